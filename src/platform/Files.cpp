@@ -1,0 +1,330 @@
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/Environment.h"
+
+namespace orinthe::platform {
+namespace {
+
+std::string ErrorText(int code) {
+    return std::generic_category().message(code);
+}
+
+[[noreturn]] void Raise(const char* what, const std::string& path, int code) {
+    throw EFileError(std::string(what) + " \"" + path + "\". " + ErrorText(code), path, code);
+}
+
+TFileTime ToFileTime(const timespec& t) {
+    return TFileTime(std::chrono::duration_cast<TFileTime::duration>(
+        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+// Closes the descriptor when the scope ends.
+class TFd {
+  public:
+    explicit TFd(int fd) : FFd(fd) {}
+    ~TFd() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return FFd; }
+    void Reset(int fd) {
+        if (FFd >= 0) ::close(FFd);
+        FFd = fd;
+    }
+    // Closes now and reports the result (a delayed write error shows here).
+    int Close() {
+        int r = ::close(FFd);
+        FFd = -1;
+        return r;
+    }
+
+  private:
+    int FFd;
+};
+
+bool WriteAll(int fd, const char* p, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The file a write to path should replace: a link is written through to its target.
+std::string WriteTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved.string();
+}
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary file beside target, created exclusively, that is removed unless committed.
+class TTempBeside {
+  public:
+    explicit TTempBeside(const std::string& target) : FTarget(target), FFd(-1) {
+        static std::atomic<uint64_t> counter{std::random_device{}()};
+        const std::string base = FolderOf(target) + "." + NameOf(target) + ".tmp";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            FName = base + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            int fd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                FFd.Reset(fd);
+                break;
+            }
+            if (errno != EEXIST) Raise("Cannot create file", target, errno);
+        }
+        if (FFd.Get() < 0) Raise("Cannot create file", target, EEXIST);
+        // Replacing a file keeps its permissions.
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::fchmod(FFd.Get(), st.st_mode & 07777);
+    }
+    ~TTempBeside() {
+        if (!FCommitted) ::unlink(FName.c_str());
+    }
+    TTempBeside(const TTempBeside&) = delete;
+    TTempBeside& operator=(const TTempBeside&) = delete;
+
+    int Fd() const { return FFd.Get(); }
+
+    void Write(const char* p, size_t size) {
+        if (!WriteAll(FFd.Get(), p, size)) Raise("Cannot write file", FTarget, errno);
+    }
+
+    void Commit() {
+        if (::fsync(FFd.Get()) != 0) Raise("Cannot write file", FTarget, errno);
+        if (FFd.Close() != 0) Raise("Cannot write file", FTarget, errno);
+        if (::rename(FName.c_str(), FTarget.c_str()) != 0)
+            Raise("Cannot create file", FTarget, errno);
+        FCommitted = true;
+    }
+
+  private:
+    std::string FTarget;
+    std::string FName;
+    TFd FFd;
+    bool FCommitted = false;
+};
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<TEntryKind> EntryKind(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode)) return TEntryKind::SymLink;
+    if (S_ISDIR(st.st_mode)) return TEntryKind::Folder;
+    if (S_ISREG(st.st_mode)) return TEntryKind::File;
+    return TEntryKind::Other;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    bool same = std::filesystem::equivalent(a, b, ec);
+    return !ec && same;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) Raise("Cannot open file", path, errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) Raise("Cannot open file", path, errno);
+    if (S_ISDIR(st.st_mode)) Raise("Cannot open file", path, EISDIR);
+    std::string result;
+    if (st.st_size > 0) result.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Raise("Cannot read file", path, errno);
+        }
+        if (n == 0) break;
+        result.append(buffer, static_cast<size_t>(n));
+    }
+    return result;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view data) {
+    TTempBeside temp(WriteTarget(path));
+    temp.Write(data.data(), data.size());
+    temp.Commit();
+}
+
+void CopyFileAtomic(const std::string& source, const std::string& target, bool keepDate) {
+    TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) Raise("Cannot open file", source, errno);
+    struct stat st {};
+    if (::fstat(in.Get(), &st) != 0) Raise("Cannot open file", source, errno);
+    if (S_ISDIR(st.st_mode)) Raise("Cannot open file", source, EISDIR);
+
+    TTempBeside temp(WriteTarget(target));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Raise("Cannot read file", source, errno);
+        }
+        if (n == 0) break;
+        temp.Write(buffer, static_cast<size_t>(n));
+    }
+    if (keepDate) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(temp.Fd(), times) != 0) Raise("Cannot write file", target, errno);
+    }
+    temp.Commit();
+}
+
+std::optional<TFileTime> FileDate(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return ToFileTime(st.st_mtim);
+}
+
+void SetFileDate(const std::string& path, TFileTime date) {
+    auto since = date.time_since_epoch();
+    auto secs = std::chrono::floor<std::chrono::seconds>(since);
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(secs.count());
+    times[1].tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since - secs).count());
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) Raise("Cannot open file", path, errno);
+}
+
+bool IsReadOnly(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool SetReadOnlyFlag(const std::string& path, bool readOnly) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    return ::chmod(path.c_str(), mode) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool RemoveFolder(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0;
+}
+
+std::vector<TFolderEntry> ListFolder(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) Raise("Cannot open folder", folder, errno);
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    std::vector<TFolderEntry> entries;
+    int code = 0;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(dir);
+        if (!e) {
+            code = errno;
+            break;
+        }
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        TEntryKind kind = TEntryKind::Other;
+        switch (e->d_type) {
+            case DT_REG:
+                kind = TEntryKind::File;
+                break;
+            case DT_DIR:
+                kind = TEntryKind::Folder;
+                break;
+            case DT_LNK:
+                kind = TEntryKind::SymLink;
+                break;
+            case DT_UNKNOWN:
+                kind = EntryKind(prefix + name).value_or(TEntryKind::Other);
+                break;
+            default:
+                break;
+        }
+        entries.push_back({std::move(name), kind});
+    }
+    ::closedir(dir);
+    if (code != 0) Raise("Cannot read folder", folder, code);
+    return entries;
+}
+
+bool CreateNewFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    return ::close(fd) == 0;
+}
+
+std::string CreateTempFile(const std::string& folder, const std::string& prefix) {
+    std::string name = folder;
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += prefix + "XXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) Raise("Cannot create file", name, errno);
+    ::close(fd);
+    return name;
+}
+
+std::string TempFolder() {
+    std::string folder = GetEnv("TMPDIR");
+    if (!folder.empty() && FolderExists(folder)) {
+        if (folder.back() != '/') folder += '/';
+        return folder;
+    }
+    return "/tmp/";
+}
+
+bool IsDeviceReady(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0 || errno != ENOMEDIUM;
+}
+
+}  // namespace orinthe::platform
