@@ -1,0 +1,49 @@
+// The four library folders (shared, library, my documents, my downloads). On Windows they were
+// machine-wide registry values under "\Software\Morva\"; here they are the same value names in
+// the section "[Morva]" of the ini file $XDG_CONFIG_HOME/orinthe/registry.ini (or the file named
+// by ORINTHE_REGISTRY). Every folder handed out ends with "/", or is empty.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orinthe {
+
+enum TMorvaPath : uint8_t { cpShared = 0, cpLibrary = 1, cpMyDocuments = 2, cpMyDownloads = 3 };
+
+// The section of the registry file that stands for the registry key.
+inline constexpr const char* kMorvaPathsSection = "Morva";
+
+// The registry file's name.
+std::string MorvaPathsFileName();
+// The value name of a folder ("SharedFolder", "LibraryFolder", ...).
+std::string MorvaPathValueName(TMorvaPath Path);
+
+// Reads the four folders. False when the registry file or its section is missing or cannot be
+// read; the folders then stay as they were. A missing or empty value gives an empty folder.
+bool InitMorvaPaths();
+// The folder, ending with "/", or empty.
+std::string GetMorvaPath(TMorvaPath Path);
+// Stores the folder (with a "/" added; an empty folder stays empty) and writes the four values
+// at once, or at the end of the update when inside one. The result of the write, true inside
+// an update.
+bool SetMorvaPath(TMorvaPath Path, const std::string& Folder);
+// Writes the four values as they are, creating the file when missing. False when it cannot be
+// written (or exists but cannot be read, so that nothing else in it is lost).
+bool WriteMorvaPaths();
+// Updates nest; the outermost end writes the values when one changed since (the result of the
+// write; true otherwise). An unbalanced end leaves the count at 0.
+void BeginMorvaPathsUpdate();
+bool EndMorvaPathsUpdate();
+
+// The shared folder + Name + "/" (no second "/" when Name ends with one).
+std::string SharedFolderPath(const std::string& Name);
+// SharedFolderPath(Name) + FileName.
+std::string SharedFilePath(const std::string& Name, const std::string& FileName);
+
+// Forgets the folders and any open update, as at program start (for tests).
+void ResetMorvaPaths();
+
+}  // namespace orinthe
