@@ -1,0 +1,62 @@
+// The bridge between a browser page and C++: the script injected into every page (in an isolated
+// world for content pages, in the page's own world for the program's pages) and the object it
+// reaches through QWebChannel. The script pushes what the page does (records of
+// BrowserPageState.h, as JSON); the object turns each call into a signal for the view. The calls
+// below are the whole set a page can make. GUI thread only.
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+namespace orinthe {
+
+// The name under which the bridge object is registered in the page's web channel.
+inline constexpr const char* kBridgeObjectName = "orintheHost";
+
+class TBrowserBridge : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+
+    // Called by the page. Every record carries the "load" number of the script that sent it.
+  public slots:
+    void pageReady(const QJsonObject& record) { emit Reported(Kind::PageReady, record); }
+    void scrolled(const QJsonObject& record) { emit Reported(Kind::Scrolled, record); }
+    void selectionChanged(const QJsonObject& record) {
+        emit Reported(Kind::SelectionChanged, record);
+    }
+    void formsChanged(const QJsonObject& record) { emit Reported(Kind::FormsChanged, record); }
+    void commandsChanged(const QJsonObject& record) {
+        emit Reported(Kind::CommandsChanged, record);
+    }
+    void contentEdited(const QJsonObject& record) { emit Reported(Kind::ContentEdited, record); }
+    void linkHover(const QJsonObject& record) { emit Reported(Kind::LinkHover, record); }
+    void linkClicked(const QJsonObject& record) { emit Reported(Kind::LinkClicked, record); }
+    void pageClicked(const QJsonObject& record) { emit Reported(Kind::PageClicked, record); }
+    void contextMenu(const QJsonObject& record) { emit Reported(Kind::ContextMenu, record); }
+
+  public:
+    enum class Kind {
+        PageReady,
+        Scrolled,
+        SelectionChanged,
+        FormsChanged,
+        CommandsChanged,
+        ContentEdited,
+        LinkHover,
+        LinkClicked,
+        PageClicked,
+        ContextMenu,
+    };
+    Q_ENUM(Kind)
+
+  signals:
+    void Reported(orinthe::TBrowserBridge::Kind kind, const QJsonObject& record);
+};
+
+// The bridge script: qwebchannel.js followed by the page side of the bridge, with config (anchor
+// name, load number, input options) built in.
+QString BridgeScriptSource(const QJsonObject& config);
+
+}  // namespace orinthe

@@ -1,0 +1,806 @@
+#include "ui/BrowserView.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+#include "ui/BrowserBridge.h"
+#include "ui/BrowserSchemes.h"
+
+namespace orinthe {
+
+namespace {
+
+const QString kBridgeScriptName = QStringLiteral("orinthe-bridge");
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Schemes a view can load itself, as a page or inside one.
+bool IsLoadableScheme(const QString& scheme) {
+    static const std::set<QString> loadable = {"file", "http",          "https",    "about",
+                                               "data", kResourceScheme, kPageScheme};
+    return loadable.count(scheme.toLower()) > 0;
+}
+
+bool IsWebScheme(const QString& scheme) {
+    const QString s = scheme.toLower();
+    return s == "http" || s == "https";
+}
+
+}  // namespace
+
+const char* const TBrowserView::kContentPolicy =
+    "script-src 'none'; object-src 'none'; worker-src 'none'; manifest-src 'none'";
+
+std::optional<TEditKey> ClassifyEditKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers m =
+        event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = event.key();
+    if (m == Qt::ControlModifier) {
+        if (key == Qt::Key_C || key == Qt::Key_Insert) return TEditKey::ekCopy;
+        if (key == Qt::Key_X) return TEditKey::ekCut;
+        if (key == Qt::Key_V) return TEditKey::ekPaste;
+    }
+    if (m == Qt::ShiftModifier) {
+        if (key == Qt::Key_Delete) return TEditKey::ekCut;
+        if (key == Qt::Key_Insert) return TEditKey::ekPaste;
+    }
+    return std::nullopt;
+}
+
+// ---- TBrowserPage
+
+TBrowserPage::TBrowserPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {}
+
+bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // Frames inside a page load what a page may load; every other navigation is the owner's.
+    if (!isMainFrame) return IsLoadableScheme(url.scheme());
+    return OnNavigation ? OnNavigation(url, type) : false;
+}
+
+QWebEnginePage* TBrowserPage::createWindow(WebWindowType) {
+    return nullptr;
+}
+
+void TBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                            const QString& message, int line,
+                                            const QString& source) {
+    // Only the bridge and the program's own pages run scripts; their errors are worth a note.
+    if (level == ErrorMessageLevel)
+        qWarning("browser page: %s (%s:%d)", qUtf8Printable(message), qUtf8Printable(source), line);
+}
+
+// ---- TBrowserView
+
+TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
+    FPage = new TBrowserPage(this);
+    FPage->OnNavigation = [this](const QUrl& url, QWebEnginePage::NavigationType type) {
+        return OnNavigation(url, type);
+    };
+    setPage(FPage);
+    FChannel = new QWebChannel(this);
+    FBridge = new TBrowserBridge(this);
+    FChannel->registerObject(kBridgeObjectName, FBridge);
+    connect(FBridge, &TBrowserBridge::Reported, this,
+            [this](TBrowserBridge::Kind kind, const QJsonObject& record) {
+                OnBridge(static_cast<int>(kind), record);
+            });
+    FBridgeTimer = new QTimer(this);
+    FBridgeTimer->setSingleShot(true);
+    connect(FBridgeTimer, &QTimer::timeout, this, [this] {
+        qWarning("browser view: the page's bridge did not report; going on without it");
+        MarkReady();
+    });
+    connect(FPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
+        // A start is reported before the navigation is asked about, so the page's state is reset
+        // only for navigations that go ahead (StartLoad, OnNavigation). A stopped load was
+        // refused or overtaken by the next one: no result of the page now shown or loading.
+        switch (i.status()) {
+            case QWebEngineLoadingInfo::LoadSucceededStatus:
+                OnLoadFinished(true);
+                break;
+            case QWebEngineLoadingInfo::LoadFailedStatus:
+                OnLoadFinished(false);
+                break;
+            case QWebEngineLoadingInfo::LoadStartedStatus:
+            case QWebEngineLoadingInfo::LoadStoppedStatus:
+                break;
+        }
+    });
+    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
+        if (auto done = std::move(FPrintDone)) done(ok);
+    });
+    ApplyTrust(FTrust);
+    WatchFocusProxy();
+}
+
+TBrowserView::~TBrowserView() {
+    if (!FStoredPage.isEmpty()) TPageStore::Drop(FStoredPage);
+    // The page goes before the channel and the bridge it talks to.
+    setPage(nullptr);
+    delete FPage;
+}
+
+void TBrowserView::LoadFile(const std::filesystem::path& file, TPageTrust trust) {
+    const QUrl url = QUrl::fromLocalFile(Q(file.string()));
+    if (trust == TPageTrust::ptProgram) {
+        LoadUrl(url, trust);
+        return;
+    }
+    QFile f(Q(file.string()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The page file \"" + file.string() +
+                                 "\" cannot be read: " + S(f.errorString()));
+    LoadBytes(f.readAll(), url, trust);
+}
+
+void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust) {
+    LoadBytes(QByteArray::fromStdString(html), baseUrl, trust);
+}
+
+void TBrowserView::LoadUrl(const QUrl& url, TPageTrust trust) {
+    StartLoad(trust);
+    FPage->load(url);
+}
+
+void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPageTrust trust) {
+    std::string html = bytes.toStdString();
+    std::string head = "<meta charset=\"utf-8\">";
+    if (trust == TPageTrust::ptContent && !FContentPolicy.empty())
+        head += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + FContentPolicy + "\">";
+    const bool large = html.size() > kDataLimit;
+    // A big page gets its own address; the base element keeps its links and pictures resolving
+    // against the address it was meant for.
+    if (large && baseUrl.isValid() && Lower(html).find("<base") == std::string::npos) {
+        QString base = baseUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
+        head += "<base href=\"" + S(base) + "\">";
+    }
+    html = InsertHeadMarkup(html, head);
+    StartLoad(trust);
+    if (large) {
+        FStoredPage = TPageStore::Add(QByteArray::fromStdString(html));
+        FPage->load(FStoredPage);
+    } else {
+        FPage->setContent(QByteArray::fromStdString(html), "text/html;charset=UTF-8", baseUrl);
+    }
+}
+
+void TBrowserView::StartLoad(TPageTrust trust) {
+    ++FLoad;
+    FTrust = trust;
+    FBridgeTimer->stop();
+    if (!FStoredPage.isEmpty()) {
+        TPageStore::Drop(FStoredPage);
+        FStoredPage.clear();
+    }
+    ApplyTrust(trust);
+    OnLoadStarted();
+    FHostNavigation = true;
+}
+
+void TBrowserView::ApplyTrust(TPageTrust trust) {
+    const bool program = trust == TPageTrust::ptProgram;
+    QWebEngineSettings* s = FPage->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, program);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
+    // The bridge shares the page's world only on the program's own pages.
+    const quint32 world =
+        program ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+    QWebEngineScriptCollection& scripts = FPage->scripts();
+    for (const QWebEngineScript& old : scripts.find(kBridgeScriptName)) scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(kBridgeScriptName);
+    script.setWorldId(world);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(BridgeScriptSource(Config()));
+    scripts.insert(script);
+    FPage->setWebChannel(FChannel, world);
+}
+
+QJsonObject TBrowserView::Config() const {
+    return QJsonObject{{"anchorName", Q(FAnchorName)},
+                       {"load", static_cast<double>(FLoad)},
+                       {"cancelDoubleClick", FCancelDoubleClick},
+                       {"nativeContextMenu", FNativeContextMenu}};
+}
+
+void TBrowserView::OnLoadStarted() {
+    FReady = false;
+    FLoadFinished = false;
+    FLoadOk = false;
+    FBridgeConnected = false;
+    FScroll = TScrollState{};
+    FSelection = TSelectionState{};
+    FForms.clear();
+    FCommands.clear();
+    FHover = TLinkHover{};
+    WatchFocusProxy();
+}
+
+void TBrowserView::OnLoadFinished(bool ok) {
+    FHostNavigation = false;
+    FLoadFinished = true;
+    FLoadOk = ok;
+    if (!ok || FBridgeConnected)
+        MarkReady();
+    else
+        FBridgeTimer->start(kBridgeWaitMs);
+}
+
+void TBrowserView::MarkReady() {
+    FBridgeTimer->stop();
+    if (FReady) return;
+    FReady = true;
+    emit PageReady(FLoadOk);
+    // A continuation that starts another load leaves the rest waiting for that page.
+    while (FReady && !FContinuations.empty()) {
+        auto next = std::move(FContinuations.front());
+        FContinuations.pop_front();
+        next(FLoadOk);
+    }
+}
+
+void TBrowserView::WhenReady(std::function<void(bool ok)> continuation) {
+    if (FReady && FContinuations.empty())
+        continuation(FLoadOk);
+    else
+        FContinuations.push_back(std::move(continuation));
+}
+
+void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
+    // Records of an earlier page (or of an earlier load of this one) are stale.
+    if (static_cast<uint64_t>(record.value("load").toDouble(-1)) != FLoad) return;
+    using Kind = TBrowserBridge::Kind;
+    switch (static_cast<Kind>(kindValue)) {
+        case Kind::PageReady:
+            FBridgeConnected = true;
+            FScroll = ScrollStateFromJson(record.value("scroll").toObject());
+            FSelection = SelectionStateFromJson(record.value("selection").toObject());
+            FForms = FormStatesFromJson(record.value("forms").toObject());
+            FCommands = CommandStatesFromJson(record.value("commands").toObject());
+            if (FLoadFinished) MarkReady();
+            break;
+        case Kind::Scrolled:
+            FScroll = ScrollStateFromJson(record);
+            emit Scrolled(FScroll);
+            break;
+        case Kind::SelectionChanged:
+            FSelection = SelectionStateFromJson(record);
+            emit SelectionChanged();
+            break;
+        case Kind::FormsChanged:
+            FForms = FormStatesFromJson(record);
+            emit FormsChanged();
+            break;
+        case Kind::CommandsChanged:
+            FCommands = CommandStatesFromJson(record);
+            emit CommandStatesChanged();
+            break;
+        case Kind::ContentEdited:
+            emit ContentEdited(record.value("inputType").toString());
+            break;
+        case Kind::LinkHover: {
+            TLinkHover h;
+            h.Over = record.value("over").toBool();
+            if (h.Over) {
+                h.Href = S(record.value("href").toString());
+                h.Url = S(record.value("url").toString());
+                h.Name = S(record.value("name").toString());
+                h.Title = S(record.value("title").toString());
+                h.Text = S(record.value("text").toString());
+                const QJsonObject r = record.value("rect").toObject();
+                h.ClientRect = QRect(r.value("left").toInt(), r.value("top").toInt(),
+                                     r.value("width").toInt(), r.value("height").toInt());
+                h.ClientPos = QPoint(record.value("x").toInt(), record.value("y").toInt());
+                h.ScreenRect = ToScreen(h.ClientRect);
+                h.ScreenPos = ToScreen(h.ClientPos);
+            }
+            FHover = h;
+            emit LinkHovered(FHover);
+            break;
+        }
+        case Kind::LinkClicked:
+            OnLinkClicked(record);
+            break;
+        case Kind::PageClicked: {
+            TPageClick c;
+            c.Button = record.value("button").toInt();
+            c.Modifiers = ModifiersFromJson(record);
+            c.ClientPos = QPoint(record.value("x").toInt(), record.value("y").toInt());
+            c.ScreenPos = ToScreen(c.ClientPos);
+            c.Target = PointTargetFromJson(record.value("target").toObject());
+            emit PageClicked(c);
+            break;
+        }
+        case Kind::ContextMenu: {
+            TContextMenuRequest m;
+            m.Modifiers = ModifiersFromJson(record);
+            m.ClientPos = QPoint(record.value("x").toInt(), record.value("y").toInt());
+            m.ScreenPos = ToScreen(m.ClientPos);
+            m.SelectionText = S(record.value("selectionText").toString());
+            m.SelectionHtml = S(record.value("selectionHtml").toString());
+            m.Word = S(record.value("word").toString());
+            m.WordParentClass = S(record.value("wordParentClass").toString());
+            m.WordParentValue = S(record.value("wordParentValue").toString());
+            m.SelectionParentClass = S(record.value("selectionParentClass").toString());
+            m.SelectionParentValue = S(record.value("selectionParentValue").toString());
+            m.Target = PointTargetFromJson(record.value("target").toObject());
+            emit ContextMenuRequested(m);
+            break;
+        }
+    }
+}
+
+void TBrowserView::OnLinkClicked(const QJsonObject& record) {
+    TLinkRequest r;
+    r.Href = S(record.value("href").toString());
+    r.Url = S(record.value("url").toString());
+    r.Anchor = S(record.value("anchor").toString());
+    r.Target = S(record.value("target").toString());
+    r.Button = record.value("button").toInt();
+    r.Modifiers = ModifiersFromJson(record);
+    r.Kind = record.value("inPage").toBool() && !r.Anchor.empty() ? TLinkKind::lkAnchor
+                                                                  : TLinkKind::lkLink;
+    if (Answer(r) == TLinkAction::laFollow) Follow(r);
+}
+
+TLinkAction TBrowserView::Answer(const TLinkRequest& request) {
+    if (request.Kind == TLinkKind::lkAnchor)
+        return FLinkHandler ? FLinkHandler(request) : TLinkAction::laFollow;
+    const QUrl url(Q(request.Url));
+    if (!HandlesScheme(S(url.scheme()))) {
+        emit LinkRefused(url);
+        return TLinkAction::laRefuse;
+    }
+    return FLinkHandler ? FLinkHandler(request) : TLinkAction::laRefuse;
+}
+
+void TBrowserView::Follow(const TLinkRequest& request) {
+    if (request.Kind == TLinkKind::lkAnchor) {
+        ScrollToAnchor(request.Anchor, true, false);
+        return;
+    }
+    const QUrl url(Q(request.Url));
+    if (IsLoadableScheme(url.scheme())) LoadUrl(url, TPageTrust::ptContent);
+}
+
+bool TBrowserView::HandlesScheme(const std::string& scheme) const {
+    return FLinkSchemes.count(Lower(scheme)) > 0;
+}
+
+bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type) {
+    if (FHostNavigation) {
+        FHostNavigation = false;
+        return true;
+    }
+    switch (type) {
+        case QWebEnginePage::NavigationTypeRedirect:
+            // Servers redirect; local pages have no business to.
+            if (!IsWebScheme(FPage->url().scheme()) || !IsWebScheme(url.scheme())) return false;
+            OnLoadStarted();
+            return true;
+        case QWebEnginePage::NavigationTypeLinkClicked:
+        case QWebEnginePage::NavigationTypeFormSubmitted: {
+            // Links the bridge did not catch (it was not running yet, or a form was sent).
+            TLinkRequest r;
+            r.Kind = type == QWebEnginePage::NavigationTypeFormSubmitted ? TLinkKind::lkForm
+                                                                         : TLinkKind::lkLink;
+            r.Href = r.Url = S(url.toString());
+            r.FromPage = false;
+            if (Answer(r) != TLinkAction::laFollow || !IsLoadableScheme(url.scheme())) return false;
+            OnLoadStarted();
+            return true;
+        }
+        default:
+            // Reloads, history moves and pages moving themselves: not without the owner.
+            return false;
+    }
+}
+
+void TBrowserView::SetAnchorName(const std::string& name) {
+    FAnchorName = name;
+    CallBridge("configure", QJsonArray{QJsonObject{{"anchorName", Q(name)}}});
+}
+
+void TBrowserView::SetDoubleClickCancelled(bool cancelled) {
+    FCancelDoubleClick = cancelled;
+    CallBridge("configure", QJsonArray{QJsonObject{{"cancelDoubleClick", cancelled}}});
+}
+
+void TBrowserView::SetNativeContextMenu(bool native) {
+    FNativeContextMenu = native;
+    CallBridge("configure", QJsonArray{QJsonObject{{"nativeContextMenu", native}}});
+}
+
+// ---- calls into the page
+
+void TBrowserView::CallBridge(const QString& function, const QJsonArray& args,
+                              TValueCallback done) {
+    const QString source =
+        QStringLiteral("window.__orinthe ? window.__orinthe.call(%1, %2) : null")
+            .arg(QString::fromUtf8(
+                     QJsonDocument(QJsonArray{function}).toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1),
+                 QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
+    RunScript(source, std::move(done));
+}
+
+void TBrowserView::RunScript(const QString& source, TValueCallback done) {
+    WhenReady([this, source, done = std::move(done)](bool ok) {
+        if (!ok) {
+            if (done) done(QJsonValue());
+            return;
+        }
+        const quint32 world = FTrust == TPageTrust::ptProgram ? QWebEngineScript::MainWorld
+                                                              : QWebEngineScript::ApplicationWorld;
+        if (done)
+            FPage->runJavaScript(source, world,
+                                 [done](const QVariant& v) { done(QJsonValue::fromVariant(v)); });
+        else
+            FPage->runJavaScript(source, world);
+    });
+}
+
+uint64_t TBrowserView::Scroll(const QString& function, QJsonArray args, TScrollCallback done) {
+    const uint64_t seq = ++FScrollSequence;
+    args.prepend(static_cast<double>(seq));
+    CallBridge(function, args, [seq, done = std::move(done)](const QJsonValue& v) {
+        if (!done) return;
+        TScrollState s = ScrollStateFromJson(v.toObject());
+        if (!v.isObject()) {
+            s.Found = false;
+            s.Sequence = seq;
+        }
+        done(s);
+    });
+    return seq;
+}
+
+uint64_t TBrowserView::ScrollToAnchor(const std::string& name, bool toTop, bool onlyIfHidden,
+                                      TScrollCallback done) {
+    return Scroll("scrollToAnchor", QJsonArray{Q(name), toTop, onlyIfHidden}, std::move(done));
+}
+
+uint64_t TBrowserView::ShowRange(const std::string& startName, const std::string& endName,
+                                 TScrollCallback done) {
+    return Scroll("showRange", QJsonArray{Q(startName), Q(endName)}, std::move(done));
+}
+
+uint64_t TBrowserView::CenterElement(const std::string& name, TScrollCallback done) {
+    return Scroll("centerElement", QJsonArray{Q(name)}, std::move(done));
+}
+
+uint64_t TBrowserView::ScrollTo(int32_t x, int32_t y, TScrollCallback done) {
+    return Scroll("scrollTo", QJsonArray{x, y}, std::move(done));
+}
+
+uint64_t TBrowserView::ScrollBy(int32_t dx, int32_t dy, TScrollCallback done) {
+    return Scroll("scrollBy", QJsonArray{dx, dy}, std::move(done));
+}
+
+void TBrowserView::CountCall(const QString& function, const QJsonArray& args, TCountCallback done) {
+    CallBridge(function, args, [done = std::move(done)](const QJsonValue& v) {
+        if (done) done(static_cast<int32_t>(v.toDouble(0)));
+    });
+}
+
+void TBrowserView::InsertMarkers(const std::vector<TPageMarker>& markers, TCountCallback done) {
+    QJsonArray list;
+    for (const TPageMarker& m : markers) list.append(PageMarkerToJson(m));
+    CountCall("insertMarkers", QJsonArray{list}, std::move(done));
+}
+
+void TBrowserView::RemoveElements(const std::string& selector, bool contentOnly,
+                                  TCountCallback done) {
+    CountCall("removeElements", QJsonArray{Q(selector), contentOnly}, std::move(done));
+}
+
+void TBrowserView::UnwrapElements(const std::string& selector, bool textOnly, TCountCallback done) {
+    CountCall("unwrapElements", QJsonArray{Q(selector), textOnly}, std::move(done));
+}
+
+void TBrowserView::WrapElements(const std::string& selector, const std::string& before,
+                                const std::string& after, TCountCallback done) {
+    CountCall("wrapElements", QJsonArray{Q(selector), Q(before), Q(after)}, std::move(done));
+}
+
+void TBrowserView::SetElementAttribute(const std::string& selector, const std::string& name,
+                                       const std::optional<std::string>& value,
+                                       TCountCallback done) {
+    const QJsonValue v = value ? QJsonValue(Q(*value)) : QJsonValue(QJsonValue::Null);
+    CountCall("setAttribute", QJsonArray{Q(selector), Q(name), v}, std::move(done));
+}
+
+void TBrowserView::RevealHidden(const std::string& selector, TCountCallback done) {
+    CountCall("revealHidden", QJsonArray{Q(selector)}, std::move(done));
+}
+
+void TBrowserView::SetFormFields(const std::vector<TFormFieldUpdate>& updates,
+                                 TCountCallback done) {
+    QJsonArray list;
+    for (const TFormFieldUpdate& u : updates) list.append(FormFieldUpdateToJson(u));
+    CountCall("setFormFields", QJsonArray{list}, std::move(done));
+}
+
+void TBrowserView::GetDocumentHtml(TTextCallback done) {
+    CallBridge("documentHtml", {},
+               [done = std::move(done)](const QJsonValue& v) { done(S(v.toString())); });
+}
+
+void TBrowserView::GetBodyHtml(TTextCallback done) {
+    CallBridge("bodyHtml", {},
+               [done = std::move(done)](const QJsonValue& v) { done(S(v.toString())); });
+}
+
+void TBrowserView::GetComputedStyle(
+    const std::string& selector, const std::vector<std::string>& properties,
+    std::function<void(const std::map<std::string, std::string>&)> done) {
+    QJsonArray names;
+    for (const std::string& p : properties) names.append(Q(p));
+    CallBridge("computedStyle", QJsonArray{Q(selector), names},
+               [done = std::move(done)](const QJsonValue& v) {
+                   std::map<std::string, std::string> out;
+                   const QJsonObject o = v.toObject();
+                   for (auto it = o.begin(); it != o.end(); ++it)
+                       out[S(it.key())] = S(it.value().toString());
+                   done(out);
+               });
+}
+
+void TBrowserView::RefreshSelection(std::function<void(const TSelectionState&)> done) {
+    CallBridge("selection", {}, [this, done = std::move(done)](const QJsonValue& v) {
+        if (v.isObject()) FSelection = SelectionStateFromJson(v.toObject());
+        if (done) done(FSelection);
+    });
+}
+
+void TBrowserView::SetContentEditable(bool editable) {
+    CallBridge("setContentEditable", QJsonArray{editable});
+}
+
+void TBrowserView::ExecCommand(const std::string& name, const std::string& value,
+                               std::function<void(bool)> done) {
+    static const std::map<std::string, QWebEnginePage::WebAction> actions = {
+        {"undo", QWebEnginePage::Undo},   {"redo", QWebEnginePage::Redo},
+        {"cut", QWebEnginePage::Cut},     {"copy", QWebEnginePage::Copy},
+        {"paste", QWebEnginePage::Paste}, {"selectall", QWebEnginePage::SelectAll},
+    };
+    // The clipboard and history commands need the engine: a document command may not touch them.
+    if (auto it = actions.find(Lower(name)); it != actions.end()) {
+        const QWebEnginePage::WebAction action = it->second;
+        WhenReady([this, action, done = std::move(done)](bool ok) {
+            if (ok) FPage->triggerAction(action);
+            if (done) done(ok);
+        });
+        return;
+    }
+    CallBridge("execCommand", QJsonArray{Q(name), Q(value)},
+               [done = std::move(done)](const QJsonValue& v) {
+                   if (done) done(v.toBool(false));
+               });
+}
+
+// ---- zoom, focus, printing, copying
+
+void TBrowserView::SetZoomPercent(int32_t percent) {
+    setZoomFactor(std::clamp(percent, 25, 500) / 100.0);
+}
+
+int32_t TBrowserView::ZoomPercent() const {
+    return static_cast<int32_t>(std::lround(zoomFactor() * 100.0));
+}
+
+void TBrowserView::FocusPage() {
+    setFocus(Qt::OtherFocusReason);
+    if (QWidget* proxy = focusProxy()) proxy->setFocus(Qt::OtherFocusReason);
+}
+
+void TBrowserView::PrintTo(QPrinter* printer, std::function<void(bool)> done) {
+    WhenReady([this, printer, done = std::move(done)](bool ok) {
+        if (!ok || FPrintDone) {
+            if (done) done(false);
+            return;
+        }
+        FPrintDone = done ? done : [](bool) {};
+        print(printer);
+    });
+}
+
+void TBrowserView::ShowPrintPreview(const QString& title) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setWindowTitle(title);
+    // The preview paints synchronously while the engine prints asynchronously: the dialog waits
+    // for each print run in a loop of its own.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        QEventLoop loop;
+        PrintTo(target, [&loop](bool) { loop.quit(); });
+        if (FPrintDone) loop.exec();
+    });
+    dialog.exec();
+}
+
+void TBrowserView::CopySelection() {
+    RefreshSelection([](const TSelectionState& s) {
+        if (!s.Collapsed) CopyHtmlToClipboard(s.Html, s.Text);
+    });
+}
+
+void TBrowserView::CopyHtmlToClipboard(const std::string& html, const std::string& text) {
+    auto* data = new QMimeData;
+    data->setHtml(Q(html));
+    data->setText(Q(text));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+std::string TBrowserView::IdSelector(const std::string& id) {
+    std::string escaped;
+    for (char c : id) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return "[id=\"" + escaped + "\"]";
+}
+
+std::string TBrowserView::InsertHeadMarkup(const std::string& html, const std::string& markup) {
+    std::size_t at = 0;
+    if (html.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+    // A doctype must stay first, or the page changes its rendering mode.
+    std::size_t p = at;
+    while (p < html.size() && std::isspace(static_cast<unsigned char>(html[p]))) ++p;
+    if (Lower(html.substr(p, 9)) == "<!doctype") {
+        const std::size_t end = html.find('>', p);
+        if (end != std::string::npos) at = end + 1;
+    }
+    return html.substr(0, at) + markup + html.substr(at);
+}
+
+// ---- input
+
+void TBrowserView::contextMenuEvent(QContextMenuEvent* event) {
+    // The page reports right clicks itself (ContextMenuRequested); the engine's menu stays shut
+    // unless asked for.
+    if (FNativeContextMenu)
+        QWebEngineView::contextMenuEvent(event);
+    else
+        event->accept();
+}
+
+bool TBrowserView::event(QEvent* event) {
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+        WatchFocusProxy();
+    return QWebEngineView::event(event);
+}
+
+void TBrowserView::WatchFocusProxy() {
+    // The engine's input widget is made with the first page and made anew when its process
+    // restarts.
+    QWidget* proxy = focusProxy();
+    if (proxy == FWatched) return;
+    if (FWatched) FWatched->removeEventFilter(this);
+    FWatched = proxy;
+    if (proxy) {
+        proxy->installEventFilter(this);
+        connect(proxy, &QObject::destroyed, this, [this, proxy] {
+            if (FWatched == proxy) FWatched = nullptr;
+        });
+    }
+}
+
+bool TBrowserView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FWatched) {
+        switch (event->type()) {
+            case QEvent::ShortcutOverride: {
+                // The engine claims copy and paste keys for itself; ours win when handled here.
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (FEditKeyHandler && ClassifyEditKey(*key)) {
+                    key->accept();
+                    return true;
+                }
+                break;
+            }
+            case QEvent::KeyPress:
+                if (HandleKey(static_cast<QKeyEvent*>(event))) return true;
+                break;
+            case QEvent::Wheel:
+                if (HandleWheel(static_cast<QWheelEvent*>(event))) return true;
+                break;
+            case QEvent::MouseButtonPress:
+                emit MousePressed();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+bool TBrowserView::HandleKey(QKeyEvent* event) {
+    if (FEditKeyHandler) {
+        if (auto edit = ClassifyEditKey(*event); edit && FEditKeyHandler(*edit)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (FKeyHandler && FKeyHandler(*event)) {
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool TBrowserView::HandleWheel(QWheelEvent* event) {
+    if (FWheelHandler && FWheelHandler(*event)) {
+        event->accept();
+        return true;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0) SetZoomPercent(ZoomPercent() + 10 * steps);
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+QPoint TBrowserView::ToScreen(const QPoint& client) const {
+    const double z = zoomFactor();
+    return mapToGlobal(QPoint(static_cast<int>(std::lround(client.x() * z)),
+                              static_cast<int>(std::lround(client.y() * z))));
+}
+
+QRect TBrowserView::ToScreen(const QRect& client) const {
+    const double z = zoomFactor();
+    const QPoint topLeft = ToScreen(client.topLeft());
+    return QRect(topLeft, QSize(static_cast<int>(std::lround(client.width() * z)),
+                                static_cast<int>(std::lround(client.height() * z))));
+}
+
+}  // namespace orinthe

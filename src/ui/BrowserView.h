@@ -1,0 +1,278 @@
+// The one page host of every HTML view: a QWebEngineView with its page and bridge. It loads pages
+// from files or strings at a trust level, runs queued continuations once a page is ready (in place
+// of waiting until the document is complete), keeps what the page pushes (scroll position and
+// unit anchors, selection, form fields, command states, hovered link) so that callers read it at
+// once, turns the page's links into requests the owner answers, and offers the calls into the
+// page the views need. Calls made while a page loads wait until it is ready; callbacks run on the
+// GUI thread once the page answered. GUI thread only.
+#pragma once
+
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/BrowserPageState.h"
+
+class QJsonArray;
+class QJsonValue;
+class QKeyEvent;
+class QPrinter;
+class QTimer;
+class QWebChannel;
+class QWheelEvent;
+
+namespace orinthe {
+
+class TBrowserBridge;
+
+// The program's own pages (templates, the start screen) run their scripts and may use the bridge
+// themselves; content (book pages, user and community documents, server pages) runs with page
+// scripts off, under a restrictive Content-Security-Policy, and only the bridge script runs.
+enum class TPageTrust { ptProgram, ptContent };
+
+// Copy, cut and paste keys (Ctrl+C, Ctrl+Insert; Ctrl+X, Shift+Delete; Ctrl+V, Shift+Insert).
+enum class TEditKey { ekCopy, ekCut, ekPaste };
+std::optional<TEditKey> ClassifyEditKey(const QKeyEvent& event);
+
+// The page class: navigation policy and no new windows.
+class TBrowserPage : public QWebEnginePage {
+    Q_OBJECT
+  public:
+    explicit TBrowserPage(QObject* parent);
+
+    // Answers main-frame navigations the engine asks about: true lets it go ahead.
+    std::function<bool(const QUrl& url, NavigationType type)> OnNavigation;
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override;
+};
+
+class TBrowserView : public QWebEngineView {
+    Q_OBJECT
+  public:
+    using TScrollCallback = std::function<void(const TScrollState&)>;
+    using TCountCallback = std::function<void(int32_t)>;
+    using TTextCallback = std::function<void(const std::string&)>;
+    using TValueCallback = std::function<void(const QJsonValue&)>;
+
+    // Strings up to this size load as data; larger ones through the page scheme.
+    static constexpr std::size_t kDataLimit = 1'500'000;
+    // How long a loaded page may wait for its bridge before it counts as ready anyway.
+    static constexpr int kBridgeWaitMs = 3000;
+    static const char* const kContentPolicy;
+
+    explicit TBrowserView(QWidget* parent = nullptr);
+    ~TBrowserView() override;
+
+    // Loading. A content file is read and shown as a string with the file as its base address;
+    // an unreadable file raises std::runtime_error.
+    void LoadFile(const std::filesystem::path& file, TPageTrust trust);
+    void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust);
+    void LoadUrl(const QUrl& url, TPageTrust trust);
+    TPageTrust Trust() const { return FTrust; }
+    // The last load has finished and its bridge has reported (or failed to in time).
+    bool IsReady() const { return FReady; }
+    bool LoadSucceeded() const { return FLoadOk; }
+    bool BridgeConnected() const { return FBridgeConnected; }
+    // Runs now when the page is ready, else when it becomes ready, in the order given. The flag
+    // tells whether the page loaded.
+    void WhenReady(std::function<void(bool ok)> continuation);
+
+    // Options, kept across loads.
+    void SetAnchorName(const std::string& name);
+    // Link schemes the owner handles (lower case); links of any other scheme are refused.
+    void SetLinkSchemes(std::set<std::string> schemes) { FLinkSchemes = std::move(schemes); }
+    bool HandlesScheme(const std::string& scheme) const;
+    // Answers links. Without a handler, links are refused and in-page anchors scrolled to. It may
+    // be called from inside the engine's navigation callback: it must not run an event loop.
+    void SetLinkHandler(std::function<TLinkAction(const TLinkRequest&)> handler) {
+        FLinkHandler = std::move(handler);
+    }
+    void SetDoubleClickCancelled(bool cancelled);
+    // Lets the engine show its own context menu (a developer aid).
+    void SetNativeContextMenu(bool native);
+    // The policy built into content pages; an empty one builds none in.
+    void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
+    // Key presses of the page, before the engine sees them; true takes the key.
+    void SetKeyHandler(std::function<bool(const QKeyEvent&)> handler) {
+        FKeyHandler = std::move(handler);
+    }
+    // Copy, cut and paste keys, before the key handler and in place of the engine's own commands
+    // when it answers true.
+    void SetEditKeyHandler(std::function<bool(TEditKey)> handler) {
+        FEditKeyHandler = std::move(handler);
+    }
+    // Wheel turns; true takes them. Without a handler, or when it answers false, Ctrl with the
+    // wheel zooms.
+    void SetWheelHandler(std::function<bool(const QWheelEvent&)> handler) {
+        FWheelHandler = std::move(handler);
+    }
+
+    // What the page last reported.
+    const TScrollState& ScrollState() const { return FScroll; }
+    const TSelectionState& Selection() const { return FSelection; }
+    const std::vector<TFormState>& Forms() const { return FForms; }
+    const TCommandStates& CommandStates() const { return FCommands; }
+    const TLinkHover& HoveredLink() const { return FHover; }
+    // The number the next scroll call of this view will carry.
+    uint64_t NextScrollSequence() const { return FScrollSequence + 1; }
+
+    // Scroll calls. Each returns its sequence number, which the scroll record it causes carries;
+    // the callback gets that record. A name is looked up by id and by name.
+    uint64_t ScrollToAnchor(const std::string& name, bool toTop, bool onlyIfHidden,
+                            TScrollCallback done = {});
+    // Scrolls a range into the middle of the view: a range shorter than the view is centred, a
+    // longer one starts 2 pixels below the top. Without an end name, nothing when already
+    // visible.
+    uint64_t ShowRange(const std::string& startName, const std::string& endName,
+                       TScrollCallback done = {});
+    uint64_t CenterElement(const std::string& name, TScrollCallback done = {});
+    uint64_t ScrollTo(int32_t x, int32_t y, TScrollCallback done = {});
+    uint64_t ScrollBy(int32_t dx, int32_t dy, TScrollCallback done = {});
+
+    // Changes to the page; the callbacks get the number of elements changed.
+    void InsertMarkers(const std::vector<TPageMarker>& markers, TCountCallback done = {});
+    void RemoveElements(const std::string& selector, bool contentOnly, TCountCallback done = {});
+    // Replaces each element by its content (or by its text alone).
+    void UnwrapElements(const std::string& selector, bool textOnly, TCountCallback done = {});
+    // Replaces each element by before + its inner HTML + after.
+    void WrapElements(const std::string& selector, const std::string& before,
+                      const std::string& after, TCountCallback done = {});
+    // Sets an attribute on each element; no value removes it.
+    void SetElementAttribute(const std::string& selector, const std::string& name,
+                             const std::optional<std::string>& value, TCountCallback done = {});
+    // For each element, the nearest ancestor below BODY whose computed display is "none" is
+    // shown inline.
+    void RevealHidden(const std::string& selector, TCountCallback done = {});
+    void SetFormFields(const std::vector<TFormFieldUpdate>& updates, TCountCallback done = {});
+
+    // Reading the page.
+    void GetDocumentHtml(TTextCallback done);
+    void GetBodyHtml(TTextCallback done);
+    void GetComputedStyle(const std::string& selector, const std::vector<std::string>& properties,
+                          std::function<void(const std::map<std::string, std::string>&)> done);
+    // Asks the page for its selection now and updates the cache.
+    void RefreshSelection(std::function<void(const TSelectionState&)> done);
+
+    // Editing.
+    void SetContentEditable(bool editable);
+    // "undo", "redo", "cut", "copy", "paste" and "selectAll" run as the engine's own actions; the
+    // others as document commands ("bold", "insertOrderedList", ...).
+    void ExecCommand(const std::string& name, const std::string& value = {},
+                     std::function<void(bool)> done = {});
+
+    // Any function of the bridge script, with JSON arguments.
+    void CallBridge(const QString& function, const QJsonArray& args, TValueCallback done = {});
+    // A script in the bridge's world, once the page is ready; the callback gets its value.
+    void RunScript(const QString& source, TValueCallback done = {});
+
+    // Zoom in percent of the normal size (25 to 500).
+    void SetZoomPercent(int32_t percent);
+    int32_t ZoomPercent() const;
+    void FocusPage();
+    // Prints on the printer; done tells whether it worked.
+    void PrintTo(QPrinter* printer, std::function<void(bool)> done);
+    // The print preview dialog, modal.
+    void ShowPrintPreview(const QString& title);
+    // Puts the page's selection on the clipboard as HTML and plain text.
+    void CopySelection();
+    static void CopyHtmlToClipboard(const std::string& html, const std::string& text);
+
+    // A selector for every element with the id, duplicates included.
+    static std::string IdSelector(const std::string& id);
+    // html with markup put where the head starts: after a byte-order mark and a doctype.
+    static std::string InsertHeadMarkup(const std::string& html, const std::string& markup);
+
+  signals:
+    void PageReady(bool ok);
+    void Scrolled(const orinthe::TScrollState& state);
+    void SelectionChanged();
+    void FormsChanged();
+    void CommandStatesChanged();
+    void ContentEdited(const QString& inputType);
+    void LinkHovered(const orinthe::TLinkHover& hover);
+    void PageClicked(const orinthe::TPageClick& click);
+    void ContextMenuRequested(const orinthe::TContextMenuRequest& request);
+    void LinkRefused(const QUrl& url);
+    void MousePressed();
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void StartLoad(TPageTrust trust);
+    void ApplyTrust(TPageTrust trust);
+    void LoadBytes(const QByteArray& html, const QUrl& baseUrl, TPageTrust trust);
+    void OnLoadStarted();
+    void OnLoadFinished(bool ok);
+    void MarkReady();
+    void OnBridge(int kind, const QJsonObject& record);
+    void OnLinkClicked(const QJsonObject& record);
+    bool OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
+    TLinkAction Answer(const TLinkRequest& request);
+    void Follow(const TLinkRequest& request);
+    void WatchFocusProxy();
+    bool HandleKey(QKeyEvent* event);
+    bool HandleWheel(QWheelEvent* event);
+    uint64_t Scroll(const QString& function, QJsonArray args, TScrollCallback done);
+    void CountCall(const QString& function, const QJsonArray& args, TCountCallback done);
+    QPoint ToScreen(const QPoint& client) const;
+    QRect ToScreen(const QRect& client) const;
+    QJsonObject Config() const;
+
+    TBrowserPage* FPage = nullptr;
+    QWebChannel* FChannel = nullptr;
+    TBrowserBridge* FBridge = nullptr;
+    QTimer* FBridgeTimer = nullptr;
+    QObject* FWatched = nullptr;
+
+    TPageTrust FTrust = TPageTrust::ptContent;
+    uint64_t FLoad = 0;
+    bool FHostNavigation = false;
+    bool FLoadFinished = false;
+    bool FLoadOk = false;
+    bool FBridgeConnected = false;
+    bool FReady = false;
+    QUrl FStoredPage;
+    std::deque<std::function<void(bool)>> FContinuations;
+    std::function<void(bool)> FPrintDone;
+
+    std::string FAnchorName = "fssm";
+    std::set<std::string> FLinkSchemes = {"http", "https", "file", "mailto", "bkmk"};
+    std::string FContentPolicy = kContentPolicy;
+    bool FCancelDoubleClick = false;
+    bool FNativeContextMenu = false;
+    std::function<TLinkAction(const TLinkRequest&)> FLinkHandler;
+    std::function<bool(const QKeyEvent&)> FKeyHandler;
+    std::function<bool(TEditKey)> FEditKeyHandler;
+    std::function<bool(const QWheelEvent&)> FWheelHandler;
+
+    uint64_t FScrollSequence = 0;
+    TScrollState FScroll;
+    TSelectionState FSelection;
+    std::vector<TFormState> FForms;
+    TCommandStates FCommands;
+    TLinkHover FHover;
+};
+
+}  // namespace orinthe
+
+Q_DECLARE_METATYPE(orinthe::TScrollState)
+Q_DECLARE_METATYPE(orinthe::TLinkHover)
+Q_DECLARE_METATYPE(orinthe::TPageClick)
+Q_DECLARE_METATYPE(orinthe::TContextMenuRequest)

@@ -1,0 +1,727 @@
+#include "ui/BrowserView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "ui/BrowserSchemes.h"
+
+namespace orinthe {
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// A page of 60 units, each 100 pixels high and opened by its unit anchor, so that anchor fsN
+// starts at y = (N - 1) * 100.
+std::string UnitPage() {
+    std::string html =
+        "<!DOCTYPE html><html><head><style>body{margin:0} p{margin:0;height:100px}"
+        "</style></head><body>";
+    for (int i = 1; i <= 60; ++i)
+        html += "<p><a name=\"fssm\" id=\"fs" + std::to_string(i) + "\"></a>Unit " +
+                std::to_string(i) + "</p>";
+    return html + "<p id=\"end\">end</p></body></html>";
+}
+
+class BrowserViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view = std::make_unique<TBrowserView>();
+        view->resize(800, 600);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+    }
+    void TearDown() override { view.reset(); }
+
+    void Load(const std::string& html, TPageTrust trust = TPageTrust::ptContent,
+              const QUrl& base = QUrl("file:///tmp/")) {
+        view->LoadHtml(html, base, trust);
+        WaitReady();
+    }
+    void WaitReady() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReady(); }, kWaitMs)) << "page not ready";
+        ASSERT_TRUE(view->LoadSucceeded());
+    }
+    // Runs a script in the bridge's world and waits for its value.
+    QJsonValue Eval(const QString& script) {
+        bool done = false;
+        QJsonValue result;
+        view->RunScript(script, [&](const QJsonValue& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << qPrintable(script);
+        return result;
+    }
+    // The centre of an element, in the coordinates of the engine's input widget.
+    QPoint CentreOf(const QString& selector) {
+        const QJsonObject r =
+            Eval("(function(){var r=document.querySelector('" + selector +
+                 "').getBoundingClientRect();return {x:r.left+r.width/2,y:r.top+r.height/2};})()")
+                .toObject();
+        return QPoint(static_cast<int>(r.value("x").toDouble()),
+                      static_cast<int>(r.value("y").toDouble()));
+    }
+    QWidget* Input() { return view->focusProxy(); }
+    TScrollState ScrollAndWait(std::function<uint64_t(TBrowserView::TScrollCallback)> call) {
+        bool done = false;
+        TScrollState state;
+        call([&](const TScrollState& s) {
+            state = s;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        return state;
+    }
+    // Scrolls as the page itself would (not through the view), and waits for the report.
+    TScrollState UserScrollTo(int y) {
+        QSignalSpy spy(view.get(), &TBrowserView::Scrolled);
+        Eval(QString("window.scrollTo(0, %1); 0").arg(y));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->ScrollState().ByUser() && view->ScrollState().ScrollY == y; },
+            kWaitMs))
+            << "no user scroll to " << y;
+        return view->ScrollState();
+    }
+    void Select(const QString& startNode, int startOffset, const QString& endNode, int endOffset) {
+        QSignalSpy spy(view.get(), &TBrowserView::SelectionChanged);
+        Eval(QString("(function(){var r=document.createRange();r.setStart(%1,%2);r.setEnd(%3,%4);"
+                     "var s=getSelection();s.removeAllRanges();s.addRange(r);return 0;})()")
+                 .arg(startNode)
+                 .arg(startOffset)
+                 .arg(endNode)
+                 .arg(endOffset));
+        EXPECT_TRUE(spy.wait(kWaitMs) || spy.count() > 0);
+    }
+
+    std::unique_ptr<TBrowserView> view;
+};
+
+TEST_F(BrowserViewTest, ContentPageScriptsDoNotRunWhileTheBridgeDoes) {
+    Load(
+        "<html><body><p id=\"p\">text</p>"
+        "<script>document.body.setAttribute('data-ran', 'yes');</script></body></html>");
+    EXPECT_TRUE(view->BridgeConnected());
+    EXPECT_TRUE(Eval("document.body.getAttribute('data-ran')").isNull());
+    EXPECT_TRUE(
+        Eval("document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]') !== null")
+            .toBool());
+    // The bridge's calls work in the page all the same.
+    std::string body;
+    view->GetBodyHtml([&](const std::string& html) { body = html; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.empty(); }, kWaitMs));
+    EXPECT_NE(body.find("id=\"p\""), std::string::npos);
+}
+
+TEST_F(BrowserViewTest, ProgramPagesRunTheirScriptsAndSeeTheBridge) {
+    Load(
+        "<html><body><script>document.body.setAttribute('data-bridge', "
+        "typeof window.__orinthe);</script></body></html>",
+        TPageTrust::ptProgram);
+    EXPECT_TRUE(view->BridgeConnected());
+    EXPECT_EQ(Eval("document.body.getAttribute('data-bridge')").toString(), "object");
+
+    // The same view showing content next keeps that page's scripts off.
+    Load(
+        "<html><body><script>document.body.setAttribute('data-ran', 'yes');</script>"
+        "</body></html>");
+    EXPECT_TRUE(view->BridgeConnected());
+    EXPECT_TRUE(Eval("document.body.getAttribute('data-ran')").isNull());
+}
+
+TEST_F(BrowserViewTest, LongPageRendersPixels) {
+    std::string html = "<html><body style=\"background:white\">";
+    for (int i = 0; i < 400; ++i)
+        html += "<p>Line " + std::to_string(i) + " of a long page of text.</p>";
+    Load(html + "</body></html>");
+    // Drawing follows loading; wait until the picture shows something other than background.
+    int inked = 0;
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            inked = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+            return inked > 1000;
+        },
+        kWaitMs))
+        << "the view shows only background (" << inked << " pixels)";
+    if (const QByteArray path = qgetenv("ORINTHE_UI_SHOT"); !path.isEmpty()) shot.save(path);
+}
+
+TEST_F(BrowserViewTest, ScrollReportsTheTopAnchor) {
+    Load(UnitPage());
+    EXPECT_EQ(view->ScrollState().TopAnchor, "fs1");
+    EXPECT_EQ(view->ScrollState().AnchorCount, 60);
+
+    // The first anchor at or below the top stays the top one while it starts less than 3 pixels
+    // down; from 3 pixels on, the one before it is.
+    struct {
+        int y;
+        const char* top;
+        const char* middle;
+    } cases[] = {
+        {1000, "fs11", "fs14"}, {998, "fs11", "fs14"},  {997, "fs10", "fs13"},
+        {1050, "fs11", "fs14"}, {1099, "fs12", "fs15"},
+    };
+    for (const auto& c : cases) {
+        const TScrollState s = UserScrollTo(c.y);
+        EXPECT_EQ(s.TopAnchor, c.top) << "y " << c.y;
+        EXPECT_EQ(s.MiddleAnchor, c.middle) << "y " << c.y;
+        EXPECT_EQ(s.Sequence, 0u);
+    }
+}
+
+TEST_F(BrowserViewTest, OwnScrollsAreToldApartFromTheUsers) {
+    Load(UnitPage());
+    QSignalSpy spy(view.get(), &TBrowserView::Scrolled);
+    uint64_t seq = 0;
+    const TScrollState s = ScrollAndWait([&](auto done) {
+        seq = view->ScrollToAnchor("fs20", true, false, done);
+        return seq;
+    });
+    EXPECT_NE(seq, 0u);
+    EXPECT_EQ(s.Reason, TScrollReason::srProgram);
+    EXPECT_EQ(s.Sequence, seq);
+    EXPECT_EQ(s.TopAnchor, "fs20");
+    EXPECT_EQ(s.ScrollY, 1900);
+
+    UserScrollTo(500);
+    // Every record the view got: the program's own scroll once, then the user's; the engine's
+    // scroll event of the program's scroll never passed for the user's.
+    std::vector<TScrollState> records;
+    for (const auto& args : spy) records.push_back(args.at(0).value<TScrollState>());
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records.front().Sequence, seq);
+    for (const TScrollState& r : records)
+        EXPECT_FALSE(r.ByUser() && r.ScrollY == 1900) << "the program's scroll echoed as user's";
+    EXPECT_EQ(records.back().Reason, TScrollReason::srUser);
+    EXPECT_EQ(records.back().TopAnchor, "fs6");
+}
+
+TEST_F(BrowserViewTest, ScrollCallVariants) {
+    Load(UnitPage());
+    // Only when hidden: a visible anchor stays where it is.
+    TScrollState s =
+        ScrollAndWait([&](auto done) { return view->ScrollToAnchor("fs3", true, true, done); });
+    EXPECT_EQ(s.ScrollY, 0);
+    // A range shorter than the view is centred: gap 100 in a view of 600 leaves 250 above.
+    s = ScrollAndWait([&](auto done) { return view->ShowRange("fs30", "fs31", done); });
+    EXPECT_EQ(s.ScrollY, 2900 - 250);
+    s = ScrollAndWait(
+        [&](auto done) { return view->ScrollToAnchor("nowhere", true, false, done); });
+    EXPECT_FALSE(s.Found);
+    s = ScrollAndWait([&](auto done) { return view->ScrollTo(0, 4000, done); });
+    EXPECT_EQ(s.TopAnchor, "fs41");
+}
+
+TEST_F(BrowserViewTest, SelectionMapsToItsPrecedingAnchorAndOffset) {
+    Load(
+        "<html><body><p>Before any anchor</p>"
+        "<p><a name=\"fssm\" id=\"fs1\"></a>Alpha beta <b id=\"g\">gamma</b> delta</p>"
+        "<p><a name=\"fssm\" id=\"fs2\"></a>epsilon <i id=\"z\">zeta</i></p></body></html>");
+    Select("document.getElementById('g').firstChild", 0, "document.getElementById('z').firstChild",
+           2);
+    const TSelectionState& sel = view->Selection();
+    EXPECT_FALSE(sel.Collapsed);
+    EXPECT_EQ(sel.Start.AnchorId, "fs1");
+    EXPECT_EQ(sel.Start.AnchorIndex, 0);
+    EXPECT_EQ(sel.Start.Offset, 9);  // "Alpha beta " without blanks
+    EXPECT_EQ(sel.Start.TextFromAnchor, "Alpha beta ");
+    EXPECT_EQ(sel.End.AnchorId, "fs2");
+    EXPECT_EQ(sel.End.Offset, 9);  // "epsilon ze"
+    EXPECT_NE(sel.Text.find("gamma"), std::string::npos);
+    EXPECT_NE(sel.Html.find("<b id=\"g\">gamma</b>"), std::string::npos);
+
+    // A point before every anchor has none; a point right after an anchor has offset 0.
+    Select("document.body.firstChild.firstChild", 2, "document.getElementById('fs2').nextSibling",
+           0);
+    EXPECT_EQ(view->Selection().Start.AnchorId, "");
+    EXPECT_EQ(view->Selection().Start.AnchorIndex, -1);
+    EXPECT_EQ(view->Selection().End.AnchorId, "fs2");
+    EXPECT_EQ(view->Selection().End.Offset, 0);
+}
+
+TEST_F(BrowserViewTest, FormValuesReachTheCache) {
+    Load(
+        "<html><body><form name=\"quiz\"><input type=\"text\" name=\"a\">"
+        "<input type=\"checkbox\" name=\"c\"><select name=\"s\" multiple>"
+        "<option value=\"x\">X</option><option>Y</option></select>"
+        "<textarea name=\"t\">hi</textarea></form></body></html>");
+    ASSERT_EQ(view->Forms().size(), 1u);
+    const TFormState& form = view->Forms()[0];
+    EXPECT_EQ(form.Name, "quiz");
+    ASSERT_EQ(form.Fields.size(), 4u);
+    EXPECT_EQ(form.Fields[0].Tag, "INPUT");
+    EXPECT_EQ(form.Fields[0].Type, "TEXT");
+    EXPECT_EQ(form.Fields[1].Type, "CHECKBOX");
+    EXPECT_EQ(form.Fields[2].Tag, "TEXTAREA");
+    EXPECT_EQ(form.Fields[2].Value, "hi");
+    EXPECT_EQ(form.Fields[3].Tag, "SELECT");
+    ASSERT_EQ(form.Fields[3].Options.size(), 2u);
+    EXPECT_EQ(form.Fields[3].Options[0].Value, "x");
+    EXPECT_EQ(form.Fields[3].Options[1].Value, "");
+    EXPECT_EQ(form.Fields[3].Options[1].Text, "Y");
+
+    // Typing goes to the cache with every change.
+    Eval("document.querySelector('[name=a]').focus(); 0");
+    view->FocusPage();
+    QTest::keyClicks(Input(), "abc");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !view->Forms().empty() && view->Forms()[0].Fields[0].Value == "abc"; },
+        kWaitMs));
+
+    TFormFieldUpdate check;
+    check.Field = 1;
+    check.Checked = true;
+    TFormFieldUpdate choose;
+    choose.Field = 3;
+    choose.SelectedOptions.push_back(false);
+    choose.SelectedOptions.push_back(true);
+    int32_t changed = -1;
+    view->SetFormFields({check, choose}, [&](int32_t n) { changed = n; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed >= 0; }, kWaitMs));
+    EXPECT_EQ(changed, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Forms()[0].Fields[1].Checked; }, kWaitMs));
+    EXPECT_TRUE(view->Forms()[0].Fields[3].Options[1].Selected);
+    EXPECT_FALSE(view->Forms()[0].Fields[3].Options[0].Selected);
+}
+
+class BrowserLinkTest : public BrowserViewTest {
+  protected:
+    void SetUp() override {
+        BrowserViewTest::SetUp();
+        view->SetLinkHandler([this](const TLinkRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+        Load(
+            "<html><body style=\"margin:0\"><p><a id=\"u\" href=\"foo://bar\">unknown</a> "
+            "<a id=\"j\" href=\"javascript:alert(1)\">script</a> "
+            "<a id=\"b\" href=\"bkmk://12\">bookmark</a> "
+            "<a id=\"h\" href=\"http://example.invalid/book.asp?pub=1\">book</a> "
+            "<a id=\"in\" href=\"#sec2\">inside</a> <span id=\"plain\">plain</span></p>"
+            "<div style=\"height:3000px\"></div><a name=\"sec2\" id=\"sec2\">two</a>"
+            "<div style=\"height:3000px\"></div></body></html>");
+    }
+    void Click(const QString& selector, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(Input(), Qt::LeftButton, mods, CentreOf(selector));
+    }
+
+    std::vector<TLinkRequest> requests;
+    TLinkAction answer = TLinkAction::laRefuse;
+};
+
+TEST_F(BrowserLinkTest, UnknownSchemesAreRefusedWithoutAsking) {
+    QSignalSpy refused(view.get(), &TBrowserView::LinkRefused);
+    Click("#u");
+    ASSERT_TRUE(refused.wait(kWaitMs) || refused.count() > 0);
+    EXPECT_EQ(refused.at(0).at(0).toUrl().toString(), "foo://bar");
+    Click("#j");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.count() >= 2; }, kWaitMs));
+    EXPECT_EQ(refused.at(1).at(0).toUrl().scheme(), "javascript");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(BrowserLinkTest, HandledLinksAreRequestsTheOwnerAnswers) {
+    const QUrl page = view->page()->url();
+    Click("#b", Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.size() == 1; }, kWaitMs));
+    EXPECT_EQ(requests[0].Kind, TLinkKind::lkLink);
+    EXPECT_EQ(requests[0].Href, "bkmk://12");
+    EXPECT_TRUE(requests[0].Modifiers & Qt::ControlModifier);
+
+    Click("#h");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, kWaitMs));
+    EXPECT_EQ(requests[1].Url, "http://example.invalid/book.asp?pub=1");
+    EXPECT_EQ(requests[1].Button, 0);
+    // Refused: the page stays.
+    EXPECT_EQ(Eval("document.getElementById('h') !== null").toBool(), true);
+    EXPECT_EQ(view->page()->url(), page);
+    EXPECT_TRUE(view->IsReady());
+}
+
+TEST_F(BrowserLinkTest, InPageAnchorClicksAreReported) {
+    answer = TLinkAction::laFollow;
+    QSignalSpy scrolled(view.get(), &TBrowserView::Scrolled);
+    Click("#in");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.size() == 1; }, kWaitMs));
+    EXPECT_EQ(requests[0].Kind, TLinkKind::lkAnchor);
+    EXPECT_EQ(requests[0].Anchor, "sec2");
+    EXPECT_EQ(requests[0].Href, "#sec2");
+    // Followed: the view scrolls there itself.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->ScrollState().Reason == TScrollReason::srProgram; }, kWaitMs));
+    EXPECT_GT(view->ScrollState().ScrollY, 2000);
+}
+
+TEST_F(BrowserLinkTest, ClicksBesideLinksAreReportedWithTheirElement) {
+    QSignalSpy clicks(view.get(), &TBrowserView::PageClicked);
+    Click("#plain");
+    ASSERT_TRUE(clicks.wait(kWaitMs) || clicks.count() > 0);
+    const auto click = clicks.at(0).at(0).value<TPageClick>();
+    EXPECT_EQ(click.Target.Tag, "SPAN");
+    EXPECT_EQ(click.Target.Id, "plain");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(BrowserViewTest, FollowedLinksLoadAsContent) {
+    test::TTempDir dir;
+    dir.Write("next.html",
+              "<html><body><p id=\"next\">next</p>"
+              "<script>document.body.setAttribute('data-ran','yes')</script>"
+              "</body></html>");
+    view->SetLinkHandler([](const TLinkRequest&) { return TLinkAction::laFollow; });
+    Load("<html><body style=\"margin:0\"><a id=\"l\" href=\"next.html\">next</a></body></html>",
+         TPageTrust::ptProgram, QUrl::fromLocalFile(QString::fromStdString(dir.Folder())));
+    QSignalSpy ready(view.get(), &TBrowserView::PageReady);
+    QTest::mouseClick(Input(), Qt::LeftButton, {}, CentreOf("#l"));
+    ASSERT_TRUE(ready.wait(kWaitMs) || ready.count() > 0);
+    EXPECT_EQ(view->Trust(), TPageTrust::ptContent);
+    EXPECT_TRUE(Eval("document.getElementById('next') !== null").toBool());
+    EXPECT_TRUE(Eval("document.body.getAttribute('data-ran')").isNull());
+}
+
+TEST_F(BrowserViewTest, PagesDoNotNavigateOnTheirOwn) {
+    test::TTempDir dir;
+    dir.Write("other.html", "<html><body><p id=\"other\">other</p></body></html>");
+    QSignalSpy started(view.get(), &QWebEngineView::loadStarted);
+    Load(
+        "<html><head><meta http-equiv=\"refresh\" content=\"0;url=other.html\"></head>"
+        "<body><p id=\"here\">here</p></body></html>",
+        TPageTrust::ptContent, QUrl::fromLocalFile(QString::fromStdString(dir.Folder())));
+    const int loads = started.count();
+    // The refresh would start within moments of the load; give it that long.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return started.count() > loads; }, 1500));
+    EXPECT_TRUE(Eval("document.getElementById('here') !== null").toBool());
+}
+
+TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {
+    Load(
+        "<html><body style=\"margin:0;font-size:30px\"><p class=\"verse\">Alpha "
+        "<b id=\"g\" class=\"fsstrongsnum\" value=\"g2316\">gamma</b> delta "
+        "<img id=\"i\" src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\" width=\"40\" "
+        "height=\"40\"></p></body></html>");
+    QSignalSpy spy(view.get(), &TBrowserView::ContextMenuRequested);
+    const QPoint at = CentreOf("#g");
+    QTest::mouseClick(Input(), Qt::RightButton, {}, at);
+    ASSERT_TRUE(spy.wait(kWaitMs) || spy.count() > 0);
+    const auto request = spy.at(0).at(0).value<TContextMenuRequest>();
+    EXPECT_EQ(request.Word, "gamma");
+    EXPECT_EQ(request.WordParentClass, "fsstrongsnum");
+    EXPECT_EQ(request.WordParentValue, "g2316");
+    EXPECT_EQ(request.Target.Tag, "B");
+    EXPECT_EQ(request.SelectionText, "");
+    EXPECT_LE((request.ClientPos - at).manhattanLength(), 2);
+    EXPECT_EQ(request.ScreenPos, view->mapToGlobal(request.ClientPos));
+
+    QTest::mouseClick(Input(), Qt::RightButton, Qt::ControlModifier, CentreOf("#i"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, kWaitMs));
+    const auto onImage = spy.at(1).at(0).value<TContextMenuRequest>();
+    EXPECT_EQ(onImage.Target.Tag, "IMG");
+    EXPECT_FALSE(onImage.Target.ImageSrc.empty());
+    EXPECT_TRUE(onImage.Modifiers & Qt::ControlModifier);
+}
+
+TEST_F(BrowserViewTest, LinkHoverCarriesTheLinkAndItsScreenRectangle) {
+    Load(
+        "<html><body style=\"margin:0;font-size:30px\"><p>See <a id=\"v\" "
+        "href=\"http://x.invalid/verse.asp?ref=John+3:16\" title=\"\">John 3:16</a> now</p>"
+        "</body></html>");
+    QSignalSpy spy(view.get(), &TBrowserView::LinkHovered);
+    const QPoint at = CentreOf("#v");
+    QTest::mouseMove(Input(), at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->HoveredLink().Over; }, kWaitMs));
+    const TLinkHover& h = view->HoveredLink();
+    EXPECT_EQ(h.Href, "http://x.invalid/verse.asp?ref=John+3:16");
+    EXPECT_EQ(h.Text, "John 3:16");
+    EXPECT_TRUE(h.ScreenRect.contains(view->mapToGlobal(at)));
+    QTest::mouseMove(Input(), QPoint(700, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->HoveredLink().Over; }, kWaitMs));
+}
+
+TEST_F(BrowserViewTest, EditKeysGoToTheOwnerBeforeTheEngine) {
+    Load("<html><body><p id=\"p\">gamma</p></body></html>");
+    Select("document.getElementById('p').firstChild", 0, "document.getElementById('p').firstChild",
+           5);
+    view->FocusPage();
+    QApplication::clipboard()->setText("before");
+    std::vector<TEditKey> keys;
+    view->SetEditKeyHandler([&](TEditKey k) {
+        keys.push_back(k);
+        return true;
+    });
+    QTest::keyClick(Input(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Input(), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], TEditKey::ekCopy);
+    EXPECT_EQ(keys[1], TEditKey::ekPaste);
+    Eval("0");  // a round trip to the page after the keys
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    // Not taken: the engine copies as usual.
+    view->SetEditKeyHandler([](TEditKey) { return false; });
+    QTest::keyClick(Input(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QApplication::clipboard()->text() == "gamma"; }, kWaitMs));
+}
+
+TEST_F(BrowserViewTest, CtrlWheelZoomsUnlessTheOwnerTakesTheWheel) {
+    Load(UnitPage());
+    auto wheel = [&](Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(100, 100), view->mapToGlobal(QPointF(100, 100)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Input(), &e);
+    };
+    wheel(Qt::ControlModifier);
+    EXPECT_EQ(view->ZoomPercent(), 110);
+    int taken = 0;
+    view->SetWheelHandler([&](const QWheelEvent&) { return ++taken > 0; });
+    wheel(Qt::ControlModifier);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(view->ZoomPercent(), 110);
+}
+
+TEST_F(BrowserViewTest, DoubleClickDefaultCancelledWhenAsked) {
+    Load(
+        "<html><body style=\"font-size:30px\"><p>one <span id=\"w\">gamma</span> two</p>"
+        "</body></html>");
+    auto selectionAfterDoubleClick = [&] {
+        Eval("getSelection().removeAllRanges(); 0");
+        // Two clicks in quick succession, as the engine counts them.
+        const QPointF at = CentreOf("#w");
+        const QPointF global = Input()->mapToGlobal(at);
+        static ulong stamp = 100000;
+        stamp += 10000;
+        for (int i = 0; i < 2; ++i) {
+            QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            press.setTimestamp(stamp + 20 * i);
+            QApplication::sendEvent(Input(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            release.setTimestamp(stamp + 20 * i + 10);
+            QApplication::sendEvent(Input(), &release);
+        }
+        Eval("0");
+        std::string text;
+        bool done = false;
+        view->RefreshSelection([&](const TSelectionState& s) {
+            text = s.Text;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        return text;
+    };
+    EXPECT_EQ(selectionAfterDoubleClick(), "gamma");
+    view->SetDoubleClickCancelled(true);
+    EXPECT_EQ(selectionAfterDoubleClick(), "");
+}
+
+TEST_F(BrowserViewTest, EditingCommandsAndTheirStates) {
+    Load("<html><body><p id=\"p\">hello world</p></body></html>");
+    QSignalSpy edited(view.get(), &TBrowserView::ContentEdited);
+    view->SetContentEditable(true);
+    view->FocusPage();
+    Select("document.getElementById('p').firstChild", 0, "document.getElementById('p').firstChild",
+           5);
+    bool ran = false;
+    view->ExecCommand("bold", {}, [&](bool ok) { ran = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto it = view->CommandStates().find("bold");
+            return it != view->CommandStates().end() && it->second.State;
+        },
+        kWaitMs));
+    EXPECT_TRUE(view->CommandStates().at("undo").Enabled);
+    std::string body;
+    view->GetBodyHtml([&](const std::string& html) { body = html; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.empty(); }, kWaitMs));
+    EXPECT_NE(body.find("<b>hello</b>"), std::string::npos);
+    EXPECT_TRUE(edited.count() > 0 || edited.wait(kWaitMs));
+}
+
+TEST_F(BrowserViewTest, MarkersAndWrappingChangeThePage) {
+    Load(
+        "<html><body><p><a name=\"fssm\" id=\"fs1\"></a><span class=\"versenum\">1</span> "
+        "In the beginning</p><a name=\"fssm\" id=\"fs2\"></a><p id=\"para\">Second</p>"
+        "<a name=\"fssm\" id=\"fs3\"></a>bare text"
+        "<span id=\"fssh\">hit</span> and <span id=\"fssh\">again</span>"
+        "<span class=\"fsstrongs\">G2316</span></body></html>");
+    auto count = [&](auto call) {
+        int32_t n = -1;
+        call([&](int32_t c) { n = c; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return n >= 0; }, kWaitMs));
+        return n;
+    };
+    const std::vector<TPageMarker> markers = {
+        {"fs1", "<img class=\"pointer\">", TMarkerPlace::mpAfterClass, "versenum"},
+        {"fs2", "<a class=\"bkmk\" href=\"bkmk://2\"></a>", TMarkerPlace::mpIntoContent, ""},
+        {"fs3", "<a class=\"bkmk\" href=\"bkmk://3\"></a>", TMarkerPlace::mpIntoContent, ""},
+    };
+    EXPECT_EQ(count([&](auto done) { view->InsertMarkers(markers, done); }), 2);
+    EXPECT_EQ(count([&](auto done) {
+                  view->UnwrapElements(TBrowserView::IdSelector("fssh"), false, done);
+              }),
+              2);
+    EXPECT_EQ(count([&](auto done) {
+                  view->WrapElements(".fsstrongs", "<span class=\"fsstrongs\">&nbsp;", "</span>",
+                                     done);
+              }),
+              1);
+    std::string body;
+    view->GetBodyHtml([&](const std::string& html) { body = html; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.empty(); }, kWaitMs));
+    EXPECT_NE(body.find("<span class=\"versenum\">1</span><img class=\"pointer\">"),
+              std::string::npos);
+    EXPECT_NE(body.find("<p id=\"para\"><a class=\"bkmk\" href=\"bkmk://2\"></a>Second"),
+              std::string::npos);
+    EXPECT_EQ(body.find("bkmk://3"), std::string::npos);
+    EXPECT_EQ(body.find("fssh"), std::string::npos);
+    EXPECT_NE(body.find("hit and again"), std::string::npos);
+    EXPECT_NE(body.find("&nbsp;G2316"), std::string::npos);
+    EXPECT_EQ(count([&](auto done) { view->RemoveElements(".pointer", false, done); }), 1);
+}
+
+TEST_F(BrowserViewTest, CallsWaitForThePageLoading) {
+    view->LoadHtml("<p>first</p>", QUrl("file:///tmp/"), TPageTrust::ptContent);
+    view->LoadHtml(UnitPage(), QUrl("file:///tmp/"), TPageTrust::ptContent);
+    std::vector<int> order;
+    view->WhenReady([&](bool ok) { order.push_back(ok ? 1 : -1); });
+    TScrollState s;
+    bool done = false;
+    view->ScrollToAnchor("fs30", true, false, [&](const TScrollState& r) {
+        s = r;
+        done = true;
+    });
+    view->WhenReady([&](bool ok) { order.push_back(ok ? 2 : -2); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && order.size() == 2; }, kWaitMs));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(s.Found);
+    EXPECT_EQ(s.TopAnchor, "fs30");
+}
+
+TEST_F(BrowserViewTest, LargePagesKeepTheirBaseAndCharset) {
+    test::TTempDir dir;
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.Folder() + "pic.png")));
+    std::string html = "<html><body><img id=\"pic\" src=\"pic.png\"><p id=\"u\">caf\xC3\xA9</p>";
+    const std::string filler(1000, 'x');
+    while (html.size() <= TBrowserView::kDataLimit + 1000) html += "<p>" + filler + "</p>";
+    dir.Write("big.html", html + "</body></html>");
+    const std::size_t stored = TPageStore::Count();
+    view->LoadFile(dir.Path() / "big.html", TPageTrust::ptContent);
+    WaitReady();
+    EXPECT_EQ(TPageStore::Count(), stored + 1);
+    EXPECT_EQ(Eval("document.getElementById('pic').naturalWidth").toInt(), 20);
+    EXPECT_EQ(Eval("document.getElementById('u').textContent").toString(), QString("caf\u00e9"));
+    view.reset();
+    EXPECT_EQ(TPageStore::Count(), stored);
+}
+
+TEST_F(BrowserViewTest, ProgramPicturesComeFromTheResourceScheme) {
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    TBrowserResources::Add("HandGIF", png, "image/png");
+    Load(
+        "<html><body><img id=\"r\" src=\"orres:HandGIF\"><img id=\"m\" src=\"orres:missing\">"
+        "</body></html>");
+    EXPECT_EQ(Eval("document.getElementById('r').naturalWidth").toInt(), 7);
+    EXPECT_EQ(Eval("document.getElementById('m').naturalWidth").toInt(), 0);
+    TBrowserResources::Clear();
+}
+
+TEST_F(BrowserViewTest, UnreadablePageFileIsAClearError) {
+    EXPECT_THROW(view->LoadFile("/nonexistent/orinthe/page.html", TPageTrust::ptContent),
+                 std::runtime_error);
+}
+
+TEST_F(BrowserViewTest, PrintsToAPrinter) {
+    Load("<html><body><h1>Printed</h1></body></html>");
+    test::TTempDir dir;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = QString::fromStdString(dir.Folder() + "out.pdf");
+    printer.setOutputFileName(file);
+    int result = -1;
+    view->PrintTo(&printer, [&](bool ok) { result = ok ? 1 : 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, kWaitMs));
+    EXPECT_EQ(result, 1);
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+}
+
+TEST_F(BrowserViewTest, CopyPutsHtmlAndTextOnTheClipboard) {
+    TBrowserView::CopyHtmlToClipboard("<b>bold</b> text", "bold text");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->html(), "<b>bold</b> text");
+    EXPECT_EQ(data->text(), "bold text");
+}
+
+TEST(InsertHeadMarkup, GoesAfterTheByteOrderMarkAndTheDoctype) {
+    const std::string m = "<meta>";
+    struct {
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"<html><body>x", "<meta><html><body>x"},
+        {"<!DOCTYPE html><html>", "<!DOCTYPE html><meta><html>"},
+        {"\xEF\xBB\xBF<!doctype html>\n<p>", "\xEF\xBB\xBF<!doctype html><meta>\n<p>"},
+        {"\xEF\xBB\xBF<p>", "\xEF\xBB\xBF<meta><p>"},
+        {"  <!DOCTYPE html><p>", "  <!DOCTYPE html><meta><p>"},
+        {"", "<meta>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TBrowserView::InsertHeadMarkup(c.html, m), c.expected) << c.html;
+}
+
+TEST(ClassifyEditKey, CopyCutAndPasteCombinations) {
+    struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::optional<TEditKey> expected;
+    } cases[] = {
+        {Qt::Key_C, Qt::ControlModifier, TEditKey::ekCopy},
+        {Qt::Key_Insert, Qt::ControlModifier, TEditKey::ekCopy},
+        {Qt::Key_X, Qt::ControlModifier, TEditKey::ekCut},
+        {Qt::Key_Delete, Qt::ShiftModifier, TEditKey::ekCut},
+        {Qt::Key_V, Qt::ControlModifier, TEditKey::ekPaste},
+        {Qt::Key_Insert, Qt::ShiftModifier, TEditKey::ekPaste},
+        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_C, Qt::NoModifier, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(ClassifyEditKey(e), c.expected) << c.key;
+    }
+}
+
+}  // namespace
+}  // namespace orinthe
