@@ -1,0 +1,385 @@
+#include "engine/Library/BookPropertiesModel.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "foundation/MorvaTypes.h"
+#include "foundation/Unicode.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+namespace {
+
+using bookprops_detail::TDocument;
+
+std::string_view TrimXmlSpace(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+bool ParseInt32(std::string_view text, int32_t& value) {
+    text = TrimXmlSpace(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseNumber(std::string_view text, double& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The encoding named by the XML declaration, lower-cased; empty when none is named.
+std::string DeclaredEncoding(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "<?xml") return {};
+    const size_t end = bytes.find("?>");
+    const std::string_view decl = bytes.substr(0, end);
+    const size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    size_t i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+    const char quote = decl[i];
+    const size_t close = decl.find(quote, i + 1);
+    if (close == std::string_view::npos) return {};
+    return LowerAscii(decl.substr(i + 1, close - i - 1));
+}
+
+bool IsEightBitEncoding(const std::string& name) {
+    return name == "windows-1252" || name == "cp1252" || name == "x-cp1252" ||
+           name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" ||
+           name == "iso-latin-1" || name == "us-ascii" || name == "ascii";
+}
+
+bool HasWideForm(std::string_view b) {
+    // Byte-order marks of UTF-16 and UTF-32, and "<" as a UTF-16 unit without one.
+    if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
+        return true;
+    if (b.size() >= 2 && ((b[0] == '<' && b[1] == '\0') || (b[0] == '\0' && b[1] == '<')))
+        return true;
+    return b.size() >= 4 && b[0] == '\0' && b[1] == '\0' && b[2] == '\xFE' && b[3] == '\xFF';
+}
+
+[[noreturn]] void FailDocument(const std::string& source, const std::string& problem) {
+    throw EBookPropertiesError("The book properties file " + source +
+                               " cannot be read: " + problem + ".");
+}
+
+std::shared_ptr<TDocument> ParseDocument(std::string_view bytes, const std::string& source) {
+    auto document = std::make_shared<TDocument>();
+    document->Source = source;
+    const unsigned options = pugi::parse_default | pugi::parse_declaration;
+    pugi::xml_parse_result result;
+    if (HasWideForm(bytes)) {
+        result =
+            document->Xml.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    } else {
+        std::string_view body = bytes;
+        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+        const std::string encoding = DeclaredEncoding(body);
+        if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" &&
+            !IsEightBitEncoding(encoding))
+            FailDocument(source, "its encoding \"" + encoding + "\" is not supported");
+        std::string utf8;
+        if (IsEightBitEncoding(encoding) || !IsValidUtf8(body))
+            utf8 = Windows1252ToUtf8(body);
+        else
+            utf8 = std::string(body);
+        result = document->Xml.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+    }
+    if (!result)
+        FailDocument(source, std::string("it is not well-formed XML (") + result.description() +
+                                 " at byte " + std::to_string(result.offset) + ")");
+    if (std::string_view(document->Xml.document_element().name()) != kBookPropertiesRoot)
+        FailDocument(source, "its document element is not \"bookproperties\"");
+    // The text is UTF-8 in memory now, and is written back so.
+    for (pugi::xml_node node = document->Xml.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_declaration && node.attribute("encoding"))
+            node.attribute("encoding").set_value("UTF-8");
+    return document;
+}
+
+}  // namespace
+
+// Nodes -----------------------------------------------------------------------------------------
+
+namespace bookprops_detail {
+
+TNode::TNode(std::shared_ptr<TDocument> document, pugi::xml_node parent, const char* name)
+    : FDocument(std::move(document)), FParent(parent), FName(name) {}
+
+TNode::TNode(std::shared_ptr<TDocument> document, pugi::xml_node node)
+    : FDocument(std::move(document)), FNode(node) {}
+
+pugi::xml_node TNode::EnsureNode() {
+    pugi::xml_node node = Node();
+    if (!node) node = FParent.append_child(FName);
+    return node;
+}
+
+std::string TNode::ChildText(const char* name) const {
+    return Node().child(name).text().get();
+}
+
+void TNode::SetChildText(const char* name, const std::string& value) {
+    pugi::xml_node node = EnsureNode();
+    pugi::xml_node child = node.child(name);
+    if (!child) child = node.append_child(name);
+    child.text().set(value.c_str());
+}
+
+int32_t TNode::ChildInteger(const char* name) const {
+    const std::string text = ChildText(name);
+    int32_t value = 0;
+    if (TrimXmlSpace(text).empty())
+        Fail(std::string("the element \"") + name + "\" is missing or empty");
+    if (!ParseInt32(text, value))
+        Fail(std::string("the element \"") + name + "\" holds \"" + text +
+             "\", which is no integer");
+    return value;
+}
+
+bool TNode::ChildBool(const char* name) const {
+    const std::string text = ChildText(name);
+    const std::string_view trimmed = TrimXmlSpace(text);
+    if (trimmed.empty()) Fail(std::string("the element \"") + name + "\" is missing or empty");
+    const std::string lower = LowerAscii(trimmed);
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    double number = 0;
+    if (!ParseNumber(trimmed, number))
+        Fail(std::string("the element \"") + name + "\" holds \"" + text +
+             "\", which is no Boolean value");
+    return number != 0;
+}
+
+void TNode::SetChildBool(const char* name, bool value) {
+    SetChildText(name, value ? "true" : "false");
+}
+
+std::string TNode::AttributeText(const char* name) const {
+    return Node().attribute(name).value();
+}
+
+int32_t TNode::AttributeInteger(const char* name) const {
+    const pugi::xml_node node = Node();
+    const pugi::xml_attribute attribute = node.attribute(name);
+    const std::string element = node ? node.name() : FName;
+    if (!attribute)
+        Fail(std::string("the attribute \"") + name + "\" of \"" + element + "\" is missing");
+    int32_t value = 0;
+    if (!ParseInt32(attribute.value(), value))
+        Fail(std::string("the attribute \"") + name + "\" of \"" + element + "\" holds \"" +
+             attribute.value() + "\", which is no integer");
+    return value;
+}
+
+void TNode::SetAttributeText(const char* name, const std::string& value) {
+    pugi::xml_node node = EnsureNode();
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) attribute = node.append_attribute(name);
+    attribute.set_value(value.c_str());
+}
+
+void TNode::Fail(const std::string& problem) const {
+    throw EBookPropertiesError("The book properties file " + FDocument->Source +
+                               " is not valid: " + problem + ".");
+}
+
+}  // namespace bookprops_detail
+
+// Collections -----------------------------------------------------------------------------------
+
+TXMLCollection::TXMLCollection(std::shared_ptr<bookprops_detail::TDocument> document,
+                               pugi::xml_node parent, const char* name, const char* itemTag)
+    : TNode(std::move(document), parent, name), FItemTag(itemTag) {}
+
+int32_t TXMLCollection::Count() const {
+    int32_t n = 0;
+    for (pugi::xml_node item = Node().child(FItemTag); item; item = item.next_sibling(FItemTag))
+        ++n;
+    return n;
+}
+
+void TXMLCollection::Clear() {
+    pugi::xml_node node = Node();
+    if (!node) return;
+    while (pugi::xml_node item = node.child(FItemTag)) node.remove_child(item);
+}
+
+pugi::xml_node TXMLCollection::Item(int32_t index) const {
+    int32_t i = 0;
+    if (index >= 0)
+        for (pugi::xml_node item = Node().child(FItemTag); item;
+             item = item.next_sibling(FItemTag), ++i)
+            if (i == index) return item;
+    Fail("the list \"" + std::string(FName) + "\" has no item " + std::to_string(index));
+}
+
+void TXMLCollection::Delete(int32_t index) {
+    const pugi::xml_node item = Item(index);
+    Node().remove_child(item);
+}
+
+pugi::xml_node TXMLCollection::AddItem() {
+    return EnsureNode().append_child(FItemTag);
+}
+
+pugi::xml_node TXMLCollection::InsertItem(int32_t index) {
+    if (index == Count()) return AddItem();
+    const pugi::xml_node before = Item(index);
+    return Node().insert_child_before(FItemTag, before);
+}
+
+TXMLAuthorType TXMLAuthorsType::GetAuthor(int32_t index) const {
+    return TXMLAuthorType(FDocument, Item(index));
+}
+TXMLAuthorType TXMLAuthorsType::Add() {
+    return TXMLAuthorType(FDocument, AddItem());
+}
+TXMLAuthorType TXMLAuthorsType::Insert(int32_t index) {
+    return TXMLAuthorType(FDocument, InsertItem(index));
+}
+
+std::string TXMLFontsType::GetFont(int32_t index) const {
+    return Item(index).text().get();
+}
+void TXMLFontsType::Add(const std::string& text) {
+    AddItem().text().set(text.c_str());
+}
+void TXMLFontsType::Insert(int32_t index, const std::string& text) {
+    InsertItem(index).text().set(text.c_str());
+}
+
+TXMLAttributeType TXMLAttributesType::GetAttribute(int32_t index) const {
+    return TXMLAttributeType(FDocument, Item(index));
+}
+TXMLAttributeType TXMLAttributesType::Add() {
+    return TXMLAttributeType(FDocument, AddItem());
+}
+TXMLAttributeType TXMLAttributesType::Insert(int32_t index) {
+    return TXMLAttributeType(FDocument, InsertItem(index));
+}
+
+// The document element -------------------------------------------------------------------------
+
+TXMLBookpropertiesType::TXMLBookpropertiesType(std::shared_ptr<bookprops_detail::TDocument> doc)
+    : TNode(doc, doc->Xml, kBookPropertiesRoot) {}
+
+TXMLBookinfoType TXMLBookpropertiesType::Bookinfo() const {
+    return TXMLBookinfoType(FDocument, Node(), "bookinfo");
+}
+
+TXMLAuthorsType TXMLBookpropertiesType::Authors() const {
+    return TXMLAuthorsType(FDocument, Node());
+}
+
+TXMLIsbnType TXMLBookpropertiesType::Isbn() const {
+    return TXMLIsbnType(FDocument, Node(), "isbn");
+}
+
+bool TXMLBookpropertiesType::AlwaysShowTOC() const {
+    if (TrimXmlSpace(ChildText("AlwaysShowTOC")).empty()) return false;
+    return ChildBool("AlwaysShowTOC");
+}
+
+TXMLFontsType TXMLBookpropertiesType::Fonts() const {
+    return TXMLFontsType(FDocument, Node());
+}
+
+TXMLAttributesType TXMLBookpropertiesType::Attributes() const {
+    return TXMLAttributesType(FDocument, Node());
+}
+
+std::string TXMLBookpropertiesType::XML() const {
+    std::ostringstream out;
+    FDocument->Xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+void TXMLBookpropertiesType::SaveToFile(const std::string& fileName) const {
+    platform::WriteFileAtomic(fileName, XML());
+}
+
+// Loading ---------------------------------------------------------------------------------------
+
+TXMLBookpropertiesType LoadBookproperties(const std::string& fileName) {
+    return LoadBookpropertiesFromBytes(platform::ReadWholeFile(fileName), fileName);
+}
+
+TXMLBookpropertiesType LoadBookpropertiesFromBytes(std::string_view bytes,
+                                                   const std::string& source) {
+    return TXMLBookpropertiesType(ParseDocument(bytes, source));
+}
+
+TXMLBookpropertiesType LoadBookpropertiesFromStream(std::istream& stream) {
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return LoadBookpropertiesFromBytes(bytes.str(), "(stream)");
+}
+
+TXMLBookpropertiesType NewBookproperties() {
+    auto document = std::make_shared<TDocument>();
+    document->Source = "(new)";
+    pugi::xml_node declaration = document->Xml.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value("UTF-8");
+    document->Xml.append_child(kBookPropertiesRoot);
+    return TXMLBookpropertiesType(document);
+}
+
+TLibraryBookPtr BookFromProperties(const TXMLBookpropertiesType& properties,
+                                   const std::string& fileName, int32_t fileDate,
+                                   const TFontNeedsInstall& fontNeedsInstall) {
+    auto book = std::make_shared<TLibraryBook>();
+    const TXMLBookinfoType info = properties.Bookinfo();
+    book->PubNum = info.Pubnum();
+    book->BookNum = info.Booknum();
+    book->BookType = StrToBookType(info.Booktype());
+    book->SubType = StrToBookSubType(info.Subtype());
+    book->Category = properties.Category();
+    book->Title = properties.Title();
+    book->ShortName = properties.Shortname();
+    const TXMLAuthorsType authors = properties.Authors();
+    for (int32_t i = 0, n = authors.Count(); i < n; ++i) {
+        const TXMLAuthorType author = authors.GetAuthor(i);
+        book->AddAuthor(author.Last(), author.First());
+    }
+    book->Origin = TBookOrigin::boLibrary;
+    book->HasStrongs = properties.HasStrongs();
+    book->HasRedWords = properties.HasRedWords();
+    book->AlwaysShowTOC = properties.AlwaysShowTOC();
+    book->FileName = fileName;
+    book->FileDate = fileDate;
+    if (book->BookType == TBookType::btBible) {
+        book->HasOT = properties.HasOT();
+        book->HasNT = properties.HasNT();
+        book->HasApoc = properties.HasApoc();
+    }
+    const TXMLAttributesType attributes = properties.Attributes();
+    for (int32_t i = 0, n = attributes.Count(); i < n; ++i) {
+        const TXMLAttributeType attribute = attributes.GetAttribute(i);
+        book->SetAttribute(attribute.Ident(), attribute.Value());
+    }
+    const TXMLFontsType fonts = properties.Fonts();
+    for (int32_t i = 0, n = fonts.Count(); i < n; ++i) {
+        const std::string font = fonts.GetFont(i);
+        if (!fontNeedsInstall || fontNeedsInstall(font)) book->AddFont(font);
+    }
+    return book;
+}
+
+}  // namespace orinthe

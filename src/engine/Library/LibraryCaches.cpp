@@ -1,0 +1,214 @@
+#include "engine/Library/LibraryCaches.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "engine/Library/LibraryStreams.h"
+#include "foundation/AppLogs.h"
+#include "foundation/DataPaths.h"
+#include "foundation/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+namespace {
+
+int32_t LoadInt32(const std::string& data, size_t offset) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(data[offset + i])) << (8 * i);
+    return static_cast<int32_t>(v);
+}
+
+void StoreInt32(std::string& data, size_t offset, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (size_t i = 0; i < 4; ++i) data[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool SameMagic(const std::array<char, 5>& magic) {
+    for (size_t i = 0; i < 5; ++i)
+        if (LowerAscii(magic[i]) != LowerAscii(kLibraryCacheMagic[i])) return false;
+    return true;
+}
+
+[[noreturn]] void Damaged(const std::string& fileName, const std::string& problem) {
+    throw ELibraryCacheError("The library cache " + fileName + " is damaged (" + problem +
+                             "); the library will be scanned again.");
+}
+
+// Where the records of a count begin: inside the file, with room for that many records.
+void CheckRecords(const std::string& fileName, size_t fileSize, int32_t offset, int32_t count,
+                  int32_t minRecordSize, const char* what) {
+    if (count < 0) Damaged(fileName, std::string("negative count of ") + what);
+    if (offset < kLibraryCacheHeaderSize || static_cast<size_t>(offset) > fileSize)
+        Damaged(fileName, std::string("the ") + what + " begin outside the file");
+    if (static_cast<int64_t>(count) * minRecordSize >
+        static_cast<int64_t>(fileSize) - static_cast<int64_t>(offset))
+        Damaged(fileName, std::to_string(count) + " " + what + " cannot fit in the file");
+}
+
+}  // namespace
+
+TLibraryCache::TLibraryCache(std::string fileName) : FFileName(std::move(fileName)) {}
+
+void TLibraryCache::Open() {
+    FHeader = TLibraryCacheHeader{};
+    FData.reset();
+    if (!platform::FileExists(FFileName)) return;
+    FData = platform::ReadWholeFile(FFileName);
+    const std::string& data = *FData;
+    if (data.size() < static_cast<size_t>(kLibraryCacheHeaderSize)) return;
+    std::memcpy(FHeader.Magic.data(), data.data() + LibraryCacheHeader::Magic, 5);
+    FHeader.Version = LoadInt32(data, LibraryCacheHeader::Version);
+    FHeader.BookCount = LoadInt32(data, LibraryCacheHeader::BookCount);
+    FHeader.BookOffset = LoadInt32(data, LibraryCacheHeader::BookOffset);
+    FHeader.XRefCount = LoadInt32(data, LibraryCacheHeader::XRefCount);
+    FHeader.XRefOffset = LoadInt32(data, LibraryCacheHeader::XRefOffset);
+    FHeader.Stamp = LoadInt32(data, LibraryCacheHeader::Stamp);
+}
+
+bool TLibraryCache::IsValid(int32_t stamp) const {
+    return IsOpen() && SameMagic(FHeader.Magic) && FHeader.Version == kLibraryCacheVersion &&
+           FHeader.Stamp == stamp;
+}
+
+void TLibraryCache::Load(TLibraryBookList& books, TXRefBookList& xrefBooks) {
+    if (!IsOpen()) throw EInternalException("LibraryCaches: Load needs an open cache");
+    const std::string& data = *FData;
+    CheckRecords(FFileName, data.size(), FHeader.BookOffset, FHeader.BookCount, kMinBookRecordSize,
+                 "book records");
+    CheckRecords(FFileName, data.size(), FHeader.XRefOffset, FHeader.XRefCount, kMinXRefRecordSize,
+                 "cross-reference records");
+
+    std::istringstream stream(data);
+    std::vector<TLibraryBookPtr> newBooks;
+    std::vector<TXRefBookPtr> newXRefs;
+    try {
+        stream.seekg(FHeader.BookOffset);
+        for (int32_t i = 0; i < FHeader.BookCount; ++i) {
+            auto book = std::make_shared<TLibraryBook>();
+            book->LoadFromStream(stream);
+            newBooks.push_back(std::move(book));
+        }
+        stream.seekg(FHeader.XRefOffset);
+        for (int32_t i = 0; i < FHeader.XRefCount; ++i) {
+            auto xref = std::make_shared<TXRefBook>();
+            xref->LoadFromStream(stream);
+            newXRefs.push_back(std::move(xref));
+        }
+    } catch (const EStreamError& e) {
+        Damaged(FFileName, e.what());
+    }
+    for (auto& b : newBooks) books.Add(std::move(b));
+    for (auto& x : newXRefs) xrefBooks.Add(std::move(x));
+}
+
+void TLibraryCache::Close() {
+    FData.reset();
+}
+
+void TLibraryCache::Save(const TLibraryBookList& books, const TXRefBookList& xrefBooks,
+                         int32_t stamp) {
+    Close();
+    std::ostringstream body;
+    int32_t bookCount = 0;
+    for (const auto& book : books) {
+        if (book->Origin != TBookOrigin::boLibrary || book->BookNum <= 0 || book->FileName.empty())
+            continue;
+        book->SaveToStream(body);
+        ++bookCount;
+    }
+    const auto xrefOffset =
+        static_cast<int64_t>(kLibraryCacheHeaderSize) + static_cast<int64_t>(body.tellp());
+    for (const auto& xref : xrefBooks) xref->SaveToStream(body);
+    if (static_cast<int64_t>(body.tellp()) > INT32_MAX - kLibraryCacheHeaderSize)
+        throw EInternalException("LibraryCaches: the library is too large for its cache");
+
+    std::string data(static_cast<size_t>(kLibraryCacheHeaderSize), '\0');
+    std::memcpy(data.data() + LibraryCacheHeader::Magic, kLibraryCacheMagic, 5);
+    StoreInt32(data, LibraryCacheHeader::Version, kLibraryCacheVersion);
+    StoreInt32(data, LibraryCacheHeader::BookCount, bookCount);
+    StoreInt32(data, LibraryCacheHeader::BookOffset, kLibraryCacheHeaderSize);
+    StoreInt32(data, LibraryCacheHeader::XRefCount, xrefBooks.Count());
+    StoreInt32(data, LibraryCacheHeader::XRefOffset, static_cast<int32_t>(xrefOffset));
+    StoreInt32(data, LibraryCacheHeader::Stamp, stamp);
+    data += body.str();
+
+    const std::filesystem::path folder = std::filesystem::path(FFileName).parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        // A failure shows in the write below, with the file's name.
+    }
+    platform::WriteFileAtomic(FFileName, data);
+
+    std::memcpy(FHeader.Magic.data(), kLibraryCacheMagic, 5);
+    FHeader.Version = kLibraryCacheVersion;
+    FHeader.BookCount = bookCount;
+    FHeader.BookOffset = kLibraryCacheHeaderSize;
+    FHeader.XRefCount = xrefBooks.Count();
+    FHeader.XRefOffset = static_cast<int32_t>(xrefOffset);
+    FHeader.Stamp = stamp;
+}
+
+bool TLibraryCache::Delete() {
+    Close();
+    return platform::RemoveFile(FFileName);
+}
+
+std::string LibraryCacheFileName() {
+    return GetUserDataFile(dfData, kLibraryCacheFileName);
+}
+
+int32_t LibraryCacheStamp(const std::string& libraryFolder) {
+    try {
+        int32_t count = 0;
+        for (const auto& entry : platform::ListFolder(libraryFolder))
+            if (!entry.Name.empty() && entry.Name[0] != '.') ++count;
+        return count;
+    } catch (const platform::EFileError&) {
+        return 0;
+    }
+}
+
+bool LoadLibraryCache(const std::string& fileName, int32_t stamp, TLibraryBookList& books,
+                      TXRefBookList& xrefBooks) {
+    TLibraryCache cache(fileName);
+    try {
+        cache.Open();
+    } catch (const platform::EFileError& e) {
+        AddAppLog(std::string("Library cache not read: ") + e.what());
+        return false;
+    }
+    if (!cache.IsValid(stamp)) return false;
+    try {
+        cache.Load(books, xrefBooks);
+    } catch (const ELibraryCacheError& e) {
+        AddAppLog(e.what());
+        cache.Delete();
+        return false;
+    }
+    return true;
+}
+
+bool SaveLibraryCache(const std::string& fileName, const TLibraryBookList& books,
+                      const TXRefBookList& xrefBooks, int32_t stamp) {
+    try {
+        TLibraryCache(fileName).Save(books, xrefBooks, stamp);
+        return true;
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("Library cache not written: ") + e.what());
+        return false;
+    }
+}
+
+}  // namespace orinthe

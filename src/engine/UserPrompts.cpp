@@ -1,0 +1,45 @@
+#include "engine/UserPrompts.h"
+
+#include "foundation/AppLogs.h"
+
+namespace orinthe {
+
+namespace {
+
+class TLoggingPrompter final : public IUserPrompter {
+  public:
+    void ShowMessage(TPromptKind, const std::string& text) override { AddAppLog(text); }
+    TPromptAnswer Ask(TPromptKind, const std::string& text, TPromptButtons,
+                      TPromptAnswer defaultAnswer) override {
+        AddAppLog(text);
+        return defaultAnswer;
+    }
+};
+
+TLoggingPrompter LoggingPrompter;
+IUserPrompter* Installed = nullptr;
+
+}  // namespace
+
+IUserPrompter& UserPrompter() {
+    return Installed ? *Installed : LoggingPrompter;
+}
+
+void SetUserPrompter(IUserPrompter* prompter) {
+    Installed = prompter;
+}
+
+void TRecordingPrompter::ShowMessage(TPromptKind kind, const std::string& text) {
+    Prompts.push_back({kind, text, false});
+}
+
+TPromptAnswer TRecordingPrompter::Ask(TPromptKind kind, const std::string& text, TPromptButtons,
+                                      TPromptAnswer defaultAnswer) {
+    Prompts.push_back({kind, text, true});
+    if (Answers.empty()) return defaultAnswer;
+    TPromptAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+}  // namespace orinthe

@@ -1,0 +1,66 @@
+// How the engine talks to the user: the few places where a library scan or a document compile
+// must tell the user something, or ask, go through IUserPrompter. The shell installs one that
+// shows message boxes; tests install TRecordingPrompter, which keeps every prompt and answers
+// from a script. With none installed, messages go to the application log and questions get
+// their default answer, so the engine runs headless.
+//
+// Thread-safety: the prompter is installed once at start-up (or by a test) and used from the
+// GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace orinthe {
+
+enum class TPromptKind : uint8_t { pkInformation, pkWarning, pkError, pkConfirmation };
+
+enum class TPromptButtons : uint8_t { pbOK, pbOKCancel, pbYesNo, pbYesNoCancel };
+
+enum class TPromptAnswer : uint8_t { paOK, paCancel, paYes, paNo };
+
+class IUserPrompter {
+  public:
+    virtual ~IUserPrompter() = default;
+    // Shows the text with an OK button and waits until the user closes it.
+    virtual void ShowMessage(TPromptKind kind, const std::string& text) = 0;
+    // Asks and returns the button the user chose; closing the box gives defaultAnswer.
+    virtual TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
+                              TPromptAnswer defaultAnswer) = 0;
+};
+
+// The installed prompter, or the logging one.
+IUserPrompter& UserPrompter();
+// Installs a prompter (nullptr restores the logging one). The caller keeps ownership.
+void SetUserPrompter(IUserPrompter* prompter);
+
+// Installs a prompter for the lifetime of the guard.
+class TScopedUserPrompter {
+  public:
+    explicit TScopedUserPrompter(IUserPrompter& prompter) { SetUserPrompter(&prompter); }
+    ~TScopedUserPrompter() { SetUserPrompter(nullptr); }
+    TScopedUserPrompter(const TScopedUserPrompter&) = delete;
+    TScopedUserPrompter& operator=(const TScopedUserPrompter&) = delete;
+};
+
+// A prompter for tests: records every prompt and answers questions from Answers in turn (the
+// default answer once they run out).
+class TRecordingPrompter : public IUserPrompter {
+  public:
+    struct TPrompt {
+        TPromptKind Kind;
+        std::string Text;
+        bool Question;
+    };
+
+    void ShowMessage(TPromptKind kind, const std::string& text) override;
+    TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
+                      TPromptAnswer defaultAnswer) override;
+
+    std::vector<TPrompt> Prompts;
+    std::deque<TPromptAnswer> Answers;
+};
+
+}  // namespace orinthe
