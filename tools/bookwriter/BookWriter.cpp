@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "bookwriter/IndexBuilder.h"
 #include "engine/BookFiles.h"
 #include "engine/MapFiles.h"
 #include "foundation/MorvaAnchors.h"
@@ -276,6 +277,10 @@ void BuildMap(const TBookDesc& book, TBookFiles& files) {
     out.Text(BuildContentsBlock(book.Contents));
 
     // 2 and 3: verses and ranges, sorted by reference; 4: both by position.
+    // Readers take position 0 for "not found", so no verse may begin there.
+    if (!units.empty() && (!units[0].Unit->Verses.empty() || !units[0].Unit->Ranges.empty()))
+        throw std::invalid_argument(
+            "book writer: unit 0 holds a verse; begin the book with a title or introduction");
     std::vector<TVerseRec> verses;
     std::vector<TRangeRec> ranges;
     for (const auto& u : units) {
@@ -498,7 +503,10 @@ std::string WriteBookFiles(const TBookFiles& files, const std::string& fileName)
 }
 
 std::string WriteBook(const TBookDesc& book, const std::string& fileName) {
-    return WriteBookFiles(BuildBookFiles(book), fileName);
+    const TBookFiles files = BuildBookFiles(book);
+    const std::string dat = WriteBookFiles(files, fileName);
+    WriteBookIndex(book, files, fileName);
+    return dat;
 }
 
 }  // namespace orinthe

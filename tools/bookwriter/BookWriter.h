@@ -4,9 +4,13 @@
 // the sample library is made with it.
 //
 // The writer numbers the units of the text blocks from 0 in block order and opens each with its
-// unit anchor; tables refer to units by those numbers. It sorts the tables that the format keeps
+// unit anchor; tables refer to units by those numbers. Unit 0 may not carry a verse or range
+// entry: readers take position 0 for "not found", so a book begins with a title or introduction. It sorts the tables that the format keeps
 // sorted (verses and ranges by reference, the position index by position, Strong's numbers,
 // bookmarks and the contents name index) and writes everything else in the order given.
+//
+// WriteBook also writes the book's word index (".idx"), made by bookwriter/IndexBuilder.h from
+// the units' text.
 //
 // Pure functions apart from WriteBook; safe from any thread.
 #pragma once
@@ -38,6 +42,8 @@ struct TUnitDesc {
     std::vector<std::pair<uint32_t, uint32_t>> Ranges;
     // The unit's paragraph number; by default the unit's own number.
     std::optional<uint32_t> Paragraph;
+    // The unit's words are indexed as title text.
+    bool Title = false;
 };
 
 struct TTextBlockDesc {
@@ -158,14 +164,15 @@ struct TBookFiles {
 // The number of units (text positions) of the book.
 int32_t UnitCount(const TBookDesc& book);
 
-// Lays the book out. Raises std::invalid_argument for a book without a head block.
+// Lays the book out. Raises std::invalid_argument for a book without a head block or with a
+// verse or range entry at unit 0.
 TBookFiles BuildBookFiles(const TBookDesc& book);
 
-// Writes the ".dat" and ".map" files beside FileName (its extension replaced), each to a
+// Writes the ".dat", ".map" and ".idx" files beside FileName (its extension replaced), each to a
 // temporary file renamed over the old one. Returns the ".dat" file name. Raises
-// platform::EFileError.
+// platform::EFileError, and EIndexWriteError for text the word index cannot code.
 std::string WriteBook(const TBookDesc& book, const std::string& fileName);
-// Writes already built files the same way.
+// Writes already built ".dat" and ".map" files the same way.
 std::string WriteBookFiles(const TBookFiles& files, const std::string& fileName);
 
 }  // namespace orinthe

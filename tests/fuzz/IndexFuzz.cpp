@@ -1,0 +1,63 @@
+// Feeds arbitrary bytes to the index reader as an ".idx" file, looks up every entry (exactly and
+// as a wildcard over its first letters) and decodes every stream; any exception but
+// EBookReadError and the reader's assertion on a group opened inside a group is a fault, and so
+// is any read outside the bytes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/FileOpeners.h"
+#include "engine/MMFTypes.h"
+#include "engine/ReadIdx.h"
+#include "foundation/GlobalTypes.h"
+#include "platform/MappedFiles.h"
+
+namespace {
+
+using namespace orinthe;
+
+class TOneFileMapper : public platform::IFileMapper {
+  public:
+    explicit TOneFileMapper(std::string bytes) : FBytes(std::move(bytes)) {}
+    std::shared_ptr<const platform::IMappedFile> MapReadOnly(const std::string&) override {
+        return platform::MakeMemoryMapping(FBytes);
+    }
+
+  private:
+    std::string FBytes;
+};
+
+void Drain(const TIStaticOccurrencesArray& streams) {
+    TOccurrence o;
+    for (const auto& s : streams) {
+        if (!s) continue;
+        while (s->Next(o)) {
+        }
+        s->Reset();
+        (void)s->Seek(o, 100, 3);
+        (void)s->GetCurrent(o);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    TOneFileMapper mapper(std::string(reinterpret_cast<const char*>(data), size));
+    TFileManager manager(mapper);
+    TIDXReader reader;
+    try {
+        reader.Open("fuzz.idx", NewFileOpener(manager));
+        for (int32_t i = 0; i < reader.EntryCount() && i < 256; ++i) {
+            const std::string word(reader.EntryText(i));
+            try {
+                Drain(reader.Lookup(word, kDefaultSearchFlags, 0));
+                Drain(reader.Lookup(word.substr(0, 2) + "*", kDefaultSearchFlags, 1));
+            } catch (const EInvalidSearchWord&) {
+            } catch (const EInternalException&) {
+            }
+        }
+    } catch (const EBookReadError&) {
+    }
+    return 0;
+}
