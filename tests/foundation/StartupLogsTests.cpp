@@ -6,23 +6,13 @@
 
 #include "foundation/AppLogs.h"
 #include "platform/Clock.h"
+#include "support/LocalTimes.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
 namespace {
 
-std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int min,
-                                                int sec) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = min;
-    t.tm_sec = sec;
-    t.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&t));
-}
+using test::LocalTime;
 
 class StartupLogFixture : public ::testing::Test {
   protected:

@@ -4,38 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LocalTimes.h"
+
 namespace orinthe::platform {
 namespace {
 
-TDateTime Local(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&t));
-}
+using test::LocalTime;
 
 TEST(DosDateTimes, PacksLocalDateAndTime) {
-    EXPECT_EQ(DateTimeToDosDateTime(Local(1980, 1, 1, 0, 0, 0)), kFirstDosDateTime);
-    EXPECT_EQ(DateTimeToDosDateTime(Local(2024, 2, 29, 23, 59, 59)),
+    EXPECT_EQ(DateTimeToDosDateTime(LocalTime(1980, 1, 1, 0, 0, 0)), kFirstDosDateTime);
+    EXPECT_EQ(DateTimeToDosDateTime(LocalTime(2024, 2, 29, 23, 59, 59)),
               (44 << 9 | 2 << 5 | 29) << 16 | (23 << 11 | 59 << 5 | 29));
-    EXPECT_EQ(DosDateTimeToDateTime(kFirstDosDateTime), Local(1980, 1, 1, 0, 0, 0));
-    EXPECT_EQ(DosDateTimeToDateTime(DateTimeToDosDateTime(Local(2001, 9, 8, 7, 6, 5))),
-              Local(2001, 9, 8, 7, 6, 4));
+    EXPECT_EQ(DosDateTimeToDateTime(kFirstDosDateTime), LocalTime(1980, 1, 1, 0, 0, 0));
+    EXPECT_EQ(DosDateTimeToDateTime(DateTimeToDosDateTime(LocalTime(2001, 9, 8, 7, 6, 5))),
+              LocalTime(2001, 9, 8, 7, 6, 4));
 }
 
 TEST(DosDateTimes, YearsFrom2044ComeOutNegativeAndReadBack) {
-    int32_t packed = DateTimeToDosDateTime(Local(2050, 6, 1, 12, 0, 0));
+    int32_t packed = DateTimeToDosDateTime(LocalTime(2050, 6, 1, 12, 0, 0));
     EXPECT_LT(packed, 0);
-    EXPECT_EQ(DosDateTimeToDateTime(packed), Local(2050, 6, 1, 12, 0, 0));
+    EXPECT_EQ(DosDateTimeToDateTime(packed), LocalTime(2050, 6, 1, 12, 0, 0));
 }
 
 TEST(DosDateTimes, OutOfRangeAndInvalidValues) {
-    EXPECT_EQ(DateTimeToDosDateTime(Local(1979, 12, 31, 12, 0, 0)), 0);
+    EXPECT_EQ(DateTimeToDosDateTime(LocalTime(1979, 12, 31, 12, 0, 0)), 0);
     const int32_t invalid[] = {0,
                                12345,
                                (0 << 9 | 13 << 5 | 1) << 16,
