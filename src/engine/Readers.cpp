@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <source_location>
 
+#include "engine/ContentsReaders.h"
 #include "engine/ReadIdx.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/MorvaAnchors.h"
@@ -26,6 +27,9 @@ using namespace MapFormat;
     throw EInternalException(std::string(operation) +
                              " is not available for book readers yet (Readers)");
 }
+
+// The note marker picture, served by the program's own URL scheme.
+constexpr const char* kNoteImageURL = "orinthe://resources/NoteGIF";
 
 constexpr const char* kFsHideStyle = "<style>.fsHide{display:none}</style>\r\n";
 constexpr const char* kHitStyle =
@@ -258,7 +262,9 @@ void TBookReaderState::SetHighlightColors(std::span<const uint32_t> colors) {
 
 TBookReader::TBookReader(std::shared_ptr<IBookReaderState> state)
     : FState(state ? std::move(state) : std::make_shared<TBookReaderState>()),
-      FScanner(std::make_unique<TWordScanner>(0)) {}
+      FScanner(std::make_unique<TWordScanner>(0)),
+      FTOCReader(std::make_shared<TTOCReader>(this)),
+      FToursReader(std::make_shared<TToursReader>(this)) {}
 
 TBookReader::~TBookReader() {
     try {
@@ -302,6 +308,8 @@ void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener>
 
 void TBookReader::Close() {
     FOptionsReady = false;
+    // The headword list reads the mapped file in place; a reopened book builds a new one.
+    FMainTopics.reset();
     FMap.reset();
     FText.reset();
     // Each file is released once, and only when it was opened.
@@ -597,12 +605,220 @@ std::string TBookReader::GetRangeText(const TVerseRange& range) {
     return GetRangeTextEx(range, false, true);
 }
 
-std::string TBookReader::GetHitsText(const TOccurrenceList&, bool, bool) {
-    NotAvailable("GetHitsText");
+namespace {
+
+// Scans to the word numbered target, pos left at its start; returns the last sentence start.
+size_t ScanToBookWord(TWordScanner& scanner, std::string_view text, size_t& pos, int32_t target) {
+    size_t sentence = kNoPos;
+    while (pos < text.size()) {
+        scanner.ScanWords(text, pos, target);
+        if (scanner.SentenceStart != kNoPos) sentence = scanner.SentenceStart;
+        if (!scanner.RefFound && !scanner.MarkedRefFound && !scanner.StrongsFound) break;
+    }
+    return sentence;
 }
 
-std::string TBookReader::GetRangeTextEx(const TVerseRange&, bool, bool) {
-    NotAvailable("GetRangeTextEx");
+// Where an excerpt that has come to pos ends: the next sentence break, passing over tags, then
+// any closing punctuation.
+size_t BookExcerptEnd(std::string_view text, size_t pos, bool utf8) {
+    size_t p = pos;
+    while (p < text.size()) {
+        if (text[p] == '<') {
+            if (IsSentenceBreak(text, p, utf8)) break;
+            const size_t close = text.find('>', p);
+            p = close == std::string_view::npos ? text.size() : close + 1;
+            continue;
+        }
+        if (IsSentenceBreak(text, p, utf8)) {
+            ++p;
+            break;
+        }
+        ++p;
+    }
+    while (p < text.size() && (text[p] == '!' || text[p] == '"' || text[p] == '\'' ||
+                               text[p] == '.' || text[p] == '?'))
+        ++p;
+    return p;
+}
+
+size_t SkipBlanks(std::string_view text, size_t pos, size_t limit) {
+    while (pos < limit &&
+           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+        ++pos;
+    return pos;
+}
+
+// Links in excerpts must not work: "<a" and "</a" tags become "<z" and "</z".
+void DisableLinks(std::string& text) {
+    for (size_t p = text.find('<'); p != std::string::npos; p = text.find('<', p + 1)) {
+        size_t n = p + 1;
+        if (n < text.size() && text[n] == '/') ++n;
+        if (n >= text.size() || (text[n] != 'a' && text[n] != 'A')) continue;
+        const char after = n + 1 < text.size() ? text[n + 1] : '>';
+        if (after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n')
+            text[n] = text[n] == 'a' ? 'z' : 'Z';
+    }
+}
+
+}  // namespace
+
+std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) {
+    RequireOpen();
+    TWordScanner& scanner = WordScanner();
+    const bool utf8 = FText->IsUTF8();
+    const bool apostrophes = ((FScanOptions >> 8) & 0xFF) != 0;
+    std::string out;
+    const int32_t count = list.Count();
+    if (count == 0) return out;
+
+    int32_t spanStart = list[0].Position;
+    int32_t spanEnd = list[count - 1].Position + 1;
+    if (wholeSection) {
+        const int32_t section = SectionFromPosition(spanStart);
+        if (section != SectionFromPosition(list[count - 1].Position))
+            ReaderAssert("Assertion failure");
+        spanStart = GetSectionStart(section);
+        spanEnd = GetSectionEnd(section) + 1;
+    }
+    const bool excerpting =
+        !wholeSection && !IsBible() &&
+        !(keep && GetBookType() == static_cast<uint8_t>(TBookType::btCommentary));
+    const TStringArray colors = FState->GetHighlightColors();
+    const std::string on = FState->GetSearchTermHiLiteOn();
+    const std::string off = FState->GetSearchTermHiLiteOff();
+
+    int32_t i = 0;
+    int32_t section = -1;
+    std::string_view text;
+    size_t copyFrom = 0;
+    const auto copyTo = [&](size_t to) {
+        if (to > copyFrom) out.append(text.substr(copyFrom, to - copyFrom));
+        copyFrom = std::max(copyFrom, to);
+    };
+    for (int32_t j = spanStart;;) {
+        const int32_t next = j == spanEnd && section >= 0 ? section : SectionFromPosition(j);
+        if (next != section) {
+            if (section >= 0 && !excerpting) copyTo(text.size());
+            section = next;
+            text = GetSectionText(section);
+            copyFrom = kNoPos;
+        }
+        const std::string anchor = MatchAnchorTag(j);
+        const size_t found = text.find(anchor);
+        const size_t unitStart = found == std::string_view::npos ? text.size() : found;
+        size_t cursor = found == std::string_view::npos ? text.size() : found + anchor.size();
+        if (copyFrom == kNoPos || excerpting) copyFrom = unitStart;
+        if (j == spanEnd) {
+            if (!excerpting) copyTo(unitStart);
+            break;
+        }
+        if (excerpting) copyFrom = cursor;
+
+        scanner.WordIndex = 0;
+        scanner.PrevWordStart = kNoPos;
+        bool consumed = false;
+        bool excerptHasRecord = false;
+        size_t wordStart = cursor;
+        for (; i < count && list[i].Position == j; ++i) {
+            const TOccurrence& record = list[i];
+            if (i == 0 || record.Word != list[i - 1].Word ||
+                record.Position != list[i - 1].Position) {
+                if (consumed) ++scanner.WordIndex;
+                consumed = false;
+                if (!keep) {
+                    const size_t sentence = ScanToBookWord(scanner, text, cursor, record.Word);
+                    wordStart = cursor;
+                    if (excerpting && sentence != kNoPos && sentence > copyFrom &&
+                        sentence <= cursor) {
+                        // An excerpt without a record yet is dropped, not shown.
+                        if (excerptHasRecord) {
+                            copyTo(BookExcerptEnd(text, copyFrom, utf8));
+                            out += " <b>...</b> ";
+                        }
+                        copyFrom = SkipBlanks(text, sentence, cursor);
+                    }
+                }
+            }
+            excerptHasRecord = true;
+            if (wholeSection && record.Kind == 1) {
+                copyTo(std::min(wordStart, cursor));
+                out += OccurrenceAnchorTag(record.Position, record.Word);
+            }
+            copyTo(cursor);
+            switch (record.Kind) {
+                case 0: {
+                    SkipToWordStart(text, cursor, utf8);
+                    copyTo(cursor);
+                    const std::string color =
+                        record.Index < colors.size() ? colors[record.Index] : std::string();
+                    out += "<u style=\"text-decoration:none;BACKGROUND-COLOR:" + color + "\">";
+                    break;
+                }
+                case 1: {
+                    if (consumed) ReaderAssert("Assertion failure");
+                    SkipToWordStart(text, cursor, utf8);
+                    copyTo(cursor);
+                    out += on;
+                    if (utf8) {
+                        std::string word;
+                        ReadDecodedWord(text, cursor, word);
+                    } else {
+                        SkipWordChars(text, cursor, apostrophes, false);
+                    }
+                    copyTo(cursor);
+                    out += off;
+                    consumed = true;
+                    break;
+                }
+                case 2:
+                    if (!consumed) {
+                        SkipWordChars(text, cursor, apostrophes, utf8);
+                        copyTo(cursor);
+                        consumed = true;
+                    }
+                    out += "</u>";
+                    break;
+                case 4:
+                    out += "<IMG class=pointer id=VerseHasNotesID alt=" + std::to_string(j) +
+                           " title=\"Click to view note for this verse\" style=\"cursor:pointer\""
+                           " src=\"" +
+                           std::string(kNoteImageURL) + "\">";
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (excerpting) {
+            copyTo(BookExcerptEnd(text, copyFrom, utf8));
+            if (i < count) out += " <b>...</b> ";
+        }
+        if (wholeSection || excerpting) {
+            if (i >= count && excerpting) break;
+            j = i < count ? list[i].Position : spanEnd;
+        } else {
+            ++j;
+        }
+    }
+    if (!wholeSection && !keep) DisableLinks(out);
+    return out;
+}
+
+std::string TBookReader::GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) {
+    RequireOpen();
+    int32_t start = 0;
+    if (!LocationToPosition(range.Start, start)) return {};
+    TOccurrenceList list(FBookID);
+    list.AddOccurrence(start, 0, 1);
+    int32_t end = start;
+    int32_t stop = 0;
+    if (VerseRefBook(range.Stop) != 0 && LocationToPosition(range.Stop, stop)) {
+        end = stop;
+        const int32_t section = SectionFromPosition(start);
+        if (SectionFromPosition(end) != section) end = GetSectionEnd(section);
+    }
+    end = GetVerseEnd(end);
+    if (end != start) list.AddOccurrence(end, 0, 5);
+    return GetHitsText(list, wholeSection, keep);
 }
 
 std::string TBookReader::GetHitCaption(int32_t, int32_t) {
@@ -1210,7 +1426,10 @@ std::shared_ptr<IToursReader> TBookReader::GetToursReader() {
 }
 
 std::shared_ptr<IMainTopics> TBookReader::GetMainTopics() {
-    if (!FMainTopics) NotAvailable("GetMainTopics");
+    if (!FMainTopics) {
+        RequireOpen();
+        FMainTopics = std::make_shared<TMainTopics>(this);
+    }
     return FMainTopics;
 }
 
