@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/Library/XmlValues.h"
 #include "foundation/MorvaTypes.h"
 #include "foundation/Unicode.h"
 #include "platform/Files.h"
@@ -13,27 +14,9 @@ namespace {
 
 using bookprops_detail::TDocument;
 
-std::string_view TrimXmlSpace(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
-bool ParseInt32(std::string_view text, int32_t& value) {
-    text = TrimXmlSpace(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
+using xmlvalues::LowerAscii;
+using xmlvalues::ParseInt32;
+using xmlvalues::TrimXmlSpace;
 
 bool ParseNumber(std::string_view text, double& value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);

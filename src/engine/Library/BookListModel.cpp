@@ -1,0 +1,196 @@
+#include "engine/Library/BookListModel.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "engine/Library/XmlValues.h"
+#include "foundation/Unicode.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+namespace {
+
+using booklist_detail::TDocument;
+
+using xmlvalues::LowerAscii;
+using xmlvalues::ParseInt32;
+using xmlvalues::TrimXmlSpace;
+
+// The encoding named by the XML declaration, lower-cased; empty when none is named.
+std::string DeclaredEncoding(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "<?xml") return {};
+    const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+    const size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    size_t i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+    const size_t close = decl.find(decl[i], i + 1);
+    if (close == std::string_view::npos) return {};
+    return LowerAscii(decl.substr(i + 1, close - i - 1));
+}
+
+bool IsEightBitEncoding(const std::string& name) {
+    return name == "windows-1252" || name == "cp1252" || name == "x-cp1252" ||
+           name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" ||
+           name == "iso-latin-1" || name == "us-ascii" || name == "ascii";
+}
+
+bool HasWideForm(std::string_view b) {
+    if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
+        return true;
+    if (b.size() >= 2 && ((b[0] == '<' && b[1] == '\0') || (b[0] == '\0' && b[1] == '<')))
+        return true;
+    return b.size() >= 4 && b[0] == '\0' && b[1] == '\0' && b[2] == '\xFE' && b[3] == '\xFF';
+}
+
+[[noreturn]] void FailDocument(const std::string& source, const std::string& problem) {
+    throw EBookListError("The book list " + source + " cannot be read: " + problem + ".");
+}
+
+std::shared_ptr<TDocument> ParseDocument(std::string_view bytes, const std::string& source) {
+    auto document = std::make_shared<TDocument>();
+    document->Source = source;
+    const unsigned options = pugi::parse_default | pugi::parse_declaration;
+    pugi::xml_parse_result result;
+    if (HasWideForm(bytes)) {
+        result =
+            document->Xml.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    } else {
+        std::string_view body = bytes;
+        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+        const std::string encoding = DeclaredEncoding(body);
+        if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" &&
+            !IsEightBitEncoding(encoding))
+            FailDocument(source, "its encoding \"" + encoding + "\" is not supported");
+        const std::string utf8 = IsEightBitEncoding(encoding) || !IsValidUtf8(body)
+                                     ? Windows1252ToUtf8(body)
+                                     : std::string(body);
+        result = document->Xml.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+    }
+    if (!result)
+        FailDocument(source, std::string("it is not well-formed XML (") + result.description() +
+                                 " at byte " + std::to_string(result.offset) + ")");
+    if (std::string_view(document->Xml.document_element().name()) != kBookListRoot)
+        FailDocument(source, "its document element is not \"books\"");
+    for (pugi::xml_node node = document->Xml.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_declaration && node.attribute("encoding"))
+            node.attribute("encoding").set_value("UTF-8");
+    return document;
+}
+
+}  // namespace
+
+// TXMLBookType ----------------------------------------------------------------------------------
+
+TXMLBookType::TXMLBookType(std::shared_ptr<TDocument> document, pugi::xml_node node)
+    : FDocument(std::move(document)), FNode(node) {}
+
+std::string TXMLBookType::Text(const char* name) const {
+    return FNode.attribute(name).value();
+}
+
+void TXMLBookType::SetText(const char* name, const std::string& value) {
+    pugi::xml_attribute attribute = FNode.attribute(name);
+    if (!attribute) attribute = FNode.append_attribute(name);
+    attribute.set_value(value.c_str());
+}
+
+void TXMLBookType::Fail(const std::string& problem) const {
+    throw EBookListError("The book list " + FDocument->Source + " holds a book entry " + problem +
+                         ".");
+}
+
+int32_t TXMLBookType::Integer(const char* name) const {
+    const pugi::xml_attribute attribute = FNode.attribute(name);
+    if (!attribute) Fail(std::string("without \"") + name + "\"");
+    int32_t value = 0;
+    if (!ParseInt32(attribute.value(), value))
+        Fail(std::string("whose \"") + name + "\" is not a number (\"" + attribute.value() + "\")");
+    return value;
+}
+
+int32_t TXMLBookType::Pubnum() const {
+    return Integer("pubnum");
+}
+
+int32_t TXMLBookType::Booknum() const {
+    return Integer("booknum");
+}
+
+bool TXMLBookType::Ispublic() const {
+    const pugi::xml_attribute attribute = FNode.attribute("ispublic");
+    if (!attribute) return false;
+    const std::string text = LowerAscii(TrimXmlSpace(attribute.value()));
+    if (text == "true") return true;
+    if (text == "false") return false;
+    int32_t value = 0;
+    if (!ParseInt32(text, value))
+        Fail(std::string("whose \"ispublic\" is not a Boolean (\"") + attribute.value() + "\")");
+    return value != 0;
+}
+
+// TXMLBooksType ---------------------------------------------------------------------------------
+
+TXMLBooksType::TXMLBooksType(std::shared_ptr<TDocument> document)
+    : FDocument(std::move(document)), FRoot(FDocument->Xml.document_element()) {}
+
+int32_t TXMLBooksType::Count() const {
+    int32_t count = 0;
+    for (pugi::xml_node n = FRoot.child(kBookListItemTag); n; n = n.next_sibling(kBookListItemTag))
+        ++count;
+    return count;
+}
+
+pugi::xml_node TXMLBooksType::Item(int32_t index) const {
+    int32_t i = 0;
+    for (pugi::xml_node n = FRoot.child(kBookListItemTag); n; n = n.next_sibling(kBookListItemTag))
+        if (i++ == index) return n;
+    throw EBookListError("The book list " + FDocument->Source + " has no book entry " +
+                         std::to_string(index) + ".");
+}
+
+TXMLBookType TXMLBooksType::GetBook(int32_t index) const {
+    return TXMLBookType(FDocument, Item(index));
+}
+
+TXMLBookType TXMLBooksType::Add() {
+    return TXMLBookType(FDocument, FRoot.append_child(kBookListItemTag));
+}
+
+TXMLBookType TXMLBooksType::Insert(int32_t index) {
+    if (index == Count()) return Add();
+    return TXMLBookType(FDocument, FRoot.insert_child_before(kBookListItemTag, Item(index)));
+}
+
+void TXMLBooksType::Delete(int32_t index) {
+    FRoot.remove_child(Item(index));
+}
+
+void TXMLBooksType::Clear() {
+    while (pugi::xml_node n = FRoot.child(kBookListItemTag)) FRoot.remove_child(n);
+}
+
+std::string TXMLBooksType::XML() const {
+    std::ostringstream out;
+    FDocument->Xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+// Loading ---------------------------------------------------------------------------------------
+
+TXMLBooksType LoadBookListFromBytes(std::string_view bytes, const std::string& source) {
+    return TXMLBooksType(ParseDocument(bytes, source));
+}
+
+TXMLBooksType LoadBookListDocument(const std::string& fileName) {
+    return LoadBookListFromBytes(platform::ReadWholeFile(fileName), fileName);
+}
+
+TXMLBooksType NewBookListDocument() {
+    return LoadBookListFromBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><books/>",
+                                 "(new book list)");
+}
+
+}  // namespace orinthe
