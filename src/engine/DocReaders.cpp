@@ -74,29 +74,6 @@ void ScanToWord(TWordScanner& scanner, std::string_view text, size_t& pos, int32
     }
 }
 
-// The end of the excerpt that began before pos: the next sentence break, passing over tags,
-// then any closing punctuation.
-size_t ExcerptEnd(std::string_view text, size_t pos, bool utf8) {
-    size_t p = pos;
-    while (p < text.size()) {
-        if (text[p] == '<') {
-            if (IsSentenceBreak(text, p, utf8)) break;
-            const size_t close = text.find('>', p);
-            p = close == std::string_view::npos ? text.size() : close + 1;
-            continue;
-        }
-        if (IsSentenceBreak(text, p, utf8)) {
-            ++p;
-            break;
-        }
-        ++p;
-    }
-    while (p < text.size() && (text[p] == '!' || text[p] == '"' || text[p] == '\'' ||
-                               text[p] == '.' || text[p] == '?'))
-        ++p;
-    return p;
-}
-
 }  // namespace
 
 TDocumentHead ScanDocumentHead(std::string_view text) {
@@ -217,7 +194,7 @@ std::string TDocReader::GetHitsText(const TOccurrenceList& list, bool wholeSecti
     const int32_t count = list.Count();
 
     const auto closeExcerpt = [&](bool more) {
-        const size_t end = std::max(ExcerptEnd(text, copyFrom, utf8), copyFrom);
+        const size_t end = std::max(SentenceExcerptEnd(text, copyFrom, utf8), copyFrom);
         out.append(text.substr(copyFrom, end - copyFrom));
         copyFrom = end;
         if (more) out += kExcerptGap;

@@ -618,29 +618,6 @@ size_t ScanToBookWord(TWordScanner& scanner, std::string_view text, size_t& pos,
     return sentence;
 }
 
-// Where an excerpt that has come to pos ends: the next sentence break, passing over tags, then
-// any closing punctuation.
-size_t BookExcerptEnd(std::string_view text, size_t pos, bool utf8) {
-    size_t p = pos;
-    while (p < text.size()) {
-        if (text[p] == '<') {
-            if (IsSentenceBreak(text, p, utf8)) break;
-            const size_t close = text.find('>', p);
-            p = close == std::string_view::npos ? text.size() : close + 1;
-            continue;
-        }
-        if (IsSentenceBreak(text, p, utf8)) {
-            ++p;
-            break;
-        }
-        ++p;
-    }
-    while (p < text.size() && (text[p] == '!' || text[p] == '"' || text[p] == '\'' ||
-                               text[p] == '.' || text[p] == '?'))
-        ++p;
-    return p;
-}
-
 size_t SkipBlanks(std::string_view text, size_t pos, size_t limit) {
     while (pos < limit &&
            (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
@@ -732,7 +709,7 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
                         sentence <= cursor) {
                         // An excerpt without a record yet is dropped, not shown.
                         if (excerptHasRecord) {
-                            copyTo(BookExcerptEnd(text, copyFrom, utf8));
+                            copyTo(SentenceExcerptEnd(text, copyFrom, utf8));
                             out += " <b>...</b> ";
                         }
                         copyFrom = SkipBlanks(text, sentence, cursor);
@@ -789,7 +766,7 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
             }
         }
         if (excerpting) {
-            copyTo(BookExcerptEnd(text, copyFrom, utf8));
+            copyTo(SentenceExcerptEnd(text, copyFrom, utf8));
             if (i < count) out += " <b>...</b> ";
         }
         if (wholeSection || excerpting) {

@@ -550,4 +550,25 @@ std::size_t TWordScanner::ScanWords(std::string_view text, std::size_t& pos, int
     return marker ? kNoPos : openAnchor;
 }
 
+size_t SentenceExcerptEnd(std::string_view text, size_t pos, bool utf8) {
+    size_t p = pos;
+    while (p < text.size()) {
+        if (text[p] == '<') {
+            if (IsSentenceBreak(text, p, utf8)) break;
+            const size_t close = text.find('>', p);
+            p = close == std::string_view::npos ? text.size() : close + 1;
+            continue;
+        }
+        if (IsSentenceBreak(text, p, utf8)) {
+            ++p;
+            break;
+        }
+        ++p;
+    }
+    while (p < text.size() && (text[p] == '!' || text[p] == '"' || text[p] == '\'' ||
+                               text[p] == '.' || text[p] == '?'))
+        ++p;
+    return p;
+}
+
 }  // namespace orinthe

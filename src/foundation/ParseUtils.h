@@ -124,4 +124,8 @@ class TWordScanner {
     const char* FLastText = nullptr;  // the text of the previous call, for PrevWordStart
 };
 
+// Where an excerpt that has come to pos ends: the next sentence break, passing over tags, then
+// any closing punctuation.
+size_t SentenceExcerptEnd(std::string_view text, size_t pos, bool utf8);
+
 }  // namespace orinthe

@@ -31,19 +31,9 @@ std::string DeclaredEncoding(std::string_view bytes) {
     return LowerAscii(decl.substr(i + 1, close - i - 1));
 }
 
-bool IsEightBitEncoding(const std::string& name) {
-    return name == "windows-1252" || name == "cp1252" || name == "x-cp1252" ||
-           name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" ||
-           name == "iso-latin-1" || name == "us-ascii" || name == "ascii";
-}
+using xmlvalues::IsEightBitEncoding;
 
-bool HasWideForm(std::string_view b) {
-    if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
-        return true;
-    if (b.size() >= 2 && ((b[0] == '<' && b[1] == '\0') || (b[0] == '\0' && b[1] == '<')))
-        return true;
-    return b.size() >= 4 && b[0] == '\0' && b[1] == '\0' && b[2] == '\xFE' && b[3] == '\xFF';
-}
+using xmlvalues::HasWideForm;
 
 [[noreturn]] void FailDocument(const std::string& source, const std::string& problem) {
     throw EBookListError("The book list " + source + " cannot be read: " + problem + ".");

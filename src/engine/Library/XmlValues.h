@@ -31,4 +31,20 @@ inline bool ParseInt32(std::string_view text, int32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Encoding names (lower case) whose files are read as Windows-1252.
+inline bool IsEightBitEncoding(const std::string& name) {
+    return name == "windows-1252" || name == "cp1252" || name == "x-cp1252" ||
+           name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" ||
+           name == "iso-latin-1" || name == "us-ascii" || name == "ascii";
+}
+
+// Byte-order marks of UTF-16 and UTF-32, and "<" as a UTF-16 unit without one.
+inline bool HasWideForm(std::string_view b) {
+    if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
+        return true;
+    if (b.size() >= 2 && ((b[0] == '<' && b[1] == '\0') || (b[0] == '\0' && b[1] == '<')))
+        return true;
+    return b.size() >= 4 && b[0] == '\0' && b[1] == '\0' && b[2] == '\xFE' && b[3] == '\xFF';
+}
+
 }  // namespace orinthe::xmlvalues
