@@ -29,10 +29,6 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string ToUtf8Text(std::string_view text, bool utf8) {
-    return utf8 ? std::string(text) : Windows1252ToUtf8(text);
-}
-
 bool IsDigitByte(char c) {
     return c >= '0' && c <= '9';
 }
@@ -381,6 +377,100 @@ void TSectionIndex::Sort() {
                      [](const TItem& a, const TItem& b) { return a.Position < b.Position; });
 }
 
+int32_t TSectionIndex::FindRow(int32_t position, int32_t& group, bool groups,
+                               const std::function<int32_t(int32_t)>& sectionOf) const {
+    const auto& items = FItems;
+    if (items.empty()) return -1;
+    const auto n = static_cast<int32_t>(items.size());
+    auto above =
+        std::upper_bound(items.begin(), items.end(), position,
+                         [](int32_t p, const TSectionIndex::TItem& it) { return p < it.Position; });
+    int32_t i = std::max<int32_t>(0, static_cast<int32_t>(above - items.begin()) - 1);
+    const int32_t section = sectionOf(position);
+    if (sectionOf(items[static_cast<size_t>(i)].Position) != section &&
+        position >= items[static_cast<size_t>(i)].Position) {
+        int32_t j = i;
+        while (j < n &&
+               items[static_cast<size_t>(j)].Position == items[static_cast<size_t>(i)].Position)
+            ++j;
+        if (j < n) i = j;
+    }
+    const int32_t at = items[static_cast<size_t>(i)].Position;
+    while (i > 0 && items[static_cast<size_t>(i - 1)].Position == at) --i;
+    if (groups) {
+        for (int32_t j = i; j < n && items[static_cast<size_t>(j)].Position == at; ++j) {
+            if (items[static_cast<size_t>(j)].Group == group) {
+                i = j;
+                break;
+            }
+        }
+    }
+    const TItem& item = items[static_cast<size_t>(i)];
+    if (sectionOf(item.Position) != section) return -1;
+    if (groups || group >= 0) group = item.Group;
+    return item.Row;
+}
+
+// ---- Headword lists
+
+void ReloadWithGroup(int32_t& group, int32_t wanted, const std::function<void()>& reload) {
+    const int32_t old = group;
+    group = wanted;
+    try {
+        reload();
+    } catch (...) {
+        group = old;
+        throw;
+    }
+}
+
+std::string HeadwordText(std::string_view headword, bool utf8) {
+    return utf8 ? std::string(headword) : Windows1252ToUtf8(headword);
+}
+
+bool IsNumberedHeadword(std::string_view headword) {
+    return !headword.empty() && IsDigitByte(headword.front());
+}
+
+std::vector<int32_t> NumberedHeadwordOrder(const std::vector<std::string_view>& names,
+                                           const std::vector<std::string>& texts) {
+    if (names.size() != texts.size()) Fail("NumberedHeadwordOrder: names and texts differ");
+    auto compare = [&](int32_t a, int32_t b) {
+        const std::string_view x = names[static_cast<size_t>(a)];
+        const std::string_view y = names[static_cast<size_t>(b)];
+        if (IsNumberedHeadword(x) && IsNumberedHeadword(y)) {
+            const uint64_t nx = DigitsValue(x), ny = DigitsValue(y);
+            if (nx != ny && nx != 0 && ny != 0) return nx < ny ? -1 : 1;
+        }
+        return CollateCompareNoCase(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
+    };
+    std::vector<int32_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return compare(a, b) < 0; });
+    return order;
+}
+
+std::vector<int32_t> SearchKeyOrder(const std::vector<std::u32string>& keys) {
+    std::vector<int32_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+    });
+    return order;
+}
+
+std::vector<int32_t> CachedSearchOrder(ITOCCache* cache, const TBookID& bookID, int32_t count,
+                                       const std::function<std::vector<int32_t>()>& build) {
+    std::vector<int32_t> order;
+    if (cache) order = cache->Load(bookID, count);
+    if (!IsRowPermutation(order, count)) {
+        order = build();
+        if (cache) cache->Store(bookID, order);
+    }
+    return order;
+}
+
 // ---- TMainTopics
 
 bool IsRowPermutation(const std::vector<int32_t>& order, int32_t count) {
@@ -441,27 +531,16 @@ TMainTopics::TLoadedRows TMainTopics::LoadRows(int32_t group) const {
             result.Rows.push_back({h.Position, h.Text});
         }
     }
-    for (const TBookTopic& row : result.Rows)
-        if (!row.Headword.empty() && IsDigitByte(row.Headword.front())) result.Numbered = true;
+    std::vector<std::string_view> names;
+    names.reserve(result.Rows.size());
+    for (const TBookTopic& row : result.Rows) names.push_back(row.Headword);
+    result.Numbered = std::any_of(names.begin(), names.end(), IsNumberedHeadword);
     if (!result.Numbered || (groups && group < 0)) return result;
 
     std::vector<std::string> texts;
-    texts.reserve(result.Rows.size());
-    for (const TBookTopic& row : result.Rows) texts.push_back(ToUtf8Text(row.Headword, FUTF8));
-    auto compare = [&](int32_t a, int32_t b) {
-        const std::string_view x = result.Rows[static_cast<size_t>(a)].Headword;
-        const std::string_view y = result.Rows[static_cast<size_t>(b)].Headword;
-        if (!x.empty() && !y.empty() && IsDigitByte(x.front()) && IsDigitByte(y.front())) {
-            const uint64_t nx = DigitsValue(x), ny = DigitsValue(y);
-            if (nx != ny && nx != 0 && ny != 0) return nx < ny ? -1 : 1;
-        }
-        return CollateCompareNoCase(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
-    };
-    result.SortOrder.resize(result.Rows.size());
-    for (size_t i = 0; i < result.SortOrder.size(); ++i)
-        result.SortOrder[i] = static_cast<int32_t>(i);
-    std::stable_sort(result.SortOrder.begin(), result.SortOrder.end(),
-                     [&](int32_t a, int32_t b) { return compare(a, b) < 0; });
+    texts.reserve(names.size());
+    for (std::string_view name : names) texts.push_back(HeadwordText(name, FUTF8));
+    result.SortOrder = NumberedHeadwordOrder(names, texts);
     return result;
 }
 
@@ -478,15 +557,7 @@ void TMainTopics::Load() {
 }
 
 void TMainTopics::SetGroup(int32_t group) {
-    if (group == FGroup) return;
-    const int32_t old = FGroup;
-    FGroup = group;
-    try {
-        Load();
-    } catch (...) {
-        FGroup = old;
-        throw;
-    }
+    if (group != FGroup) ReloadWithGroup(FGroup, group, [this] { Load(); });
 }
 
 int32_t TMainTopics::GetCount() {
@@ -516,7 +587,7 @@ std::string_view TMainTopics::GetName(int32_t row) {
 std::string TMainTopics::GetCaption(int32_t row, bool rawOrder) {
     const int32_t r = MapRow(row, rawOrder);
     if (r < 0) return {};
-    return ReplaceUnsupportedLetters(ToUtf8Text(FRows[static_cast<size_t>(r)].Headword, FUTF8));
+    return ReplaceUnsupportedLetters(HeadwordText(FRows[static_cast<size_t>(r)].Headword, FUTF8));
 }
 
 int32_t TMainTopics::GetPosition(int32_t row) {
@@ -537,7 +608,7 @@ int32_t TMainTopics::GetFullListRow(int32_t row) {
 }
 
 std::u32string TMainTopics::SearchKey(std::string_view headword, bool utf8) {
-    const std::u32string decomposed = Utf8ToUtf32(ToNFKD(ToUtf8Text(headword, utf8)));
+    const std::u32string decomposed = Utf8ToUtf32(ToNFKD(HeadwordText(headword, utf8)));
     std::string kept;
     for (char32_t c : decomposed) {
         if (!IsLetterChar(c) && !IsDigitChar(c)) continue;
@@ -550,26 +621,13 @@ std::vector<int32_t> TMainTopics::BuildSearchOrder() const {
     std::vector<std::u32string> keys;
     keys.reserve(FRows.size());
     for (const TBookTopic& row : FRows) keys.push_back(SearchKey(row.Headword, FUTF8));
-    std::vector<int32_t> order(FRows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
-    });
-    return order;
+    return SearchKeyOrder(keys);
 }
 
 void TMainTopics::PrepareSearchOrder(ITOCCache* cache) {
     if (FSearchOrderReady) return;
-    const auto count = static_cast<int32_t>(FRows.size());
-    std::vector<int32_t> order;
-    if (cache) order = cache->Load(FBookID, count);
-    // A cached order is used only when it is a whole permutation of the rows; anything else
-    // (nothing cached, a damaged or foreign file) is rebuilt and stored anew.
-    if (!IsRowPermutation(order, count)) {
-        order = BuildSearchOrder();
-        if (cache) cache->Store(FBookID, order);
-    }
-    FSearchOrder = std::move(order);
+    FSearchOrder = CachedSearchOrder(cache, FBookID, static_cast<int32_t>(FRows.size()),
+                                     [this] { return BuildSearchOrder(); });
     FSearchOrderReady = true;
 }
 
@@ -606,7 +664,7 @@ void TMainTopics::SetFilter(std::string_view text, ITOCCache* cache) {
             FFilteredRows.push_back(FSearchOrder[i]);
     } else {
         for (size_t i = 0; i < FRows.size(); ++i)
-            if (ToUtf8Text(FRows[i].Headword, FUTF8).starts_with(FFilter))
+            if (HeadwordText(FRows[i].Headword, FUTF8).starts_with(FFilter))
                 FFilteredRows.push_back(static_cast<int32_t>(i));
     }
     FHighestRow = static_cast<int32_t>(FFilteredRows.size()) - 1;
@@ -631,37 +689,8 @@ void TMainTopics::BuildSectionIndex() {
 
 int32_t TMainTopics::FindByPosition(int32_t position, int32_t& group) {
     if (!FSectionIndex) BuildSectionIndex();
-    const auto& items = FSectionIndex->Items();
-    if (items.empty()) return -1;
-    const auto n = static_cast<int32_t>(items.size());
-    auto above =
-        std::upper_bound(items.begin(), items.end(), position,
-                         [](int32_t p, const TSectionIndex::TItem& it) { return p < it.Position; });
-    int32_t i = std::max<int32_t>(0, static_cast<int32_t>(above - items.begin()) - 1);
-    const int32_t section = FReader->SectionFromPosition(position);
-    if (FReader->SectionFromPosition(items[static_cast<size_t>(i)].Position) != section &&
-        position >= items[static_cast<size_t>(i)].Position) {
-        int32_t j = i;
-        while (j < n &&
-               items[static_cast<size_t>(j)].Position == items[static_cast<size_t>(i)].Position)
-            ++j;
-        if (j < n) i = j;
-    }
-    const int32_t at = items[static_cast<size_t>(i)].Position;
-    while (i > 0 && items[static_cast<size_t>(i - 1)].Position == at) --i;
-    const bool groups = GroupCount() > 0;
-    if (groups) {
-        for (int32_t j = i; j < n && items[static_cast<size_t>(j)].Position == at; ++j) {
-            if (items[static_cast<size_t>(j)].Group == group) {
-                i = j;
-                break;
-            }
-        }
-    }
-    const TSectionIndex::TItem& item = items[static_cast<size_t>(i)];
-    if (FReader->SectionFromPosition(item.Position) != section) return -1;
-    if (groups || group >= 0) group = item.Group;
-    return item.Row;
+    return FSectionIndex->FindRow(position, group, GroupCount() > 0,
+                                  [this](int32_t p) { return FReader->SectionFromPosition(p); });
 }
 
 int32_t TMainTopics::SyncGroupIndexOf(int32_t row) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,11 @@ class TSectionIndex {
     // Orders the items by position, equal positions kept in the order added.
     void Sort();
     const std::vector<TItem>& Items() const { return FItems; }
+    // Over the sorted items: the row of the headword a text position falls under, -1 when the
+    // position's section (SectionOf) has none. Among items at one position the one of Group is
+    // taken when the list has groups; Group then (or when it was set) receives the item's group.
+    int32_t FindRow(int32_t position, int32_t& group, bool groups,
+                    const std::function<int32_t(int32_t)>& sectionOf) const;
 
   private:
     std::vector<TItem> FItems;
@@ -170,5 +176,24 @@ class TMainTopics : public IMainTopics {
 
 // Whether Order holds every number 0..Count-1 exactly once.
 bool IsRowPermutation(const std::vector<int32_t>& order, int32_t count);
+
+// Sets Group to Wanted and reloads; when Reload fails Group is put back and the error passed on.
+void ReloadWithGroup(int32_t& group, int32_t wanted, const std::function<void()>& reload);
+
+// A headword in the book's encoding as UTF-8.
+std::string HeadwordText(std::string_view headword, bool utf8);
+// Whether the headword starts with an ASCII digit; a list with one is shown sorted.
+bool IsNumberedHeadword(std::string_view headword);
+// The shown order of a numbered list: two headwords that both start with a digit by the value of
+// all their digits when these differ and neither is 0, anything else by collation of Texts (the
+// headwords in UTF-8) without case; equal rows keep their order. Names are the stored headwords.
+std::vector<int32_t> NumberedHeadwordOrder(const std::vector<std::string_view>& names,
+                                           const std::vector<std::string>& texts);
+// The rows by search key (TMainTopics::SearchKey), equal keys kept in row order.
+std::vector<int32_t> SearchKeyOrder(const std::vector<std::u32string>& keys);
+// The search order of a list of Count rows: the cached one when it is a whole permutation of the
+// rows; anything else (nothing cached, a damaged or foreign file) is built anew and stored.
+std::vector<int32_t> CachedSearchOrder(ITOCCache* cache, const TBookID& bookID, int32_t count,
+                                       const std::function<std::vector<int32_t>()>& build);
 
 }  // namespace orinthe

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <source_location>
 
 #include "engine/ContentsReaders.h"
+#include "engine/DateIndexedTypes.h"
 #include "engine/ReadIdx.h"
+#include "foundation/BibleUtils.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/MorvaAnchors.h"
 #include "foundation/StrongsUtils.h"
@@ -18,9 +19,9 @@ namespace {
 
 using namespace MapFormat;
 
-[[noreturn]] void ReaderAssert(const std::string& message,
-                               std::source_location where = std::source_location::current()) {
-    throw EInternalException(message + " (Readers, line " + std::to_string(where.line()) + ")");
+// Line: the caller's (a builtin both gcc and clang fill in at the call).
+[[noreturn]] void ReaderAssert(const std::string& message, int line = __builtin_LINE()) {
+    throw EInternalException(message + " (Readers, line " + std::to_string(line) + ")");
 }
 
 [[noreturn]] void NotAvailable(const char* operation) {
@@ -30,6 +31,10 @@ using namespace MapFormat;
 
 // The note marker picture, served by the program's own URL scheme.
 constexpr const char* kNoteImageURL = "orinthe://resources/NoteGIF";
+// The occurrence kind of a note marker.
+constexpr uint8_t kOccNoteMarker = 4;
+// How every unit anchor begins (MorvaAnchors), where the next unit starts.
+constexpr std::string_view kUnitAnchorStart = "<a name=\"fssm\"";
 
 constexpr const char* kFsHideStyle = "<style>.fsHide{display:none}</style>\r\n";
 constexpr const char* kHitStyle =
@@ -171,6 +176,22 @@ TStrongsNumber ToStrongsNumber(const TStrongsEntry& e) {
     n.Position = e.Position;
     n.Suffix = static_cast<char>(e.Suffix);
     return n;
+}
+
+// The last of Count entries, sorted by key, whose key is not above Position; the first entry
+// when there is none.
+template <class TKeyOf>
+int32_t FloorIndex(int32_t count, int32_t position, TKeyOf keyOf) {
+    int32_t low = 0;
+    int32_t high = count;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (static_cast<int64_t>(keyOf(middle)) <= position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return std::max(low - 1, 0);
 }
 
 int CompareStrongs(const TStrongsEntry& e, int16_t number, uint8_t suffix) {
@@ -637,6 +658,61 @@ void DisableLinks(std::string& text) {
     }
 }
 
+// Whether a highlight's stored context (a length byte and up to 8 bytes) agrees with the text
+// at its mark: forward from the mark for a start, backward from it for an end. A book edited
+// since the highlight was made may have moved the words by a few characters, so shifts of up
+// to 8 either way are tried as well.
+bool HighlightContextMatches(std::string_view text, size_t mark, const TOccurrence& record,
+                             bool forward) {
+    const size_t length = std::min<size_t>(record.Context[0], record.Context.size() - 1);
+    if (length == 0) ReaderAssert("Empty Highlight Context");
+    const auto size = static_cast<int64_t>(text.size());
+    const auto matchesAt = [&](int64_t at) {
+        for (size_t k = 0; k < length; ++k) {
+            const int64_t p =
+                forward ? at + static_cast<int64_t>(k) : at - 1 - static_cast<int64_t>(k);
+            if (p < 0 || p >= size) return k > 0;
+            const char c = text[static_cast<size_t>(p)];
+            if (c == '&' || c == ';' || c == '<' || c == '>') return k > 0;
+            const uint8_t wanted = record.Context[forward ? 1 + k : length - k];
+            if (static_cast<uint8_t>(c) != wanted) return k > 0;
+        }
+        return true;
+    };
+    const auto at = static_cast<int64_t>(mark);
+    if (matchesAt(at)) return true;
+    for (int64_t shift = 1; shift <= 8; ++shift)
+        if (matchesAt(at + shift) || matchesAt(at - shift)) return true;
+    return false;
+}
+
+// The Strong's number of a search term such as "<g430>", in capitals; empty for other terms.
+std::string StrongsTermNumber(const TStringArray& terms, uint8_t index) {
+    if (index >= terms.size()) return {};
+    const std::string& term = terms[index];
+    if (term.size() < 3 || term.front() != '<') return {};
+    std::string number = term.substr(1, term.size() - 2);
+    for (char& c : number)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return number;
+}
+
+// The first Strong's tag of the number that a scanner meets from From on, before Limit (kNoPos:
+// the end of the text).
+bool FindStrongsTag(std::string_view text, size_t from, size_t limit, const std::string& number,
+                    TWordScanOptions options, TStrongsRef& tag) {
+    TWordScanner scanner(options);
+    scanner.StrongsRef = &tag;
+    limit = std::min(limit, text.size());
+    size_t pos = from;
+    while (pos < limit) {
+        scanner.ScanWords(text, pos, INT32_MAX, limit);
+        if (!scanner.StrongsFound) return false;
+        if (CompareNoCase(tag.TagText, number) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) {
@@ -644,6 +720,8 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
     TWordScanner& scanner = WordScanner();
     const bool utf8 = FText->IsUTF8();
     const bool apostrophes = ((FScanOptions >> 8) & 0xFF) != 0;
+    const bool bible = IsBible();
+    FContextMismatch = false;
     std::string out;
     const int32_t count = list.Count();
     if (count == 0) return out;
@@ -657,9 +735,7 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
         spanStart = GetSectionStart(section);
         spanEnd = GetSectionEnd(section) + 1;
     }
-    const bool excerpting =
-        !wholeSection && !IsBible() &&
-        !(keep && GetBookType() == static_cast<uint8_t>(TBookType::btCommentary));
+    const bool unitsKept = keep && GetBookType() == static_cast<uint8_t>(TBookType::btCommentary);
     const TStringArray colors = FState->GetHighlightColors();
     const std::string on = FState->GetSearchTermHiLiteOn();
     const std::string off = FState->GetSearchTermHiLiteOff();
@@ -672,6 +748,16 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
         if (to > copyFrom) out.append(text.substr(copyFrom, to - copyFrom));
         copyFrom = std::max(copyFrom, to);
     };
+    // A Bible copies its verses whole and excerpts the hits that lie outside every verse; the
+    // units between hits are copied as they are.
+    const auto excerptsAt = [&](int32_t position) {
+        if (wholeSection) return false;
+        if (!bible) return !unitsKept;
+        return i < count && list[i].Position == position && !IsVersePosition(position);
+    };
+    bool excerpting = false;
+    // Whether the context of the last highlight start matched the text.
+    bool startMatched = true;
     for (int32_t j = spanStart;;) {
         const int32_t next = j == spanEnd && section >= 0 ? section : SectionFromPosition(j);
         if (next != section) {
@@ -684,11 +770,15 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
         const size_t found = text.find(anchor);
         const size_t unitStart = found == std::string_view::npos ? text.size() : found;
         size_t cursor = found == std::string_view::npos ? text.size() : found + anchor.size();
-        if (copyFrom == kNoPos || excerpting) copyFrom = unitStart;
         if (j == spanEnd) {
             if (!excerpting) copyTo(unitStart);
             break;
         }
+        const bool wasExcerpting = excerpting;
+        excerpting = excerptsAt(j);
+        // What the whole units before an excerpt left uncopied goes out first.
+        if (excerpting && !wasExcerpting) copyTo(unitStart);
+        if (copyFrom == kNoPos || excerpting || wasExcerpting) copyFrom = unitStart;
         if (excerpting) copyFrom = cursor;
 
         scanner.WordIndex = 0;
@@ -716,46 +806,64 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
                     }
                 }
             }
+            // A Strong's search term marks the number inside its tag, which shares the word
+            // number of the word before it.
+            bool onTag = false;
+            if (record.Kind == kOccHit && bible) {
+                const std::string number = StrongsTermNumber(FSearchTerms, record.Index);
+                TStrongsRef tag;
+                if (!number.empty() &&
+                    FindStrongsTag(text, cursor, text.find(kUnitAnchorStart, cursor), number,
+                                   FScanOptions, tag)) {
+                    cursor = tag.Start +
+                             kStrongsDelimPairs[static_cast<size_t>(tag.DelimPair)].Open.size();
+                    scanner.WordIndex = record.Word;
+                    onTag = true;
+                }
+            }
             excerptHasRecord = true;
-            if (wholeSection && record.Kind == 1) {
+            if (wholeSection && record.Kind == kOccHit) {
                 copyTo(std::min(wordStart, cursor));
                 out += OccurrenceAnchorTag(record.Position, record.Word);
             }
             copyTo(cursor);
             switch (record.Kind) {
-                case 0: {
+                case kOccHighlightStart: {
                     SkipToWordStart(text, cursor, utf8);
                     copyTo(cursor);
                     const std::string color =
                         record.Index < colors.size() ? colors[record.Index] : std::string();
                     out += "<u style=\"text-decoration:none;BACKGROUND-COLOR:" + color + "\">";
+                    startMatched = HighlightContextMatches(text, cursor, record, true);
                     break;
                 }
-                case 1: {
+                case kOccHit: {
                     if (consumed) ReaderAssert("Assertion failure");
                     SkipToWordStart(text, cursor, utf8);
                     copyTo(cursor);
                     out += on;
-                    if (utf8) {
+                    if (utf8 && !onTag) {
                         std::string word;
                         ReadDecodedWord(text, cursor, word);
                     } else {
-                        SkipWordChars(text, cursor, apostrophes, false);
+                        SkipWordChars(text, cursor, apostrophes && !onTag, false);
                     }
                     copyTo(cursor);
                     out += off;
                     consumed = true;
                     break;
                 }
-                case 2:
+                case kOccHighlightEnd:
                     if (!consumed) {
                         SkipWordChars(text, cursor, apostrophes, utf8);
                         copyTo(cursor);
                         consumed = true;
                     }
+                    if (!startMatched && !HighlightContextMatches(text, cursor, record, false))
+                        FContextMismatch = true;
                     out += "</u>";
                     break;
-                case 4:
+                case kOccNoteMarker:
                     out += "<IMG class=pointer id=VerseHasNotesID alt=" + std::to_string(j) +
                            " title=\"Click to view note for this verse\" style=\"cursor:pointer\""
                            " src=\"" +
@@ -777,6 +885,7 @@ std::string TBookReader::GetHitsText(const TOccurrenceList& list, bool wholeSect
         }
     }
     if (!wholeSection && !keep) DisableLinks(out);
+    if (bible && !FState->GetShowStrongs()) out = StripStrongsNumbers(out);
     return out;
 }
 
@@ -798,8 +907,71 @@ std::string TBookReader::GetRangeTextEx(const TVerseRange& range, bool wholeSect
     return GetHitsText(list, wholeSection, keep);
 }
 
-std::string TBookReader::GetHitCaption(int32_t, int32_t) {
-    NotAvailable("GetHitCaption");
+std::string TBookReader::GetHitCaption(int32_t firstPosition, int32_t lastPosition) {
+    return BuildSRLinkInfo(*this, firstPosition, lastPosition).Caption;
+}
+
+std::string StripStrongsNumbers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        TStrongsRef tag;
+        size_t after = pos;
+        if (MatchStrongsTag(text, after, tag)) {
+            if (!out.empty() && out.back() != '>' && static_cast<uint8_t>(out.back()) < 0x80)
+                out.pop_back();
+            pos = after;
+            continue;
+        }
+        out += text[pos++];
+    }
+    return out;
+}
+
+TSRLinkInfo BuildSRLinkInfo(IBookReader& reader, int32_t firstPosition, int32_t lastPosition) {
+    TSRLinkInfo info;
+    const auto type = static_cast<TBookType>(reader.GetBookType());
+    const std::shared_ptr<ITOCReader> toc = reader.GetTOCReader();
+    // A book without contents has no entry to name.
+    const int32_t entry = toc->GetCount() > 0 ? toc->FindByPosition(firstPosition, true) : -1;
+    const auto entryCaption = [&] { return entry >= 0 ? toc->GetCaption(entry) : std::string(); };
+    const auto addLine = [&](const std::string& text) {
+        if (!info.Caption.empty()) info.Caption += "<br>";
+        info.Caption += text;
+    };
+    const bool verses = type == TBookType::btBible || type == TBookType::btCommentary;
+    if (verses) {
+        int32_t position = firstPosition;
+        TVerseRange range = reader.PositionToLocation(position, false);
+        if (VerseRefBook(range.Start) != 0) {
+            position = lastPosition;
+            const TVerseRange last = reader.PositionToLocation(position, false);
+            // A hit that ends in a later single verse runs to that verse.
+            const TVerseRef stop = last.Stop != 0 ? last.Stop : last.Start;
+            range.Stop = stop == range.Start ? 0 : stop;
+            info.Caption = "<b>" + RangeToText(range, 2, false) + "</b>";
+            info.Location = VerseRefToText(range.Start, 2, false);
+        }
+    }
+    if (type == TBookType::btDateIndexed) {
+        TDateItemComplete date;
+        if (reader.GetDateOfPosition(firstPosition, date)) {
+            const std::string caption =
+                reader.IsUTF8() ? date.Item.Caption : Windows1252ToUtf8(date.Item.Caption);
+            addLine(DateText(date.Entry, caption));
+            info.Location = std::to_string(date.Entry.Month) + "/" + std::to_string(date.Entry.Day);
+        } else {
+            info.Caption = entryCaption();
+            info.Location = info.Caption;
+        }
+    }
+    const bool paths = type == TBookType::btWordIndexed || type == TBookType::btLiterature;
+    if (verses || paths) {
+        addLine(paths ? (entry >= 0 ? toc->GetPath(entry, " - ") : std::string()) : entryCaption());
+        if (info.Location.empty()) info.Location = entryCaption();
+    }
+    return info;
 }
 
 void TBookReader::SetHitList(const TOccurrenceList* list) {
@@ -996,18 +1168,15 @@ TVerseRef TBookReader::GetVerseEntryLocation(int32_t n) {
 }
 
 int32_t TBookReader::IndexFloor(int32_t position) const {
-    // The last entry of the greatest position not above Position; the first entry when none.
-    const int32_t count = FMap->PositionIndexCount();
-    int32_t low = 0;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (static_cast<int64_t>(FMap->PositionIndexEntry(middle).Position) <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return std::max(low - 1, 0);
+    return FloorIndex(FMap->PositionIndexCount(), position,
+                      [this](int32_t i) { return FMap->PositionIndexEntry(i).Position; });
+}
+
+bool TBookReader::IsVersePosition(int32_t position) const {
+    if (FMap->PositionIndexCount() == 0) return false;
+    const int32_t i = IndexFloor(position);
+    return static_cast<int64_t>(FMap->PositionIndexEntry(i).Position) == position &&
+           Ref24Book(IndexedRef(i)) != 0;
 }
 
 uint32_t TBookReader::IndexedRef(int32_t i) const {
@@ -1325,20 +1494,6 @@ bool TBookReader::FindStrongsPositions(std::string_view number, std::vector<int3
     return positions.size() > before;
 }
 
-int32_t TBookReader::StrongsKeyFloor(int32_t position) const {
-    const int32_t count = FMap->StrongsCount();
-    int32_t low = 0;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (static_cast<int64_t>(FMap->StrongsKey(middle).KeyPosition) <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return std::max(low - 1, 0);
-}
-
 TStrongsSectionArray TBookReader::GetSectionStrongs(int32_t position) {
     TStrongsSectionArray result;
     const int32_t count = GetStrongsCount();
@@ -1348,7 +1503,7 @@ TStrongsSectionArray TBookReader::GetSectionStrongs(int32_t position) {
     auto inSection = [&](int32_t i) {
         return SectionFromPosition(static_cast<int32_t>(keyOf(i))) == section;
     };
-    int32_t i = StrongsKeyFloor(position);
+    int32_t i = FloorIndex(count, position, keyOf);
     if (!inSection(i)) {
         ++i;
         if (i >= count || !inSection(i)) return result;

@@ -6,7 +6,8 @@
 //
 // TMorvaReader is the base shared with the document and notes readers: the hit list and the
 // hit markup. TBookReaderState holds the display options and search hits that several readers
-// of one view share (the volume readers of a set).
+// of one view share (the volume readers of a set). StripStrongsNumbers and BuildSRLinkInfo are
+// the text helpers the views and the search results use with them.
 //
 // A reader, its state and its companions are used by one thread at a time; the files are shared
 // through the file manager, which locks. Everything a reader hands out by address or as a view
@@ -43,6 +44,17 @@ struct TBookPointer {
 // path with every byte other than letters, digits, "-", ".", "_", "~" and "/" percent-encoded,
 // ending in "/". An empty folder gives an empty text.
 std::string FileURLOfFolder(const std::string& folder);
+
+// The text without its Strong's tags ("&lt;G430&gt;", "(H7225)", "[G25a]"), each taken out with
+// the character before it (the blank that parts it from its word); a ">" or a byte above 127
+// before a tag stays, so markup and multi-byte letters are never cut.
+std::string StripStrongsNumbers(std::string_view text);
+
+// The link of a search result that runs from the first to the last position: for Bibles and
+// commentaries the verses in bold with the contents caption, for dated books the date, for word
+// books and literature the contents path joined by " - "; UTF-8 HTML. Other book types give
+// empty texts.
+TSRLinkInfo BuildSRLinkInfo(IBookReader& reader, int32_t firstPosition, int32_t lastPosition);
 
 // The base of every reader: the file name, the hit list and the hit markup.
 class TMorvaReader {
@@ -82,6 +94,9 @@ class TMorvaReader {
     virtual int32_t GetFilePubNum() = 0;
 
     const TStringArray& SearchTerms() const { return FSearchTerms; }
+    // Whether the last GetHitsText met a user highlight whose stored context matched the text
+    // at neither of its ends (the book has changed under the highlights).
+    bool GetContextMismatch() const { return FContextMismatch; }
 
   protected:
     std::string FFileName;
@@ -89,6 +104,7 @@ class TMorvaReader {
     std::string FHitStartMarkup;
     std::string FHitEndMarkup;
     TStringArray FSearchTerms;
+    bool FContextMismatch = false;
 };
 
 class TBookReaderState : public IBookReaderState {
@@ -251,14 +267,17 @@ class TBookReader : public TMorvaReader, public IBookReader {
     TVerseCandidate VerseCandidate(uint32_t ref) const;
     int32_t VerseLowerBound(uint32_t ref) const;
     int32_t RangeLowerBound(uint32_t ref) const;
+    // The last position-index entry of the greatest position not above Position; the first
+    // entry when none.
     int32_t IndexFloor(int32_t position) const;
+    // Whether the position index has an entry of its own for the position, naming a verse.
+    bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.
     uint32_t IndexedRef(int32_t i) const;
 
     // Date entries by index.
     TDateEntryRef DateEntryRef(int32_t i) const;
     int32_t DateIndexOf(const TDateEntryRef& entry) const;
-    int32_t StrongsKeyFloor(int32_t position) const;
 
     TBookID FBookID;
     std::shared_ptr<IFileOpener> FOpener;

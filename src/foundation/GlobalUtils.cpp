@@ -18,32 +18,12 @@
 namespace orinthe {
 namespace {
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
-int CompareTextAscii(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-        auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string WithSlash(std::string folder) {
@@ -62,7 +42,8 @@ bool ShellMaskMatches(std::string_view name, std::string_view mask) {
     size_t n = 0, m = 0;
     size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(name[n]))) {
+        if (m < mask.size() &&
+            (mask[m] == '?' || LowerCaseAscii(mask[m]) == LowerCaseAscii(name[n]))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == '*') {
@@ -124,12 +105,36 @@ std::optional<int32_t> ParseDecimalInt(std::string_view s) {
 
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
-    c = LowerAscii(c);
+    c = LowerCaseAscii(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
 }  // namespace
+
+bool IsBlankChar(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+char LowerCaseAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameTextNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerCaseAscii(x) == LowerCaseAscii(y);
+           });
+}
+
+int CompareTextNoCase(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(LowerCaseAscii(a[i]));
+        auto y = static_cast<unsigned char>(LowerCaseAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 // Files and folders ----------------------------------------------------------------------------
 
@@ -141,7 +146,7 @@ std::string ExtractFileTitle(std::string_view fileName) {
 
 bool HasFileExt(std::string_view fileName, std::string_view ext) {
     auto dot = fileName.rfind('.');
-    return SameTextAscii(dot == std::string_view::npos ? fileName : fileName.substr(dot), ext);
+    return SameTextNoCase(dot == std::string_view::npos ? fileName : fileName.substr(dot), ext);
 }
 
 bool FileMatchesMask(const std::string& fileName, const std::string& mask) {
@@ -238,13 +243,13 @@ std::string GetShortPath(const std::string& path) {
 }
 
 std::string URLToFilePath(std::string_view url) {
-    if (url.size() < 5 || !SameTextAscii(url.substr(0, 5), "file:")) return {};
+    if (url.size() < 5 || !SameTextNoCase(url.substr(0, 5), "file:")) return {};
     std::string_view rest = url.substr(5);
     if (rest.substr(0, 2) == "//") {
         rest.remove_prefix(2);
         auto slash = rest.find('/');
         std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && !SameTextAscii(host, "localhost")) return {};
+        if (!host.empty() && !SameTextNoCase(host, "localhost")) return {};
         if (slash == std::string_view::npos) return {};
         rest.remove_prefix(slash);
     }
@@ -393,8 +398,8 @@ std::string SortURLParams(std::string_view url) {
         if (piece.empty()) continue;
         auto at = std::lower_bound(
             params.begin(), params.end(), piece,
-            [](std::string_view a, std::string_view b) { return CompareTextAscii(a, b) < 0; });
-        if (at != params.end() && CompareTextAscii(*at, piece) == 0) continue;
+            [](std::string_view a, std::string_view b) { return CompareTextNoCase(a, b) < 0; });
+        if (at != params.end() && CompareTextNoCase(*at, piece) == 0) continue;
         params.insert(at, piece);
     }
     std::string result(url.substr(0, q + 1));

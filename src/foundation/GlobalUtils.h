@@ -92,6 +92,16 @@ std::string ReadStreamString(std::istream& stream);
 
 // Text -----------------------------------------------------------------------------------------
 
+// A byte up to 32 (a control character or a space): what trimming takes off.
+bool IsBlankChar(char c);
+// The byte with an ASCII capital made small; every other byte unchanged.
+char LowerCaseAscii(char c);
+// Equal when ASCII letters are compared without case; every other byte compares exactly.
+bool SameTextNoCase(std::string_view a, std::string_view b);
+// Negative, 0 or positive: ASCII letters without case, every other byte by its unsigned value, a
+// text before every longer text it begins.
+int CompareTextNoCase(std::string_view a, std::string_view b);
+
 // Without the first and last character when the text is longer than 2 characters and both are
 // a double or single quote (not necessarily the same one); otherwise unchanged.
 std::string StripQuotes(std::string_view text);
