@@ -36,6 +36,11 @@ void FreeFileManager() {
     gFileManager.reset();
 }
 
+TFileManager* FileManager() {
+    std::lock_guard guard(gManagerLock);
+    return gFileManager.get();
+}
+
 std::shared_ptr<IFileOpener> NewFileOpener() {
     std::lock_guard guard(gManagerLock);
     if (!gFileManager) throw EInternalException("FileOpeners: no file manager has been created");

@@ -30,6 +30,8 @@ class TFileOpener : public IFileOpener {
 void CreateFileManager();
 // Frees the global file manager and with it every file still open.
 void FreeFileManager();
+// The global file manager; null before CreateFileManager and after FreeFileManager.
+TFileManager* FileManager();
 // A new opener over the global file manager; raises EInternalException when there is none.
 std::shared_ptr<IFileOpener> NewFileOpener();
 // A new opener over the given manager, which must outlive it.

@@ -370,6 +370,47 @@ bool TLibraryManager::InSameSet(TBookID id1, TBookID id2) const {
     return first && second && first->SetIndex >= 0 && first->SetIndex == second->SetIndex;
 }
 
+// Sets ------------------------------------------------------------------------------------------
+
+bool TLibraryManager::IsInstalledVolume(TBookID id) const {
+    const TLibraryBookPtr book = FBooks.FindByID(id);
+    return book && !book->FileName.empty();
+}
+
+void TLibraryManager::CollapseSetVolumes(TLibraryBookList& books) const {
+    for (int32_t s = 0; s < FSets.Count(); ++s) {
+        bool removed = false;
+        for (int32_t i = books.Count() - 1; i >= 0; --i) {
+            const TLibraryBookPtr& book = books[i];
+            if (book->SetIndex != s || book->FileName.empty()) continue;
+            books.Delete(i);
+            removed = true;
+        }
+        if (!removed) continue;
+        const TBookID first = GetFirstInstalledVolume(*FSets.GetSet(s));
+        if (first == TBookID{}) throw EInternalException("LibraryManagers: Assertion failure");
+        TLibraryBookPtr book = FBooks.FindByID(first);
+        if (!book) throw EInternalException("LibraryManagers: Assertion failure");
+        books.Add(std::move(book));
+    }
+}
+
+int32_t TLibraryManager::IndexOfSetOfBook(TBookID id) const {
+    for (int32_t s = 0; s < FSets.Count(); ++s)
+        if (FSets.GetSet(s)->ContainsID(id)) return s;
+    return -1;
+}
+
+TBookID TLibraryManager::GetFirstInstalledVolume(const TLibrarySet& set) const {
+    for (const TBookID& id : set.Books)
+        if (IsInstalledVolume(id)) return id;
+    return TBookID{};
+}
+
+TBookID TLibraryManager::GetFirstVolume(const TLibrarySet& set) const {
+    return set.Books.empty() ? TBookID{} : set.Books.front();
+}
+
 // Subscriptions ---------------------------------------------------------------------------------
 
 void TLibraryManager::Subscribe(TLibraryBookList* list, TBookOrigins origins) {

@@ -138,6 +138,19 @@ class TLibraryManager {
     // Both identifiers name library books of the same set.
     bool InSameSet(TBookID id1, TBookID id2) const;
 
+    // Sets and their volumes. A volume is installed when the library knows it and it has a file.
+    bool IsInstalledVolume(TBookID id) const;
+    // Takes every installed volume of each set out of the list (the books stay in the library)
+    // and appends, once for each set that lost one, the set's first installed volume, so that a
+    // chooser lists each set once. Volumes not installed stay where they are.
+    void CollapseSetVolumes(TLibraryBookList& books) const;
+    // The first of the sets that lists the identifier, -1 when none does.
+    int32_t IndexOfSetOfBook(TBookID id) const;
+    // The first installed volume in set order, the null identifier when none is.
+    TBookID GetFirstInstalledVolume(const TLibrarySet& set) const;
+    // The first listed volume, installed or not; the null identifier for a set without volumes.
+    TBookID GetFirstVolume(const TLibrarySet& set) const;
+
     void Subscribe(TLibraryBookList* list, TBookOrigins origins);
     // Removes the first subscription of the list.
     void Unsubscribe(const TLibraryBookList* list);
