@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <source_location>
 
 #include "foundation/GlobalTypes.h"
 #include "foundation/MorvaAnchors.h"
@@ -13,9 +12,9 @@ namespace {
 
 constexpr const char* kExcerptGap = " <b>...</b> ";
 
-[[noreturn]] void DocAssert(const std::string& message,
-                            std::source_location where = std::source_location::current()) {
-    throw EInternalException(message + " (DocReaders, line " + std::to_string(where.line()) + ")");
+// Line: the caller's (a builtin both gcc and clang fill in at the call).
+[[noreturn]] void DocAssert(const std::string& message, int line = __builtin_LINE()) {
+    throw EInternalException(message + " (DocReaders, line " + std::to_string(line) + ")");
 }
 
 char Lower(char c) {
@@ -49,18 +48,6 @@ bool ReadCharset(std::string_view text, size_t pos, bool& utf8) {
     for (size_t i = p; i < q; ++i) name += Lower(text[i]);
     utf8 = name == "utf-8" || name == "utf8";
     return true;
-}
-
-// Whether the tag at text[pos] (a "<") opens a unit of a document.
-bool IsParagraphTag(std::string_view text, size_t pos) {
-    const size_t n = pos + 1;
-    if (n >= text.size()) return false;
-    const char c = text[n];
-    if (c == 'p' || c == 'P') return true;
-    if ((c == 'h' || c == 'H') && n + 1 < text.size() && text[n + 1] >= '1' && text[n + 1] <= '9')
-        return true;
-    return StartsNoCase(text, n, "blockquote") || StartsNoCase(text, n, "li") ||
-           StartsNoCase(text, n, "div") || StartsNoCase(text, n, "br");
 }
 
 // Scans to the word numbered target (scanner.WordIndex counts), pos left at its start.
@@ -97,6 +84,17 @@ TDocumentHead ScanDocumentHead(std::string_view text) {
         }
     }
     return head;
+}
+
+bool IsDocumentUnitTag(std::string_view text, size_t pos) {
+    const size_t n = pos + 1;
+    if (n >= text.size()) return false;
+    const char c = text[n];
+    if (c == 'p' || c == 'P') return true;
+    if ((c == 'h' || c == 'H') && n + 1 < text.size() && text[n + 1] >= '1' && text[n + 1] <= '9')
+        return true;
+    return StartsNoCase(text, n, "blockquote") || StartsNoCase(text, n, "li") ||
+           StartsNoCase(text, n, "div") || StartsNoCase(text, n, "br");
 }
 
 TWordScanOptions DocumentScanOptions(const TDocumentHead& head, bool notes) {
@@ -164,9 +162,9 @@ void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count
     if (!FNotes) {
         while (count < position && pos < text.size()) {
             if (text[pos] == '<') {
-                if (IsParagraphTag(text, pos)) ++count;
-                const size_t close = text.find('>', pos);
-                pos = close == std::string_view::npos ? text.size() : close + 1;
+                if (IsDocumentUnitTag(text, pos)) ++count;
+                const size_t close = FindTagEnd(text, pos);
+                pos = close == kNoPos ? text.size() : close + 1;
             } else {
                 ++pos;
             }

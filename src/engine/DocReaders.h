@@ -1,7 +1,8 @@
 // Readers of the user's own HTML documents and of notes files: they read the file directly (no
 // ".dat" or ".map") and mark the hits of a word-index search up in its text, like the book
 // reader does for books. DocumentScanOptions is the one rule for the word-scanner options of
-// such a file, so the document indexer and these readers number words alike.
+// such a file and IsDocumentUnitTag its rule for text positions, so the document indexer and
+// these readers number positions and words alike.
 //
 // A reader is used by one thread at a time; the file is shared through the file opener.
 #pragma once
@@ -41,6 +42,11 @@ struct TDocumentHead {
 // Scans the head: up to the first "</head" or "<body" (any case), noting the first
 // "charset" "=" declaration (blanks allowed around "=", an optional ' or " quote).
 TDocumentHead ScanDocumentHead(std::string_view text);
+
+// Whether the tag at text[pos] (a "<") opens a new text position of a user document: a tag
+// whose name begins with "p" or "P", "h" or "H" and a digit 1-9, or, in any case, "blockquote",
+// "li", "div" or "br". The document indexer numbers positions by the same rule.
+bool IsDocumentUnitTag(std::string_view text, size_t pos);
 
 // The word-scanner options of a user document (notes = false) or a notes file: apostrophes in
 // words for documents only, UTF-8 as the head decides.

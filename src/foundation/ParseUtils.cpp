@@ -235,13 +235,42 @@ void SkipWordChars(std::string_view text, std::size_t& pos, bool apostrophesInWo
     }
 }
 
+std::size_t FindTagEnd(std::string_view text, std::size_t pos) {
+    const auto firstClose = [&]() {
+        for (std::size_t p = pos + 1; !AtEnd(text, p); ++p)
+            if (text[p] == '>') return p;
+        return kNoPos;
+    };
+    char quote = 0;
+    char before = 0;  // the last character outside quotes that is not white space
+    for (std::size_t p = pos + 1; !AtEnd(text, p); ++p) {
+        const char c = text[p];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+                before = c;
+            } else if (c == '<') {
+                return firstClose();
+            }
+            continue;
+        }
+        if (c == '>') return p;
+        if ((c == '"' || c == '\'') && before == '=') {
+            quote = c;
+        } else if (!IsScanSpace(c)) {
+            before = c;
+        }
+    }
+    return quote != 0 ? firstClose() : kNoPos;
+}
+
 void SkipToWordStart(std::string_view text, std::size_t& pos, bool utf8) {
     while (!AtEnd(text, pos)) {
         const char c = text[pos];
         if (c == '\'' || IsWordCharAt(text, pos, utf8)) return;
         if (c == '<') {
-            const std::size_t close = text.find('>', pos);
-            pos = close == std::string_view::npos ? text.size() : close + 1;
+            const std::size_t close = FindTagEnd(text, pos);
+            pos = close == kNoPos ? text.size() : close + 1;
         } else if (c == '&') {
             std::size_t q = pos;
             if (IsWordChar(DecodeHTMLEntity(text, q))) return;
@@ -509,8 +538,8 @@ std::size_t TWordScanner::ScanWords(std::string_view text, std::size_t& pos, int
                 !(p + 1 < text.size() && IsAsciiLetter(text[p + 1]))) {
                 openAnchor = closing ? kNoPos : tagStart;
             }
-            const std::size_t close = text.find('>', p);
-            p = close == std::string_view::npos ? text.size() : close + 1;
+            const std::size_t close = FindTagEnd(text, tagStart);
+            p = close == kNoPos ? text.size() : close + 1;
             if (IsSentenceBreak(text, tagStart, FUtf8)) SentenceStart = p;
             continue;
         }
@@ -555,8 +584,8 @@ size_t SentenceExcerptEnd(std::string_view text, size_t pos, bool utf8) {
     while (p < text.size()) {
         if (text[p] == '<') {
             if (IsSentenceBreak(text, p, utf8)) break;
-            const size_t close = text.find('>', p);
-            p = close == std::string_view::npos ? text.size() : close + 1;
+            const size_t close = FindTagEnd(text, p);
+            p = close == kNoPos ? text.size() : close + 1;
             continue;
         }
         if (IsSentenceBreak(text, p, utf8)) {

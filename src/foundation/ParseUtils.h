@@ -51,6 +51,11 @@ inline constexpr std::size_t kMaxDecodedWord = 255;
 // the "&".
 char32_t DecodeHTMLEntity(std::string_view text, std::size_t& pos);
 
+// Where the tag that begins at text[pos] (a "<") ends: the position of its ">". A ">" inside a
+// quoted attribute value (a quote right after "=") does not end it; a quote still open at the
+// next "<" or at the end of the text falls back to the first ">". kNoPos when no ">" follows.
+std::size_t FindTagEnd(std::string_view text, std::size_t pos);
+
 // Moves pos past apostrophes, digits (with thousands groups) and word letters. Without
 // apostrophesInWords, trailing apostrophes are given back. utf8 tells how to read bytes above 127.
 void SkipWordChars(std::string_view text, std::size_t& pos, bool apostrophesInWords,
