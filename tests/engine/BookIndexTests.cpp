@@ -13,7 +13,9 @@
 
 #include "IndexFixtures.h"
 #include "engine/FileOpeners.h"
+#include "engine/MapFiles.h"
 #include "engine/ReadIdx.h"
+#include "engine/Readers.h"
 #include "foundation/Unicode.h"
 #include "support/TempDir.h"
 
@@ -193,6 +195,52 @@ TEST(BookIndex, ScanOptionsFollowTheHeader) {
         const auto header = test::MakeIndexHeader(1, 1, 4, c.Version, c.Utf8);
         EXPECT_EQ(BookScanOptions(header), c.Expected);
     }
+}
+
+// In a Bible a Strong's tag is indexed under the number of the word before it and takes none of
+// its own, as the book reader counts words: phrases span tagged words, and a hit from the index
+// is marked on its own word.
+TEST(BookIndex, TaggedBibleNumbersWordsAsTheReaderDoes) {
+    TBookDesc book;
+    book.BookType = TBookType::btBible;
+    book.Contents.Entries = {{0, 1, false, "John", "", {}}};
+    THeadBlockDesc head;
+    head.FirstHead = "<html><head>\r\n";
+    head.BodyTag = "<body";
+    head.Blocks.push_back({{{"<h1>John</h1>", {}, {}, {}}}});
+    head.Blocks.push_back(
+        {{{"<p>In &lt;G1722&gt; the beginning &lt;G746&gt; was &lt;G2258&gt; the Word.</p>",
+           {MakeRef24(43, 1, 1)},
+           {},
+           {}}}});
+    book.HeadBlocks = {head};
+    test::TTempDir dir;
+    const std::string dat = WriteBook(book, dir.Folder() + "bible.dat");
+    TFileManager manager;
+    TIDXReader index;
+    index.Open(dir.Folder() + "bible.idx", NewFileOpener(manager));
+    auto words = [&](const std::string& word) {
+        std::vector<int32_t> out;
+        for (const auto& stream : index.Lookup(word, kDefaultSearchFlags, 0))
+            if (stream)
+                for (const TOccurrence& o : test::DrainStream(*stream)) out.push_back(o.Word);
+        return out;
+    };
+    // Unit 1 is the verse.
+    EXPECT_EQ(words("in"), (std::vector<int32_t>{0}));
+    EXPECT_EQ(words("the"), (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(words("beginning"), (std::vector<int32_t>{2}));
+    EXPECT_EQ(words("<g746>"), (std::vector<int32_t>{2}));
+    EXPECT_EQ(words("was"), (std::vector<int32_t>{3}));
+
+    TBookReader reader;
+    reader.Open(dat, NewFileOpener(manager), {});
+    reader.SetSearchTermHiLiteOn("[");
+    reader.SetSearchTermHiLiteOff("]");
+    TOccurrenceList hits;
+    hits.AddOccurrence(1, 3, 1);
+    const std::string text = reader.GetHitsText(hits, false, false);
+    EXPECT_NE(text.find("[was]"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "foundation/MorvaTypes.h"
+#include "foundation/StrongsTypes.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -36,7 +37,13 @@ std::unique_ptr<TTextIndexCollection> BuildIndexCollection(const TBookDesc& book
     auto collection = std::make_unique<TTextIndexCollection>(
         header, searchForm ? TIndexWordOrder::iwoSearchForm : TIndexWordOrder::iwoBytes);
 
-    TWordScanner scanner(BookScanOptions(header));
+    // Bibles are scanned as the book reader scans them: a Strong's tag is indexed as "<G123>"
+    // under the number of the word it follows and takes no number of its own, so phrases and
+    // NEAR span tagged words and hits land on the words the reader counts.
+    const bool bible = book.BookType == TBookType::btBible;
+    TWordScanner scanner(BookScanOptions(header, bible ? 1 : 0));
+    TStrongsRef strongs;
+    if (bible) scanner.StrongsRef = &strongs;
     scanner.OnWord = [&collection](const std::string& word, int32_t index) {
         collection->AddWord(word, index);
     };

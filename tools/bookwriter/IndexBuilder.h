@@ -19,8 +19,8 @@
 
 namespace orinthe {
 
-// The word-scanner options of a book with this 22-byte header, option byte 0 (Strong's tags as
-// words) given: apostrophes are not word characters (a writer version below 3.0.5.0 lets the
+// The word-scanner options of a book with this 22-byte header, option byte 0 (Strong's tags take
+// the number of the word before them; set for Bibles) given: apostrophes are not word characters (a writer version below 3.0.5.0 lets the
 // reader ask the index for an "'" entry, and a scan with this option never makes one), UTF-8
 // text by the header's rule, the newer format from writer versions above 3.8.4.62.
 TWordScanOptions BookScanOptions(std::span<const uint8_t> header, uint8_t firstByte = 0);

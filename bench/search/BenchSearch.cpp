@@ -1,0 +1,37 @@
+// bench_search [--verses] <library folder> <book short name> <query>
+// Runs one query of the program's query language over one book of a library and prints the
+// number of hits, the number of distinct verses hit and the search time, one per line; with
+// --verses, then every verse hit ("43:3:16").
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "samplesearch/SampleSearch.h"
+
+int main(int argc, char** argv) {
+    const bool listVerses = argc > 1 && std::string(argv[1]) == "--verses";
+    char** args = argv + (listVerses ? 1 : 0);
+    const int count = argc - (listVerses ? 1 : 0);
+    if (count < 4) {
+        std::fprintf(stderr,
+                     "usage: bench_search [--verses] <library folder> <book short name> <query>\n");
+        return 2;
+    }
+    std::string query = args[3];
+    for (int i = 4; i < count; ++i) query += std::string(" ") + args[i];
+    try {
+        orinthe::TSampleLibrary library(args[1]);
+        const auto book = library.Book(args[2]);
+        const orinthe::TSampleSearch result = library.Search(*book, query);
+        std::printf("hits: %d\nverses: %d\ntime: %.3f ms\n", result.Hits, result.Verses,
+                    result.Seconds * 1000.0);
+        if (listVerses)
+            for (const orinthe::TVerseRef ref : result.Refs)
+                std::printf("%d:%d:%d\n", orinthe::VerseRefBook(ref), orinthe::VerseRefChapter(ref),
+                            orinthe::VerseRefVerse(ref));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_search: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,386 @@
+// The bundled sample library, as the build makes it (tools/samplelib): the folder scans as a
+// library, every book's files read back whole, and a few known facts of the texts hold. Skipped
+// when the library has not been made (no libsword at configure time).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "BookFixtures.h"
+#include "IndexFixtures.h"
+#include "engine/BookFiles.h"
+#include "engine/FileOpeners.h"
+#include "engine/Library/BookPropertiesModel.h"
+#include "engine/Library/LibraryScanners.h"
+#include "engine/MMFTypes.h"
+#include "engine/MapFiles.h"
+#include "engine/Queries.h"
+#include "engine/ReadIdx.h"
+#include "engine/Readers.h"
+#include "engine/UserPrompts.h"
+#include "foundation/BibleUtils.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/IniFiles.h"
+#include "foundation/MorvaAnchors.h"
+#include "foundation/StrongsUtils.h"
+#include "platform/Files.h"
+#include "platform/MappedFiles.h"
+#include "samplesearch/SampleSearch.h"
+
+#ifndef ORINTHE_SAMPLELIB_DIR
+#define ORINTHE_SAMPLELIB_DIR ""
+#endif
+
+namespace orinthe {
+namespace {
+
+// Independent counts, taken from the module's own text: the KJV verses in which the word
+// "begotten" stands, and those tagged with G3439 (only begotten).
+constexpr int32_t kBegottenVerses = 24;
+constexpr int32_t kG3439Verses = 9;
+constexpr int32_t kKjvVerses = 31102;
+
+std::string SampleRoot() {
+    const char* env = std::getenv("ORINTHE_SAMPLELIB_DIR");
+    std::string root = env && *env ? env : ORINTHE_SAMPLELIB_DIR;
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root;
+}
+
+class TBookScanner : public TLibraryScanner {
+  public:
+    using TLibraryScanner::TLibraryScanner;
+
+  protected:
+    void ProcessFile(const std::string& folder, const TScanEntry& entry, TLibraryBookList& books,
+                     TXRefBookList&) override {
+        if (HasFileExt(entry.Name, kBookPropertiesExt))
+            books.Add(BookFromProperties(LoadBookproperties(folder + entry.Name),
+                                         folder + entry.Name, entry.Time));
+    }
+};
+
+// A book's text and map files, mapped.
+struct TSampleBookFiles {
+    std::unique_ptr<TTextFile> Text;
+    std::unique_ptr<TMapFile> Map;
+    TBlockCache Cache;
+
+    // The HTML of the unit at a text position, from its anchor to the next one.
+    std::string Unit(uint32_t position) {
+        int32_t block = 1;
+        while (block < Text->BlockCount() &&
+               (Text->IsHeadBlock(block) ||
+                Map->LastPositionOfBlock(block) < static_cast<int32_t>(position)))
+            ++block;
+        EXPECT_LT(block, Text->BlockCount());
+        if (block >= Text->BlockCount()) return {};
+        const auto bytes = Text->GetBlock(block, Cache);
+        const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::string anchor = MatchAnchorTag(static_cast<int32_t>(position));
+        const size_t start = text.find(anchor);
+        if (start == std::string::npos) return {};
+        const size_t end = text.find("<a name=\"fssm\"", start + anchor.size());
+        return text.substr(start + anchor.size(), end == std::string::npos
+                                                      ? std::string::npos
+                                                      : end - start - anchor.size());
+    }
+
+    uint32_t VersePosition(uint32_t ref) const {
+        for (int32_t i = 0; i < Map->VerseCount(); ++i)
+            if (Map->VerseEntry(i).Ref == ref) return Map->VerseEntry(i).Position;
+        ADD_FAILURE() << "no verse entry " << std::hex << ref;
+        return 0;
+    }
+
+    // The contents entry of that name at that level, or -1.
+    int32_t ContentsEntry(const std::string& name, uint8_t level) const {
+        const TContentsBlock contents = Map->Contents();
+        for (int32_t i = 0; i < contents.Count(); ++i)
+            if (contents.Entry(i).Level == level && contents.EntryName(i) == name) return i;
+        return -1;
+    }
+};
+
+class SampleLibrary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Root = SampleRoot();
+        if (Root.empty() || !platform::FileExists(Root + "registry.ini"))
+            GTEST_SKIP() << "no sample library at \"" << Root << "\"";
+        Library = Root + "Library/";
+    }
+
+    std::string BookBase(const std::string& folder) const {
+        return Library + folder + "/" + folder;
+    }
+
+    TSampleBookFiles Open(const std::string& folder) const {
+        auto view = [&](const char* ext) {
+            const std::string name = BookBase(folder) + ext;
+            return TByteView(platform::SystemFileMapper().MapReadOnly(name), name);
+        };
+        TSampleBookFiles files;
+        files.Text = std::make_unique<TTextFile>(view(".dat"));
+        files.Map = std::make_unique<TMapFile>(view(".map"), files.Text->Header());
+        return files;
+    }
+
+    // The distinct text positions of every index entry matching the word.
+    std::set<int32_t> IndexPositions(const std::string& folder, const std::string& word) {
+        TIDXReader reader;
+        reader.Open(BookBase(folder) + ".idx", NewFileOpener(Manager));
+        std::set<int32_t> positions;
+        for (const auto& stream : reader.Lookup(word, kDefaultSearchFlags, 0)) {
+            if (!stream) continue;
+            for (const TOccurrence& o : test::DrainStream(*stream)) positions.insert(o.Position);
+        }
+        return positions;
+    }
+
+    std::string Root;
+    std::string Library;
+    TFileManager Manager;
+};
+
+TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TBookScanner scanner(Library);
+    scanner.SetRecursive(true);
+    TLibraryBookList books;
+    TXRefBookList xrefs;
+    scanner.Scan(books, xrefs);
+    EXPECT_TRUE(prompter.Prompts.empty());
+
+    struct TExpected {
+        TBookType Type;
+        TBookSubType SubType;
+        bool Strongs;
+    };
+    const std::map<std::string, TExpected> expected = {
+        {"KJV", {TBookType::btBible, TBookSubType::bstNone, true}},
+        {"WEB", {TBookType::btBible, TBookSubType::bstNone, false}},
+        {"MHCC", {TBookType::btCommentary, TBookSubType::bstNone, false}},
+        {"StrongsGreek", {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false}},
+        {"StrongsHebrew", {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false}},
+        {"Nave", {TBookType::btWordIndexed, TBookSubType::bstTopics, false}},
+    };
+    ASSERT_EQ(books.Count(), 6);
+    std::set<TBookID> ids;
+    for (const auto& book : books) {
+        SCOPED_TRACE(book->ShortName);
+        const auto it = expected.find(book->ShortName);
+        ASSERT_NE(it, expected.end());
+        EXPECT_EQ(book->BookType, it->second.Type);
+        EXPECT_EQ(book->SubType, it->second.SubType);
+        EXPECT_EQ(book->HasStrongs, it->second.Strongs);
+        EXPECT_FALSE(book->Title.empty());
+        ids.insert(book->GetBookID());
+    }
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_TRUE(books.FindBook(ids.begin()->Pub, ids.begin()->Book) != nullptr);
+
+    // The registry file points at the four folders of the library.
+    const TIniFile registry(platform::ReadWholeFile(Root + "registry.ini"));
+    for (const auto& [key, folder] :
+         std::map<std::string, std::string>{{"SharedFolder", "Shared/"},
+                                            {"LibraryFolder", "Library/"},
+                                            {"MyDocumentsFolder", "Documents/"},
+                                            {"MyDownloadsFolder", "Downloads/"}}) {
+        EXPECT_EQ(registry.ReadValue("Morva", key).value_or(""), Root + folder) << key;
+        EXPECT_TRUE(platform::FolderExists(Root + folder)) << folder;
+    }
+}
+
+TEST_F(SampleLibrary, EveryBookReadsBackWhole) {
+    for (const char* folder : {"kjv", "web", "mhcc", "strongsgreek", "strongshebrew", "nave"}) {
+        SCOPED_TRACE(folder);
+        TSampleBookFiles book = Open(folder);
+        EXPECT_NO_THROW(test::ReadWholeBook(*book.Text, *book.Map));
+        EXPECT_TRUE(book.Text->IsUTF8());
+        EXPECT_TRUE(platform::FileExists(Library + folder + "/Linked/book.css"));
+        TIDXReader index;
+        EXPECT_NO_THROW(index.Open(BookBase(folder) + ".idx", NewFileOpener(Manager)));
+        EXPECT_GT(index.EntryCount(), 1000);
+        // The title page is position 0; no verse may start there.
+        EXPECT_NE(book.Unit(0).find("<h1>"), std::string::npos);
+    }
+    for (const char* folder : {"kjv", "web"})
+        EXPECT_TRUE(platform::FileExists(Library + folder + "/Linked/verse.css") &&
+                    platform::FileExists(Library + folder + "/Linked/paragraph.css"))
+            << folder;
+}
+
+TEST_F(SampleLibrary, KjvHasEveryVerseWithItsWordsAndTags) {
+    TSampleBookFiles kjv = Open("kjv");
+    EXPECT_EQ(kjv.Map->VerseCount(), kKjvVerses);
+    EXPECT_EQ(kjv.Text->BookType(), static_cast<uint8_t>(TBookType::btBible));
+
+    const std::string genesis = kjv.Unit(kjv.VersePosition(MakeRef24(1, 1, 1)));
+    EXPECT_NE(genesis.find("In the beginning<a class=\"fsstrongs\""), std::string::npos) << genesis;
+    EXPECT_NE(genesis.find("&lt;H7225&gt;</a>"), std::string::npos) << genesis;
+
+    const uint32_t john316 = kjv.VersePosition(MakeRef24(43, 3, 16));
+    const std::string verse = kjv.Unit(john316);
+    EXPECT_NE(verse.find("<span class=\"bn\">16</span>"), std::string::npos) << verse;
+    EXPECT_NE(verse.find("only begotten<a class=\"fsstrongs\""), std::string::npos) << verse;
+    EXPECT_NE(verse.find("&lt;G3439&gt;</a>"), std::string::npos) << verse;
+    EXPECT_NE(verse.find("JesusWords"), std::string::npos) << verse;
+
+    // The tag is one the word scanner recognises.
+    const size_t at = verse.find("&lt;G3439&gt;");
+    size_t pos = at;
+    TStrongsRef ref;
+    ASSERT_TRUE(MatchStrongsTag(verse, pos, ref));
+    EXPECT_EQ(ref.TagText, "G3439");
+
+    // The Strong's table lists the tag at the verse's position.
+    std::set<uint32_t> tagged;
+    for (int32_t i = 0; i < kjv.Map->StrongsCount(); ++i) {
+        const TStrongsEntry entry = kjv.Map->StrongsEntry(i);
+        if (entry.Number == 3439) tagged.insert(entry.Position);
+    }
+    EXPECT_EQ(tagged.size(), static_cast<size_t>(kG3439Verses));
+    EXPECT_EQ(tagged.count(john316), 1u);
+
+    // Contents: testaments, books, chapters.
+    EXPECT_GE(kjv.ContentsEntry("New Testament", 1), 0);
+    EXPECT_GE(kjv.ContentsEntry("John", 2), 0);
+}
+
+TEST_F(SampleLibrary, KjvIndexFindsWordsAndStrongsNumbers) {
+    TSampleBookFiles kjv = Open("kjv");
+    const uint32_t john316 = kjv.VersePosition(MakeRef24(43, 3, 16));
+    const std::set<int32_t> begotten = IndexPositions("kjv", "begotten");
+    EXPECT_EQ(begotten.size(), static_cast<size_t>(kBegottenVerses));
+    EXPECT_EQ(begotten.count(static_cast<int32_t>(john316)), 1u);
+    const std::set<int32_t> g3439 = IndexPositions("kjv", "g3439");
+    EXPECT_EQ(g3439.size(), static_cast<size_t>(kG3439Verses));
+    EXPECT_EQ(g3439.count(static_cast<int32_t>(john316)), 1u);
+}
+
+TEST_F(SampleLibrary, WebIsASecondBibleWithoutTags) {
+    TSampleBookFiles web = Open("web");
+    EXPECT_EQ(web.Map->VerseCount(), kKjvVerses);
+    EXPECT_FALSE(web.Map->HasStrongs() && web.Map->StrongsCount() > 0);
+    const std::string genesis = web.Unit(web.VersePosition(MakeRef24(1, 1, 1)));
+    EXPECT_NE(genesis.find("In the beginning, God created the heavens and the earth."),
+              std::string::npos)
+        << genesis;
+    EXPECT_EQ(genesis.find("fsstrongs"), std::string::npos);
+}
+
+TEST_F(SampleLibrary, CommentaryCoversVerseRanges) {
+    TSampleBookFiles mhcc = Open("mhcc");
+    EXPECT_EQ(mhcc.Map->VerseCount(), 0);
+    ASSERT_GT(mhcc.Map->RangeCount(), 1000);
+    const uint32_t john316 = MakeRef24(43, 3, 16);
+    int32_t covering = 0;
+    uint32_t previous = 0;
+    for (int32_t i = 0; i < mhcc.Map->RangeCount(); ++i) {
+        const TRangeEntry range = mhcc.Map->RangeEntry(i);
+        EXPECT_LE(range.First, range.LastForCompare());
+        EXPECT_LE(previous, range.First);
+        previous = range.First;
+        if (range.Contains(john316)) {
+            ++covering;
+            EXPECT_NE(mhcc.Unit(range.Position).find("<p>"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(covering, 1);
+    EXPECT_GE(mhcc.ContentsEntry("John", 1), 0);
+}
+
+TEST_F(SampleLibrary, StrongsDictionariesAreFoundByNumberInTheirGroup) {
+    struct TCase {
+        const char* Folder;
+        const char* Group;
+        const char* Number;
+        int16_t Stored;
+        const char* Word;
+    };
+    for (const TCase c :
+         {TCase{"strongsgreek", "G", "3439", 3439, "\xCE\xBC\xCE\xBF\xCE\xBD"},
+          TCase{"strongshebrew", "H", "7225", static_cast<int16_t>(~7225), "\xD7\xA8"}}) {
+        SCOPED_TRACE(c.Folder);
+        TSampleBookFiles dict = Open(c.Folder);
+        const TContentsBlock contents = dict.Map->Contents();
+        ASSERT_EQ(contents.GroupCount(), 1);
+        const TContentsGroup group = contents.Group(0);
+        EXPECT_EQ(group.Name, c.Group);
+        EXPECT_EQ(group.First, 0u);
+        EXPECT_EQ(group.Last, static_cast<uint32_t>(contents.Count() - 1));
+        EXPECT_EQ(contents.EntryName(0), c.Group);
+
+        const int32_t entry = dict.ContentsEntry(c.Number, 2);
+        ASSERT_GE(entry, 0);
+        EXPECT_TRUE(contents.Entry(entry).IsTopic());
+        const uint32_t position = contents.EntryPosition(entry);
+        const std::string unit = dict.Unit(position);
+        EXPECT_NE(unit.find(std::string(c.Group) + c.Number + "</h3>"), std::string::npos) << unit;
+        EXPECT_NE(unit.find(c.Word), std::string::npos) << unit;
+
+        bool keyed = false;
+        for (int32_t i = 0; i < dict.Map->StrongsCount(); ++i) {
+            const TStrongsEntry s = dict.Map->StrongsEntry(i);
+            keyed = keyed || (s.Number == c.Stored && s.Position == position);
+        }
+        EXPECT_TRUE(keyed);
+    }
+}
+
+TEST_F(SampleLibrary, TopicsAreOutlinesUnderTheirHeadwords) {
+    TSampleBookFiles nave = Open("nave");
+    const int32_t faith = nave.ContentsEntry("FAITH", 1);
+    ASSERT_GE(faith, 0);
+    const TContentsBlock contents = nave.Map->Contents();
+    EXPECT_TRUE(contents.Entry(faith).IsTopic());
+    const std::string unit = nave.Unit(contents.EntryPosition(faith));
+    EXPECT_NE(unit.find("<ul><li>"), std::string::npos) << unit.substr(0, 400);
+    EXPECT_NE(unit.find("/verse.asp?ref=Heb+11%3a1"), std::string::npos);
+    EXPECT_EQ(unit.find("<li "), std::string::npos);
+}
+
+// The library as the program opens it: the library manager over the registry's folders, books
+// read through the book reader, and the query language over the KJV's index.
+TEST_F(SampleLibrary, OpensThroughTheLibraryManagerAndSearches) {
+    TSampleLibrary library(Root);
+    // The six books, and the built-in reading planner, which has no book file.
+    int32_t bookFiles = 0;
+    for (const auto& book : library.Manager().Books())
+        bookFiles += HasFileExt(book->FileName, kBookPropertiesExt);
+    EXPECT_EQ(bookFiles, 6);
+    const auto kjv = library.Book("KJV");
+    ASSERT_EQ(kjv->BookType, TBookType::btBible);
+
+    TBookReader reader;
+    reader.Open(kjv->FileName, library.NewOpener(), kjv->GetBookID());
+    const TVerseRef john316 = MakeVerseRef(43, 3, 16);
+    EXPECT_NE(reader.GetRangeText({MakeVerseRef(1, 1, 1), 0}).find("In the beginning"),
+              std::string::npos);
+    EXPECT_NE(reader.GetRangeText({john316, 0}).find("only begotten"), std::string::npos);
+
+    const TSampleSearch begotten = library.Search(*kjv, "begotten");
+    EXPECT_EQ(begotten.Verses, kBegottenVerses);
+
+    // The Strong's tag is a word of the index, found in John 3:16.
+    TQuery query(library.NewOpener());
+    query.SetText("G3439");
+    ASSERT_TRUE(query.IsValid());
+    query.AddBook(kjv->FileName, static_cast<uint8_t>(kjv->BookType), kjv->GetBookID(), true);
+    query.Search();
+    std::set<TVerseRef> verses;
+    for (const auto& hit : query.Results()->Hits()) {
+        int32_t position = hit->GetPosition();
+        verses.insert(reader.PositionToLocation(position, false).Start);
+    }
+    EXPECT_EQ(verses.size(), static_cast<size_t>(kG3439Verses));
+    EXPECT_EQ(verses.count(john316), 1u);
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,329 @@
+#include "samplelib/SampleBooks.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/MapFiles.h"
+#include "foundation/BibleUtils.h"
+#include "foundation/StrongsUtils.h"
+#include "platform/Files.h"
+#include "samplelib/SampleMarkup.h"
+
+namespace orinthe::samplelib {
+namespace {
+
+constexpr int32_t kCanonBooks = 66;
+constexpr int32_t kFirstNewTestamentBook = 40;
+
+constexpr const char* kBibleCss =
+    "body { font-family: serif; line-height: 1.4; }\n"
+    "h1.book { font-size: 1.6em; margin: .6em 0 .2em; }\n"
+    "h2.chapter { font-size: 1.2em; margin: .8em 0 .4em; }\n"
+    ".bn { font-size: .75em; font-weight: bold; vertical-align: super; color: #666; }\n"
+    ".title { display: block; font-style: italic; margin: .4em 0; }\n"
+    ".JesusWords { color: #b00000; }\n"
+    ".divineName { font-variant: small-caps; }\n"
+    ".intro { font-style: italic; margin: .2em 0 .6em; }\n"
+    ".titlepage { text-align: center; }\n";
+constexpr const char* kVerseCss =
+    ".verse { display: block; margin: .15em 0; }\n"
+    ".ParaOnly { display: none; }\n";
+constexpr const char* kParagraphCss =
+    ".verse { display: inline; }\n"
+    ".VerseOnly { display: none; }\n"
+    ".parabreak { display: block; height: .6em; }\n";
+constexpr const char* kCommentaryCss =
+    "body { font-family: serif; line-height: 1.4; }\n"
+    "h2.book { font-size: 1.4em; }\n"
+    "h4 { font-size: 1.05em; margin: .8em 0 .3em; }\n"
+    "table { border-collapse: collapse; margin: .4em 0; }\n"
+    "td { padding: .1em .6em .1em 0; vertical-align: top; }\n"
+    ".titlepage { text-align: center; }\n";
+constexpr const char* kDictionaryCss =
+    "body { font-family: serif; line-height: 1.4; }\n"
+    "h3.headword { font-size: 1.2em; margin: .8em 0 .2em; }\n"
+    ".lemma { font-size: 1.3em; }\n"
+    ".def { margin: .3em 0 .8em; }\n"
+    ".titlepage { text-align: center; }\n";
+constexpr const char* kTopicsCss =
+    "body { font-family: serif; line-height: 1.4; }\n"
+    "h3.topic { font-size: 1.2em; }\n"
+    ".titlepage { text-align: center; }\n";
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string FolderName(const std::string& shortName) {
+    std::string folder;
+    for (char c : shortName) folder += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return folder;
+}
+
+// A book with one head block whose first text block holds the title page.
+TBookDesc NewBook(const TSampleBookInfo& info, TBookType type, const char* bodyClass) {
+    TBookDesc book;
+    book.Pub = info.Pub;
+    book.Book = info.Book;
+    book.UTF8 = true;
+    book.Compressed = true;
+    book.BookType = type;
+    THeadBlockDesc head;
+    head.FirstHead = "<!DOCTYPE html>\r\n<html><head>\r\n<meta charset=\"utf-8\">\r\n";
+    head.SecondHead = "<title>" + Escape(info.Title) +
+                      "</title>\r\n<link rel=\"stylesheet\" href=\"Linked/book.css\" "
+                      "type=\"text/css\">\r\n";
+    head.BodyTag = std::string("<body class=\"") + bodyClass + "\"";
+    std::string page = "<div class=\"titlepage\"><h1>" + Escape(info.Title) + "</h1>";
+    if (!info.Summary.empty()) page += "<p>" + Escape(info.Summary) + "</p>";
+    if (!info.Copyright.empty()) page += "<p>" + Escape(info.Copyright) + "</p>";
+    page += "</div>";
+    head.Blocks.push_back(TTextBlockDesc{{TUnitDesc{page, {}, {}, {}}}});
+    book.HeadBlocks.push_back(std::move(head));
+    return book;
+}
+
+TBookPropertiesDesc NewProperties(const TSampleBookInfo& info, const char* type,
+                                  const char* subType) {
+    TBookPropertiesDesc p;
+    p.Pub = info.Pub;
+    p.Book = info.Book;
+    p.BookType = type;
+    p.SubType = subType;
+    p.Title = info.Title;
+    p.ShortName = info.ShortName;
+    p.Authors = info.Authors;
+    p.Copyright = info.Copyright;
+    p.Summary = info.Summary;
+    p.Language = info.Language;
+    p.Category = info.Category;
+    if (!info.Source.empty()) p.Attributes.emplace_back("Source", info.Source);
+    return p;
+}
+
+// The next text position of a book: the units written so far.
+struct TPositions {
+    uint32_t Next = 1;  // the title page is position 0
+    uint32_t Take() { return Next++; }
+};
+
+std::vector<TTextBlockDesc>& Blocks(TBookDesc& book) {
+    return book.HeadBlocks.front().Blocks;
+}
+
+}  // namespace
+
+TSampleBook BuildBible(const TSampleBookInfo& info, const TBibleVerses& verses, bool strongs) {
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    TBookDesc& book = result.Text = NewBook(info, TBookType::btBible, "bible");
+    TPositions positions;
+    TBibleMarkupState state;
+    bool redWords = false;
+    for (int32_t b = 1; b <= kCanonBooks; ++b) {
+        for (int32_t c = 1; c <= ChapterCount(b); ++c) {
+            TTextBlockDesc block;
+            const uint32_t headingAt = positions.Take();
+            std::string heading;
+            if (c == 1) heading = "<h1 class=\"book\">" + Escape(GetBibleName(b, 0)) + "</h1>";
+            const std::string chapterName = "Chapter " + std::to_string(c);
+            heading += "<h2 class=\"chapter\">" + chapterName + "</h2>";
+            TUnitDesc headingUnit{heading, {}, {}, {}};
+            headingUnit.Title = true;
+            block.Units.push_back(std::move(headingUnit));
+            if (c == 1 && (b == 1 || b == kFirstNewTestamentBook))
+                book.Contents.Entries.push_back(
+                    {headingAt, 1, false, b == 1 ? "Old Testament" : "New Testament", {}, {}});
+            if (c == 1)
+                book.Contents.Entries.push_back({headingAt, 2, false, GetBibleName(b, 0), {}, {}});
+            book.Contents.Entries.push_back({headingAt, 3, false, chapterName, {}, {}});
+
+            auto addStrongs = [&](const TBibleVerseHtml& verse, uint32_t position) {
+                for (const std::string& text : verse.Strongs) {
+                    TStrongsNumber number;
+                    if (!ParseStrongsNumber(text, number)) continue;
+                    book.Strongs.push_back(
+                        {number.Number, static_cast<uint8_t>(number.Suffix), position, {}});
+                }
+            };
+            for (const uint32_t introRef : {MakeRef24(b, 0, 0), MakeRef24(b, c, 0)}) {
+                const auto it = verses.find(introRef);
+                if ((c != 1 && Ref24Chapter(introRef) == 0) || it == verses.end()) continue;
+                TBibleMarkupState introState;
+                const TBibleVerseHtml intro = BibleVerseToHtml(it->second, strongs, introState);
+                if (MarkupText(intro.Heading + intro.Html).empty()) continue;
+                std::string html = "<div class=\"intro\">";
+                if (!intro.Heading.empty())
+                    html += "<div class=\"title\">" + intro.Heading + "</div>";
+                html += intro.Html + "</div>";
+                addStrongs(intro, positions.Take());
+                block.Units.push_back(TUnitDesc{std::move(html), {}, {}, {}});
+            }
+
+            for (int32_t v = 1; v <= VerseCount(b, c); ++v) {
+                const uint32_t ref = MakeRef24(b, c, v);
+                const auto it = verses.find(ref);
+                const TBibleVerseHtml verse = BibleVerseToHtml(
+                    it == verses.end() ? std::string_view() : it->second, strongs, state);
+                std::string html;
+                if (verse.StartsParagraph && v > 1) html += kParagraphBreak;
+                // A heading (a psalm's title) is a title unit of its own before the verse, so
+                // a search of the verse's words does not find the heading's.
+                if (!verse.Heading.empty()) {
+                    positions.Take();
+                    TUnitDesc title{html + "<div class=\"title\">" + verse.Heading + "</div>", {}, {},
+                                    {}};
+                    title.Title = true;
+                    block.Units.push_back(std::move(title));
+                    html.clear();
+                }
+                html += "<span class=\"verse\"><span class=\"bn\">" + std::to_string(v) +
+                        "</span> " + verse.Html + "</span>";
+                redWords = redWords || verse.Html.find("JesusWords") != std::string::npos;
+                addStrongs(verse, positions.Take());
+                block.Units.push_back(TUnitDesc{std::move(html), {ref}, {}, {}});
+            }
+            Blocks(book).push_back(std::move(block));
+        }
+    }
+    result.Properties = NewProperties(info, "btBible", "");
+    result.Properties.HasRedWords = redWords;
+    result.Properties.HasStrongs = strongs;
+    result.Properties.HasOT = true;
+    result.Properties.HasNT = true;
+    result.Properties.HasApoc = false;
+    result.StyleSheets = {
+        {"book.css", kBibleCss}, {"verse.css", kVerseCss}, {"paragraph.css", kParagraphCss}};
+    return result;
+}
+
+TSampleBook BuildCommentary(const TSampleBookInfo& info,
+                            const std::vector<TCommentaryEntry>& entries) {
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    TBookDesc& book = result.Text = NewBook(info, TBookType::btCommentary, "commentary");
+    TPositions positions;
+    int32_t currentBook = 0;
+    int32_t currentChapter = 0;
+    bool hasOT = false;
+    bool hasNT = false;
+    for (const TCommentaryEntry& entry : entries) {
+        const std::string html = CommentaryToHtml(entry.Osis);
+        if (MarkupText(html).empty()) continue;
+        const int32_t b = Ref24Book(entry.First);
+        const int32_t c = Ref24Chapter(entry.First);
+        if (b != currentBook || c != currentChapter) {
+            Blocks(book).emplace_back();
+            const uint32_t at = positions.Next;
+            if (b != currentBook) {
+                TUnitDesc heading{
+                    "<h2 class=\"book\">" + Escape(GetBibleName(b, 0)) + "</h2>", {}, {}, {}};
+                heading.Title = true;
+                Blocks(book).back().Units.push_back(std::move(heading));
+                positions.Take();
+                book.Contents.Entries.push_back({at, 1, false, GetBibleName(b, 0), {}, {}});
+            }
+            book.Contents.Entries.push_back({at, 2, false, "Chapter " + std::to_string(c), {}, {}});
+            currentBook = b;
+            currentChapter = c;
+        }
+        hasOT = hasOT || b < kFirstNewTestamentBook;
+        hasNT = hasNT || b >= kFirstNewTestamentBook;
+        TUnitDesc unit{
+            "<div class=\"entry\">" + html + "</div>", {}, {{entry.First, entry.Last}}, {}};
+        Blocks(book).back().Units.push_back(std::move(unit));
+        positions.Take();
+    }
+    result.Properties = NewProperties(info, "btCommentary", "");
+    result.Properties.HasOT = hasOT;
+    result.Properties.HasNT = hasNT;
+    result.StyleSheets = {{"book.css", kCommentaryCss}};
+    return result;
+}
+
+TSampleBook BuildStrongsDictionary(const TSampleBookInfo& info,
+                                   const std::vector<TLexiconEntry>& entries, char letter) {
+    if (letter != 'G' && letter != 'H')
+        throw std::invalid_argument("sample library: a Strong's dictionary is Greek or Hebrew");
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    TBookDesc& book = result.Text = NewBook(info, TBookType::btWordIndexed, "dictionary");
+
+    // By number; an entry given twice is kept once, its texts joined.
+    std::map<int32_t, std::string> byNumber;
+    for (const TLexiconEntry& entry : entries) {
+        if (entry.Key.empty() || entry.Key.size() > 5 ||
+            !std::all_of(entry.Key.begin(), entry.Key.end(),
+                         [](char ch) { return ch >= '0' && ch <= '9'; }))
+            continue;
+        const int32_t number = std::stoi(entry.Key);
+        if (number <= 0 || number > 32767) continue;
+        std::string& markup = byNumber[number];
+        if (!markup.empty()) markup += ' ';
+        markup += entry.Markup;
+    }
+
+    const std::string group(1, letter);
+    book.Contents.Entries.push_back({0, 1, false, group, {}, {}});
+    TPositions positions;
+    for (const auto& [number, markup] : byNumber) {
+        const std::string name = std::to_string(number);
+        const uint32_t position = positions.Take();
+        const std::string html =
+            "<h3 class=\"headword\">" + group + name + "</h3>" + LexiconEntryToHtml(markup);
+        Blocks(book).push_back(TTextBlockDesc{{TUnitDesc{html, {}, {}, {}}}});
+        book.Contents.Entries.push_back({position, 2, true, name, {}, 0u});
+        const auto stored = static_cast<int16_t>(letter == 'H' ? ~number : number);
+        book.Strongs.push_back({stored, ' ', position, {}});
+    }
+    book.Contents.Groups.push_back(
+        {group, 0, static_cast<uint32_t>(book.Contents.Entries.size() - 1)});
+
+    result.Properties = NewProperties(info, "btWordIndexed", "bstStrongsCompatible");
+    result.StyleSheets = {{"book.css", kDictionaryCss}};
+    return result;
+}
+
+TSampleBook BuildTopicalIndex(const TSampleBookInfo& info,
+                              const std::vector<TLexiconEntry>& entries) {
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    TBookDesc& book = result.Text = NewBook(info, TBookType::btWordIndexed, "topics");
+    TPositions positions;
+    const TTopicLinks links{info.Pub, info.Book};
+    for (const TLexiconEntry& entry : entries) {
+        if (entry.Key.empty()) continue;
+        const uint32_t position = positions.Take();
+        const std::string html = "<h3 class=\"topic\">" + Escape(entry.Key) + "</h3>" +
+                                 TopicEntryToHtml(entry.Markup, links);
+        Blocks(book).push_back(TTextBlockDesc{{TUnitDesc{html, {}, {}, {}}}});
+        book.Contents.Entries.push_back({position, 1, true, entry.Key, {}, {}});
+    }
+    result.Properties = NewProperties(info, "btWordIndexed", "bstTopics");
+    result.StyleSheets = {{"book.css", kTopicsCss}};
+    return result;
+}
+
+std::string WriteSampleBook(const std::string& libraryFolder, const TSampleBook& book) {
+    std::string folder = libraryFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += book.Folder + "/";
+    std::filesystem::create_directories(folder + "Linked");
+    for (const auto& [name, text] : book.StyleSheets)
+        platform::WriteFileAtomic(folder + "Linked/" + name, text);
+    return WriteLibraryBook(folder, book.Folder, book.Properties, &book.Text);
+}
+
+}  // namespace orinthe::samplelib
