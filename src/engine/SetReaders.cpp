@@ -8,6 +8,7 @@
 #include "engine/ContentsReaders.h"
 #include "engine/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
+#include "engine/LittleEndian.h"
 #include "engine/MapFiles.h"
 #include "engine/Readers.h"
 #include "engine/SetTOCReaders.h"
@@ -28,18 +29,6 @@ namespace {
 
 [[noreturn]] void AssertionFailure() {
     Fail("Assertion failure");
-}
-
-void PutInt32(std::string& out, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-int32_t GetInt32(std::string_view bytes, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-    return static_cast<int32_t>(v);
 }
 
 // The DOS date-time of a file's last change, -1 when it is missing.
@@ -122,29 +111,29 @@ std::string EncodeSetVolumeRecord(const TSetVolumeRecord& r) {
     for (int32_t v :
          {r.BookID.Pub, r.BookID.Book, r.FileAge, r.SectionCount, r.PositionCount, r.DateCount,
           r.FirstDate, r.EntryCount, r.TopLevelCount, r.FirstVerse, r.TourCount})
-        PutInt32(out, v);
+        AppendInt32(out, v);
     for (uint8_t b : r.BibleBooks) out += static_cast<char>(b);
-    PutInt32(out, r.StrongsCount);
+    AppendInt32(out, r.StrongsCount);
     return out;
 }
 
 TSetVolumeRecord DecodeSetVolumeRecord(std::string_view bytes) {
     if (bytes.size() < kSetVolumeRecordSize) Fail("TSetVolumeMgr: a volume record is cut short");
     TSetVolumeRecord r;
-    r.BookID.Pub = GetInt32(bytes, 0);
-    r.BookID.Book = GetInt32(bytes, 4);
-    r.FileAge = GetInt32(bytes, 8);
-    r.SectionCount = GetInt32(bytes, 12);
-    r.PositionCount = GetInt32(bytes, 16);
-    r.DateCount = GetInt32(bytes, 20);
-    r.FirstDate = GetInt32(bytes, 24);
-    r.EntryCount = GetInt32(bytes, 28);
-    r.TopLevelCount = GetInt32(bytes, 32);
-    r.FirstVerse = GetInt32(bytes, 36);
-    r.TourCount = GetInt32(bytes, 40);
+    r.BookID.Pub = Int32At(bytes, 0);
+    r.BookID.Book = Int32At(bytes, 4);
+    r.FileAge = Int32At(bytes, 8);
+    r.SectionCount = Int32At(bytes, 12);
+    r.PositionCount = Int32At(bytes, 16);
+    r.DateCount = Int32At(bytes, 20);
+    r.FirstDate = Int32At(bytes, 24);
+    r.EntryCount = Int32At(bytes, 28);
+    r.TopLevelCount = Int32At(bytes, 32);
+    r.FirstVerse = Int32At(bytes, 36);
+    r.TourCount = Int32At(bytes, 40);
     for (size_t i = 0; i < kSetBibleBookBytes; ++i)
         r.BibleBooks[i] = static_cast<uint8_t>(bytes[44 + i]);
-    r.StrongsCount = GetInt32(bytes, 55);
+    r.StrongsCount = Int32At(bytes, 55);
     return r;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibraryScanners.h"
+#include "engine/LittleEndian.h"
 #include "foundation/DataPaths.h"
 #include "foundation/GlobalTypes.h"
 #include "foundation/MorvaPaths.h"
@@ -16,18 +17,6 @@
 
 namespace orinthe {
 namespace {
-
-void AppendInt32(std::string& out, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-int32_t Int32At(std::string_view bytes, size_t offset) {
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k)
-        v = (v << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(k)]);
-    return static_cast<int32_t>(v);
-}
 
 bool HasExtensionNoCase(const std::string& name, std::string_view ext) {
     if (name.size() <= ext.size()) return false;

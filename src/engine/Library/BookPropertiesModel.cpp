@@ -5,7 +5,6 @@
 
 #include "engine/Library/XmlValues.h"
 #include "foundation/MorvaTypes.h"
-#include "foundation/Unicode.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -25,26 +24,6 @@ bool ParseNumber(std::string_view text, double& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The encoding named by the XML declaration, lower-cased; empty when none is named.
-std::string DeclaredEncoding(std::string_view bytes) {
-    if (bytes.substr(0, 5) != "<?xml") return {};
-    const size_t end = bytes.find("?>");
-    const std::string_view decl = bytes.substr(0, end);
-    const size_t at = decl.find("encoding");
-    if (at == std::string_view::npos) return {};
-    size_t i = at + 8;
-    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
-    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
-    const char quote = decl[i];
-    const size_t close = decl.find(quote, i + 1);
-    if (close == std::string_view::npos) return {};
-    return LowerAscii(decl.substr(i + 1, close - i - 1));
-}
-
-using xmlvalues::IsEightBitEncoding;
-
-using xmlvalues::HasWideForm;
-
 [[noreturn]] void FailDocument(const std::string& source, const std::string& problem) {
     throw EBookPropertiesError("The book properties file " + source +
                                " cannot be read: " + problem + ".");
@@ -53,34 +32,9 @@ using xmlvalues::HasWideForm;
 std::shared_ptr<TDocument> ParseDocument(std::string_view bytes, const std::string& source) {
     auto document = std::make_shared<TDocument>();
     document->Source = source;
-    const unsigned options = pugi::parse_default | pugi::parse_declaration;
-    pugi::xml_parse_result result;
-    if (HasWideForm(bytes)) {
-        result =
-            document->Xml.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-    } else {
-        std::string_view body = bytes;
-        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-        const std::string encoding = DeclaredEncoding(body);
-        if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" &&
-            !IsEightBitEncoding(encoding))
-            FailDocument(source, "its encoding \"" + encoding + "\" is not supported");
-        std::string utf8;
-        if (IsEightBitEncoding(encoding) || !IsValidUtf8(body))
-            utf8 = Windows1252ToUtf8(body);
-        else
-            utf8 = std::string(body);
-        result = document->Xml.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-    }
-    if (!result)
-        FailDocument(source, std::string("it is not well-formed XML (") + result.description() +
-                                 " at byte " + std::to_string(result.offset) + ")");
-    if (std::string_view(document->Xml.document_element().name()) != kBookPropertiesRoot)
-        FailDocument(source, "its document element is not \"bookproperties\"");
-    // The text is UTF-8 in memory now, and is written back so.
-    for (pugi::xml_node node = document->Xml.first_child(); node; node = node.next_sibling())
-        if (node.type() == pugi::node_declaration && node.attribute("encoding"))
-            node.attribute("encoding").set_value("UTF-8");
+    const std::string problem =
+        xmlvalues::LoadXmlDocument(document->Xml, bytes, kBookPropertiesRoot);
+    if (!problem.empty()) FailDocument(source, problem);
     return document;
 }
 

@@ -1,10 +1,16 @@
-// Reading simple values out of the library's XML files (".mbp", "booklist.xml"). Pure functions.
+// Reading simple values out of the library's XML files (".mbp", "booklist.xml"), and loading
+// those files in whatever encoding they were saved. Pure functions, apart from filling the
+// document they are given; safe from any thread.
 #pragma once
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <pugixml.hpp>
+
+#include "foundation/Unicode.h"
 
 namespace orinthe::xmlvalues {
 
@@ -45,6 +51,53 @@ inline bool HasWideForm(std::string_view b) {
     if (b.size() >= 2 && ((b[0] == '<' && b[1] == '\0') || (b[0] == '\0' && b[1] == '<')))
         return true;
     return b.size() >= 4 && b[0] == '\0' && b[1] == '\0' && b[2] == '\xFE' && b[3] == '\xFF';
+}
+
+// The encoding named by the XML declaration, lower-cased; empty when none is named.
+inline std::string DeclaredEncoding(std::string_view bytes) {
+    if (bytes.substr(0, 5) != "<?xml") return {};
+    const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+    const size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    size_t i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+    const size_t close = decl.find(decl[i], i + 1);
+    if (close == std::string_view::npos) return {};
+    return LowerAscii(decl.substr(i + 1, close - i - 1));
+}
+
+// Loads Bytes into Xml as UTF-8 and checks its document element is Root. 8-bit files (declared
+// so, or not valid UTF-8) are read as Windows-1252; the declaration is set to UTF-8 because the
+// text is UTF-8 in memory now and is written back so. Returns what is wrong with the file, for
+// the caller's own message, or an empty string when it loaded.
+inline std::string LoadXmlDocument(pugi::xml_document& xml, std::string_view bytes,
+                                   const char* root) {
+    const unsigned options = pugi::parse_default | pugi::parse_declaration;
+    pugi::xml_parse_result result;
+    if (HasWideForm(bytes)) {
+        result = xml.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    } else {
+        std::string_view body = bytes;
+        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+        const std::string encoding = DeclaredEncoding(body);
+        if (!encoding.empty() && encoding != "utf-8" && encoding != "utf8" &&
+            !IsEightBitEncoding(encoding))
+            return "its encoding \"" + encoding + "\" is not supported";
+        const std::string utf8 = IsEightBitEncoding(encoding) || !IsValidUtf8(body)
+                                     ? Windows1252ToUtf8(body)
+                                     : std::string(body);
+        result = xml.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+    }
+    if (!result)
+        return std::string("it is not well-formed XML (") + result.description() + " at byte " +
+               std::to_string(result.offset) + ")";
+    if (std::string_view(xml.document_element().name()) != root)
+        return std::string("its document element is not \"") + root + "\"";
+    for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_declaration && node.attribute("encoding"))
+            node.attribute("encoding").set_value("UTF-8");
+    return {};
 }
 
 }  // namespace orinthe::xmlvalues
