@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "foundation/Arrays.h"
+#include "foundation/EnumSets.h"
 #include "foundation/MorvaTypes.h"
 
 namespace orinthe {
@@ -119,29 +120,7 @@ class TOccurrenceList {
 // Which kinds of indexed text a search looks at.
 enum class TSearchFlag : uint8_t { sfNormalText = 0, sfTitleText = 1 };
 
-class TSearchFlags {
-  public:
-    constexpr TSearchFlags() = default;
-    constexpr TSearchFlags(std::initializer_list<TSearchFlag> flags) {
-        for (TSearchFlag f : flags) FBits |= Bit(f);
-    }
-    // Bit 0 normal text, bit 1 title text.
-    static constexpr TSearchFlags FromBits(uint8_t bits) {
-        TSearchFlags f;
-        f.FBits = bits & 3;
-        return f;
-    }
-    constexpr bool Has(TSearchFlag f) const { return (FBits & Bit(f)) != 0; }
-    constexpr void Set(TSearchFlag f, bool on) { FBits = on ? FBits | Bit(f) : FBits & ~Bit(f); }
-    constexpr uint8_t Bits() const { return FBits; }
-    constexpr bool operator==(const TSearchFlags&) const = default;
-
-  private:
-    static constexpr uint8_t Bit(TSearchFlag f) {
-        return static_cast<uint8_t>(1u << static_cast<uint8_t>(f));
-    }
-    uint8_t FBits = 0;
-};
+using TSearchFlags = TEnumSet<TSearchFlag, 3>;
 
 // Both kinds of text.
 inline constexpr TSearchFlags kDefaultSearchFlags = TSearchFlags::FromBits(3);

@@ -29,6 +29,7 @@
 #include "engine/IDXTypes.h"
 #include "engine/Library/LibraryBooks.h"
 #include "foundation/BibleTypes.h"
+#include "foundation/EnumSets.h"
 #include "foundation/MorvaTypes.h"
 
 namespace orinthe {
@@ -48,31 +49,7 @@ class IDesktopSettings {
 // Where a search looks: the books themselves, the user's notes on them.
 enum class TSearchScopeFlag : uint8_t { scfBooks = 0, scfNotes = 1 };
 
-class TSearchScopeFlags {
-  public:
-    constexpr TSearchScopeFlags() = default;
-    constexpr TSearchScopeFlags(std::initializer_list<TSearchScopeFlag> flags) {
-        for (TSearchScopeFlag f : flags) FBits |= Bit(f);
-    }
-    // Bit 0 books, bit 1 notes.
-    static constexpr TSearchScopeFlags FromBits(uint8_t bits) {
-        TSearchScopeFlags f;
-        f.FBits = bits & 3;
-        return f;
-    }
-    constexpr bool Has(TSearchScopeFlag f) const { return (FBits & Bit(f)) != 0; }
-    constexpr void Set(TSearchScopeFlag f, bool on) {
-        FBits = on ? FBits | Bit(f) : FBits & ~Bit(f);
-    }
-    constexpr uint8_t Bits() const { return FBits; }
-    constexpr bool operator==(const TSearchScopeFlags&) const = default;
-
-  private:
-    static constexpr uint8_t Bit(TSearchScopeFlag f) {
-        return static_cast<uint8_t>(1u << static_cast<uint8_t>(f));
-    }
-    uint8_t FBits = 0;
-};
+using TSearchScopeFlags = TEnumSet<TSearchScopeFlag, 3>;
 
 std::string SearchScopeToString(TSearchScopeFlags scope);
 // Raises EConvertError for a name that is not a scope flag.

@@ -428,7 +428,7 @@ void TLibraryManager::NotifySubscribers(const TLibraryBookPtr& book, TFileChange
     // A copy: a subscriber may unsubscribe while it hears of the book.
     const std::vector<TBookSubscription> subscriptions = FSubscriptions;
     for (const TBookSubscription& s : subscriptions) {
-        if (!s.Origins.Contains(book->Origin)) continue;
+        if (!s.Origins.Has(book->Origin)) continue;
         if (kind == TFileChangeKind::fcAdded)
             s.List->Add(book);
         else if (kind == TFileChangeKind::fcRemoved)

@@ -35,6 +35,7 @@
 #include "engine/Library/LibraryBuilderIntf.h"
 #include "engine/Library/LibrarySets.h"
 #include "engine/Library/XRefBooks.h"
+#include "foundation/EnumSets.h"
 #include "foundation/Events.h"
 
 namespace orinthe {
@@ -59,21 +60,7 @@ class IPathSupplier {
 };
 
 // A set of book origins, bit n for origin n.
-class TBookOrigins {
-  public:
-    constexpr TBookOrigins() = default;
-    constexpr TBookOrigins(std::initializer_list<TBookOrigin> origins) {
-        for (TBookOrigin o : origins) FBits |= Bit(o);
-    }
-    constexpr bool Contains(TBookOrigin origin) const { return (FBits & Bit(origin)) != 0; }
-    constexpr uint8_t Bits() const { return FBits; }
-
-  private:
-    static constexpr uint8_t Bit(TBookOrigin o) {
-        return static_cast<uint8_t>(1u << static_cast<uint8_t>(o));
-    }
-    uint8_t FBits = 0;
-};
+using TBookOrigins = TEnumSet<TBookOrigin>;
 
 // A book list kept up to date by the file handlers. The subscriber owns the list.
 struct TBookSubscription {

@@ -125,7 +125,7 @@ void TLibraryViewManager::AddBookNodes() {
         if (!FShowBuiltIn && book->BookNum < 0) continue;
         if (book->SetIndex >= 0) continue;
         if (!FTypeFilter.IsEmpty() && !FTypeFilter.Contains(book->BookType)) continue;
-        if (FOriginFilter.Bits() != 0 && !FOriginFilter.Contains(book->Origin)) continue;
+        if (FOriginFilter.Bits() != 0 && !FOriginFilter.Has(book->Origin)) continue;
         TViewNode* node = FRoot.get();
         for (TViewStructure level : FStructure)
             node = level == TViewStructure::vsOrigin ? &OriginGroup(*node, book->Origin)
