@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bookwriter/BookWriter.h"
-#include "engine/FileOpeners.h"
-#include "engine/MapFiles.h"
-#include "engine/Readers.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Books/MapFiles.h"
+#include "engine/Readers/Readers.h"
 
 namespace orinthe {
 namespace {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bookwriter/BookWriter.h"
-#include "engine/FileOpeners.h"
-#include "engine/MMFTypes.h"
-#include "engine/MapFiles.h"
-#include "engine/Queries.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Books/MMFTypes.h"
+#include "engine/Books/MapFiles.h"
+#include "engine/Search/Queries.h"
 
 namespace orinthe {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/BibleRefs.h"
-#include "foundation/BibleUtils.h"
+#include "foundation/Scripture/BibleRefs.h"
+#include "foundation/Scripture/BibleUtils.h"
 
 namespace {
 

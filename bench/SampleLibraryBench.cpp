@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/FileOpeners.h"
-#include "engine/Readers.h"
-#include "foundation/BibleUtils.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Readers/Readers.h"
+#include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
 #include "samplesearch/SampleSearch.h"
 
@@ -60,7 +60,7 @@ void BM_RenderJohn3(benchmark::State& state) {
     const auto kjv = library->Book("KJV");
     TBookReader reader;
     reader.Open(kjv->FileName, library->NewOpener(), kjv->GetBookID());
-    const int32_t section = 
+    const int32_t section =
         reader.SectionFromPosition(reader.FindVersePosition(MakeVerseRef(43, 3, 1)));
     std::string page;
     for (auto _ : state) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/BibleRefs.h"
-#include "foundation/ParseUtils.h"
-#include "foundation/StrongsTypes.h"
+#include "foundation/Scripture/BibleRefs.h"
+#include "foundation/Scripture/StrongsTypes.h"
+#include "foundation/Text/ParseUtils.h"
 
 namespace orinthe {
 namespace {

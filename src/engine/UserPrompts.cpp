@@ -1,6 +1,6 @@
 #include "engine/UserPrompts.h"
 
-#include "foundation/AppLogs.h"
+#include "foundation/Logs/AppLogs.h"
 
 namespace orinthe {
 

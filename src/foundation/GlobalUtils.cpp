@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 
 namespace orinthe {
 

@@ -1,4 +1,4 @@
-#include "BookFixtures.h"
+#include "engine/BookFixtures.h"
 
 #include "platform/MappedFiles.h"
 

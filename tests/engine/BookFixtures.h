@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bookwriter/BookWriter.h"
-#include "engine/BookFiles.h"
-#include "engine/MapFiles.h"
+#include "engine/Books/BookFiles.h"
+#include "engine/Books/MapFiles.h"
 
 namespace orinthe::test {
 

@@ -1,8 +1,8 @@
-#include "DesktopFixtures.h"
+#include "engine/DesktopFixtures.h"
 
 #include <utility>
 
-#include "foundation/PropertyStreamImpl.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
 
 namespace orinthe::test {
 

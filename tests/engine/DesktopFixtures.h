@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/QueryDefinitions.h"
-#include "foundation/PropertyStreamIntf.h"
+#include "engine/Search/QueryDefinitions.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
 
 namespace orinthe::test {
 

@@ -1,4 +1,4 @@
-#include "IndexFixtures.h"
+#include "engine/IndexFixtures.h"
 
 #include <cerrno>
 

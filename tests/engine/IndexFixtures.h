@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileOpeners.h"
-#include "engine/IDXTypes.h"
-#include "engine/MMFTypes.h"
-#include "engine/ReadIdx.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Books/MMFTypes.h"
+#include "engine/Index/IDXTypes.h"
+#include "engine/Index/ReadIdx.h"
 #include "platform/MappedFiles.h"
 
 namespace orinthe::test {

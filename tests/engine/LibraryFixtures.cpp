@@ -1,11 +1,11 @@
-#include "LibraryFixtures.h"
+#include "engine/LibraryFixtures.h"
 
 #include <ctime>
 #include <filesystem>
 
 #include "engine/Library/LibraryCaches.h"
 #include "engine/Library/LibrarySets.h"
-#include "foundation/MorvaPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
 
 namespace orinthe::test {
 

@@ -1,4 +1,4 @@
-#include "SearchFixtures.h"
+#include "engine/SearchFixtures.h"
 
 namespace orinthe::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bookwriter/BookWriter.h"
-#include "engine/MapFiles.h"
+#include "engine/Books/MapFiles.h"
 
 namespace orinthe::test {
 

@@ -1,9 +1,9 @@
-#include "SetFixtures.h"
+#include "engine/SetFixtures.h"
 
 #include "bookwriter/LibraryWriter.h"
-#include "engine/FileOpeners.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Books/MapFiles.h"
 #include "engine/Library/LibraryBuilders.h"
-#include "engine/MapFiles.h"
 
 namespace orinthe::test {
 namespace {

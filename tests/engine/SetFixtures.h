@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "LibraryFixtures.h"
 #include "bookwriter/BookWriter.h"
+#include "engine/Books/MMFTypes.h"
 #include "engine/Library/LibraryManagers.h"
-#include "engine/MMFTypes.h"
-#include "engine/SetReaders.h"
+#include "engine/LibraryFixtures.h"
+#include "engine/Sets/SetReaders.h"
 #include "engine/UserPrompts.h"
 
 namespace orinthe::test {

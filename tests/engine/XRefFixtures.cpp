@@ -1,4 +1,4 @@
-#include "XRefFixtures.h"
+#include "engine/XRefFixtures.h"
 
 #include <algorithm>
 #include <stdexcept>

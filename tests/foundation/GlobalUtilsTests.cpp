@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "support/TempDir.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/BookFiles.h"
-#include "engine/MapFiles.h"
+#include "engine/Books/BookFiles.h"
+#include "engine/Books/MapFiles.h"
 #include "platform/MappedFiles.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/DocCompiler.h"
-#include "engine/IDXTypes.h"
-#include "foundation/GlobalTypes.h"
+#include "engine/Documents/DocCompiler.h"
+#include "engine/Index/IDXTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/FileOpeners.h"
-#include "engine/MMFTypes.h"
-#include "engine/ReadIdx.h"
-#include "foundation/GlobalTypes.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Books/MMFTypes.h"
+#include "engine/Index/ReadIdx.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "platform/MappedFiles.h"
 
 namespace {

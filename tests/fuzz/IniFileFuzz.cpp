@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/IniFiles.h"
+#include "foundation/Settings/IniFiles.h"
 
 namespace {
 

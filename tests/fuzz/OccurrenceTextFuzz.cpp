@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/IDXUtils.h"
-#include "foundation/GlobalTypes.h"
+#include "engine/Index/IDXUtils.h"
+#include "foundation/Containers/GlobalTypes.h"
 
 namespace {
 

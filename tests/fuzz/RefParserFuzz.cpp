@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "foundation/BibleRefs.h"
-#include "foundation/BibleUtils.h"
+#include "foundation/Scripture/BibleRefs.h"
+#include "foundation/Scripture/BibleUtils.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TopicNodes.h"
-#include "engine/TopicParser.h"
+#include "engine/Documents/TopicNodes.h"
+#include "engine/Documents/TopicParser.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/BibleRefs.h"
-#include "foundation/ParseUtils.h"
-#include "foundation/StrongsTypes.h"
-#include "foundation/StrongsUtils.h"
+#include "foundation/Scripture/BibleRefs.h"
+#include "foundation/Scripture/StrongsTypes.h"
+#include "foundation/Scripture/StrongsUtils.h"
+#include "foundation/Text/ParseUtils.h"
 
 namespace {
 

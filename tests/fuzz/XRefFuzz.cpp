@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "engine/ByteViews.h"
-#include "engine/MMFTypes.h"
-#include "engine/TSK.h"
-#include "engine/XRef.h"
-#include "foundation/BibleUtils.h"
+#include "engine/Books/ByteViews.h"
+#include "engine/Books/MMFTypes.h"
+#include "engine/Documents/XRef.h"
+#include "engine/Links/TSK.h"
+#include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
 #include "platform/MappedFiles.h"
 

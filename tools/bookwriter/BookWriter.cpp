@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "bookwriter/IndexBuilder.h"
-#include "engine/BookFiles.h"
-#include "engine/MapFiles.h"
-#include "foundation/MorvaAnchors.h"
+#include "engine/Books/BookFiles.h"
+#include "engine/Books/MapFiles.h"
+#include "foundation/Books/MorvaAnchors.h"
 #include "platform/Files.h"
 
 namespace orinthe {

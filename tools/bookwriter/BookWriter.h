@@ -1,13 +1,14 @@
 // The book writer: turns a description of a book, made in code, into its ".dat" and ".map"
-// files, laid out byte for byte as the engine's readers read them (engine/BookFiles.h,
-// engine/MapFiles.h, whose constants it shares). Tests build every book they read with it, and
-// the sample library is made with it.
+// files, laid out byte for byte as the engine's readers read them (engine/Books/BookFiles.h,
+// engine/Books/MapFiles.h, whose constants it shares). Tests build every book they read with it,
+// and the sample library is made with it.
 //
 // The writer numbers the units of the text blocks from 0 in block order and opens each with its
 // unit anchor; tables refer to units by those numbers. Unit 0 may not carry a verse or range
-// entry: readers take position 0 for "not found", so a book begins with a title or introduction. It sorts the tables that the format keeps
-// sorted (verses and ranges by reference, the position index by position, Strong's numbers,
-// bookmarks and the contents name index) and writes everything else in the order given.
+// entry: readers take position 0 for "not found", so a book begins with a title or introduction. It
+// sorts the tables that the format keeps sorted (verses and ranges by reference, the position index
+// by position, Strong's numbers, bookmarks and the contents name index) and writes everything else
+// in the order given.
 //
 // WriteBook also writes the book's word index (".idx"), made by bookwriter/IndexBuilder.h from
 // the units' text.
@@ -22,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/MorvaTypes.h"
+#include "foundation/Books/MorvaTypes.h"
 
 namespace orinthe {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "foundation/MorvaTypes.h"
-#include "foundation/StrongsTypes.h"
+#include "foundation/Books/MorvaTypes.h"
+#include "foundation/Scripture/StrongsTypes.h"
 #include "platform/Files.h"
 
 namespace orinthe {

@@ -4,7 +4,7 @@
 
 #include "engine/Library/BookPropertiesModel.h"
 #include "engine/Library/LibrarySets.h"
-#include "foundation/Unicode.h"
+#include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
 
 namespace orinthe {

@@ -16,7 +16,7 @@
 
 #include "bookwriter/BookWriter.h"
 #include "engine/Library/LibraryBooks.h"
-#include "foundation/MorvaTypes.h"
+#include "foundation/Books/MorvaTypes.h"
 
 namespace orinthe {
 

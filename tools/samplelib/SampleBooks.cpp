@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "engine/MapFiles.h"
-#include "foundation/BibleUtils.h"
-#include "foundation/StrongsUtils.h"
+#include "engine/Books/MapFiles.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Scripture/StrongsUtils.h"
 #include "platform/Files.h"
 #include "samplelib/SampleMarkup.h"
 
@@ -183,8 +183,8 @@ TSampleBook BuildBible(const TSampleBookInfo& info, const TBibleVerses& verses, 
                 // a search of the verse's words does not find the heading's.
                 if (!verse.Heading.empty()) {
                     positions.Take();
-                    TUnitDesc title{html + "<div class=\"title\">" + verse.Heading + "</div>", {}, {},
-                                    {}};
+                    TUnitDesc title{
+                        html + "<div class=\"title\">" + verse.Heading + "</div>", {}, {}, {}};
                     title.Title = true;
                     block.Units.push_back(std::move(title));
                     html.clear();

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundation/MorvaPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 #include "samplelib/SampleBooks.h"
 #include "samplelib/SampleMarkup.h"

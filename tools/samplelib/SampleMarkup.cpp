@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "foundation/BibleUtils.h"
 #include "foundation/GlobalUtils.h"
-#include "foundation/StrongsUtils.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Scripture/StrongsUtils.h"
 
 namespace orinthe::samplelib {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/BibleTypes.h"
+#include "foundation/Scripture/BibleTypes.h"
 
 namespace orinthe::samplelib {
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/MapFiles.h"
-#include "foundation/BibleUtils.h"
+#include "engine/Books/MapFiles.h"
+#include "foundation/Scripture/BibleUtils.h"
 #include "samplelib/SampleMarkup.h"
 
 namespace orinthe::samplelib {

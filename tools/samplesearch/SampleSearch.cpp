@@ -1,16 +1,16 @@
 #include "samplesearch/SampleSearch.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "engine/Library/LibraryBuilders.h"
-#include "engine/Queries.h"
-#include "engine/Readers.h"
-#include "foundation/GlobalTypes.h"
-#include "foundation/IniFiles.h"
+#include "engine/Readers/Readers.h"
+#include "engine/Search/Queries.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Settings/IniFiles.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -26,7 +26,7 @@ TLibraryPathSet FoldersOf(const std::string& root) {
     const std::string folder = WithSlash(root);
     if (!platform::FolderExists(folder))
         throw platform::EFileError("The library folder \"" + folder + "\" does not exist", folder,
-                                    ENOENT);
+                                   ENOENT);
     const std::string registry = folder + "registry.ini";
     if (!platform::FileExists(registry)) return {folder, "", "", ""};
     const TIniFile ini(platform::ReadWholeFile(registry));
@@ -73,7 +73,9 @@ TSampleLibrary::~TSampleLibrary() {
     std::filesystem::remove(FCacheFile, ignored);
 }
 
-std::shared_ptr<IFileOpener> TSampleLibrary::NewOpener() { return NewFileOpener(FFiles); }
+std::shared_ptr<IFileOpener> TSampleLibrary::NewOpener() {
+    return NewFileOpener(FFiles);
+}
 
 TLibraryBookPtr TSampleLibrary::Book(const std::string& shortName) const {
     for (const auto& book : FManager->Books())
@@ -92,7 +94,8 @@ TSampleSearch TSampleLibrary::Search(const TLibraryBook& book, const std::string
     query.SetNearDistance(nearDistance);
     query.AddBook(book.FileName, static_cast<uint8_t>(book.BookType), book.GetBookID(), true);
     query.Search();
-    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.Hits = query.HitCount();
 
     std::set<int32_t> verses;

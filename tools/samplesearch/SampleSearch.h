@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/FileOpeners.h"
+#include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Library/LibraryManagers.h"
-#include "foundation/BibleTypes.h"
+#include "foundation/Scripture/BibleTypes.h"
 
 namespace orinthe {
 

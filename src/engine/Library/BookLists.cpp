@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/GlobalTypes.h"
-#include "foundation/MorvaPaths.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 
 namespace orinthe {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "engine/Library/XmlValues.h"
-#include "foundation/MorvaTypes.h"
+#include "foundation/Books/MorvaTypes.h"
 #include "platform/Files.h"
 
 namespace orinthe {

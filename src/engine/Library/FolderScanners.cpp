@@ -3,8 +3,8 @@
 #include "engine/Library/MXPPropertiesIntf.h"
 #include "engine/Library/TreeMonitors.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Books/MorvaUtils.h"
 #include "foundation/GlobalUtils.h"
-#include "foundation/MorvaUtils.h"
 #include "platform/Environment.h"
 
 namespace orinthe {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Library/LibraryStreams.h"
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 
 namespace orinthe {

@@ -7,9 +7,9 @@
 #include "engine/Library/FolderScanners.h"
 #include "engine/Library/LibraryCaches.h"
 #include "engine/UserPrompts.h"
-#include "foundation/AppLogs.h"
-#include "foundation/DataPaths.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
 
 namespace orinthe {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/Library/LibraryStreams.h"
-#include "foundation/AppLogs.h"
-#include "foundation/DataPaths.h"
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
 
 namespace orinthe {

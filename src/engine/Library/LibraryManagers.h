@@ -35,8 +35,8 @@
 #include "engine/Library/LibraryBuilderIntf.h"
 #include "engine/Library/LibrarySets.h"
 #include "engine/Library/XRefBooks.h"
-#include "foundation/EnumSets.h"
-#include "foundation/Events.h"
+#include "foundation/Containers/EnumSets.h"
+#include "foundation/Containers/Events.h"
 
 namespace orinthe {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/UserPrompts.h"
-#include "foundation/AppLogs.h"
+#include "foundation/Logs/AppLogs.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
-#include "foundation/IniFiles.h"
+#include "foundation/Settings/IniFiles.h"
 #include "platform/Files.h"
 
 namespace orinthe {

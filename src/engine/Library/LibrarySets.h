@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MorvaTypes.h"
+#include "foundation/Books/MorvaTypes.h"
 
 namespace orinthe {
 

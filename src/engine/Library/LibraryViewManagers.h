@@ -18,7 +18,7 @@
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibrarySets.h"
-#include "foundation/MorvaTypes.h"
+#include "foundation/Books/MorvaTypes.h"
 
 namespace orinthe {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <optional>
 
-#include "foundation/MorvaUtils.h"
-#include "foundation/Unicode.h"
+#include "foundation/Books/MorvaUtils.h"
+#include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
 
 namespace orinthe {

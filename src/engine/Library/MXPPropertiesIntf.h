@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/MorvaTypes.h"
+#include "foundation/Books/MorvaTypes.h"
 
 namespace orinthe {
 

@@ -1,8 +1,8 @@
 #include "engine/Library/PathSuppliers.h"
 
-#include "foundation/CommandLines.h"
-#include "foundation/DataPaths.h"
-#include "foundation/MorvaPaths.h"
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 

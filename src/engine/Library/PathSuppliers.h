@@ -1,8 +1,8 @@
 // Two small services of the program body. The path supplier answers the library manager's
 // question for the folder of each book origin from the program's library folders
-// (foundation/MorvaPaths.h), so that the library model does not depend on them. The restart
-// file tells the outside updater, when it asks the running program to end, which program file
-// to start again and with which parameters.
+// (foundation/Settings/MorvaPaths.h), so that the library model does not depend on them. The
+// restart file tells the outside updater, when it asks the running program to end, which program
+// file to start again and with which parameters.
 //
 // Thread-safety: GUI thread only (the library folders are).
 #pragma once

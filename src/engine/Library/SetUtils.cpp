@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/SetReaders.h"
-#include "foundation/Unicode.h"
+#include "engine/Sets/SetReaders.h"
+#include "foundation/Text/Unicode.h"
 
 namespace orinthe {
 

@@ -19,8 +19,8 @@
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibrarySets.h"
-#include "engine/ReaderIntf.h"
-#include "foundation/MorvaTypes.h"
+#include "engine/Readers/ReaderIntf.h"
+#include "foundation/Books/MorvaTypes.h"
 
 namespace orinthe {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/Library/LibraryScanners.h"
-#include "foundation/AppLogs.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
 
 namespace orinthe {

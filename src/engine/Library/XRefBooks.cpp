@@ -1,7 +1,7 @@
 #include "engine/Library/XRefBooks.h"
 
 #include "engine/Library/LibraryStreams.h"
-#include "foundation/GlobalTypes.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 
 namespace orinthe {

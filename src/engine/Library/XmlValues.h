@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "foundation/Unicode.h"
+#include "foundation/Text/Unicode.h"
 
 namespace orinthe::xmlvalues {
 

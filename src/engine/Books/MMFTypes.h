@@ -1,0 +1,104 @@
+// Shared read-only access to book files. Every book file is mapped once per process and shared
+// by use count: TFileManager keeps one TFileObject per open path, and each reader gets its own
+// TMemoryMappedObject (a view) through an IFileOpener. A view shares ownership of the mapping, so
+// it stays readable after its file has been closed or the manager destroyed.
+//
+// TFileManager is thread-safe: one mutex guards its list and every use count. Views are
+// immutable and may be read from any thread. Files are keyed by their exact path: on Linux two
+// paths that differ in letter case are two files.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Books/ByteViews.h"
+#include "platform/MappedFiles.h"
+
+namespace orinthe {
+
+// A book file that cannot be opened.
+class EFileAccessError : public std::runtime_error {
+  public:
+    explicit EFileAccessError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// One read-only view of an open file. Freeing it does not close the file.
+class TMemoryMappedObject {
+  public:
+    // A view of Mapping; a null mapping gives a view without a base address.
+    TMemoryMappedObject(std::shared_ptr<const platform::IMappedFile> mapping, std::string fileName);
+
+    // The first byte of the file; null when there is no mapping or the file is empty.
+    const uint8_t* Base() const { return FView.Data(); }
+    size_t Size() const { return FView.Size(); }
+    const std::string& FileName() const { return FView.FileName(); }
+    // The checked reader over the same bytes.
+    const TByteView& View() const { return FView; }
+
+  private:
+    TByteView FView;
+};
+
+// One open file: its mapping and the number of opens not yet closed.
+class TFileObject {
+  public:
+    // Maps the file. Raises EFileAccessError "Error trying to access %s.\r\nThe message was: %s"
+    // when it cannot be opened.
+    TFileObject(const std::string& path, platform::IFileMapper& mapper);
+
+    const std::string& FileName() const { return FFileName; }
+    int64_t Size() const { return static_cast<int64_t>(FMapping->Size()); }
+    const std::shared_ptr<const platform::IMappedFile>& Mapping() const { return FMapping; }
+
+    // Changed only under the manager's lock.
+    int32_t UseCount = 0;
+
+  private:
+    std::string FFileName;
+    std::shared_ptr<const platform::IMappedFile> FMapping;
+};
+
+class TFileManager {
+  public:
+    explicit TFileManager(platform::IFileMapper& mapper = platform::SystemFileMapper());
+    // Frees every file object whatever its use count; views handed out stay readable.
+    ~TFileManager();
+    TFileManager(const TFileManager&) = delete;
+    TFileManager& operator=(const TFileManager&) = delete;
+
+    // Opens the path, or adds one to its use count when it is open. Errors of the file's
+    // creation pass to the caller and leave the list unchanged.
+    void Open(const std::string& path);
+    // Takes one from the path's use count and frees the file at 0. A path not open is ignored.
+    void Close(const std::string& path);
+    // The open file's size, or -1 when the path is not open.
+    int64_t Size(const std::string& path) const;
+    // The open file's mapping, or null when the path is not open.
+    std::shared_ptr<const platform::IMappedFile> GetMapping(const std::string& path) const;
+
+    // The use count of a path (0 when not open) and the number of open files.
+    int32_t UseCount(const std::string& path) const;
+    size_t OpenFileCount() const;
+
+  private:
+    platform::IFileMapper& FMapper;
+    mutable std::mutex FLock;
+    std::map<std::string, std::unique_ptr<TFileObject>> FFiles;
+};
+
+// Opens book files for one reader. Every Open is matched by exactly one Close of the same path.
+class IFileOpener {
+  public:
+    virtual ~IFileOpener() = default;
+    // Opens the file and returns a new view of it, owned by the caller.
+    virtual std::unique_ptr<TMemoryMappedObject> Open(const std::string& fileName) = 0;
+    virtual void Close(const std::string& fileName) = 0;
+    // The open file's size; -1 when it is not open.
+    virtual int64_t GetFileSize(const std::string& fileName) = 0;
+};
+
+}  // namespace orinthe

@@ -1,0 +1,581 @@
+#include "engine/Documents/DocCompiler.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/Books/FileTypes.h"
+#include "engine/Documents/CompilerClasses.h"
+#include "engine/Documents/DocReaders.h"
+#include "engine/Documents/XRefTypes.h"
+#include "engine/Index/IDXTypes.h"
+#include "engine/Readers/ReaderIntf.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Links/LinkUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Scripture/BibleRefs.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Scripture/StrongsTypes.h"
+#include "foundation/Text/ParseUtils.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+namespace {
+
+// Reference options of the compiler's scanner: decimals are no references, and a book name
+// standing alone may begin with a lower-case letter.
+constexpr TRefParseOptions kCompilerRefOptions = rpoSkipDecimals | rpoLowerCaseBook;
+
+std::atomic<bool> CompileRunning{false};
+
+[[noreturn]] void CompilerAssert(const std::string& message) {
+    throw EInternalException(message + " (DocCompiler)");
+}
+
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
+    if (pos > text.size() || text.size() - pos < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (Lower(text[pos + i]) != Lower(word[i])) return false;
+    return true;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view word, size_t from) {
+    for (size_t p = from; p + word.size() <= text.size(); ++p)
+        if (StartsNoCase(text, p, word)) return p;
+    return std::string_view::npos;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+    return FindNoCase(text, word, 0) != std::string_view::npos;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+struct TTagAttribute {
+    std::string Name;  // lower-case
+    std::string_view Value;
+};
+
+// The attributes of a tag, from the end of its name to its ">": name=value pairs with the
+// value quoted (either quote) or not, and names without a value.
+std::vector<TTagAttribute> ReadAttributes(std::string_view attrs) {
+    std::vector<TTagAttribute> result;
+    size_t p = 0;
+    while (p < attrs.size()) {
+        while (p < attrs.size() && (IsBlank(attrs[p]) || attrs[p] == '/')) ++p;
+        const size_t nameStart = p;
+        while (p < attrs.size() && !IsBlank(attrs[p]) && attrs[p] != '=' && attrs[p] != '/') ++p;
+        if (p == nameStart) {
+            ++p;
+            continue;
+        }
+        TTagAttribute attribute;
+        for (size_t i = nameStart; i < p; ++i) attribute.Name += Lower(attrs[i]);
+        size_t q = p;
+        while (q < attrs.size() && IsBlank(attrs[q])) ++q;
+        if (q < attrs.size() && attrs[q] == '=') {
+            ++q;
+            while (q < attrs.size() && IsBlank(attrs[q])) ++q;
+            if (q < attrs.size() && (attrs[q] == '"' || attrs[q] == '\'')) {
+                const char quote = attrs[q];
+                const size_t close = attrs.find(quote, q + 1);
+                const size_t end = close == std::string_view::npos ? attrs.size() : close;
+                attribute.Value = attrs.substr(q + 1, end - q - 1);
+                p = end == attrs.size() ? end : end + 1;
+            } else {
+                const size_t start = q;
+                while (q < attrs.size() && !IsBlank(attrs[q])) ++q;
+                attribute.Value = attrs.substr(start, q - start);
+                p = q;
+            }
+        }
+        result.push_back(std::move(attribute));
+    }
+    return result;
+}
+
+const TTagAttribute* FindAttribute(const std::vector<TTagAttribute>& attributes,
+                                   std::string_view name) {
+    for (const TTagAttribute& a : attributes)
+        if (a.Name == name) return &a;
+    return nullptr;
+}
+
+// Whether a class attribute value names the class (classes are separated by blanks).
+bool HasClass(std::string_view value, std::string_view name) {
+    size_t p = 0;
+    while (p < value.size()) {
+        while (p < value.size() && IsBlank(value[p])) ++p;
+        const size_t start = p;
+        while (p < value.size() && !IsBlank(value[p])) ++p;
+        const std::string_view word = value.substr(start, p - start);
+        if (word.size() == name.size() && StartsNoCase(word, 0, name)) return true;
+    }
+    return false;
+}
+
+// One compile of one text: the state machine over the body, the rewritten text, the word index
+// and the cross-reference collection.
+class TCompiler {
+  public:
+    TCompiler(std::string_view text, int32_t publisher, int32_t book, IBookReader* reader,
+              TWordScanOptions options, std::span<const uint8_t> header)
+        : FText(text),
+          FDocument(publisher == kDocumentPublisher),
+          FBibleNotes(publisher == 0 && book == 0),
+          FReader(reader),
+          FIndex(header),
+          FTOC(header),
+          FScanner(options) {
+        FScanner.RefOptions = kCompilerRefOptions;
+        FScanner.OnWord = [this](const std::string& word, int32_t number) {
+            FIndex.AddWord(word, number);
+        };
+        if (FReader != nullptr) {
+            FTOCReader = FReader->GetTOCReader();
+            if (FReader->IsUTF8()) FTOC.SetTextEncoding(kXRefEncodingUTF8);
+        }
+    }
+
+    // Scans from the body on; Out() then holds the text up to Copied().
+    void Run(size_t bodyStart) {
+        FOut.reserve(FText.size() + FText.size() / 8 + 64);
+        FCur = bodyStart;
+        while (FCur < FText.size()) {
+            if (FText[FCur] == '<')
+                DoTag();
+            else
+                DoText();
+        }
+    }
+
+    std::string& Out() { return FOut; }
+    size_t Copied() const { return FCopied; }
+    int32_t Links() const { return FLinks; }
+    const TTextIndexCollection& Index() const { return FIndex; }
+    const TTOCCollection& TOC() const { return FTOC; }
+
+  private:
+    void Write(size_t from, size_t to) {
+        if (to > from) FOut.append(FText.substr(from, to - from));
+    }
+
+    void Attach() {
+        FScanner.BibleRef = &FRef;
+        FScanner.StrongsRef = &FStrongs;
+    }
+    void Detach() {
+        FScanner.BibleRef = nullptr;
+        FScanner.StrongsRef = nullptr;
+    }
+
+    // Indexes the words of [from, to) without looking for references or tags in them.
+    void IndexSpan(size_t from, size_t to) {
+        Detach();
+        size_t p = from;
+        while (p < to) {
+            if (FText[p] == '<') {
+                const size_t close = FindTagEnd(FText, p);
+                p = close == kNoPos ? to : close + 1;
+                continue;
+            }
+            const size_t before = p;
+            FScanner.ScanWords(FText, p, -1, to);
+            if (p == before) ++p;
+        }
+    }
+
+    bool CanReplaceAnchor() const {
+        return FInAnchor && FAnchorReplaceable && FAnchorStart >= FCopied;
+    }
+    // Inside an anchor the compiler may not replace, nothing is linked.
+    bool InForeignAnchor() const { return FInAnchor && !CanReplaceAnchor(); }
+
+    // A link may span inline tags such as bold or italic, never an anchor, a table cell or a
+    // tag that opens or closes a block.
+    bool LinkableSpan(size_t from, size_t to) const {
+        for (size_t p = FText.find('<', from); p < to; p = FText.find('<', p + 1)) {
+            const size_t close = FindTagEnd(FText, p);
+            if (close == kNoPos || close >= to) return false;
+            size_t n = p + 1;
+            if (n < FText.size() && FText[n] == '/') ++n;
+            const bool anchor = n < FText.size() && (FText[n] == 'a' || FText[n] == 'A') &&
+                                !(n + 1 < FText.size() && IsNameChar(FText[n + 1]));
+            const bool cell =
+                StartsNoCase(FText, n, "td") && !(n + 2 < FText.size() && IsNameChar(FText[n + 2]));
+            // A closing tag is read as if its "/" were the "<".
+            const bool block = IsDocumentUnitTag(FText, n - 1);
+            if (anchor || cell || block) return false;
+        }
+        return true;
+    }
+
+    // Writes the text before the match, the link in place of the match, and indexes the words
+    // of the match from indexFrom on.
+    void ReplaceWithLink(size_t start, size_t length, size_t indexFrom, const std::string& link) {
+        if (FInAnchor) {
+            // The match lies in a link of ours: the new link replaces it.
+            Write(FCopied, FAnchorStart);
+            const size_t close = FindTagEnd(FText, FAnchorStart);
+            FCopied = close == kNoPos || close >= start ? start : close + 1;
+            FDropNextAnchorEnd = true;
+            FInAnchor = false;
+        }
+        Write(FCopied, start);
+        IndexSpan(indexFrom, start + length);
+        FCopied = start + length;
+        FCur = std::max(FCur, FCopied);
+        FOut += link;
+    }
+
+    void DoText() {
+        const size_t before = FCur;
+        Attach();
+        FScanner.ScanWords(FText, FCur, -1);
+        if (FScanner.RefFound) {
+            DoReference();
+        } else if (FScanner.StrongsFound) {
+            DoStrongsTag();
+        } else if (FScanner.MarkedRefFound) {
+            // A "__...__" marked reference is only text here; its words count as the readers
+            // count them.
+            if (FRef.HasMatchIn(FText)) IndexSpan(std::max(before, FRef.MatchStart), FCur);
+        } else if (FCur == before) {
+            ++FCur;  // the "@@" and "~~" where a marker scan stops
+        }
+    }
+
+    void DoReference() {
+        if (!FRef.HasMatchIn(FText) || FRef.MatchLength <= 0) return;
+        const size_t start = FRef.MatchStart;
+        const auto length = static_cast<size_t>(FRef.MatchLength);
+        if (start + length > FText.size()) return;
+        if (FNoLinkAnchor || FInNoteTitle || InForeignAnchor()) return;
+        if (start < FCopied) CompilerAssert("A scripture reference lies before the written text");
+        const int32_t refBook = VerseRefBook(FRef.Start);
+        if (refBook < 1 || refBook > kBibleBookCount)
+            CompilerAssert("Bad bible book number in a scripture reference");
+        if (!LinkableSpan(start, start + length)) return;
+
+        const TVerseRange range{FRef.Start, FRef.Stop};
+        const std::string id = kScriptureLinkIDPrefix + std::to_string(FLinks);
+        ReplaceWithLink(start, length, FCur,
+                        BuildScriptureAnchor(FText.substr(start, length), range, id));
+        if (VerseRefBook(FRef.SavedContext) == 0) FRef.SavedContext = FRef.Start;
+
+        if (FBibleNotes) {
+            FTOC.AddReference(range, static_cast<uint32_t>(FTOC.CurrentPosition()));
+        } else {
+            if (FDocument) FTOC.SetCurrentPosition(FLinks);
+            FTOC.AddReference(range, static_cast<uint32_t>(FLinks));
+        }
+        ++FLinks;
+    }
+
+    void DoStrongsTag() {
+        const size_t start = FStrongs.Start;
+        const size_t length = FStrongs.Length;
+        if (start + length > FText.size() || length == 0) return;
+        if (InForeignAnchor()) {
+            // The scanner passed over the tag; its number is a word for the readers.
+            IndexSpan(start, start + length);
+            return;
+        }
+        if (start < FCopied) CompilerAssert("A Strong's tag lies before the written text");
+        ReplaceWithLink(start, length, start,
+                        BuildStrongsAnchor(FText.substr(start, length), FStrongs.TagText));
+    }
+
+    // A search-hit anchor left in a saved page: <a id=fs1...></a> or <a name="fssm"...></a>.
+    bool IsHitAnchor(size_t pos) const {
+        if (StartsNoCase(FText, pos, "<a id=fs")) {
+            const size_t d = pos + 8;
+            return d < FText.size() && FText[d] >= '1' && FText[d] <= '9';
+        }
+        return StartsNoCase(FText, pos, "<a name=\"fssm\"");
+    }
+
+    void DoTag() {
+        const size_t tagStart = FCur;
+        if (FDocument && IsHitAnchor(tagStart)) {
+            const size_t end = FindNoCase(FText, "></a>", tagStart);
+            if (end != std::string_view::npos) {
+                Write(FCopied, tagStart);
+                FCopied = FCur = end + 5;
+                return;
+            }
+        }
+        const size_t tagEnd = FindTagEnd(FText, tagStart);
+        if (tagEnd == kNoPos) {
+            FCur = FText.size();  // a tag that never ends takes the rest of the text
+            return;
+        }
+        size_t n = tagStart + 1;
+        const bool closing = FText[n] == '/';
+        if (closing) ++n;
+        size_t nameEnd = n;
+        while (nameEnd < tagEnd && IsNameChar(FText[nameEnd])) ++nameEnd;
+        const std::string_view name = FText.substr(n, nameEnd - n);
+        const std::string_view attrs = FText.substr(nameEnd, tagEnd - nameEnd);
+        const bool nameEndsClean = nameEnd == tagEnd || IsBlank(FText[nameEnd]);
+
+        if (name.size() == 1 && Lower(name[0]) == 'a' && nameEndsClean) {
+            DoAnchorTag(tagStart, tagEnd, closing, attrs);
+        }
+        if (FDocument && !closing && IsDocumentUnitTag(FText, tagStart)) {
+            FIndex.SetPosition(FIndex.Position() + 1);
+            FScanner.WordIndex = 0;
+            FScanner.PrevWordStart = kNoPos;
+        }
+        if (FInAnchor && !FDocument && StartsNoCase(FText, tagStart, "<a id=") &&
+            tagStart + 6 < FText.size() && FText[tagStart + 6] >= '1' &&
+            FText[tagStart + 6] <= '9') {
+            DoNoteAnchor(tagStart + 6);
+        } else if (name.size() == 2 && Lower(name[0]) == 't' && Lower(name[1]) == 'd' &&
+                   nameEndsClean) {
+            if (closing) {
+                FInNoteTitle = false;
+            } else {
+                const std::vector<TTagAttribute> attributes = ReadAttributes(attrs);
+                const TTagAttribute* cls = FindAttribute(attributes, "class");
+                if (cls != nullptr && HasClass(cls->Value, "notetitle")) FInNoteTitle = true;
+            }
+        }
+        FCur = tagEnd + 1;
+    }
+
+    void DoAnchorTag(size_t tagStart, size_t tagEnd, bool closing, std::string_view attrs) {
+        FScanner.PrevWordStart = kNoPos;
+        FInAnchor = !closing;
+        if (closing) {
+            FNoLinkAnchor = false;
+            if (FDropNextAnchorEnd) {
+                Write(FCopied, tagStart);
+                FCopied = tagEnd + 1;
+                FDropNextAnchorEnd = false;
+            }
+            return;
+        }
+        FAnchorStart = tagStart;
+        FDropNextAnchorEnd = false;
+        const std::vector<TTagAttribute> attributes = ReadAttributes(attrs);
+        const TTagAttribute* href = FindAttribute(attributes, "href");
+        const TTagAttribute* id = FindAttribute(attributes, "id");
+        const TTagAttribute* cls = FindAttribute(attributes, "class");
+        if (FindAttribute(attributes, "name") != nullptr && href == nullptr) FInAnchor = false;
+        if (href != nullptr && ContainsNoCase(href->Value, "/book.asp?")) FNoLinkAnchor = true;
+        FAnchorReplaceable =
+            (id != nullptr && StartsNoCase(id->Value, 0, kScriptureLinkIDPrefix)) ||
+            (cls != nullptr && HasClass(cls->Value, "fsstrongs")) ||
+            (href != nullptr && (ContainsNoCase(href->Value, "/verse.asp?") ||
+                                 ContainsNoCase(href->Value, "/book.asp?strongs=")));
+    }
+
+    // A note anchor "<A id=N": the notes that follow belong to text position N.
+    void DoNoteAnchor(size_t digits) {
+        int64_t n = 0;
+        size_t p = digits;
+        while (p < FText.size() && FText[p] >= '0' && FText[p] <= '9' && n <= INT32_MAX) {
+            n = n * 10 + (FText[p] - '0');
+            ++p;
+        }
+        if (n > INT32_MAX) return;
+        const auto position = static_cast<int32_t>(n);
+        FIndex.SetPosition(position);
+        FScanner.WordIndex = 0;
+        FTOC.SetCurrentPosition(position);
+        if (FReader != nullptr) {
+            if (!FTOCReader) return;
+            const int32_t entry = FTOCReader->FindByPosition(position, true);
+            if (entry < 0 || entry >= FTOCReader->GetCount() || entry == FLastTOCEntry) return;
+            FLastTOCEntry = entry;
+            const TTOCItem item = FTOCReader->GetItem(entry);
+            FTOC.AddTOCEntry(-position, item.Level, 0, {}, "NOTES: " + item.Name);
+            return;
+        }
+        if (!FBibleNotes) CompilerAssert("Notes of a book need the book's reader");
+        const auto ref = static_cast<TVerseRef>(position);
+        // A note kept under no verse still gets a place name.
+        const std::string name =
+            IsInvalidVerseRef(ref) ? std::to_string(position) : VerseRefToText(ref, 2, false);
+        FTOC.AddTOCEntry(-position, 1, 0, {}, name);
+    }
+
+    std::string_view FText;
+    bool FDocument;
+    bool FBibleNotes;
+    IBookReader* FReader;
+    std::shared_ptr<ITOCReader> FTOCReader;
+    TTextIndexCollection FIndex;
+    TTOCCollection FTOC;
+    TWordScanner FScanner;
+    TBibleRef FRef;
+    TStrongsRef FStrongs;
+    std::string FOut;
+
+    size_t FCopied = 0;
+    size_t FCur = 0;
+    bool FInAnchor = false;
+    bool FAnchorReplaceable = false;
+    size_t FAnchorStart = 0;
+    bool FDropNextAnchorEnd = false;
+    bool FNoLinkAnchor = false;
+    bool FInNoteTitle = false;
+    int32_t FLastTOCEntry = -1;
+    int32_t FLinks = 0;
+};
+
+// Clears the running flag however the compile ends.
+class TRunningGuard {
+  public:
+    TRunningGuard() : FOwner(!CompileRunning.exchange(true)) {}
+    ~TRunningGuard() {
+        if (FOwner) CompileRunning = false;
+    }
+    TRunningGuard(const TRunningGuard&) = delete;
+    TRunningGuard& operator=(const TRunningGuard&) = delete;
+    bool Owner() const { return FOwner; }
+
+  private:
+    bool FOwner;
+};
+
+TCompileResult Result(TCompileStatus status, int32_t links = 0) {
+    TCompileResult result;
+    result.Status = status;
+    result.Links = links;
+    return result;
+}
+
+std::string ReadOnlyQuestion(const std::string& fileName) {
+    return fileName +
+           " is a read-only file, and this operation requires write access. Press OK to mark "
+           "the file as writable.";
+}
+
+TCompileResult Compile(const std::string& fileName, int32_t publisher, int32_t book,
+                       IBookReader* reader) {
+    const std::string indexName = IndexFileNameFor(fileName, publisher);
+    const std::string xrefName = XRefFileNameFor(fileName, publisher);
+
+    const std::optional<platform::TFileTime> fileDate = platform::FileDate(fileName);
+    const std::optional<platform::TFileTime> indexDate = platform::FileDate(indexName);
+    if (fileDate && indexDate && *indexDate >= *fileDate) return Result(TCompileStatus::csCurrent);
+
+    if (platform::IsReadOnly(fileName)) {
+        const TPromptAnswer answer =
+            UserPrompter().Ask(TPromptKind::pkConfirmation, ReadOnlyQuestion(fileName),
+                               TPromptButtons::pbOKCancel, TPromptAnswer::paCancel);
+        if (answer != TPromptAnswer::paOK) return Result(TCompileStatus::csDeclined);
+        if (!platform::SetReadOnlyFlag(fileName, false))
+            throw platform::EFileError("Cannot make " + fileName + " writable", fileName, EPERM);
+    }
+
+    const std::optional<platform::TFileTime> readDate = platform::FileDate(fileName);
+    const std::string data = platform::ReadWholeFile(fileName);
+    // Everything that can fail is done before the document is touched.
+    const TCompiledText compiled = CompileText(data, publisher, book, reader);
+    if (compiled.Status != TCompileStatus::csCompiled) return Result(compiled.Status);
+
+    const std::string& out = compiled.Text;
+    if (out != data) {
+        if (platform::FileDate(fileName) != readDate)
+            throw platform::EFileError(fileName + " changed while it was indexed", fileName,
+                                       EAGAIN);
+        platform::WriteFileAtomic(fileName, out);
+    }
+    // Written after the document, so the index counts as current.
+    platform::WriteFileAtomic(indexName, compiled.Index);
+    if (compiled.XRef.empty())
+        platform::RemoveFile(xrefName);
+    else
+        platform::WriteFileAtomic(xrefName, compiled.XRef);
+    return Result(TCompileStatus::csCompiled, compiled.Links);
+}
+
+}  // namespace
+
+TCompiledText CompileText(std::string_view data, int32_t publisher, int32_t book,
+                          IBookReader* reader) {
+    TCompiledText result;
+    // A zero byte ends the text; what follows it is kept as it is.
+    const std::string_view text = data.substr(0, data.find('\0'));
+    const size_t body = FindNoCase(text, "<body", 0);
+    if (body == std::string_view::npos) return result;
+
+    const TWordScanOptions options =
+        DocumentScanOptions(ScanDocumentHead(text), publisher != kDocumentPublisher);
+    const auto header = MakeBookFileHeader(
+        {publisher, book}, publisher == kDocumentPublisher ? kDocumentIndexKind : kNotesIndexKind);
+
+    TCompiler compiler(text, publisher, book, reader, options, header);
+    compiler.Run(body);
+    result.Text = std::move(compiler.Out());
+    result.Text.append(data.substr(compiler.Copied()));
+    result.Links = compiler.Links();
+    result.Index = BuildIndexFile(compiler.Index(), header);
+    result.XRef = BuildXRefFile(compiler.TOC());
+    result.Status = TCompileStatus::csCompiled;
+    return result;
+}
+
+int32_t TCompileResult::Code() const {
+    switch (Status) {
+        case TCompileStatus::csCompiled:
+            return Links;
+        case TCompileStatus::csFailed:
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+TCompileResult CompileDocument(const std::string& fileName, int32_t publisher, int32_t book,
+                               IBookReader* reader) {
+    const TRunningGuard running;
+    if (!running.Owner()) return Result(TCompileStatus::csBusy);
+    try {
+        return Compile(fileName, publisher, book, reader);
+    } catch (const std::exception& e) {
+        AddAppLog("Indexing " + fileName + " failed: " + e.what());
+        TCompileResult result = Result(TCompileStatus::csFailed);
+        result.Error = e.what();
+        return result;
+    }
+}
+
+TCompileResult IndexDocument(const std::string& fileName, int32_t publisher, int32_t book,
+                             IBookReader* reader) {
+    try {
+        return CompileDocument(fileName, publisher, book, reader);
+    } catch (const std::exception& e) {
+        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                                   "An error occurred trying to index \r\n" + fileName +
+                                       ". The error text was\r\n" + e.what());
+        TCompileResult result = Result(TCompileStatus::csFailed);
+        result.Error = e.what();
+        return result;
+    }
+}
+
+}  // namespace orinthe

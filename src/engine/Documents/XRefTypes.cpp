@@ -1,0 +1,96 @@
+#include "engine/Documents/XRefTypes.h"
+
+#include <algorithm>
+
+#include "engine/Documents/CompilerClasses.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+namespace {
+
+void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void AppendU32(std::string& out, uint32_t v) {
+    uint8_t bytes[4];
+    PutU32(bytes, v);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+}  // namespace
+
+void EncodeXRefHeader(const TXRefHeaderRecord& header, std::span<uint8_t, kXRefHeaderSize> out) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    PutU32(&out[XRefHeader::Size], header.Size);
+    out[XRefHeader::Encoding] = header.Encoding;
+    PutU32(&out[XRefHeader::Version], header.Version);
+    PutU32(&out[XRefHeader::Pub], static_cast<uint32_t>(header.Pub));
+    PutU32(&out[XRefHeader::Book], static_cast<uint32_t>(header.Book));
+}
+
+TXRefHeaderRecord DecodeXRefHeader(std::span<const uint8_t, kXRefHeaderSize> bytes) {
+    TXRefHeaderRecord header;
+    header.Size = GetU32(&bytes[XRefHeader::Size]);
+    header.Encoding = bytes[XRefHeader::Encoding];
+    header.Version = GetU32(&bytes[XRefHeader::Version]);
+    header.Pub = static_cast<int32_t>(GetU32(&bytes[XRefHeader::Pub]));
+    header.Book = static_cast<int32_t>(GetU32(&bytes[XRefHeader::Book]));
+    return header;
+}
+
+void EncodeXRefVerseRecord(const TXRefVerseRecord& record,
+                           std::span<uint8_t, kXRefVerseRecordSize> out) {
+    out[XRefVerse::EndVerse] = record.EndVerse;
+    out[XRefVerse::StartVerse] = record.StartVerse;
+    out[XRefVerse::Chapter] = record.Chapter;
+    PutU32(&out[XRefVerse::FirstEntry], record.FirstEntry);
+    PutU32(&out[XRefVerse::EntryCount], record.EntryCount);
+}
+
+TXRefVerseRecord DecodeXRefVerseRecord(std::span<const uint8_t, kXRefVerseRecordSize> bytes) {
+    TXRefVerseRecord record;
+    record.EndVerse = bytes[XRefVerse::EndVerse];
+    record.StartVerse = bytes[XRefVerse::StartVerse];
+    record.Chapter = bytes[XRefVerse::Chapter];
+    record.FirstEntry = GetU32(&bytes[XRefVerse::FirstEntry]);
+    record.EntryCount = GetU32(&bytes[XRefVerse::EntryCount]);
+    return record;
+}
+
+void EncodeXRefEntry(const TXRefEntryRecord& entry, std::span<uint8_t, kXRefEntrySize> out) {
+    PutU32(&out[0], entry.PlaceOffset);
+    PutU32(&out[4], entry.Value);
+}
+
+TXRefEntryRecord DecodeXRefEntry(std::span<const uint8_t, kXRefEntrySize> bytes) {
+    return {GetU32(&bytes[0]), GetU32(&bytes[4])};
+}
+
+std::string BuildXRefFile(const TTOCCollection& collection) {
+    std::string out;
+    if (collection.VerseRecordCount() == 0) return out;
+    const uint32_t section1 = kXRefSectionTableSize + TTOCCollection::GetHeaderSize();
+    AppendU32(out, kXRefSectionTableSize);
+    AppendU32(out, section1);
+    AppendU32(out, section1 + collection.GetVerseSectionSize());
+    collection.WriteHeader(out);
+    collection.WriteVerseSection(out);
+    collection.WriteEntrySection(out);
+    return out;
+}
+
+void WriteXRefFile(const std::string& xrfFileName, const TTOCCollection& collection) {
+    if (collection.VerseRecordCount() == 0) {
+        platform::RemoveFile(xrfFileName);
+        return;
+    }
+    platform::WriteFileAtomic(xrfFileName, BuildXRefFile(collection));
+}
+
+}  // namespace orinthe

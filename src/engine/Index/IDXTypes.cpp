@@ -1,0 +1,328 @@
+#include "engine/Index/IDXTypes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Text/Unicode.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+// ---- Occurrence lists
+
+int CompareOccurrences(const TOccurrence& a, const TOccurrence& b) {
+    if (a.Position != b.Position) return a.Position < b.Position ? -1 : 1;
+    if (a.Word != b.Word) return a.Word < b.Word ? -1 : 1;
+    if (a.Kind != b.Kind) return a.Kind < b.Kind ? -1 : 1;
+    return 0;
+}
+
+TRecordArray<TOccurrence> TOccurrenceList::NewArray() {
+    TRecordArray<TOccurrence> items(0, CompareOccurrences);
+    items.SetSorted(true);
+    return items;
+}
+
+TOccurrenceList::TOccurrenceList(TBookID bookID) : FBookID(bookID), FItems(NewArray()) {}
+
+TOccurrenceList::TOccurrenceList(const TOccurrenceList& other)
+    : FBookID(other.FBookID), FItems(NewArray()) {
+    *this = other;
+}
+
+TOccurrenceList& TOccurrenceList::operator=(const TOccurrenceList& other) {
+    if (this == &other) return *this;
+    FBookID = other.FBookID;
+    FItems.Clear();
+    FItems.SetCapacity(other.Count());
+    FItems.SetCount(other.Count());
+    if (other.Count() > 0)
+        std::memcpy(FItems.begin(), other.begin(), sizeof(TOccurrence) * other.Count());
+    return *this;
+}
+
+bool TOccurrenceList::Add(const TOccurrence& occurrence) {
+    const bool highlight =
+        occurrence.Kind == kOccHighlightStart || occurrence.Kind == kOccHighlightEnd;
+    FItems.SetDuplicates(highlight ? TDuplicates::dupAccept : TDuplicates::dupIgnore);
+    return FItems.Add(occurrence);
+}
+
+bool TOccurrenceList::AddOccurrence(int32_t position, uint16_t word, uint8_t kind) {
+    TOccurrence occurrence;
+    occurrence.Position = position;
+    occurrence.Word = word;
+    occurrence.Kind = kind;
+    return Add(occurrence);
+}
+
+bool TOccurrenceList::AddList(const TOccurrenceList& other) {
+    if (&other == this) {
+        const TOccurrenceList copy(other);
+        return AddList(copy);
+    }
+    bool all = true;
+    for (const TOccurrence& occurrence : other) all = Add(occurrence) && all;
+    return all;
+}
+
+void TOccurrenceList::Clear() {
+    FItems.Clear();
+}
+
+// ---- Word order
+
+namespace {
+
+constexpr char32_t kFinalSigma = 0x03C2;
+constexpr char32_t kSigma = 0x03C3;
+
+void AppendFormChar(std::u32string& form, char32_t c) {
+    if (c < 0x80) {
+        // The common case, without a category lookup.
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            form.push_back(c);
+        return;
+    }
+    if (c == kFinalSigma) {
+        form.push_back(kSigma);
+        return;
+    }
+    if (IsLetterChar(c) || IsDigitChar(c)) form.push_back(c);
+}
+
+int CompareBytes(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    if (n > 0) {
+        const int c = std::memcmp(a.data(), b.data(), n);  // unsigned, as memcmp compares
+        if (c != 0) return c < 0 ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
+std::u32string IndexSearchForm(std::string_view word) {
+    std::u32string form;
+    form.reserve(word.size());
+    const bool utf8 = IsValidUtf8(word);
+    for (size_t pos = 0; pos < word.size();) {
+        const char32_t c = DecodeTextChar(word, pos, utf8);
+        AppendFormChar(form, c);
+    }
+    return form;
+}
+
+int CompareIndexWords(const std::u32string& formA, std::string_view a, const std::u32string& formB,
+                      std::string_view b) {
+    const int c = formA.compare(formB);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return CompareBytes(a, b);
+}
+
+int CompareIndexWords(std::string_view a, std::string_view b) {
+    return CompareIndexWords(IndexSearchForm(a), a, IndexSearchForm(b), b);
+}
+
+// ---- Collector
+
+TWordOccCollector::TWordOccCollector() {
+    FStream.reserve(4);
+}
+
+void TWordOccCollector::Add(int32_t position, int32_t wordNumber, bool marked) {
+    const int64_t d = int64_t{position} - FLastPosition;
+    if (d < 0)
+        throw EInternalException("Assertion failure (IdxTypes: text position " +
+                                 std::to_string(position) + " follows " +
+                                 std::to_string(FLastPosition) + ")");
+    // Everything the stream cannot code is refused before the stream changes.
+    if (wordNumber < 0 || wordNumber > kMaxIndexWordNumber)
+        throw EIndexWriteError("Word " + std::to_string(wordNumber) + " of text position " +
+                               std::to_string(position) +
+                               " cannot be indexed: a text position may hold at most " +
+                               std::to_string(kMaxIndexWordNumber + 1) + " words");
+    if (d >= kMaxIndexPositionStep)
+        throw EIndexWriteError("Text position " + std::to_string(position) +
+                               " cannot be indexed: it lies " + std::to_string(d) +
+                               " positions after the word's previous occurrence, and at most " +
+                               std::to_string(kMaxIndexPositionStep - 1) + " can be coded");
+    const bool repeat = d == 0 && !FStream.empty();
+    if (repeat && wordNumber < FLastWord)
+        throw EIndexWriteError("Word " + std::to_string(wordNumber) + " of text position " +
+                               std::to_string(position) + " cannot be indexed after word " +
+                               std::to_string(FLastWord) +
+                               " of the same position: word numbers must not go back");
+
+    int32_t v = 0;
+    if (repeat) {
+        if (!FInGroup) {
+            FInGroup = true;
+            const size_t at = FEscapeIndex > 0 ? FEscapeIndex : FStream.size() - 1;
+            FStream.insert(FStream.begin() + static_cast<std::ptrdiff_t>(at), kOccGroup);
+        }
+        v = wordNumber - FLastWord;
+    } else {
+        if (FInGroup) {
+            FInGroup = false;
+            FStream.push_back(kOccGroup);
+        }
+        const auto delta = static_cast<uint32_t>(d);
+        if (delta >= 65536) {
+            FStream.push_back(kOccGroup);
+            FStream.push_back(static_cast<uint8_t>(delta));
+            FStream.push_back(static_cast<uint8_t>(delta >> 8));
+            FStream.push_back(static_cast<uint8_t>(delta >> 16));
+        } else if (delta >= kOccEscape) {
+            FStream.push_back(kOccEscape);
+            FStream.push_back(static_cast<uint8_t>(delta));
+            FStream.push_back(static_cast<uint8_t>(delta >> 8));
+        } else {
+            FStream.push_back(static_cast<uint8_t>(delta));
+        }
+        v = wordNumber;
+    }
+    FLastPosition = position;
+    if (marked) FStream.push_back(kOccTitleMarker);
+    if (v >= kOccEscape) {
+        FEscapeIndex = FStream.size();
+        FStream.push_back(kOccEscape);
+        FStream.push_back(static_cast<uint8_t>(v / kOccEscape));
+        v %= kOccEscape;
+    } else {
+        FEscapeIndex = 0;
+    }
+    FStream.push_back(static_cast<uint8_t>(v));
+    FLastWord = wordNumber;
+}
+
+void TWordOccCollector::WriteTo(std::string& out) const {
+    out.append(reinterpret_cast<const char*>(FStream.data()), FStream.size());
+}
+
+// ---- Collection
+
+namespace {
+
+void CheckHeader(std::span<const uint8_t> header) {
+    if (header.size() < kBookFileHeaderSize)
+        throw EInternalException("Assertion failure (IdxTypes: a book-file header has " +
+                                 std::to_string(kBookFileHeaderSize) + " bytes)");
+}
+
+int32_t I32At(std::span<const uint8_t> bytes, size_t at) {
+    return static_cast<int32_t>(uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) |
+                                (uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 3]} << 24));
+}
+
+void PutU32(std::string& out, uint64_t v) {
+    if (v > std::numeric_limits<uint32_t>::max())
+        throw EIndexWriteError("The word index is too large: it would exceed 4 GB");
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+TTextIndexCollection::TTextIndexCollection(std::span<const uint8_t> header, TIndexWordOrder order)
+    : FOrder(order) {
+    CheckHeader(header);
+    FBookID.Pub = I32At(header, 0);
+    FBookID.Book = I32At(header, 4);
+}
+
+void TTextIndexCollection::AddWord(const std::string& word, int32_t wordNumber) {
+    FScratch.assign(word);
+    for (char& c : FScratch)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    auto found = FLookup.find(FScratch);
+    TWordOcc* entry = nullptr;
+    if (found != FLookup.end()) {
+        entry = found->second;
+        entry->Collector.Add(FPosition, wordNumber, FTitleText);
+        return;
+    }
+    // A new word: its first occurrence must be codable before the word is kept.
+    auto fresh = std::make_unique<TWordOcc>();
+    fresh->Word = FScratch;
+    fresh->Collector.Add(FPosition, wordNumber, FTitleText);
+    if (FOrder == TIndexWordOrder::iwoSearchForm) fresh->Form = IndexSearchForm(fresh->Word);
+    entry = fresh.get();
+    FLookup.emplace(entry->Word, entry);
+    FWords.push_back(std::move(fresh));
+    FTotalWordBytes += entry->Word.size();
+}
+
+std::vector<const TTextIndexCollection::TWordOcc*> TTextIndexCollection::Ordered() const {
+    std::vector<const TWordOcc*> ordered;
+    ordered.reserve(FWords.size());
+    for (const auto& w : FWords) ordered.push_back(w.get());
+    if (FOrder == TIndexWordOrder::iwoSearchForm) {
+        std::sort(ordered.begin(), ordered.end(), [](const TWordOcc* a, const TWordOcc* b) {
+            return CompareIndexWords(a->Form, a->Word, b->Form, b->Word) < 0;
+        });
+    } else {
+        std::sort(ordered.begin(), ordered.end(), [](const TWordOcc* a, const TWordOcc* b) {
+            return CompareBytes(a->Word, b->Word) < 0;
+        });
+    }
+    return ordered;
+}
+
+std::vector<std::string> TTextIndexCollection::SortedWords() const {
+    std::vector<std::string> words;
+    for (const TWordOcc* w : Ordered()) words.push_back(w->Word);
+    return words;
+}
+
+const TWordOccCollector* TTextIndexCollection::FindWord(std::string_view word) const {
+    const auto found = FLookup.find(std::string(word));
+    return found == FLookup.end() ? nullptr : &found->second->Collector;
+}
+
+void TTextIndexCollection::WriteSection(std::string& out) const {
+    const std::vector<const TWordOcc*> ordered = Ordered();
+    const uint64_t n = ordered.size();
+    const uint64_t firstText = 20 + 8 * n;
+    const uint64_t firstStream = firstText + FTotalWordBytes;
+    uint64_t streamBytes = 0;
+    for (const TWordOcc* w : ordered) streamBytes += w->Collector.Bytes().size();
+    // Offsets are u32 counted from the section start; refuse before writing anything.
+    if (firstStream + streamBytes > std::numeric_limits<uint32_t>::max())
+        throw EIndexWriteError("The word index is too large: it would exceed 4 GB");
+
+    out.reserve(out.size() + firstStream + streamBytes);
+    PutU32(out, kIndexTableGap);
+    PutU32(out, firstText);
+    PutU32(out, firstStream);
+    PutU32(out, n);
+    uint64_t text = firstText;
+    uint64_t stream = firstStream;
+    for (const TWordOcc* w : ordered) {
+        PutU32(out, text);
+        PutU32(out, stream);
+        text += w->Word.size();
+        stream += w->Collector.Bytes().size();
+    }
+    PutU32(out, text);
+    for (const TWordOcc* w : ordered) out += w->Word;
+    for (const TWordOcc* w : ordered) w->Collector.WriteTo(out);
+}
+
+std::string BuildIndexFile(const TTextIndexCollection& collection,
+                           std::span<const uint8_t> header) {
+    CheckHeader(header);
+    std::string out(reinterpret_cast<const char*>(header.data()), kBookFileHeaderSize);
+    PutU32(out, kIndexSectionOffset);
+    collection.WriteSection(out);
+    return out;
+}
+
+void WriteIndexFile(const std::string& fileName, const TTextIndexCollection& collection,
+                    std::span<const uint8_t> header) {
+    platform::WriteFileAtomic(fileName, BuildIndexFile(collection, header));
+}
+
+}  // namespace orinthe

@@ -1,0 +1,373 @@
+#include "engine/Index/ReadIdx.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "engine/Books/BookFiles.h"
+#include "foundation/Containers/GlobalTypes.h"
+
+namespace orinthe {
+
+// ---- Decoder
+
+TOccurrenceBlock::TOccurrenceBlock(TByteView view, size_t offset, size_t length, TBookID bookID,
+                                   TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
+                                   int32_t lastPosition)
+    : FView(std::move(view)),
+      FStart(nullptr),
+      FLength(length),
+      FBookID(bookID),
+      FFlags(flags),
+      FFirstPosition(firstPosition),
+      FLastPosition(lastPosition) {
+    FView.CheckRange(offset, length, 1);
+    if (length > 0) FStart = FView.Data() + offset;
+    FCurrent.Kind = kOccHit;
+    FCurrent.Index = static_cast<uint8_t>(termIndex);
+    Reset();
+}
+
+void TOccurrenceBlock::Truncated() {
+    FAtEnd = true;
+    FView.Fail("an occurrence list ends inside an entry");
+}
+
+uint8_t TOccurrenceBlock::Byte() {
+    if (FCursor >= FLength) Truncated();
+    return FStart[FCursor++];
+}
+
+bool TOccurrenceBlock::Accepts() const {
+    const bool kind = FFlags.Has(FMarker ? TSearchFlag::sfTitleText : TSearchFlag::sfNormalText);
+    return kind && FFirstPosition <= FCurrent.Position && FCurrent.Position <= FLastPosition;
+}
+
+bool TOccurrenceBlock::Rejected() const {
+    return !FHasCurrent || !Accepts();
+}
+
+bool TOccurrenceBlock::DecodeEntry() {
+    if (FCursor >= FLength) {
+        FAtEnd = true;
+        return false;
+    }
+    if (FInGroup && FStart[FCursor] == kOccGroup) {
+        FInGroup = false;
+        ++FCursor;
+    }
+    if (!FInGroup) {
+        const uint8_t b = Byte();
+        uint32_t delta = b;
+        if (b == kOccEscape) {
+            delta = Byte();
+            delta |= uint32_t{Byte()} << 8;
+        } else if (b == kOccGroup) {
+            delta = Byte();
+            delta |= uint32_t{Byte()} << 8;
+            delta |= uint32_t{Byte()} << 16;
+        }
+        FPosition += delta;
+    }
+    FMarker = false;
+    uint32_t value = 0;
+    uint8_t b = 0;
+    for (;;) {
+        b = Byte();
+        if (b == kOccEscape) {
+            value = uint32_t{Byte()} * kOccEscape;
+        } else if (b == kOccGroup) {
+            if (FInGroup) {
+                FAtEnd = true;
+                throw EInternalException(
+                    "Assertion failure (ReadIdx: a group opens inside a "
+                    "group in \"" +
+                    FView.FileName() + "\")");
+            }
+            FInGroup = true;
+            FCurrent.Word = 0;
+        } else if (b == kOccTitleMarker) {
+            FMarker = true;
+        } else {
+            break;
+        }
+    }
+    value += b;
+    FCurrent.Word = static_cast<uint16_t>(FInGroup ? FCurrent.Word + value : value);
+    FCurrent.Position = static_cast<int32_t>(FPosition);
+    FHasCurrent = true;
+    return true;
+}
+
+bool TOccurrenceBlock::DecodeAccepted() {
+    while (DecodeEntry())
+        if (Accepts()) return true;
+    return false;
+}
+
+void TOccurrenceBlock::Reset() {
+    FCursor = 0;
+    FPosition = 0;
+    FInGroup = false;
+    FAtEnd = false;
+    FMarker = false;
+    FHasCurrent = false;
+    FCurrent.Position = 0;
+    FCurrent.Word = 0;
+    FPending = false;
+    FPending = DecodeAccepted();
+}
+
+bool TOccurrenceBlock::Next(TOccurrence& occurrence) {
+    if (FPending) {
+        FPending = false;
+        occurrence = FCurrent;
+        return true;
+    }
+    const bool found = !FAtEnd && DecodeAccepted();
+    occurrence = FCurrent;
+    return found;
+}
+
+bool TOccurrenceBlock::Advance() {
+    FPending = false;
+    return !FAtEnd && DecodeAccepted();
+}
+
+bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
+    if (Rejected() && !FAtEnd) DecodeAccepted();
+    occurrence = FCurrent;
+    return Rejected();
+}
+
+bool TOccurrenceBlock::Seek(TOccurrence& occurrence, int32_t position, int32_t word) {
+    FPending = false;
+    auto before = [&] {
+        return FCurrent.Position < position ||
+               (FCurrent.Position == position && word >= 0 && FCurrent.Word < word);
+    };
+    while (!FAtEnd && (Rejected() || before()))
+        if (!DecodeAccepted()) break;
+    occurrence = FCurrent;
+    if (FAtEnd || Rejected()) return false;
+    return FCurrent.Position == position && (word < 0 || FCurrent.Word == word);
+}
+
+// ---- Reader
+
+namespace {
+
+// Lexicographic order of two unit sequences, a prefix first: -1, 0 or 1.
+template <class T>
+int CompareUnits(std::span<const T> a, std::span<const T> b) {
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia != a.end() && ib != b.end()) return *ia < *ib ? -1 : 1;
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+// Entry against the key: with a wildcard, an entry at least as long as the key matches when it
+// begins with it; otherwise the whole texts compare.
+template <class T>
+int CompareKey(std::span<const T> entry, std::span<const T> key, bool wildcard) {
+    if (wildcard && entry.size() >= key.size()) return CompareUnits(entry.first(key.size()), key);
+    return CompareUnits(entry, key);
+}
+
+// Whether a prefix-matching entry also ends with the suffix, the two not overlapping.
+template <class T>
+bool KeepsSuffix(std::span<const T> entry, size_t prefixLength, std::span<const T> suffix) {
+    return entry.size() >= prefixLength + suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), entry.end() - suffix.size());
+}
+
+// Byte texts compare unsigned.
+std::span<const unsigned char> Units(std::string_view s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+std::span<const char32_t> Units(const std::u32string& s) {
+    return {s.data(), s.size()};
+}
+
+}  // namespace
+
+struct TIDXReader::TKey {
+    bool Wildcard = false;
+    std::string_view Prefix;
+    std::string_view Suffix;
+    std::u32string PrefixForm;
+    std::u32string SuffixForm;
+};
+
+TIDXReader::TIDXReader(int32_t documentNumber) : FDocumentNumber(documentNumber) {}
+
+TIDXReader::~TIDXReader() {
+    if (!FFile) return;
+    try {
+        Close(true);
+    } catch (...) {
+        // The opener's close does not fail for a file it opened; nothing to do here if it does.
+    }
+}
+
+bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener) {
+    if (!opener) throw EInternalException("Assertion failure (ReadIdx: no file opener)");
+    if (FFile) Close(true);
+    FOpener = std::move(opener);
+    FFileName = fileName;
+    FFile = FOpener->Open(fileName);
+    try {
+        const TByteView& v = FFile->View();
+        const TBookFileHeader header = TBookFileHeader::Read(v);
+        FHeaderBookID = {header.Pub, header.Book};
+        FBookType = header.Kind;
+        FUTF8Words =
+            header.CompareVersion(kSearchFormIndexVersion[0], kSearchFormIndexVersion[1],
+                                  kSearchFormIndexVersion[2], kSearchFormIndexVersion[3]) >= 0;
+        FSection = BookFileSectionOffset(v, 0);
+        const uint32_t gap = v.U32(FSection);
+        FTable = v.Add(v.Add(FSection, 4), gap);
+        const uint32_t count = v.U32(FTable - 4);
+        if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+            v.Fail("its word index claims " + std::to_string(count) + " words");
+        // The table and the end of the word texts behind it.
+        v.CheckRange(FTable, count, 8);
+        (void)v.U32(FTable + 8 * size_t{count});
+        FCount = static_cast<int32_t>(count);
+    } catch (...) {
+        Close(true);
+        throw;
+    }
+    return FUTF8Words;
+}
+
+void TIDXReader::Close(bool releaseFile) {
+    const bool wasOpen = FFile != nullptr;
+    FFile.reset();
+    FCount = 0;
+    if (releaseFile && wasOpen && FOpener) FOpener->Close(FFileName);
+}
+
+void TIDXReader::CheckOpen() const {
+    if (!FFile) throw EInternalException("Assertion failure (ReadIdx: the index is not open)");
+}
+
+const TByteView& TIDXReader::View() const {
+    CheckOpen();
+    return FFile->View();
+}
+
+TBookID TIDXReader::GetBookID() const {
+    if (FDocumentNumber >= 0) return {-1, FDocumentNumber};
+    CheckOpen();
+    return FHeaderBookID;
+}
+
+uint8_t TIDXReader::GetBookType() const {
+    CheckOpen();
+    return FBookType;
+}
+
+size_t TIDXReader::TextOffset(int32_t i) const {
+    return FSection + View().U32(FTable + 8 * static_cast<size_t>(i));
+}
+
+size_t TIDXReader::StreamOffset(int32_t i) const {
+    return View().U32(FTable + 8 * static_cast<size_t>(i) + 4);
+}
+
+std::string_view TIDXReader::EntryText(int32_t i) const {
+    const TByteView& v = View();
+    if (i < 0 || i >= FCount)
+        throw EInternalException("Assertion failure (ReadIdx: entry " + std::to_string(i) + ")");
+    const size_t start = TextOffset(i);
+    const size_t end = TextOffset(i + 1);
+    if (end < start) v.Fail("the texts of its word index are out of order");
+    return v.Bytes(start, end - start);
+}
+
+std::pair<size_t, size_t> TIDXReader::EntryStream(int32_t i) const {
+    const TByteView& v = View();
+    const size_t own = StreamOffset(i);
+    const size_t sectionBytes = v.Size() - FSection;
+    const size_t next = i + 1 < FCount ? StreamOffset(i + 1) : sectionBytes;
+    if (next < own || next > sectionBytes)
+        v.Fail("the occurrence lists of its word index are out of order");
+    return {FSection + own, next - own};
+}
+
+int TIDXReader::CompareEntry(int32_t i, const TKey& key, bool wildcard) const {
+    const std::string_view text = EntryText(i);
+    if (FUTF8Words)
+        return CompareKey(Units(IndexSearchForm(text)), Units(key.PrefixForm), wildcard);
+    return CompareKey(Units(text), Units(key.Prefix), wildcard);
+}
+
+TIStaticOccurrencesArray TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
+                                            int32_t termIndex) {
+    TIStaticOccurrencesArray streams;
+    Lookup(word, flags, streams, termIndex);
+    return streams;
+}
+
+void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
+                        TIStaticOccurrencesArray& streams, int32_t termIndex) {
+    streams.clear();
+    const TByteView& v = View();
+
+    TKey key;
+    const size_t star = word.find('*');
+    key.Wildcard = star != std::string_view::npos;
+    key.Prefix = key.Wildcard ? word.substr(0, star) : word;
+    if (key.Wildcard) key.Suffix = word.substr(star + 1);
+    if (FUTF8Words) {
+        key.PrefixForm = IndexSearchForm(key.Prefix);
+        key.SuffixForm = IndexSearchForm(key.Suffix);
+    }
+    // A wildcard with nothing before it would match every entry.
+    if (key.Wildcard && (key.Prefix.empty() || (FUTF8Words && key.PrefixForm.empty())))
+        throw EInvalidSearchWord(kLeadingWildcardMessage);
+
+    // The lowest matching entry; several match with a wildcard or in search-form order.
+    const bool several = key.Wildcard || FUTF8Words;
+    int64_t low = 0;
+    int64_t high = int64_t{FCount} - 1;
+    int32_t match = -1;
+    while (low <= high) {
+        const int64_t middle = (low + high) / 2;
+        const int c = CompareEntry(static_cast<int32_t>(middle), key, key.Wildcard);
+        if (c < 0) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+            if (c == 0) {
+                match = static_cast<int32_t>(middle);
+                if (!several) break;
+            }
+        }
+    }
+
+    if (match >= 0) {
+        const TBookID bookID = GetBookID();
+        for (int32_t i = match; i < FCount; ++i) {
+            if (i > match && (!several || CompareEntry(i, key, key.Wildcard) != 0)) break;
+            if (key.Wildcard) {
+                const std::string_view text = EntryText(i);
+                const bool keep =
+                    FUTF8Words ? KeepsSuffix(Units(IndexSearchForm(text)), key.PrefixForm.size(),
+                                             Units(key.SuffixForm))
+                               : KeepsSuffix(Units(text), key.Prefix.size(), Units(key.Suffix));
+                if (!keep) continue;
+            }
+            const auto [offset, length] = EntryStream(i);
+            streams.push_back(std::make_shared<TOccurrenceBlock>(
+                v, offset, length, bookID, flags, termIndex, FFirstPosition, FLastPosition));
+        }
+    }
+    // One shape for "nothing matched", also when every prefix match failed the suffix.
+    if (streams.empty()) streams.push_back(nullptr);
+}
+
+}  // namespace orinthe

@@ -1,0 +1,186 @@
+// The index reader: opens one ".idx" file (layout in IDXTypes.h) read-only through a file opener,
+// finds the entries that match a search word (with at most one "*" wildcard) by a binary search
+// of the mapped word table, and hands out one decoder per matching entry. A decoder walks its
+// entry's occurrence stream lazily, one occurrence at a time, and yields the records that pass
+// its filter on text kind and text-position range.
+//
+// Files written from version 3.5.0.0 on keep their words in search-form order and are searched
+// by search form (IndexSearchForm); older files are searched by their bytes.
+//
+// Every read from the file is checked; a damaged file raises EBookReadError. A decoder shares
+// ownership of the mapping, so it stays valid after its reader is closed. A reader and each
+// decoder belong to one thread at a time.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/Books/ByteViews.h"
+#include "engine/Books/MMFTypes.h"
+#include "engine/Index/IDXTypes.h"
+#include "foundation/Books/MorvaTypes.h"
+
+namespace orinthe {
+
+// A search word that cannot be looked up.
+class EInvalidSearchWord : public std::runtime_error {
+  public:
+    explicit EInvalidSearchWord(const std::string& message) : std::runtime_error(message) {}
+};
+
+inline constexpr const char* kLeadingWildcardMessage =
+    "Wildcards at the start of a word are not permitted";
+
+// The occurrences of one index entry, decoded on demand.
+class IStaticOccurrences {
+  public:
+    virtual ~IStaticOccurrences() = default;
+    // Moves forward until the current occurrence is at or after (Position, Word); Word -1 stands
+    // for the first occurrence in that text position. Fills Occurrence with the current record.
+    // True when its position equals Position and (Word is -1 or its word number equals Word);
+    // false past the end.
+    virtual bool Seek(TOccurrence& occurrence, int32_t position, int32_t word) = 0;
+    // Hands out the pending first occurrence, or decodes the next accepted one; fills
+    // Occurrence. False when the stream was exhausted.
+    virtual bool Next(TOccurrence& occurrence) = 0;
+    virtual bool AtEnd() const = 0;
+    // Back to the stream's start, with its first accepted occurrence pending.
+    virtual void Reset() = 0;
+    // Whether the current occurrence fails the filter (true when there is none).
+    virtual bool Rejected() const = 0;
+    // Skips forward while the current occurrence fails the filter and the stream goes on;
+    // fills Occurrence and returns Rejected.
+    virtual bool GetCurrent(TOccurrence& occurrence) = 0;
+    // Decodes the next accepted occurrence; false at the end.
+    virtual bool Advance() = 0;
+    // The stream's length in bytes, an upper bound of its occurrence count.
+    virtual int32_t GetSize() const = 0;
+    virtual void GetBookID(TBookID& bookID) const = 0;
+};
+
+// One decoder per matching entry in index order. No match at all is one null element.
+using TIStaticOccurrencesArray = std::vector<std::shared_ptr<IStaticOccurrences>>;
+
+// The decoder of one word's stream.
+class TOccurrenceBlock : public IStaticOccurrences {
+  public:
+    // The stream is Length bytes from Offset in View (checked here). Created reset.
+    TOccurrenceBlock(TByteView view, size_t offset, size_t length, TBookID bookID,
+                     TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
+                     int32_t lastPosition);
+
+    bool Seek(TOccurrence& occurrence, int32_t position, int32_t word) override;
+    bool Next(TOccurrence& occurrence) override;
+    bool AtEnd() const override { return FAtEnd; }
+    void Reset() override;
+    bool Rejected() const override;
+    bool GetCurrent(TOccurrence& occurrence) override;
+    bool Advance() override;
+    int32_t GetSize() const override {
+        return static_cast<int32_t>(std::min<size_t>(FLength, std::numeric_limits<int32_t>::max()));
+    }
+    void GetBookID(TBookID& bookID) const override { bookID = FBookID; }
+
+  private:
+    // Decodes one entry into the current record; false (and the end flag) when none is left.
+    bool DecodeEntry();
+    // Decodes entries until one passes the filter or the stream ends.
+    bool DecodeAccepted();
+    bool Accepts() const;
+    uint8_t Byte();
+    [[noreturn]] void Truncated();
+
+    TByteView FView;  // keeps the mapping alive
+    const uint8_t* FStart;
+    size_t FLength;
+    size_t FCursor = 0;
+    TBookID FBookID;
+    TSearchFlags FFlags;
+    int32_t FFirstPosition;
+    int32_t FLastPosition;
+    TOccurrence FCurrent;
+    uint32_t FPosition = 0;  // running text position (wraps on damaged data, never overflows)
+    bool FHasCurrent = false;
+    bool FInGroup = false;
+    bool FPending = false;
+    bool FAtEnd = false;
+    bool FMarker = false;
+};
+
+class TIDXReader {
+  public:
+    // DocumentNumber -1 for a book index, else the number of a user document or notes file.
+    explicit TIDXReader(int32_t documentNumber = -1);
+    // Closes the file, releasing it, when it is still open.
+    ~TIDXReader();
+    TIDXReader(const TIDXReader&) = delete;
+    TIDXReader& operator=(const TIDXReader&) = delete;
+
+    // Maps the file through the opener and checks its header and word table. Returns whether the
+    // file's words are in search-form order. Raises the opener's error for a missing or
+    // unreadable file and EBookReadError for a damaged one (the file is then released again).
+    bool Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener);
+    // Frees the mapped file; with ReleaseFile also closes the file name in the opener.
+    void Close(bool releaseFile);
+    bool IsOpen() const { return FFile != nullptr; }
+
+    // The header's publisher and book for a book index, else (-1, document number).
+    TBookID GetBookID() const;
+    // Byte 8 of the header (7 for documents, 8 for notes).
+    uint8_t GetBookType() const;
+    bool UTF8Words() const { return FUTF8Words; }
+    const std::string& FileName() const { return FFileName; }
+    int32_t DocumentNumber() const { return FDocumentNumber; }
+    // The number of index entries.
+    int32_t EntryCount() const { return FCount; }
+    // The text of entry I (0..count-1).
+    std::string_view EntryText(int32_t i) const;
+
+    // The search range; the search engine narrows it.
+    int32_t FirstPosition() const { return FFirstPosition; }
+    void SetFirstPosition(int32_t position) { FFirstPosition = position; }
+    int32_t LastPosition() const { return FLastPosition; }
+    void SetLastPosition(int32_t position) { FLastPosition = position; }
+
+    // Fills Streams with one new decoder per entry that matches Word (already in search form:
+    // lower-cased, NFKD), in index order; one null element when none matches. A "*" in the word
+    // is a wildcard: the part before the first one must match the start of an entry and the part
+    // after it (later "*" taken literally) its end. A word whose part before the first "*" is
+    // empty raises EInvalidSearchWord (kLeadingWildcardMessage).
+    void Lookup(std::string_view word, TSearchFlags flags, TIStaticOccurrencesArray& streams,
+                int32_t termIndex);
+    TIStaticOccurrencesArray Lookup(std::string_view word, TSearchFlags flags, int32_t termIndex);
+
+  private:
+    struct TKey;
+    const TByteView& View() const;
+    void CheckOpen() const;
+    size_t TextOffset(int32_t i) const;
+    size_t StreamOffset(int32_t i) const;
+    // Entry i's stream as {offset in the file, length}.
+    std::pair<size_t, size_t> EntryStream(int32_t i) const;
+    int CompareEntry(int32_t i, const TKey& key, bool wildcard) const;
+
+    int32_t FDocumentNumber;
+    int32_t FFirstPosition = 0;
+    int32_t FLastPosition = std::numeric_limits<int32_t>::max();
+    std::shared_ptr<IFileOpener> FOpener;
+    std::unique_ptr<TMemoryMappedObject> FFile;
+    std::string FFileName;
+    bool FUTF8Words = false;
+    TBookID FHeaderBookID;
+    uint8_t FBookType = 0;
+    size_t FSection = 0;  // section 0 from the file start
+    size_t FTable = 0;    // the word table from the file start
+    int32_t FCount = 0;
+};
+
+}  // namespace orinthe

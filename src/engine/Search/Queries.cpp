@@ -1,0 +1,712 @@
+#include "engine/Search/Queries.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+#include "foundation/Containers/GlobalTypes.h"
+
+namespace orinthe {
+
+namespace {
+
+enum class TTokenType : uint8_t {
+    ttEnd = 1,
+    ttOperator = 2,
+    ttWord = 3,
+    ttPhrase = 4,
+    ttUnterminated = 5,
+    ttOpen = 6,
+    ttClose = 7,
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
+
+std::string_view Trim(std::string_view text) {
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+    return text.substr(start, end - start);
+}
+
+[[noreturn]] void StackUnderflow() {
+    throw EInternalException("stack underflow");
+}
+
+int32_t PositionKey(const TSearchHit& hit) {
+    return hit.GetPosition();
+}
+
+void MoveAll(TSearchHitList& from, TSearchHitList& to) {
+    to.reserve(to.size() + from.size());
+    for (TSearchHitPtr& hit : from) to.push_back(std::move(hit));
+    from.clear();
+}
+
+// The short list has fewer hits; on equal counts it is the right operand's.
+std::pair<TSearchHitList*, TSearchHitList*> ShortAndLong(TSearchHitList& left,
+                                                         TSearchHitList& right) {
+    if (left.size() < right.size()) return {&left, &right};
+    return {&right, &left};
+}
+
+// The keys of a hit list, ascending like its positions.
+std::vector<int32_t> KeysOf(const TSearchHitList& hits,
+                            const std::function<int32_t(const TSearchHit&)>& keyOf) {
+    std::vector<int32_t> keys;
+    keys.reserve(hits.size());
+    for (const TSearchHitPtr& hit : hits) keys.push_back(keyOf(*hit));
+    return keys;
+}
+
+}  // namespace
+
+// ---- The hyphen rewrite
+
+std::string RewriteHyphens(std::string_view text) {
+    text = Trim(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    bool inPhrase = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            inPhrase = !inPhrase;
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // Parentheses end a word too, so that "(well-known)" keeps its grouping.
+        if (c == ' ' || c == '(' || c == ')') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '"' && text[end] != '(' &&
+               text[end] != ')')
+            ++end;
+        std::string word(text.substr(i, end - i));
+        const size_t hyphen = word.rfind('-');
+        if (hyphen != std::string::npos) {
+            word[hyphen] = ' ';
+            if (!inPhrase) word = '"' + word + '"';
+        }
+        out += word;
+        i = end;
+    }
+    return out;
+}
+
+// ---- Hit list operators
+
+void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result) {
+    if (left.empty() || right.empty()) {
+        MoveAll(left.empty() ? right : left, result);
+        left.clear();
+        right.clear();
+        return;
+    }
+    auto [shortList, longList] = ShortAndLong(left, right);
+    result.reserve(result.size() + left.size() + right.size());
+    size_t j = 0;
+    for (TSearchHitPtr& s : *shortList) {
+        const int32_t key = s->GetPosition();
+        while (j < longList->size() && (*longList)[j]->GetPosition() < key)
+            result.push_back(std::move((*longList)[j++]));
+        TSearchHit& kept = *s;
+        result.push_back(std::move(s));
+        if (j < longList->size() && (*longList)[j]->GetPosition() == key) {
+            kept.Absorb(*(*longList)[j]);
+            (*longList)[j++].reset();
+        }
+    }
+    while (j < longList->size()) result.push_back(std::move((*longList)[j++]));
+    left.clear();
+    right.clear();
+}
+
+void AndHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                 const THitKey& key) {
+    const THitKey& keyOf = key ? key : THitKey(PositionKey);
+    auto [shortList, longList] = ShortAndLong(left, right);
+    TSearchHitList& longHits = *longList;
+    // Long hits never absorb, so their keys are read once.
+    const std::vector<int32_t> longKeys = KeysOf(longHits, keyOf);
+    // Hits before Lower are matched or below every key still to come.
+    size_t lower = 0;
+    for (TSearchHitPtr& s : *shortList) {
+        if (lower >= longHits.size()) break;
+        const int32_t k = keyOf(*s);
+        const size_t low = static_cast<size_t>(
+            std::lower_bound(longKeys.begin() + static_cast<std::ptrdiff_t>(lower), longKeys.end(),
+                             k) -
+            longKeys.begin());
+        if (low < longHits.size() && longKeys[low] == k) {
+            s->Absorb(*longHits[low]);
+            longHits[low].reset();
+            result.push_back(std::move(s));
+            lower = low + 1;
+        } else {
+            lower = low;
+        }
+    }
+    left.clear();
+    right.clear();
+}
+
+void NearHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                  int32_t distance, const THitKey& key) {
+    const THitKey& keyOf = key ? key : THitKey(PositionKey);
+    auto near = [distance](int64_t a, int64_t b) { return std::llabs(a - b) <= distance; };
+    auto [shortList, longList] = ShortAndLong(left, right);
+    TSearchHitList& longHits = *longList;
+    const std::vector<int32_t> longKeys = KeysOf(longHits, keyOf);
+    size_t lower = 0;
+    bool hasPrevious = false;
+    int32_t previousMatch = 0;
+    for (TSearchHitPtr& s : *shortList) {
+        const int32_t k = keyOf(*s);
+        // The first long hit that is near k or after it.
+        lower = static_cast<size_t>(
+            std::lower_bound(longKeys.begin() + static_cast<std::ptrdiff_t>(lower), longKeys.end(),
+                             int64_t{k} - distance,
+                             [](int32_t a, int64_t b) { return int64_t{a} < b; }) -
+            longKeys.begin());
+        bool matched = false;
+        int32_t lastMatch = 0;
+        while (lower < longHits.size()) {
+            const int32_t lk = longKeys[lower];
+            if (!near(lk, k)) break;
+            matched = true;
+            lastMatch = lk;
+            s->Absorb(*longHits[lower]);
+            longHits[lower++].reset();
+        }
+        if (!result.empty() && hasPrevious && near(previousMatch, k)) {
+            result.back()->Absorb(*s);
+        } else if (matched) {
+            result.push_back(std::move(s));
+        }
+        hasPrevious = matched;
+        previousMatch = lastMatch;
+    }
+    left.clear();
+    right.clear();
+}
+
+// ---- TQuery
+
+struct TQuery::TToken {
+    TTokenType Type = TTokenType::ttEnd;
+    size_t Offset = 0;  // where it starts
+    size_t Length = 0;  // the whole token, quotes included
+    uint8_t Operator = kOperatorNone;
+};
+
+TQuery::TQuery(std::shared_ptr<IFileOpener> opener)
+    : FOpener(std::move(opener)), FResults(std::make_unique<TSearchResults>()) {}
+
+TQuery::~TQuery() {
+    ClearAll();
+}
+
+std::string TQuery::GetErrorText(int32_t code) {
+    switch (code) {
+        case 1:
+            return "The search text cannot contain two sequential occurrences of AND, OR, or "
+                   "NEAR.";
+        case 2:
+            return "Unterminated phrase";
+        case 3:
+            return "One or more words in the search text cannot be searched for because they "
+                   "occur too frequently in the selected work(s).";
+        case 4:
+            return "Word does not occur in the selected work(s).";
+        case 5:
+            return "This phrase is made up entirely of words which occur too frequently to be "
+                   "searched for; try adding to the phrase to make it more meaningful.";
+        case 6:
+            return "Each search word may contain only one wildcard";
+        case 7:
+            return "Wildcards are not allowed in phrases";
+        case 8:
+            return "AND, OR, and NEAR cannot be the first word of the search text.";
+        case 9:
+            return "The search text is incomplete.";
+        case 10:
+            return "A right parenthesis was found without a matching left parenthesis.";
+        case 11:
+            return "The search text contains a right parenthesis where a word or a phrase was "
+                   "expected.";
+        case 101:
+            return "Interrupted by ESC key.";
+        case 255:
+            return "The search text contains an error.";
+        default:
+            return "Unknown error code: " + std::to_string(code);
+    }
+}
+
+void TQuery::SetText(std::string_view text) {
+    if (text == FText) return;
+    FText.assign(text);
+    for (char& c : FText) c = AsciiLower(c);
+    FErrorStart = -1;
+    FErrorEnd = -1;
+    FErrorCode = 0;
+    Parse();
+}
+
+void TQuery::SetError(int32_t code, int32_t start, int32_t end) {
+    FErrorCode = code;
+    FErrorStart = start;
+    FErrorEnd = end;
+}
+
+TQuery::TToken TQuery::NextToken(size_t pos) const {
+    const std::string& t = FParsedText;
+    TToken token;
+    token.Offset = pos;
+    if (pos >= t.size()) return token;
+    const char c = t[pos];
+    if (c == '"') {
+        const size_t close = t.find('"', pos + 1);
+        if (close == std::string::npos) {
+            token.Type = TTokenType::ttUnterminated;
+            token.Length = t.size() - pos;
+        } else {
+            token.Type = TTokenType::ttPhrase;
+            token.Length = close + 1 - pos;
+        }
+        return token;
+    }
+    if (c == '(' || c == ')') {
+        token.Type = c == '(' ? TTokenType::ttOpen : TTokenType::ttClose;
+        token.Length = 1;
+        return token;
+    }
+    size_t end = pos;
+    while (end < t.size() && !IsBlank(t[end]) && t[end] != '(' && t[end] != ')') ++end;
+    token.Length = end - pos;
+    const std::string_view text = std::string_view(t).substr(pos, token.Length);
+    token.Type = TTokenType::ttWord;
+    for (uint8_t op = kOperatorAnd; op <= kOperatorNear; ++op) {
+        if (EqualsIgnoringCase(text, kOperatorNames[op])) {
+            token.Type = TTokenType::ttOperator;
+            token.Operator = op;
+        }
+    }
+    return token;
+}
+
+void TQuery::Parse() {
+    ReleaseTokens();
+    FTermCounter = 0;
+    FNormalized = false;
+    FNormalizedText.clear();
+    FParsedText = RewriteHyphens(FText);
+
+    bool operandExpected = true;
+    size_t pos = 0;
+    for (;;) {
+        while (pos < FParsedText.size() && IsBlank(FParsedText[pos])) ++pos;
+        const TToken token = NextToken(pos);
+        const auto offset = static_cast<int32_t>(token.Offset);
+        const auto tokenEnd = static_cast<int32_t>(token.Offset + token.Length);
+        if (token.Type == TTokenType::ttEnd) break;
+        if (token.Type == TTokenType::ttUnterminated) {
+            SetError(kQueryErrorUnterminatedPhrase, offset, -1);
+            break;
+        }
+        if (token.Type == TTokenType::ttOperator) {
+            if (operandExpected) {
+                SetError(
+                    FTokens.empty() ? kQueryErrorOperatorFirst : kQueryErrorSequentialOperators,
+                    offset, offset + 1);
+                break;
+            }
+            auto node = std::make_shared<TQueryOperator>(token.Operator);
+            node->TextOffset = offset;
+            FTokens.push_back(std::move(node));
+            pos += token.Length;
+            operandExpected = true;
+            continue;
+        }
+        if (token.Type == TTokenType::ttOpen) {
+            if (!operandExpected) {
+                SetError(kQueryErrorIncomplete, offset, -1);
+                break;
+            }
+            auto node = std::make_shared<TQueryGrouping>(kNodeOpenGroup);
+            node->TextOffset = offset;
+            FTokens.push_back(std::move(node));
+            ++pos;
+            continue;
+        }
+        if (token.Type == TTokenType::ttClose) {
+            if (operandExpected) {
+                SetError(kQueryErrorMisplacedRight, offset, -1);
+                break;
+            }
+            auto node = std::make_shared<TQueryGrouping>(kNodeCloseGroup);
+            node->TextOffset = offset;
+            FTokens.push_back(std::move(node));
+            ++pos;
+            continue;
+        }
+        // A word or a phrase.
+        if (!operandExpected) {
+            auto node = std::make_shared<TQueryOperator>(kOperatorAnd);
+            node->TextOffset = offset;
+            FTokens.push_back(std::move(node));
+            operandExpected = true;
+            continue;
+        }
+        if (token.Type == TTokenType::ttWord) {
+            std::string text = FParsedText.substr(token.Offset, token.Length);
+            if (std::count(text.begin(), text.end(), '*') > 1) {
+                SetError(kQueryErrorTwoWildcards, offset, tokenEnd);
+                break;
+            }
+            auto node = std::make_shared<TQueryWord>(std::move(text), FTermCounter);
+            node->TextOffset = offset;
+            FTokens.push_back(std::move(node));
+        } else {
+            auto node = std::make_shared<TQueryPhrase>(
+                FParsedText.substr(token.Offset + 1, token.Length - 2));
+            node->TextOffset = offset + 1;
+            node->SplitWords(FTermCounter);
+            const auto& words = node->Words;
+            const bool wildcard = std::any_of(words.begin(), words.end(), [](const auto& w) {
+                return w.find('*') != std::string::npos;
+            });
+            if (words.size() > 1 && wildcard) {
+                SetError(kQueryErrorWildcardInPhrase, offset, tokenEnd);
+                break;
+            }
+            if (words.size() == 1 && std::count(words[0].begin(), words[0].end(), '*') > 1) {
+                SetError(kQueryErrorTwoWildcards, offset, tokenEnd);
+                break;
+            }
+            FTokens.push_back(std::move(node));
+        }
+        pos += token.Length;
+        operandExpected = false;
+    }
+    if (FErrorCode != 0) {
+        ReleaseTokens();
+        return;
+    }
+    BuildTree();
+}
+
+void TQuery::BuildTree() {
+    std::vector<TQueryNode*> stack;
+    auto pop = [&stack]() {
+        if (stack.empty()) StackUnderflow();
+        TQueryNode* node = stack.back();
+        stack.pop_back();
+        return node;
+    };
+    auto completeOnTop = [&stack]() {
+        if (stack.empty()) return false;
+        const TQueryNode* top = stack.back();
+        const uint8_t kind = top->GetKind();
+        if (kind == kNodeWord || kind == kNodePhrase) return true;
+        if (kind != kNodeOperator) return false;
+        const auto* op = static_cast<const TQueryOperator*>(top);
+        return op->Left != nullptr && op->Right != nullptr;
+    };
+    auto fail = [this](int32_t code, const TQueryNode* node) {
+        const auto at =
+            node != nullptr ? node->TextOffset : static_cast<int32_t>(FParsedText.size());
+        SetError(code, at, at);
+    };
+
+    for (const TQueryNodePtr& token : FTokens) {
+        TQueryNode* node = token.get();
+        TQueryOperand* current = nullptr;
+        switch (node->GetKind()) {
+            case kNodeOperator:
+                if (!completeOnTop()) return fail(kQueryErrorSyntax, node);
+                stack.push_back(node);
+                continue;
+            case kNodeOpenGroup:
+                if (completeOnTop()) return fail(kQueryErrorSequentialOperators, node);
+                stack.push_back(node);
+                continue;
+            case kNodeWord:
+            case kNodePhrase:
+                if (completeOnTop()) return fail(kQueryErrorSyntax, node);
+                current = static_cast<TQueryOperand*>(node);
+                break;
+            case kNodeCloseGroup:
+                if (!completeOnTop()) return fail(kQueryErrorSyntax, node);
+                current = static_cast<TQueryOperand*>(pop());
+                if (stack.empty() || stack.back()->GetKind() != kNodeOpenGroup)
+                    return fail(kQueryErrorUnmatchedRight, node);
+                pop();
+                break;
+            default:
+                throw EInternalException("Internal error: Unknown token type");
+        }
+        if (!stack.empty() && stack.back()->GetKind() == kNodeOperator) {
+            auto* op = static_cast<TQueryOperator*>(pop());
+            op->Left = static_cast<TQueryOperand*>(pop());
+            op->Right = current;
+            stack.push_back(op);
+        } else {
+            stack.push_back(current);
+        }
+    }
+    if (!completeOnTop()) return fail(kQueryErrorIncomplete, nullptr);
+    FRoot = static_cast<TQueryOperand*>(pop());
+    if (!stack.empty()) {
+        FRoot = nullptr;
+        return fail(kQueryErrorIncomplete, nullptr);
+    }
+}
+
+const std::string& TQuery::GetNormalizedText() {
+    if (FNormalized) return FNormalizedText;
+    std::string out;
+    for (const TQueryNodePtr& node : FTokens) {
+        switch (node->GetKind()) {
+            case kNodeOperator:
+                out += ' ' + node->GetText() + ' ';
+                break;
+            case kNodePhrase:
+                out += '"' + node->GetText() + '"';
+                break;
+            default:
+                out += node->GetText();
+        }
+    }
+    FNormalizedText = std::move(out);
+    FNormalized = true;
+    return FNormalizedText;
+}
+
+void TQuery::ReleaseNodeHits() {
+    for (const TQueryNodePtr& node : FTokens) node->Hits().clear();
+}
+
+void TQuery::ReleaseTokens() {
+    // Hits point back at their words; emptying the lists first leaves no cycle behind.
+    ReleaseNodeHits();
+    FTokens.clear();
+    FRoot = nullptr;
+}
+
+void TQuery::ClearAll() {
+    FText.clear();
+    FParsedText.clear();
+    FNormalizedText.clear();
+    FNormalized = true;
+    ReleaseTokens();
+    if (FResults) FResults->Hits().clear();
+    FHitCount = 0;
+}
+
+void TQuery::AddBook(const std::string& fileName, uint8_t bookType, const TBookID& bookID,
+                     bool wholeBook) {
+    FBooks.push_back(TSearchBook{fileName, bookType, wholeBook, bookID});
+}
+
+const std::string& TQuery::GetBookFileName(int32_t i) const {
+    if (i < 0 || i >= GetBookCount())
+        throw EInternalException("Queries: book index " + std::to_string(i) + " out of range");
+    return FBooks[static_cast<size_t>(i)].FileName;
+}
+
+std::unique_ptr<TSearchResults> TQuery::TakeResults() {
+    return std::move(FResults);
+}
+
+void TQuery::Progress(TQueryProgressKind kind, int32_t index) {
+    if (FOnProgress) FOnProgress(*this, kind, index);
+}
+
+void TQuery::CheckCancel() {
+    if (FCancel != nullptr && FCancel->load(std::memory_order_relaxed)) throw ESearchCancelled();
+}
+
+void TQuery::Search() {
+    if (!IsValid()) throw EInternalException(kInvalidQueryMessage);
+    FInterrupted = false;
+    if (FExecuted) return;
+    if (!FResults) FResults = std::make_unique<TSearchResults>();
+    try {
+        RunBooks();
+        FExecuted = true;
+    } catch (const ESearchCancelled&) {
+        FInterrupted = FCancel != nullptr && FCancel->load();
+        if (FInterrupted) {
+            ClearAll();
+            FErrorCode = kQueryErrorInterrupted;
+        }
+    }
+}
+
+void TQuery::RunBooks() {
+    if (FBooks.empty()) return;
+    Progress(TQueryProgressKind::qpStart, 0);
+    try {
+        for (int32_t i = 0; i < GetBookCount(); ++i) {
+            CheckCancel();
+            Progress(TQueryProgressKind::qpBook, i);
+            SearchBook(i);
+        }
+    } catch (...) {
+        Progress(TQueryProgressKind::qpEnd, 0);
+        throw;
+    }
+    Progress(TQueryProgressKind::qpEnd, 0);
+}
+
+void TQuery::SearchBook(int32_t i) {
+    const TSearchBook& book = FBooks[static_cast<size_t>(i)];
+    std::unique_ptr<TBookIndex> engine;
+    if (book.BookType == kSearchBookDocument)
+        engine = std::make_unique<TDocIndex>(book.FileName, i, FOpener);
+    else if (book.BookType == kSearchBookNotes)
+        engine = std::make_unique<TNotesIndex>(book.FileName, book.BookID, FOpener);
+    else
+        engine = std::make_unique<TBookIndex>(book.FileName, book.BookID, FOpener);
+    engine->SetFlags(FFlags);
+    engine->SetHitFactory(DefaultHitFactory());
+    engine->SetCancelFlag(FCancel);
+    const bool rangeApplies = book.BookType == static_cast<uint8_t>(TBookType::btBible) ||
+                              book.BookType == static_cast<uint8_t>(TBookType::btCommentary);
+    if (!book.WholeBook && rangeApplies) engine->RestrictToRange(FRange);
+    engine->EnsureReader();
+
+    struct TReleaseHits {
+        TQuery& Query;
+        ~TReleaseHits() { Query.ReleaseNodeHits(); }
+    } release{*this};
+    Evaluate(*engine, book, *FRoot);
+    Collect(*engine, i);
+}
+
+void TQuery::Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand& node) {
+    std::vector<std::string>& terms = FResults->Terms();
+    switch (node.GetKind()) {
+        case kNodeWord: {
+            auto& word = static_cast<TQueryWord&>(node);
+            engine.SetTermIndexBase(word.TermIndex);
+            engine.SearchWord(word.Text, word.Hits());
+            const auto operand = std::static_pointer_cast<TQueryOperand>(word.shared_from_this());
+            for (const TSearchHitPtr& hit : word.Hits()) hit->SetOperand(operand);
+            if (static_cast<int32_t>(terms.size()) < word.TermIndex + 1) terms.push_back(word.Text);
+            break;
+        }
+        case kNodePhrase: {
+            auto& phrase = static_cast<TQueryPhrase&>(node);
+            engine.SetTermIndexBase(phrase.FirstTermIndex);
+            TResultsLists lists;
+            engine.SearchPhrase(phrase.Words, lists);
+            if (!lists.empty()) {
+                TSearchHitList merged = std::move(lists[0]);
+                for (size_t k = 1; k < lists.size(); ++k) {
+                    TSearchHitList next;
+                    OrHitLists(merged, lists[k], next);
+                    merged = std::move(next);
+                }
+                MoveAll(merged, phrase.Hits());
+            }
+            const auto count = static_cast<int32_t>(phrase.Words.size());
+            for (int32_t k = static_cast<int32_t>(terms.size()) - phrase.FirstTermIndex; k < count;
+                 ++k) {
+                if (k >= 0) terms.push_back(phrase.Words[static_cast<size_t>(k)]);
+            }
+            break;
+        }
+        case kNodeOperator: {
+            auto& op = static_cast<TQueryOperator&>(node);
+            if (op.Left != nullptr) Evaluate(engine, book, *op.Left);
+            if (op.Right != nullptr) Evaluate(engine, book, *op.Right);
+            Combine(engine, book, op);
+            break;
+        }
+        default:
+            throw EInternalException("Internal error: Unknown token type");
+    }
+}
+
+void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node) {
+    if (node.Left == nullptr || node.Right == nullptr) return;
+    CheckCancel();
+    TSearchHitList& left = node.Left->Hits();
+    TSearchHitList& right = node.Right->Hits();
+    switch (node.Operator) {
+        case kOperatorAnd: {
+            THitKey key;
+            if (book.BookType == static_cast<uint8_t>(TBookType::btCommentary)) {
+                engine.EnsureReader();
+                key = [&engine](const TSearchHit& hit) {
+                    return engine.ParagraphOf(hit.GetPosition());
+                };
+            }
+            AndHitLists(left, right, node.Hits(), key);
+            break;
+        }
+        case kOperatorOr:
+            OrHitLists(left, right, node.Hits());
+            break;
+        case kOperatorNear: {
+            THitKey key;
+            if (book.BookType == static_cast<uint8_t>(TBookType::btBible)) {
+                engine.EnsureReader();
+                key = [&engine](const TSearchHit& hit) {
+                    return engine.VerseKeyOf(hit.GetPosition());
+                };
+            }
+            NearHitLists(left, right, node.Hits(), FNearDistance, key);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TQuery::Collect(TBookIndex& engine, int32_t i) {
+    TSearchHitList& hits = FRoot->Hits();
+    TSearchHitList& out = FResults->Hits();
+    out.reserve(out.size() + hits.size());
+    int32_t documentLine = -1;
+    for (TSearchHitPtr& hit : hits) {
+        if (!hit) continue;
+        if (hit->GetBookID().Pub == -1) {
+            if (documentLine < 0) {
+                FResults->DocumentFiles().push_back(FBooks[static_cast<size_t>(i)].FileName);
+                documentLine = static_cast<int32_t>(FResults->DocumentFiles().size()) - 1;
+            }
+            hit->SetBookID({-1, documentLine});
+        }
+        hit->Section = engine.SectionOfPosition(hit->GetPosition());
+        ++FHitCount;
+        out.push_back(std::move(hit));
+    }
+    hits.clear();
+}
+
+}  // namespace orinthe

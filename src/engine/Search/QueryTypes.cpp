@@ -1,0 +1,104 @@
+#include "engine/Search/QueryTypes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Text/Unicode.h"
+
+namespace orinthe {
+
+// ---- Search hits
+
+TSearchHit::TSearchHit(const TOccurrence& occurrence, const TBookID& bookID)
+    : FOccurrences(bookID) {
+    FOccurrences.Add(occurrence);
+}
+
+int32_t TSearchHit::GetPosition() const {
+    return FOccurrences.Count() > 0 ? FOccurrences[0].Position : 0;
+}
+
+void TSearchHit::SetBookID(const TBookID& bookID) {
+    if (bookID == FOccurrences.BookID()) return;
+    TOccurrenceList relabelled(bookID);
+    relabelled.AddList(FOccurrences);
+    FOccurrences = std::move(relabelled);
+}
+
+bool TSearchHit::Absorb(const TSearchHit& other) {
+    return FOccurrences.AddList(other.FOccurrences);
+}
+
+void AddToList(TSearchHitList& list, TSearchHitPtr hit) {
+    list.push_back(std::move(hit));
+}
+
+bool RemoveFromList(TSearchHitList& list, const TSearchHit* hit) {
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [hit](const TSearchHitPtr& h) { return h.get() == hit; });
+    if (it == list.end() || hit == nullptr) return false;
+    it->reset();
+    return true;
+}
+
+const TSearchHitPtr& TSearchResults::GetHit(int32_t i) const {
+    if (i < 0 || i >= GetHitCount())
+        throw EInternalException("QueryTypes: hit index " + std::to_string(i) + " out of range");
+    return FHits[static_cast<size_t>(i)];
+}
+
+// ---- Query nodes
+
+TQueryWord::TQueryWord(std::string text, int32_t& termCounter)
+    : Text(std::move(text)), TermIndex(termCounter++) {}
+
+namespace {
+
+bool IsPhraseLetter(char32_t c) {
+    return c < 0x80 ? ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+                    : IsWordChar(c);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitPhraseWords(std::string_view text) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t next = pos;
+        const char32_t c = DecodeUtf8(text, next);
+        if (c == '-') {
+            words.emplace_back("-");
+            pos = next;
+            continue;
+        }
+        if (!IsPhraseLetter(c) && c != '*') {
+            pos = next;
+            continue;
+        }
+        const size_t start = pos;
+        pos = next;
+        while (pos < text.size()) {
+            next = pos;
+            const char32_t d = DecodeUtf8(text, next);
+            if (!IsPhraseLetter(d) && d != '*' && d != '\'') break;
+            pos = next;
+        }
+        words.emplace_back(text.substr(start, pos - start));
+    }
+    return words;
+}
+
+void TQueryPhrase::SplitWords(int32_t& termCounter) {
+    Words = SplitPhraseWords(Text);
+    FirstTermIndex = termCounter;
+    termCounter += static_cast<int32_t>(Words.size());
+}
+
+std::string TQueryOperator::GetText() const {
+    return Operator <= kOperatorNear ? kOperatorNames[Operator] : "";
+}
+
+}  // namespace orinthe

@@ -1,0 +1,106 @@
+#include "foundation/Settings/DataPaths.h"
+
+#include <filesystem>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+namespace {
+
+// The relative place of each index below a root; nullptr where the index has none.
+const char* RelativeFolder(TDataFolder Index) {
+    switch (Index) {
+        case dfData:
+            return "Data/";
+        case dfCache:
+            return "Cache/";
+        case dfDiscussion:
+            return "Discussion/";
+        case dfHelp:
+            return "Help/";
+        case dfProgram:
+            return "";
+        case dfDownloads:
+            return "Downloads/";
+        case dfDesktops:
+            return "Desktops/";
+        default:
+            return nullptr;
+    }
+}
+
+const char* CheckedRelativeFolder(TDataFolder Index) {
+    const char* relative = RelativeFolder(Index);
+    if (!relative && Index != dfBackups)
+        throw EInternalException("DataPaths: invalid data folder index " + std::to_string(Index));
+    return relative;
+}
+
+std::string BackupFolder() {
+    return GetMyDocumentsFolder() + "Tolvane Backups/Orinthe 4/";
+}
+
+// Shipped folders stay under the program folder; the others are written into.
+bool IsShipped(TDataFolder Index) {
+    return Index == dfHelp || Index == dfProgram;
+}
+
+}  // namespace
+
+std::string WithTrailingSlash(const std::string& Folder) {
+    if (Folder.empty() || Folder.back() == '/') return Folder;
+    return Folder + "/";
+}
+
+std::string ExtractFileNamePart(const std::string& FileName) {
+    size_t slash = FileName.find_last_of("/\\");
+    return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+}
+
+std::string GetProgramFolder() {
+    std::string home = platform::GetEnv("ORINTHE_HOME");
+    if (!home.empty()) return WithTrailingSlash(home);
+    std::string folder = std::filesystem::path(platform::ExecutablePath()).parent_path().string();
+    return WithTrailingSlash(folder.empty() ? std::string(".") : folder);
+}
+
+std::string GetUserFolder() {
+    std::string home = platform::GetEnv("ORINTHE_USER_HOME");
+    if (!home.empty()) return WithTrailingSlash(home);
+    return platform::XdgFolder("XDG_DATA_HOME", "/.local/share") + "/orinthe/";
+}
+
+std::string GetProgramDataFolder(TDataFolder Index) {
+    const char* relative = CheckedRelativeFolder(Index);
+    return relative ? GetProgramFolder() + relative : BackupFolder();
+}
+
+std::string GetUserDataFolder(TDataFolder Index) {
+    const char* relative = CheckedRelativeFolder(Index);
+    return relative ? GetUserFolder() + relative : BackupFolder();
+}
+
+std::string GetDataFolder(TDataFolder Index) {
+    return IsShipped(Index) ? GetProgramDataFolder(Index) : GetUserDataFolder(Index);
+}
+
+std::string GetDataFile(TDataFolder Index, const std::string& FileName) {
+    std::string name = ExtractFileNamePart(FileName);
+    std::string user = GetUserDataFolder(Index) + name;
+    std::string shipped = GetProgramDataFolder(Index) + name;
+    if (user == shipped || platform::EntryExists(user)) return user;
+    if (platform::EntryExists(shipped)) return shipped;
+    return user;
+}
+
+std::string GetUserDataFile(TDataFolder Index, const std::string& FileName) {
+    return GetUserDataFolder(Index) + ExtractFileNamePart(FileName);
+}
+
+std::string GetMyDocumentsFolder() {
+    return WithTrailingSlash(platform::DocumentsFolder());
+}
+
+}  // namespace orinthe

@@ -1,0 +1,159 @@
+#include "engine/Books/MMFTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/Books/FileOpeners.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "support/TempDir.h"
+
+namespace orinthe {
+namespace {
+
+std::string Bytes(const TMemoryMappedObject& view) {
+    return {reinterpret_cast<const char*>(view.Base()), view.Size()};
+}
+
+// Counts the files it maps, to see sharing.
+class TCountingMapper : public platform::IFileMapper {
+  public:
+    std::shared_ptr<const platform::IMappedFile> MapReadOnly(const std::string& path) override {
+        ++Maps;
+        return platform::SystemFileMapper().MapReadOnly(path);
+    }
+    std::atomic<int> Maps{0};
+};
+
+class FileManager : public ::testing::Test {
+  protected:
+    test::TTempDir FDir;
+    TCountingMapper FMapper;
+    TFileManager FManager{FMapper};
+};
+
+TEST_F(FileManager, SharesOneFileByUseCount) {
+    const std::string path = FDir.Write("Book.dat", "0123456789");
+    FManager.Open(path);
+    FManager.Open(path);
+    EXPECT_EQ(FMapper.Maps, 1);
+    EXPECT_EQ(FManager.UseCount(path), 2);
+    EXPECT_EQ(FManager.Size(path), 10);
+
+    FManager.Close(path);
+    EXPECT_EQ(FManager.Size(path), 10);
+    FManager.Close(path);
+    EXPECT_EQ(FManager.Size(path), -1);
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+    // Closing a path that is not open does nothing.
+    FManager.Close(path);
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+}
+
+TEST_F(FileManager, PathsThatDifferInCaseAreTwoFiles) {
+    const std::string upper = FDir.Write("Book.dat", "upper");
+    const std::string lower = FDir.Write("book.dat", "lower case");
+    auto opener = NewFileOpener(FManager);
+    auto a = opener->Open(upper);
+    auto b = opener->Open(lower);
+    EXPECT_EQ(Bytes(*a), "upper");
+    EXPECT_EQ(Bytes(*b), "lower case");
+    EXPECT_EQ(FManager.OpenFileCount(), 2u);
+    opener->Close(upper);
+    opener->Close(lower);
+}
+
+TEST_F(FileManager, MissingFileRaisesAndLeavesTheListUnchanged) {
+    const std::string path = FDir.Folder() + "missing.dat";
+    try {
+        FManager.Open(path);
+        FAIL() << "no error";
+    } catch (const EFileAccessError& e) {
+        EXPECT_EQ(std::string(e.what()), "Error trying to access " + path +
+                                             ".\r\nThe message was: No such file or directory");
+    }
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+    EXPECT_EQ(FManager.Size(path), -1);
+}
+
+TEST_F(FileManager, AFolderIsNoBookFile) {
+    EXPECT_THROW(FManager.Open(FDir.Folder()), EFileAccessError);
+}
+
+TEST_F(FileManager, EmptyFileOpensAsAnEmptyView) {
+    const std::string path = FDir.Write("empty.dat", "");
+    auto opener = NewFileOpener(FManager);
+    auto view = opener->Open(path);
+    EXPECT_EQ(view->Size(), 0u);
+    EXPECT_EQ(view->Base(), nullptr);
+    EXPECT_EQ(opener->GetFileSize(path), 0);
+    // Reading it gives the damaged-file error, not a crash.
+    EXPECT_THROW(view->View().U32(0), EBookReadError);
+    opener->Close(path);
+}
+
+TEST_F(FileManager, ViewsOutliveTheirFileAndTheManager) {
+    const std::string path = FDir.Write("Book.dat", "still here");
+    std::unique_ptr<TMemoryMappedObject> view;
+    {
+        TFileManager manager;
+        auto opener = NewFileOpener(manager);
+        view = opener->Open(path);
+        auto second = opener->Open(path);
+        opener->Close(path);
+        // The manager frees the still-open file with itself.
+    }
+    EXPECT_EQ(Bytes(*view), "still here");
+}
+
+TEST_F(FileManager, OpenersMakeSeparateViewsOfOneFile) {
+    const std::string path = FDir.Write("Book.dat", "shared");
+    auto first = NewFileOpener(FManager);
+    auto second = NewFileOpener(FManager);
+    auto a = first->Open(path);
+    auto b = second->Open(path);
+    EXPECT_EQ(a->Base(), b->Base());
+    EXPECT_EQ(FMapper.Maps, 1);
+    EXPECT_EQ(first->GetFileSize(path), 6);
+    a.reset();  // freeing a view does not close the file
+    EXPECT_EQ(FManager.UseCount(path), 2);
+    first->Close(path);
+    second->Close(path);
+    EXPECT_EQ(second->GetFileSize(path), -1);
+    EXPECT_EQ(Bytes(*b), "shared");
+}
+
+TEST_F(FileManager, ParallelOpensAndClosesKeepTheCountsRight) {
+    const std::string path = FDir.Write("Book.dat", "threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            auto opener = NewFileOpener(FManager);
+            for (int i = 0; i < 200; ++i) {
+                auto view = opener->Open(path);
+                EXPECT_EQ(Bytes(*view), "threads");
+                opener->Close(path);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+}
+
+TEST(GlobalFileManager, OpenersNeedTheManager) {
+    EXPECT_THROW(NewFileOpener(), EInternalException);
+    CreateFileManager();
+    EXPECT_THROW(CreateFileManager(), EInternalException);
+    test::TTempDir dir;
+    const std::string path = dir.Write("Book.dat", "abc");
+    auto opener = NewFileOpener();
+    auto view = opener->Open(path);
+    EXPECT_EQ(opener->GetFileSize(path), 3);
+    opener->Close(path);
+    FreeFileManager();
+    EXPECT_THROW(NewFileOpener(), EInternalException);
+}
+
+}  // namespace
+}  // namespace orinthe

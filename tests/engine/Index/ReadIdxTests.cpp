@@ -1,0 +1,414 @@
+// The index reader: lookups with and without a wildcard in both word orders, the decoder's
+// filter and cursor operations, write-then-read round trips, and damaged index files.
+#include "engine/Index/ReadIdx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/IndexFixtures.h"
+#include "foundation/Containers/GlobalTypes.h"
+
+namespace orinthe {
+namespace {
+
+using test::BuildIndexBytes;
+using test::DrainStream;
+using test::TIndexedWord;
+using test::TIndexFiles;
+
+using TPair = std::pair<int32_t, int32_t>;  // text position, word number
+
+std::vector<TPair> Pairs(const std::vector<TOccurrence>& occurrences) {
+    std::vector<TPair> out;
+    for (const TOccurrence& o : occurrences) out.emplace_back(o.Position, o.Word);
+    return out;
+}
+
+// Each word at its own text position (10 apart), so a stream tells which entry it decodes.
+class ReadIdxLookup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<TIndexedWord> words;
+        for (size_t i = 0; i < kWords.size(); ++i)
+            words.push_back({kWords[i], static_cast<int32_t>(10 * i), 0});
+        FReader = FFiles.Open(BuildIndexBytes(words));
+    }
+
+    // The words of the entries a lookup returned, in order; {"<none>"} for the empty element.
+    std::vector<std::string> Found(const std::string& word) {
+        const auto streams = FReader->Lookup(word, kDefaultSearchFlags, 0);
+        if (streams.size() == 1 && !streams[0]) return {"<none>"};
+        std::vector<std::string> out;
+        for (const auto& s : streams) {
+            EXPECT_NE(s, nullptr);
+            const auto occurrences = DrainStream(*s);
+            EXPECT_EQ(occurrences.size(), 1u);
+            out.push_back(kWords.at(occurrences.at(0).Position / 10));
+        }
+        return out;
+    }
+
+    const std::vector<std::string> kWords = {"ab", "abc", "abcd", "abdc", "abxcd", "b", "zz"};
+    TIndexFiles FFiles;
+    std::unique_ptr<TIDXReader> FReader;
+};
+
+TEST_F(ReadIdxLookup, ExactAndWildcardMatches) {
+    using V = std::vector<std::string>;
+    const std::pair<const char*, V> cases[] = {
+        {"abc", {"abc"}},
+        {"zz", {"zz"}},
+        {"absent", {"<none>"}},
+        {"a", {"<none>"}},
+        {"ac*", {"<none>"}},
+        {"ab*", {"ab", "abc", "abcd", "abdc", "abxcd"}},
+        {"z*", {"zz"}},  // the last entry of the table
+        {"zz*", {"zz"}},
+        {"ab*cd", {"abcd", "abxcd"}},  // abc is too short for both parts, abdc ends otherwise
+        {"ab*c", {"abc", "abdc"}},
+        {"abc*", {"abc", "abcd"}},
+        {"abc*d", {"abcd"}},
+        {"ab*zz", {"<none>"}},  // prefix matches that all fail the suffix: the same empty result
+        {"b*", {"b"}},
+    };
+    for (const auto& [word, expected] : cases) EXPECT_EQ(Found(word), expected) << word;
+}
+
+TEST_F(ReadIdxLookup, LeadingWildcardIsRefused) {
+    for (const char* word : {"*", "*ing", "**", "'*", "-*b"}) {
+        try {
+            FReader->Lookup(word, kDefaultSearchFlags, 0);
+            ADD_FAILURE() << word << " was accepted";
+        } catch (const EInvalidSearchWord& e) {
+            EXPECT_STREQ(e.what(), "Wildcards at the start of a word are not permitted");
+        }
+    }
+}
+
+TEST_F(ReadIdxLookup, DecoderRecords) {
+    const auto streams = FReader->Lookup("abc", kDefaultSearchFlags, 3);
+    ASSERT_EQ(streams.size(), 1u);
+    TOccurrence o;
+    ASSERT_TRUE(streams[0]->Next(o));
+    EXPECT_EQ(o.Position, 10);
+    EXPECT_EQ(o.Word, 0);
+    EXPECT_EQ(o.Kind, kOccHit);
+    EXPECT_EQ(o.Index, 3);
+    EXPECT_EQ(o.Context, (std::array<uint8_t, 9>{}));
+    EXPECT_EQ(streams[0]->GetSize(), 2);
+    TBookID id;
+    streams[0]->GetBookID(id);
+    EXPECT_EQ(id, (TBookID{7, 9}));
+    EXPECT_EQ(FReader->GetBookID(), (TBookID{7, 9}));
+    EXPECT_EQ(FReader->GetBookType(), 4);
+    EXPECT_TRUE(FReader->UTF8Words());
+}
+
+TEST(ReadIdx, DocumentNumberGivesTheDocumentsIdentifier) {
+    TIndexFiles files;
+    const auto reader =
+        files.Open(BuildIndexBytes({{"w", 0, 0}}, {4, 0, 0, 0}, 0, 0, 7), "d.idx", 12);
+    EXPECT_EQ(reader->GetBookID(), (TBookID{-1, 12}));
+    const auto streams = reader->Lookup("w", kDefaultSearchFlags, 0);
+    TBookID id;
+    streams.at(0)->GetBookID(id);
+    EXPECT_EQ(id, (TBookID{-1, 12}));
+}
+
+TEST(ReadIdx, ByteOrderBelow35AndSearchFormsFrom35) {
+    const std::vector<TIndexedWord> words = {{"don", 1, 0}, {"don't", 2, 0}, {"dont", 3, 0}};
+    TIndexFiles files;
+    const auto old = files.Open(BuildIndexBytes(words, {3, 4, 9, 9}), "old.idx");
+    const auto current = files.Open(BuildIndexBytes(words, {3, 5, 0, 0}), "new.idx");
+    EXPECT_FALSE(old->UTF8Words());
+    EXPECT_TRUE(current->UTF8Words());
+
+    auto positions = [](TIDXReader& reader, const char* word) {
+        std::vector<int32_t> out;
+        for (const auto& s : reader.Lookup(word, kDefaultSearchFlags, 0))
+            if (s)
+                for (const TOccurrence& o : DrainStream(*s)) out.push_back(o.Position);
+        return out;
+    };
+    using V = std::vector<int32_t>;
+    EXPECT_EQ(positions(*old, "Don"), V{});
+    EXPECT_EQ(positions(*old, "don"), V{1});
+    EXPECT_EQ(positions(*old, "dont"), V{3});
+    EXPECT_EQ(positions(*old, "don*"), (V{1, 2, 3}));
+    EXPECT_EQ(positions(*old, "don'*"), V{2});
+    EXPECT_EQ(positions(*current, "dont"), (V{2, 3}));
+    EXPECT_EQ(positions(*current, "don't"), (V{2, 3}));
+    EXPECT_EQ(positions(*current, "don"), V{1});
+    EXPECT_EQ(positions(*current, "do*t"), (V{2, 3}));
+}
+
+TEST(ReadIdx, SearchFormsMatchAccentsAndFinalSigma) {
+    // Words as the scanner reports them from UTF-8 text: lower-cased, NFKD.
+    const std::vector<TIndexedWord> words = {
+        {"cafe\xCC\x81", 1, 0},                                      // café
+        {"\xCE\xBB\xCE\xBF\xCC\x81\xCE\xB3\xCE\xBF\xCF\x82", 2, 0},  // λόγος
+    };
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    for (const char* word : {"cafe\xCC\x81", "cafe", "caf*",
+                             "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x83", "\xCE\xBB*\xCF\x82"}) {
+        const auto streams = reader->Lookup(word, kDefaultSearchFlags, 0);
+        ASSERT_EQ(streams.size(), 1u) << word;
+        EXPECT_NE(streams[0], nullptr) << word;
+    }
+}
+
+TEST(ReadIdx, SearchFlagsSelectNormalOrTitleText) {
+    const std::vector<TIndexedWord> words = {
+        {"w", 1, 0, false}, {"w", 2, 0, true}, {"w", 2, 4, false}, {"w", 3, 1, true}};
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    auto drain = [&](TSearchFlags flags) {
+        return Pairs(DrainStream(*reader->Lookup("w", flags, 0).at(0)));
+    };
+    using V = std::vector<TPair>;
+    EXPECT_EQ(drain({TSearchFlag::sfNormalText}), (V{{1, 0}, {2, 4}}));
+    EXPECT_EQ(drain({TSearchFlag::sfTitleText}), (V{{2, 0}, {3, 1}}));
+    EXPECT_EQ(drain(kDefaultSearchFlags), (V{{1, 0}, {2, 0}, {2, 4}, {3, 1}}));
+    EXPECT_EQ(drain({}), V{});
+}
+
+TEST(ReadIdx, PositionRangeFiltersInsideTheDecoder) {
+    std::vector<TIndexedWord> words;
+    for (int32_t p = 0; p <= 30; ++p) words.push_back({"w", p, p % 3});
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    reader->SetFirstPosition(10);
+    reader->SetLastPosition(20);
+    const auto in = DrainStream(*reader->Lookup("w", kDefaultSearchFlags, 0).at(0));
+    ASSERT_EQ(in.size(), 11u);
+    EXPECT_EQ(in.front().Position, 10);
+    EXPECT_EQ(in.back().Position, 20);
+
+    reader->SetFirstPosition(100);
+    reader->SetLastPosition(200);
+    const auto none = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+    EXPECT_TRUE(none->Rejected());
+    TOccurrence o;
+    EXPECT_FALSE(none->Next(o));
+    EXPECT_TRUE(none->AtEnd());
+    EXPECT_TRUE(none->GetCurrent(o));
+}
+
+TEST(ReadIdx, SeekNextAndAdvance) {
+    const std::vector<TIndexedWord> words = {{"w", 3, 1}, {"w", 5, 6}, {"w", 5, 9}, {"w", 7, 0}};
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+    TOccurrence o;
+    EXPECT_FALSE(s->Rejected());
+    EXPECT_TRUE(s->Seek(o, 5, -1));
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(5, 6));
+    EXPECT_FALSE(s->Seek(o, 5, 7));
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(5, 9));
+    EXPECT_TRUE(s->Seek(o, 5, 9));  // already there
+    EXPECT_TRUE(s->Advance());
+    EXPECT_FALSE(s->GetCurrent(o));
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(7, 0));
+    EXPECT_FALSE(s->Seek(o, 8, -1));  // past the end: the last record stays
+    EXPECT_TRUE(s->AtEnd());
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(7, 0));
+    EXPECT_FALSE(s->Advance());
+    EXPECT_FALSE(s->Next(o));
+
+    // Reset: the first occurrence is pending and handed out once.
+    s->Reset();
+    EXPECT_FALSE(s->AtEnd());
+    ASSERT_TRUE(s->Next(o));
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(3, 1));
+    ASSERT_TRUE(s->Next(o));
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(5, 6));
+    // After Advance nothing is pending any more.
+    s->Reset();
+    EXPECT_TRUE(s->Advance());
+    ASSERT_TRUE(s->Next(o));
+    EXPECT_EQ(TPair(o.Position, o.Word), TPair(5, 9));
+}
+
+TEST(ReadIdx, DecodersOutliveTheirReader) {
+    TIndexFiles files;
+    auto reader = files.Open(BuildIndexBytes({{"w", 4, 2}}), "w.idx");
+    EXPECT_EQ(files.Manager().UseCount("w.idx"), 1);
+    const auto streams = reader->Lookup("w", kDefaultSearchFlags, 0);
+    reader.reset();
+    EXPECT_EQ(files.Manager().UseCount("w.idx"), 0);
+    EXPECT_EQ(Pairs(DrainStream(*streams.at(0))), (std::vector<TPair>{{4, 2}}));
+}
+
+// Random occurrences of random words, written and read back: every word's stream gives exactly
+// what was added. Covers long deltas, escaped word numbers, groups and title markers together.
+TEST(ReadIdxRoundTrip, RandomOccurrences) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        const int wordCount = 1 + static_cast<int>(random() % 60);
+        std::map<std::string, std::vector<std::tuple<int32_t, int32_t, bool>>> expected;
+        std::vector<TIndexedWord> words;
+        int32_t position = 0;
+        for (int unit = 0; unit < 400; ++unit) {
+            const uint32_t step = random() % 10;
+            position += step < 6   ? static_cast<int32_t>(random() % 3)
+                        : step < 9 ? static_cast<int32_t>(random() % 70000)
+                                   : static_cast<int32_t>(random() % (1 << 22));
+            const bool title = random() % 5 == 0;
+            std::vector<int32_t> numbers;
+            for (int k = static_cast<int>(random() % 6); k >= 0; --k)
+                numbers.push_back(random() % 4 == 0 ? static_cast<int32_t>(random() % 64768)
+                                                    : static_cast<int32_t>(random() % 300));
+            std::sort(numbers.begin(), numbers.end());
+            for (int32_t n : numbers) {
+                const std::string word = "w" + std::to_string(random() % wordCount);
+                auto& list = expected[word];
+                // Word numbers of one word rise within a text position, and its steps stay
+                // codable.
+                const int32_t last = list.empty() ? 0 : std::get<0>(list.back());
+                if (position - last >= (1 << 24)) continue;
+                if (!list.empty() && last == position && std::get<1>(list.back()) > n) continue;
+                list.emplace_back(position, n, title);
+                words.push_back({word, position, n, title});
+            }
+        }
+        TIndexFiles files;
+        const auto reader = files.Open(BuildIndexBytes(words));
+        ASSERT_EQ(reader->EntryCount(), static_cast<int32_t>(expected.size()));
+        for (const auto& [word, list] : expected) {
+            std::vector<TPair> all;
+            std::vector<TPair> titles;
+            for (const auto& [p, n, t] : list) {
+                all.emplace_back(p, n);
+                if (t) titles.emplace_back(p, n);
+            }
+            const auto streams = reader->Lookup(word, kDefaultSearchFlags, 0);
+            ASSERT_EQ(streams.size(), 1u);
+            ASSERT_NE(streams[0], nullptr) << word;
+            ASSERT_EQ(Pairs(DrainStream(*streams[0])), all) << "seed " << seed << ", " << word;
+            const auto titleStream = reader->Lookup(word, {TSearchFlag::sfTitleText}, 0).at(0);
+            ASSERT_EQ(Pairs(DrainStream(*titleStream)), titles) << "seed " << seed << ", " << word;
+        }
+    }
+}
+
+// ---- Damaged files
+
+void ReadEverything(TIDXReader& reader) {
+    for (int32_t i = 0; i < reader.EntryCount(); ++i) {
+        const std::string word(reader.EntryText(i));
+        for (const auto& s : reader.Lookup(word + "*", kDefaultSearchFlags, 0))
+            if (s) DrainStream(*s);
+    }
+}
+
+class ReadIdxDamaged : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FBytes = BuildIndexBytes({{"alpha", 0, 0},
+                                  {"beta", 0, 1},
+                                  {"alpha", 0, 300},
+                                  {"gamma", 400, 2, true},
+                                  {"beta", 70000, 5}});
+    }
+    // Opens and reads the bytes whole; returns the message of the EBookReadError raised, or
+    // "" when none was.
+    std::string Damage(const std::string& bytes) {
+        TIndexFiles files;
+        try {
+            const auto reader = files.Open(bytes, "damaged.idx");
+            ReadEverything(*reader);
+        } catch (const EBookReadError& e) {
+            EXPECT_EQ(files.Manager().UseCount("damaged.idx"), 0) << "the file stays open";
+            return e.what();
+        }
+        return "";
+    }
+    void PutU32(std::string& bytes, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+
+    std::string FBytes;
+};
+
+TEST_F(ReadIdxDamaged, TheIntactFileReadsWhole) {
+    EXPECT_EQ(Damage(FBytes), "");
+}
+
+TEST_F(ReadIdxDamaged, CutAtAnyLength) {
+    // n = 3: the streams begin behind the table and the texts.
+    const size_t streams = 26 + 20 + 8 * 3 + 14;
+    for (size_t length = 0; length < FBytes.size(); ++length) {
+        const std::string message = Damage(FBytes.substr(0, length));
+        // A cut between two entries of the last stream leaves a valid, shorter file.
+        if (length < streams) {
+            EXPECT_NE(message, "") << "cut at " << length;
+        }
+        if (!message.empty()) {
+            EXPECT_NE(message.find("damaged.idx"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ReadIdxDamaged, FieldsPointingOutside) {
+    struct TField {
+        const char* Name;
+        size_t At;
+        uint32_t Value;
+    };
+    const TField fields[] = {
+        {"section offset", 22, 0xFFFFFFF0u},   {"table gap", 26, 0xFFFFFFF0u},
+        {"word count", 38, 0x7FFFFFFFu},       {"word count above 2^31", 38, 0x80000001u},
+        {"text offset", 42, 0x00FFFFFFu},      {"texts out of order", 50, 0},
+        {"stream offset", 46, 0x00FFFFFFu},    {"streams out of order", 54, 0},
+        {"end of the texts", 66, 0xFFFFFFFFu},
+    };
+    for (const auto& f : fields) {
+        std::string bytes = FBytes;
+        PutU32(bytes, f.At, f.Value);
+        const std::string message = Damage(bytes);
+        EXPECT_NE(message, "") << f.Name;
+        EXPECT_NE(message.find("is damaged"), std::string::npos) << message;
+    }
+}
+
+TEST_F(ReadIdxDamaged, RandomBytesNeverReadOutsideTheFile) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = FBytes;
+        for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
+            bytes[22 + random() % (bytes.size() - 22)] = static_cast<char>(random());
+        try {
+            Damage(bytes);
+        } catch (const EInternalException&) {
+            // A group opened inside a group.
+        } catch (const EInvalidSearchWord&) {
+            // An entry text that begins with "*".
+        }
+    }
+}
+
+TEST(ReadIdx, StreamEndingInsideAnEntryIsAnError) {
+    TIndexFiles files;
+    std::string bytes = BuildIndexBytes({{"a", 300, 0}});
+    bytes.pop_back();  // the word number: only the delta 253, 0x2C, 0x01 is left
+    const auto reader = files.Open(bytes);
+    EXPECT_THROW(reader->Lookup("a", kDefaultSearchFlags, 0), EBookReadError);
+}
+
+TEST(ReadIdx, MissingFileRaisesTheOpenersError) {
+    TIDXReader reader;
+    test::TMemoryFileMapper mapper;
+    TFileManager manager(mapper);
+    EXPECT_THROW(reader.Open("missing.idx", NewFileOpener(manager)), EFileAccessError);
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+}  // namespace
+}  // namespace orinthe
