@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
@@ -59,6 +61,20 @@ TEST(PlanDates, CLocaleNamesDaysFromSunday) {
     EXPECT_EQ(c.DateFormat, "%m/%d/%y");
     EXPECT_EQ(WeekDayOf(Day(2015, 2, 1)), 0);
     EXPECT_EQ(WeekDayOf(Day(2015, 2, 7)), 6);
+}
+
+TEST(PlanDates, AnUnknownUserLocaleFallsBackToC) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    const TDateLocale user = UserDateLocale();
+    if (old)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    EXPECT_EQ(user.LongDayNames, CDateLocale().LongDayNames);
+    EXPECT_EQ(user.DateFormat, "%m/%d/%y");
+    for (const std::string& name : UserDateLocale().ShortDayNames) EXPECT_FALSE(name.empty());
 }
 
 // A plan with two reading days and two readings, one done, one holding a remainder chapter.
