@@ -46,10 +46,12 @@ TEST_F(BookmarkListTest, AddWritesTheFileInPositionOrderAndTellsSubscribers) {
     list.OnChange().Add(&listener);
     EXPECT_EQ(list.FileName(), File("12--7.bkm"));
     EXPECT_TRUE(list.Add(90, "Later", 3));
+    EXPECT_TRUE(list.Add(95, "Two\nlines\tand \xC3\xA9", 1));
     EXPECT_TRUE(list.Add(10, "Sermon <&> \"text\"", 0));
-    EXPECT_THAT(Sections(list), ElementsAre(10, 90));
+    EXPECT_THAT(Sections(list), ElementsAre(10, 90, 95));
     EXPECT_EQ(list.GetItem(0).Owner, &list);
-    EXPECT_THAT(listener.Changes, ElementsAre(std::pair(90, false), std::pair(10, false)));
+    EXPECT_THAT(listener.Changes,
+                ElementsAre(std::pair(90, false), std::pair(95, false), std::pair(10, false)));
 
     const std::string text = FDir.Read("12--7.bkm");
     EXPECT_THAT(text, HasSubstr("<bookmarks vermajor=\"3\" verminor=\"0\">"));
@@ -58,9 +60,10 @@ TEST_F(BookmarkListTest, AddWritesTheFileInPositionOrderAndTellsSubscribers) {
     EXPECT_LT(first, text.find("section=\"90\" name=\"Later\" category=\"3\""));
 
     TBookmarkList again(FDir.Folder(), 12, -7);
-    ASSERT_EQ(again.Count(), 2);
+    ASSERT_EQ(again.Count(), 3);
     EXPECT_EQ(again.GetItem(0).Name, "Sermon <&> \"text\"");
     EXPECT_EQ(again.GetItem(1).Category, 3);
+    EXPECT_EQ(again.GetItem(2).Name, "Two\nlines\tand \xC3\xA9");
 }
 
 TEST_F(BookmarkListTest, AddAtAnExistingPositionKeepsTheOldBookmarkAndTheFile) {

@@ -19,7 +19,8 @@
 //
 // A note is found only by its own anchor: the first child of a "note" division, or an anchor
 // that is a direct child of the body followed by a TABLE or DIV and the text DIV (the earlier
-// layout). Anchors inside note texts (pasted web content) never count.
+// layout). Anchors inside note texts (pasted web content) never count, in look-up, insertion or
+// commit; an anchor whose id is no unsigned decimal number is passed over.
 //
 // Thread-safety: GUI thread only. The editor never outlives its frame; callbacks of the page that
 // arrive after the editor is gone are dropped.
