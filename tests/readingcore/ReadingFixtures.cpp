@@ -1,0 +1,98 @@
+#include "readingcore/ReadingFixtures.h"
+
+#include <filesystem>
+
+#include "engine/Books/FileOpeners.h"
+#include "engine/Readers/Readers.h"
+#include "foundation/Containers/GlobalTypes.h"
+
+namespace orinthe::test {
+
+namespace {
+
+TUnitDesc U(std::string html) {
+    TUnitDesc unit;
+    unit.Html = std::move(html);
+    return unit;
+}
+TUnitDesc Verse(std::string html, uint32_t ref) {
+    TUnitDesc unit = U(std::move(html));
+    unit.Verses.push_back(ref);
+    return unit;
+}
+TUnitDesc Range(std::string html, uint32_t first, uint32_t last) {
+    TUnitDesc unit = U(std::move(html));
+    unit.Ranges.emplace_back(first, last);
+    return unit;
+}
+
+TBookDesc Book(int32_t pub, int32_t number, TBookType type, std::vector<TUnitDesc> units) {
+    TBookDesc book;
+    book.Pub = pub;
+    book.Book = number;
+    book.BookType = type;
+    THeadBlockDesc head;
+    for (TUnitDesc& unit : units) head.Blocks.push_back({{std::move(unit)}});
+    book.HeadBlocks = {head};
+    return book;
+}
+
+}  // namespace
+
+TBookDesc SmallBible(int32_t pub, int32_t book) {
+    TBookDesc desc =
+        Book(pub, book, TBookType::btBible,
+             {U("<h1>The Bible</h1>"), Verse("<p>In the beginning</p>", MakeRef24(1, 1, 1)),
+              Verse("<p>And the earth</p>", MakeRef24(1, 1, 2)),
+              Verse("<p>Let there be light</p>", MakeRef24(1, 1, 3)),
+              Verse("<p>These are the names</p>", MakeRef24(2, 1, 1))});
+    desc.Contents.Entries = {{1, 1, false, "Genesis", "", {}}, {4, 1, false, "Exodus", "", {}}};
+    return desc;
+}
+
+TBookDesc SmallCommentary() {
+    TBookDesc desc = Book(3, 5, TBookType::btCommentary,
+                          {U("<h1>Introduction</h1>"),
+                           Range("<p>On the creation</p>", MakeRef24(1, 1, 1), MakeRef24(1, 1, 5)),
+                           Range("<p>The days</p>", MakeRef24(1, 1, 6), MakeRef24(1, 2, 3))});
+    desc.Contents.Entries = {{0, 1, false, "Introduction", "", {}},
+                             {1, 1, false, "Creation", "", {}}};
+    return desc;
+}
+
+TBookDesc SmallWordBook() {
+    TBookDesc desc = Book(4, -9, TBookType::btWordIndexed,
+                          {U("<h1>Words</h1>"), U("<p>Aaron</p>"), U("<p>Abel</p>")});
+    desc.Contents.Entries = {{1, 1, false, "Aaron", "", {}}, {2, 1, false, "Abel", "", {}}};
+    return desc;
+}
+
+TBookDesc SmallAtlas() {
+    TBookDesc desc = Book(5, 1, TBookType::btAtlas, {U("<p>Map</p>")});
+    desc.Contents.Entries = {{0, 1, false, "Maps", "", {}}};
+    return desc;
+}
+
+TBookDesc SmallBook(TBookType type) {
+    TBookDesc desc = Book(6, 1, type, {U("<h1>Title</h1>"), U("<p>Text</p>")});
+    desc.Contents.Entries = {{0, 1, false, "Contents", "", {}}};
+    return desc;
+}
+
+TReadingFixture::TReadingFixture()
+    : DesktopFolder(Dir.Folder() + "desktop/"),
+      Desktop(DesktopFolder),
+      FManager(std::make_unique<TFileManager>()) {
+    std::filesystem::create_directories(DesktopFolder);
+}
+
+TReadingFixture::~TReadingFixture() = default;
+
+std::shared_ptr<IBookReader> TReadingFixture::Open(const TBookDesc& book, const std::string& name) {
+    const std::string dat = WriteBook(book, Dir.Folder() + name + ".dat");
+    auto reader = std::make_shared<TBookReader>();
+    reader->Open(dat, NewFileOpener(*FManager), {});
+    return reader;
+}
+
+}  // namespace orinthe::test

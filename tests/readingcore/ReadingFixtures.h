@@ -1,0 +1,49 @@
+// Books and desktops for the reading and study tests: small books of each kind made with the
+// book writer and opened through the engine's own reader, and a desktop whose folder is a fresh
+// temporary folder. Used by one test thread at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bookwriter/BookWriter.h"
+#include "engine/Books/MMFTypes.h"
+#include "engine/DesktopFixtures.h"
+#include "engine/Readers/ReaderIntf.h"
+#include "support/TempDir.h"
+
+namespace orinthe::test {
+
+// Publisher 7, book 42. Units: 0 title, 1-3 Genesis 1:1-3, 4 Exodus 1:1. Contents: "Genesis"
+// at 1, "Exodus" at 4.
+TBookDesc SmallBible(int32_t pub = 7, int32_t book = 42);
+// Publisher 3, book 5. Units: 0 introduction, 1 on Genesis 1:1-5, 2 on Genesis 1:6-2:3.
+// Contents: "Introduction" at 0, "Creation" at 1.
+TBookDesc SmallCommentary();
+// Publisher 4, book -9. Units: 0 title, 1 Aaron, 2 Abel. Contents: "Aaron" at 1, "Abel" at 2.
+TBookDesc SmallWordBook();
+// Publisher 5, book 1, an atlas of one unit.
+TBookDesc SmallAtlas();
+// Publisher 6, book 1, a book of the type with two units and one contents entry.
+TBookDesc SmallBook(TBookType type);
+
+class TReadingFixture {
+  public:
+    TReadingFixture();
+    ~TReadingFixture();
+    TReadingFixture(const TReadingFixture&) = delete;
+    TReadingFixture& operator=(const TReadingFixture&) = delete;
+
+    // Writes the book below the temporary folder and opens it.
+    std::shared_ptr<IBookReader> Open(const TBookDesc& book, const std::string& name);
+
+    TTempDir Dir;
+    // The desktop's folder, "<Dir>desktop/".
+    std::string DesktopFolder;
+    TFolderDesktop Desktop;
+
+  private:
+    std::unique_ptr<TFileManager> FManager;
+};
+
+}  // namespace orinthe::test

@@ -1,0 +1,177 @@
+// Bookmark folders: identifiers handed out by the root, change events, look-ups and filing of
+// bookmarks, and the folder file of a temporary desktop (missing, read, written, damaged).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/DesktopFixtures.h"
+#include "platform/Files.h"
+#include "study/Bookmarks/BookmarkTrees.h"
+#include "study/Bookmarks/TreeNodes.h"
+#include "support/TempDir.h"
+
+namespace orinthe {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+using TEventRecord = std::tuple<std::string, std::string, int32_t>;
+
+void Record(TTreeNode& node, std::vector<TEventRecord>& events) {
+    node.SetOnChange([&events](TTreeNode& sender, TTreeNode& changed, int32_t kind) {
+        events.emplace_back(sender.Name(), changed.Name(), kind);
+    });
+}
+
+TEST(TreeNodeTest, TheRootHandsOutIdentifiersAndNodesTellOfTheirChanges) {
+    TTreeNode root(kBookmarkRootName, nullptr);
+    std::vector<TEventRecord> events;
+    Record(root, events);
+    EXPECT_EQ(root.Id(), 0);
+    TTreeNode& sermons = root.AddChild("Sermons");
+    Record(sermons, events);
+    TTreeNode& easter = sermons.AddChild("Easter");
+    EXPECT_EQ(sermons.Id(), 1);
+    EXPECT_EQ(easter.Id(), 2);
+    EXPECT_EQ(root.NextId(), 3);
+    EXPECT_EQ(easter.Parent(), &sermons);
+    sermons.Rename("Talks");
+    sermons.Notify(kTreeNodeChanged);
+    std::unique_ptr<TTreeNode> taken = sermons.RemoveChild(easter);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(sermons.RemoveChild(*taken), nullptr);
+    root.DeleteChild(sermons);
+    EXPECT_EQ(root.ChildCount(), 0);
+    EXPECT_THAT(events,
+                ElementsAre(TEventRecord{"My Bookmarks", "Sermons", 0},
+                            TEventRecord{"Sermons", "Easter", 0}, TEventRecord{"Talks", "Talks", 2},
+                            TEventRecord{"Talks", "Talks", 3}, TEventRecord{"Talks", "Easter", 1},
+                            TEventRecord{"My Bookmarks", "Talks", 1}));
+}
+
+TEST(TreeNodeTest, LookUpsAndFilingFollowTheIdentifiers) {
+    TTreeNode root(kBookmarkRootName, nullptr);
+    TTreeNode& a = root.AddChild("a");
+    TTreeNode& b = a.AddChild("b");
+    TTreeNode& c = root.AddChild("c");
+    EXPECT_EQ(root.FindById(0), &root);
+    EXPECT_EQ(root.FindById(b.Id()), &b);
+    EXPECT_EQ(root.FindById(c.Id()), &c);
+    EXPECT_EQ(a.FindById(c.Id()), nullptr);
+    EXPECT_EQ(root.FindById(99), nullptr);
+    TBookmark first{10, "x", b.Id(), nullptr};
+    TBookmark second{20, "y", 0, nullptr};
+    TBookmark orphan{30, "z", 99, nullptr};
+    for (TBookmark* bm : {&first, &second, &orphan}) root.AttachBookmark(bm, bm->Category);
+    EXPECT_THAT(b.Bookmarks(), ElementsAre(&first));
+    EXPECT_THAT(root.Bookmarks(), ElementsAre(&second));
+    EXPECT_TRUE(a.Bookmarks().empty() && c.Bookmarks().empty());
+    EXPECT_EQ(&root.GetChild(1), &c);
+}
+
+TEST(TreeNodeTest, AVeryDeepTreeIsSearchedAndFreedWithoutRecursion) {
+    auto root = std::make_unique<TTreeNode>(kBookmarkRootName, nullptr);
+    TTreeNode* node = root.get();
+    for (int i = 0; i < 200'000; ++i) node = &node->AddChild("f");
+    EXPECT_EQ(root->FindById(200'000), node);
+    root.reset();
+}
+
+class BookmarkTreesTest : public ::testing::Test {
+  protected:
+    test::TTempDir FDir;
+    test::TFolderDesktop FDesktop{FDir.Folder()};
+};
+
+TEST_F(BookmarkTreesTest, WithoutAFileTheTreeIsTheRootAlone) {
+    auto root = LoadBookmarkFolders(FDesktop);
+    EXPECT_EQ(root->Name(), "My Bookmarks");
+    EXPECT_EQ(root->ChildCount(), 0);
+    EXPECT_EQ(root->AddChild("first").Id(), 1);
+}
+
+TEST_F(BookmarkTreesTest, NewFoldersGetIdentifiersAboveEveryStoredOne) {
+    FDir.Write("bookmarktrees.xml",
+               "<bookmarktree><folder id=\"7\" name=\"b\" parentid=\"0\"/>"
+               "<folder id=\"3\" name=\"a\" parentid=\"7\"/></bookmarktree>");
+    auto root = LoadBookmarkFolders(FDesktop);
+    EXPECT_EQ(root->NextId(), 8);
+    EXPECT_EQ(root->FindById(3)->Parent()->Name(), "b");
+    EXPECT_EQ(root->AddChild("new").Id(), 8);
+}
+
+TEST_F(BookmarkTreesTest, ThreeLevelsRoundTripInPreOrder) {
+    TTreeNode root(kBookmarkRootName, nullptr);
+    TTreeNode& sermons = root.AddChild("Sermons & \"talks\"");
+    sermons.AddChild("Easter").AddChild("1999");
+    sermons.AddChild("Advent");
+    root.AddChild("Études");
+    SaveBookmarkFolders(root, FDesktop);
+    const std::string text = FDir.Read("bookmarktrees.xml");
+    EXPECT_THAT(text, HasSubstr("<folder id=\"1\" name=\"Sermons &amp; &quot;talks&quot;\" "
+                                "parentid=\"0\" />"));
+    EXPECT_LT(text.find("1999"), text.find("Advent"));
+
+    auto loaded = LoadBookmarkFolders(FDesktop);
+    std::vector<std::tuple<int32_t, std::string, int32_t>> folders;
+    std::vector<const TTreeNode*> pending{loaded.get()};
+    while (!pending.empty()) {
+        const TTreeNode* n = pending.back();
+        pending.pop_back();
+        if (n->Parent()) folders.emplace_back(n->Id(), n->Name(), n->Parent()->Id());
+        for (int32_t i = n->ChildCount() - 1; i >= 0; --i) pending.push_back(&n->GetChild(i));
+    }
+    EXPECT_THAT(folders, ElementsAre(std::tuple(1, "Sermons & \"talks\"", 0),
+                                     std::tuple(2, "Easter", 1), std::tuple(3, "1999", 2),
+                                     std::tuple(4, "Advent", 1), std::tuple(5, "Études", 0)));
+    EXPECT_EQ(loaded->NextId(), 6);
+}
+
+TEST_F(BookmarkTreesTest, AnEmptyTreeWritesAnEmptyRoot) {
+    TTreeNode root(kBookmarkRootName, nullptr);
+    SaveBookmarkFolders(root, FDesktop);
+    EXPECT_THAT(FDir.Read("bookmarktrees.xml"), HasSubstr("<bookmarktree />"));
+    EXPECT_EQ(LoadBookmarkFolders(FDesktop)->ChildCount(), 0);
+}
+
+TEST_F(BookmarkTreesTest, DamagedFilesRaiseAnErrorNamingThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<bookmarktree><folder id=\"2\" name=\"Late child\" parentid=\"5\"/>"
+         "<folder id=\"5\" name=\"parent\" parentid=\"0\"/></bookmarktree>",
+         "Could not find parent for folder Late child"},
+        {"<bookmarktree><folder id=\"x\" name=\"f\" parentid=\"0\"/></bookmarktree>", "\"id\""},
+        {"<bookmarktree><folder id=\"1\" name=\"f\"/></bookmarktree>", "\"parentid\""},
+        {"<bookmarks/>", "bookmarktree"},
+        {"<bookmarktree><folder", "well-formed"},
+    };
+    for (const auto& [text, problem] : cases) {
+        const std::string file = FDir.Write("bookmarktrees.xml", text);
+        try {
+            LoadBookmarkFolders(FDesktop);
+            ADD_FAILURE() << text;
+        } catch (const EBookmarkFolderError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(file));
+            EXPECT_THAT(e.what(), HasSubstr(problem));
+        }
+        EXPECT_EQ(FDir.Read("bookmarktrees.xml"), text);
+    }
+}
+
+TEST_F(BookmarkTreesTest, AFileOfManyNestedFoldersLoadsAndSaves) {
+    std::string text = "<bookmarktree>";
+    for (int i = 1; i <= 50'000; ++i)
+        text += "<folder id=\"" + std::to_string(i) + "\" name=\"f\" parentid=\"" +
+                std::to_string(i - 1) + "\"/>";
+    FDir.Write("bookmarktrees.xml", text + "</bookmarktree>");
+    auto root = LoadBookmarkFolders(FDesktop);
+    EXPECT_EQ(root->NextId(), 50'001);
+    SaveBookmarkFolders(*root, FDesktop);
+    EXPECT_EQ(LoadBookmarkFolders(FDesktop)->NextId(), 50'001);
+}
+
+}  // namespace
+}  // namespace orinthe
