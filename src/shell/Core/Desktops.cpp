@@ -79,19 +79,6 @@ bool IsNullBook(TBookID book) {
     return book.Pub == 0 && book.Book == 0;
 }
 
-// The name of an entry of the folder equal to Name, exactly or else without regard to case;
-// empty when there is none. Folder wants folders, otherwise files.
-std::string FindEntry(const std::string& folder, const std::string& name, bool wantFolder) {
-    auto fits = [&](const std::string& path) {
-        return wantFolder ? platform::FolderExists(path) : platform::FileExists(path);
-    };
-    if (fits(folder + name)) return name;
-    if (!platform::FolderExists(folder)) return {};
-    for (const platform::TFolderEntry& entry : platform::ListFolder(folder))
-        if (SameTextNoCase(entry.Name, name) && fits(folder + entry.Name)) return entry.Name;
-    return {};
-}
-
 void CheckDesktopName(const std::string& name) {
     if (!IsValidDesktopName(name))
         throw EInternalException("Desktops: \"" + name + "\" is not a valid desktop name");
@@ -211,7 +198,7 @@ std::shared_ptr<IPropertyCategory> TDesktop::OpenCategory(const std::string& Cat
         Category.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
         throw EInternalException("Desktops: \"" + Category + "\" is not a valid category");
     const std::string fileName = Category + ".ini";
-    std::string found = FindEntry(GetFolder(), fileName, false);
+    std::string found = FindFolderEntry(GetFolder(), fileName, false);
     return CreatePropertyStream(GetFolder() + (found.empty() ? fileName : found))
         ->GetCategory(Category);
 }
@@ -266,6 +253,17 @@ void SwitchDesktop(const std::string& Name) {
 
 // ---- the desktops folder ----
 
+std::string FindFolderEntry(const std::string& Folder, const std::string& Name, bool WantFolder) {
+    auto fits = [&](const std::string& path) {
+        return WantFolder ? platform::FolderExists(path) : platform::FileExists(path);
+    };
+    if (fits(Folder + Name)) return Name;
+    if (!platform::FolderExists(Folder)) return {};
+    for (const platform::TFolderEntry& entry : platform::ListFolder(Folder))
+        if (SameTextNoCase(entry.Name, Name) && fits(Folder + entry.Name)) return entry.Name;
+    return {};
+}
+
 std::string GetDesktopsFolder() {
     return GetDataFolder(dfDesktops);
 }
@@ -284,7 +282,7 @@ void ListDesktops(std::vector<std::string>& List) {
 }
 
 std::string FindDesktopFolderName(const std::string& Name) {
-    std::string found = FindEntry(GetDesktopsFolder(), Name, true);
+    std::string found = FindFolderEntry(GetDesktopsFolder(), Name, true);
     return found.empty() ? Name : found;
 }
 

@@ -159,6 +159,9 @@ void SwitchDesktop(const std::string& Name);
 std::string GetDesktopsFolder();
 // Appends the desktop names (sub-folders not beginning with "."), sorted without regard to case.
 void ListDesktops(std::vector<std::string>& List);
+// The name of the entry of Folder (ending in "/") equal to Name, exactly or else without regard
+// to case, that is a folder (WantFolder) or a file; empty when there is none.
+std::string FindFolderEntry(const std::string& Folder, const std::string& Name, bool WantFolder);
 // The folder name of the desktop: an existing folder equal to Name (exactly first, then without
 // regard to case), else Name itself.
 std::string FindDesktopFolderName(const std::string& Name);

@@ -30,15 +30,12 @@ std::string OldProgramSettingsFile() {
     return GetUserFolder() + kOldProgramSettingsFile;
 }
 
-// The desktop folders: sub-folders of the desktops folder not beginning with ".".
+// The desktop folders, ending in "/".
 std::vector<std::string> DesktopFolders() {
-    std::vector<std::string> folders;
-    const std::string root = GetDesktopsFolder();
-    if (!platform::FolderExists(root)) return folders;
-    for (const platform::TFolderEntry& entry : platform::ListFolder(root))
-        if (!entry.Name.starts_with('.') && platform::FolderExists(root + entry.Name))
-            folders.push_back(root + entry.Name + "/");
-    return folders;
+    std::vector<std::string> names;
+    ListDesktops(names);
+    for (std::string& name : names) name = GetDesktopsFolder() + name + "/";
+    return names;
 }
 
 // The files of a folder (not links or folders) whose extension is one of exts.
@@ -56,13 +53,8 @@ std::vector<std::string> FilesWithExt(const std::string& folder,
     return names;
 }
 
-// The entry of the folder named so without regard to case (exact first), or empty.
 std::string FindFile(const std::string& folder, const std::string& name) {
-    if (platform::FileExists(folder + name)) return name;
-    for (const platform::TFolderEntry& entry : platform::ListFolder(folder))
-        if (entry.Kind == platform::TEntryKind::File && SameTextNoCase(entry.Name, name))
-            return entry.Name;
-    return {};
+    return FindFolderEntry(folder, name, false);
 }
 
 // Moves a damaged file aside under a name not yet taken.
@@ -128,8 +120,8 @@ void MoveConnectionOptions() {
 }
 
 void RenameSettingsFiles() {
-    std::vector<std::string> folders = DesktopFolders();
-    folders.insert(folders.begin(), GetUserFolder());
+    std::vector<std::string> folders{GetUserFolder()};
+    for (std::string& folder : DesktopFolders()) folders.push_back(std::move(folder));
     for (const std::string& folder : folders) {
         if (!platform::FolderExists(folder)) continue;
         for (const std::string& name : FilesWithExt(folder, {".psm", ".set"})) {
