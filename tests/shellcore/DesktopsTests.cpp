@@ -159,13 +159,15 @@ TEST_F(DesktopsTest, NothingIsWrittenInsideAnUpdate) {
     TDesktop desktop("Held");
     desktop.SaveSettings();
     const test::TFolderSnapshot before = test::SnapshotFolder(User.DesktopFolder("Held"));
-    desktop.BeginUpdate();
-    desktop.BeginUpdate();
-    desktop.SetDefaultBook("Bibles", {2, 2});
-    desktop.SetLastBible({7, 7});
-    desktop.EndUpdate();
-    desktop.SetDefaultBook("Lexicons", {3, 3});
-    desktop.EndUpdate();
+    {
+        TDesktopUpdate hold(desktop);
+        desktop.BeginUpdate();
+        desktop.SetDefaultBook("Bibles", {2, 2});
+        desktop.SetLastBible({7, 7});
+        desktop.EndUpdate();
+        desktop.SetDefaultBook("Lexicons", {3, 3});
+        EXPECT_EQ(desktop.UpdateCount(), 1);
+    }
     desktop.EndUpdate();
     EXPECT_EQ(desktop.UpdateCount(), 0);
     EXPECT_EQ(test::SnapshotFolder(User.DesktopFolder("Held")), before);

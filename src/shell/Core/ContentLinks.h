@@ -78,7 +78,8 @@ void SetParam(TParamLines& Params, const std::string& Name, const std::string& V
 // Params become a copy of List; no list keeps them as they are.
 void AssignParams(TParamLines& Params, const TParamLines* List);
 // Drops the place parameters ("ref", "sec", "key", "linked", "strongs"), then sets every
-// name=value line of List (lines without "=" are skipped). The frame shows the new place next.
+// name=value line of List as SetParam does (lines without a name are skipped). The frame shows
+// the new place next.
 void ApplyLinkParams(TParamLines& Params, const TParamLines& List);
 
 // Making bodies ----------------------------------------------------------------------------------

@@ -105,11 +105,7 @@ TDesktop::TDesktop(const std::string& Name) {
 }
 
 void TDesktop::LoadSettings() {
-    BeginUpdate();
-    struct TEnd {
-        TDesktop* D;
-        ~TEnd() { D->EndUpdate(); }
-    } end{this};
+    TDesktopUpdate hold(*this);
 
     FOptions = TDesktopOptions();
     FDefaultBooks.clear();
@@ -245,8 +241,8 @@ void SetDesktopLoadRequest(TDesktopLoadRequest Request) {
 
 void SwitchDesktop(const std::string& Name) {
     CheckDesktopName(Name);
-    gDesktop.reset();
-    gDesktop = std::make_unique<TDesktop>(Name);
+    auto next = std::make_unique<TDesktop>(Name);
+    gDesktop = std::move(next);
     StoreLastDesktop(gDesktop->Name());
     if (gLoadRequest) gLoadRequest();
 }

@@ -96,7 +96,8 @@ class TDesktop : public IDesktopSettings {
     // category and a book, then makes (0, 46) the default of "Maps & Atlases".
     void LoadSettings();
     // Creates the folder when missing, then rewrites both sections. Raises EIniFileError when
-    // "options.ini" cannot be written (a file that could not be read is never overwritten).
+    // "options.ini" cannot be written (a file that could not be read is never overwritten), or
+    // std::filesystem::filesystem_error when the folder cannot be made.
     void SaveSettings();
 
     // While an update is open the setters below do not save; EndUpdate does not save either.
@@ -138,6 +139,18 @@ class TDesktop : public IDesktopSettings {
     std::vector<TDefaultBook> FDefaultBooks;
     TBookID FLastBible = kFallbackBible;
     int32_t FUpdateCount = 0;
+};
+
+// Holds a desktop's saving back for its lifetime.
+class TDesktopUpdate {
+  public:
+    explicit TDesktopUpdate(TDesktop& Desktop) : FDesktop(Desktop) { FDesktop.BeginUpdate(); }
+    ~TDesktopUpdate() { FDesktop.EndUpdate(); }
+    TDesktopUpdate(const TDesktopUpdate&) = delete;
+    TDesktopUpdate& operator=(const TDesktopUpdate&) = delete;
+
+  private:
+    TDesktop& FDesktop;
 };
 
 // The current desktop; null before LoadLastDesktop and after FreeDesktop.
