@@ -99,8 +99,11 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
     const std::vector<std::string> expected = {
         "Version = 4.0.0.0",
         "InitMorvaPaths (1)",
-        "RunInternalUpdates",
-        "  (not available)",
+        "Internal Updates - 1",
+        "Internal Updates - 2",
+        "Internal Updates - 3",
+        "Internal Updates - 4",
+        "Reg Updates Needed:",
         "InitMorvaPaths (2)",
         "Exe path = " + Program,
         "Lib path = " + Lib,
@@ -137,7 +140,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "  (not available)",
         "InitMonitors()",
         "InitHistory()",
-        "  (not available)",
         "InitBookmarks()",
         "  (not available)",
         "InitSmartLinks()",
@@ -145,7 +147,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "InitStrongsMap()",
         "  (not available)",
         "InitContentServices()",
-        "  (not available)",
         "InitDownloadManager()",
         "  (not available)",
         "VerifyInstallID()",
@@ -154,9 +155,7 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "InitHighlighting()",
         "  (not available)",
         "InitDesktops()",
-        "  (not available)",
         "InitQueries()",
-        "  (not available)",
         "InitBibleServer()",
         "ShowStartupScreen()",
         "Startup Activity = read",
@@ -192,14 +191,14 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
 TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     TStartupStages stages(Host, Shell);
     bool ran = false;
-    stages.Sequencer().Provide("InitHistory()", [&] { ran = true; });
+    stages.Sequencer().Provide("InitBookmarks()", [&] { ran = true; });
     EXPECT_THROW(stages.Sequencer().Provide("InitNothing()", [] {}), EInternalException);
     Start(stages);
     EXPECT_TRUE(ran);
     const auto lines = LogLines();
-    const auto at = std::find(lines.begin(), lines.end(), "InitHistory()");
+    const auto at = std::find(lines.begin(), lines.end(), "InitBookmarks()");
     ASSERT_NE(at, lines.end());
-    EXPECT_EQ(*(at + 1), "InitBookmarks()");
+    EXPECT_EQ(*(at + 1), "InitSmartLinks()");
     stages.FreeManagers();
 }
 

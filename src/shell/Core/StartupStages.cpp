@@ -12,6 +12,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
 #include "engine/Library/TreeMonitors.h"
+#include "engine/Search/QueryDefinitions.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
@@ -29,7 +30,11 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Core/CommandGuards.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Core/CurrentUsers.h"
+#include "shell/Core/Desktops.h"
+#include "shell/Core/HistoryManagers.h"
+#include "shell/Core/InternalUpdates.h"
 #include "shell/Core/ShellMessages.h"
 
 namespace orinthe {
@@ -361,7 +366,11 @@ void TStartupStages::RegisterStage0() {
     s.Add(0, "StartStartupLog", "", [] { StartStartupLog(false); });
     s.Add(0, "Version", "", [] { StartupLog("Version = " + VersionText()); });
     s.Add(0, "InitMorvaPaths (1)", "InitMorvaPaths (1)", [] { InitMorvaPaths(); });
-    s.Add(0, "RunInternalUpdates", "", nullptr);
+    s.Add(0, "RunInternalUpdates", "", [] {
+        const auto messages = RunInternalUpdates([](const std::string& line) { StartupLog(line); });
+        for (const auto& message : messages)
+            UserPrompter().ShowMessage(TPromptKind::pkWarning, message);
+    });
     s.Add(0, "InitMorvaPaths (2)", "InitMorvaPaths (2)", [this] {
         if (InitMorvaPaths()) return;
         AddAppLog("Cannot read the library folders from " + MorvaPathsFileName());
@@ -414,11 +423,15 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "InitFileOpeners()", "InitFileOpeners()", [] { CreateFileManager(); });
     s.Add(1, "InitURLs()", "InitURLs()", nullptr);
     s.Add(1, "InitMonitors()", "InitMonitors()", [] { CreateMonitorManager(); });
-    s.Add(1, "InitHistory()", "InitHistory()", nullptr);
+    s.Add(1, "InitHistory()", "InitHistory()", [] { CreateHistoryManager(); });
     s.Add(1, "InitBookmarks()", "InitBookmarks()", nullptr);
     s.Add(1, "InitSmartLinks()", "InitSmartLinks()", nullptr);
     s.Add(1, "InitStrongsMap()", "InitStrongsMap()", nullptr);
-    s.Add(1, "InitContentServices()", "InitContentServices()", nullptr);
+    s.Add(1, "InitContentServices()", "InitContentServices()", [this] {
+        SetContentServiceProvider([this](uint8_t kind, TContentServiceList& list) {
+            CollectContentServices(FHost.ContentServiceSources(), kind, list);
+        });
+    });
     s.Add(1, "InitDownloadManager()", "InitDownloadManager()", nullptr);
     s.Add(1, "VerifyInstallID()", "VerifyInstallID()", [] {
         auto settings = OpenProgramSettings();
@@ -430,8 +443,16 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "InitToolbarManager", "InitToolbarManager - " + toolbars, nullptr);
     s.Add(1, "InitHighlighting()", "InitHighlighting()", nullptr);
     s.Add(1, "HoldDesktopLoad", "", [this] { FLoadHold.Hold(); });
-    s.Add(1, "InitDesktops()", "InitDesktops()", nullptr);
-    s.Add(1, "InitQueries()", "InitQueries()", nullptr);
+    s.Add(1, "InitDesktops()", "InitDesktops()", [this] {
+        LoadLastDesktop();
+        // A desktop switch asks for the load of the new desktop's windows.
+        SetDesktopLoadRequest([this] { FShell.PostLoadDesktop(); });
+    });
+    s.Add(1, "InitQueries()", "InitQueries()", [] {
+        if (!CurrentDesktop())
+            throw EInternalException("StartupStages: no desktop for the queries");
+        CreateQueryList(*CurrentDesktop());
+    });
     s.Add(1, "InitBibleServer()", "InitBibleServer()",
           [] { InitBibleServer(GetDataFile(dfData, kBibleServerFileName)); });
     s.Add(1, "ChooseStartupAction", "", [this] { ChooseAction(); });
@@ -725,6 +746,11 @@ void TStartupStages::ShowOffers(bool manual, bool all) {
 void TStartupStages::FreeManagers() {
     if (FManagersFreed) return;
     FManagersFreed = true;
+    FreeQueryList(CurrentDesktop());
+    SetDesktopLoadRequest(nullptr);
+    FreeDesktop();
+    SetContentServiceProvider(nullptr);
+    FreeHistoryManager();
     FreeMonitorManager();
     FreeFileManager();
     FreeLibraryManager();

@@ -31,6 +31,7 @@
 
 namespace orinthe {
 
+class IContentServiceSource;
 class IPropertyStream;
 class IShell;
 class TBrandList;
@@ -204,6 +205,8 @@ class IStartupHost {
     virtual void Terminate() = 0;
     // The current user was made; the window follows its changes.
     virtual void ConnectCurrentUser(TCurrentUser& /*user*/) {}
+    // The frames that offer content services, most recently active window first.
+    virtual std::vector<IContentServiceSource*> ContentServiceSources() { return {}; }
 };
 
 // A brand's start page, as the start screen shows it.
