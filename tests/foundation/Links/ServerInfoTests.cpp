@@ -97,7 +97,7 @@ TEST_F(ServerInfoFixture, UsersListWinsOverTheShippedOne) {
 }
 
 TEST(ServerInfo, ShippedListUsesHttpsAndHoldsNoCredentials) {
-    auto shipped = std::filesystem::path(__FILE__).parent_path() / "../../../data/servers.ini";
+    auto shipped = std::filesystem::path(ORINTHE_SOURCE_DATA_DIR "servers.ini");
     ASSERT_TRUE(std::filesystem::exists(shipped));
     InitServersFrom(shipped.string());
     for (int i = 0; i < ServerCount; ++i) {
