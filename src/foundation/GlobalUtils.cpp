@@ -120,6 +120,12 @@ char LowerCaseAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string LowerCaseAsciiText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = LowerCaseAscii(c);
+    return result;
+}
+
 bool SameTextNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return LowerCaseAscii(x) == LowerCaseAscii(y);
@@ -164,17 +170,18 @@ bool ForceDeleteFile(const std::string& fileName) {
     return platform::RemoveFile(fileName);
 }
 
-void DeleteFolderTree(const std::string& folder) {
-    if (folder.empty()) return;
+bool DeleteFolderTree(const std::string& folder) {
+    if (folder.empty()) return false;
     const std::string path = WithoutTrailingSlashes(folder);
     auto kind = platform::EntryKind(path);
     if (kind == platform::TEntryKind::SymLink) {
         platform::RemoveFile(path);
-        return;
+        return !platform::EntryExists(path);
     }
-    if (kind != platform::TEntryKind::Folder) return;
+    if (kind != platform::TEntryKind::Folder) return !platform::EntryExists(path);
     DeleteFolderContents(WithSlash(path));
     platform::RemoveFolder(path);
+    return !platform::EntryExists(path);
 }
 
 bool ShellDeleteFiles(const std::string& pattern) {

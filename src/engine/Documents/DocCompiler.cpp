@@ -149,6 +149,13 @@ class TCompiler {
           FScanner(options) {
         FScanner.RefOptions = kCompilerRefOptions;
         FScanner.OnWord = [this](const std::string& word, int32_t number) {
+            if (FDocument && number >= kDocumentPositionWords) {
+                // A text position holds no more words: the rest goes on in the next one, as
+                // the document reader counts them.
+                FIndex.SetPosition(FIndex.Position() + 1);
+                FScanner.WordIndex = 0;
+                number = 0;
+            }
             FIndex.AddWord(word, number);
         };
         if (FReader != nullptr) {
@@ -306,24 +313,36 @@ class TCompiler {
                         BuildStrongsAnchor(FText.substr(start, length), FStrongs.TagText));
     }
 
-    // A search-hit anchor left in a saved page: <a id=fs1...></a> or <a name="fssm"...></a>.
-    bool IsHitAnchor(size_t pos) const {
-        if (StartsNoCase(FText, pos, "<a id=fs")) {
+    // A search-hit anchor left in a saved page, in the form the program writes it: an opening
+    // tag "<a id=fs1..." or "<a name="fssm"..." whose ">" is directly followed by "</a>". The
+    // position after that "</a>", or kNoPos when the tag at pos is no such anchor.
+    size_t HitAnchorEnd(size_t pos) const {
+        bool hit = StartsNoCase(FText, pos, "<a name=\"fssm\"");
+        if (!hit && StartsNoCase(FText, pos, "<a id=fs")) {
             const size_t d = pos + 8;
-            return d < FText.size() && FText[d] >= '1' && FText[d] <= '9';
+            hit = d < FText.size() && FText[d] >= '1' && FText[d] <= '9';
         }
-        return StartsNoCase(FText, pos, "<a name=\"fssm\"");
+        if (!hit) return kNoPos;
+        const size_t close = FindTagEnd(FText, pos);
+        if (close == kNoPos || !StartsNoCase(FText, close + 1, "</a>")) return kNoPos;
+        return close + 5;
     }
 
     void DoTag() {
         const size_t tagStart = FCur;
-        if (FDocument && IsHitAnchor(tagStart)) {
-            const size_t end = FindNoCase(FText, "></a>", tagStart);
-            if (end != std::string_view::npos) {
+        if (FDocument) {
+            const size_t end = HitAnchorEnd(tagStart);
+            if (end != kNoPos) {
                 Write(FCopied, tagStart);
-                FCopied = FCur = end + 5;
+                FCopied = FCur = end;
                 return;
             }
+        }
+        // Scripts, style sheets and text areas are passed over whole: no words, no links.
+        const size_t rawEnd = RawTextElementEnd(FText, tagStart);
+        if (rawEnd != kNoPos) {
+            FCur = rawEnd;
+            return;
         }
         const size_t tagEnd = FindTagEnd(FText, tagStart);
         if (tagEnd == kNoPos) {

@@ -97,6 +97,23 @@ bool IsDocumentUnitTag(std::string_view text, size_t pos) {
            StartsNoCase(text, n, "div") || StartsNoCase(text, n, "br");
 }
 
+size_t NextDocumentUnitTag(std::string_view text, size_t pos) {
+    while (pos < text.size()) {
+        pos = text.find('<', pos);
+        if (pos == std::string_view::npos) break;
+        if (IsDocumentUnitTag(text, pos)) return pos;
+        const size_t raw = RawTextElementEnd(text, pos);
+        if (raw != kNoPos) {
+            pos = raw;
+            continue;
+        }
+        const size_t close = FindTagEnd(text, pos);
+        if (close == kNoPos) break;
+        pos = close + 1;
+    }
+    return text.size();
+}
+
 TWordScanOptions DocumentScanOptions(const TDocumentHead& head, bool notes) {
     return MakeScanOptions(0, notes ? 0 : 1, head.IsUTF8() ? 1 : 0, 0);
 }
@@ -157,17 +174,25 @@ std::string TDocReader::GetPageHead(int32_t, std::string_view headExtra, std::st
     return text;
 }
 
-void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count,
-                              int32_t position) const {
+void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count, int32_t position,
+                              int32_t words) const {
     if (!FNotes) {
+        TWordScanner scanner(DocumentScanOptions(FHead, FNotes));
+        scanner.WordIndex = words;
         while (count < position && pos < text.size()) {
-            if (text[pos] == '<') {
-                if (IsDocumentUnitTag(text, pos)) ++count;
-                const size_t close = FindTagEnd(text, pos);
-                pos = close == kNoPos ? text.size() : close + 1;
-            } else {
-                ++pos;
+            const size_t unit = NextDocumentUnitTag(text, pos);
+            // A position full of words goes on in the next one.
+            while (count < position) {
+                scanner.ScanWords(text, pos, kDocumentPositionWords, unit);
+                if (pos >= unit || scanner.WordIndex != kDocumentPositionWords) break;
+                ++count;
+                scanner.WordIndex = 0;
             }
+            if (count >= position || unit >= text.size()) break;
+            ++count;
+            scanner.WordIndex = 0;
+            const size_t close = FindTagEnd(text, unit);
+            pos = close == kNoPos ? text.size() : close + 1;
         }
         if (count < position) pos = text.size();
         return;
@@ -205,7 +230,7 @@ std::string TDocReader::GetHitsText(const TOccurrenceList& list, bool wholeSecti
             if (!FNotes && record.Position < paragraphs) DocAssert("Assertion failure");
             if (excerptOpen) closeExcerpt(true);
             current = record.Position;
-            SeekPosition(text, cursor, paragraphs, current);
+            SeekPosition(text, cursor, paragraphs, current, scanner.WordIndex);
             scanner.WordIndex = 0;
             scanner.PrevWordStart = kNoPos;
             if (!wholeSection) copyFrom = cursor;

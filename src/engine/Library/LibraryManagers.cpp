@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/Books/FileTypes.h"
 #include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryCaches.h"
 #include "engine/Library/LibraryScanners.h"
@@ -244,6 +245,7 @@ void TLibraryManager::NumberUserDocuments() {
         book->BookNum = FNextUserNumber++;
         FUserNumbers[{book->Origin, book->FileName}] = book->BookNum;
     }
+    FBooks.IdentifiersChanged();
 }
 
 void TLibraryManager::Changed() {
@@ -336,6 +338,12 @@ void TLibraryManager::RemoveUserFile(const std::string& fileName) {
     const TLibraryBookPtr book = FBooks.FindByFileName(fileName);
     if (!book) return;
     FBooks.Remove(book.get());
+    if (!platform::FileExists(fileName)) {
+        // Its word index and cross-references go with it: a file of that name that comes back
+        // older would find them and take them as current.
+        platform::RemoveFile(IndexFileNameFor(fileName, kDocumentPublisher));
+        platform::RemoveFile(XRefFileNameFor(fileName, kDocumentPublisher));
+    }
     NumberUserDocuments();
     Changed();
     NotifySubscribers(book, TFileChangeKind::fcRemoved);

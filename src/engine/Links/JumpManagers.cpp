@@ -1,5 +1,6 @@
 #include "engine/Links/JumpManagers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -73,6 +74,11 @@ fs::path RealPath(const fs::path& path) {
     return error ? fs::path() : real;
 }
 
+bool HoldsControlByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 bool IsInside(const fs::path& file, const fs::path& folder) {
     auto f = file.begin();
     for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
@@ -130,6 +136,11 @@ TJumpTarget TJumpManager::Resolve(TBookID context, const std::string& link) {
     const bool noScheme = url.SchemeName.empty();
     const bool localFileLink =
         noScheme || (url.Scheme == lsFile && IsLocalHost(url.HostName) && url.UserInfo.empty());
+    // A NUL or another control byte would make the name checked differ from the name opened.
+    if (localFileLink && HoldsControlByte(url.Path)) {
+        target.Refusal = "Link not followed, the file name holds a control character: " + link;
+        return target;
+    }
     if (localFileLink) {
         if (ResolveFile(context, url.Path, target.Address)) {
             target.Kind = TJumpKind::jkFile;
@@ -216,9 +227,11 @@ bool TJumpManager::ResolveFile(TBookID context, const std::string& path,
         if (!book || book->FileName.empty()) return false;
         file = fs::path(book->FileName).parent_path() / file;
     }
+    // The file checked is the file opened.
+    file = file.lexically_normal();
     std::error_code error;
     if (!fs::is_regular_file(file, error)) return false;
-    fileName = file.lexically_normal().string();
+    fileName = file.string();
     return true;
 }
 

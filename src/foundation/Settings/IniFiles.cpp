@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -38,6 +39,17 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The name of a section header line "[name]", which a comment may follow; none for any other
+// line.
+std::optional<std::string_view> SectionHeaderName(std::string_view trimmed) {
+    if (trimmed.size() < 2 || trimmed.front() != '[') return std::nullopt;
+    const size_t close = trimmed.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = Trim(trimmed.substr(close + 1));
+    if (!rest.empty() && rest.front() != ';' && rest.front() != '#') return std::nullopt;
+    return trimmed.substr(1, close - 1);
+}
+
 bool HoldsLineBreakOrNul(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -66,9 +78,9 @@ TIniFile::TIniFile(std::string_view text) {
         firstLine = false;
 
         std::string_view trimmed = Trim(line);
-        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+        if (const std::optional<std::string_view> name = SectionHeaderName(trimmed)) {
             TBlock block;
-            block.Name = std::string(Trim(trimmed.substr(1, trimmed.size() - 2)));
+            block.Name = std::string(Trim(*name));
             block.HasHeader = true;
             block.Header = TLine{std::string(line), std::string(), 0, crlf};
             FBlocks.push_back(std::move(block));
@@ -236,7 +248,9 @@ bool TIniFile::IsValidSectionName(std::string_view section) {
 }
 
 std::string TIniFile::EncodeValue(std::string_view value) {
-    if (!HoldsLineBreakOrNul(value) &&
+    // Blanks around a plain value are trimmed on reading, so a value with them is escaped.
+    const bool padded = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    if (!HoldsLineBreakOrNul(value) && !padded &&
         value.substr(0, kEscapedValuePrefix.size()) != kEscapedValuePrefix)
         return std::string(value);
     std::string out(kEscapedValuePrefix);
@@ -254,6 +268,12 @@ std::string TIniFile::EncodeValue(std::string_view value) {
             case '\0':
                 out += "\\0";
                 break;
+            case ' ':
+                out += "\\s";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 out += c;
         }
@@ -262,6 +282,8 @@ std::string TIniFile::EncodeValue(std::string_view value) {
 }
 
 std::string TIniFile::DecodeValue(std::string_view stored) {
+    // As ini readers do: "Key = value " reads "value".
+    stored = Trim(stored);
     if (stored.substr(0, kEscapedValuePrefix.size()) != kEscapedValuePrefix)
         return std::string(stored);
     stored.remove_prefix(kEscapedValuePrefix.size());
@@ -281,6 +303,12 @@ std::string TIniFile::DecodeValue(std::string_view stored) {
                     break;
                 case '0':
                     c = '\0';
+                    break;
+                case 's':
+                    c = ' ';
+                    break;
+                case 't':
+                    c = '\t';
                     break;
                 default:
                     out += c;
