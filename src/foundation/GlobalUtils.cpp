@@ -132,6 +132,20 @@ bool SameTextNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
+    if (pos > text.size() || text.size() - pos < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (LowerCaseAscii(text[pos + i]) != LowerCaseAscii(word[i])) return false;
+    return true;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view what, size_t from) {
+    if (what.empty() || text.size() < what.size()) return std::string_view::npos;
+    for (size_t i = from; i + what.size() <= text.size(); ++i)
+        if (StartsNoCase(text, i, what)) return i;
+    return std::string_view::npos;
+}
+
 int CompareTextNoCase(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {

@@ -101,6 +101,11 @@ char LowerCaseAscii(char c);
 std::string LowerCaseAsciiText(std::string_view text);
 // Equal when ASCII letters are compared without case; every other byte compares exactly.
 bool SameTextNoCase(std::string_view a, std::string_view b);
+// Whether word stands at text[pos], ASCII letters compared without case.
+bool StartsNoCase(std::string_view text, size_t pos, std::string_view word);
+// The first place of what in text at or after from, ASCII letters compared without case; npos
+// when there is none (an empty what is found nowhere).
+size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0);
 // Negative, 0 or positive: ASCII letters without case, every other byte by its unsigned value, a
 // text before every longer text it begins.
 int CompareTextNoCase(std::string_view a, std::string_view b);

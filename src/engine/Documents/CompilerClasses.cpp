@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Program/ProgramVersion.h"
 #include "foundation/Scripture/BibleUtils.h"
 
@@ -32,14 +33,10 @@ int32_t ReadI32(std::span<const uint8_t> header, size_t at) {
     return static_cast<int32_t>(v);
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
+        if (LowerCaseAscii(text[i]) != LowerCaseAscii(prefix[i])) return false;
     return true;
 }
 

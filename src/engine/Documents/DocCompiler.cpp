@@ -21,6 +21,7 @@
 #include "engine/Readers/ReaderIntf.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleRefs.h"
@@ -40,23 +41,6 @@ std::atomic<bool> CompileRunning{false};
 
 [[noreturn]] void CompilerAssert(const std::string& message) {
     throw EInternalException(message + " (DocCompiler)");
-}
-
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
-    if (pos > text.size() || text.size() - pos < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(text[pos + i]) != Lower(word[i])) return false;
-    return true;
-}
-
-size_t FindNoCase(std::string_view text, std::string_view word, size_t from) {
-    for (size_t p = from; p + word.size() <= text.size(); ++p)
-        if (StartsNoCase(text, p, word)) return p;
-    return std::string_view::npos;
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view word) {
@@ -90,7 +74,7 @@ std::vector<TTagAttribute> ReadAttributes(std::string_view attrs) {
             continue;
         }
         TTagAttribute attribute;
-        for (size_t i = nameStart; i < p; ++i) attribute.Name += Lower(attrs[i]);
+        for (size_t i = nameStart; i < p; ++i) attribute.Name += LowerCaseAscii(attrs[i]);
         size_t q = p;
         while (q < attrs.size() && IsBlank(attrs[q])) ++q;
         if (q < attrs.size() && attrs[q] == '=') {
@@ -358,7 +342,7 @@ class TCompiler {
         const std::string_view attrs = FText.substr(nameEnd, tagEnd - nameEnd);
         const bool nameEndsClean = nameEnd == tagEnd || IsBlank(FText[nameEnd]);
 
-        if (name.size() == 1 && Lower(name[0]) == 'a' && nameEndsClean) {
+        if (name.size() == 1 && LowerCaseAscii(name[0]) == 'a' && nameEndsClean) {
             DoAnchorTag(tagStart, tagEnd, closing, attrs);
         }
         if (FDocument && !closing && IsDocumentUnitTag(FText, tagStart)) {
@@ -370,8 +354,8 @@ class TCompiler {
             tagStart + 6 < FText.size() && FText[tagStart + 6] >= '1' &&
             FText[tagStart + 6] <= '9') {
             DoNoteAnchor(tagStart + 6);
-        } else if (name.size() == 2 && Lower(name[0]) == 't' && Lower(name[1]) == 'd' &&
-                   nameEndsClean) {
+        } else if (name.size() == 2 && LowerCaseAscii(name[0]) == 't' &&
+                   LowerCaseAscii(name[1]) == 'd' && nameEndsClean) {
             if (closing) {
                 FInNoteTitle = false;
             } else {

@@ -6,6 +6,7 @@
 #include "foundation/Books/MorvaAnchors.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 namespace {
@@ -15,17 +16,6 @@ constexpr const char* kExcerptGap = " <b>...</b> ";
 // Line: the caller's (a builtin both gcc and clang fill in at the call).
 [[noreturn]] void DocAssert(const std::string& message, int line = __builtin_LINE()) {
     throw EInternalException(message + " (DocReaders, line " + std::to_string(line) + ")");
-}
-
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
-    if (pos > text.size() || text.size() - pos < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(text[pos + i]) != word[i]) return false;
-    return true;
 }
 
 bool IsBlank(char c) {
@@ -45,7 +35,7 @@ bool ReadCharset(std::string_view text, size_t pos, bool& utf8) {
            (std::isalnum(static_cast<unsigned char>(text[q])) || text[q] == '-' || text[q] == '_'))
         ++q;
     std::string name;
-    for (size_t i = p; i < q; ++i) name += Lower(text[i]);
+    for (size_t i = p; i < q; ++i) name += LowerCaseAscii(text[i]);
     utf8 = name == "utf-8" || name == "utf8";
     return true;
 }

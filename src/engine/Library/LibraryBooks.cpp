@@ -16,13 +16,6 @@ char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    return true;
-}
-
 // Compares with the ASCII letters upper-cased, then by unsigned character codes.
 int CompareTextAscii(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
@@ -68,7 +61,7 @@ void TLibraryBook::SetAttribute(const std::string& ident, const std::string& val
     if (!Attributes) Attributes.emplace();
     auto& lines = *Attributes;
     auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return SameTextAscii(LineIdent(line), ident);
+        return SameTextNoCase(LineIdent(line), ident);
     });
     if (value.empty()) {
         if (it != lines.end()) lines.erase(it);
@@ -83,7 +76,7 @@ std::string TLibraryBook::GetAttribute(const std::string& ident) const {
     if (!Attributes) return {};
     for (const auto& line : *Attributes) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && SameTextAscii(std::string_view(line).substr(0, eq), ident))
+        if (eq != std::string::npos && SameTextNoCase(std::string_view(line).substr(0, eq), ident))
             return line.substr(eq + 1);
     }
     return {};

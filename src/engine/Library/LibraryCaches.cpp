@@ -9,6 +9,7 @@
 
 #include "engine/Library/LibraryStreams.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -18,25 +19,14 @@ namespace orinthe {
 
 namespace {
 
-int32_t LoadInt32(const std::string& data, size_t offset) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(static_cast<uint8_t>(data[offset + i])) << (8 * i);
-    return static_cast<int32_t>(v);
-}
-
 void StoreInt32(std::string& data, size_t offset, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     for (size_t i = 0; i < 4; ++i) data[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 bool SameMagic(const std::array<char, 5>& magic) {
     for (size_t i = 0; i < 5; ++i)
-        if (LowerAscii(magic[i]) != LowerAscii(kLibraryCacheMagic[i])) return false;
+        if (LowerCaseAscii(magic[i]) != LowerCaseAscii(kLibraryCacheMagic[i])) return false;
     return true;
 }
 
@@ -72,12 +62,12 @@ void TLibraryCache::Open() {
     const std::string& data = *FData;
     if (data.size() < static_cast<size_t>(kLibraryCacheHeaderSize)) return;
     std::memcpy(FHeader.Magic.data(), data.data() + LibraryCacheHeader::Magic, 5);
-    FHeader.Version = LoadInt32(data, LibraryCacheHeader::Version);
-    FHeader.BookCount = LoadInt32(data, LibraryCacheHeader::BookCount);
-    FHeader.BookOffset = LoadInt32(data, LibraryCacheHeader::BookOffset);
-    FHeader.XRefCount = LoadInt32(data, LibraryCacheHeader::XRefCount);
-    FHeader.XRefOffset = LoadInt32(data, LibraryCacheHeader::XRefOffset);
-    FHeader.Stamp = LoadInt32(data, LibraryCacheHeader::Stamp);
+    FHeader.Version = Int32At(data, LibraryCacheHeader::Version);
+    FHeader.BookCount = Int32At(data, LibraryCacheHeader::BookCount);
+    FHeader.BookOffset = Int32At(data, LibraryCacheHeader::BookOffset);
+    FHeader.XRefCount = Int32At(data, LibraryCacheHeader::XRefCount);
+    FHeader.XRefOffset = Int32At(data, LibraryCacheHeader::XRefOffset);
+    FHeader.Stamp = Int32At(data, LibraryCacheHeader::Stamp);
 }
 
 bool TLibraryCache::IsValid(int32_t stamp, const std::string& folder) const {

@@ -32,13 +32,9 @@ bool IsUserOrigin(TBookOrigin origin) {
     return origin != TBookOrigin::boLibrary;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 bool SameAsciiText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
+               return LowerCaseAscii(x) == LowerCaseAscii(y);
            });
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
@@ -21,23 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The index of the first line named so, or -1.
 int32_t FindParam(const TParamLines& params, std::string_view name) {
     for (size_t i = 0; i < params.size(); ++i) {
         std::string_view line = params[i];
         size_t eq = line.find('=');
-        if (eq != std::string_view::npos && SameTextAscii(line.substr(0, eq), name))
+        if (eq != std::string_view::npos && SameTextNoCase(line.substr(0, eq), name))
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -63,7 +53,7 @@ int32_t IntParam(const TParamLines& params, const char* name, int32_t missing) {
 }
 
 bool IsLocalHost(const std::string& host) {
-    return host.empty() || SameTextAscii(host, "localhost");
+    return host.empty() || SameTextNoCase(host, "localhost");
 }
 
 // The path with every symbolic link resolved as far as it exists; empty when it cannot be made

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/Books/LittleEndian.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibraryScanners.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/DosDateTimes.h"

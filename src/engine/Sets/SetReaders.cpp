@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "engine/Books/FileOpeners.h"
-#include "engine/Books/LittleEndian.h"
 #include "engine/Books/MapFiles.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Readers/ContentsReaders.h"
 #include "engine/Readers/Readers.h"
 #include "engine/Sets/SetTOCReaders.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Text/LetterReplacement.h"

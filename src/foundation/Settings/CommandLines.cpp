@@ -2,19 +2,17 @@
 
 #include <string_view>
 
+#include "foundation/GlobalUtils.h"
+
 namespace orinthe {
 namespace {
 
 std::vector<std::string> gParams;
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (LowerCaseAscii(a[i]) != LowerCaseAscii(b[i])) return false;
     return true;
 }
 

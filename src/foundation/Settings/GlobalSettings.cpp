@@ -3,6 +3,7 @@
 #include <array>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "platform/DosDateTimes.h"
 
 namespace orinthe {
@@ -20,14 +21,10 @@ constexpr const char* kConnections = "Connections";
 
 std::unique_ptr<TSettings> gSettings;
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (LowerCaseAscii(a[i]) != LowerCaseAscii(b[i])) return false;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -28,14 +29,10 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (LowerCaseAscii(a[i]) != LowerCaseAscii(b[i])) return false;
     return true;
 }
 
