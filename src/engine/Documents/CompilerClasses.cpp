@@ -33,13 +33,6 @@ int32_t ReadI32(std::span<const uint8_t> header, size_t at) {
     return static_cast<int32_t>(v);
 }
 
-bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (LowerCaseAscii(text[i]) != LowerCaseAscii(prefix[i])) return false;
-    return true;
-}
-
 uint32_t VerseKey(uint8_t chapter, uint8_t startVerse, uint8_t endVerse) {
     return (static_cast<uint32_t>(chapter) << 16) | (static_cast<uint32_t>(startVerse) << 8) |
            endVerse;
@@ -118,7 +111,7 @@ void TTOCCollection::AddSyncWords(std::string_view syncWords, int32_t position) 
         } else {
             bool grouped = false;
             for (size_t g = 0; g < FGroups.size() && !grouped; ++g) {
-                if (!BeginsWithNoCase(part, FGroups[g])) continue;
+                if (!StartsNoCase(part, 0, FGroups[g])) continue;
                 grouped = true;
                 if (part.size() == FGroups[g].size()) {
                     Warn(3, "Empty Syncword (but has group)");

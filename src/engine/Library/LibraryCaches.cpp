@@ -25,9 +25,7 @@ void StoreInt32(std::string& data, size_t offset, int32_t value) {
 }
 
 bool SameMagic(const std::array<char, 5>& magic) {
-    for (size_t i = 0; i < 5; ++i)
-        if (LowerCaseAscii(magic[i]) != LowerCaseAscii(kLibraryCacheMagic[i])) return false;
-    return true;
+    return SameTextNoCase(std::string_view(magic.data(), magic.size()), kLibraryCacheMagic);
 }
 
 [[noreturn]] void Damaged(const std::string& fileName, const std::string& problem) {

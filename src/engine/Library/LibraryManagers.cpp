@@ -32,12 +32,6 @@ bool IsUserOrigin(TBookOrigin origin) {
     return origin != TBookOrigin::boLibrary;
 }
 
-bool SameAsciiText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerCaseAscii(x) == LowerCaseAscii(y);
-           });
-}
-
 // The name relative to the folder; the name itself when it lies on another root.
 std::string RelativeName(const std::string& fileName, const std::string& folder) {
     namespace fs = std::filesystem;
@@ -351,7 +345,7 @@ void TLibraryManager::GetBooksInCategory(const std::string& category,
                                          TLibraryBookList& list) const {
     for (const TLibraryBookPtr& book : FBooks) {
         if (book->FileName.empty() || book->BookNum <= 0) continue;
-        if (category.empty() || SameAsciiText(book->Category, category)) list.Add(book);
+        if (category.empty() || SameTextNoCase(book->Category, category)) list.Add(book);
     }
 }
 

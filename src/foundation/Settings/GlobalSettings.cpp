@@ -21,13 +21,6 @@ constexpr const char* kConnections = "Connections";
 
 std::unique_ptr<TSettings> gSettings;
 
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerCaseAscii(a[i]) != LowerCaseAscii(b[i])) return false;
-    return true;
-}
-
 size_t CheckedAction(TStartupAction Action) {
     if (Action >= kActionNames.size())
         throw EInternalException("GlobalSettings: invalid start-up action " +
@@ -55,7 +48,7 @@ std::string StartupActionToStr(TStartupAction Action) {
 
 TStartupAction StrToStartupAction(const std::string& Text) {
     for (size_t i = 0; i < kActionNames.size(); ++i)
-        if (SameText(Text, kActionNames[i])) return static_cast<TStartupAction>(i);
+        if (SameTextNoCase(Text, kActionNames[i])) return static_cast<TStartupAction>(i);
     throw EInternalException("\"" + Text + "\" is not a valid Startup Action");
 }
 

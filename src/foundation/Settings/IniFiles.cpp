@@ -29,13 +29,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerCaseAscii(a[i]) != LowerCaseAscii(b[i])) return false;
-    return true;
-}
-
 // The name of a section header line "[name]", which a comment may follow; none for any other
 // line.
 std::optional<std::string_view> SectionHeaderName(std::string_view trimmed) {
@@ -116,7 +109,7 @@ std::vector<std::string> TIniFile::SectionNames() const {
     for (const TBlock& block : FBlocks) {
         if (!block.HasHeader) continue;
         bool known = false;
-        for (const std::string& name : names) known = known || SameName(name, block.Name);
+        for (const std::string& name : names) known = known || SameTextNoCase(name, block.Name);
         if (!known) names.push_back(block.Name);
     }
     return names;
@@ -124,16 +117,16 @@ std::vector<std::string> TIniFile::SectionNames() const {
 
 bool TIniFile::SectionExists(std::string_view section) const {
     for (const TBlock& block : FBlocks)
-        if (block.HasHeader && SameName(block.Name, section)) return true;
+        if (block.HasHeader && SameTextNoCase(block.Name, section)) return true;
     return false;
 }
 
 const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view key) const {
     if (key.empty()) return nullptr;
     for (const TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         for (const TLine& line : block.Lines)
-            if (SameName(line.Key, key)) return &line;
+            if (SameTextNoCase(line.Key, key)) return &line;
     }
     return nullptr;
 }
@@ -144,7 +137,7 @@ TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view k
 
 TIniFile::TBlock* TIniFile::FirstBlock(std::string_view section) {
     for (TBlock& block : FBlocks)
-        if (block.HasHeader && SameName(block.Name, section)) return &block;
+        if (block.HasHeader && SameTextNoCase(block.Name, section)) return &block;
     return nullptr;
 }
 
@@ -159,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> TIniFile::SectionValues(
     std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> values;
     for (const TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         for (const TLine& line : block.Lines)
             if (!line.Key.empty())
                 values.emplace_back(
@@ -204,9 +197,9 @@ bool TIniFile::WriteValue(std::string_view section, std::string_view key, std::s
 bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     bool removed = false;
     for (TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         std::erase_if(block.Lines, [&](const TLine& line) {
-            bool match = !line.Key.empty() && SameName(line.Key, key);
+            bool match = !line.Key.empty() && SameTextNoCase(line.Key, key);
             removed = removed || match;
             return match;
         });
@@ -217,7 +210,7 @@ bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 bool TIniFile::EraseSection(std::string_view section) {
     size_t before = FBlocks.size();
     std::erase_if(FBlocks, [&](const TBlock& block) {
-        return block.HasHeader && SameName(block.Name, section);
+        return block.HasHeader && SameTextNoCase(block.Name, section);
     });
     return FBlocks.size() != before;
 }
@@ -225,7 +218,7 @@ bool TIniFile::EraseSection(std::string_view section) {
 bool TIniFile::ClearSection(std::string_view section) {
     bool removed = false;
     for (TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         std::erase_if(block.Lines, [&](const TLine& line) {
             removed = removed || !line.Key.empty();
             return !line.Key.empty();
