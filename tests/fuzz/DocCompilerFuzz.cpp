@@ -49,7 +49,7 @@ std::string WithoutCompilerLinks(std::string_view text) {
     for (size_t at = text.find(start); at != std::string_view::npos; at = text.find(start, from)) {
         const size_t tagEnd = text.find('>', at);
         const size_t close = tagEnd == std::string_view::npos ? tagEnd : text.find("</A>", tagEnd);
-        Check(close != std::string_view::npos);
+        if (close == std::string_view::npos) break;  // the input's own text, not a link
         out.append(text.substr(from, at - from));
         out.append(text.substr(tagEnd + 1, close - tagEnd - 1));
         from = close + 4;

@@ -283,6 +283,8 @@ void TSetVolumeMgr::CreateCacheFile(const TLibraryBookList& books) {
         bytes += EncodeSetVolumeRecord(records.back());
     }
     FRecords = std::move(records);
+    // Without a shared folder the counts stay in memory.
+    if (FCachePath.empty()) return;
     try {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(FCachePath).parent_path(), ec);
