@@ -120,10 +120,30 @@ char LowerCaseAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string LowerCaseAsciiText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = LowerCaseAscii(c);
+    return result;
+}
+
 bool SameTextNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return LowerCaseAscii(x) == LowerCaseAscii(y);
            });
+}
+
+bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
+    if (pos > text.size() || text.size() - pos < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (LowerCaseAscii(text[pos + i]) != LowerCaseAscii(word[i])) return false;
+    return true;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view what, size_t from) {
+    if (what.empty() || text.size() < what.size()) return std::string_view::npos;
+    for (size_t i = from; i + what.size() <= text.size(); ++i)
+        if (StartsNoCase(text, i, what)) return i;
+    return std::string_view::npos;
 }
 
 int CompareTextNoCase(std::string_view a, std::string_view b) {
@@ -164,17 +184,18 @@ bool ForceDeleteFile(const std::string& fileName) {
     return platform::RemoveFile(fileName);
 }
 
-void DeleteFolderTree(const std::string& folder) {
-    if (folder.empty()) return;
+bool DeleteFolderTree(const std::string& folder) {
+    if (folder.empty()) return false;
     const std::string path = WithoutTrailingSlashes(folder);
     auto kind = platform::EntryKind(path);
     if (kind == platform::TEntryKind::SymLink) {
         platform::RemoveFile(path);
-        return;
+        return !platform::EntryExists(path);
     }
-    if (kind != platform::TEntryKind::Folder) return;
+    if (kind != platform::TEntryKind::Folder) return !platform::EntryExists(path);
     DeleteFolderContents(WithSlash(path));
     platform::RemoveFolder(path);
+    return !platform::EntryExists(path);
 }
 
 bool ShellDeleteFiles(const std::string& pattern) {

@@ -38,8 +38,9 @@ void SetReadOnly(const std::string& fileName, bool readOnly);
 bool ForceDeleteFile(const std::string& fileName);
 // Deletes a folder with everything below it, hidden entries included. Links are removed as links
 // and never followed, so nothing outside the tree is touched; a folder that is itself a link
-// loses only the link. Failures are ignored.
-void DeleteFolderTree(const std::string& folder);
+// loses only the link. What cannot be removed (a read-only sub-folder) is left and the rest
+// deleted; the result is true only when nothing of the tree is left (also when there was none).
+bool DeleteFolderTree(const std::string& folder);
 // Deletes a file, a folder (with its tree) or the entries of one folder that match a wildcard
 // name ("*" and "?", without regard to case; "*.*" is every entry). The pattern must be a full
 // path: a relative one raises EInternalException rather than delete in the current folder.
@@ -96,8 +97,15 @@ std::string ReadStreamString(std::istream& stream);
 bool IsBlankChar(char c);
 // The byte with an ASCII capital made small; every other byte unchanged.
 char LowerCaseAscii(char c);
+// The text with its ASCII capitals made small.
+std::string LowerCaseAsciiText(std::string_view text);
 // Equal when ASCII letters are compared without case; every other byte compares exactly.
 bool SameTextNoCase(std::string_view a, std::string_view b);
+// Whether word stands at text[pos], ASCII letters compared without case.
+bool StartsNoCase(std::string_view text, size_t pos, std::string_view word);
+// The first place of what in text at or after from, ASCII letters compared without case; npos
+// when there is none (an empty what is found nowhere).
+size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0);
 // Negative, 0 or positive: ASCII letters without case, every other byte by its unsigned value, a
 // text before every longer text it begins.
 int CompareTextNoCase(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,7 +102,7 @@ TEST(GlobalUtilsFiles, DeleteFolderTreeRemovesHiddenEntriesAndNeverFollowsLinks)
     fs::create_symlink(keptFile, dir.Path() / "tree/file-link");
     fs::create_symlink("nowhere", dir.Path() / "tree/dangling");
 
-    DeleteFolderTree(dir.Folder() + "tree/");
+    EXPECT_TRUE(DeleteFolderTree(dir.Folder() + "tree/"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "tree")));
     EXPECT_EQ(outside.Read("precious/data.txt"), "keep me");
     EXPECT_EQ(outside.Read("single.txt"), "keep me too");
@@ -120,6 +121,20 @@ TEST(GlobalUtilsFiles, DeleteFolderTreeOfALinkRemovesOnlyTheLink) {
     EXPECT_EQ(outside.Read("x.txt"), "keep");
     DeleteFolderTree("");  // nothing, and certainly not the current folder
     DeleteFolderTree(dir.Folder() + "none");
+}
+
+// A sub-folder that cannot be emptied keeps the tree: that is no success.
+TEST(GlobalUtilsFiles, DeleteFolderTreeReportsATreeItCouldNotRemove) {
+    if (geteuid() == 0) GTEST_SKIP() << "root removes anything";
+    TTempDir dir;
+    dir.Write("tree/gone.txt", "x");
+    dir.Write("tree/locked/kept.txt", "x");
+    ::chmod((dir.Folder() + "tree/locked").c_str(), 0555);
+    EXPECT_FALSE(DeleteFolderTree(dir.Folder() + "tree/"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "tree/locked/kept.txt"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "tree/gone.txt"));
+    ::chmod((dir.Folder() + "tree/locked").c_str(), 0755);
+    EXPECT_TRUE(DeleteFolderTree(dir.Folder() + "tree/"));
 }
 
 TEST(GlobalUtilsFiles, CopyFileOntoItselfLeavesItAsItIs) {

@@ -54,7 +54,7 @@ std::unique_ptr<TTextIndexCollection> BuildIndexCollection(const TBookDesc& book
                 collection->SetPosition(position);
                 collection->SetTitleText(unit.Title);
                 scanner.WordIndex = 0;
-                scanner.PrevWordStart = kNoPos;
+                scanner.NewText();
                 const std::string_view html = unit.Html;
                 std::size_t pos = 0;
                 // Each call ends at the text's end or a zero byte, which ends the unit too.

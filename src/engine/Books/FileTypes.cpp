@@ -25,6 +25,9 @@ std::string CompanionName(const std::string& fileName, int32_t publisher, const 
 }  // namespace
 
 bool IsHTMLFileName(std::string_view fileName) {
+    const size_t slash = fileName.rfind('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    if (nameStart < fileName.size() && fileName[nameStart] == '.') return false;
     const std::string_view ext = Extension(fileName);
     return SameTextNoCase(ext, ".html") || SameTextNoCase(ext, ".htm");
 }

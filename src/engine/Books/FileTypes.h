@@ -15,7 +15,9 @@ namespace orinthe {
 // The publisher number of the user's documents and downloaded pages.
 inline constexpr int32_t kDocumentPublisher = -1;
 
-// The extension, without regard to case, is ".html" or ".htm".
+// A user's HTML file: the extension, without regard to case, is ".html" or ".htm", and the name
+// is not hidden (it does not begin with "."). The scanners, the folder sync and the file handlers
+// all take documents by this rule.
 bool IsHTMLFileName(std::string_view fileName);
 // The extension, without regard to case, is ".vrs".
 bool IsVerseListFileName(std::string_view fileName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Program/ProgramVersion.h"
 #include "foundation/Scripture/BibleUtils.h"
 
@@ -30,17 +31,6 @@ int32_t ReadI32(std::span<const uint8_t> header, size_t at) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(header[at + i]) << (8 * i);
     return static_cast<int32_t>(v);
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
-    return true;
 }
 
 uint32_t VerseKey(uint8_t chapter, uint8_t startVerse, uint8_t endVerse) {
@@ -121,7 +111,7 @@ void TTOCCollection::AddSyncWords(std::string_view syncWords, int32_t position) 
         } else {
             bool grouped = false;
             for (size_t g = 0; g < FGroups.size() && !grouped; ++g) {
-                if (!BeginsWithNoCase(part, FGroups[g])) continue;
+                if (!StartsNoCase(part, 0, FGroups[g])) continue;
                 grouped = true;
                 if (part.size() == FGroups[g].size()) {
                     Warn(3, "Empty Syncword (but has group)");

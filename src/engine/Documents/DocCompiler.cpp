@@ -21,6 +21,7 @@
 #include "engine/Readers/ReaderIntf.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleRefs.h"
@@ -40,23 +41,6 @@ std::atomic<bool> CompileRunning{false};
 
 [[noreturn]] void CompilerAssert(const std::string& message) {
     throw EInternalException(message + " (DocCompiler)");
-}
-
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
-    if (pos > text.size() || text.size() - pos < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(text[pos + i]) != Lower(word[i])) return false;
-    return true;
-}
-
-size_t FindNoCase(std::string_view text, std::string_view word, size_t from) {
-    for (size_t p = from; p + word.size() <= text.size(); ++p)
-        if (StartsNoCase(text, p, word)) return p;
-    return std::string_view::npos;
 }
 
 bool ContainsNoCase(std::string_view text, std::string_view word) {
@@ -90,7 +74,7 @@ std::vector<TTagAttribute> ReadAttributes(std::string_view attrs) {
             continue;
         }
         TTagAttribute attribute;
-        for (size_t i = nameStart; i < p; ++i) attribute.Name += Lower(attrs[i]);
+        for (size_t i = nameStart; i < p; ++i) attribute.Name += LowerCaseAscii(attrs[i]);
         size_t q = p;
         while (q < attrs.size() && IsBlank(attrs[q])) ++q;
         if (q < attrs.size() && attrs[q] == '=') {
@@ -149,6 +133,13 @@ class TCompiler {
           FScanner(options) {
         FScanner.RefOptions = kCompilerRefOptions;
         FScanner.OnWord = [this](const std::string& word, int32_t number) {
+            if (FDocument && number >= kDocumentPositionWords) {
+                // A text position holds no more words: the rest goes on in the next one, as
+                // the document reader counts them.
+                FIndex.SetPosition(FIndex.Position() + 1);
+                FScanner.WordIndex = 0;
+                number = 0;
+            }
             FIndex.AddWord(word, number);
         };
         if (FReader != nullptr) {
@@ -306,24 +297,36 @@ class TCompiler {
                         BuildStrongsAnchor(FText.substr(start, length), FStrongs.TagText));
     }
 
-    // A search-hit anchor left in a saved page: <a id=fs1...></a> or <a name="fssm"...></a>.
-    bool IsHitAnchor(size_t pos) const {
-        if (StartsNoCase(FText, pos, "<a id=fs")) {
+    // A search-hit anchor left in a saved page, in the form the program writes it: an opening
+    // tag "<a id=fs1..." or "<a name="fssm"..." whose ">" is directly followed by "</a>". The
+    // position after that "</a>", or kNoPos when the tag at pos is no such anchor.
+    size_t HitAnchorEnd(size_t pos) const {
+        bool hit = StartsNoCase(FText, pos, "<a name=\"fssm\"");
+        if (!hit && StartsNoCase(FText, pos, "<a id=fs")) {
             const size_t d = pos + 8;
-            return d < FText.size() && FText[d] >= '1' && FText[d] <= '9';
+            hit = d < FText.size() && FText[d] >= '1' && FText[d] <= '9';
         }
-        return StartsNoCase(FText, pos, "<a name=\"fssm\"");
+        if (!hit) return kNoPos;
+        const size_t close = FindTagEnd(FText, pos);
+        if (close == kNoPos || !StartsNoCase(FText, close + 1, "</a>")) return kNoPos;
+        return close + 5;
     }
 
     void DoTag() {
         const size_t tagStart = FCur;
-        if (FDocument && IsHitAnchor(tagStart)) {
-            const size_t end = FindNoCase(FText, "></a>", tagStart);
-            if (end != std::string_view::npos) {
+        if (FDocument) {
+            const size_t end = HitAnchorEnd(tagStart);
+            if (end != kNoPos) {
                 Write(FCopied, tagStart);
-                FCopied = FCur = end + 5;
+                FCopied = FCur = end;
                 return;
             }
+        }
+        // Scripts, style sheets and text areas are passed over whole: no words, no links.
+        const size_t rawEnd = RawTextElementEnd(FText, tagStart);
+        if (rawEnd != kNoPos) {
+            FCur = rawEnd;
+            return;
         }
         const size_t tagEnd = FindTagEnd(FText, tagStart);
         if (tagEnd == kNoPos) {
@@ -339,7 +342,7 @@ class TCompiler {
         const std::string_view attrs = FText.substr(nameEnd, tagEnd - nameEnd);
         const bool nameEndsClean = nameEnd == tagEnd || IsBlank(FText[nameEnd]);
 
-        if (name.size() == 1 && Lower(name[0]) == 'a' && nameEndsClean) {
+        if (name.size() == 1 && LowerCaseAscii(name[0]) == 'a' && nameEndsClean) {
             DoAnchorTag(tagStart, tagEnd, closing, attrs);
         }
         if (FDocument && !closing && IsDocumentUnitTag(FText, tagStart)) {
@@ -351,8 +354,8 @@ class TCompiler {
             tagStart + 6 < FText.size() && FText[tagStart + 6] >= '1' &&
             FText[tagStart + 6] <= '9') {
             DoNoteAnchor(tagStart + 6);
-        } else if (name.size() == 2 && Lower(name[0]) == 't' && Lower(name[1]) == 'd' &&
-                   nameEndsClean) {
+        } else if (name.size() == 2 && LowerCaseAscii(name[0]) == 't' &&
+                   LowerCaseAscii(name[1]) == 'd' && nameEndsClean) {
             if (closing) {
                 FInNoteTitle = false;
             } else {

@@ -6,6 +6,7 @@
 #include "foundation/Books/MorvaAnchors.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 namespace {
@@ -15,17 +16,6 @@ constexpr const char* kExcerptGap = " <b>...</b> ";
 // Line: the caller's (a builtin both gcc and clang fill in at the call).
 [[noreturn]] void DocAssert(const std::string& message, int line = __builtin_LINE()) {
     throw EInternalException(message + " (DocReaders, line " + std::to_string(line) + ")");
-}
-
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool StartsNoCase(std::string_view text, size_t pos, std::string_view word) {
-    if (pos > text.size() || text.size() - pos < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(text[pos + i]) != word[i]) return false;
-    return true;
 }
 
 bool IsBlank(char c) {
@@ -45,7 +35,7 @@ bool ReadCharset(std::string_view text, size_t pos, bool& utf8) {
            (std::isalnum(static_cast<unsigned char>(text[q])) || text[q] == '-' || text[q] == '_'))
         ++q;
     std::string name;
-    for (size_t i = p; i < q; ++i) name += Lower(text[i]);
+    for (size_t i = p; i < q; ++i) name += LowerCaseAscii(text[i]);
     utf8 = name == "utf-8" || name == "utf8";
     return true;
 }
@@ -95,6 +85,23 @@ bool IsDocumentUnitTag(std::string_view text, size_t pos) {
         return true;
     return StartsNoCase(text, n, "blockquote") || StartsNoCase(text, n, "li") ||
            StartsNoCase(text, n, "div") || StartsNoCase(text, n, "br");
+}
+
+size_t NextDocumentUnitTag(std::string_view text, size_t pos) {
+    while (pos < text.size()) {
+        pos = text.find('<', pos);
+        if (pos == std::string_view::npos) break;
+        if (IsDocumentUnitTag(text, pos)) return pos;
+        const size_t raw = RawTextElementEnd(text, pos);
+        if (raw != kNoPos) {
+            pos = raw;
+            continue;
+        }
+        const size_t close = FindTagEnd(text, pos);
+        if (close == kNoPos) break;
+        pos = close + 1;
+    }
+    return text.size();
 }
 
 TWordScanOptions DocumentScanOptions(const TDocumentHead& head, bool notes) {
@@ -157,17 +164,25 @@ std::string TDocReader::GetPageHead(int32_t, std::string_view headExtra, std::st
     return text;
 }
 
-void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count,
-                              int32_t position) const {
+void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count, int32_t position,
+                              int32_t words) const {
     if (!FNotes) {
+        TWordScanner scanner(DocumentScanOptions(FHead, FNotes));
+        scanner.WordIndex = words;
         while (count < position && pos < text.size()) {
-            if (text[pos] == '<') {
-                if (IsDocumentUnitTag(text, pos)) ++count;
-                const size_t close = FindTagEnd(text, pos);
-                pos = close == kNoPos ? text.size() : close + 1;
-            } else {
-                ++pos;
+            const size_t unit = NextDocumentUnitTag(text, pos);
+            // A position full of words goes on in the next one.
+            while (count < position) {
+                scanner.ScanWords(text, pos, kDocumentPositionWords, unit);
+                if (pos >= unit || scanner.WordIndex != kDocumentPositionWords) break;
+                ++count;
+                scanner.WordIndex = 0;
             }
+            if (count >= position || unit >= text.size()) break;
+            ++count;
+            scanner.WordIndex = 0;
+            const size_t close = FindTagEnd(text, unit);
+            pos = close == kNoPos ? text.size() : close + 1;
         }
         if (count < position) pos = text.size();
         return;
@@ -205,7 +220,7 @@ std::string TDocReader::GetHitsText(const TOccurrenceList& list, bool wholeSecti
             if (!FNotes && record.Position < paragraphs) DocAssert("Assertion failure");
             if (excerptOpen) closeExcerpt(true);
             current = record.Position;
-            SeekPosition(text, cursor, paragraphs, current);
+            SeekPosition(text, cursor, paragraphs, current, scanner.WordIndex);
             scanner.WordIndex = 0;
             scanner.PrevWordStart = kNoPos;
             if (!wholeSection) copyFrom = cursor;

@@ -48,6 +48,14 @@ TDocumentHead ScanDocumentHead(std::string_view text);
 // "li", "div" or "br". The document indexer numbers positions by the same rule.
 bool IsDocumentUnitTag(std::string_view text, size_t pos);
 
+// The next tag at or after pos that opens a text position (IsDocumentUnitTag), passing over
+// other tags and raw-text elements whole; the text's size when there is none.
+size_t NextDocumentUnitTag(std::string_view text, size_t pos);
+
+// A text position of a user document holds at most this many words; the words after them go on
+// in the next position, for the indexer and the readers alike.
+inline constexpr int32_t kDocumentPositionWords = kMaxIndexWordNumber + 1;
+
 // The word-scanner options of a user document (notes = false) or a notes file: apostrophes in
 // words for documents only, UTF-8 as the head decides.
 TWordScanOptions DocumentScanOptions(const TDocumentHead& head, bool notes);
@@ -86,8 +94,10 @@ class TDocReader : public TMorvaReader {
 
   private:
     std::string_view Text() const;
-    // Moves pos onward to where the unit of position begins.
-    void SeekPosition(std::string_view text, size_t& pos, int32_t& count, int32_t position) const;
+    // Moves pos onward to where the unit of position begins; count is the position at pos and
+    // words the number of the next word there.
+    void SeekPosition(std::string_view text, size_t& pos, int32_t& count, int32_t position,
+                      int32_t words) const;
 
     bool FNotes;
     int32_t FPub;

@@ -8,17 +8,6 @@ namespace orinthe {
 
 namespace {
 
-// The first place of a lower-case ASCII needle at or after From, ignoring case; npos if none.
-size_t FindNoCase(std::string_view text, std::string_view needle, size_t from) {
-    if (needle.size() > text.size()) return std::string_view::npos;
-    for (size_t i = from; i + needle.size() <= text.size(); ++i) {
-        size_t j = 0;
-        while (j < needle.size() && LowerCaseAscii(text[i + j]) == needle[j]) ++j;
-        if (j == needle.size()) return i;
-    }
-    return std::string_view::npos;
-}
-
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlankChar(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlankChar(s.back())) s.remove_suffix(1);

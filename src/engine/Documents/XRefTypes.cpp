@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Documents/CompilerClasses.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -10,11 +11,6 @@ namespace {
 
 void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void AppendU32(std::string& out, uint32_t v) {
@@ -36,11 +32,11 @@ void EncodeXRefHeader(const TXRefHeaderRecord& header, std::span<uint8_t, kXRefH
 
 TXRefHeaderRecord DecodeXRefHeader(std::span<const uint8_t, kXRefHeaderSize> bytes) {
     TXRefHeaderRecord header;
-    header.Size = GetU32(&bytes[XRefHeader::Size]);
+    header.Size = LoadU32LE(&bytes[XRefHeader::Size]);
     header.Encoding = bytes[XRefHeader::Encoding];
-    header.Version = GetU32(&bytes[XRefHeader::Version]);
-    header.Pub = static_cast<int32_t>(GetU32(&bytes[XRefHeader::Pub]));
-    header.Book = static_cast<int32_t>(GetU32(&bytes[XRefHeader::Book]));
+    header.Version = LoadU32LE(&bytes[XRefHeader::Version]);
+    header.Pub = static_cast<int32_t>(LoadU32LE(&bytes[XRefHeader::Pub]));
+    header.Book = static_cast<int32_t>(LoadU32LE(&bytes[XRefHeader::Book]));
     return header;
 }
 
@@ -58,8 +54,8 @@ TXRefVerseRecord DecodeXRefVerseRecord(std::span<const uint8_t, kXRefVerseRecord
     record.EndVerse = bytes[XRefVerse::EndVerse];
     record.StartVerse = bytes[XRefVerse::StartVerse];
     record.Chapter = bytes[XRefVerse::Chapter];
-    record.FirstEntry = GetU32(&bytes[XRefVerse::FirstEntry]);
-    record.EntryCount = GetU32(&bytes[XRefVerse::EntryCount]);
+    record.FirstEntry = LoadU32LE(&bytes[XRefVerse::FirstEntry]);
+    record.EntryCount = LoadU32LE(&bytes[XRefVerse::EntryCount]);
     return record;
 }
 
@@ -69,7 +65,7 @@ void EncodeXRefEntry(const TXRefEntryRecord& entry, std::span<uint8_t, kXRefEntr
 }
 
 TXRefEntryRecord DecodeXRefEntry(std::span<const uint8_t, kXRefEntrySize> bytes) {
-    return {GetU32(&bytes[0]), GetU32(&bytes[4])};
+    return {LoadU32LE(&bytes[0]), LoadU32LE(&bytes[4])};
 }
 
 std::string BuildXRefFile(const TTOCCollection& collection) {

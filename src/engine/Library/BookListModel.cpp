@@ -12,7 +12,6 @@ namespace {
 
 using booklist_detail::TDocument;
 
-using xmlvalues::LowerAscii;
 using xmlvalues::ParseInt32;
 using xmlvalues::TrimXmlSpace;
 
@@ -70,7 +69,7 @@ int32_t TXMLBookType::Booknum() const {
 bool TXMLBookType::Ispublic() const {
     const pugi::xml_attribute attribute = FNode.attribute("ispublic");
     if (!attribute) return false;
-    const std::string text = LowerAscii(TrimXmlSpace(attribute.value()));
+    const std::string text = LowerCaseAsciiText(TrimXmlSpace(attribute.value()));
     if (text == "true") return true;
     if (text == "false") return false;
     int32_t value = 0;

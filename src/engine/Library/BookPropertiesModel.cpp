@@ -13,7 +13,6 @@ namespace {
 
 using bookprops_detail::TDocument;
 
-using xmlvalues::LowerAscii;
 using xmlvalues::ParseInt32;
 using xmlvalues::TrimXmlSpace;
 
@@ -82,7 +81,7 @@ bool TNode::ChildBool(const char* name) const {
     const std::string text = ChildText(name);
     const std::string_view trimmed = TrimXmlSpace(text);
     if (trimmed.empty()) Fail(std::string("the element \"") + name + "\" is missing or empty");
-    const std::string lower = LowerAscii(trimmed);
+    const std::string lower = LowerCaseAsciiText(trimmed);
     if (lower == "true") return true;
     if (lower == "false") return false;
     double number = 0;

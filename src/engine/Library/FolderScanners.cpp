@@ -1,5 +1,6 @@
 #include "engine/Library/FolderScanners.h"
 
+#include "engine/Books/FileTypes.h"
 #include "engine/Library/MXPPropertiesIntf.h"
 #include "engine/Library/TreeMonitors.h"
 #include "engine/UserPrompts.h"

@@ -16,13 +16,6 @@ char UpperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    return true;
-}
-
 // Compares with the ASCII letters upper-cased, then by unsigned character codes.
 int CompareTextAscii(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
@@ -68,7 +61,7 @@ void TLibraryBook::SetAttribute(const std::string& ident, const std::string& val
     if (!Attributes) Attributes.emplace();
     auto& lines = *Attributes;
     auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return SameTextAscii(LineIdent(line), ident);
+        return SameTextNoCase(LineIdent(line), ident);
     });
     if (value.empty()) {
         if (it != lines.end()) lines.erase(it);
@@ -83,7 +76,7 @@ std::string TLibraryBook::GetAttribute(const std::string& ident) const {
     if (!Attributes) return {};
     for (const auto& line : *Attributes) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && SameTextAscii(std::string_view(line).substr(0, eq), ident))
+        if (eq != std::string::npos && SameTextNoCase(std::string_view(line).substr(0, eq), ident))
             return line.substr(eq + 1);
     }
     return {};
@@ -241,6 +234,7 @@ void TLibraryBookList::Insert(int32_t i, TLibraryBookPtr book) {
         throw EInternalException("LibraryBooks: list index out of bounds (" + std::to_string(i) +
                                  ")");
     FItems.insert(FItems.begin() + i, book);
+    FLookup.reset();  // list order decides among books of one identifier
     IndexAdded(book);
 }
 
@@ -273,16 +267,47 @@ int32_t TLibraryBookList::IndexOf(const TLibraryBook* book) const {
 void TLibraryBookList::Clear() {
     FItems.clear();
     if (FIndex) FIndex->clear();
+    FLookup.reset();
 }
 
+namespace {
+
+bool IDBefore(const TLibraryBookPtr& a, const TLibraryBookPtr& b) {
+    return CompareBookIDs(a->GetBookID(), b->GetBookID()) < 0;
+}
+
+// The list sorted by identifier, books of one identifier in list order.
+std::vector<TLibraryBookPtr> SortedByID(const std::vector<TLibraryBookPtr>& items) {
+    std::vector<TLibraryBookPtr> sorted(items);
+    std::stable_sort(sorted.begin(), sorted.end(), IDBefore);
+    return sorted;
+}
+
+// Behind every book with an identifier not above its own, as an append and re-sort gives.
+void InsertSorted(std::vector<TLibraryBookPtr>& sorted, const TLibraryBookPtr& book) {
+    sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), book, IDBefore), book);
+}
+
+void EraseBook(std::vector<TLibraryBookPtr>& sorted, const TLibraryBook* book) {
+    auto it = std::find_if(sorted.begin(), sorted.end(),
+                           [book](const TLibraryBookPtr& b) { return b.get() == book; });
+    if (it != sorted.end()) sorted.erase(it);
+}
+
+}  // namespace
+
 TLibraryBookPtr TLibraryBookList::FindByID(TBookID id) const {
-    return FindBook(id.Pub, id.Book);
+    if (!FLookup) FLookup = SortedByID(FItems);
+    const auto it = std::lower_bound(FLookup->begin(), FLookup->end(), id,
+                                     [](const TLibraryBookPtr& b, TBookID key) {
+                                         return CompareBookIDs(b->GetBookID(), key) < 0;
+                                     });
+    if (it == FLookup->end() || CompareBookIDs((*it)->GetBookID(), id) != 0) return nullptr;
+    return *it;
 }
 
 TLibraryBookPtr TLibraryBookList::FindBook(int32_t pub, int32_t book) const {
-    for (const auto& b : FItems)
-        if (b->PubNum == pub && b->BookNum == book) return b;
-    return nullptr;
+    return FindByID(TBookID{pub, book});
 }
 
 TLibraryBookPtr TLibraryBookList::FindByFileName(const std::string& name) const {
@@ -293,10 +318,7 @@ TLibraryBookPtr TLibraryBookList::FindByFileName(const std::string& name) const 
 
 void TLibraryBookList::BuildIndex() {
     if (FIndex) return;
-    FIndex.emplace(FItems);
-    std::stable_sort(FIndex->begin(), FIndex->end(), [](const auto& a, const auto& b) {
-        return CompareBookIDs(a->GetBookID(), b->GetBookID()) < 0;
-    });
+    FIndex = SortedByID(FItems);
 }
 
 void TLibraryBookList::FreeIndex() {
@@ -311,20 +333,13 @@ TLibraryBookPtr TLibraryBookList::FindIndexed(TBookID id) const {
 }
 
 void TLibraryBookList::IndexAdded(const TLibraryBookPtr& book) {
-    if (!FIndex) return;
-    // Behind every book with an identifier not above its own, as an append and re-sort gives.
-    auto at = std::upper_bound(FIndex->begin(), FIndex->end(), book,
-                               [](const TLibraryBookPtr& a, const TLibraryBookPtr& b) {
-                                   return CompareBookIDs(a->GetBookID(), b->GetBookID()) < 0;
-                               });
-    FIndex->insert(at, book);
+    if (FIndex) InsertSorted(*FIndex, book);
+    if (FLookup) InsertSorted(*FLookup, book);
 }
 
 void TLibraryBookList::IndexRemoved(const TLibraryBook* book) {
-    if (!FIndex) return;
-    auto it = std::find_if(FIndex->begin(), FIndex->end(),
-                           [book](const TLibraryBookPtr& b) { return b.get() == book; });
-    if (it != FIndex->end()) FIndex->erase(it);
+    if (FIndex) EraseBook(*FIndex, book);
+    if (FLookup) EraseBook(*FLookup, book);
 }
 
 void TLibraryBookList::SortByID() {

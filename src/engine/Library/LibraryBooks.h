@@ -145,9 +145,12 @@ class TLibraryBookList {
     int32_t IndexOf(const TLibraryBook* book) const;
     void Clear();
 
-    // The first book in list order with that identifier; null when none (linear).
+    // The first book in list order with that identifier; null when none. A binary search of a
+    // lookup sorted by identifier that the first call builds and every change keeps in step;
+    // whoever changes the identifier of a listed book calls IdentifiersChanged.
     TLibraryBookPtr FindByID(TBookID id) const;
     TLibraryBookPtr FindBook(int32_t pub, int32_t book) const;
+    void IdentifiersChanged() { FLookup.reset(); }
     // The first book whose FileName equals name (file names compare exactly); null when none.
     TLibraryBookPtr FindByFileName(const std::string& name) const;
 
@@ -174,6 +177,8 @@ class TLibraryBookList {
 
     std::vector<TLibraryBookPtr> FItems;
     std::optional<std::vector<TLibraryBookPtr>> FIndex;
+    // FindByID's own index, kept apart from the Index the callers build and free.
+    mutable std::optional<std::vector<TLibraryBookPtr>> FLookup;
 };
 
 // Negative, 0 or positive as a's identifier is below, equal to or above b's.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/Library/FolderScanners.h"
@@ -13,6 +15,25 @@
 #include "platform/Files.h"
 
 namespace orinthe {
+
+namespace {
+
+// Folders the user has been told could not be read; each is told once.
+std::set<std::string>& ToldUnreadableFolders() {
+    static std::set<std::string> folders;
+    return folders;
+}
+
+void TellUnreadableFolders(const std::vector<std::string>& folders) {
+    std::string names;
+    for (const std::string& folder : folders)
+        if (ToldUnreadableFolders().insert(folder).second) names += "\r\n" + folder;
+    if (names.empty()) return;
+    UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                               kUnreadableFolderMessage + std::string(names));
+}
+
+}  // namespace
 
 TLibraryBuilder::TLibraryBuilder(TLibraryBuilderOptions options) : FOptions(std::move(options)) {
     if (FOptions.CacheFileName.empty()) FOptions.CacheFileName = LibraryCacheFileName();
@@ -26,9 +47,11 @@ void TLibraryBuilder::Build(TLibraryBookList& books, TXRefBookList& xrefBooks, b
     xrefBooks.Clear();
     CountRootEntries();
     FCacheUsed = !force && LoadFromCache(books, xrefBooks);
+    FLibraryScanComplete = true;
     RunScanners(books, xrefBooks);
     LoadSets(sets);
-    if (!FCacheUsed) SaveToCache(books, xrefBooks);
+    // A scan that missed a folder would keep its books out until a forced rebuild.
+    if (!FCacheUsed && FLibraryScanComplete) SaveToCache(books, xrefBooks);
 }
 
 std::unique_ptr<TLibraryScanner> TLibraryBuilder::CreateScanner(TBookOrigin origin,
@@ -52,19 +75,27 @@ void TLibraryBuilder::CountRootEntries() {
 }
 
 bool TLibraryBuilder::LoadFromCache(TLibraryBookList& books, TXRefBookList& xrefBooks) const {
-    return LoadLibraryCache(FOptions.CacheFileName, FRootEntryCount, books, xrefBooks);
+    return LoadLibraryCache(FOptions.CacheFileName, FRootEntryCount, books, xrefBooks,
+                            FFolders[static_cast<size_t>(TBookOrigin::boLibrary)]);
 }
 
-void TLibraryBuilder::RunScanners(TLibraryBookList& books, TXRefBookList& xrefBooks) const {
+void TLibraryBuilder::RunScanners(TLibraryBookList& books, TXRefBookList& xrefBooks) {
+    std::vector<std::string> skipped;
     for (uint8_t o = 0; o < kBookOriginCount; ++o) {
         const auto origin = static_cast<TBookOrigin>(o);
         if (origin == TBookOrigin::boVerseList) continue;
         if (origin == TBookOrigin::boLibrary && FCacheUsed) continue;
         const std::string& folder = FFolders[o];
         if (folder.empty()) continue;
-        if (std::unique_ptr<TLibraryScanner> scanner = CreateScanner(origin, folder))
+        if (std::unique_ptr<TLibraryScanner> scanner = CreateScanner(origin, folder)) {
+            if (FOptions.ListFolder) scanner->SetFolderLister(FOptions.ListFolder);
             scanner->Scan(books, xrefBooks);
+            const std::vector<std::string>& missed = scanner->SkippedFolders();
+            if (origin == TBookOrigin::boLibrary && !missed.empty()) FLibraryScanComplete = false;
+            skipped.insert(skipped.end(), missed.begin(), missed.end());
+        }
     }
+    TellUnreadableFolders(skipped);
 }
 
 void TLibraryBuilder::LoadSets(TLibrarySetList& sets) const {
@@ -100,7 +131,8 @@ void TLibraryBuilder::LoadSets(TLibrarySetList& sets) const {
 
 void TLibraryBuilder::SaveToCache(const TLibraryBookList& books,
                                   const TXRefBookList& xrefBooks) const {
-    SaveLibraryCache(FOptions.CacheFileName, books, xrefBooks, FRootEntryCount);
+    SaveLibraryCache(FOptions.CacheFileName, books, xrefBooks, FRootEntryCount,
+                     FFolders[static_cast<size_t>(TBookOrigin::boLibrary)]);
 }
 
 std::shared_ptr<ILibraryBuilder> CreateLibraryBuilder(TLibraryBuilderOptions options) {

@@ -30,6 +30,8 @@ struct TLibraryBuilderOptions {
     std::optional<bool> UKLocale;
     // Admits the fonts books list; every font when empty.
     TFontNeedsInstall FontNeedsInstall;
+    // Lists the folders the scanners walk; platform::ListFolder when unset.
+    TLibraryScanner::TFolderLister ListFolder;
 };
 
 class TLibraryBuilder final : public ILibraryBuilder {
@@ -51,7 +53,7 @@ class TLibraryBuilder final : public ILibraryBuilder {
   private:
     void CountRootEntries();
     bool LoadFromCache(TLibraryBookList& books, TXRefBookList& xrefBooks) const;
-    void RunScanners(TLibraryBookList& books, TXRefBookList& xrefBooks) const;
+    void RunScanners(TLibraryBookList& books, TXRefBookList& xrefBooks);
     void LoadSets(TLibrarySetList& sets) const;
     void SaveToCache(const TLibraryBookList& books, const TXRefBookList& xrefBooks) const;
 
@@ -59,6 +61,7 @@ class TLibraryBuilder final : public ILibraryBuilder {
     bool FUKLocale = false;
     TLibraryPathSet FFolders;
     bool FCacheUsed = false;
+    bool FLibraryScanComplete = true;
     int32_t FRootEntryCount = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/Library/LibraryStreams.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -18,26 +19,13 @@ namespace orinthe {
 
 namespace {
 
-int32_t LoadInt32(const std::string& data, size_t offset) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(static_cast<uint8_t>(data[offset + i])) << (8 * i);
-    return static_cast<int32_t>(v);
-}
-
 void StoreInt32(std::string& data, size_t offset, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     for (size_t i = 0; i < 4; ++i) data[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 bool SameMagic(const std::array<char, 5>& magic) {
-    for (size_t i = 0; i < 5; ++i)
-        if (LowerAscii(magic[i]) != LowerAscii(kLibraryCacheMagic[i])) return false;
-    return true;
+    return SameTextNoCase(std::string_view(magic.data(), magic.size()), kLibraryCacheMagic);
 }
 
 [[noreturn]] void Damaged(const std::string& fileName, const std::string& problem) {
@@ -56,6 +44,10 @@ void CheckRecords(const std::string& fileName, size_t fileSize, int32_t offset, 
         Damaged(fileName, std::to_string(count) + " " + what + " cannot fit in the file");
 }
 
+std::string FolderKey(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 }  // namespace
 
 TLibraryCache::TLibraryCache(std::string fileName) : FFileName(std::move(fileName)) {}
@@ -68,22 +60,42 @@ void TLibraryCache::Open() {
     const std::string& data = *FData;
     if (data.size() < static_cast<size_t>(kLibraryCacheHeaderSize)) return;
     std::memcpy(FHeader.Magic.data(), data.data() + LibraryCacheHeader::Magic, 5);
-    FHeader.Version = LoadInt32(data, LibraryCacheHeader::Version);
-    FHeader.BookCount = LoadInt32(data, LibraryCacheHeader::BookCount);
-    FHeader.BookOffset = LoadInt32(data, LibraryCacheHeader::BookOffset);
-    FHeader.XRefCount = LoadInt32(data, LibraryCacheHeader::XRefCount);
-    FHeader.XRefOffset = LoadInt32(data, LibraryCacheHeader::XRefOffset);
-    FHeader.Stamp = LoadInt32(data, LibraryCacheHeader::Stamp);
+    FHeader.Version = Int32At(data, LibraryCacheHeader::Version);
+    FHeader.BookCount = Int32At(data, LibraryCacheHeader::BookCount);
+    FHeader.BookOffset = Int32At(data, LibraryCacheHeader::BookOffset);
+    FHeader.XRefCount = Int32At(data, LibraryCacheHeader::XRefCount);
+    FHeader.XRefOffset = Int32At(data, LibraryCacheHeader::XRefOffset);
+    FHeader.Stamp = Int32At(data, LibraryCacheHeader::Stamp);
 }
 
-bool TLibraryCache::IsValid(int32_t stamp) const {
-    return IsOpen() && SameMagic(FHeader.Magic) && FHeader.Version == kLibraryCacheVersion &&
-           FHeader.Stamp == stamp;
+bool TLibraryCache::IsValid(int32_t stamp, const std::string& folder) const {
+    if (!IsOpen() || !SameMagic(FHeader.Magic) || FHeader.Version != kLibraryCacheVersion ||
+        FHeader.Stamp != stamp)
+        return false;
+    const std::optional<std::string> written = Folder();
+    return written && *written == FolderKey(folder);
+}
+
+std::optional<std::string> TLibraryCache::Folder() const {
+    if (!IsOpen()) return std::nullopt;
+    const std::string& data = *FData;
+    const size_t tag = std::strlen(kLibraryCacheFolderTag);
+    if (data.size() < kLibraryCacheHeaderSize + kLibraryCacheTrailerSize) return std::nullopt;
+    if (data.compare(data.size() - tag, tag, kLibraryCacheFolderTag) != 0) return std::nullopt;
+    const size_t lengthAt = data.size() - kLibraryCacheTrailerSize;
+    const size_t length = static_cast<uint8_t>(data[lengthAt]) |
+                          (static_cast<size_t>(static_cast<uint8_t>(data[lengthAt + 1])) << 8);
+    if (length > lengthAt - kLibraryCacheHeaderSize) return std::nullopt;
+    return data.substr(lengthAt - length, length);
 }
 
 void TLibraryCache::Load(TLibraryBookList& books, TXRefBookList& xrefBooks) {
     if (!IsOpen()) throw EInternalException("LibraryCaches: Load needs an open cache");
-    const std::string& data = *FData;
+    // The records end where the folder trailer begins.
+    const std::optional<std::string> folder = Folder();
+    const std::string data =
+        folder ? FData->substr(0, FData->size() - kLibraryCacheTrailerSize - folder->size())
+               : *FData;
     CheckRecords(FFileName, data.size(), FHeader.BookOffset, FHeader.BookCount, kMinBookRecordSize,
                  "book records");
     CheckRecords(FFileName, data.size(), FHeader.XRefOffset, FHeader.XRefCount, kMinXRefRecordSize,
@@ -117,7 +129,7 @@ void TLibraryCache::Close() {
 }
 
 void TLibraryCache::Save(const TLibraryBookList& books, const TXRefBookList& xrefBooks,
-                         int32_t stamp) {
+                         int32_t stamp, const std::string& folder) {
     Close();
     std::ostringstream body;
     int32_t bookCount = 0;
@@ -142,11 +154,18 @@ void TLibraryCache::Save(const TLibraryBookList& books, const TXRefBookList& xre
     StoreInt32(data, LibraryCacheHeader::XRefOffset, static_cast<int32_t>(xrefOffset));
     StoreInt32(data, LibraryCacheHeader::Stamp, stamp);
     data += body.str();
+    const std::string key = FolderKey(folder);
+    if (key.size() > UINT16_MAX)
+        throw EInternalException("LibraryCaches: the library folder's name is too long");
+    data += key;
+    data += static_cast<char>(key.size() & 0xFF);
+    data += static_cast<char>(key.size() >> 8);
+    data += kLibraryCacheFolderTag;
 
-    const std::filesystem::path folder = std::filesystem::path(FFileName).parent_path();
-    if (!folder.empty()) {
+    const std::filesystem::path parent = std::filesystem::path(FFileName).parent_path();
+    if (!parent.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        std::filesystem::create_directories(parent, ec);
         // A failure shows in the write below, with the file's name.
     }
     platform::WriteFileAtomic(FFileName, data);
@@ -181,7 +200,7 @@ int32_t LibraryCacheStamp(const std::string& libraryFolder) {
 }
 
 bool LoadLibraryCache(const std::string& fileName, int32_t stamp, TLibraryBookList& books,
-                      TXRefBookList& xrefBooks) {
+                      TXRefBookList& xrefBooks, const std::string& folder) {
     TLibraryCache cache(fileName);
     try {
         cache.Open();
@@ -189,7 +208,7 @@ bool LoadLibraryCache(const std::string& fileName, int32_t stamp, TLibraryBookLi
         AddAppLog(std::string("Library cache not read: ") + e.what());
         return false;
     }
-    if (!cache.IsValid(stamp)) return false;
+    if (!cache.IsValid(stamp, folder)) return false;
     try {
         cache.Load(books, xrefBooks);
     } catch (const ELibraryCacheError& e) {
@@ -201,9 +220,9 @@ bool LoadLibraryCache(const std::string& fileName, int32_t stamp, TLibraryBookLi
 }
 
 bool SaveLibraryCache(const std::string& fileName, const TLibraryBookList& books,
-                      const TXRefBookList& xrefBooks, int32_t stamp) {
+                      const TXRefBookList& xrefBooks, int32_t stamp, const std::string& folder) {
     try {
-        TLibraryCache(fileName).Save(books, xrefBooks, stamp);
+        TLibraryCache(fileName).Save(books, xrefBooks, stamp, folder);
         return true;
     } catch (const std::exception& e) {
         AddAppLog(std::string("Library cache not written: ") + e.what());

@@ -12,6 +12,8 @@
 //   25  4  stamp: the number of entries directly in the library folder when it was written
 //   29     book records (TLibraryBook::SaveToStream), then cross-reference records
 //          (TXRefBook::SaveToStream)
+//   then the folder trailer: the library folder the cache describes (its bytes), their count
+//          as a u16, and "ORLCF". A cache without it, or for another folder, is not valid.
 //
 // The cache lives in the user's data folder (LibraryCacheFileName). The file is written whole to
 // a temporary file and renamed over the old one. A cache whose header does not match is simply
@@ -36,6 +38,8 @@ inline constexpr const char* kLibraryCacheFileName = "librarycache.dat";
 inline constexpr const char* kLibraryCacheMagic = "ORLCX";
 inline constexpr int32_t kLibraryCacheVersion = 14;
 inline constexpr int32_t kLibraryCacheHeaderSize = 29;
+inline constexpr const char* kLibraryCacheFolderTag = "ORLCF";
+inline constexpr size_t kLibraryCacheTrailerSize = 2 + 5;
 
 // Field offsets of the header.
 namespace LibraryCacheHeader {
@@ -77,8 +81,11 @@ class TLibraryCache {
     // Reads the file when it exists; a missing file leaves the cache closed. Raises
     // platform::EFileError when the file exists but cannot be read.
     void Open();
-    // Open, with the magic, the version and the stamp as expected.
-    bool IsValid(int32_t stamp) const;
+    // Open, with the magic, the version and the stamp as expected, and written for the library
+    // folder (compared with a trailing "/").
+    bool IsValid(int32_t stamp, const std::string& folder = {}) const;
+    // The library folder the file was written for; empty when it names none.
+    std::optional<std::string> Folder() const;
     // Appends the cached books and cross-reference books to the lists. The whole body is read
     // first: a damaged one raises ELibraryCacheError and leaves both lists as they were.
     void Load(TLibraryBookList& books, TXRefBookList& xrefBooks);
@@ -87,7 +94,8 @@ class TLibraryCache {
     // library-origin books with a book number above 0 and a file name are written; every
     // cross-reference book is. Raises platform::EFileError, or EInternalException for a text
     // too long for the file.
-    void Save(const TLibraryBookList& books, const TXRefBookList& xrefBooks, int32_t stamp);
+    void Save(const TLibraryBookList& books, const TXRefBookList& xrefBooks, int32_t stamp,
+              const std::string& folder = {});
     // Deletes the file; true when it was deleted.
     bool Delete();
 
@@ -109,9 +117,10 @@ int32_t LibraryCacheStamp(const std::string& libraryFolder);
 // damaged, is logged (and a damaged one deleted) and gives false; nothing here raises for the
 // file's sake.
 bool LoadLibraryCache(const std::string& fileName, int32_t stamp, TLibraryBookList& books,
-                      TXRefBookList& xrefBooks);
+                      TXRefBookList& xrefBooks, const std::string& folder = {});
 // The writing side: false, with the failure logged, when the cache could not be written.
 bool SaveLibraryCache(const std::string& fileName, const TLibraryBookList& books,
-                      const TXRefBookList& xrefBooks, int32_t stamp);
+                      const TXRefBookList& xrefBooks, int32_t stamp,
+                      const std::string& folder = {});
 
 }  // namespace orinthe

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/Books/FileTypes.h"
 #include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryCaches.h"
 #include "engine/Library/LibraryScanners.h"
@@ -29,16 +30,6 @@ TLibraryAccess TheAccess = laWritable;
 
 bool IsUserOrigin(TBookOrigin origin) {
     return origin != TBookOrigin::boLibrary;
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool SameAsciiText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
 }
 
 // The name relative to the folder; the name itself when it lies on another root.
@@ -244,6 +235,7 @@ void TLibraryManager::NumberUserDocuments() {
         book->BookNum = FNextUserNumber++;
         FUserNumbers[{book->Origin, book->FileName}] = book->BookNum;
     }
+    FBooks.IdentifiersChanged();
 }
 
 void TLibraryManager::Changed() {
@@ -336,6 +328,12 @@ void TLibraryManager::RemoveUserFile(const std::string& fileName) {
     const TLibraryBookPtr book = FBooks.FindByFileName(fileName);
     if (!book) return;
     FBooks.Remove(book.get());
+    if (!platform::FileExists(fileName)) {
+        // Its word index and cross-references go with it: a file of that name that comes back
+        // older would find them and take them as current.
+        platform::RemoveFile(IndexFileNameFor(fileName, kDocumentPublisher));
+        platform::RemoveFile(XRefFileNameFor(fileName, kDocumentPublisher));
+    }
     NumberUserDocuments();
     Changed();
     NotifySubscribers(book, TFileChangeKind::fcRemoved);
@@ -347,7 +345,7 @@ void TLibraryManager::GetBooksInCategory(const std::string& category,
                                          TLibraryBookList& list) const {
     for (const TLibraryBookPtr& book : FBooks) {
         if (book->FileName.empty() || book->BookNum <= 0) continue;
-        if (category.empty() || SameAsciiText(book->Category, category)) list.Add(book);
+        if (category.empty() || SameTextNoCase(book->Category, category)) list.Add(book);
     }
 }
 

@@ -22,6 +22,7 @@ TLibraryBookPtr TLibraryScanner::ReadBookFile(const std::string&) {
 void TLibraryScanner::Scan(TLibraryBookList& books, TXRefBookList& xrefBooks) {
     std::string root = FRootFolder;
     if (root.empty() || root.back() != '/') root += '/';
+    FSkipped.clear();
     ScanFolder(root, books, xrefBooks);
 }
 
@@ -29,9 +30,10 @@ void TLibraryScanner::ScanFolder(const std::string& folder, TLibraryBookList& bo
                                  TXRefBookList& xrefBooks) {
     std::vector<platform::TFolderEntry> entries;
     try {
-        entries = platform::ListFolder(folder);
+        entries = FLister ? FLister(folder) : platform::ListFolder(folder);
     } catch (const platform::EFileError& e) {
         AddAppLog(std::string("Library scan skips a folder: ") + e.what() + " " + folder);
+        FSkipped.push_back(folder);
         return;
     }
     std::sort(entries.begin(), entries.end(),

@@ -11,16 +11,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Library/XRefBooks.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
 // The report of a file that could not be processed: its full path, then the error message.
 inline constexpr const char* kScanFileErrorMessage =
     "An error occurred processing the file %s. The error message is:\r\n\r\n%s";
+
+// The report of folders a scan could not read; their names follow, one a line.
+inline constexpr const char* kUnreadableFolderMessage =
+    "These folders could not be read; their books are missing from the library until they can "
+    "be read:";
 
 // A file found by the walk.
 struct TScanEntry {
@@ -42,8 +50,14 @@ class TLibraryScanner {
     bool Recursive() const { return FRecursive; }
     void SetRecursive(bool recursive) { FRecursive = recursive; }
 
-    // Walks the root folder ("/" added when missing), calling ProcessFile for every file.
+    // Walks the root folder ("/" added when missing), calling ProcessFile for every file. A
+    // folder that cannot be listed is logged, skipped and kept in SkippedFolders.
     void Scan(TLibraryBookList& books, TXRefBookList& xrefBooks);
+    // Lists a folder for the walk; platform::ListFolder when unset (tests make it fail).
+    using TFolderLister = std::function<std::vector<platform::TFolderEntry>(const std::string&)>;
+    void SetFolderLister(TFolderLister lister) { FLister = std::move(lister); }
+    // The folders the last scan could not read: what it found is not the whole library.
+    const std::vector<std::string>& SkippedFolders() const { return FSkipped; }
 
     // The library book of one file; null when the file is no book. The base makes none.
     virtual TLibraryBookPtr ReadBookFile(const std::string& fileName);
@@ -58,6 +72,8 @@ class TLibraryScanner {
 
     std::string FRootFolder;
     bool FRecursive = false;
+    std::vector<std::string> FSkipped;
+    TFolderLister FLister;
 };
 
 // The message of a file that could not be processed.

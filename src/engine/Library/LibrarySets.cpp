@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
@@ -95,10 +97,18 @@ TLibrarySetPtr LoadLibrarySet(const std::string& fileName) {
     set->LongName = ReadText(ini, kSetPropertiesSection, kSetLongNameKey);
     set->ShortName = ReadText(ini, kSetPropertiesSection, kSetShortNameKey);
     set->Category = ReadText(ini, kSetPropertiesSection, kSetCategoryKey);
+    // The section is read once: a set of many volumes stays linear. Keys compare without case
+    // and the first of a name wins, as the ini reader has it.
+    std::unordered_map<std::string, std::string> contents;
+    for (auto& [key, value] : ini.SectionValues(kSetContentsSection))
+        contents.try_emplace(LowerCaseAsciiText(key), std::move(value));
+    const std::string prefix = LowerCaseAsciiText(kSetBookKeyPrefix);
     set->Books.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const TNumberPair pair = ParseNumberPair(
-            ReadText(ini, kSetContentsSection, kSetBookKeyPrefix + std::to_string(i)));
+        const auto found = contents.find(prefix + std::to_string(i));
+        const std::string value =
+            found == contents.end() ? std::string() : std::string(TrimBlanks(found->second));
+        const TNumberPair pair = ParseNumberPair(value);
         set->Books[static_cast<size_t>(i)] = TBookID{pair.First, pair.Second};
     }
     return set;

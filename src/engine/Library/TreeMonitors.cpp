@@ -36,10 +36,6 @@ std::unique_ptr<TMonitorManager> TheMonitorManager;
 
 }  // namespace
 
-bool IsHTMLFileName(const std::string& fileName) {
-    return HasFileExt(fileName, ".html") || HasFileExt(fileName, ".htm");
-}
-
 void ListFolderFiles(const std::string& folder, const TFileNameFilter& filter,
                      TFileDateList& list) {
     if (folder.empty()) return;

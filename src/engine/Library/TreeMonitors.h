@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "engine/Books/FileTypes.h"
 #include "engine/Library/FileNotifiers.h"
 #include "engine/Library/LibraryBooks.h"
 
@@ -21,8 +22,6 @@ namespace orinthe {
 
 // Admits a file by its name.
 using TFileNameFilter = std::function<bool(const std::string& fileName)>;
-// Admits names ending in ".html" or ".htm", without regard to case.
-bool IsHTMLFileName(const std::string& fileName);
 
 // Full file names with their packed DOS dates. File names compare exactly.
 using TFileDateList = std::map<std::string, int32_t>;

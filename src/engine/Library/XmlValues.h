@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/GlobalUtils.h"
 #include "foundation/Text/Unicode.h"
 
 namespace orinthe::xmlvalues {
@@ -19,13 +20,6 @@ inline std::string_view TrimXmlSpace(std::string_view s) {
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
-}
-
-inline std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
 }
 
 // A decimal integer with optional blanks around it and an optional "+".
@@ -64,7 +58,7 @@ inline std::string DeclaredEncoding(std::string_view bytes) {
     if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
     const size_t close = decl.find(decl[i], i + 1);
     if (close == std::string_view::npos) return {};
-    return LowerAscii(decl.substr(i + 1, close - i - 1));
+    return LowerCaseAsciiText(decl.substr(i + 1, close - i - 1));
 }
 
 // Loads Bytes into Xml as UTF-8 and checks its document element is Root. 8-bit files (declared

@@ -8,6 +8,8 @@
 #include "engine/Documents/NoteFiles.h"
 #include "engine/Links/TSK.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Logs/AppLogs.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
@@ -135,11 +137,24 @@ TXRefViewNode* TCrossReferenceTree::GetRootNode() {
     return static_cast<TXRefViewNode*>(&FViewManager.Root());
 }
 
-IXRefListPtr TCrossReferenceTree::FileXRefs(const std::string& xrefFileName) {
+IXRefListPtr TCrossReferenceTree::FileXRefs(const std::string& xrefFileName,
+                                            const std::string& indexFileName) {
     if (!FOpener) FOpener = NewFileOpener();
-    TXRFReader reader;  // closed by its destructor, also after an error
     IXRefListPtr list;
-    if (reader.Open(xrefFileName, FOpener)) reader.GetXRefs(list, FVerse);
+    try {
+        TXRFReader reader;  // closed by its destructor, also after an error
+        if (reader.Open(xrefFileName, FOpener)) reader.GetXRefs(list, FVerse);
+    } catch (const EBookReadError& e) {
+        list.reset();
+        if (!indexFileName.empty()) {
+            AddAppLog("Damaged cross-reference file removed, rebuilt at the next compile: " +
+                      xrefFileName + ": " + e.what());
+            platform::RemoveFile(indexFileName);
+            platform::RemoveFile(xrefFileName);
+        } else if (FDamagedLogged.insert(xrefFileName).second) {
+            AddAppLog("Damaged cross-reference file skipped: " + xrefFileName + ": " + e.what());
+        }
+    }
     return list;
 }
 
@@ -158,16 +173,23 @@ void TCrossReferenceTree::SetVerse(TVerseRef verse) {
             const std::string notes = FUpkeep->NoteFileName(*book);
             if (!notes.empty()) {
                 FUpkeep->UpdateNotes(notes, *book);
-                const std::string notesXRef = XRefFileNameFor(notes, NotesPublisher(*book));
+                const int32_t notesPub = NotesPublisher(*book);
+                const std::string notesXRef = XRefFileNameFor(notes, notesPub);
+                const std::string notesIndex = IndexFileNameFor(notes, notesPub);
                 if (!IsBible(*book)) {
-                    noteList = FileXRefs(notesXRef);
+                    noteList = FileXRefs(notesXRef, notesIndex);
                 } else if (!bibleNotesDone) {
                     bibleNotesDone = true;
-                    noteList = FileXRefs(notesXRef);
+                    noteList = FileXRefs(notesXRef, notesIndex);
                 }
             }
         }
-        if (!IsBible(*book)) bookList = FileXRefs(XRefFileNameFor(book->FileName, book->PubNum));
+        if (!IsBible(*book)) {
+            const bool compiled = book->BookType == TBookType::btUnstructured;
+            bookList = FileXRefs(
+                XRefFileNameFor(book->FileName, book->PubNum),
+                compiled ? IndexFileNameFor(book->FileName, book->PubNum) : std::string());
+        }
         const bool any =
             (bookList && bookList->GetCount() > 0) || (noteList && noteList->GetCount() > 0);
         if (any)

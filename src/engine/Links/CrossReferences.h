@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,11 @@ class TCrossReferenceTree {
     TCrossReferenceTree& operator=(const TCrossReferenceTree&) = delete;
 
     TXRefViewNode* GetRootNode();
-    // Gathers the verse's cross-references and rebuilds the tree. Errors of a ".xrf" file, of
-    // the index upkeep and of file access reach the caller (every file is closed again); a
-    // damaged collection entry is logged and gives what could be read.
+    // Gathers the verse's cross-references and rebuilds the tree. Errors of the index upkeep and
+    // of file access reach the caller (every file is closed again). A damaged ".xrf" file is
+    // skipped and logged (once per file); a user document's or notes file's is removed with its
+    // word index, so its next compile rebuilds both. A damaged collection entry is logged and
+    // gives what could be read.
     void SetVerse(TVerseRef verse);
     // Forgets the verse; the gathered lists and the tree stay.
     void ClearVerse() { FVerse = 0; }
@@ -129,7 +132,9 @@ class TCrossReferenceTree {
     bool IncludeNotes = false;
 
   private:
-    IXRefListPtr FileXRefs(const std::string& xrefFileName);
+    // IndexFileName: the word index of the compiled file the ".xrf" belongs to (a user document
+    // or notes file), removed with a damaged ".xrf"; empty for a book's own.
+    IXRefListPtr FileXRefs(const std::string& xrefFileName, const std::string& indexFileName);
     void FillNode(TViewNode& node);
     void OrderSetNode(TViewNode& node);
 
@@ -142,6 +147,7 @@ class TCrossReferenceTree {
     TBookXRefs FXRefs;
     TLibraryBookList FCollectionBooks;
     TLibraryBookPtr FNotesBook;
+    std::set<std::string> FDamagedLogged;
 };
 
 }  // namespace orinthe

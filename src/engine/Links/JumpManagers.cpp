@@ -1,5 +1,6 @@
 #include "engine/Links/JumpManagers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
@@ -20,23 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The index of the first line named so, or -1.
 int32_t FindParam(const TParamLines& params, std::string_view name) {
     for (size_t i = 0; i < params.size(); ++i) {
         std::string_view line = params[i];
         size_t eq = line.find('=');
-        if (eq != std::string_view::npos && SameTextAscii(line.substr(0, eq), name))
+        if (eq != std::string_view::npos && SameTextNoCase(line.substr(0, eq), name))
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -62,7 +53,7 @@ int32_t IntParam(const TParamLines& params, const char* name, int32_t missing) {
 }
 
 bool IsLocalHost(const std::string& host) {
-    return host.empty() || SameTextAscii(host, "localhost");
+    return host.empty() || SameTextNoCase(host, "localhost");
 }
 
 // The path with every symbolic link resolved as far as it exists; empty when it cannot be made
@@ -71,6 +62,11 @@ fs::path RealPath(const fs::path& path) {
     std::error_code error;
     fs::path real = fs::weakly_canonical(fs::absolute(path, error), error);
     return error ? fs::path() : real;
+}
+
+bool HoldsControlByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 bool IsInside(const fs::path& file, const fs::path& folder) {
@@ -130,6 +126,11 @@ TJumpTarget TJumpManager::Resolve(TBookID context, const std::string& link) {
     const bool noScheme = url.SchemeName.empty();
     const bool localFileLink =
         noScheme || (url.Scheme == lsFile && IsLocalHost(url.HostName) && url.UserInfo.empty());
+    // A NUL or another control byte would make the name checked differ from the name opened.
+    if (localFileLink && HoldsControlByte(url.Path)) {
+        target.Refusal = "Link not followed, the file name holds a control character: " + link;
+        return target;
+    }
     if (localFileLink) {
         if (ResolveFile(context, url.Path, target.Address)) {
             target.Kind = TJumpKind::jkFile;
@@ -216,9 +217,11 @@ bool TJumpManager::ResolveFile(TBookID context, const std::string& path,
         if (!book || book->FileName.empty()) return false;
         file = fs::path(book->FileName).parent_path() / file;
     }
+    // The file checked is the file opened.
+    file = file.lexically_normal();
     std::error_code error;
     if (!fs::is_regular_file(file, error)) return false;
-    fileName = file.lexically_normal().string();
+    fileName = file.string();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Readers/Readers.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Text/LetterReplacement.h"
 #include "foundation/Text/Unicode.h"
 
@@ -12,21 +13,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& message) {
     throw EInternalException(message);
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// ASCII letters compared without case, bytes unsigned.
-int CompareNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool IsDigitByte(char c) {
@@ -196,7 +182,7 @@ void TTOCReader::SetTourFilter(const TTourSet& tours) {
             const auto place =
                 std::upper_bound(FFilterList.begin(), FFilterList.end(), name,
                                  [this](std::string_view n, int32_t e) {
-                                     return CompareNoCase(n, FBlock.EntryName(e)) < 0;
+                                     return CompareTextNoCase(n, FBlock.EntryName(e)) < 0;
                                  });
             FFilterList.insert(place, entry);
         }
@@ -212,7 +198,7 @@ int32_t TTOCReader::NameLowerBound(std::string_view name) {
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
         const auto entry = static_cast<int32_t>(FBlock.NameIndex(middle));
-        if (CompareNoCase(FBlock.EntryName(entry), name) < 0)
+        if (CompareTextNoCase(FBlock.EntryName(entry), name) < 0)
             low = middle + 1;
         else
             high = middle;
@@ -232,11 +218,11 @@ int32_t TTOCReader::FindByName(std::string_view name, int32_t group, bool topics
     int32_t k = NameLowerBound(key);
     if (k >= count) return -1;
     auto entryAt = [this](int32_t place) { return static_cast<int32_t>(FBlock.NameIndex(place)); };
-    if (CompareNoCase(FBlock.EntryName(entryAt(k)), key) != 0) return -1;
+    if (CompareTextNoCase(FBlock.EntryName(entryAt(k)), key) != 0) return -1;
     if (group < 0 && !topicsOnly) return entryAt(k);
     TContentsGroup range;
     if (group >= 0) range = FBlock.Group(group);
-    for (; k < count && CompareNoCase(FBlock.EntryName(entryAt(k)), key) == 0; ++k) {
+    for (; k < count && CompareTextNoCase(FBlock.EntryName(entryAt(k)), key) == 0; ++k) {
         const int32_t entry = entryAt(k);
         if (topicsOnly && !FBlock.Entry(entry).IsTopic()) continue;
         if (group >= 0 &&
@@ -263,7 +249,7 @@ int32_t TTOCReader::FindByPath(std::string_view path, const TBookID& /*volume*/)
     const int32_t count = FBlock.Count();
     for (int32_t k = NameLowerBound(last);
          k < count &&
-         CompareNoCase(FBlock.EntryName(static_cast<int32_t>(FBlock.NameIndex(k))), last) == 0;
+         CompareTextNoCase(FBlock.EntryName(static_cast<int32_t>(FBlock.NameIndex(k))), last) == 0;
          ++k) {
         int32_t e = static_cast<int32_t>(FBlock.NameIndex(k));
         bool matched = true;
@@ -274,7 +260,7 @@ int32_t TTOCReader::FindByPath(std::string_view path, const TBookID& /*volume*/)
                 break;
             }
             e = static_cast<int32_t>(entry.Parent);
-            if (CompareNoCase(FBlock.EntryName(e), items[static_cast<size_t>(j)]) != 0) {
+            if (CompareTextNoCase(FBlock.EntryName(e), items[static_cast<size_t>(j)]) != 0) {
                 matched = false;
                 break;
             }

@@ -10,6 +10,7 @@
 #include "engine/Readers/DateIndexedTypes.h"
 #include "foundation/Books/MorvaAnchors.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "foundation/Scripture/StrongsUtils.h"
 #include "foundation/Text/Unicode.h"
@@ -62,32 +63,6 @@ constexpr int32_t kHitStyleSize = 69;
 constexpr uint8_t kApostropheVersion[4] = {3, 0, 5, 0};
 // Writers after this version use the newer format.
 constexpr uint8_t kNewerFormatVersion[4] = {3, 8, 4, 62};
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The first place of What in Text at or after From, ASCII letters compared without case.
-size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0) {
-    if (what.empty() || text.size() < what.size()) return std::string_view::npos;
-    for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < what.size() && LowerAscii(text[i + k]) == LowerAscii(what[k])) ++k;
-        if (k == what.size()) return i;
-    }
-    return std::string_view::npos;
-}
-
-// Negative, 0 or positive; ASCII letters compared without case, bytes unsigned.
-int CompareNoCase(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 // Inserts Prefix behind every href=" of Text.
 std::string InsertAfterHrefs(std::string_view text, std::string_view prefix) {
@@ -708,7 +683,7 @@ bool FindStrongsTag(std::string_view text, size_t from, size_t limit, const std:
     while (pos < limit) {
         scanner.ScanWords(text, pos, INT32_MAX, limit);
         if (!scanner.StrongsFound) return false;
-        if (CompareNoCase(tag.TagText, number) == 0) return true;
+        if (CompareTextNoCase(tag.TagText, number) == 0) return true;
     }
     return false;
 }
@@ -1525,14 +1500,14 @@ int32_t TBookReader::GetBookmarkPosition(std::string_view name) {
     int32_t high = count;
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
-        if (CompareNoCase(FMap->Bookmark(middle).Name, name) < 0)
+        if (CompareTextNoCase(FMap->Bookmark(middle).Name, name) < 0)
             low = middle + 1;
         else
             high = middle;
     }
     if (low == count) return -1;
     const TBookmarkEntry mark = FMap->Bookmark(low);
-    return CompareNoCase(mark.Name, name) == 0 ? static_cast<int32_t>(mark.Position) : -1;
+    return CompareTextNoCase(mark.Name, name) == 0 ? static_cast<int32_t>(mark.Position) : -1;
 }
 
 int32_t TBookReader::GetSyncWordGroupCount() {

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/Books/LittleEndian.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibraryScanners.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/DosDateTimes.h"
@@ -166,11 +166,12 @@ std::shared_ptr<ITOCCache> GetTOCCache() {
     std::shared_ptr<TTOCCache>& cache = ProgramCache();
     if (!cache) {
         // Without a shared folder the cache would land in (and clear) the working folder.
-        if (GetMorvaPath(cpShared).empty())
+        const std::string folder = SharedFolderPath(kTOCCacheFolderName);
+        if (folder.empty())
             throw EInternalException(
                 "The shared folder is not set, so the contents cache "
                 "cannot be used (UnicodeCaches)");
-        auto created = std::make_shared<TTOCCache>(SharedFolderPath(kTOCCacheFolderName));
+        auto created = std::make_shared<TTOCCache>(folder);
         created->CheckVersion();
         cache = std::move(created);
     }

@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "engine/Books/FileOpeners.h"
-#include "engine/Books/LittleEndian.h"
 #include "engine/Books/MapFiles.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Readers/ContentsReaders.h"
 #include "engine/Readers/Readers.h"
 #include "engine/Sets/SetTOCReaders.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Text/LetterReplacement.h"
@@ -283,6 +283,8 @@ void TSetVolumeMgr::CreateCacheFile(const TLibraryBookList& books) {
         bytes += EncodeSetVolumeRecord(records.back());
     }
     FRecords = std::move(records);
+    // Without a shared folder the counts stay in memory.
+    if (FCachePath.empty()) return;
     try {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(FCachePath).parent_path(), ec);

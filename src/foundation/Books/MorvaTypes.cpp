@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/LittleEndian.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 namespace {
@@ -22,26 +24,12 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
 template <std::size_t N>
 int FindName(const std::array<std::string_view, N>& names, std::string_view text) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (SameTextAscii(names[i], text)) return static_cast<int>(i);
+        if (SameTextNoCase(names[i], text)) return static_cast<int>(i);
     }
     return -1;
-}
-
-uint32_t ReadU32LE(std::span<const uint8_t> bytes, std::size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
-           (static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
 void CheckHeaderSize(std::span<const uint8_t> header) {
@@ -95,10 +83,10 @@ int CompareBookFileVersion(std::span<const uint8_t> header, uint8_t major, uint8
                            uint8_t release, uint8_t build) {
     CheckHeaderSize(header);
     // In 64 bits: a damaged header with a huge major version must not wrap to "older".
-    int64_t d = static_cast<int64_t>(ReadU32LE(header, kVersionHighOffset)) -
+    int64_t d = static_cast<int64_t>(LoadU32LE(header.data() + kVersionHighOffset)) -
                 ((static_cast<int64_t>(major) << 16) + minor);
     if (d == 0) {
-        d = static_cast<int64_t>(ReadU32LE(header, kVersionLowOffset)) -
+        d = static_cast<int64_t>(LoadU32LE(header.data() + kVersionLowOffset)) -
             ((static_cast<int64_t>(release) << 16) + build);
     }
     return d < 0 ? -1 : (d > 0 ? 1 : 0);

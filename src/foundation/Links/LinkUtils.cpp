@@ -251,7 +251,9 @@ std::string BuildStrongsAnchor(std::string_view text, std::string_view strongsNu
 }
 
 bool IsBookLink(std::string_view url) {
-    std::string path = CrackLinkURL(url).Path;
+    const TCrackedURL cracked = CrackLinkURL(url);
+    if (cracked.Scheme != lsHTTP && cracked.Scheme != lsHTTPS) return false;
+    const std::string& path = cracked.Path;
     std::string_view segment = path;
     size_t slash = segment.rfind('/');
     if (slash != std::string_view::npos) segment.remove_prefix(slash + 1);

@@ -85,8 +85,9 @@ std::string BuildScriptureAnchor(std::string_view text, const TVerseRange& range
 // number, of class "fsstrongs".
 std::string BuildStrongsAnchor(std::string_view text, std::string_view strongsNumber);
 
-// True when the last segment of the link's path is "book.asp" or "verse.asp" without regard to
-// case.
+// True when the link is an http or https address whose path's last segment is "book.asp" or
+// "verse.asp" without regard to case. The program writes its links so; no other scheme (a file,
+// a script, a relative name) is taken for one.
 bool IsBookLink(std::string_view url);
 
 // Scheme numbers of a cracked link.

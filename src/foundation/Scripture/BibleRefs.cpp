@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
 
 namespace orinthe {
@@ -58,17 +59,12 @@ constexpr bool IsLower(char C) {
 constexpr bool IsLetter(char C) {
     return IsUpper(C) || IsLower(C);
 }
-constexpr char LowerAscii(char C) {
-    return IsUpper(C) ? static_cast<char>(C + ('a' - 'A')) : C;
-}
 constexpr bool IsDashChar(char C) {
     return C == '-' || C == kEnDash || C == kEmDash;
 }
 
 bool SameTextI(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return LowerAscii(X) == LowerAscii(Y);
-           });
+    return SameTextNoCase(A, B);
 }
 
 // The word without blanks and without one trailing ".".
@@ -255,10 +251,10 @@ void TRefParser::ReadNextToken(std::size_t From) {
             std::size_t Q = P + 1;
             const bool Closing = At(Q) == '/';
             if (Closing) ++Q;
-            const char N0 = LowerAscii(At(Q));
+            const char N0 = LowerCaseAscii(At(Q));
             bool Skip = false;
             if (N0 == 'b' || N0 == 'i')
-                Skip = !(N0 == 'b' && LowerAscii(At(Q + 1)) == 'r' && !IsLetter(At(Q + 2)) &&
+                Skip = !(N0 == 'b' && LowerCaseAscii(At(Q + 1)) == 'r' && !IsLetter(At(Q + 2)) &&
                          !IsDigit(At(Q + 2)));
             else if (N0 == 'a')
                 Skip = Closing && !IsLetter(At(Q + 1));
@@ -773,7 +769,7 @@ bool LookupBookName(std::string_view Text, int32_t& Book, bool Strict) {
     for (char C : Text) {
         if (C == ' ') continue;
         if (L > Max) return false;
-        Key[L++] = LowerAscii(C);
+        Key[L++] = LowerCaseAscii(C);
     }
     if (L > 0 && Key[L - 1] == '.') --L;
     if (L < 2 || L > Max) return false;
@@ -853,7 +849,7 @@ TTokenKind GetTokenType(std::string_view Token, TRefParseOptions Options, bool C
     if (IsDigit(C0)) return tkNumber;
     if (Token.size() > 8) return tkWord;
     std::array<char, 8> Lower{};
-    std::transform(Token.begin(), Token.end(), Lower.begin(), LowerAscii);
+    std::transform(Token.begin(), Token.end(), Lower.begin(), LowerCaseAscii);
     int32_t Index = 0;
     if (!FindSortedString(kTokenWords, std::string_view(Lower.data(), Token.size()), Index))
         return tkWord;

@@ -80,6 +80,13 @@ struct TBibleRef {
         return MatchText != nullptr && MatchText == Text.data();
     }
     std::size_t MatchEnd() const { return MatchStart + static_cast<std::size_t>(MatchLength); }
+    // The next parse reads another text, even one in the same buffer: the last match is
+    // forgotten, the context is kept.
+    void NewText() {
+        MatchText = nullptr;
+        MatchStart = 0;
+        MatchLength = 0;
+    }
 };
 
 // Reads one reference in Text from Pos on. True when one was found: Ref.Start and Ref.Stop hold

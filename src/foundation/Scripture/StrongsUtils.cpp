@@ -59,8 +59,12 @@ bool ParseStrongsNumber(std::string_view text, TStrongsNumber& num) {
     if (text.size() < 2 || !IsStrongsLetter(text[0])) return false;
     std::string_view digits = text.substr(1);
     char suffix = ' ';
+    // A tag may write its letter in either case ("G25A"); the number keeps it in lower case.
     if (text.back() >= 'a' && text.back() <= 'z') {
         suffix = text.back();
+        digits.remove_suffix(1);
+    } else if (text.back() >= 'A' && text.back() <= 'Z') {
+        suffix = static_cast<char>(text.back() - 'A' + 'a');
         digits.remove_suffix(1);
     }
     if (digits.empty()) return false;

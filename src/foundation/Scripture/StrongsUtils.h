@@ -17,10 +17,10 @@ namespace orinthe {
 // nothing changes.
 bool MatchStrongsTag(std::string_view text, std::size_t& pos, TStrongsRef& ref);
 
-// The number and suffix of a tag text such as "G430", "h7225" or "G25a" (a last letter a-z is
-// the suffix; a Hebrew number is complemented). False, with number 0 and a blank suffix, when
-// the text is no Strong's number: shorter than 2 characters, not starting with G or H, no
-// decimal number between the letter and the suffix, or a number above 32,767 (the stored field
+// The number and suffix of a tag text such as "G430", "h7225" or "G25a" (a last letter is the
+// suffix, kept in lower case; a Hebrew number is complemented). False, with number 0 and a blank
+// suffix, when the text is no Strong's number: shorter than 2 characters, not starting with G or H,
+// no decimal number between the letter and the suffix, or a number above 32,767 (the stored field
 // is 16 bits). The position is left 0.
 bool ParseStrongsNumber(std::string_view text, TStrongsNumber& num);
 

@@ -2,21 +2,12 @@
 
 #include <string_view>
 
+#include "foundation/GlobalUtils.h"
+
 namespace orinthe {
 namespace {
 
 std::vector<std::string> gParams;
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 bool IsSwitch(std::string_view param) {
     return param.size() >= 2 && param.front() == '-';
@@ -48,7 +39,8 @@ bool GetSwitchFlag(const std::string& Name, bool Default) {
     for (const std::string& param : gParams) {
         if (!IsSwitch(param)) continue;
         std::string_view body = std::string_view(param).substr(1);
-        if (body.size() < Name.size() || !SameText(body.substr(0, Name.size()), Name)) continue;
+        if (body.size() < Name.size() || !SameTextNoCase(body.substr(0, Name.size()), Name))
+            continue;
         std::string_view suffix = body.substr(Name.size());
         if (suffix.empty()) return Default;
         return suffix == "+";
@@ -60,7 +52,7 @@ std::string GetSwitchValue(const std::string& Name, const std::string& Default) 
     for (const std::string& param : gParams) {
         std::string_view body = WithoutPrefix(param);
         size_t eq = body.find('=');
-        if (eq == std::string_view::npos || !SameText(body.substr(0, eq), Name)) continue;
+        if (eq == std::string_view::npos || !SameTextNoCase(body.substr(0, eq), Name)) continue;
         std::string_view value = body.substr(eq + 1);
         return value.empty() ? Default : std::string(value);
     }
@@ -69,7 +61,7 @@ std::string GetSwitchValue(const std::string& Name, const std::string& Default) 
 
 bool HasSwitch(const std::string& Name) {
     for (const std::string& param : gParams)
-        if (SameText(WithoutPrefix(param), Name)) return true;
+        if (SameTextNoCase(WithoutPrefix(param), Name)) return true;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "platform/DosDateTimes.h"
 
 namespace orinthe {
@@ -19,17 +20,6 @@ constexpr const char* kGeneral = "GeneralSettings";
 constexpr const char* kConnections = "Connections";
 
 std::unique_ptr<TSettings> gSettings;
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 size_t CheckedAction(TStartupAction Action) {
     if (Action >= kActionNames.size())
@@ -58,7 +48,7 @@ std::string StartupActionToStr(TStartupAction Action) {
 
 TStartupAction StrToStartupAction(const std::string& Text) {
     for (size_t i = 0; i < kActionNames.size(); ++i)
-        if (SameText(Text, kActionNames[i])) return static_cast<TStartupAction>(i);
+        if (SameTextNoCase(Text, kActionNames[i])) return static_cast<TStartupAction>(i);
     throw EInternalException("\"" + Text + "\" is not a valid Startup Action");
 }
 

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -27,15 +29,15 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
+// The name of a section header line "[name]", which a comment may follow; none for any other
+// line.
+std::optional<std::string_view> SectionHeaderName(std::string_view trimmed) {
+    if (trimmed.size() < 2 || trimmed.front() != '[') return std::nullopt;
+    const size_t close = trimmed.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = Trim(trimmed.substr(close + 1));
+    if (!rest.empty() && rest.front() != ';' && rest.front() != '#') return std::nullopt;
+    return trimmed.substr(1, close - 1);
 }
 
 bool HoldsLineBreakOrNul(std::string_view s) {
@@ -66,9 +68,9 @@ TIniFile::TIniFile(std::string_view text) {
         firstLine = false;
 
         std::string_view trimmed = Trim(line);
-        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+        if (const std::optional<std::string_view> name = SectionHeaderName(trimmed)) {
             TBlock block;
-            block.Name = std::string(Trim(trimmed.substr(1, trimmed.size() - 2)));
+            block.Name = std::string(Trim(*name));
             block.HasHeader = true;
             block.Header = TLine{std::string(line), std::string(), 0, crlf};
             FBlocks.push_back(std::move(block));
@@ -107,7 +109,7 @@ std::vector<std::string> TIniFile::SectionNames() const {
     for (const TBlock& block : FBlocks) {
         if (!block.HasHeader) continue;
         bool known = false;
-        for (const std::string& name : names) known = known || SameName(name, block.Name);
+        for (const std::string& name : names) known = known || SameTextNoCase(name, block.Name);
         if (!known) names.push_back(block.Name);
     }
     return names;
@@ -115,16 +117,16 @@ std::vector<std::string> TIniFile::SectionNames() const {
 
 bool TIniFile::SectionExists(std::string_view section) const {
     for (const TBlock& block : FBlocks)
-        if (block.HasHeader && SameName(block.Name, section)) return true;
+        if (block.HasHeader && SameTextNoCase(block.Name, section)) return true;
     return false;
 }
 
 const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view key) const {
     if (key.empty()) return nullptr;
     for (const TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         for (const TLine& line : block.Lines)
-            if (SameName(line.Key, key)) return &line;
+            if (SameTextNoCase(line.Key, key)) return &line;
     }
     return nullptr;
 }
@@ -135,7 +137,7 @@ TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view k
 
 TIniFile::TBlock* TIniFile::FirstBlock(std::string_view section) {
     for (TBlock& block : FBlocks)
-        if (block.HasHeader && SameName(block.Name, section)) return &block;
+        if (block.HasHeader && SameTextNoCase(block.Name, section)) return &block;
     return nullptr;
 }
 
@@ -150,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> TIniFile::SectionValues(
     std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> values;
     for (const TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         for (const TLine& line : block.Lines)
             if (!line.Key.empty())
                 values.emplace_back(
@@ -195,9 +197,9 @@ bool TIniFile::WriteValue(std::string_view section, std::string_view key, std::s
 bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     bool removed = false;
     for (TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         std::erase_if(block.Lines, [&](const TLine& line) {
-            bool match = !line.Key.empty() && SameName(line.Key, key);
+            bool match = !line.Key.empty() && SameTextNoCase(line.Key, key);
             removed = removed || match;
             return match;
         });
@@ -208,7 +210,7 @@ bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 bool TIniFile::EraseSection(std::string_view section) {
     size_t before = FBlocks.size();
     std::erase_if(FBlocks, [&](const TBlock& block) {
-        return block.HasHeader && SameName(block.Name, section);
+        return block.HasHeader && SameTextNoCase(block.Name, section);
     });
     return FBlocks.size() != before;
 }
@@ -216,7 +218,7 @@ bool TIniFile::EraseSection(std::string_view section) {
 bool TIniFile::ClearSection(std::string_view section) {
     bool removed = false;
     for (TBlock& block : FBlocks) {
-        if (!block.HasHeader || !SameName(block.Name, section)) continue;
+        if (!block.HasHeader || !SameTextNoCase(block.Name, section)) continue;
         std::erase_if(block.Lines, [&](const TLine& line) {
             removed = removed || !line.Key.empty();
             return !line.Key.empty();
@@ -236,7 +238,9 @@ bool TIniFile::IsValidSectionName(std::string_view section) {
 }
 
 std::string TIniFile::EncodeValue(std::string_view value) {
-    if (!HoldsLineBreakOrNul(value) &&
+    // Blanks around a plain value are trimmed on reading, so a value with them is escaped.
+    const bool padded = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    if (!HoldsLineBreakOrNul(value) && !padded &&
         value.substr(0, kEscapedValuePrefix.size()) != kEscapedValuePrefix)
         return std::string(value);
     std::string out(kEscapedValuePrefix);
@@ -254,6 +258,12 @@ std::string TIniFile::EncodeValue(std::string_view value) {
             case '\0':
                 out += "\\0";
                 break;
+            case ' ':
+                out += "\\s";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 out += c;
         }
@@ -262,6 +272,8 @@ std::string TIniFile::EncodeValue(std::string_view value) {
 }
 
 std::string TIniFile::DecodeValue(std::string_view stored) {
+    // As ini readers do: "Key = value " reads "value".
+    stored = Trim(stored);
     if (stored.substr(0, kEscapedValuePrefix.size()) != kEscapedValuePrefix)
         return std::string(stored);
     stored.remove_prefix(kEscapedValuePrefix.size());
@@ -281,6 +293,12 @@ std::string TIniFile::DecodeValue(std::string_view stored) {
                     break;
                 case '0':
                     c = '\0';
+                    break;
+                case 's':
+                    c = ' ';
+                    break;
+                case 't':
+                    c = '\t';
                     break;
                 default:
                     out += c;

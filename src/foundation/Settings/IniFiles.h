@@ -9,11 +9,13 @@
 // ending each had; added lines take the ending of the file's first line. A UTF-8 byte-order mark
 // is kept.
 //
-// Values are stored byte for byte, except a value holding a line break or a NUL, or beginning
-// with kEscapedValuePrefix: that one is stored as the prefix followed by the value with "\",
-// CR, LF and NUL written as "\\", "\r", "\n" and "\0", and reads back as it was written. No
-// value can add a key or a section. Keys are read with surrounding blanks trimmed; the value is
-// everything after the first "=".
+// Values are stored byte for byte, except a value holding a line break or a NUL, beginning or
+// ending with a blank or tab, or beginning with kEscapedValuePrefix: that one is stored as the
+// prefix followed by the value with "\", CR, LF, NUL, blank and tab written as "\\", "\r",
+// "\n", "\0", "\s" and "\t", and reads back as it was written. No value can add a key or a
+// section. As ini readers do, keys and values are read with surrounding blanks trimmed (the
+// value is what follows the first "="), and a section header may be followed by a comment
+// ("[Options] ; edited").
 //
 // TIniDocument is the TIniFile of one file on disk, shared: while a document is alive, every
 // Open of the same file returns it, so two users of one file never overwrite each other's
@@ -36,7 +38,7 @@
 
 namespace orinthe {
 
-// Marks a stored value that was escaped because it holds a line break or a NUL.
+// Marks a stored value that was escaped because it holds a line break, a NUL or blanks at an end.
 inline constexpr std::string_view kEscapedValuePrefix = "@Escaped:";
 
 // An ini file that could not be written, or a name that an ini file cannot hold.

@@ -84,11 +84,15 @@ bool EndMorvaPathsUpdate() {
 }
 
 std::string SharedFolderPath(const std::string& Name) {
-    return GetMorvaPath(cpShared) + WithTrailingSlash(Name);
+    const std::string& shared = GetMorvaPath(cpShared);
+    // Before the folders are known there is no shared folder, and never a relative one.
+    if (shared.empty() || shared.front() != '/') return {};
+    return shared + WithTrailingSlash(Name);
 }
 
 std::string SharedFilePath(const std::string& Name, const std::string& FileName) {
-    return SharedFolderPath(Name) + FileName;
+    const std::string folder = SharedFolderPath(Name);
+    return folder.empty() ? std::string() : folder + FileName;
 }
 
 void ResetMorvaPaths() {

@@ -38,9 +38,10 @@ bool WriteMorvaPaths();
 void BeginMorvaPathsUpdate();
 bool EndMorvaPathsUpdate();
 
-// The shared folder + Name + "/" (no second "/" when Name ends with one).
+// The shared folder + Name + "/" (no second "/" when Name ends with one). Empty while the shared
+// folder is not known or not a full path: files never land in the working folder.
 std::string SharedFolderPath(const std::string& Name);
-// SharedFolderPath(Name) + FileName.
+// SharedFolderPath(Name) + FileName; empty when that is.
 std::string SharedFilePath(const std::string& Name, const std::string& FileName);
 
 // Forgets the folders and any open update, as at program start (for tests).

@@ -149,6 +149,8 @@ bool BeginsAnyListWord(std::string_view name, const std::array<std::string_view,
 
 constexpr std::array<std::string_view, 7> kBreakTags = {"BR", "DIV", "H?", "IMG", "LI", "P", "PRE"};
 constexpr std::array<std::string_view, 3> kAbbreviations = {"Cf", "lit", "St"};
+constexpr std::size_t kLongestAbbreviation = 3;
+constexpr std::array<std::string_view, 3> kRawTextTags = {"script", "style", "textarea"};
 
 // ---- The reference parser, as the scanner uses it.
 
@@ -264,6 +266,37 @@ std::size_t FindTagEnd(std::string_view text, std::size_t pos) {
     return quote != 0 ? firstClose() : kNoPos;
 }
 
+std::size_t RawTextElementEnd(std::string_view text, std::size_t pos) {
+    if (AtEnd(text, pos) || text[pos] != '<') return kNoPos;
+    std::size_t nameEnd = pos + 1;
+    while (nameEnd < text.size() && IsAsciiLetter(text[nameEnd])) ++nameEnd;
+    const std::string_view name = text.substr(pos + 1, nameEnd - pos - 1);
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+    };
+    const auto tag = std::find_if(kRawTextTags.begin(), kRawTextTags.end(),
+                                  [&](std::string_view t) { return same(name, t); });
+    if (tag == kRawTextTags.end()) return kNoPos;
+    if (nameEnd < text.size() && !IsScanSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+        text[nameEnd] != '/') {
+        return kNoPos;
+    }
+    const std::size_t open = FindTagEnd(text, pos);
+    if (open == kNoPos) return text.size();
+    std::size_t p = open + 1;
+    for (; !AtEnd(text, p); ++p) {
+        if (text[p] != '<' || p + 1 >= text.size() || text[p + 1] != '/') continue;
+        const std::size_t after = p + 2 + tag->size();
+        if (after > text.size() || !same(text.substr(p + 2, tag->size()), *tag)) continue;
+        if (after < text.size() && IsAsciiLetter(text[after])) continue;
+        const std::size_t close = FindTagEnd(text, p);
+        return close == kNoPos ? text.size() : close + 1;
+    }
+    return std::min(p, text.size());
+}
+
 void SkipToWordStart(std::string_view text, std::size_t& pos, bool utf8) {
     while (!AtEnd(text, pos)) {
         const char c = text[pos];
@@ -353,11 +386,17 @@ bool IsSentenceBreak(std::string_view text, std::size_t pos, bool utf8) {
     const std::size_t twoBefore = utf8 ? PrevUtf8Start(text, before) : before - 1;
     if (text[twoBefore] == ' ' || text[twoBefore] == '(') return false;
 
+    // The word before, looked for no further back than the longest abbreviation: a longer word
+    // is none of them (and text without blanks stays linear).
+    const auto wordBreak = [&](std::size_t at) {
+        return at == 0 || IsScanSpace(text[at - 1]) || text[at - 1] == '(';
+    };
     std::size_t wordStart = pos;
-    while (wordStart > 0 && !IsScanSpace(text[wordStart - 1]) && text[wordStart - 1] != '(') {
-        --wordStart;
+    while (pos - wordStart <= kLongestAbbreviation && !wordBreak(wordStart)) --wordStart;
+    if (wordBreak(wordStart) &&
+        BeginsAnyListWord(text.substr(wordStart, pos - wordStart), kAbbreviations)) {
+        return false;
     }
-    if (BeginsAnyListWord(text.substr(wordStart, pos - wordStart), kAbbreviations)) return false;
 
     std::size_t next = pos + 1;
     while (next < text.size() && IsScanSpace(text[next])) ++next;
@@ -451,6 +490,13 @@ bool TWordScanner::ScanMarkedRef(std::string_view text, std::size_t& pos) {
     return true;
 }
 
+void TWordScanner::NewText() {
+    PrevWordStart = kNoPos;
+    FWordStart = kNoPos;
+    FLastText = nullptr;
+    if (BibleRef != nullptr) BibleRef->NewText();
+}
+
 std::size_t TWordScanner::ScanWords(std::string_view text, std::size_t& pos, int32_t stopIndex,
                                     std::size_t limit) {
     const bool marker = stopIndex == -1;
@@ -528,6 +574,11 @@ std::size_t TWordScanner::ScanWords(std::string_view text, std::size_t& pos, int
         if (c == '<') {
             const std::size_t tagStart = p;
             PrevWordStart = tagStart;
+            const std::size_t rawEnd = RawTextElementEnd(text, tagStart);
+            if (rawEnd != kNoPos) {
+                p = rawEnd;
+                continue;
+            }
             ++p;
             bool closing = false;
             if (p < text.size() && text[p] == '/') {

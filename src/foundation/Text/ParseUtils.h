@@ -56,6 +56,11 @@ char32_t DecodeHTMLEntity(std::string_view text, std::size_t& pos);
 // next "<" or at the end of the text falls back to the first ">". kNoPos when no ">" follows.
 std::size_t FindTagEnd(std::string_view text, std::size_t pos);
 
+// When text[pos] opens a raw-text element (script, style, textarea, any case), the position after
+// its closing tag, or the end of the text when it never closes; kNoPos otherwise. What such an
+// element holds is no text of the page: it is neither indexed nor linked.
+std::size_t RawTextElementEnd(std::string_view text, std::size_t pos);
+
 // Moves pos past apostrophes, digits (with thousands groups) and word letters. Without
 // apostrophesInWords, trailing apostrophes are given back. utf8 tells how to read bytes above 127.
 void SkipWordChars(std::string_view text, std::size_t& pos, bool apostrophesInWords,
@@ -95,6 +100,10 @@ class TWordScanner {
                           std::size_t limit = kNoPos);
 
     TWordScanOptions Options() const { return FOptions; }
+
+    // The next call scans another text, even one in the same buffer: forgets the previous word
+    // start and the attached reference record's last match.
+    void NewText();
 
     // Owner-set state, as the owner needs it.
     TWordEvent OnWord;                  // may be unset

@@ -398,6 +398,72 @@ TEST_F(DocCompilerTest, SearchHitAnchorsLeftInASavedPageAreRemoved) {
     EXPECT_EQ(FDir.Read("b.htm"), open);
 }
 
+// Only the exact form the program writes ("...>" directly followed by "</a>") is a hit anchor;
+// a user's own anchor with such an id keeps itself and everything after it.
+TEST_F(DocCompilerTest, AUsersAnchorThatLooksLikeAHitAnchorIsKept) {
+    const std::string bodies[] = {
+        "<a id=fs1 href=\"http://me/x\">My own link</a><p>Important paragraph the user "
+        "wrote.</p><a name=end></a><p>tail</p>",
+        "<a name=\"fssm\" id=x>kept</a> and <a id=fs2 >text</a></a>",
+        "<a id=fs1>x<a id=fs1>x<a id=fs1>x",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        const TCompileResult r = Compile("a.htm", Page(body));
+        ASSERT_EQ(r.Status, TCompileStatus::csCompiled) << r.Error;
+        EXPECT_EQ(FDir.Read("a.htm"), Page(body));
+        fs::remove(Name("a.htm.idx"));
+    }
+    ASSERT_EQ(Compile("b.htm", Page("<a id=fs1 href=\"http://me/x\">Important</a>")).Status,
+              TCompileStatus::csCompiled);
+    EXPECT_EQ(Occurrences("b.htm", "important").size(), 1u);
+}
+
+// What a script, a style sheet or a text area holds is no text: it gets no links and no words,
+// and the reader counts the words after it as the index does.
+TEST_F(DocCompilerTest, RawTextElementsAreNeitherLinkedNorIndexed) {
+    const std::string body =
+        "<p>Before <script type=\"text/javascript\">var v = \"See John 3:16\"; if (a<b) "
+        "x();</SCRIPT> after John 3:16 <style>p { content: \"Rom 8:28\" }</style>"
+        "<textarea name=t>Gen 1:1 <p>inside</textarea> closing words</p>";
+    const TCompileResult r = Compile("a.htm", Page(body));
+    ASSERT_EQ(r.Status, TCompileStatus::csCompiled) << r.Error;
+    EXPECT_EQ(r.Links, 1);
+    const std::string out = FDir.Read("a.htm");
+    EXPECT_NE(out.find("var v = \"See John 3:16\"; if (a<b) x();</SCRIPT>"), std::string::npos);
+    EXPECT_NE(out.find("content: \"Rom 8:28\""), std::string::npos);
+    EXPECT_NE(out.find("<textarea name=t>Gen 1:1 <p>inside</textarea>"), std::string::npos);
+    for (const char* word : {"var", "see", "content", "rom", "gen", "inside"}) {
+        SCOPED_TRACE(word);
+        EXPECT_TRUE(Occurrences("a.htm", word).empty());
+    }
+    // The "<p>" inside the text area opens no position.
+    EXPECT_EQ(Occurrences("a.htm", "closing"), (std::vector<std::pair<int32_t, int32_t>>{{1, 5}}));
+    EXPECT_EQ(MarkedHit("a.htm", "closing"), "closing");
+    EXPECT_EQ(MarkedHit("a.htm", "after"), "after");
+    // One that never closes takes the rest of the text.
+    const TCompileResult open = Compile("b.htm", Page("John 3:16 <script>Rom 8:28"));
+    ASSERT_EQ(open.Status, TCompileStatus::csCompiled) << open.Error;
+    EXPECT_EQ(open.Links, 1);
+    EXPECT_TRUE(Occurrences("b.htm", "rom").empty());
+}
+
+// One paragraph of more words than a text position holds still indexes: the words go on in the
+// next position, and the reader finds them there.
+TEST_F(DocCompilerTest, AParagraphLongerThanOnePositionIsIndexed) {
+    std::string body = "<pre>";
+    const int32_t words = kDocumentPositionWords + 1000;
+    for (int32_t i = 0; i < words; ++i) body += (i == words - 1 ? "last" : "w") + std::string(" ");
+    body += "</pre><p>next";
+    const TCompileResult r = Compile("a.htm", Page(body));
+    ASSERT_EQ(r.Status, TCompileStatus::csCompiled) << r.Error;
+    EXPECT_EQ(Occurrences("a.htm", "last"),
+              (std::vector<std::pair<int32_t, int32_t>>{{2, words - 1 - kDocumentPositionWords}}));
+    EXPECT_EQ(Occurrences("a.htm", "next"), (std::vector<std::pair<int32_t, int32_t>>{{3, 0}}));
+    EXPECT_EQ(MarkedHit("a.htm", "last"), "last");
+    EXPECT_EQ(MarkedHit("a.htm", "next"), "next");
+}
+
 TEST_F(DocCompilerTest, UnusualMarkupNeverBreaksTheDocument) {
     struct TCase {
         std::string Body;

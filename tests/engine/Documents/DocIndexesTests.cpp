@@ -135,13 +135,14 @@ TEST_F(DocIndexesTest, IndexIfNeededReportsOnlyAUsableIndex) {
     fs::permissions(Name("b.htm"), fs::perms::owner_read);
     EXPECT_FALSE(IndexIfNeeded(Name("b.htm"), -1, 2));
 
-    // Failed: a paragraph longer than the index can number.
-    std::string words;
-    for (int i = 0; i < kMaxIndexWordNumber + 2; ++i) words += "w ";
+    // Failed: the index cannot be written (a folder holds its name).
+    const std::string words = "plain words";
     FDir.Write("c.htm", Page(words));
+    fs::create_directory(Name("c.htm.idx"));
+    MakeNewer("c.htm");
     EXPECT_FALSE(IndexIfNeeded(Name("c.htm"), -1, 3));
     EXPECT_EQ(FDir.Read("c.htm"), Page(words));
-    EXPECT_FALSE(fs::exists(Name("c.htm.idx")));
+    EXPECT_FALSE(fs::is_regular_file(Name("c.htm.idx")));
 }
 
 TEST_F(DocIndexesTest, BibleNotesArePlacedByTheirVerseAnchors) {

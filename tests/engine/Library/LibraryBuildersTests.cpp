@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/Library/FolderScanners.h"
@@ -122,6 +123,58 @@ TEST_F(LibraryBuilderTest, CacheIsUsedUntilTheFirstLevelChanges) {
     std::filesystem::remove_all(F.Lib + "easton");
     EXPECT_FALSE(Build());
     EXPECT_EQ(Books.FindBook(1, 3), nullptr);
+}
+
+// A library B with as many top-level entries as library A must not show A's books.
+TEST_F(LibraryBuilderTest, TheCacheOfOneLibraryFolderIsNoCacheOfAnother) {
+    ASSERT_FALSE(Build());
+    const std::string other = F.Dir.Folder() + "libB/";
+    std::filesystem::create_directories(other + "one");
+    TBookPropertiesDesc b1;
+    b1.Pub = 7;
+    b1.Book = 1;
+    b1.Title = "B1";
+    WriteBookProperties(b1, other + "one/one.mbp");
+    TLibraryPathSet folders = F.Folders();
+    for (int32_t i = 1; i < LibraryCacheStamp(folders[0]); ++i)
+        std::filesystem::create_directories(other + "empty" + std::to_string(i));
+    ASSERT_EQ(LibraryCacheStamp(other), LibraryCacheStamp(folders[0]));
+    folders[0] = other;
+    TLibraryBuilderOptions options;
+    options.UKLocale = false;
+    TLibraryBuilder builder(std::move(options));
+    builder.Build(Books, XRefs, false, folders, Sets);
+    EXPECT_FALSE(builder.CacheUsed());
+    EXPECT_NE(Books.FindBook(7, 1), nullptr);
+    EXPECT_EQ(Books.FindBook(1, 1), nullptr);
+    // Library A's own cache is gone with it; its next build scans again.
+    EXPECT_FALSE(Build());
+    EXPECT_TRUE(Build());
+}
+
+// Books of a folder that could not be read must come back once it can be: such a scan writes no
+// cache, and the user hears once which folder it was.
+TEST_F(LibraryBuilderTest, AScanThatSkippedAFolderWritesNoCache) {
+    const std::string locked = F.Lib + "mhc1/";
+    bool readable = false;
+    TLibraryBuilderOptions options;
+    options.ListFolder = [&](const std::string& folder) {
+        if (folder == locked && !readable)
+            throw platform::EFileError("Permission denied", folder, EACCES);
+        return platform::ListFolder(folder);
+    };
+    EXPECT_FALSE(Build(false, options));
+    EXPECT_EQ(Books.FindBook(1, 11), nullptr);
+    EXPECT_NE(Books.FindBook(1, 12), nullptr);
+    EXPECT_FALSE(platform::FileExists(F.CacheFile()));
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find(locked), std::string::npos);
+    EXPECT_FALSE(Build(false, options));
+    EXPECT_EQ(Prompter.Prompts.size(), 1u);  // told once
+    readable = true;
+    EXPECT_FALSE(Build(false, options));
+    EXPECT_NE(Books.FindBook(1, 11), nullptr);
+    EXPECT_TRUE(Build(false, options));
 }
 
 TEST_F(LibraryBuilderTest, CachedBuildEqualsScannedBuild) {

@@ -112,7 +112,7 @@ TEST_F(LibraryCacheTest, LibraryOfDocumentsOnlyWritesAnEmptyBookPart) {
     EXPECT_EQ(cache.Header().BookCount, 0);
     EXPECT_EQ(cache.Header().BookOffset, 29);
     EXPECT_EQ(cache.Header().XRefOffset, 29);
-    EXPECT_EQ(bytes.size(), 29u + 8 + 2 + 4 + 2 + 22 + 2 + 8);
+    EXPECT_EQ(bytes.size(), 29u + 8 + 2 + 4 + 2 + 22 + 2 + 8 + kLibraryCacheTrailerSize);
 }
 
 TEST_F(LibraryCacheTest, ValidityNeedsMagicVersionAndStamp) {
@@ -148,6 +148,33 @@ TEST_F(LibraryCacheTest, ValidityNeedsMagicVersionAndStamp) {
     }
 }
 
+// Two libraries may have the same count of top-level entries: the cache of one is no cache of
+// the other.
+TEST_F(LibraryCacheTest, ACacheIsValidOnlyForTheFolderItWasWrittenFor) {
+    TLibraryCache(CacheFile()).Save(Books, XRefs, 7, "/home/u/LibraryA");
+    TLibraryCache cache(CacheFile());
+    cache.Open();
+    EXPECT_EQ(cache.Folder(), "/home/u/LibraryA/");
+    EXPECT_TRUE(cache.IsValid(7, "/home/u/LibraryA/"));
+    EXPECT_TRUE(cache.IsValid(7, "/home/u/LibraryA"));
+    EXPECT_FALSE(cache.IsValid(7, "/home/u/LibraryB/"));
+    EXPECT_FALSE(cache.IsValid(7));
+    TLibraryBookList books;
+    TXRefBookList xrefs;
+    EXPECT_FALSE(LoadLibraryCache(CacheFile(), 7, books, xrefs, "/home/u/LibraryB/"));
+    EXPECT_EQ(books.Count(), 0);
+    EXPECT_TRUE(LoadLibraryCache(CacheFile(), 7, books, xrefs, "/home/u/LibraryA/"));
+    EXPECT_EQ(books.Count(), 2);
+    // A file without the folder trailer (an older cache) names no folder.
+    std::string bytes = Dir.Read("Data/librarycache.dat");
+    bytes.resize(bytes.size() - kLibraryCacheTrailerSize - 17);
+    Dir.Write("Data/librarycache.dat", bytes);
+    TLibraryCache old(CacheFile());
+    old.Open();
+    EXPECT_EQ(old.Folder(), std::nullopt);
+    EXPECT_FALSE(old.IsValid(7));
+}
+
 TEST_F(LibraryCacheTest, MissingFileLeavesTheCacheClosed) {
     TLibraryCache cache(CacheFile());
     cache.Open();
@@ -170,9 +197,13 @@ TEST_F(LibraryCacheTest, DamagedBodyIsRefusedWholeAndThrownAway) {
         const char* Name;
         std::string Bytes;
     };
+    // The body cut short; the folder trailer stays at the end.
+    auto cut = [&](size_t length) {
+        return good.substr(0, length) + good.substr(good.size() - kLibraryCacheTrailerSize);
+    };
     const TCase cases[] = {
-        {"cut inside the last record", good.substr(0, good.size() - 3)},
-        {"cut inside the first book", good.substr(0, 40)},
+        {"cut inside the last record", cut(good.size() - kLibraryCacheTrailerSize - 3)},
+        {"cut inside the first book", cut(40)},
         {"huge book count", with(9, std::string("\x00\x00\x00\x10", 4))},
         {"negative book count", with(9, std::string("\xFF\xFF\xFF\xFF", 4))},
         {"book offset past the end", with(13, std::string("\x00\x00\x01\x00", 4))},

@@ -411,6 +411,26 @@ TEST_F(LibraryManagerTest, RealDocumentFolderThroughTheNotifier) {
     EXPECT_EQ(NumberOf(c), 3);
 }
 
+// A document of that name that comes back older must not find the old index and take it as
+// current.
+TEST_F(LibraryManagerTest, ARemovedDocumentTakesItsIndexAndCrossReferencesWithIt) {
+    const std::string a = F.AddDocument("a.html");
+    const std::string b = F.AddDocument("b.html");
+    for (const std::string& doc : {a, b}) {
+        F.Dir.Write(doc.substr(F.Dir.Folder().size()) + ".idx", "i");
+        F.Dir.Write(doc.substr(F.Dir.Folder().size()) + ".xrf", "x");
+    }
+    RebuildFromFolders();
+    std::filesystem::remove(a);
+    Notify(a, TFileChangeKind::fcRemoved);
+    EXPECT_FALSE(std::filesystem::exists(a + ".idx"));
+    EXPECT_FALSE(std::filesystem::exists(a + ".xrf"));
+    // A notice for a file that is still there removes nothing of it.
+    Notify(b, TFileChangeKind::fcRemoved);
+    EXPECT_TRUE(std::filesystem::exists(b + ".idx"));
+    EXPECT_TRUE(std::filesystem::exists(b + ".xrf"));
+}
+
 TEST_F(LibraryManagerTest, DownloadsComeThroughTheReader) {
     std::vector<std::string> read;
     Manager->OnReadDownloadBook = [&](const std::string& file) -> TLibraryBookPtr {

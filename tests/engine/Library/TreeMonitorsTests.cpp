@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/Library/FolderScanners.h"
 #include "engine/Library/LibraryScanners.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
@@ -112,6 +113,27 @@ TEST(HtmlFilterTest, AdmitsHtmlNamesOnly) {
     EXPECT_TRUE(IsHTMLFileName("/a/b.HTML"));
     EXPECT_FALSE(IsHTMLFileName("/a/b.htmx"));
     EXPECT_FALSE(IsHTMLFileName("/a/htm"));
+}
+
+// The scanner and the folder sync take documents by one rule, so a hidden file neither comes
+// with a rebuild nor goes with the next sync.
+TEST_F(FolderSyncTest, HiddenFilesAreNoDocumentsForTheSyncNorTheScanner) {
+    for (const char* name : {".draft.htm", ".htm", ".HTML"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsHTMLFileName(std::string("/a/") + name));
+        EXPECT_FALSE(IsHTMLFileName(name));
+    }
+    Dir.Write("docs/.draft.htm", "x");
+    Dir.Write("docs/a.htm", "x");
+    TFileDateList list;
+    ListFolderFiles(Docs, IsHTMLFileName, list);
+    EXPECT_EQ(list.size(), 1u);
+    TMyDocsScanner scanner(Docs);
+    TLibraryBookList books;
+    TXRefBookList xrefs;
+    scanner.Scan(books, xrefs);
+    ASSERT_EQ(books.Count(), 1);
+    EXPECT_EQ(books[0]->FileName, Docs + "a.htm");
 }
 
 TEST(MonitorManagerTest, HoldsNoMonitors) {

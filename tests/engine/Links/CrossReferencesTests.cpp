@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace orinthe {
 namespace {
 
 using test::TXRefFixture;
+namespace fs = std::filesystem;
 
 const TVerseRef kJohn316 = MakeVerseRef(43, 3, 16);
 
@@ -66,6 +68,20 @@ class CrossReferenceTreeTest : public ::testing::Test {
             place, static_cast<uint32_t>(place), path);
         FDir.Write(xrefName.substr(FDir.Folder().size()), test::XRefFileBytes(f));
     }
+    // A user document that the compiler upkeep brings up to date (CompilerTree).
+    TLibraryBookPtr AddCompiledSermon() {
+        auto doc = AddBook(-1, 1, TBookType::btUnstructured, "Sermon", "");
+        doc->Origin = TBookOrigin::boMyDocument;
+        doc->FileName = FDir.Write("docs/Sermon.htm",
+                                   "<html><body><p>Read John 3:16 today.</p></body></html>");
+        return doc;
+    }
+    TCrossReferenceTree& CompilerTree() {
+        FCompilerTree = std::make_unique<TCrossReferenceTree>(
+            &FBooks, &FXRefBooks, &FSets, std::make_shared<TDocumentIndexUpkeep>(""),
+            NewFileOpener(FManager));
+        return *FCompilerTree;
+    }
     void WriteOwnXRef(const TLibraryBookPtr& book, int32_t place) {
         WriteXRef(XRefFileNameFor(book->FileName, book->PubNum), place, book->Title);
     }
@@ -109,6 +125,7 @@ class CrossReferenceTreeTest : public ::testing::Test {
     TXRefBookList FXRefBooks;
     TLibrarySetList FSets;
     std::unique_ptr<TCrossReferenceTree> FTree;
+    std::unique_ptr<TCrossReferenceTree> FCompilerTree;
 };
 
 TEST_F(CrossReferenceTreeTest, BibleNotesCountOnceBesideTheBooksOwnFiles) {
@@ -173,12 +190,8 @@ TEST_F(CrossReferenceTreeTest, DocumentsAreBroughtUpToDateAndNamedInTheirNode) {
 }
 
 TEST_F(CrossReferenceTreeTest, CompilerUpkeepMakesTheDocumentsCrossReferences) {
-    auto doc = AddBook(-1, 1, TBookType::btUnstructured, "Sermon", "");
-    doc->Origin = TBookOrigin::boMyDocument;
-    doc->FileName =
-        FDir.Write("docs/Sermon.htm", "<html><body><p>Read John 3:16 today.</p></body></html>");
-    TCrossReferenceTree tree(&FBooks, &FXRefBooks, &FSets,
-                             std::make_shared<TDocumentIndexUpkeep>(""), NewFileOpener(FManager));
+    auto doc = AddCompiledSermon();
+    TCrossReferenceTree& tree = CompilerTree();
     tree.SetVerse(kJohn316);
     ASSERT_EQ(tree.XRefs().size(), 1u);
     EXPECT_EQ(tree.XRefs()[0].Book, doc);
@@ -256,12 +269,35 @@ TEST_F(CrossReferenceTreeTest, SetNodeListsItsVolumesInSetOrder) {
     EXPECT_EQ(node->GetBookXRef(1).Start, 20);
 }
 
-TEST_F(CrossReferenceTreeTest, DamagedXRefFileReachesTheCallerAndIsClosed) {
-    auto a = AddBook(2, 1, TBookType::btCommentary, "Alpha", "Commentaries");
+// One damaged ".xrf" must not take the cross-references of every other book with it.
+TEST_F(CrossReferenceTreeTest, DamagedXRefFileIsSkippedAndClosed) {
+    AddBook(2, 1, TBookType::btCommentary, "Alpha", "Commentaries");
+    WriteOwnXRef(AddBook(2, 2, TBookType::btCommentary, "Beta", "Commentaries"), 5);
     std::string bytes = test::XRefFileBytes(TXRefFixture{});
     bytes.resize(20);
     FDir.Write("lib/Alpha.xrf", bytes);
-    EXPECT_THROW(Tree().SetVerse(kJohn316), EBookReadError);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_THROW(Tree().SetVerse(kJohn316));
+        EXPECT_EQ(Gathered(), (std::vector<std::string>{"Beta 1/0"}));
+        EXPECT_EQ(FManager.OpenFileCount(), 0u);
+    }
+    // A book's own file is left for its installer.
+    EXPECT_TRUE(fs::exists(FDir.Folder() + "lib/Alpha.xrf"));
+}
+
+// A user document's damaged ".xrf" goes with its index, so its next compile rebuilds both.
+TEST_F(CrossReferenceTreeTest, DamagedXRefOfADocumentIsRebuiltAtItsNextCompile) {
+    auto doc = AddCompiledSermon();
+    TCrossReferenceTree& tree = CompilerTree();
+    tree.SetVerse(kJohn316);
+    ASSERT_EQ(tree.XRefs().size(), 1u);
+    FDir.Write("docs/Sermon.htm.xrf", std::string(20, '\xFF'));
+    ASSERT_NO_THROW(tree.SetVerse(kJohn316));
+    EXPECT_TRUE(tree.XRefs().empty());
+    EXPECT_FALSE(fs::exists(doc->FileName + ".idx"));
+    tree.SetVerse(kJohn316);
+    ASSERT_EQ(tree.XRefs().size(), 1u);
+    EXPECT_EQ(tree.XRefs()[0].BookXRefs->GetCount(), 1);
     EXPECT_EQ(FManager.OpenFileCount(), 0u);
 }
 

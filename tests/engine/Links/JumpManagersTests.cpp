@@ -341,6 +341,13 @@ TEST_F(JumpManagerTest, LocalFilesResolveToExistingFilesOnly) {
         {{-1, 4}, "missing.html", "", {}},
         {{}, "file://" + F.Lib + "kjv/missing.html", "", {}},
         {{}, "file://" + F.Lib + "kjv", "", {}},  // a folder is no file
+        // A name with a NUL or a control byte: the name checked would not be the name opened.
+        {{}, "file://" + sibling + "%00.exe", "", {}},
+        {{}, "file:///etc/passwd%00/../.." + sibling, "", {}},
+        {{}, "file://" + F.Docs + "notes/other.html%0A", "", {}},
+        {{}, "file://" + F.Docs + "notes/other%7F.html", "", {}},
+        // Only web addresses are the program's own links.
+        {{}, "file://" + F.Docs + "notes/book.asp?pub=1&book=1", "", {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Link);

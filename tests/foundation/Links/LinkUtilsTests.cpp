@@ -108,7 +108,12 @@ TEST_F(LinkUtilsTest, IsBookLink) {
         {"http://x.org/book.asp?pub=1", true},
         {"http://x.org/dir/BOOK.ASP", true},
         {"http://x.org/Verse.Asp?ref=Jn+3", true},
-        {"book.asp?pub=1", true},
+        {"https://x.org/book.asp?pub=1", true},
+        // The program's links are web addresses; nothing else passes for one.
+        {"book.asp?pub=1", false},
+        {"file:///home/u/book.asp?pub=1", false},
+        {"javascript:alert(1)//book.asp", false},
+        {"ftp://x.org/book.asp?pub=1", false},
         {"http://x.org/book.aspx", false},
         {"http://x.org/book.asp/other", false},
         {"http://x.org/?q=book.asp", false},

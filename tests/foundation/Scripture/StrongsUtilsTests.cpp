@@ -78,6 +78,9 @@ TEST(StrongsNumbers, ParseTable) {
         {"G25a", true, 25, 'a'},
         {"g1", true, 1, ' '},
         {"h1z", true, -2, 'z'},
+        // The letter as a tag may write it: found by the tag matcher, so readable here.
+        {"G25A", true, 25, 'a'},
+        {"H7225F", true, -7226, 'f'},
         {"G0", true, 0, ' '},
         {"G32767", true, 32767, ' '},
         {"H32767", true, -32768, ' '},
@@ -86,7 +89,6 @@ TEST(StrongsNumbers, ParseTable) {
         {"X12", false, 0, ' '},
         {"G1x2", false, 0, ' '},
         {"Ga", false, 0, ' '},
-        {"G25A", false, 0, ' '},
         {"G32768", false, 0, ' '},
         {"G70000", false, 0, ' '},
         {"H40000", false, 0, ' '},
@@ -100,6 +102,18 @@ TEST(StrongsNumbers, ParseTable) {
         EXPECT_EQ(ParseStrongsNumber(c.Text, num), c.Ok) << c.Text;
         EXPECT_EQ(num.Number, c.Number) << c.Text;
         EXPECT_EQ(num.Suffix, c.Suffix) << c.Text;
+    }
+}
+
+// Every tag the matcher finds has a number.
+TEST(StrongsNumbers, EveryMatchedTagHasANumber) {
+    for (const std::string text : {"&lt;G25A&gt;", "(h7225F)", "[G3439a]", "&lt;G0430&gt;"}) {
+        SCOPED_TRACE(text);
+        TStrongsRef ref;
+        size_t pos = 0;
+        ASSERT_TRUE(MatchStrongsTag(text, pos, ref));
+        TStrongsNumber num;
+        EXPECT_TRUE(ParseStrongsNumber(ref.TagText, num)) << ref.TagText;
     }
 }
 

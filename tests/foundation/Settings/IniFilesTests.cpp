@@ -45,8 +45,28 @@ TEST(IniFile, NamesCompareWithoutCaseAndFirstKeyWins) {
 
 TEST(IniFile, ValueIsEverythingAfterTheFirstEquals) {
     TIniFile ini("[S]\n key = a=b \nempty=\n");
-    EXPECT_EQ(ini.ReadValue("S", "key"), " a=b ");
+    EXPECT_EQ(ini.ReadValue("S", "key"), "a=b");
     EXPECT_EQ(ini.ReadValue("S", "empty"), "");
+}
+
+// Files people edit by hand: blanks around "=" and comments after a section header.
+TEST(IniFile, HandEditedLinesReadAsIniReadersReadThem) {
+    TIniFile ini(
+        "[Options] ; edited by hand\n"
+        "UpdateInterval = 4 \n"
+        "\tName\t=\tvalue with inner blanks\t\n"
+        "[Other]# another comment\n"
+        "Key=x\n"
+        "[Not a header] trailing text\n"
+        "After=y\n");
+    EXPECT_EQ(ini.ReadValue("Options", "UpdateInterval"), "4");
+    EXPECT_EQ(ini.ReadValue("Options", "Name"), "value with inner blanks");
+    EXPECT_EQ(ini.ReadValue("Other", "Key"), "x");
+    EXPECT_EQ(ini.ReadValue("Options", "Key"), std::nullopt);
+    EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"Options", "Other"}));
+    EXPECT_EQ(ini.ReadValue("Other", "After"), "y");
+    // Unchanged lines are written back as they were.
+    EXPECT_EQ(TIniFile(ini.Text()).Text(), ini.Text());
 }
 
 TEST(IniFile, WriteChangesTheFirstKeyInPlaceAndKeepsItsSpelling) {
@@ -110,6 +130,10 @@ TEST(IniFile, ValuesThatCouldBreakTheFileRoundTripAndAddNothing) {
         {std::string("nul\0byte", 8), true},
         {"@Escaped:looks escaped \\n", true},
         {"ends with backslash\n\\", true},
+        {" padded value ", true},
+        {"\ttabbed\t", true},
+        {"trailing blank ", true},
+        {"inner blanks stay", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -124,7 +148,7 @@ TEST(IniFile, ValuesThatCouldBreakTheFileRoundTripAndAddNothing) {
 }
 
 TEST(IniFile, UnknownEscapesInAStoredValueAreKept) {
-    EXPECT_EQ(TIniFile::DecodeValue("@Escaped:a\\tb\\"), "a\\tb\\");
+    EXPECT_EQ(TIniFile::DecodeValue("@Escaped:a\\qb\\"), "a\\qb\\");
 }
 
 TEST(IniFile, NamesTheFileCannotHoldAreRefused) {

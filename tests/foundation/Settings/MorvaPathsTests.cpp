@@ -46,6 +46,17 @@ TEST_F(LibraryFolders, ReadsTheFourValuesAddingTheSlash) {
     EXPECT_EQ(SharedFilePath("Cache", "kjv.svd"), "/srv/morva/Cache/kjv.svd");
 }
 
+// Files must never land in the working folder: before the folders are known, and for a shared
+// folder that is no full path, there is no shared folder at all.
+TEST_F(LibraryFolders, NoSharedFolderIsEverRelative) {
+    ResetMorvaPaths();
+    EXPECT_EQ(SharedFolderPath("Data"), "");
+    EXPECT_EQ(SharedFilePath("Data", "booklist.xml"), "");
+    Dir.Write("config/orinthe/registry.ini", "[Morva]\nSharedFolder=morva\n");
+    ASSERT_TRUE(InitMorvaPaths());
+    EXPECT_EQ(SharedFolderPath("Data"), "");
+}
+
 TEST_F(LibraryFolders, UnreadableRegistryLeavesTheFoldersAlone) {
     Dir.Write("config/orinthe/registry.ini", "[Morva]\nSharedFolder=/first\n");
     ASSERT_TRUE(InitMorvaPaths());

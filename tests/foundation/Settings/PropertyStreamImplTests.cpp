@@ -70,7 +70,7 @@ TEST_F(PropertyStreams, StoredTextThatIsNoValueGivesTheDefault) {
         const char* Key;
         int32_t Expected;
     };
-    const IntCase cases[] = {{"letters", 9}, {"empty", 9}, {"space", 9},       {"missing", 9},
+    const IntCase cases[] = {{"letters", 9}, {"empty", 9}, {"space", 5},       {"missing", 9},
                              {"big", 9},     {"plus", 7},  {"min", INT32_MIN}, {"one", 1}};
     for (IntCase k : cases) EXPECT_EQ(c->ReadInteger(k.Key, 9), k.Expected) << k.Key;
     EXPECT_FALSE(c->ReadBool("true", true));

@@ -235,6 +235,10 @@ TEST(WordScannerHelpers, SentenceBreakTable) {
         {"Lit. The", 3, false, false},
         {"see Li. The", 6, false, false},  // the beginning of an abbreviation matches
         {"Stop. Go", 4, false, true},
+        // The word before is looked for only as far back as the longest abbreviation.
+        {std::string(5000, 'x') + "St. Go", 5002, false, true},
+        {"ab.ab.ab. Go", 8, false, true},
+        {"xab.St. Go", 6, false, true},
         {"why? Because", 3, false, true},
         {"no! Never", 2, false, true},
         {".x", 0, false, false},
@@ -529,6 +533,42 @@ TEST(WordScannerPages, ReferenceListsAndGroups) {
     for (const TCase& c : cases) {
         EXPECT_EQ(ScanPage(c.Text, kPlain, true, false).Refs, c.Refs) << c.Text;
     }
+}
+
+// What a script, a style sheet or a text area holds is no text of the page.
+TEST(WordScannerPages, RawTextElementsHoldNoWords) {
+    EXPECT_EQ(Words("<p>a <script type=x>var b = \"<p>\";</script> c <STYLE>d</STYLE > e "
+                    "<textarea>f</textarea>g <scripts>h</scripts><script>never closed",
+                    kPlain),
+              "a/0 c/1 e/2 g/3 h/4");
+    const std::string text = "x <script>John 3:16</SCRIPT> y";
+    EXPECT_EQ(RawTextElementEnd(text, 2), text.find(" y"));
+    EXPECT_EQ(RawTextElementEnd(text, 0), kNoPos);
+    EXPECT_EQ(RawTextElementEnd("<scriptx>", 0), kNoPos);
+    EXPECT_EQ(RawTextElementEnd(std::string("<style>a\0</style>", 17), 0), 8u);
+}
+
+// A text in the same buffer as the last one is still a new text once the scanner is told so:
+// its opening references are found.
+TEST(WordScannerPages, ANewTextInTheSameBufferFindsItsOpeningReferences) {
+    TWordScanner scanner(kPlain);
+    TBibleRef ref;
+    scanner.BibleRef = &ref;
+    std::string text = "John 3:16 says it all";
+    std::size_t pos = 0;
+    scanner.ScanWords(text, pos, kNoStop);
+    ASSERT_TRUE(scanner.RefFound);
+    const char* buffer = text.data();
+    text.assign("Rom 8:28 too");
+    ASSERT_EQ(text.data(), buffer);
+    scanner.NewText();
+    pos = 0;
+    do {
+        scanner.ScanWords(text, pos, kNoStop);
+    } while (pos < text.size() && !scanner.RefFound);
+    ASSERT_TRUE(scanner.RefFound);
+    EXPECT_EQ(ref.Start, MakeVerseRef(45, 8, 28));
+    EXPECT_EQ(ref.MatchStart, 0u);
 }
 
 TEST(WordScannerPages, TagsCarryTheVerseContextOfTheReference) {

@@ -1,6 +1,7 @@
-// Little-endian 32-bit fields in byte strings, for the small cache files the engine writes and
-// reads back itself (set records, Unicode caches). Book files are read through TByteView instead.
-// Pure functions; safe from any thread.
+// Little-endian 32-bit fields: the one reader of such a field for the small files the program
+// writes and reads back itself (library, set and Unicode caches, ".xrf" records, book file
+// headers). Book files themselves are read through the checked TByteView. Pure functions; safe
+// from any thread.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,12 @@
 
 namespace orinthe {
 
+// The field at p; the caller has checked that four bytes are there.
+inline uint32_t LoadU32LE(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
 inline void AppendInt32(std::string& out, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
@@ -21,10 +28,7 @@ inline void AppendInt32(std::string& out, int32_t value) {
 inline int32_t Int32At(std::string_view bytes, size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 4)
         throw EInternalException("LittleEndian: a 32-bit field lies outside its record");
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k)
-        v = (v << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(k)]);
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(LoadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + offset));
 }
 
 }  // namespace orinthe
