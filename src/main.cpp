@@ -1,0 +1,36 @@
+// The program body: registers the browser's schemes before the application object exists, makes
+// the main window hidden and runs start-up stage 0 in it, then decides whether this process is
+// the running instance. A later start hands over to the running one and ends without entering
+// the event loop.
+#include <QApplication>
+
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
+#include "shell/MainForms.h"
+#include "shell/UserPrompters.h"
+#include "ui/BrowserSchemes.h"
+#include "ui/OneInst.h"
+
+int main(int argc, char** argv) {
+    using namespace orinthe;
+    SetCommandLine(argc, argv);
+    InitBrowserEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Orinthe");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TMessageBoxPrompter prompter;
+    SetUserPrompter(&prompter);
+    TInstanceBus bus(InstanceRuntimeFolder(), InstanceName(GetUserFolder()));
+
+    int result = 0;
+    {
+        TMainForm form(&bus);
+        if (!form.FormCreate())
+            result = 1;
+        else if (CheckSingleInstance(bus))
+            result = QApplication::exec();
+    }
+    SetUserPrompter(nullptr);
+    return result;
+}

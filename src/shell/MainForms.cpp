@@ -1,0 +1,385 @@
+#include "shell/MainForms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include <chrono>
+
+#include "engine/Library/LibraryBuilders.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Library/PathSuppliers.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
+#include "shell/Core/CommandGuards.h"
+#include "ui/OneInst.h"
+#include "ui/PostedCalls.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr int kHintPanelWidth = 420;
+constexpr int kLibraryPanelWidth = 50;
+
+TKeyShift KeyShiftOf(const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return {};
+    const QKeyCombination combination = sequence[0];
+    TKeyShift key;
+    key.Key = static_cast<int32_t>(combination.key());
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (modifiers & Qt::ShiftModifier) key.Shift |= ssShift;
+    if (modifiers & Qt::AltModifier) key.Shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier) key.Shift |= ssCtrl;
+    return key;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent) : QMainWindow(parent), FBus(bus) {
+    setObjectName("MainForm");
+    FStages = std::make_unique<TStartupStages>(*this, *this);
+    auto* workspace = new QWidget(this);
+    workspace->setObjectName("WorkArea");
+    workspace->setAutoFillBackground(true);
+    QPalette palette = workspace->palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    workspace->setPalette(palette);
+    setCentralWidget(workspace);
+    BuildMenus();
+    BuildStatusBar();
+    if (FBus) {
+        connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
+        connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationInactive) ApplicationDeactivated();
+            });
+    SetShell(this);
+    SetSearchProgress(this);
+}
+
+TMainForm::~TMainForm() {
+    SetSearchProgress(nullptr);
+    if (HasShell() && &Shell() == this) SetShell(nullptr);
+    if (FStages->Initialized()) FStages->FreeManagers();
+}
+
+bool TMainForm::FormCreate() {
+    FSearchLog = HasSwitch("searchlog");
+    return FStages->RunStage0();
+}
+
+void TMainForm::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* exit = file->addAction("E&xit");
+    exit->setObjectName("ExitAction");
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    exit->setStatusTip("Exit the program");
+    connect(exit, &QAction::triggered, this, [this] { close(); });
+
+    FBackAction = new QAction("Go Back", this);
+    FBackAction->setObjectName("GoBackAction");
+    FForwardAction = new QAction("Go Forward", this);
+    FForwardAction->setObjectName("GoForwardAction");
+    addAction(FBackAction);
+    addAction(FForwardAction);
+}
+
+void TMainForm::BuildStatusBar() {
+    FHintPanel = new QLabel(this);
+    FHintPanel->setFixedWidth(kHintPanelWidth);
+    FLibraryPanel = new QLabel(this);
+    FLibraryPanel->setMinimumWidth(kLibraryPanelWidth);
+    FProgressBar = new QProgressBar(this);
+    FProgressBar->setFixedWidth(kHintPanelWidth);
+    FProgressBar->setTextVisible(false);
+    FProgressBar->hide();
+    statusBar()->addWidget(FHintPanel);
+    statusBar()->addWidget(FProgressBar);
+    statusBar()->addWidget(FLibraryPanel, 1);
+}
+
+void TMainForm::Post(TShellMessage message, std::function<void()> call) {
+    const std::string name = ShellMessageName(message);
+    PostCall(this, name, [name, call = std::move(call)] { RunGuarded(name, call); });
+}
+
+void TMainForm::NotAvailable(TShellMessage message) {
+    AddAppLog(ShellMessageName(message) + " (not available)");
+}
+
+// Start-up ------------------------------------------------------------------------------------
+
+void TMainForm::PostStartupStage1() {
+    PostCall(this, ShellMessageName(TShellMessage::smStartupStage1),
+             [this] { FStages->RunStage1(); });
+}
+
+void TMainForm::PostStartupStage2() {
+    PostCall(this, ShellMessageName(TShellMessage::smStartupStage2),
+             [this] { FStages->RunStage2(); });
+}
+
+void TMainForm::PostLoadDesktop() {
+    Post(TShellMessage::smLoadDesktop, [this] {
+        FStages->RequestDesktopLoad([this] { NotAvailable(TShellMessage::smLoadDesktop); });
+    });
+}
+
+void TMainForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TMainForm::LoadWindowPosition() {
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const QSize size(std::min(1100, screen.width()), std::min(760, screen.height()));
+    setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void TMainForm::ShowMainWindow() {
+    show();
+    UpdateLibraryPanel();
+}
+
+void TMainForm::PrepareMainWindow() {
+    FBackAction->setEnabled(false);
+    FForwardAction->setEnabled(false);
+}
+
+void TMainForm::CloseMainWindow() {
+    close();
+}
+
+void TMainForm::Terminate() {
+    FTerminateRequested = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// Search progress ------------------------------------------------------------------------------
+
+void TMainForm::SearchProgressStart(int32_t steps) {
+    FProgressBar->setRange(0, std::max(steps - 1, 0));
+    FProgressBar->setValue(0);
+    FHintPanel->hide();
+    FProgressBar->show();
+    if (FSearchLog) {
+        RemoveLogFile(kSearchLogFileName);
+        AppendToLogFile(kSearchLogFileName,
+                        FormatLogDateTime(std::chrono::system_clock::now(), true) + "\n");
+    }
+}
+
+void TMainForm::SearchProgressStep(int32_t step, const std::string& text) {
+    if (FSearchLog) AppendToLogFile(kSearchLogFileName, text + "\n");
+    FProgressBar->setValue(step);
+    FProgressBar->repaint();
+}
+
+void TMainForm::SearchProgressEnd() {
+    FProgressBar->hide();
+    FHintPanel->show();
+}
+
+void TMainForm::SearchStarted(int32_t bookCount) {
+    SearchProgressStart(bookCount);
+}
+
+void TMainForm::SearchingBook(int32_t index, const std::string& fileName) {
+    SearchProgressStep(index, fileName);
+}
+
+void TMainForm::SearchEnded() {
+    SearchProgressEnd();
+}
+
+// Other messages -------------------------------------------------------------------------------
+
+void TMainForm::DesktopSettingsChanged() {
+    NotAvailable(TShellMessage::smDesktopSettingsChanged);
+}
+
+bool TMainForm::FindMenuShortcut(const TKeyShift& key) {
+    FMenuActions.clear();
+    std::function<std::vector<TMenuItemInfo>(const QList<QAction*>&)> collect =
+        [&](const QList<QAction*>& actions) {
+            std::vector<TMenuItemInfo> items;
+            for (QAction* action : actions) {
+                if (action->isSeparator()) continue;
+                TMenuItemInfo item;
+                item.Id = static_cast<int32_t>(FMenuActions.size());
+                item.ShortCut = KeyShiftOf(action->shortcut());
+                FMenuActions.push_back(action);
+                if (action->menu()) item.Items = collect(action->menu()->actions());
+                items.push_back(std::move(item));
+            }
+            return items;
+        };
+    const int32_t id = orinthe::FindMenuShortcut(collect(menuBar()->actions()), key);
+    if (id < 0) return false;
+    FMenuActions[static_cast<size_t>(id)]->trigger();
+    return true;
+}
+
+bool TMainForm::MenuShortcut(const TKeyShift& key) {
+    return FindMenuShortcut(key);
+}
+
+void TMainForm::ShowSearchResults() {
+    NotAvailable(TShellMessage::smShowSearchResults);
+}
+
+void TMainForm::PostSearch() {
+    Post(TShellMessage::smSearch, [this] { NotAvailable(TShellMessage::smSearch); });
+}
+
+void TMainForm::PostConnectionSettings() {
+    Post(TShellMessage::smConnectionSettings,
+         [this] { NotAvailable(TShellMessage::smConnectionSettings); });
+}
+
+void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
+    FBackAction->setEnabled(canGoBack);
+    FForwardAction->setEnabled(canGoForward);
+}
+
+void TMainForm::PostRestartForRestore() {
+    Post(TShellMessage::smRestartForRestore,
+         [this] { NotAvailable(TShellMessage::smRestartForRestore); });
+}
+
+bool TMainForm::IsBookShown(TBookID /*id*/) {
+    // No frame window shows a book yet.
+    return false;
+}
+
+void TMainForm::PostOfferMissingBooks() {
+    Post(TShellMessage::smOfferMissingBooks,
+         [this] { NotAvailable(TShellMessage::smOfferMissingBooks); });
+}
+
+void TMainForm::PostPromptDownloadedBooks() {
+    Post(TShellMessage::smPromptDownloadedBooks, [this] {
+        IDownloadQueue* queue = FStages->Services().DownloadQueue;
+        if (queue && PromptDownloadedBooks(*queue, UserPrompter())) RescanAndRefresh();
+    });
+}
+
+void TMainForm::RescanAndRefresh() {
+    RunGuarded(ShellMessageName(TShellMessage::smRescanLibrary), [this] {
+        if (!LibraryManager()) return;
+        auto builder = CreateLibraryBuilder();
+        LibraryManager()->Rebuild(builder.get(), true);
+        LibraryManager()->Changed();
+        UpdateLibraryPanel();
+    });
+    if (FBus) FBus->Broadcast(kLibraryRebuiltMessage);
+}
+
+void TMainForm::PostRescanAndRefresh() {
+    PostCall(this, ShellMessageName(TShellMessage::smRescanLibrary),
+             [this] { RescanAndRefresh(); });
+}
+
+void TMainForm::PostReloadCommunityLibrary() {
+    Post(TShellMessage::smReloadCommunityLibrary,
+         [this] { NotAvailable(TShellMessage::smReloadCommunityLibrary); });
+}
+
+void TMainForm::PostWindowOpened(TFrameWindow* /*window*/) {
+    Post(TShellMessage::smWindowOpened, [this] { NotAvailable(TShellMessage::smWindowOpened); });
+}
+
+int32_t TMainForm::NewVerseList() {
+    return 0;
+}
+
+void TMainForm::OpenTopicSearch(const std::string& /*topic*/) {
+    NotAvailable(TShellMessage::smOpenTopicSearch);
+}
+
+void TMainForm::CollectShownBooks(TLibraryBookList& /*list*/) {
+    // No frame window shows a book yet.
+}
+
+bool TMainForm::OtherTabShowsType(TContentFrame* /*frame*/) {
+    return false;
+}
+
+void TMainForm::PostCheckForUpdates() {
+    Post(TShellMessage::smCheckForUpdates,
+         [this] { NotAvailable(TShellMessage::smCheckForUpdates); });
+}
+
+// Application events and other instances --------------------------------------------------------
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip)
+        FHintPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return QMainWindow::event(event);
+}
+
+void TMainForm::ApplicationDeactivated() {
+    // The frames hear of it once the window manager exists.
+}
+
+void TMainForm::InstanceActivate() {
+    QWidget* window = QApplication::activeWindow();
+    if (isMinimized()) showNormal();
+    ForceForegroundWindow(window ? window : this);
+    AppendLogLine("Activated by another start");
+}
+
+void TMainForm::InstanceMessage(const QString& message, const QString& argument) {
+    if (message == kLibraryRebuiltMessage)
+        LibraryRebuiltElsewhere();
+    else if (message == kUpdateShutdownMessage)
+        UpdateShutdown(argument);
+}
+
+void TMainForm::LibraryRebuiltElsewhere() {
+    AppendLogLine("The library was rebuilt by another instance");
+    RunGuarded(kLibraryRebuiltMessage, [this] {
+        if (!LibraryManager()) return;
+        auto builder = CreateLibraryBuilder();
+        LibraryManager()->Rebuild(builder.get(), false);
+        LibraryManager()->Changed();
+        UpdateLibraryPanel();
+    });
+}
+
+void TMainForm::UpdateShutdown(const QString& folder) {
+    AppendLogLine("Update shutdown requested");
+    RunGuarded(kUpdateShutdownMessage, [this, folder] {
+        try {
+            WriteRestartFile(folder.toStdString());
+        } catch (const std::exception& e) {
+            AppendLogLine(std::string("Update shutdown failed; the program stays: ") + e.what());
+            throw;
+        }
+        close();
+    });
+}
+
+void TMainForm::UpdateLibraryPanel() {
+    const int32_t count = LibraryManager() ? LibraryManager()->Books().Count() : 0;
+    FLibraryPanel->setText(QString("%1 books").arg(count));
+}
+
+}  // namespace orinthe

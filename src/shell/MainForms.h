@@ -1,0 +1,120 @@
+// The main window and switchboard of the shell. TMainForm is made hidden by the program body;
+// FormCreate runs start-up stage 0, and the later stages arrive as posted calls. It implements
+// IShell (posted messages become posted calls, dropped when the window is gone), the start-up
+// host, and the search progress display: a bar over the first status panel, with the
+// "searchlog" switch also written to "searchlog.txt". Messages from other running instances
+// (activate, library rebuilt, update shutdown) arrive through the instance bus.
+//
+// The window stays thin: what the start-up decides lives in shell/Core/StartupStages.h.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+#include "engine/Search/QueryUtils.h"
+#include "shell/Core/ShellMessages.h"
+#include "shell/Core/StartupStages.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+
+namespace orinthe {
+
+class TInstanceBus;
+
+inline constexpr const char* kSearchLogFileName = "searchlog.txt";
+
+class TMainForm : public QMainWindow, public IShell, public IStartupHost, public ISearchProgress {
+    Q_OBJECT
+
+  public:
+    // Bus may be null (no other instances are reached).
+    explicit TMainForm(TInstanceBus* bus, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up stage 0; false when the program must end before its event loop.
+    bool FormCreate();
+    TStartupStages& Stages() { return *FStages; }
+    // Set once stage 1 or 2 asked the program to end.
+    bool TerminateRequested() const { return FTerminateRequested; }
+
+    // IShell
+    void PostStartupStage1() override;
+    void PostStartupStage2() override;
+    void PostLoadDesktop() override;
+    void SearchProgressStart(int32_t steps) override;
+    void SearchProgressStep(int32_t step, const std::string& text) override;
+    void SearchProgressEnd() override;
+    void DesktopSettingsChanged() override;
+    bool MenuShortcut(const TKeyShift& key) override;
+    void ShowSearchResults() override;
+    void PostSearch() override;
+    void PostConnectionSettings() override;
+    void SetBackForward(bool canGoBack, bool canGoForward) override;
+    void PostRestartForRestore() override;
+    bool IsBookShown(TBookID id) override;
+    void PostOfferMissingBooks() override;
+    void PostPromptDownloadedBooks() override;
+    void RescanAndRefresh() override;
+    void PostRescanAndRefresh() override;
+    void PostReloadCommunityLibrary() override;
+    void PostWindowOpened(TFrameWindow* window) override;
+    int32_t NewVerseList() override;
+    void OpenTopicSearch(const std::string& topic) override;
+    void CollectShownBooks(TLibraryBookList& list) override;
+    bool OtherTabShowsType(TContentFrame* frame) override;
+    void PostCheckForUpdates() override;
+
+    // IStartupHost
+    void SetCaption(const std::string& caption) override;
+    void LoadWindowPosition() override;
+    void ShowMainWindow() override;
+    void PrepareMainWindow() override;
+    void CloseMainWindow() override;
+    void Terminate() override;
+
+    // ISearchProgress
+    void SearchStarted(int32_t bookCount) override;
+    void SearchingBook(int32_t index, const std::string& fileName) override;
+    void SearchEnded() override;
+
+    // The menu-shortcut search over the main menu.
+    bool FindMenuShortcut(const TKeyShift& key);
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildStatusBar();
+    // Posts a call that runs under the command guard; a message not handled yet is logged.
+    void Post(TShellMessage message, std::function<void()> call);
+    void NotAvailable(TShellMessage message);
+    void InstanceMessage(const QString& message, const QString& argument);
+    void InstanceActivate();
+    void LibraryRebuiltElsewhere();
+    void UpdateShutdown(const QString& folder);
+    void ApplicationDeactivated();
+    void UpdateLibraryPanel();
+
+    QPointer<TInstanceBus> FBus;
+    std::unique_ptr<TStartupStages> FStages;
+    QLabel* FHintPanel = nullptr;
+    QLabel* FLibraryPanel = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QAction* FBackAction = nullptr;
+    QAction* FForwardAction = nullptr;
+    std::vector<QAction*> FMenuActions;
+    bool FSearchLog = false;
+    bool FTerminateRequested = false;
+};
+
+}  // namespace orinthe

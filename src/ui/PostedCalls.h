@@ -1,0 +1,18 @@
+// Posted calls: the Qt form of a posted window message. A call posted to a receiver runs later on
+// the receiver's thread, from the event loop with an empty call stack, in posting order; it is
+// dropped when the receiver is destroyed first. Nothing here processes events.
+//
+// Thread-safety: PostCall may be called from any thread; the call runs on the receiver's.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+namespace orinthe {
+
+// Posts Call to Receiver. Name says what the call is, for the log of a call that fails.
+void PostCall(QObject* receiver, std::string name, std::function<void()> call);
+
+}  // namespace orinthe

@@ -1,0 +1,150 @@
+// The program binary itself, started as child processes on a user folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "ui/OneInst.h"
+
+namespace orinthe {
+namespace {
+
+class ProgramFixture : public ::testing::Test {
+  protected:
+    ProgramFixture() {
+        for (const char* f : {"user", "run", "lib", "shared", "docs", "dl", "config"})
+            std::filesystem::create_directories(Dir.Path() / f);
+        std::filesystem::permissions(Dir.Path() / "run", std::filesystem::perms::owner_all);
+        Dir.Write("registry.ini", "[Morva]\nSharedFolder=" + Dir.Folder() +
+                                      "shared/\nLibraryFolder=" + Dir.Folder() +
+                                      "lib/\nMyDocumentsFolder=" + Dir.Folder() +
+                                      "docs/\nMyDownloadsFolder=" + Dir.Folder() + "dl/\n");
+        Env = QProcessEnvironment::systemEnvironment();
+        Env.insert("QT_QPA_PLATFORM", "offscreen");
+        Env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        Env.insert("ORINTHE_USER_HOME", QString::fromStdString(Dir.Folder() + "user/"));
+        Env.insert("ORINTHE_REGISTRY", QString::fromStdString(Dir.Folder() + "registry.ini"));
+        Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.Folder() + "run"));
+        Env.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.Folder() + "config"));
+    }
+    ~ProgramFixture() override {
+        for (auto& p : Processes)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    QProcess& Start(const QStringList& args = {}) {
+        Processes.push_back(std::make_unique<QProcess>());
+        QProcess& p = *Processes.back();
+        p.setProcessEnvironment(Env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(ORINTHE_PROGRAM, args);
+        p.waitForStarted(10000);
+        return p;
+    }
+
+    std::string Read(const std::string& relative) {
+        std::error_code error;
+        if (!std::filesystem::exists(Dir.Path() / relative, error)) return {};
+        return Dir.Read(relative);
+    }
+
+    // Waits until the file holds the text.
+    bool WaitFor(const std::string& relative, const std::string& text, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            if (Read(relative).find(text) != std::string::npos) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Gives the process Ms to end; true when it still runs.
+    static bool StillRunning(QProcess& p, int ms) {
+        p.waitForFinished(ms);
+        return p.state() != QProcess::NotRunning;
+    }
+
+    bool WaitStarted() { return WaitFor("user/startup.log", "Checking installed fonts."); }
+
+    test::TTempDir Dir;
+    QProcessEnvironment Env;
+    std::vector<std::unique_ptr<QProcess>> Processes;
+};
+
+TEST_F(ProgramFixture, ASecondStartActivatesTheFirstAndEndsWithoutAWindow) {
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitStarted());
+    QProcess& second = Start();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(WaitFor("user/or3log.txt", "Activated by another start"));
+    EXPECT_TRUE(StillRunning(first, 200));
+    // The second start rewrote the start-up log with its stage 0 only.
+    const std::string log = Read("user/startup.log");
+    EXPECT_NE(log.find("InitServers()"), std::string::npos);
+    EXPECT_EQ(log.find("InitCurrentUsers()"), std::string::npos);
+}
+
+TEST_F(ProgramFixture, TenStartsAtOnceLeaveOne) {
+    std::vector<QProcess*> starts;
+    for (int i = 0; i < 10; ++i) starts.push_back(&Start());
+    QElapsedTimer timer;
+    timer.start();
+    int running = 10;
+    while (timer.elapsed() < 60000) {
+        running = 0;
+        for (QProcess* p : starts) running += StillRunning(*p, 10);
+        if (running <= 1) break;
+    }
+    EXPECT_EQ(running, 1);
+    running = 0;
+    for (QProcess* p : starts) {
+        running += StillRunning(*p, 50);
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    }
+    EXPECT_EQ(running, 1);
+}
+
+TEST_F(ProgramFixture, UpdateShutdownWritesTheRestartFileAndEnds) {
+    QProcess& program = Start({"-nsc", "brand=120"});
+    ASSERT_TRUE(WaitStarted());
+    std::filesystem::create_directories(Dir.Path() / "update");
+    TInstanceBus updater(QString::fromStdString(Dir.Folder() + "run/orinthe"), "ORINTHE-updater");
+    EXPECT_EQ(
+        updater.Broadcast(kUpdateShutdownMessage, QString::fromStdString(Dir.Folder() + "update")),
+        1);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const std::string restart = Read("update/ORINTHE.restart");
+    EXPECT_NE(restart.find("Program="), std::string::npos);
+    EXPECT_NE(restart.find("Params=-nsc brand=120"), std::string::npos);
+}
+
+TEST_F(ProgramFixture, AnUnwritableUpdateFolderIsReportedAndTheProgramStays) {
+    QProcess& program = Start();
+    ASSERT_TRUE(WaitStarted());
+    // A folder below a file can be written by nobody, root included.
+    Dir.Write("plainfile", "");
+    const std::string folder = Dir.Folder() + "plainfile/update";
+    TInstanceBus updater(QString::fromStdString(Dir.Folder() + "run/orinthe"), "ORINTHE-updater");
+    EXPECT_EQ(updater.Broadcast(kUpdateShutdownMessage, QString::fromStdString(folder)), 1);
+    EXPECT_TRUE(WaitFor("user/or3log.txt", "Update shutdown failed"));
+    EXPECT_TRUE(StillRunning(program, 1500));
+}
+
+}  // namespace
+}  // namespace orinthe
