@@ -101,9 +101,10 @@ void RefreshHeaderCache(const std::string& userFolder, const std::string& discus
     if (download) download(groupID, root);
     try {
         deleted = RemoveDeletedMessages(discussionFolder, groupID, root, offline);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         // The headers already brought in are kept; the deletions come with the next refresh.
-        AddAppLog(std::string("The deleted messages could not be fetched: ") + e.what());
+        // The transport's text names the address with its query, so it stays out of the log.
+        AddAppLog("The page \"deletedmessages\" could not be fetched; the known deletions apply.");
         deleted = RemoveDeletedMessages(discussionFolder, groupID, root, true);
     }
     SaveHeaderCache(userFolder, groupID, root);

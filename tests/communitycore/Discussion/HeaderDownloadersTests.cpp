@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "community/Discussion/HeaderTrees.h"
 #include "communitycore/CommunityFakes.h"
@@ -227,6 +228,23 @@ TEST_F(DownloadTest, LoadHeaderCacheDownloadsAndAppliesFetchedDeletions) {
     RefreshHeaderCache(
         dir.Folder(), dir.Folder(), 9, *root, [](int32_t, THeaderNode&) {}, deleted);
     EXPECT_EQ(Community.Server.RequestsTo("/or3/deletedmessages.asp").at(1).Query, "n=5");
+}
+
+TEST_F(DownloadTest, AFailedDeletionRefreshStillSavesTheDownload) {
+    test::TTempDir dir;
+    Community.Server.Serve("/or3/dgheadersummary.asp", TReply::Text("6|1\r\n"));
+    Community.Server.Serve("/or3/dgthreads.asp", TReply::Text("1|0|A|1/2/2008 10:00|one|3\r\n"));
+    auto cut = TReply::Text("5|9|6|1\r\n6|9|6|1\r\n");
+    cut.CutAfter = 4;
+    Community.Server.Serve("/or3/deletedmessages.asp", cut);
+    int32_t deleted = -1;
+    auto root = LoadHeaderCache(
+        dir.Folder(), dir.Folder(), 9,
+        [this](int32_t group, THeaderNode& r) { DownloadNewHeaders(group, r, Progress, false); },
+        deleted);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(ReadHeaderCache(dir.Folder(), 9)->MessageCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "communitymsgs.dat"));
 }
 
 }  // namespace
