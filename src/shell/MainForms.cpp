@@ -20,6 +20,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
+#include "shell/Core/CurrentUsers.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -44,7 +45,8 @@ TKeyShift KeyShiftOf(const QKeySequence& sequence) {
 
 }  // namespace
 
-TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent) : QMainWindow(parent), FBus(bus) {
+TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
+    : QMainWindow(parent), FBus(bus), FSearchLog(HasSwitch("searchlog")) {
     setObjectName("MainForm");
     FStages = std::make_unique<TStartupStages>(*this, *this);
     auto* workspace = new QWidget(this);
@@ -75,8 +77,16 @@ TMainForm::~TMainForm() {
 }
 
 bool TMainForm::FormCreate() {
-    FSearchLog = HasSwitch("searchlog");
     return FStages->RunStage0();
+}
+
+void TMainForm::ConnectCurrentUser(TCurrentUser& user) {
+    user.OnChange.Add(this, &TMainForm::CurrentUserChanged);
+}
+
+void TMainForm::CurrentUserChanged(TCurrentUser* user) {
+    // The community windows follow the log-in once they exist.
+    AddAppLog(user && user->LoggedIn() ? "Logged in as " + user->ScreenName() : "Logged out");
 }
 
 void TMainForm::BuildMenus() {

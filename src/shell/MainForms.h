@@ -78,6 +78,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void PrepareMainWindow() override;
     void CloseMainWindow() override;
     void Terminate() override;
+    void ConnectCurrentUser(TCurrentUser& user) override;
 
     // ISearchProgress
     void SearchStarted(int32_t bookCount) override;
@@ -104,6 +105,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void UpdateShutdown(const QString& folder);
     void ApplicationDeactivated();
     void UpdateLibraryPanel();
+    void CurrentUserChanged(TCurrentUser* user);
 
     QPointer<TInstanceBus> FBus;
     std::unique_ptr<TStartupStages> FStages;

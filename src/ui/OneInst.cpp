@@ -112,10 +112,17 @@ void TInstanceBus::ReadMessages(QLocalSocket* socket) {
     }
 }
 
-bool TInstanceBus::Send(const QString& socketPath, const QByteArray& line, int timeoutMs) {
+bool TInstanceBus::Send(const QString& socketPath, const QByteArray& line, int timeoutMs,
+                        bool* gone) {
     QLocalSocket socket;
     socket.connectToServer(socketPath, QIODevice::WriteOnly);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // A busy instance only times out; nobody listens on a refused socket.
+        if (gone)
+            *gone = socket.error() == QLocalSocket::ConnectionRefusedError ||
+                    socket.error() == QLocalSocket::ServerNotFoundError;
+        return false;
+    }
     socket.write(line);
     const bool written = socket.waitForBytesWritten(timeoutMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
@@ -149,12 +156,11 @@ int TInstanceBus::Broadcast(const QString& message, const QString& argument) {
     for (const QString& peer : peers) {
         if (peer == FPeerName) continue;
         const QString path = JoinPath(FRuntimeFolder, peer);
-        if (Send(path, line, kSendTimeoutMs)) {
+        bool gone = false;
+        if (Send(path, line, kSendTimeoutMs, &gone))
             ++reached;
-        } else {
-            // Nobody listens there any more.
+        else if (gone)
             QFile::remove(path);
-        }
     }
     return reached;
 }

@@ -47,8 +47,8 @@ class TInstanceBus : public QObject {
     // Sends "activate" to the running instance, retrying while it is still starting; false when
     // it could not be reached.
     bool SignalRunningInstance(int timeoutMs = 3000);
-    // Sends the message to every other instance's socket; the number reached. Sockets of
-    // instances that are gone are removed.
+    // Sends the message to every other instance's socket; the number reached. Sockets nobody
+    // listens on any more are removed.
     int Broadcast(const QString& message, const QString& argument = {});
 
     const QString& RuntimeFolder() const { return FRuntimeFolder; }
@@ -63,7 +63,9 @@ class TInstanceBus : public QObject {
   private:
     void AcceptConnections(QLocalServer* server);
     void ReadMessages(QLocalSocket* socket);
-    bool Send(const QString& socketPath, const QByteArray& line, int timeoutMs);
+    // Gone tells whether nobody listens on the socket any more.
+    bool Send(const QString& socketPath, const QByteArray& line, int timeoutMs,
+              bool* gone = nullptr);
 
     QString FRuntimeFolder;
     QString FInstanceName;

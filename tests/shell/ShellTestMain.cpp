@@ -1,10 +1,16 @@
-// The test program of the shell: an application object for the process tests' event loops.
+// The test program of the shell: an application object for the widgets and the process tests'
+// event loops, on the offscreen platform unless another is set.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+
+#include <cstring>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
