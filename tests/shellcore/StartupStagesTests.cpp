@@ -182,6 +182,7 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
     EXPECT_TRUE(stages.Initialized());
     EXPECT_TRUE(std::filesystem::is_directory(User + "Cache"));
+    for (const auto& p : Prompter.Prompts) ADD_FAILURE() << p.Text;
     EXPECT_TRUE(Prompter.Prompts.empty());
     // Stage 2 asked for the desktop load.
     EXPECT_EQ(Shell.CountOf(TShellMessage::smLoadDesktop), 1);

@@ -32,6 +32,8 @@ void TLibraryScanner::ScanFolder(const std::string& folder, TLibraryBookList& bo
     try {
         entries = FLister ? FLister(folder) : platform::ListFolder(folder);
     } catch (const platform::EFileError& e) {
+        // A folder that is not there holds no books; only one that cannot be read is missed.
+        if (!FLister && !platform::EntryExists(folder)) return;
         AddAppLog(std::string("Library scan skips a folder: ") + e.what() + " " + folder);
         FSkipped.push_back(folder);
         return;

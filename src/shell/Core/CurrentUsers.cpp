@@ -2,16 +2,39 @@
 
 #include <memory>
 
+#include "foundation/Logs/AppLogs.h"
+#include "shell/Core/Desktops.h"
+
 namespace orinthe {
 
 namespace {
 std::unique_ptr<TCurrentUser> gCurrentUser;
 }
 
-void TCurrentUser::SetUser(int32_t userID, const std::string& screenName) {
-    if (userID == FUserID && screenName == FScreenName) return;
+void TCurrentUser::SetUser(int32_t userID, const std::string& screenName,
+                           const std::string& firstName, const std::string& lastName) {
+    if (FUserID != -1) {
+        FUserID = -1;
+        OnChange.Fire(this);
+    }
     FUserID = userID;
-    FScreenName = screenName;
+    if (userID == -1) {
+        FScreenName.clear();
+        FFirstName.clear();
+        FLastName.clear();
+    } else {
+        FScreenName = screenName;
+        FFirstName = firstName;
+        FLastName = lastName;
+        if (TDesktop* desktop = CurrentDesktop()) {
+            desktop->Options().LastUser = screenName;
+            try {
+                desktop->SaveSettings();
+            } catch (const std::exception& e) {
+                AddAppLog(std::string("The desktop settings could not be saved: ") + e.what());
+            }
+        }
+    }
     OnChange.Fire(this);
 }
 

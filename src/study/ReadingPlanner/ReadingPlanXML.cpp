@@ -4,6 +4,7 @@
 
 #include "engine/Library/XmlValues.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -35,7 +36,7 @@ int32_t TNodeRef::Integer(const char* name, int32_t low, int32_t high) const {
 bool TNodeRef::Boolean(const char* name) const {
     const pugi::xml_attribute attribute = FNode.attribute(name);
     if (!attribute) Fail(std::string("has no \"") + name + "\"");
-    const std::string text = xmlvalues::LowerAscii(xmlvalues::TrimXmlSpace(attribute.value()));
+    const std::string text = LowerCaseAsciiText(xmlvalues::TrimXmlSpace(attribute.value()));
     if (text == "true") return true;
     if (text == "false") return false;
     int32_t value = 0;

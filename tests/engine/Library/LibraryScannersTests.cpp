@@ -113,6 +113,7 @@ class LibraryScanTest : public ::testing::Test {
         XRefs.Clear();
         scanner.Scan(Books, XRefs);
         Seen = scanner.Seen;
+        Skipped = scanner.SkippedFolders();
     }
 
     std::vector<std::string> Titles() const {
@@ -128,6 +129,7 @@ class LibraryScanTest : public ::testing::Test {
     TLibraryBookList Books;
     TXRefBookList XRefs;
     std::vector<std::string> Seen;
+    std::vector<std::string> Skipped;
 };
 
 TEST_F(LibraryScanTest, FindsEveryKindOfBook) {
@@ -229,6 +231,8 @@ TEST_F(LibraryScanTest, MissingRootScansNothing) {
     Scan(Dir.Folder() + "missing/");
     EXPECT_EQ(Books.Count(), 0);
     EXPECT_TRUE(Prompter.Prompts.empty());
+    // Not there is not unreadable: the library cache may still be written.
+    EXPECT_TRUE(Skipped.empty());
 }
 
 TEST_F(LibraryScanTest, BaseScannerReadsNoBookFile) {

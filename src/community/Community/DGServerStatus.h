@@ -1,0 +1,42 @@
+// The server status check that every online community action runs first ("dgstatus": protocol
+// version, open or closed for maintenance, welcome-text revision) and the welcome text, shown
+// once per revision on this computer ("communityoptions.ini", [General] WelcomeTextRevision).
+//
+// An HTTP error page is a server error, never "closed for maintenance", so the switch "dgmaint"
+// cannot take a log-in into a broken server. Thread-safety: the flow's thread; blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orinthe {
+
+class ICommunityHost;
+
+inline constexpr const char* MaintenanceText =
+    "The discussion groups are currently closed for maintenance. Please check back soon.";
+inline constexpr const char* MaintenanceNoticeText =
+    "You are entering discussion groups that are down for maintenance.";
+inline constexpr const char* ServersOfflineStatusText =
+    "The Discussion servers appear to be offline. Please try back later. If this problem "
+    "persists, please contact technical support";
+inline constexpr const char* UpdateNeededText =
+    "To participate in the Orinthe Discussion Groups, you will need an updated version of the "
+    "Orinthe program, which can be obtained using the Updrell feature. To update now, select the "
+    "Help|Check for Updates menu item.";
+inline constexpr const char* CommunityOptionsFileName = "communityoptions.ini";
+// The highest protocol version this program speaks.
+inline constexpr int32_t CommunityProtocolVersion = 7;
+
+// Raises EInternalException with one of the texts above when the groups cannot be used now
+// (also for an HTTP error: "The discussion server answered with an error (status N)."). Stores
+// the welcome revision. Transport errors raise as the transport raises.
+void CheckDiscussionServerStatus();
+// The revision of the last status reply (0 before any).
+int32_t WelcomeRevision();
+void SetWelcomeRevision(int32_t revision);
+// Shows the welcome page through the host when its revision is newer than the one stored, after
+// storing it.
+void ShowNewWelcomeText(ICommunityHost& host);
+
+}  // namespace orinthe
