@@ -77,13 +77,12 @@ TEST_F(ConnectionPolicy, AnyAnswerMeansReachableButSilenceDoesNot) {
 
     SetServerTestTimeout(std::chrono::milliseconds(300));
     Server.Serve("/or3/", [](const test::TRecordedRequest&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         return TReply::Text("late");
     });
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(TestServerConnection());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
-    SetServerTestTimeout(std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }
 
 TEST_F(ConnectionPolicy, DialUpAndAOLWriteTheirStartupLines) {

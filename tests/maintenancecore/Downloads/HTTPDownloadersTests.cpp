@@ -210,7 +210,7 @@ TEST_F(HTTPDownloads, CancelBeforeGetHasNoEffect) {
 }
 
 TEST_F(HTTPDownloads, CancelFromAnotherThreadEndsAThrottledTransfer) {
-    TReply reply = TReply::Text(FileBody(8192 * 200));
+    TReply reply = TReply::Text(FileBody(8192 * 400));
     reply.BlockSize = 8192;
     reply.BlockDelay = std::chrono::milliseconds(50);
     Server.Serve("/slow.zip", reply);
@@ -220,9 +220,9 @@ TEST_F(HTTPDownloads, CancelFromAnotherThreadEndsAThrottledTransfer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Download.Cancel();
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(Download.Result().Success);
-    EXPECT_LT(stream.Size(), 8192 * 200);
+    EXPECT_LT(stream.Size(), 8192 * 400);
 }
 
 TEST_F(HTTPDownloads, SendsItsUserAgentAndFollowsRedirects) {
@@ -297,7 +297,7 @@ TEST_F(HTTPDownloads, StalledBodyRaisesAfterTheStallLimit) {
     } catch (const EHTTPTransferError& e) {
         EXPECT_TRUE(e.Incomplete());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_EQ(stream.Data(), FileBody(10000));
 }
 

@@ -92,6 +92,7 @@ class OnlineFixture : public ::testing::Test {
         Settings().ConnectionType = 0;
     }
     void TearDown() override {
+        SetServerTestTimeout(std::chrono::seconds(10));
         SetConnectionUI(nullptr);
         ResetConnectionNotices();
         SetServer(siHttp, TServerInfo{});
