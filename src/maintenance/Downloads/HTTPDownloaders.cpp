@@ -1,0 +1,285 @@
+#include "maintenance/Downloads/HTTPDownloaders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/Files.h"
+
+namespace orinthe {
+namespace {
+
+[[noreturn]] void RaiseFile(const char* what, const std::string& path) {
+    int code = errno;
+    throw platform::EFileError(std::string(what) + " \"" + path + "\". " + std::strerror(code),
+                               path, code);
+}
+
+struct TContentRange {
+    std::optional<int64_t> First;  // none for "bytes */N"
+    std::optional<int64_t> Total;  // none for "bytes a-b/*"
+};
+
+std::optional<int64_t> ParseNumber(const std::string& text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// "bytes a-b/N" or "bytes */N"; nullopt for anything else.
+std::optional<TContentRange> ParseContentRange(const std::string& header) {
+    if (header.rfind("bytes ", 0) != 0) return std::nullopt;
+    std::string rest = header.substr(6);
+    size_t slash = rest.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    TContentRange range;
+    std::string total = rest.substr(slash + 1);
+    if (total != "*") {
+        range.Total = ParseNumber(total);
+        if (!range.Total) return std::nullopt;
+    }
+    std::string span = rest.substr(0, slash);
+    if (span != "*") {
+        size_t dash = span.find('-');
+        if (dash == std::string::npos) return std::nullopt;
+        range.First = ParseNumber(span.substr(0, dash));
+        if (!range.First || !ParseNumber(span.substr(dash + 1))) return std::nullopt;
+    }
+    return range;
+}
+
+std::string FormatIncomplete(const std::string& url) {
+    std::string text = IncompleteDownloadText;
+    return text.replace(text.find("%s"), 2, url);
+}
+
+}  // namespace
+
+// Streams ---------------------------------------------------------------------------------------
+
+TFileDownloadStream::TFileDownloadStream(const std::string& fileName) : FFileName(fileName) {
+    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (FHandle < 0) RaiseFile("Cannot open the file", fileName);
+}
+
+TFileDownloadStream::~TFileDownloadStream() {
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TFileDownloadStream::Size() {
+    struct stat info {};
+    if (::fstat(FHandle, &info) != 0) RaiseFile("Cannot read the size of", FFileName);
+    return info.st_size;
+}
+
+void TFileDownloadStream::Write(const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::pwrite(FHandle, data, size, FPosition);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            RaiseFile("Cannot write to the file", FFileName);
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+        FPosition += written;
+    }
+}
+
+void TFileDownloadStream::Truncate(int64_t size) {
+    if (::ftruncate(FHandle, size) != 0) RaiseFile("Cannot change the size of", FFileName);
+}
+
+void TMemoryDownloadStream::Write(const char* data, size_t size) {
+    int64_t end = FPosition + static_cast<int64_t>(size);
+    if (end > FLimit)
+        throw EInternalException("The server's reply is larger than " + std::to_string(FLimit) +
+                                 " bytes, the most that is kept in memory");
+    if (end > Size()) FData.resize(static_cast<size_t>(end));
+    std::memcpy(FData.data() + FPosition, data, size);
+    FPosition = end;
+}
+
+void TMemoryDownloadStream::Truncate(int64_t size) {
+    if (size > FLimit)
+        throw EInternalException("The server's reply is larger than " + std::to_string(FLimit) +
+                                 " bytes, the most that is kept in memory");
+    FData.resize(static_cast<size_t>(size));
+}
+
+// The transfer ----------------------------------------------------------------------------------
+
+// Takes the reply of one Get: decides how it fits the stream, and writes the body block by block.
+class THTTPDownload::TReceiver : public platform::IHttpReceiver {
+  public:
+    TReceiver(THTTPDownload& owner, IDownloadStream& stream, int64_t offset)
+        : FOwner(owner), FStream(stream), FOffset(offset) {}
+
+    bool OnReply(const platform::THttpReply& reply) override {
+        int32_t status = reply.StatusCode;
+        if (status == 200) {
+            // The whole body: a server that ignored the range starts the stream again.
+            if (FStream.Size() > 0) FStream.Truncate(0);
+            FStream.Seek(0);
+            FReceived = 0;
+            FTotal = reply.ContentLength.value_or(0);
+            return FAccepted = true;
+        }
+        auto range = ParseContentRange(reply.Header("Content-Range"));
+        if (status == 206 && FOffset > 0) {
+            if (!range || range->First != FOffset)
+                throw EHTTPTransferError(
+                    "The server sent another part of the file than asked "
+                    "for:\r\n" +
+                        reply.URL,
+                    reply.URL, false);
+            FStream.Seek(FOffset);
+            FReceived = FOffset;
+            FTotal = range->Total ? *range->Total : FOffset + reply.ContentLength.value_or(0);
+            return FAccepted = true;
+        }
+        if (status == 416 && FOffset > 0 && range && !range->First && range->Total &&
+            *range->Total == FStream.Size()) {
+            FReceived = FTotal = *range->Total;
+            FComplete = true;
+            return false;
+        }
+        FOwner.FResult.URL = FOwner.FURL;
+        FOwner.FResult.StatusCode = status;
+        FOwner.FResult.StatusText = reply.StatusText.empty() ? UnknownStatusText : reply.StatusText;
+        return false;
+    }
+
+    void OnBody(const char* data, size_t size) override {
+        while (size > 0 && !FStopped) {
+            size_t room = static_cast<size_t>(DownloadBlockSize) - FFilled;
+            size_t take = size < room ? size : room;
+            std::memcpy(FOwner.FBuffer.data() + FFilled, data, take);
+            FFilled += take;
+            data += take;
+            size -= take;
+            if (FFilled == static_cast<size_t>(DownloadBlockSize)) WriteBlock();
+        }
+    }
+
+    // Writes what is left in the buffer.
+    void Flush() {
+        if (FFilled > 0) WriteBlock();
+    }
+
+    bool Accepted() const { return FAccepted; }
+    bool Complete() const { return FComplete; }
+    bool Stopped() const { return FStopped; }
+    int64_t Received() const { return FReceived; }
+    int64_t Total() const { return FTotal; }
+
+  private:
+    void WriteBlock() {
+        FStream.Write(FOwner.FBuffer.data(), FFilled);
+        FReceived += static_cast<int64_t>(FFilled);
+        FFilled = 0;
+        if (FOwner.FOnProgress) FOwner.FOnProgress(FOwner, FTotal, FReceived);
+        if (FOwner.FCancelled.load()) FStopped = true;
+    }
+
+    THTTPDownload& FOwner;
+    IDownloadStream& FStream;
+    int64_t FOffset;
+    int64_t FReceived = 0;
+    int64_t FTotal = 0;
+    size_t FFilled = 0;
+    bool FAccepted = false;
+    bool FComplete = false;
+    bool FStopped = false;
+};
+
+THTTPDownload::THTTPDownload() : FBuffer(static_cast<size_t>(DownloadBlockSize)) {}
+
+void THTTPDownload::Cancel() {
+    FCancelled.store(true);
+}
+
+void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
+    FResult = {};
+    FCancelled.store(false);
+    FURL = url;
+    const std::string shownURL = platform::URLWithoutCredentials(url);
+    if (FOnStart) FOnStart(*this);
+
+    int64_t size = stream.Size();
+    int64_t offset = size > 0 ? size / DownloadBlockSize * DownloadBlockSize : 0;
+    platform::THttpRequest request;
+    request.URL = url;
+    request.UserAgent = DownloadUserAgent;
+    request.RangeFrom = offset;
+    request.Cancel = &FCancelled;
+    TReceiver receiver(*this, stream, offset);
+    platform::THttpReply reply;
+    try {
+        reply = FTransfer.Perform(request, receiver);
+    } catch (const platform::EHttpError& e) {
+        if (!e.ReplyStarted()) throw EHTTPTransferError(e.what(), e.URL(), false);
+        receiver.Flush();
+        throw EHTTPTransferError(FormatIncomplete(e.URL()), e.URL(), true);
+    }
+    if (reply.Cancelled || receiver.Stopped()) return;
+    if (receiver.Complete()) {
+        if (FOnProgress) FOnProgress(*this, receiver.Total(), receiver.Received());
+        FResult.Success = true;
+        return;
+    }
+    if (!receiver.Accepted()) return;
+    receiver.Flush();
+    if (receiver.Received() < receiver.Total())
+        throw EHTTPTransferError(FormatIncomplete(shownURL), shownURL, true);
+    // A resumed stream may have held more than the file has now.
+    if (stream.Size() > receiver.Received()) stream.Truncate(receiver.Received());
+    FResult.Success = true;
+}
+
+void THTTPDownload::GetToFile(const std::string& url, const std::string& fileName) {
+    ReplaceFileAfter(fileName, [&](IDownloadStream& stream) {
+        Get(url, stream);
+        return FResult.Success;
+    });
+}
+
+void ReplaceFileAfter(const std::string& fileName,
+                      const std::function<bool(IDownloadStream& stream)>& fetch) {
+    std::filesystem::path target(fileName);
+    std::string folder = target.parent_path().string();
+    folder = folder.empty() ? "./" : folder + "/";
+    std::string temp =
+        platform::CreateTempFile(folder, "." + target.filename().string() + ".part-");
+    bool keep = false;
+    try {
+        TFileDownloadStream stream(temp);
+        keep = fetch(stream);
+    } catch (...) {
+        platform::RemoveFile(temp);
+        throw;
+    }
+    if (!keep) {
+        platform::RemoveFile(temp);
+        return;
+    }
+    // The temporary file is private to its maker; the download gets the usual permissions.
+    ::chmod(temp.c_str(), 0644);
+    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+        int code = errno;
+        platform::RemoveFile(temp);
+        errno = code;
+        RaiseFile("Cannot replace the file", fileName);
+    }
+}
+
+}  // namespace orinthe

@@ -1,0 +1,164 @@
+// THTTPDownload: the program's HTTP GET client. It fetches a URL (user agent "OR_4") into a
+// download stream, resumes a partly downloaded stream from its last whole 8192-byte block with a
+// range request, reports progress after every block and stops at the next block when cancelled.
+// An HTTP status other than 200 (or 206 to a resume) comes back in Result(), never as an
+// exception; every caller tests Result().Success after a call that returned.
+//
+// Resumption: a stream of S bytes asks for the bytes from (S div 8192) * 8192 on. A 206 answer
+// continues there; a 200 answer (a server that ignores Range) restarts at 0 and cuts the stream
+// to the new body; a 416 whose Content-Range is "bytes */S" means the stream already holds the
+// whole file, which is success. OnProgress's Total and Current count the whole file.
+//
+// Failures: a transport failure (refused or reset connection, DNS, TLS, timeout, stall) raises
+// EHTTPTransferError with the transport's text and the URL; a body cut short raises it with "The
+// following file could not be downloaded completely: \r\n" and the URL. The bytes already received
+// stay in the stream, so a later Get resumes them. GetToFile writes beside the target and renames
+// only after success, so a failed, refused or cancelled transfer leaves the old file.
+//
+// Thread-safety: Get and GetToFile block the calling thread: run them on a worker, never on the
+// GUI thread. One transfer at a time per object; Cancel may be called from any thread (and from
+// OnProgress). A Cancel before Get starts has no effect, as Get clears the flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "platform/HttpTransfers.h"
+
+namespace orinthe {
+
+inline constexpr const char* DownloadUserAgent = "OR_4";
+// The unit of resumption and of progress.
+inline constexpr int64_t DownloadBlockSize = 8192;
+inline constexpr const char* IncompleteDownloadText =
+    "The following file could not be downloaded completely: \r\n%s";
+inline constexpr const char* UnknownStatusText = "Unknown status code";
+
+// A transfer that failed below HTTP, or a body cut short (Incomplete).
+class EHTTPTransferError : public EInternalException {
+  public:
+    EHTTPTransferError(const std::string& message, std::string url, bool incomplete)
+        : EInternalException(message), FURL(std::move(url)), FIncomplete(incomplete) {}
+    const std::string& URL() const { return FURL; }
+    bool Incomplete() const { return FIncomplete; }
+
+  private:
+    std::string FURL;
+    bool FIncomplete;
+};
+
+// Where a download goes: a byte store with a position.
+class IDownloadStream {
+  public:
+    virtual ~IDownloadStream() = default;
+    virtual int64_t Size() = 0;
+    virtual int64_t Position() = 0;
+    virtual void Seek(int64_t position) = 0;
+    // Writes at the position and moves it on.
+    virtual void Write(const char* data, size_t size) = 0;
+    // Cuts (or extends) the store to size; the position stays where it was.
+    virtual void Truncate(int64_t size) = 0;
+};
+
+// A file opened for reading and writing (created when missing, kept otherwise). Raises
+// platform::EFileError.
+class TFileDownloadStream : public IDownloadStream {
+  public:
+    explicit TFileDownloadStream(const std::string& fileName);
+    ~TFileDownloadStream() override;
+    TFileDownloadStream(const TFileDownloadStream&) = delete;
+    TFileDownloadStream& operator=(const TFileDownloadStream&) = delete;
+
+    int64_t Size() override;
+    int64_t Position() override { return FPosition; }
+    void Seek(int64_t position) override { FPosition = position; }
+    void Write(const char* data, size_t size) override;
+    void Truncate(int64_t size) override;
+
+  private:
+    std::string FFileName;
+    int FHandle = -1;
+    int64_t FPosition = 0;
+};
+
+// Bytes in memory, refusing to grow above a limit (EInternalException naming the limit).
+class TMemoryDownloadStream : public IDownloadStream {
+  public:
+    explicit TMemoryDownloadStream(int64_t limit = platform::HttpSettings().MemoryBodyLimit)
+        : FLimit(limit) {}
+
+    int64_t Size() override { return static_cast<int64_t>(FData.size()); }
+    int64_t Position() override { return FPosition; }
+    void Seek(int64_t position) override { FPosition = position; }
+    void Write(const char* data, size_t size) override;
+    void Truncate(int64_t size) override;
+
+    const std::string& Data() const { return FData; }
+
+  private:
+    std::string FData;
+    int64_t FPosition = 0;
+    int64_t FLimit;
+};
+
+struct THTTPDownloadResult {
+    // True only when the whole body was read and stored.
+    bool Success = false;
+    // Filled when the server answered with another status than 200.
+    std::string URL;
+    int32_t StatusCode = 0;
+    std::string StatusText;
+};
+
+class THTTPDownload;
+using THTTPProgressEvent =
+    std::function<void(THTTPDownload& sender, int64_t total, int64_t current)>;
+using THTTPNotifyEvent = std::function<void(THTTPDownload& sender)>;
+
+class THTTPDownload {
+  public:
+    THTTPDownload();
+
+    // The transfer into the stream, resumed from the stream's last whole block (see above).
+    // Returns normally for success, for another status and for a cancelled transfer.
+    void Get(const std::string& url, IDownloadStream& stream);
+    // The transfer from the start into a new file beside FileName that replaces FileName only
+    // after success.
+    void GetToFile(const std::string& url, const std::string& fileName);
+    // Stops the running transfer at its next block.
+    void Cancel();
+
+    const THTTPDownloadResult& Result() const { return FResult; }
+    // The URL of the current or last transfer.
+    const std::string& URL() const { return FURL; }
+    bool Cancelled() const { return FCancelled.load(); }
+
+    // Fired after every block written, with the whole file's length (0 when unknown) and the
+    // bytes the stream holds of it.
+    void SetOnProgress(THTTPProgressEvent handler) { FOnProgress = std::move(handler); }
+    // Fired once per Get, before the connection is opened.
+    void SetOnStart(THTTPNotifyEvent handler) { FOnStart = std::move(handler); }
+
+  private:
+    class TReceiver;
+
+    std::string FURL;
+    THTTPDownloadResult FResult;
+    std::atomic<bool> FCancelled{false};
+    THTTPProgressEvent FOnProgress;
+    THTTPNotifyEvent FOnStart;
+    platform::THttpTransfer FTransfer;
+    std::vector<char> FBuffer;
+};
+
+// Runs Fetch into a new temporary file beside fileName and renames it over fileName when Fetch
+// answers true; otherwise, and when Fetch raises, the temporary file goes and fileName stays as it
+// was. Raises platform::EFileError when the file cannot be made or renamed.
+void ReplaceFileAfter(const std::string& fileName,
+                      const std::function<bool(IDownloadStream& stream)>& fetch);
+
+}  // namespace orinthe

@@ -1,0 +1,335 @@
+#include "platform/HttpTransfers.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/Environment.h"
+
+namespace orinthe::platform {
+namespace {
+
+std::mutex gSettingsLock;
+THttpSettings gSettings;
+
+constexpr long kReceiveBufferSize = 256 * 1024;
+constexpr const char* kSystemCAFolder = "/etc/ssl/certs";
+constexpr const char* kLoopbackHosts = "localhost,127.0.0.1,::1";
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string SchemeOf(std::string_view url) {
+    size_t colon = url.find("://");
+    return colon == std::string_view::npos ? std::string() : Lower(url.substr(0, colon));
+}
+
+std::string Trim(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r' ||
+                     text[e - 1] == '\n'))
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string FirstEnv(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::string value = GetEnv(name);
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+// The proxy for the scheme from the environment, as curl itself would choose it; "" for none.
+std::string ProxyFor(const std::string& scheme) {
+    if (scheme == "https")
+        return FirstEnv({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"});
+    // Upper-case HTTP_PROXY is left out on purpose: CGI programs get it from a request header.
+    return FirstEnv({"http_proxy", "all_proxy", "ALL_PROXY"});
+}
+
+std::string NoProxyList() {
+    std::string list = FirstEnv({"no_proxy", "NO_PROXY"});
+    if (Trim(list) == "*") return "*";
+    return list.empty() ? kLoopbackHosts : list + "," + kLoopbackHosts;
+}
+
+bool IsRedirect(int32_t status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct TTransferState {
+    const THttpRequest* Request = nullptr;
+    IHttpReceiver* Receiver = nullptr;
+    THttpReply Reply;
+    bool Redirecting = false;  // the reply is a redirect that will be followed
+    bool Started = false;      // the final reply was handed to the receiver
+    bool Skipped = false;      // the receiver did not want the body
+    bool Cancelled = false;
+    bool Stalled = false;  // nothing moved for longer than the stall limit
+    std::chrono::milliseconds StallLimit{0};
+    std::chrono::steady_clock::time_point LastMove = std::chrono::steady_clock::now();
+    curl_off_t LastReceived = 0;
+    curl_off_t LastSent = 0;
+    std::exception_ptr Error;
+
+    bool CancelRequested() const {
+        return Request->Cancel && Request->Cancel->load(std::memory_order_relaxed);
+    }
+};
+
+std::optional<int64_t> ParseLength(const std::string& text) {
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<TTransferState*>(user);
+    size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    THttpReply& reply = state.Reply;
+    if (line.starts_with("HTTP/")) {
+        // A new reply begins (after an interim 1xx one, or the first).
+        reply.Headers.clear();
+        reply.StatusCode = 0;
+        reply.StatusText.clear();
+        std::string_view rest =
+            line.substr(line.find(' ') == line.npos ? line.size() : line.find(' ') + 1);
+        std::string_view code = rest.substr(0, rest.find(' '));
+        std::from_chars(code.data(), code.data() + code.size(), reply.StatusCode);
+        if (rest.size() > code.size()) reply.StatusText = Trim(rest.substr(code.size() + 1));
+    } else if (line.empty()) {
+        if (reply.StatusCode >= 100 && reply.StatusCode < 200) return length;
+        state.Redirecting = IsRedirect(reply.StatusCode) && !reply.Header("Location").empty();
+        if (state.Redirecting) return length;
+        reply.ContentLength = ParseLength(reply.Header("Content-Length"));
+        state.Started = true;
+        try {
+            state.Skipped = !state.Receiver->OnReply(reply);
+        } catch (...) {
+            state.Error = std::current_exception();
+            return 0;
+        }
+    } else if (size_t colon = line.find(':'); colon != line.npos) {
+        reply.Headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    }
+    return length;
+}
+
+size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<TTransferState*>(user);
+    size_t length = size * count;
+    if (state.Skipped) return 0;
+    if (!state.Started || state.Redirecting) return length;
+    if (state.CancelRequested()) {
+        state.Cancelled = true;
+        return 0;
+    }
+    try {
+        state.Receiver->OnBody(data, length);
+    } catch (...) {
+        state.Error = std::current_exception();
+        return 0;
+    }
+    return length;
+}
+
+// Called at least once a second while the transfer runs.
+int OnTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto& state = *static_cast<TTransferState*>(user);
+    if (state.CancelRequested()) {
+        state.Cancelled = true;
+        return 1;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (received != state.LastReceived || sent != state.LastSent) {
+        state.LastReceived = received;
+        state.LastSent = sent;
+        state.LastMove = now;
+    } else if (now - state.LastMove > state.StallLimit) {
+        state.Stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+struct THeaderList {
+    curl_slist* List = nullptr;
+    ~THeaderList() { curl_slist_free_all(List); }
+    void Add(const std::string& header) {
+        curl_slist* next = curl_slist_append(List, header.c_str());
+        if (!next) throw std::bad_alloc();
+        List = next;
+    }
+};
+
+[[noreturn]] void Fail(const std::string& text, const std::string& url, int code, bool started) {
+    throw EHttpError(text + "\r\n" + url, url, code, started);
+}
+
+}  // namespace
+
+std::string THttpReply::Header(std::string_view name) const {
+    std::string wanted = Lower(name);
+    for (const auto& [key, value] : Headers)
+        if (Lower(key) == wanted) return value;
+    return {};
+}
+
+THttpSettings HttpSettings() {
+    std::lock_guard lock(gSettingsLock);
+    return gSettings;
+}
+
+void SetHttpSettings(const THttpSettings& settings) {
+    std::lock_guard lock(gSettingsLock);
+    gSettings = settings;
+}
+
+std::string URLWithoutCredentials(std::string_view url) {
+    size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::string(url);
+    size_t start = scheme + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string_view authority = url.substr(start, end == url.npos ? url.npos : end - start);
+    size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
+}
+
+THttpTransfer::THttpTransfer() = default;
+
+THttpTransfer::~THttpTransfer() {
+    if (FHandle) curl_easy_cleanup(static_cast<CURL*>(FHandle));
+}
+
+THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& receiver) {
+    InitCurlOnce();
+    if (!FHandle) FHandle = curl_easy_init();
+    if (!FHandle) throw EHttpError("The HTTP transport could not be started", "", 0, false);
+    CURL* curl = static_cast<CURL*>(FHandle);
+    const THttpSettings settings = HttpSettings();
+
+    std::string url = request.URL;
+    THttpMethod method = request.Method;
+    for (int redirects = 0;; ++redirects) {
+        const std::string shownURL = URLWithoutCredentials(url);
+        const std::string scheme = SchemeOf(url);
+        if (scheme != "http" && scheme != "https")
+            Fail("Only http and https addresses can be fetched", shownURL,
+                 CURLE_UNSUPPORTED_PROTOCOL, false);
+
+        TTransferState state;
+        state.Request = &request;
+        state.Receiver = &receiver;
+        char errorText[CURL_ERROR_SIZE] = {};
+        THeaderList headers;
+        // curl would otherwise wait for a "100 Continue" before sending a larger body.
+        headers.Add("Expect:");
+        for (const auto& header : request.Headers) headers.Add(header);
+        const std::string proxy = ProxyFor(scheme);
+        const std::string noProxy = NoProxyList();
+
+        curl_easy_reset(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, request.UserAgent.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!settings.ExtraCAFile.empty()) {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, settings.ExtraCAFile.c_str());
+            std::error_code ec;
+            if (std::filesystem::is_directory(kSystemCAFolder, ec))
+                curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCAFolder);
+        }
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+        curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(settings.ConnectTimeout.count()));
+        state.StallLimit = settings.StallLimit;
+        if (request.Timeout)
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.Timeout->count()));
+        if (method == THttpMethod::Post) {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.Body.size()));
+            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.Body.c_str());
+        } else if (method == THttpMethod::Head) {
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        }
+        std::string range;
+        if (request.RangeFrom > 0 && method == THttpMethod::Get) {
+            range = std::to_string(request.RangeFrom) + "-";
+            curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+        CURLcode code = curl_easy_perform(curl);
+        if (state.Error) std::rethrow_exception(state.Error);
+        state.Reply.URL = shownURL;
+        if (state.Cancelled) {
+            state.Reply.Cancelled = true;
+            return state.Reply;
+        }
+        if (state.Skipped && (code == CURLE_OK || code == CURLE_WRITE_ERROR)) return state.Reply;
+        if (state.Stalled)
+            Fail("No data arrived for " +
+                     std::to_string((settings.StallLimit.count() + 999) / 1000) + " seconds",
+                 shownURL, CURLE_OPERATION_TIMEDOUT, state.Started);
+        if (code != CURLE_OK) {
+            std::string text = errorText[0] ? std::string(errorText) : curl_easy_strerror(code);
+            Fail(text, shownURL, code, state.Started);
+        }
+        if (!state.Redirecting) return state.Reply;
+
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (!location)
+            Fail("The server sent a redirect without a usable address", shownURL, 0, false);
+        std::string next = location;
+        std::string nextScheme = SchemeOf(next);
+        if (nextScheme != "http" && nextScheme != "https")
+            Fail("A redirect to a scheme other than http or https was refused", shownURL,
+                 CURLE_UNSUPPORTED_PROTOCOL, false);
+        if (scheme == "https" && nextScheme == "http")
+            Fail("A redirect from https to http was refused", shownURL, CURLE_UNSUPPORTED_PROTOCOL,
+                 false);
+        if (redirects + 1 > MaxRedirects)
+            Fail("Too many redirects", shownURL, CURLE_TOO_MANY_REDIRECTS, false);
+        int32_t status = state.Reply.StatusCode;
+        if (method == THttpMethod::Post && (status == 301 || status == 302 || status == 303))
+            method = THttpMethod::Get;
+        url = next;
+    }
+}
+
+}  // namespace orinthe::platform
