@@ -238,6 +238,7 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
         TTransferState state;
         state.Request = &request;
         state.Receiver = &receiver;
+        state.Reply.URL = shownURL;
         char errorText[CURL_ERROR_SIZE] = {};
         THeaderList headers;
         // curl would otherwise wait for a "100 Continue" before sending a larger body.
@@ -295,7 +296,6 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
 
         CURLcode code = curl_easy_perform(curl);
         if (state.Error) std::rethrow_exception(state.Error);
-        state.Reply.URL = shownURL;
         if (state.Cancelled) {
             state.Reply.Cancelled = true;
             return state.Reply;

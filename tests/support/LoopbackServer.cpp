@@ -295,6 +295,10 @@ TLoopbackServer::TLoopbackServer(TScheme scheme) : FImpl(std::make_unique<TImpl>
     FImpl->Port = server.bind_to_any_port("127.0.0.1");
     if (FImpl->Port <= 0) throw std::runtime_error("the loopback server could not bind a port");
     FImpl->Thread = std::thread([&server] { server.listen_after_bind(); });
+    // A stop before the loop runs would be lost, and the destructor would wait for ever.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TLoopbackServer::~TLoopbackServer() {

@@ -153,7 +153,7 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
             FComplete = true;
             return false;
         }
-        FOwner.FResult.URL = FOwner.FURL;
+        FOwner.FResult.URL = reply.URL;
         FOwner.FResult.StatusCode = status;
         FOwner.FResult.StatusText = reply.StatusText.empty() ? UnknownStatusText : reply.StatusText;
         return false;

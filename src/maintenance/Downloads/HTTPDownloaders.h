@@ -108,7 +108,8 @@ class TMemoryDownloadStream : public IDownloadStream {
 struct THTTPDownloadResult {
     // True only when the whole body was read and stored.
     bool Success = false;
-    // Filled when the server answered with another status than 200.
+    // Filled when the server answered with another status than 200 (the answering URL, without
+    // credentials).
     std::string URL;
     int32_t StatusCode = 0;
     std::string StatusText;

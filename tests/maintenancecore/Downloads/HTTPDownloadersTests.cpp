@@ -265,6 +265,22 @@ TEST_F(HTTPDownloads, TransportFailuresRaise) {
     EXPECT_FALSE(Download.Result().Success);
 }
 
+TEST_F(HTTPDownloads, BadAddressesAndRangesRaiseAndKeepTheStream) {
+    for (const char* url : {"ftp://127.0.0.1/book.zip", "book.zip", "file:///etc/passwd"}) {
+        TMemoryDownloadStream stream;
+        EXPECT_THROW(Download.Get(url, stream), EHTTPTransferError) << url;
+    }
+    TReply wrongPart = TReply::Text("tail");
+    wrongPart.Status = 206;
+    wrongPart.Headers.emplace_back("Content-Range", "bytes 0-3/20000");
+    Server.Serve("/book.zip", wrongPart);
+    TMemoryDownloadStream stream;
+    const std::string held = FileBody(10000);
+    stream.Write(held.data(), held.size());
+    EXPECT_THROW(Download.Get(Server.URL("/book.zip"), stream), EHTTPTransferError);
+    EXPECT_EQ(stream.Data(), held);
+}
+
 TEST_F(HTTPDownloads, StalledBodyRaisesAfterTheStallLimit) {
     platform::THttpSettings settings;
     settings.StallLimit = std::chrono::seconds(1);
