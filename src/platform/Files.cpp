@@ -90,12 +90,15 @@ std::string NameOf(const std::string& path) {
 // A temporary file beside target, created exclusively, that is removed unless committed.
 class TTempBeside {
   public:
-    explicit TTempBeside(const std::string& target) : FTarget(target), FFd(-1) {
+    // A private file is readable and writable by its owner only, whatever it replaces.
+    explicit TTempBeside(const std::string& target, bool privateFile = false)
+        : FTarget(target), FFd(-1) {
         static std::atomic<uint64_t> counter{std::random_device{}()};
         const std::string base = FolderOf(target) + "." + NameOf(target) + ".tmp";
         for (int attempt = 0; attempt < 100; ++attempt) {
             FName = base + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-            int fd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            int fd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            privateFile ? 0600 : 0666);
             if (fd >= 0) {
                 FFd.Reset(fd);
                 break;
@@ -103,6 +106,7 @@ class TTempBeside {
             if (errno != EEXIST) Raise("Cannot create file", target, errno);
         }
         if (FFd.Get() < 0) Raise("Cannot create file", target, EEXIST);
+        if (privateFile) return;
         // Replacing a file keeps its permissions.
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -190,6 +194,12 @@ std::string ReadWholeFile(const std::string& path) {
 
 void WriteFileAtomic(const std::string& path, std::string_view data) {
     TTempBeside temp(WriteTarget(path));
+    temp.Write(data.data(), data.size());
+    temp.Commit();
+}
+
+void WritePrivateFileAtomic(const std::string& path, std::string_view data) {
+    TTempBeside temp(WriteTarget(path), true);
     temp.Write(data.data(), data.size());
     temp.Commit();
 }

@@ -56,6 +56,8 @@ std::string ReadWholeFile(const std::string& path);
 // old or the new content and never a part. An existing file keeps its permissions; a path that
 // is a symbolic link has its target replaced. Raises EFileError; the old file is then untouched.
 void WriteFileAtomic(const std::string& path, std::string_view data);
+// WriteFileAtomic for personal data: the new file has mode 0600, whatever the old one had.
+void WritePrivateFileAtomic(const std::string& path, std::string_view data);
 // Copies source over target the same way, giving the copy the source's date when keepDate.
 // Raises EFileError.
 void CopyFileAtomic(const std::string& source, const std::string& target, bool keepDate);
