@@ -49,10 +49,6 @@ class TFixedFolders final : public IPathSupplier {
     TLibraryPathSet FFolders;
 };
 
-bool HasVerses(TBookType type) {
-    return type == TBookType::btBible || type == TBookType::btCommentary;
-}
-
 }  // namespace
 
 TSampleLibrary::TSampleLibrary(const std::string& root) {
@@ -84,7 +80,7 @@ TLibraryBookPtr TSampleLibrary::Book(const std::string& shortName) const {
 }
 
 TSampleSearch TSampleLibrary::Search(const TLibraryBook& book, const std::string& text,
-                                     int32_t nearDistance) {
+                                     int32_t nearDistance, TSearchFlags flags) {
     TSampleSearch result;
     const auto start = std::chrono::steady_clock::now();
     TQuery query(NewOpener());
@@ -92,6 +88,7 @@ TSampleSearch TSampleLibrary::Search(const TLibraryBook& book, const std::string
     if (!query.IsValid())
         throw EInternalException("\"" + text + "\": " + TQuery::GetErrorText(query.ErrorCode()));
     query.SetNearDistance(nearDistance);
+    query.SetFlags(flags);
     query.AddBook(book.FileName, static_cast<uint8_t>(book.BookType), book.GetBookID(), true);
     query.Search();
     result.Seconds =
@@ -100,22 +97,24 @@ TSampleSearch TSampleLibrary::Search(const TLibraryBook& book, const std::string
 
     std::set<int32_t> verses;
     std::unique_ptr<TBookReader> reader;
-    if (HasVerses(book.BookType)) {
+    // A Bible's hits count by verse; a commentary's (whose entries cover verse ranges) and
+    // other books' by the unit they fall in.
+    if (book.BookType == TBookType::btBible) {
         reader = std::make_unique<TBookReader>();
         reader->Open(book.FileName, NewOpener(), book.GetBookID());
     }
     for (const auto& hit : query.Results()->Hits()) {
         if (!hit) continue;
-        int32_t position = hit->GetPosition();
+        const int32_t position = hit->GetPosition();
         if (!reader) {
             verses.insert(position);
             continue;
         }
-        // Hits in headings between verses are no verse's.
+        // A heading belongs to the verse it heads; the title page to none.
         int32_t unit = position;
         const TVerseRef ref = reader->PositionToLocation(unit, false).Start;
-        if (unit == position && verses.insert(reader->GetVerseEntryIndex(position)).second)
-            result.Refs.push_back(ref);
+        if (ref == 0 || unit > position) continue;
+        if (verses.insert(reader->GetVerseEntryIndex(position)).second) result.Refs.push_back(ref);
     }
     result.Verses = static_cast<int32_t>(verses.size());
     return result;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Books/FileOpeners.h"
+#include "engine/Index/IDXTypes.h"
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Scripture/BibleTypes.h"
@@ -20,8 +21,8 @@ namespace orinthe {
 
 struct TSampleSearch {
     int32_t Hits = 0;
-    // Distinct verses (text positions for books without verses) that hold a hit; hits in
-    // headings between verses count in Hits only.
+    // Distinct verses of a Bible that hold a hit (a heading counts as the verse it heads, the
+    // title page as none); for other books the distinct text positions hit.
     int32_t Verses = 0;
     double Seconds = 0;
     // The verses hit, in text order (books with verses only).
@@ -42,10 +43,10 @@ class TSampleLibrary {
     // The book of that short name; raises EInternalException when the library has none.
     TLibraryBookPtr Book(const std::string& shortName) const;
 
-    // Runs the query over the whole book. Raises EInternalException with the query's error
-    // text for an invalid query.
+    // Runs the query over the whole book, in the kinds of text Flags names. Raises
+    // EInternalException with the query's error text for an invalid query.
     TSampleSearch Search(const TLibraryBook& book, const std::string& query,
-                         int32_t nearDistance = 3);
+                         int32_t nearDistance = 3, TSearchFlags flags = kDefaultSearchFlags);
 
   private:
     std::string FCacheFile;

@@ -23,6 +23,11 @@ bool TByteView::Contains(const void* address) const {
     return FData && p >= FData && p <= FData + FSize;
 }
 
+void TByteView::CheckUnchanged() const {
+    if (FFile && FFile->State() == platform::TMappingState::msChangedInPlace)
+        Fail("it was changed while it was open; open the book again");
+}
+
 void TByteView::Fail(const std::string& problem) const {
     throw EBookReadError(DamagedBookMessage(FFileName, problem), EBookReadError::DamagedFile);
 }

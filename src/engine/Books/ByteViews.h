@@ -65,6 +65,11 @@ class TByteView {
     // Offset + Delta, raising when the sum would overflow (values read from files may be huge).
     size_t Add(size_t offset, size_t delta) const;
 
+    // Raises EBookReadError (DamagedFile) when the viewed file was rewritten in place since it
+    // was mapped: its bytes may be gone, and reading past its new end would kill the process.
+    // One stat of the file; called where a reader starts an operation, not per field.
+    void CheckUnchanged() const;
+
     // Raises EBookReadError (DamagedFile) with a message naming the file and the problem.
     [[noreturn]] void Fail(const std::string& problem) const;
 
