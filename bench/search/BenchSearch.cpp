@@ -3,6 +3,7 @@
 // number of hits, the number of distinct verses hit (units for books without verses) and the
 // search time, one per line; with --verses, then every verse hit ("43:3:16"). With --body only
 // the text is searched, not headings, titles and subscriptions (as SWORD's CLucene indexes it).
+// The library opens from "bench_search.cache" in the user data folder, made on the first run.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
     std::string query = args[3];
     for (int i = 4; i < count; ++i) query += std::string(" ") + args[i];
     try {
-        orinthe::TSampleLibrary library(args[1]);
+        // As the program starts: from the library cache in the user data folder while it is
+        // valid, writing nothing then.
+        orinthe::TSampleLibrary library(args[1], orinthe::TSampleCache::scUserData);
         const auto book = library.Book(args[2]);
         const orinthe::TSampleSearch result = library.Search(*book, query, 3, flags);
         std::printf("hits: %d\nverses: %d\ntime: %.3f ms\n", result.Hits, result.Verses,

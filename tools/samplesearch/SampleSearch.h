@@ -15,6 +15,9 @@
 #include "engine/Index/IDXTypes.h"
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Library/LibraryManagers.h"
+#include "engine/Readers/Readers.h"
+#include "engine/Search/SearchResults.h"
+#include "engine/Search/SrchEng.h"
 #include "foundation/Scripture/BibleTypes.h"
 
 namespace orinthe {
@@ -29,11 +32,26 @@ struct TSampleSearch {
     std::vector<TVerseRef> Refs;
 };
 
+// A book opened once for many searches: its index and its reader stay open.
+struct TSearchableBook {
+    TLibraryBookPtr Book;
+    std::shared_ptr<TBookReader> Reader;
+    std::unique_ptr<TBookIndex> Engine;
+};
+
+// Where the library cache lives.
+enum class TSampleCache : uint8_t {
+    scPrivate,  // a file of its own in the temporary folder, rebuilt and removed every time
+    scUserData  // the user data folder, as the program keeps it: used while valid
+};
+
 class TSampleLibrary {
   public:
-    // Builds the library from the folders; the library cache goes to a file of its own in the
-    // system's temporary folder. Raises platform::EFileError for a missing folder.
-    explicit TSampleLibrary(const std::string& root);
+    // Opens the library of the folders. With a private cache the library is built and its
+    // cache written to a file of its own in the system's temporary folder; with the user data
+    // cache it opens from "bench_search.cache" there while that is valid and writes it only
+    // when it is not. Raises platform::EFileError for a missing folder.
+    explicit TSampleLibrary(const std::string& root, TSampleCache cache = TSampleCache::scPrivate);
     ~TSampleLibrary();
     TSampleLibrary(const TSampleLibrary&) = delete;
     TSampleLibrary& operator=(const TSampleLibrary&) = delete;
@@ -43,13 +61,31 @@ class TSampleLibrary {
     // The book of that short name; raises EInternalException when the library has none.
     TLibraryBookPtr Book(const std::string& shortName) const;
 
-    // Runs the query over the whole book, in the kinds of text Flags names. Raises
-    // EInternalException with the query's error text for an invalid query.
+    // Opens the book's index and reader for searching.
+    std::unique_ptr<TSearchableBook> OpenForSearch(const TLibraryBookPtr& book);
+
+    // Runs the query over the whole book, in the kinds of text Flags names, and counts the
+    // verses hit. Raises EInternalException with the query's error text for an invalid query.
     TSampleSearch Search(const TLibraryBook& book, const std::string& query,
                          int32_t nearDistance = 3, TSearchFlags flags = kDefaultSearchFlags);
+    // The same over an open book; Seconds is the query alone.
+    TSampleSearch Search(TSearchableBook& book, const std::string& query, int32_t nearDistance = 3,
+                         TSearchFlags flags = kDefaultSearchFlags);
+    // The query's hits, as Search would find them, without the counting.
+    std::unique_ptr<TSearchResults> Query(TSearchableBook& book, const std::string& query,
+                                          int32_t nearDistance = 3,
+                                          TSearchFlags flags = kDefaultSearchFlags);
+    // Counts the verses of the hits into Result.
+    static void CountVerses(TSearchableBook& book, const TSearchResults& results,
+                            TSampleSearch& result);
+
+    // Of the opening: the library came from a valid cache.
+    bool CacheUsed() const { return FCacheUsed; }
 
   private:
     std::string FCacheFile;
+    bool FPrivateCache = true;
+    bool FCacheUsed = false;
     TFileManager FFiles;
     std::unique_ptr<TLibraryManager> FManager;
 };

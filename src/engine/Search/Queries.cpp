@@ -554,9 +554,13 @@ void TQuery::Search() {
     if (!IsValid()) throw EInternalException(kInvalidQueryMessage);
     FInterrupted = false;
     if (FExecuted) return;
+    Execute([this] { RunBooks(); });
+}
+
+void TQuery::Execute(const std::function<void()>& run) {
     if (!FResults) FResults = std::make_unique<TSearchResults>();
     try {
-        RunBooks();
+        run();
         FExecuted = true;
     } catch (const ESearchCancelled&) {
         FInterrupted = FCancel != nullptr && FCancel->load();
@@ -592,20 +596,40 @@ void TQuery::SearchBook(int32_t i) {
         engine = std::make_unique<TNotesIndex>(book.FileName, book.BookID, FOpener);
     else
         engine = std::make_unique<TBookIndex>(book.FileName, book.BookID, FOpener);
-    engine->SetFlags(FFlags);
-    engine->SetHitFactory(DefaultHitFactory());
-    engine->SetCancelFlag(FCancel);
+    SearchEngine(*engine, i);
+}
+
+void TQuery::SearchEngine(TBookIndex& engine, int32_t i) {
+    const TSearchBook& book = FBooks[static_cast<size_t>(i)];
+    engine.SetFlags(FFlags);
+    engine.SetHitFactory(DefaultHitFactory());
+    engine.SetCancelFlag(FCancel);
     const bool rangeApplies = book.BookType == static_cast<uint8_t>(TBookType::btBible) ||
                               book.BookType == static_cast<uint8_t>(TBookType::btCommentary);
-    if (!book.WholeBook && rangeApplies) engine->RestrictToRange(FRange);
-    engine->EnsureReader();
+    if (!book.WholeBook && rangeApplies)
+        engine.RestrictToRange(FRange);
+    else
+        engine.ClearRange();
+    engine.EnsureReader();
 
     struct TReleaseHits {
         TQuery& Query;
         ~TReleaseHits() { Query.ReleaseNodeHits(); }
     } release{*this};
-    EvaluateTree(*engine, book);
-    Collect(*engine, i);
+    EvaluateTree(engine, book);
+    Collect(engine, i);
+}
+
+void TQuery::SearchWith(TBookIndex& engine) {
+    if (!IsValid()) throw EInternalException(kInvalidQueryMessage);
+    if (GetBookCount() != 1)
+        throw EInternalException("Queries: a search with an open engine needs one book");
+    FInterrupted = false;
+    if (FExecuted) return;
+    Execute([this, &engine] {
+        CheckCancel();
+        SearchEngine(engine, 0);
+    });
 }
 
 void TQuery::Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand& node) {

@@ -123,6 +123,9 @@ class TQuery final {
     // missing index, a damaged file, a leading wildcard) propagate. A cancelled search clears
     // the query and sets error 101.
     void Search();
+    // Search over the one book of the list through an engine the caller keeps open for many
+    // queries (made for that book): nothing is opened or closed. Progress events do not fire.
+    void SearchWith(TBookIndex& engine);
     bool Executed() const { return FExecuted; }
     bool Interrupted() const { return FInterrupted; }
 
@@ -146,8 +149,11 @@ class TQuery final {
     void ReleaseTokens();
     void ReleaseNodeHits();
 
+    // Runs a search: results made, Executed set, a cancel turned into error 101.
+    void Execute(const std::function<void()>& run);
     void RunBooks();
     void SearchBook(int32_t i);
+    void SearchEngine(TBookIndex& engine, int32_t i);
     void EvaluateTree(TBookIndex& engine, const TSearchBook& book);
     void Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand& node);
     void Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node);

@@ -432,7 +432,14 @@ void TBookIndex::SearchPhraseForm(const TPhraseForm& terms, const std::vector<st
     }
 }
 
+void TBookIndex::ClearRange() {
+    FEmptyRange = false;
+    FIndex.SetFirstPosition(0);
+    FIndex.SetLastPosition(kNoPosition);
+}
+
 void TBookIndex::RestrictToRange(const TVerseRange& range) {
+    ClearRange();
     EnsureReader();
     if (VerseRefBook(range.Start) == 0) return;
     TVerseRef start = range.Start & 0xFFFFFF;

@@ -108,6 +108,8 @@ class TBookIndex {
     // Narrows the search to the text positions of a verse range. A start of book 0 leaves the
     // whole book; a range the book has no verse of leaves nothing to find.
     void RestrictToRange(const TVerseRange& range);
+    // The whole book again (an engine kept open for many searches).
+    void ClearRange();
     // False after RestrictToRange found no verse of its range.
     bool HasSearchRange() const { return !FEmptyRange; }
 
