@@ -3,7 +3,8 @@
 // number of hits, the number of distinct verses hit (units for books without verses) and the
 // search time, one per line; with --verses, then every verse hit ("43:3:16"). With --body only
 // the text is searched, not headings, titles and subscriptions (as SWORD's CLucene indexes it).
-// The library opens from "bench_search.cache" in the user data folder, made on the first run.
+// The library opens from its cache in the user data folder ("bench_search-<hash>.cache", one per
+// library folder), made on the first run.
 #include <cstdio>
 #include <exception>
 #include <string>

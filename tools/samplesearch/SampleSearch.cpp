@@ -3,7 +3,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/Library/LibraryBuilders.h"
@@ -50,6 +52,16 @@ class TFixedFolders final : public IPathSupplier {
     TLibraryPathSet FFolders;
 };
 
+// The cache's validity stamp is only the library folder's entry count, so two sample libraries
+// (two build folders) must not share one: the name carries the folder's.
+std::string UserCacheName(const std::string& root) {
+    const std::string folder = std::filesystem::absolute(root).lexically_normal().string();
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(std::hash<std::string>{}(folder)));
+    return std::string("bench_search-") + hash + ".cache";
+}
+
 }  // namespace
 
 TSampleLibrary::TSampleLibrary(const std::string& root, TSampleCache cache)
@@ -57,7 +69,7 @@ TSampleLibrary::TSampleLibrary(const std::string& root, TSampleCache cache)
     FCacheFile = FPrivateCache ? (std::filesystem::temp_directory_path() /
                                   ("orinthe-samplesearch-" + std::to_string(getpid()) + ".cache"))
                                      .string()
-                               : GetUserDataFile(dfData, "bench_search.cache");
+                               : GetUserDataFile(dfData, UserCacheName(root));
     FManager = std::make_unique<TLibraryManager>(std::make_shared<TFixedFolders>(FoldersOf(root)));
     TLibraryBuilderOptions options;
     options.CacheFileName = FCacheFile;

@@ -49,8 +49,9 @@ class TSampleLibrary {
   public:
     // Opens the library of the folders. With a private cache the library is built and its
     // cache written to a file of its own in the system's temporary folder; with the user data
-    // cache it opens from "bench_search.cache" there while that is valid and writes it only
-    // when it is not. Raises platform::EFileError for a missing folder.
+    // cache it opens from a cache file of the folder's own there ("bench_search-<hash>.cache")
+    // while that is valid and writes it only when it is not. Raises platform::EFileError for a
+    // missing folder.
     explicit TSampleLibrary(const std::string& root, TSampleCache cache = TSampleCache::scPrivate);
     ~TSampleLibrary();
     TSampleLibrary(const TSampleLibrary&) = delete;
