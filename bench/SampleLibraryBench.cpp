@@ -1,9 +1,11 @@
-// The engine on the bundled sample library (tools/samplelib, made by the build): queries over the
-// King James Version, rendering John 3, and opening the library. Every benchmark is skipped when
-// the library has not been made.
+// The engine on the bundled sample library (tools/samplelib, made by the build), each cost on its
+// own: opening the King James Version for searching, each query on the already open book,
+// counting the verses of a query's hits, rendering John 3, and opening the library from its
+// cache and by a forced rebuild. Every benchmark is skipped when the library has not been made.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,7 +34,68 @@ TSampleLibrary* Library() {
     return library.get();
 }
 
-void BM_Query(benchmark::State& state, const char* query) {
+// The KJV opened once, as a running program keeps the book it searches.
+TSearchableBook* OpenKjv() {
+    static std::unique_ptr<TSearchableBook> kjv =
+        Library() ? Library()->OpenForSearch(Library()->Book("KJV")) : nullptr;
+    return kjv.get();
+}
+
+void BM_OpenForSearch(benchmark::State& state) {
+    TSampleLibrary* library = Library();
+    if (!library) {
+        state.SkipWithError("no sample library");
+        return;
+    }
+    const auto kjv = library->Book("KJV");
+    // Another holder keeps the files mapped (a reading view has the book open), so the opens
+    // share the mappings.
+    const bool shared = state.range(0) != 0;
+    std::unique_ptr<TSearchableBook> holder = shared ? library->OpenForSearch(kjv) : nullptr;
+    for (auto _ : state) {
+        auto open = library->OpenForSearch(kjv);
+        benchmark::DoNotOptimize(open.get());
+    }
+}
+BENCHMARK(BM_OpenForSearch)->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_QueryOnOpenBook(benchmark::State& state, const char* query) {
+    TSearchableBook* kjv = OpenKjv();
+    if (!kjv) {
+        state.SkipWithError("no sample library");
+        return;
+    }
+    int32_t hits = 0;
+    for (auto _ : state) hits = Library()->Query(*kjv, query)->GetHitCount();
+    TSampleSearch counted;
+    TSampleLibrary::CountVerses(*kjv, *Library()->Query(*kjv, query), counted);
+    state.counters["hits"] = hits;
+    state.counters["verses"] = counted.Verses;
+}
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, frequent_word, "lord")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, rare_word, "begotten")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, and, "faith AND hope")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, phrase, "\"in the beginning\"")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, near, "love NEAR neighbour")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, wildcard, "lov*")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QueryOnOpenBook, strongs, "G3439")->Unit(benchmark::kMicrosecond);
+
+void BM_CountVerses(benchmark::State& state) {
+    TSearchableBook* kjv = OpenKjv();
+    if (!kjv) {
+        state.SkipWithError("no sample library");
+        return;
+    }
+    const auto results = Library()->Query(*kjv, "lord");
+    TSampleSearch counted;
+    for (auto _ : state) TSampleLibrary::CountVerses(*kjv, *results, counted);
+    state.counters["verses"] = counted.Verses;
+}
+BENCHMARK(BM_CountVerses)->Unit(benchmark::kMicrosecond);
+
+// A whole search as the sample library's test runs it: open, query, count, close.
+void BM_OpenQueryAndCount(benchmark::State& state) {
     TSampleLibrary* library = Library();
     if (!library) {
         state.SkipWithError("no sample library");
@@ -40,16 +103,10 @@ void BM_Query(benchmark::State& state, const char* query) {
     }
     const auto kjv = library->Book("KJV");
     TSampleSearch result;
-    for (auto _ : state) result = library->Search(*kjv, query);
-    state.counters["hits"] = result.Hits;
+    for (auto _ : state) result = library->Search(*kjv, "begotten");
     state.counters["verses"] = result.Verses;
 }
-BENCHMARK_CAPTURE(BM_Query, frequent_word, "lord")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Query, rare_word, "begotten")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Query, and, "faith AND hope")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Query, phrase, "\"in the beginning\"")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Query, near, "love NEAR neighbour")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Query, wildcard, "lov*")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenQueryAndCount)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderJohn3(benchmark::State& state) {
     TSampleLibrary* library = Library();
@@ -71,18 +128,30 @@ void BM_RenderJohn3(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderJohn3)->Unit(benchmark::kMicrosecond);
 
+// The library opened from a valid cache (range 1) or rebuilt by force (range 0).
 void BM_OpenLibrary(benchmark::State& state) {
     const std::string root = SampleRoot();
     if (root.empty()) {
         state.SkipWithError("no sample library");
         return;
     }
+    const bool cached = state.range(0) != 0;
+    // A user folder of the benchmark's own, so that the cache is the benchmark's.
+    const auto home = std::filesystem::temp_directory_path() / "orinthe-bench-user";
+    setenv("ORINTHE_USER_HOME", home.c_str(), 1);
+    if (cached) TSampleLibrary warm(root, TSampleCache::scUserData);
     for (auto _ : state) {
-        TSampleLibrary library(root);
-        benchmark::DoNotOptimize(library.Manager().Books().Count());
+        if (cached) {
+            TSampleLibrary library(root, TSampleCache::scUserData);
+            if (!library.CacheUsed()) state.SkipWithError("the cache was not used");
+            benchmark::DoNotOptimize(library.Manager().Books().Count());
+        } else {
+            TSampleLibrary library(root);
+            benchmark::DoNotOptimize(library.Manager().Books().Count());
+        }
     }
 }
-BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLibrary)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orinthe

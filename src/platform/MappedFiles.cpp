@@ -7,13 +7,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace orinthe::platform {
 namespace {
 
+// What identifies a file's contents: its inode, size and modification time.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+};
+
+TFileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 class TPosixMapping : public IMappedFile {
   public:
-    TPosixMapping(void* address, size_t size) : FAddress(address), FSize(size) {}
+    TPosixMapping(void* address, size_t size, std::string path, const TFileStamp& stamp)
+        : FAddress(address), FSize(size), FPath(std::move(path)), FStamp(stamp) {}
     ~TPosixMapping() override {
         if (FAddress) munmap(FAddress, FSize);
     }
@@ -23,9 +41,21 @@ class TPosixMapping : public IMappedFile {
     const uint8_t* Data() const override { return static_cast<const uint8_t*>(FAddress); }
     size_t Size() const override { return FSize; }
 
+    TMappingState State() const override {
+        struct stat st {};
+        if (stat(FPath.c_str(), &st) != 0) return TMappingState::msReplaced;
+        if (st.st_dev != FStamp.Device || st.st_ino != FStamp.Inode)
+            return TMappingState::msReplaced;
+        if (st.st_size != FStamp.Size || !SameTime(st.st_mtim, FStamp.Modified))
+            return TMappingState::msChangedInPlace;
+        return TMappingState::msCurrent;
+    }
+
   private:
     void* FAddress;
     size_t FSize;
+    std::string FPath;
+    TFileStamp FStamp;
 };
 
 class TMemoryMapping : public IMappedFile {
@@ -70,10 +100,10 @@ class TSystemFileMapper : public IFileMapper {
         if (!S_ISREG(st.st_mode)) Fail(path, "open", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         const auto size = static_cast<size_t>(st.st_size);
         // mmap refuses a length of 0; an empty file is an empty mapping.
-        if (size == 0) return std::make_shared<TPosixMapping>(nullptr, 0);
+        if (size == 0) return std::make_shared<TPosixMapping>(nullptr, 0, path, StampOf(st));
         void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
         if (address == MAP_FAILED) Fail(path, "mmap", errno);
-        return std::make_shared<TPosixMapping>(address, size);
+        return std::make_shared<TPosixMapping>(address, size, path, StampOf(st));
     }
 };
 

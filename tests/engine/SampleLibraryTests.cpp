@@ -3,11 +3,15 @@
 // when the library has not been made (no libsword at configure time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/BookFixtures.h"
 #include "engine/Books/BookFiles.h"
@@ -87,6 +91,15 @@ struct TSampleBookFiles {
         return text.substr(start + anchor.size(), end == std::string::npos
                                                       ? std::string::npos
                                                       : end - start - anchor.size());
+    }
+
+    // The unit that holds the verse's own text (a heading or a title may come first).
+    std::string VerseUnit(uint32_t ref) {
+        for (uint32_t position = VersePosition(ref);; ++position) {
+            std::string unit = Unit(position);
+            if (unit.empty() || unit.find("<span class=\"verse\">") != std::string::npos)
+                return unit;
+        }
     }
 
     uint32_t VersePosition(uint32_t ref) const {
@@ -220,13 +233,14 @@ TEST_F(SampleLibrary, KjvHasEveryVerseWithItsWordsAndTags) {
     EXPECT_EQ(kjv.Map->VerseCount(), kKjvVerses);
     EXPECT_EQ(kjv.Text->BookType(), static_cast<uint8_t>(TBookType::btBible));
 
-    const std::string genesis = kjv.Unit(kjv.VersePosition(MakeRef24(1, 1, 1)));
+    const std::string genesis = kjv.VerseUnit(MakeRef24(1, 1, 1));
     EXPECT_NE(genesis.find("In the beginning<a class=\"fsstrongs\""), std::string::npos) << genesis;
     EXPECT_NE(genesis.find("&lt;H7225&gt;</a>"), std::string::npos) << genesis;
 
     const uint32_t john316 = kjv.VersePosition(MakeRef24(43, 3, 16));
     const std::string verse = kjv.Unit(john316);
-    EXPECT_NE(verse.find("<span class=\"bn\">16</span>"), std::string::npos) << verse;
+    // The verse number is markup, shown by the style sheet: no word of the text.
+    EXPECT_NE(verse.find("<span class=\"bn\" data-n=\"16\"></span>"), std::string::npos) << verse;
     EXPECT_NE(verse.find("only begotten<a class=\"fsstrongs\""), std::string::npos) << verse;
     EXPECT_NE(verse.find("&lt;G3439&gt;</a>"), std::string::npos) << verse;
     EXPECT_NE(verse.find("JesusWords"), std::string::npos) << verse;
@@ -267,7 +281,7 @@ TEST_F(SampleLibrary, WebIsASecondBibleWithoutTags) {
     TSampleBookFiles web = Open("web");
     EXPECT_EQ(web.Map->VerseCount(), kKjvVerses);
     EXPECT_FALSE(web.Map->HasStrongs() && web.Map->StrongsCount() > 0);
-    const std::string genesis = web.Unit(web.VersePosition(MakeRef24(1, 1, 1)));
+    const std::string genesis = web.VerseUnit(MakeRef24(1, 1, 1));
     EXPECT_NE(genesis.find("In the beginning, God created the heavens and the earth."),
               std::string::npos)
         << genesis;
@@ -380,6 +394,147 @@ TEST_F(SampleLibrary, OpensThroughTheLibraryManagerAndSearches) {
     }
     EXPECT_EQ(verses.size(), static_cast<size_t>(kG3439Verses));
     EXPECT_EQ(verses.count(john316), 1u);
+}
+
+// ---- Word forms over the whole text
+
+// The text of a unit as a reader sees it: tags and Strong's anchors dropped, entities decoded,
+// ASCII letters lower-cased.
+std::string PlainText(std::string_view html) {
+    std::string out;
+    for (size_t i = 0; i < html.size();) {
+        if (html.substr(i).starts_with("<a class=\"fsstrongs\"")) {
+            const size_t end = html.find("</a>", i);
+            i = end == std::string_view::npos ? html.size() : end + 4;
+            out += ' ';
+        } else if (html[i] == '<') {
+            const size_t end = html.find('>', i);
+            i = end == std::string_view::npos ? html.size() : end + 1;
+            out += ' ';
+        } else if (html[i] == '&') {
+            const size_t end = html.find(';', i);
+            const std::string_view entity = html.substr(i, end - i + 1);
+            out += entity == "&amp;" ? "&" : entity == "&quot;" ? "\"" : " ";
+            i = end == std::string_view::npos ? html.size() : end + 1;
+        } else {
+            const char c = html[i++];
+            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    }
+    return out;
+}
+
+// Headings, titles and subscriptions are title units; everything else is the verses' text.
+bool IsTitleUnit(std::string_view html) {
+    const std::string_view paragraph = "<span class=\"ParaOnly parabreak\"></span>";
+    if (html.starts_with(paragraph)) html.remove_prefix(paragraph.size());
+    return html.starts_with("<h1") || html.starts_with("<h2") ||
+           html.starts_with("<div class=\"title\">") ||
+           html.starts_with("<div class=\"subscription\">");
+}
+
+// Whether the text has one of the spellings as a whole word: no letter, digit or thousands
+// group joins it on either side.
+bool HasWord(const std::string& text, const std::vector<std::string>& spellings) {
+    // Letters above 127 join; the quotes and dashes of U+2000-U+206F do not.
+    auto punctuation = [&text](size_t lead) {
+        return lead + 1 < text.size() && text[lead] == '\xE2' && text[lead + 1] == '\x80';
+    };
+    auto joinsAt = [&](size_t i, size_t lead) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return std::isalnum(c) || (c >= 0x80 && !punctuation(lead));
+    };
+    for (const std::string& w : spellings) {
+        for (size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) {
+            const size_t end = at + w.size();
+            const bool before =
+                at > 0 && (joinsAt(at - 1, at >= 3 ? at - 3 : 0) ||
+                           (text[at - 1] == ',' && at > 1 &&
+                            std::isdigit(static_cast<unsigned char>(text[at - 2]))));
+            const bool after =
+                end < text.size() &&
+                (joinsAt(end, end) || (text[end] == ',' && end + 1 < text.size() &&
+                                       std::isdigit(static_cast<unsigned char>(text[end + 1]))));
+            if (!before && !after) return true;
+        }
+    }
+    return false;
+}
+
+// Regression: a word with an apostrophe, or with two hyphens, found nothing; verse numbers were
+// words; a Strong's tag inside a word cut it; subscriptions were verse text. Each word form's
+// verse count equals a count over the book's own verse text.
+TEST_F(SampleLibrary, WordFormsFindEveryVerseTheTextHas) {
+    TSampleLibrary library(Root);
+    struct TForm {
+        const char* Query;
+        std::vector<std::string> Spellings;  // in the plain text
+    };
+    const std::string rsquo = "\xE2\x80\x99";
+    const TForm forms[] = {
+        // An apostrophe word has the search form of the word without it ("lords").
+        {"david\xE2\x80\x99s", {"david" + rsquo + "s", "david's", "davids"}},
+        {"david's", {"david" + rsquo + "s", "david's", "davids"}},
+        {"lord's", {"lord" + rsquo + "s", "lord's", "lords"}},
+        // A hyphenated word is the phrase of its parts, however the text joins them.
+        {"beth-lehem-judah", {"beth-lehem-judah", "beth lehem judah"}},
+        {"maher-shalal-hash-baz", {"maher-shalal-hash-baz", "maher shalal hash baz"}},
+        {"16", {"16"}},
+        {"tears", {"tears"}},
+        {"inasmuch", {"inasmuch"}},
+        {"written", {"written"}},
+        {"begotten", {"begotten"}},
+    };
+    for (const char* folder : {"kjv", "web"}) {
+        TSampleBookFiles files = Open(folder);
+        // Each verse's text: the units from its entry up to the next entry.
+        std::vector<std::string> verses;
+        for (int32_t i = 0; i < files.Map->VerseCount(); ++i) {
+            const uint32_t first = files.Map->VerseEntry(i).Position;
+            const uint32_t next =
+                i + 1 < files.Map->VerseCount() ? files.Map->VerseEntry(i + 1).Position : first + 1;
+            std::string text;
+            for (uint32_t p = first; p < next; ++p) {
+                const std::string unit = files.Unit(p);
+                if (!IsTitleUnit(unit)) text += PlainText(unit) + " ";
+            }
+            verses.push_back(std::move(text));
+        }
+        const auto book = library.Book(folder == std::string("kjv") ? "KJV" : "WEB");
+        for (const TForm& form : forms) {
+            const auto expected = std::count_if(verses.begin(), verses.end(), [&](const auto& v) {
+                return HasWord(v, form.Spellings);
+            });
+            const TSampleSearch found =
+                library.Search(*book, form.Query, 3, TSearchFlags{TSearchFlag::sfNormalText});
+            EXPECT_EQ(found.Verses, expected) << folder << ": " << form.Query;
+        }
+        // A verse number begins no phrase.
+        EXPECT_EQ(library.Search(*book, "\"16 for god so loved\"").Verses, 0) << folder;
+    }
+}
+
+// Regression: a search of Psalm 2 found Psalm 3's title, reported as Psalm 2:12.
+TEST_F(SampleLibrary, AChaptersTitleBelongsToTheChapterItHeads) {
+    TSampleLibrary library(Root);
+    const auto kjv = library.Book("KJV");
+    TBookReader reader;
+    reader.Open(kjv->FileName, library.NewOpener(), kjv->GetBookID());
+    auto search = [&](int32_t chapter) {
+        TQuery query(library.NewOpener());
+        query.SetText("david");
+        query.SetRange({MakeVerseRef(19, chapter, 1), MakeVerseRef(19, chapter, 0)});
+        query.AddBook(kjv->FileName, static_cast<uint8_t>(kjv->BookType), kjv->GetBookID(), false);
+        query.Search();
+        std::set<TVerseRef> verses;
+        for (const auto& hit : query.Results()->Hits()) {
+            int32_t position = hit->GetPosition();
+            verses.insert(reader.PositionToLocation(position, false).Start & 0xFFFFFF);
+        }
+        return verses;
+    };
+    EXPECT_TRUE(search(2).empty());
+    EXPECT_EQ(search(3), (std::set<TVerseRef>{MakeVerseRef(19, 3, 1)}));
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ constexpr const char* kBibleCss =
     "h1.book { font-size: 1.6em; margin: .6em 0 .2em; }\n"
     "h2.chapter { font-size: 1.2em; margin: .8em 0 .4em; }\n"
     ".bn { font-size: .75em; font-weight: bold; vertical-align: super; color: #666; }\n"
+    ".bn::before { content: attr(data-n); }\n"
+    ".subscription { font-style: italic; margin-top: .5em; }\n"
     ".title { display: block; font-style: italic; margin: .4em 0; }\n"
     ".JesusWords { color: #b00000; }\n"
     ".divineName { font-variant: small-caps; }\n"
@@ -140,7 +142,10 @@ TSampleBook BuildBible(const TSampleBookInfo& info, const TBibleVerses& verses, 
             if (c == 1) heading = "<h1 class=\"book\">" + Escape(GetBibleName(b, 0)) + "</h1>";
             const std::string chapterName = "Chapter " + std::to_string(c);
             heading += "<h2 class=\"chapter\">" + chapterName + "</h2>";
-            TUnitDesc headingUnit{heading, {}, {}, {}};
+            // A verse's reference goes on the first unit that belongs to it, so that the
+            // chapter's heading, its title and its introduction are the chapter's (a search of
+            // one chapter finds them; the previous chapter's does not).
+            TUnitDesc headingUnit{heading, {MakeRef24(b, c, 1)}, {}, {}};
             headingUnit.Title = true;
             block.Units.push_back(std::move(headingUnit));
             if (c == 1 && (b == 1 || b == kFirstNewTestamentBook))
@@ -169,7 +174,11 @@ TSampleBook BuildBible(const TSampleBookInfo& info, const TBibleVerses& verses, 
                     html += "<div class=\"title\">" + intro.Heading + "</div>";
                 html += intro.Html + "</div>";
                 addStrongs(intro, positions.Take());
-                block.Units.push_back(TUnitDesc{std::move(html), {}, {}, {}});
+                // An introduction that is only a title ("The First Book of the Kings") is title
+                // text, as the titles of verses are.
+                TUnitDesc introUnit{std::move(html), {}, {}, {}};
+                introUnit.Title = MarkupText(intro.Html).empty();
+                block.Units.push_back(std::move(introUnit));
             }
 
             for (int32_t v = 1; v <= VerseCount(b, c); ++v) {
@@ -181,19 +190,34 @@ TSampleBook BuildBible(const TSampleBookInfo& info, const TBibleVerses& verses, 
                 if (verse.StartsParagraph && v > 1) html += kParagraphBreak;
                 // A heading (a psalm's title) is a title unit of its own before the verse, so
                 // a search of the verse's words does not find the heading's.
+                // The first verse's reference is on the chapter's heading already.
+                std::vector<uint32_t> refs;
+                if (v > 1) refs.push_back(ref);
                 if (!verse.Heading.empty()) {
                     positions.Take();
-                    TUnitDesc title{
-                        html + "<div class=\"title\">" + verse.Heading + "</div>", {}, {}, {}};
+                    TUnitDesc title{html + "<div class=\"title\">" + verse.Heading + "</div>",
+                                    std::move(refs),
+                                    {},
+                                    {}};
                     title.Title = true;
                     block.Units.push_back(std::move(title));
                     html.clear();
+                    refs.clear();
                 }
-                html += "<span class=\"verse\"><span class=\"bn\">" + std::to_string(v) +
-                        "</span> " + verse.Html + "</span>";
+                // The verse number is markup (shown by the style sheet), not a word of the text.
+                html += "<span class=\"verse\"><span class=\"bn\" data-n=\"" + std::to_string(v) +
+                        "\"></span> " + verse.Html + "</span>";
                 redWords = redWords || verse.Html.find("JesusWords") != std::string::npos;
                 addStrongs(verse, positions.Take());
-                block.Units.push_back(TUnitDesc{std::move(html), {ref}, {}, {}});
+                block.Units.push_back(TUnitDesc{std::move(html), std::move(refs), {}, {}});
+                // A book's subscription is a title unit of its own after its last verse.
+                if (!verse.Subscription.empty()) {
+                    positions.Take();
+                    TUnitDesc subscription{
+                        "<div class=\"subscription\">" + verse.Subscription + "</div>", {}, {}, {}};
+                    subscription.Title = true;
+                    block.Units.push_back(std::move(subscription));
+                }
             }
             Blocks(book).push_back(std::move(block));
         }

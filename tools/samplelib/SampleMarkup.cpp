@@ -9,6 +9,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "foundation/Scripture/StrongsUtils.h"
+#include "foundation/Text/Unicode.h"
 
 namespace orinthe::samplelib {
 namespace {
@@ -389,6 +390,26 @@ std::string MarkupText(std::string_view markup) {
     return std::string(Trim(out));
 }
 
+namespace {
+
+// How many bytes at the start of a text continue a word: letters, marks, digits and ASCII
+// apostrophes, as the word scanner reads them.
+size_t WordPrefixLength(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == '\'') {
+            ++pos;
+            continue;
+        }
+        size_t next = pos;
+        if (!IsWordChar(DecodeUtf8(text, next))) break;
+        pos = next;
+    }
+    return pos;
+}
+
+}  // namespace
+
 TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMarkupState& state) {
     TBibleVerseHtml result;
     THtml body;
@@ -397,18 +418,41 @@ TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMark
     bool inHeading = false;
     for (int32_t i = 0; i < state.JesusQuotes; ++i)
         body.Push("qJ", "<span class=\"JesusWords\">", "</span>");
+    THtml subscription;
+    bool chapterEnded = false;
     std::vector<std::vector<std::string>> words;
+    // Anchors of tagged words wait for the end of the whole word: "<w>tear</w>s" is one word.
+    std::vector<std::string> pending;
+    auto flush = [&] {
+        for (const std::string& number : pending) {
+            h->Raw(StrongsAnchor("&lt;" + number + "&gt;", number));
+            result.Strongs.push_back(number);
+        }
+        pending.clear();
+    };
 
     size_t pos = 0;
     TToken t;
     while (NextToken(osis, pos, t)) {
         if (t.Kind == TToken::tkText) {
+            if (!pending.empty()) {
+                const std::string_view text = t.Body;
+                const size_t wordEnd = WordPrefixLength(text);
+                h->Text(text.substr(0, wordEnd));
+                if (wordEnd == text.size()) continue;
+                flush();
+                h->Text(text.substr(wordEnd));
+                continue;
+            }
             h->Text(t.Body);
             continue;
         }
         const std::string_view name = t.Name;
         const bool start = t.Kind == TToken::tkStart;
         const bool end = t.Kind == TToken::tkEnd;
+        // A word may go on in the next tagged or added part; anything else ends it.
+        if (!pending.empty() && !(name == "w" && start)) flush();
+        if (name == "chapter" && !Attr(t.Body, "eID").empty()) chapterEnded = true;
         if (name == "note") {
             if (start) SkipElement(osis, pos, name);
             h->Boundary();
@@ -418,10 +462,7 @@ TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMark
                                         : std::vector<std::string>{});
                 h->Push("w", "", "");
             } else if (end && h->Pop("w") && !words.empty()) {
-                for (const std::string& number : words.back()) {
-                    h->Raw(StrongsAnchor("&lt;" + number + "&gt;", number));
-                    result.Strongs.push_back(number);
-                }
+                for (const std::string& number : words.back()) pending.push_back(number);
                 words.pop_back();
             }
         } else if (name == "transChange") {
@@ -431,7 +472,11 @@ TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMark
             if (start) h->Push(name, "<span class=\"divineName\">", "</span>");
             if (end) h->Pop(name);
         } else if (name == "title") {
-            if (start && !inHeading && !body.HasText()) {
+            if (start && !inHeading && chapterEnded) {
+                inHeading = true;
+                h = &subscription;
+                h->Push(name, "", "");
+            } else if (start && !inHeading && !body.HasText()) {
                 inHeading = true;
                 h = &heading;
                 if (heading.HasText()) h->Raw("<br>");
@@ -440,7 +485,7 @@ TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMark
                 h->Push(name, "<span class=\"title\">", "</span>");
             } else if (end) {
                 h->Pop(name);
-                if (inHeading && !heading.IsOpen(name)) {
+                if (inHeading && !h->IsOpen(name)) {
                     inHeading = false;
                     h = &body;
                 }
@@ -480,8 +525,10 @@ TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMark
             if (end) h->Pop(name);
         }
     }
+    flush();
     result.Html = body.Finish();
     result.Heading = heading.Finish();
+    result.Subscription = subscription.Finish();
     return result;
 }
 

@@ -51,6 +51,9 @@ struct TBibleVerseHtml {
     std::string Html;
     // A title that stands before the verse's text (a psalm's title), as HTML; may be empty.
     std::string Heading;
+    // A subscription after the book's last verse ("Written to the Romans ..."), as HTML; may be
+    // empty.
+    std::string Subscription;
     // The Strong's numbers tagged in the verse, in text order, as "G3439" or "H430".
     std::vector<std::string> Strongs;
     // A paragraph begins before the verse's text.
@@ -66,7 +69,8 @@ struct TBibleMarkupState {
 // Words of Jesus become "JesusWords" spans, added words italics, the divine name a
 // "divineName" span, titles inside the text "title" spans, paragraph starts inside the text
 // "parabreak" spans; notes are left out. With Strongs, every lemma "strong:G3439" of a word becomes
-// a Strong's anchor "&lt;G3439&gt;" right behind the word.
+// a Strong's anchor "&lt;G3439&gt;" right behind the whole word (after "s" in
+// "<w>tear</w>s"). A title after the end of the book's last chapter is its subscription.
 TBibleVerseHtml BibleVerseToHtml(std::string_view osis, bool strongs, TBibleMarkupState& state);
 
 // Commentary OSIS as HTML: paragraphs, headings, tables, bold and italic text, and scripture

@@ -3,13 +3,16 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Readers/Readers.h"
 #include "engine/Search/Queries.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
 #include "platform/Files.h"
 
@@ -49,26 +52,36 @@ class TFixedFolders final : public IPathSupplier {
     TLibraryPathSet FFolders;
 };
 
-bool HasVerses(TBookType type) {
-    return type == TBookType::btBible || type == TBookType::btCommentary;
+// The cache's validity stamp is only the library folder's entry count, so two sample libraries
+// (two build folders) must not share one: the name carries the folder's.
+std::string UserCacheName(const std::string& root) {
+    const std::string folder = std::filesystem::absolute(root).lexically_normal().string();
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(std::hash<std::string>{}(folder)));
+    return std::string("bench_search-") + hash + ".cache";
 }
 
 }  // namespace
 
-TSampleLibrary::TSampleLibrary(const std::string& root) {
-    FCacheFile = (std::filesystem::temp_directory_path() /
-                  ("orinthe-samplesearch-" + std::to_string(getpid()) + ".cache"))
-                     .string();
+TSampleLibrary::TSampleLibrary(const std::string& root, TSampleCache cache)
+    : FPrivateCache(cache == TSampleCache::scPrivate) {
+    FCacheFile = FPrivateCache ? (std::filesystem::temp_directory_path() /
+                                  ("orinthe-samplesearch-" + std::to_string(getpid()) + ".cache"))
+                                     .string()
+                               : GetUserDataFile(dfData, UserCacheName(root));
     FManager = std::make_unique<TLibraryManager>(std::make_shared<TFixedFolders>(FoldersOf(root)));
     TLibraryBuilderOptions options;
     options.CacheFileName = FCacheFile;
     options.UKLocale = false;
     TLibraryBuilder builder(options);
-    FManager->Rebuild(&builder, true);
+    FManager->Rebuild(&builder, FPrivateCache);
+    FCacheUsed = builder.CacheUsed();
 }
 
 TSampleLibrary::~TSampleLibrary() {
     FManager.reset();
+    if (!FPrivateCache) return;
     std::error_code ignored;
     std::filesystem::remove(FCacheFile, ignored);
 }
@@ -83,42 +96,80 @@ TLibraryBookPtr TSampleLibrary::Book(const std::string& shortName) const {
     throw EInternalException("The library has no book \"" + shortName + "\"");
 }
 
-TSampleSearch TSampleLibrary::Search(const TLibraryBook& book, const std::string& text,
-                                     int32_t nearDistance) {
-    TSampleSearch result;
-    const auto start = std::chrono::steady_clock::now();
+std::unique_ptr<TSearchableBook> TSampleLibrary::OpenForSearch(const TLibraryBookPtr& book) {
+    auto open = std::make_unique<TSearchableBook>();
+    open->Book = book;
+    const auto opener = NewOpener();
+    open->Engine = std::make_unique<TBookIndex>(book->FileName, book->GetBookID(), opener);
+    open->Reader = std::make_shared<TBookReader>();
+    open->Reader->Open(book->FileName, opener, book->GetBookID());
+    open->Engine->SetReader(open->Reader);
+    return open;
+}
+
+std::unique_ptr<TSearchResults> TSampleLibrary::Query(TSearchableBook& book,
+                                                      const std::string& text, int32_t nearDistance,
+                                                      TSearchFlags flags) {
     TQuery query(NewOpener());
     query.SetText(text);
     if (!query.IsValid())
         throw EInternalException("\"" + text + "\": " + TQuery::GetErrorText(query.ErrorCode()));
     query.SetNearDistance(nearDistance);
-    query.AddBook(book.FileName, static_cast<uint8_t>(book.BookType), book.GetBookID(), true);
-    query.Search();
-    result.Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.Hits = query.HitCount();
+    query.SetFlags(flags);
+    query.AddBook(book.Book->FileName, static_cast<uint8_t>(book.Book->BookType),
+                  book.Book->GetBookID(), true);
+    query.SearchWith(*book.Engine);
+    return query.TakeResults();
+}
 
+void TSampleLibrary::CountVerses(TSearchableBook& book, const TSearchResults& results,
+                                 TSampleSearch& result) {
+    result.Hits = results.GetHitCount();
+    result.Refs.clear();
+    // A Bible's hits count by verse; a commentary's (whose entries cover verse ranges) and
+    // other books' by the unit they fall in.
+    const bool bible = book.Book->BookType == TBookType::btBible;
     std::set<int32_t> verses;
-    std::unique_ptr<TBookReader> reader;
-    if (HasVerses(book.BookType)) {
-        reader = std::make_unique<TBookReader>();
-        reader->Open(book.FileName, NewOpener(), book.GetBookID());
-    }
-    for (const auto& hit : query.Results()->Hits()) {
+    for (const auto& hit : results.Hits()) {
         if (!hit) continue;
-        int32_t position = hit->GetPosition();
-        if (!reader) {
+        const int32_t position = hit->GetPosition();
+        if (!bible) {
             verses.insert(position);
             continue;
         }
-        // Hits in headings between verses are no verse's.
+        // A heading belongs to the verse it heads; the title page to none.
         int32_t unit = position;
-        const TVerseRef ref = reader->PositionToLocation(unit, false).Start;
-        if (unit == position && verses.insert(reader->GetVerseEntryIndex(position)).second)
+        const TVerseRef ref = book.Reader->PositionToLocation(unit, false).Start;
+        if (ref == 0 || unit > position) continue;
+        if (verses.insert(book.Reader->GetVerseEntryIndex(position)).second)
             result.Refs.push_back(ref);
     }
     result.Verses = static_cast<int32_t>(verses.size());
+}
+
+TSampleSearch TSampleLibrary::Search(TSearchableBook& book, const std::string& text,
+                                     int32_t nearDistance, TSearchFlags flags) {
+    TSampleSearch result;
+    const auto start = std::chrono::steady_clock::now();
+    const auto results = Query(book, text, nearDistance, flags);
+    result.Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CountVerses(book, *results, result);
     return result;
+}
+
+TSampleSearch TSampleLibrary::Search(const TLibraryBook& book, const std::string& text,
+                                     int32_t nearDistance, TSearchFlags flags) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& b : FManager->Books()) {
+        if (b.get() != &book) continue;
+        const auto open = OpenForSearch(b);
+        TSampleSearch result = Search(*open, text, nearDistance, flags);
+        result.Seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+    throw EInternalException("The library has no book \"" + book.ShortName + "\"");
 }
 
 }  // namespace orinthe

@@ -23,16 +23,19 @@ bool TByteView::Contains(const void* address) const {
     return FData && p >= FData && p <= FData + FSize;
 }
 
+void TByteView::CheckUnchanged() const {
+    if (FFile && FFile->State() == platform::TMappingState::msChangedInPlace)
+        Fail("it was changed while it was open; open the book again");
+}
+
 void TByteView::Fail(const std::string& problem) const {
     throw EBookReadError(DamagedBookMessage(FFileName, problem), EBookReadError::DamagedFile);
 }
 
-void TByteView::CheckRange(size_t offset, size_t count, size_t recordSize) const {
+void TByteView::RangeFailed(size_t offset, size_t count, size_t recordSize) const {
     if (offset > FSize) Fail("offset " + std::to_string(offset) + " lies past the end of the file");
-    const size_t room = FSize - offset;
-    if (recordSize != 0 && count > room / recordSize)
-        Fail(std::to_string(count) + " records of " + std::to_string(recordSize) +
-             " bytes at offset " + std::to_string(offset) + " run past the end of the file");
+    Fail(std::to_string(count) + " records of " + std::to_string(recordSize) + " bytes at offset " +
+         std::to_string(offset) + " run past the end of the file");
 }
 
 size_t TByteView::Add(size_t offset, size_t delta) const {
@@ -40,29 +43,6 @@ size_t TByteView::Add(size_t offset, size_t delta) const {
         Fail("offset " + std::to_string(offset) + " + " + std::to_string(delta) +
              " lies past the end of the file");
     return offset + delta;
-}
-
-uint8_t TByteView::U8(size_t offset) const {
-    CheckRange(offset, 1, 1);
-    return FData[offset];
-}
-
-uint16_t TByteView::U16(size_t offset) const {
-    CheckRange(offset, 1, 2);
-    return static_cast<uint16_t>(FData[offset] | (FData[offset + 1] << 8));
-}
-
-uint32_t TByteView::U32(size_t offset) const {
-    CheckRange(offset, 1, 4);
-    return static_cast<uint32_t>(FData[offset]) | (static_cast<uint32_t>(FData[offset + 1]) << 8) |
-           (static_cast<uint32_t>(FData[offset + 2]) << 16) |
-           (static_cast<uint32_t>(FData[offset + 3]) << 24);
-}
-
-uint32_t TByteView::Ref24(size_t offset) const {
-    CheckRange(offset, 1, 3);
-    return static_cast<uint32_t>(FData[offset]) | (static_cast<uint32_t>(FData[offset + 1]) << 8) |
-           (static_cast<uint32_t>(FData[offset + 2]) << 16);
 }
 
 std::string_view TByteView::Bytes(size_t offset, size_t length) const {

@@ -46,18 +46,44 @@ class TByteView {
     // Whether the address lies inside the viewed bytes (the end included).
     bool Contains(const void* address) const;
 
-    // Little-endian loads at a byte offset; each checks the whole field lies in the file.
-    uint8_t U8(size_t offset) const;
-    uint16_t U16(size_t offset) const;
+    // Little-endian loads at a byte offset; each checks the whole field lies in the file. They
+    // sit under every binary search of a table, so the check is inline and the failure cold.
+    uint8_t U8(size_t offset) const {
+        if (offset >= FSize) [[unlikely]]
+            RangeFailed(offset, 1, 1);
+        return FData[offset];
+    }
+    uint16_t U16(size_t offset) const {
+        if (FSize < 2 || offset > FSize - 2) [[unlikely]]
+            RangeFailed(offset, 1, 2);
+        return static_cast<uint16_t>(FData[offset] | (FData[offset + 1] << 8));
+    }
     int16_t I16(size_t offset) const { return static_cast<int16_t>(U16(offset)); }
-    uint32_t U32(size_t offset) const;
+    uint32_t U32(size_t offset) const {
+        if (FSize < 4 || offset > FSize - 4) [[unlikely]]
+            RangeFailed(offset, 1, 4);
+        return static_cast<uint32_t>(FData[offset]) |
+               (static_cast<uint32_t>(FData[offset + 1]) << 8) |
+               (static_cast<uint32_t>(FData[offset + 2]) << 16) |
+               (static_cast<uint32_t>(FData[offset + 3]) << 24);
+    }
     int32_t I32(size_t offset) const { return static_cast<int32_t>(U32(offset)); }
     // A 3-byte verse reference {verse, chapter, book} as the 24-bit value
     // book shl 16 + chapter shl 8 + verse.
-    uint32_t Ref24(size_t offset) const;
+    uint32_t Ref24(size_t offset) const {
+        if (FSize < 3 || offset > FSize - 3) [[unlikely]]
+            RangeFailed(offset, 1, 3);
+        return static_cast<uint32_t>(FData[offset]) |
+               (static_cast<uint32_t>(FData[offset + 1]) << 8) |
+               (static_cast<uint32_t>(FData[offset + 2]) << 16);
+    }
 
     // Raises unless Count records of RecordSize bytes from Offset lie in the file.
-    void CheckRange(size_t offset, size_t count, size_t recordSize) const;
+    void CheckRange(size_t offset, size_t count, size_t recordSize) const {
+        if (offset > FSize || (recordSize != 0 && count > (FSize - offset) / recordSize))
+            [[unlikely]]
+            RangeFailed(offset, count, recordSize);
+    }
     // Length bytes from Offset.
     std::string_view Bytes(size_t offset, size_t length) const;
     // The zero-ended text at Offset, without its zero byte; the zero must lie in the file.
@@ -65,10 +91,19 @@ class TByteView {
     // Offset + Delta, raising when the sum would overflow (values read from files may be huge).
     size_t Add(size_t offset, size_t delta) const;
 
+    // Raises EBookReadError (DamagedFile) when the viewed file was rewritten in place since it
+    // was mapped: its bytes may be gone, and reading past its new end would kill the process.
+    // One stat of the file; called where a reader starts an operation, not per field.
+    void CheckUnchanged() const;
+
     // Raises EBookReadError (DamagedFile) with a message naming the file and the problem.
     [[noreturn]] void Fail(const std::string& problem) const;
 
   private:
+    // The damaged-file error of a failed range check.
+    [[noreturn]] [[gnu::cold]] void RangeFailed(size_t offset, size_t count,
+                                                size_t recordSize) const;
+
     std::shared_ptr<const platform::IMappedFile> FFile;
     std::string FFileName;
     const uint8_t* FData = nullptr;

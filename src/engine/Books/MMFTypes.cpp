@@ -28,8 +28,21 @@ TFileManager::~TFileManager() {
 void TFileManager::Open(const std::string& path) {
     std::lock_guard guard(FLock);
     auto it = FFiles.find(path);
-    if (it == FFiles.end())
+    if (it == FFiles.end()) {
         it = FFiles.emplace(path, std::make_unique<TFileObject>(path, FMapper)).first;
+    } else if (const auto state = it->second->Mapping()->State();
+               state != platform::TMappingState::msCurrent) {
+        // A book installed over an open one: new opens read the new file; views of the old
+        // mapping keep it alive as long as they need it.
+        try {
+            auto fresh = std::make_unique<TFileObject>(path, FMapper);
+            fresh->UseCount = it->second->UseCount;
+            it->second = std::move(fresh);
+        } catch (const EFileAccessError&) {
+            // A file removed or renamed away is still whole in its old mapping.
+            if (state == platform::TMappingState::msChangedInPlace) throw;
+        }
+    }
     ++it->second->UseCount;
 }
 

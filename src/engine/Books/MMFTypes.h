@@ -70,8 +70,9 @@ class TFileManager {
     TFileManager(const TFileManager&) = delete;
     TFileManager& operator=(const TFileManager&) = delete;
 
-    // Opens the path, or adds one to its use count when it is open. Errors of the file's
-    // creation pass to the caller and leave the list unchanged.
+    // Opens the path, or adds one to its use count when it is open; an open file that was
+    // replaced or changed since it was mapped is mapped anew. Errors of the file's creation pass
+    // to the caller and leave the list unchanged.
     void Open(const std::string& path);
     // Takes one from the path's use count and frees the file at 0. A path not open is ignored.
     void Close(const std::string& path);

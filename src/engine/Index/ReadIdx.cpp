@@ -70,6 +70,11 @@ bool TOccurrenceBlock::DecodeEntry() {
             delta |= uint32_t{Byte()} << 16;
         }
         FPosition += delta;
+        // Text positions are signed 32-bit; a larger one would sort before the first.
+        if (FPosition > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+            FAtEnd = true;
+            FView.Fail("an occurrence list runs past the last text position");
+        }
     }
     FMarker = false;
     uint32_t value = 0;
@@ -81,10 +86,7 @@ bool TOccurrenceBlock::DecodeEntry() {
         } else if (b == kOccGroup) {
             if (FInGroup) {
                 FAtEnd = true;
-                throw EInternalException(
-                    "Assertion failure (ReadIdx: a group opens inside a "
-                    "group in \"" +
-                    FView.FileName() + "\")");
+                FView.Fail("an occurrence list opens a group inside a group");
             }
             FInGroup = true;
             FCurrent.Word = 0;
@@ -236,6 +238,8 @@ bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> 
         v.CheckRange(FTable, count, 8);
         (void)v.U32(FTable + 8 * size_t{count});
         FCount = static_cast<int32_t>(count);
+        // The occurrence lists follow the word texts; none may start inside the tables.
+        FStreamsStart = v.U32(FTable + 8 * size_t{count});
     } catch (...) {
         Close(true);
         throw;
@@ -293,7 +297,7 @@ std::pair<size_t, size_t> TIDXReader::EntryStream(int32_t i) const {
     const size_t own = StreamOffset(i);
     const size_t sectionBytes = v.Size() - FSection;
     const size_t next = i + 1 < FCount ? StreamOffset(i + 1) : sectionBytes;
-    if (next < own || next > sectionBytes)
+    if (own < FStreamsStart || next < own || next > sectionBytes)
         v.Fail("the occurrence lists of its word index are out of order");
     return {FSection + own, next - own};
 }
@@ -316,6 +320,7 @@ void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
                         TIStaticOccurrencesArray& streams, int32_t termIndex) {
     streams.clear();
     const TByteView& v = View();
+    v.CheckUnchanged();
 
     TKey key;
     const size_t star = word.find('*');

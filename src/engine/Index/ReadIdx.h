@@ -178,8 +178,9 @@ class TIDXReader {
     bool FUTF8Words = false;
     TBookID FHeaderBookID;
     uint8_t FBookType = 0;
-    size_t FSection = 0;  // section 0 from the file start
-    size_t FTable = 0;    // the word table from the file start
+    size_t FSection = 0;       // section 0 from the file start
+    size_t FTable = 0;         // the word table from the file start
+    size_t FStreamsStart = 0;  // the first occurrence list, from the section start
     int32_t FCount = 0;
 };
 

@@ -470,6 +470,9 @@ bool TBookReader::StepSections(int32_t& section, int32_t count) {
 
 std::string_view TBookReader::GetSectionText(int32_t section) {
     RequireOpen();
+    // A book copied over the open one must give an error here, not a read past its end.
+    FText->View().CheckUnchanged();
+    FMap->View().CheckUnchanged();
     const std::span<const uint8_t> bytes = FText->GetBlock(section, FCache);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }

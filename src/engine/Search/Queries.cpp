@@ -45,18 +45,18 @@ std::string_view Trim(std::string_view text) {
     return text.substr(start, end - start);
 }
 
+// Nothing searchable before the wildcard: the index would answer EInvalidSearchWord.
+bool HasLeadingWildcard(std::string_view word) {
+    const size_t star = word.find('*');
+    return star != std::string_view::npos && IndexSearchForm(word.substr(0, star)).empty();
+}
+
 [[noreturn]] void StackUnderflow() {
     throw EInternalException("stack underflow");
 }
 
 int32_t PositionKey(const TSearchHit& hit) {
     return hit.GetPosition();
-}
-
-void MoveAll(TSearchHitList& from, TSearchHitList& to) {
-    to.reserve(to.size() + from.size());
-    for (TSearchHitPtr& hit : from) to.push_back(std::move(hit));
-    from.clear();
 }
 
 // The short list has fewer hits; on equal counts it is the right operand's.
@@ -116,32 +116,6 @@ std::string RewriteHyphens(std::string_view text) {
 }
 
 // ---- Hit list operators
-
-void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result) {
-    if (left.empty() || right.empty()) {
-        MoveAll(left.empty() ? right : left, result);
-        left.clear();
-        right.clear();
-        return;
-    }
-    auto [shortList, longList] = ShortAndLong(left, right);
-    result.reserve(result.size() + left.size() + right.size());
-    size_t j = 0;
-    for (TSearchHitPtr& s : *shortList) {
-        const int32_t key = s->GetPosition();
-        while (j < longList->size() && (*longList)[j]->GetPosition() < key)
-            result.push_back(std::move((*longList)[j++]));
-        TSearchHit& kept = *s;
-        result.push_back(std::move(s));
-        if (j < longList->size() && (*longList)[j]->GetPosition() == key) {
-            kept.Absorb(*(*longList)[j]);
-            (*longList)[j++].reset();
-        }
-    }
-    while (j < longList->size()) result.push_back(std::move((*longList)[j++]));
-    left.clear();
-    right.clear();
-}
 
 void AndHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
                  const THitKey& key) {
@@ -256,6 +230,13 @@ std::string TQuery::GetErrorText(int32_t code) {
         case 11:
             return "The search text contains a right parenthesis where a word or a phrase was "
                    "expected.";
+        case kQueryErrorLeadingWildcard:
+            return kLeadingWildcardMessage;
+        case kQueryErrorTooManyWords:
+            return "The search text has more than " + std::to_string(kMaxQueryWords) + " words.";
+        case kQueryErrorTooDeep:
+            return "The search text nests parentheses more than " +
+                   std::to_string(kMaxQueryNesting) + " deep.";
         case 101:
             return "Interrupted by ESC key.";
         case 255:
@@ -325,6 +306,7 @@ void TQuery::Parse() {
     FParsedText = RewriteHyphens(FText);
 
     bool operandExpected = true;
+    int32_t nesting = 0;
     size_t pos = 0;
     for (;;) {
         while (pos < FParsedText.size() && IsBlank(FParsedText[pos])) ++pos;
@@ -355,6 +337,11 @@ void TQuery::Parse() {
                 SetError(kQueryErrorIncomplete, offset, -1);
                 break;
             }
+            // Each open group holds its left operand's hits while the group is searched.
+            if (++nesting > kMaxQueryNesting) {
+                SetError(kQueryErrorTooDeep, offset, offset + 1);
+                break;
+            }
             auto node = std::make_shared<TQueryGrouping>(kNodeOpenGroup);
             node->TextOffset = offset;
             FTokens.push_back(std::move(node));
@@ -366,6 +353,7 @@ void TQuery::Parse() {
                 SetError(kQueryErrorMisplacedRight, offset, -1);
                 break;
             }
+            if (nesting > 0) --nesting;
             auto node = std::make_shared<TQueryGrouping>(kNodeCloseGroup);
             node->TextOffset = offset;
             FTokens.push_back(std::move(node));
@@ -384,6 +372,10 @@ void TQuery::Parse() {
             std::string text = FParsedText.substr(token.Offset, token.Length);
             if (std::count(text.begin(), text.end(), '*') > 1) {
                 SetError(kQueryErrorTwoWildcards, offset, tokenEnd);
+                break;
+            }
+            if (HasLeadingWildcard(text)) {
+                SetError(kQueryErrorLeadingWildcard, offset, tokenEnd);
                 break;
             }
             auto node = std::make_shared<TQueryWord>(std::move(text), FTermCounter);
@@ -406,7 +398,16 @@ void TQuery::Parse() {
                 SetError(kQueryErrorTwoWildcards, offset, tokenEnd);
                 break;
             }
+            if (words.size() == 1 && HasLeadingWildcard(words[0])) {
+                SetError(kQueryErrorLeadingWildcard, offset, tokenEnd);
+                break;
+            }
             FTokens.push_back(std::move(node));
+        }
+        // Every word is searched and combined: a bound keeps a pasted text's search short.
+        if (FTermCounter > kMaxQueryWords) {
+            SetError(kQueryErrorTooManyWords, offset, -1);
+            break;
         }
         pos += token.Length;
         operandExpected = false;
@@ -553,9 +554,13 @@ void TQuery::Search() {
     if (!IsValid()) throw EInternalException(kInvalidQueryMessage);
     FInterrupted = false;
     if (FExecuted) return;
+    Execute([this] { RunBooks(); });
+}
+
+void TQuery::Execute(const std::function<void()>& run) {
     if (!FResults) FResults = std::make_unique<TSearchResults>();
     try {
-        RunBooks();
+        run();
         FExecuted = true;
     } catch (const ESearchCancelled&) {
         FInterrupted = FCancel != nullptr && FCancel->load();
@@ -591,20 +596,40 @@ void TQuery::SearchBook(int32_t i) {
         engine = std::make_unique<TNotesIndex>(book.FileName, book.BookID, FOpener);
     else
         engine = std::make_unique<TBookIndex>(book.FileName, book.BookID, FOpener);
-    engine->SetFlags(FFlags);
-    engine->SetHitFactory(DefaultHitFactory());
-    engine->SetCancelFlag(FCancel);
+    SearchEngine(*engine, i);
+}
+
+void TQuery::SearchEngine(TBookIndex& engine, int32_t i) {
+    const TSearchBook& book = FBooks[static_cast<size_t>(i)];
+    engine.SetFlags(FFlags);
+    engine.SetHitFactory(DefaultHitFactory());
+    engine.SetCancelFlag(FCancel);
     const bool rangeApplies = book.BookType == static_cast<uint8_t>(TBookType::btBible) ||
                               book.BookType == static_cast<uint8_t>(TBookType::btCommentary);
-    if (!book.WholeBook && rangeApplies) engine->RestrictToRange(FRange);
-    engine->EnsureReader();
+    if (!book.WholeBook && rangeApplies)
+        engine.RestrictToRange(FRange);
+    else
+        engine.ClearRange();
+    engine.EnsureReader();
 
     struct TReleaseHits {
         TQuery& Query;
         ~TReleaseHits() { Query.ReleaseNodeHits(); }
     } release{*this};
-    Evaluate(*engine, book, *FRoot);
-    Collect(*engine, i);
+    EvaluateTree(engine, book);
+    Collect(engine, i);
+}
+
+void TQuery::SearchWith(TBookIndex& engine) {
+    if (!IsValid()) throw EInternalException(kInvalidQueryMessage);
+    if (GetBookCount() != 1)
+        throw EInternalException("Queries: a search with an open engine needs one book");
+    FInterrupted = false;
+    if (FExecuted) return;
+    Execute([this, &engine] {
+        CheckCancel();
+        SearchEngine(engine, 0);
+    });
 }
 
 void TQuery::Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand& node) {
@@ -624,15 +649,7 @@ void TQuery::Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand
             engine.SetTermIndexBase(phrase.FirstTermIndex);
             TResultsLists lists;
             engine.SearchPhrase(phrase.Words, lists);
-            if (!lists.empty()) {
-                TSearchHitList merged = std::move(lists[0]);
-                for (size_t k = 1; k < lists.size(); ++k) {
-                    TSearchHitList next;
-                    OrHitLists(merged, lists[k], next);
-                    merged = std::move(next);
-                }
-                MoveAll(merged, phrase.Hits());
-            }
+            MergeHitLists(lists, phrase.Hits());
             const auto count = static_cast<int32_t>(phrase.Words.size());
             for (int32_t k = static_cast<int32_t>(terms.size()) - phrase.FirstTermIndex; k < count;
                  ++k) {
@@ -640,15 +657,33 @@ void TQuery::Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand
             }
             break;
         }
-        case kNodeOperator: {
-            auto& op = static_cast<TQueryOperator&>(node);
-            if (op.Left != nullptr) Evaluate(engine, book, *op.Left);
-            if (op.Right != nullptr) Evaluate(engine, book, *op.Right);
-            Combine(engine, book, op);
+        case kNodeOperator:
+            Combine(engine, book, static_cast<TQueryOperator&>(node));
             break;
-        }
         default:
             throw EInternalException("Internal error: Unknown token type");
+    }
+}
+
+void TQuery::EvaluateTree(TBookIndex& engine, const TSearchBook& book) {
+    // Post-order without recursion: a long query is a tree as deep as it has words.
+    struct TStep {
+        TQueryOperand* Node;
+        bool ChildrenDone;
+    };
+    std::vector<TStep> steps{{FRoot, false}};
+    while (!steps.empty()) {
+        const TStep step = steps.back();
+        steps.pop_back();
+        auto* op = step.Node->GetKind() == kNodeOperator ? static_cast<TQueryOperator*>(step.Node)
+                                                         : nullptr;
+        if (op == nullptr || step.ChildrenDone) {
+            Evaluate(engine, book, *step.Node);
+            continue;
+        }
+        steps.push_back({step.Node, true});
+        if (op->Right != nullptr) steps.push_back({op->Right, false});
+        if (op->Left != nullptr) steps.push_back({op->Left, false});
     }
 }
 
@@ -686,6 +721,9 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
         default:
             break;
     }
+    // The operands' hits have moved or been absorbed; give their memory back.
+    TSearchHitList().swap(left);
+    TSearchHitList().swap(right);
 }
 
 void TQuery::Collect(TBookIndex& engine, int32_t i) {

@@ -6,7 +6,9 @@
 // The language: words, each with at most one "*" wildcard that is not first; phrases in double
 // quotes; the operators AND, OR and NEAR (any letter case), all of one precedence and grouped
 // from the left; parentheses. Two operands with nothing between them are joined by AND. A word
-// with a hyphen is searched as the phrase of its parts.
+// with a hyphen is searched as the phrase of its parts. A wildcard with nothing searchable before
+// it, parentheses nested more than kMaxQueryNesting deep and more than kMaxQueryWords words are
+// syntax errors, so that the search dialog's check refuses what a search would.
 //
 // A query runs on the calling thread. The cancel flag may be set from any other thread; the
 // search then ends with error 101 and no results.
@@ -41,8 +43,16 @@ inline constexpr int32_t kQueryErrorOperatorFirst = 8;
 inline constexpr int32_t kQueryErrorIncomplete = 9;
 inline constexpr int32_t kQueryErrorUnmatchedRight = 10;
 inline constexpr int32_t kQueryErrorMisplacedRight = 11;
+inline constexpr int32_t kQueryErrorLeadingWildcard = 12;
+inline constexpr int32_t kQueryErrorTooDeep = 13;
+inline constexpr int32_t kQueryErrorTooManyWords = 14;
 inline constexpr int32_t kQueryErrorInterrupted = 101;
 inline constexpr int32_t kQueryErrorSyntax = 255;
+
+// The deepest nesting of parentheses and the most words (phrase words included) a query may
+// have.
+inline constexpr int32_t kMaxQueryNesting = 32;
+inline constexpr int32_t kMaxQueryWords = 1000;
 
 inline constexpr const char* kInvalidQueryMessage = "Attempted to execute an invalid query";
 
@@ -113,6 +123,9 @@ class TQuery final {
     // missing index, a damaged file, a leading wildcard) propagate. A cancelled search clears
     // the query and sets error 101.
     void Search();
+    // Search over the one book of the list through an engine the caller keeps open for many
+    // queries (made for that book): nothing is opened or closed. Progress events do not fire.
+    void SearchWith(TBookIndex& engine);
     bool Executed() const { return FExecuted; }
     bool Interrupted() const { return FInterrupted; }
 
@@ -136,8 +149,12 @@ class TQuery final {
     void ReleaseTokens();
     void ReleaseNodeHits();
 
+    // Runs a search: results made, Executed set, a cancel turned into error 101.
+    void Execute(const std::function<void()>& run);
     void RunBooks();
     void SearchBook(int32_t i);
+    void SearchEngine(TBookIndex& engine, int32_t i);
+    void EvaluateTree(TBookIndex& engine, const TSearchBook& book);
     void Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand& node);
     void Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node);
     void Collect(TBookIndex& engine, int32_t i);
@@ -172,10 +189,9 @@ class TQuery final {
 // quotes and parentheses end a word.
 std::string RewriteHyphens(std::string_view text);
 
-// OR, AND and NEAR over two hit lists sorted by text position; the hits move (or are absorbed)
-// into Result. Key gives a hit's key (its text position by default).
+// AND and NEAR over two hit lists sorted by text position (OR: SrchEng.h); the hits move (or are
+// absorbed) into Result. Key gives a hit's key (its text position by default).
 using THitKey = std::function<int32_t(const TSearchHit&)>;
-void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result);
 void AndHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
                  const THitKey& key = {});
 void NearHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,

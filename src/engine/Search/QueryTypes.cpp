@@ -61,6 +61,11 @@ bool IsPhraseLetter(char32_t c) {
                     : IsWordChar(c);
 }
 
+// ASCII and typographic apostrophes: "david’s" is one phrase word, as "david's" is.
+bool IsApostrophe(char32_t c) {
+    return c == '\'' || c == 0x2018 || c == 0x2019 || c == 0x02BC;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitPhraseWords(std::string_view text) {
@@ -83,7 +88,7 @@ std::vector<std::string> SplitPhraseWords(std::string_view text) {
         while (pos < text.size()) {
             next = pos;
             const char32_t d = DecodeUtf8(text, next);
-            if (!IsPhraseLetter(d) && d != '*' && d != '\'') break;
+            if (!IsPhraseLetter(d) && d != '*' && !IsApostrophe(d)) break;
             pos = next;
         }
         words.emplace_back(text.substr(start, pos - start));

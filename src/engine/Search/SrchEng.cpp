@@ -10,6 +10,7 @@
 #include "engine/Books/FileTypes.h"
 #include "engine/Readers/Readers.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Text/ParseUtils.h"
 #include "foundation/Text/Unicode.h"
 
 namespace orinthe {
@@ -44,6 +45,127 @@ THitFactory DefaultHitFactory() {
 
 std::string PrepareSearchWord(std::string_view word) {
     return SearchForm(word);
+}
+
+namespace {
+
+// Query text is UTF-8 whatever the book's encoding; Strong's tags and references are no words.
+constexpr TWordScanOptions kQueryScanOptions = MakeScanOptions(0, 0, 1, 1);
+
+// How many spellings of a phrase are searched at most; past that, words take their split form.
+constexpr size_t kMaxPhraseSpellings = 32;
+
+// The words the scanner makes of a text, as it makes them of book text.
+std::vector<std::string> ScanQueryText(std::string_view text) {
+    TWordScanner scanner(kQueryScanOptions);
+    std::vector<std::string> words;
+    scanner.OnWord = [&words](const std::string& word, int32_t) {
+        if (!word.empty()) words.push_back(word);
+    };
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] != 0) {
+        const size_t before = pos;
+        scanner.ScanWords(text, pos, std::numeric_limits<int32_t>::max());
+        if (pos == before) break;
+    }
+    return words;
+}
+
+// The text with every apostrophe (ASCII, U+2018, U+2019, U+02BC) replaced.
+std::string ReplaceApostrophes(std::string_view text, std::string_view by) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const std::string_view rest = text.substr(i);
+        size_t length = 0;
+        if (rest[0] == '\'') {
+            length = 1;
+        } else if (rest.starts_with("\u2018") || rest.starts_with("\u2019")) {
+            length = 3;
+        } else if (rest.starts_with("\u02bc")) {
+            length = 2;
+        }
+        if (length > 0) {
+            out += by;
+            i += length;
+        } else {
+            out += rest[0];
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool SameSearchForms(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const std::string& x, const std::string& y) {
+                          return IndexSearchForm(x) == IndexSearchForm(y);
+                      });
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> QueryWordForms(std::string_view word) {
+    // A pattern or a Strong's tag is one index word as it stands.
+    if (word.find('*') != std::string_view::npos || word.find('<') != std::string_view::npos)
+        return {{std::string(word)}};
+    std::vector<std::vector<std::string>> forms;
+    std::vector<std::string> whole = ScanQueryText(ReplaceApostrophes(word, "'"));
+    std::vector<std::string> split = ScanQueryText(ReplaceApostrophes(word, " "));
+    if (!whole.empty()) forms.push_back(std::move(whole));
+    if (!split.empty() && (forms.empty() || !SameSearchForms(forms[0], split)))
+        forms.push_back(std::move(split));
+    return forms;
+}
+
+void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result) {
+    auto moveAll = [&result](TSearchHitList& from) {
+        result.reserve(result.size() + from.size());
+        for (TSearchHitPtr& hit : from) result.push_back(std::move(hit));
+    };
+    if (left.empty() || right.empty()) {
+        moveAll(left.empty() ? right : left);
+        left.clear();
+        right.clear();
+        return;
+    }
+    // The short list has fewer hits; on equal counts it is the right operand's.
+    TSearchHitList* shortList = left.size() < right.size() ? &left : &right;
+    TSearchHitList* longList = shortList == &left ? &right : &left;
+    result.reserve(result.size() + left.size() + right.size());
+    size_t j = 0;
+    for (TSearchHitPtr& s : *shortList) {
+        const int32_t key = s->GetPosition();
+        while (j < longList->size() && (*longList)[j]->GetPosition() < key)
+            result.push_back(std::move((*longList)[j++]));
+        TSearchHit& kept = *s;
+        result.push_back(std::move(s));
+        if (j < longList->size() && (*longList)[j]->GetPosition() == key) {
+            kept.Absorb(*(*longList)[j]);
+            (*longList)[j++].reset();
+        }
+    }
+    while (j < longList->size()) result.push_back(std::move((*longList)[j++]));
+    left.clear();
+    right.clear();
+}
+
+void MergeHitLists(TResultsLists& lists, TSearchHitList& hits) {
+    if (lists.empty()) return;
+    TSearchHitList merged = std::move(lists[0]);
+    for (size_t k = 1; k < lists.size(); ++k) {
+        TSearchHitList next;
+        OrHitLists(merged, lists[k], next);
+        merged = std::move(next);
+    }
+    lists.clear();
+    if (hits.empty()) {
+        hits = std::move(merged);
+    } else {
+        TSearchHitList next;
+        OrHitLists(hits, merged, next);
+        hits = std::move(next);
+    }
 }
 
 // ---- TBookIndex
@@ -159,18 +281,40 @@ void TBookIndex::MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList&
     }
 }
 
+int32_t TBookIndex::LookupWord(const std::string& word, int32_t termIndex, TSearchHitList& hits) {
+    TIStaticOccurrencesArray streams;
+    FIndex.Lookup(word, FFlags, streams, termIndex);
+    const int64_t total = TotalSize(streams);
+    if (!FEmptyRange) {
+        // The stream sizes bound the occurrence count, so filling never reallocates.
+        hits.reserve(hits.size() + static_cast<size_t>(total));
+        MergeStreams(streams, hits);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, kNoPosition));
+}
+
 int32_t TBookIndex::SearchWord(const std::string& word, TSearchHitList& hits) {
     const std::string prepared = PrepareSearchWord(word);
     const size_t star = prepared.find('*');
     if (star == 0) throw EInvalidSearchWord(kLeadingWildcardMessage);
-    TIStaticOccurrencesArray streams;
-    FIndex.Lookup(prepared, FFlags, streams, FTermIndexBase);
-    const int64_t total = TotalSize(streams);
-    if (FEmptyRange) return static_cast<int32_t>(std::min<int64_t>(total, kNoPosition));
-    // The stream sizes bound the occurrence count, so filling never reallocates.
-    hits.reserve(hits.size() + static_cast<size_t>(total));
-    MergeStreams(streams, hits);
-    return static_cast<int32_t>(std::min<int64_t>(total, kNoPosition));
+    const std::vector<std::vector<std::string>> forms = QueryWordForms(prepared);
+    if (forms.size() == 1 && forms[0].size() == 1)
+        return LookupWord(forms[0][0], FTermIndexBase, hits);
+    // A word the scanner cuts in two ("david's" in a text that writes "David’s") is the phrase
+    // of its parts; a word with an apostrophe is found in either spelling.
+    TResultsLists lists;
+    int32_t total = 0;
+    for (const std::vector<std::string>& form : forms) {
+        if (form.size() == 1) {
+            lists.emplace_back();
+            total = std::max(total, LookupWord(form[0], FTermIndexBase, lists.back()));
+            if (lists.back().empty()) lists.pop_back();
+        } else {
+            SearchPhraseForm(TPhraseForm(form.size(), FTermIndexBase), form, lists);
+        }
+    }
+    MergeHitLists(lists, hits);
+    return total;
 }
 
 void TBookIndex::SearchPhrase(const std::vector<std::string>& words, TResultsLists& lists) {
@@ -181,14 +325,57 @@ void TBookIndex::SearchPhrase(const std::vector<std::string>& words, TResultsLis
         SearchWord(words[0], lists.back());
         return;
     }
-    const size_t n = words.size();
-    std::vector<TIStaticOccurrencesArray> entries(n);
-    for (size_t i = 0; i < n; ++i) {
+    // Each word as the scanner cuts it: a "-" or a mark is no index word, a word with an
+    // apostrophe has two spellings. Every spelling of the phrase is searched.
+    std::vector<std::vector<std::vector<std::string>>> forms;
+    std::vector<int32_t> terms;
+    for (size_t i = 0; i < words.size(); ++i) {
         const std::string prepared = PrepareSearchWord(words[i]);
         // Every entry of a wildcard would be combined with every entry of the other words.
         if (prepared.find('*') != std::string::npos)
             throw EInvalidSearchWord(kPhraseWildcardMessage);
-        FIndex.Lookup(prepared, FFlags, entries[i], FTermIndexBase + static_cast<int32_t>(i));
+        auto wordForms = QueryWordForms(prepared);
+        if (wordForms.empty()) continue;
+        forms.push_back(std::move(wordForms));
+        terms.push_back(FTermIndexBase + static_cast<int32_t>(i));
+    }
+    std::vector<size_t> choice(forms.size(), 0);
+    size_t spellings = 1;
+    for (auto& wordForms : forms) {
+        // Past the bound a word keeps only its last (split) spelling.
+        if (spellings * wordForms.size() > kMaxPhraseSpellings)
+            wordForms.erase(wordForms.begin(), wordForms.end() - 1);
+        spellings *= wordForms.size();
+    }
+    for (size_t n = 0; n < spellings; ++n) {
+        std::vector<std::string> spelled;
+        TPhraseForm spelledTerms;
+        for (size_t i = 0; i < forms.size(); ++i) {
+            for (const std::string& part : forms[i][choice[i]]) {
+                spelled.push_back(part);
+                spelledTerms.push_back(terms[i]);
+            }
+        }
+        if (spelled.size() == 1) {
+            lists.emplace_back();
+            LookupWord(spelled[0], spelledTerms[0], lists.back());
+            if (lists.back().empty()) lists.pop_back();
+        } else if (!spelled.empty()) {
+            SearchPhraseForm(spelledTerms, spelled, lists);
+        }
+        for (size_t k = forms.size(); k > 0; --k) {
+            if (++choice[k - 1] < forms[k - 1].size()) break;
+            choice[k - 1] = 0;
+        }
+    }
+}
+
+void TBookIndex::SearchPhraseForm(const TPhraseForm& terms, const std::vector<std::string>& words,
+                                  TResultsLists& lists) {
+    const size_t n = words.size();
+    std::vector<TIStaticOccurrencesArray> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        FIndex.Lookup(words[i], FFlags, entries[i], terms[i]);
         if (NothingMatched(entries[i])) return;
     }
     if (FEmptyRange) return;
@@ -245,7 +432,14 @@ void TBookIndex::SearchPhrase(const std::vector<std::string>& words, TResultsLis
     }
 }
 
+void TBookIndex::ClearRange() {
+    FEmptyRange = false;
+    FIndex.SetFirstPosition(0);
+    FIndex.SetLastPosition(kNoPosition);
+}
+
 void TBookIndex::RestrictToRange(const TVerseRange& range) {
+    ClearRange();
     EnsureReader();
     if (VerseRefBook(range.Start) == 0) return;
     TVerseRef start = range.Start & 0xFFFFFF;

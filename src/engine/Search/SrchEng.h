@@ -46,6 +46,18 @@ THitFactory DefaultHitFactory();
 // compatibility decomposition (NFKD), in UTF-8.
 std::string PrepareSearchWord(std::string_view word);
 
+// The sequences of index words a prepared query word stands for, cut by the word scanner as it
+// cuts book text: "beth-lehem" is two words. A word with an apostrophe has two spellings, whole
+// ("david's", as an index of ASCII apostrophes holds it) and split ("david", "s", as a text of
+// U+2019 gives it). Patterns and Strong's tags stay one word; a word of no letters gives none.
+std::vector<std::vector<std::string>> QueryWordForms(std::string_view word);
+
+// OR of two hit lists sorted by text position: the hits move into Result, one per position,
+// those of equal positions absorbed into one.
+void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result);
+// ORs every list into Hits (which may hold hits already) and empties Lists.
+void MergeHitLists(TResultsLists& lists, TSearchHitList& hits);
+
 class TBookIndex {
   public:
     // Opens the index: FileName with the extension ".idx". The opener's error propagates for a
@@ -96,6 +108,8 @@ class TBookIndex {
     // Narrows the search to the text positions of a verse range. A start of book 0 leaves the
     // whole book; a range the book has no verse of leaves nothing to find.
     void RestrictToRange(const TVerseRange& range);
+    // The whole book again (an engine kept open for many searches).
+    void ClearRange();
     // False after RestrictToRange found no verse of its range.
     bool HasSearchRange() const { return !FEmptyRange; }
 
@@ -116,6 +130,13 @@ class TBookIndex {
     void OpenIndex();
     // Merges the streams' occurrences into hits in ascending text position.
     void MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList& hits);
+    // The term number of each word of a phrase.
+    using TPhraseForm = std::vector<int32_t>;
+    // One index word's hits; returns its total stream size.
+    int32_t LookupWord(const std::string& word, int32_t termIndex, TSearchHitList& hits);
+    // One spelling of a phrase: index words, each with its term number.
+    void SearchPhraseForm(const TPhraseForm& terms, const std::vector<std::string>& words,
+                          TResultsLists& lists);
     void AddOccurrence(TSearchHitList& hits, const TOccurrence& occurrence);
 
     TIDXReader FIndex;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -106,6 +108,51 @@ TEST_F(FileManager, ViewsOutliveTheirFileAndTheManager) {
         // The manager frees the still-open file with itself.
     }
     EXPECT_EQ(Bytes(*view), "still here");
+}
+
+// Writes the file in place, as "cp new old" does: the same inode, truncated and rewritten.
+void RewriteInPlace(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+// Regression: a book file copied over an open one shrank under its mapping, and the next read
+// past the new end killed the program with SIGBUS.
+TEST_F(FileManager, AFileChangedInPlaceIsRefusedByOldViewsAndMappedAnewByNewOpens) {
+    const std::string path = FDir.Write("Book.dat", std::string(10000, 'a'));
+    auto opener = NewFileOpener(FManager);
+    const auto old = opener->Open(path);
+    EXPECT_NO_THROW(old->View().CheckUnchanged());
+    RewriteInPlace(path, "short");
+    try {
+        old->View().CheckUnchanged();
+        FAIL() << "no error";
+    } catch (const EBookReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("Book.dat"), std::string::npos) << e.what();
+    }
+    const auto fresh = opener->Open(path);
+    EXPECT_EQ(Bytes(*fresh), "short");
+    EXPECT_NO_THROW(fresh->View().CheckUnchanged());
+    EXPECT_EQ(FMapper.Maps, 2);
+    // Both opens are counted on the new file.
+    EXPECT_EQ(FManager.UseCount(path), 2);
+    opener->Close(path);
+    opener->Close(path);
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+}
+
+TEST_F(FileManager, AFileReplacedByRenameKeepsOldViewsWholeAndOpensTheNewOne) {
+    const std::string path = FDir.Write("Book.dat", "old bytes");
+    auto opener = NewFileOpener(FManager);
+    const auto old = opener->Open(path);
+    const std::string next = FDir.Write("Book.dat.new", "new");
+    std::filesystem::rename(next, path);
+    EXPECT_NO_THROW(old->View().CheckUnchanged());
+    EXPECT_EQ(Bytes(*old), "old bytes");
+    EXPECT_EQ(Bytes(*opener->Open(path)), "new");
+    // Removed while open: the open file is still whole and opens again.
+    std::filesystem::remove(path);
+    EXPECT_EQ(Bytes(*opener->Open(path)), "new");
 }
 
 TEST_F(FileManager, OpenersMakeSeparateViewsOfOneFile) {

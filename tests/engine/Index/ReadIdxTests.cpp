@@ -386,11 +386,33 @@ TEST_F(ReadIdxDamaged, RandomBytesNeverReadOutsideTheFile) {
             bytes[22 + random() % (bytes.size() - 22)] = static_cast<char>(random());
         try {
             Damage(bytes);
-        } catch (const EInternalException&) {
-            // A group opened inside a group.
         } catch (const EInvalidSearchWord&) {
             // An entry text that begins with "*".
         }
+    }
+}
+
+// Regression: three damages gave an internal error, 432,433 garbage hits and unsorted hits; each
+// is the damaged-book error naming the file now.
+TEST_F(ReadIdxDamaged, DamagedStreamsAreTheDamagedBookError) {
+    // The last word's stream ends the file: replace it.
+    auto withLastStream = [](const std::string& stream) {
+        std::string bytes = BuildIndexBytes({{"a", 0, 0}, {"b", 5, 1}});
+        return bytes.substr(0, bytes.size() - 2) + stream;
+    };
+    std::string past2g;
+    for (int i = 0; i < 130; ++i) past2g += std::string("\xFE\xFF\xFF\xFF\x00", 5);
+    std::string intoTable = FBytes;
+    PutU32(intoTable, 46, 0);  // the first word's stream begins at the section start
+    const std::pair<const char*, std::string> cases[] = {
+        {"a group opened inside a group", withLastStream(std::string("\x05\xFE\xFE\x01", 4))},
+        {"positions past 2^31", withLastStream(past2g)},
+        {"a stream offset into the word table", intoTable},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const std::string message = Damage(bytes);
+        EXPECT_NE(message.find("damaged.idx"), std::string::npos) << name << ": " << message;
+        EXPECT_NE(message.find("is damaged"), std::string::npos) << name << ": " << message;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "engine/Books/MMFTypes.h"
 #include "engine/Index/ReadIdx.h"
 #include "engine/IndexFixtures.h"
+#include "engine/Readers/Readers.h"
 #include "engine/SearchFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "platform/Files.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -85,8 +88,8 @@ TEST(QueryParserTest, ErrorCodesAndSpans) {
 }
 
 TEST(QueryParserTest, ValidTextsParse) {
-    for (const char* text : {"god", "\"*ing\"", "beg*", "\"beg*\"", "(a OR b) c", "a-b-c", "\"\"",
-                             "g\"od", "nearly oration andes"}) {
+    for (const char* text : {"god", "beg*", "\"beg*\"", "(a OR b) c", "a-b-c", "\"\"", "g\"od",
+                             "nearly oration andes"}) {
         TQuery query(nullptr);
         query.SetText(text);
         EXPECT_EQ(query.ErrorCode(), 0) << text;
@@ -432,14 +435,115 @@ TEST_F(QueryTest, AccentedGreekAndHebrewPhrases) {
     for (const TQueryCase& c : cases) EXPECT_EQ(Run(c.Text, file, 4), c.Hits) << c.Text;
 }
 
-TEST_F(QueryTest, LeadingWildcardRaisesWhenSearched) {
-    for (const char* text : {"*ing", "\"*ing\"", "god OR *od"}) {
+// Regression: these passed IsValid and then failed in Search; the dialog's check refuses them
+// now with the message the search would raise.
+TEST_F(QueryTest, LeadingWildcardIsRefusedByTheCheck) {
+    for (const char* text : {"*ing", "\"*ing\"", "god OR *od", "'*s", "*"}) {
         TQuery query(FOpener);
         query.SetText(text);
-        ASSERT_TRUE(query.IsValid()) << text;
-        query.AddBook(Bible(), 0, {3, 30}, true);
-        EXPECT_THROW(query.Search(), EInvalidSearchWord) << text;
+        EXPECT_FALSE(query.IsValid()) << text;
+        EXPECT_EQ(query.ErrorCode(), kQueryErrorLeadingWildcard) << text;
+        EXPECT_EQ(TQuery::GetErrorText(query.ErrorCode()), kLeadingWildcardMessage);
     }
+    for (const char* text : {"g*", "\"g*\"", "god OR he*h"}) {
+        TQuery query(FOpener);
+        query.SetText(text);
+        EXPECT_TRUE(query.IsValid()) << text;
+    }
+}
+
+// Regression: query words were cut differently from the indexed words. "David’s" (U+2019) is
+// indexed as "david" and "s", so "david’s" and "david's" found nothing; words with two hyphens
+// never matched.
+TEST_F(QueryTest, QueryWordsAreCutAsTheIndexCutsTheText) {
+    const std::string file = Write(test::VerseBook({{0, "the city of David\xE2\x80\x99s house"},
+                                                    {0, "in Beth-lehem-judah of old"},
+                                                    {0, "call his name Maher-shalal-hash-baz."},
+                                                    {0, "Moses' law and David's harp"},
+                                                    {0, "David said, see the house"}},
+                                                   TBookType::btLiterature, true),
+                                   "words");
+    const TQueryCase cases[] = {
+        // Typed with either apostrophe, the word is found in both spellings.
+        {"david\xE2\x80\x99s", {1, 4}},
+        {"david's", {1, 4}},
+        {"davids", {4}},
+        {"\"of david's house\"", {1}},
+        {"\"david\xE2\x80\x99s harp\"", {4}},
+        {"beth-lehem-judah", {2}},
+        {"\"in beth-lehem-judah of\"", {2}},
+        {"maher-shalal-hash-baz", {3}},
+        {"shalal-hash", {3}},
+        {"moses'", {4}},
+        {"david", {1, 5}},
+        {"david's AND house", {1}},
+        {"\"-\"", {}},
+    };
+    for (const TQueryCase& c : cases) EXPECT_EQ(Run(c.Text, file, 4), c.Hits) << c.Text;
+}
+
+// Regression: evaluation recursed once per operator, and 60,000 words overflowed the stack.
+// Such a text is refused now; the longest query allowed runs without recursion.
+TEST_F(QueryTest, LongQueryIsBoundedAndEvaluatedWithoutRecursion) {
+    std::string text;
+    for (int i = 0; i < 60000; ++i) text += "zzq ";
+    TQuery query(FOpener);
+    query.SetText(text);
+    EXPECT_EQ(query.ErrorCode(), kQueryErrorTooManyWords);
+    EXPECT_EQ(TQuery::GetErrorText(kQueryErrorTooManyWords),
+              "The search text has more than 1000 words.");
+    query.SetText("\"" + text + "\"");
+    EXPECT_EQ(query.ErrorCode(), kQueryErrorTooManyWords);
+
+    std::string ors = "god";
+    for (int i = 1; i < kMaxQueryWords; ++i) ors += " OR light";
+    EXPECT_EQ(Run(ors, Bible(), 0), (std::vector<int32_t>{1, 3, 5, 6, 8, 9}));
+    std::string ands = "zzq";
+    for (int i = 1; i < kMaxQueryWords; ++i) ands += " god";
+    EXPECT_THAT(Run(ands, Bible(), 0), IsEmpty());
+}
+
+// Regression: every open group held its left operand's hits while the group was searched, so
+// a query nested a thousand deep took gigabytes.
+TEST_F(QueryTest, NestingIsBoundedWithAClearMessage) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "god AND (";
+        text += "god";
+        text += std::string(static_cast<size_t>(depth), ')');
+        return text;
+    };
+    EXPECT_EQ(Run(nested(kMaxQueryNesting), Bible(), 0), (std::vector<int32_t>{1, 3, 5, 6}));
+    for (const int depth : {kMaxQueryNesting + 1, 5000}) {
+        TQuery query(FOpener);
+        query.SetText(nested(depth));
+        EXPECT_FALSE(query.IsValid());
+        EXPECT_EQ(query.ErrorCode(), kQueryErrorTooDeep);
+        EXPECT_NE(TQuery::GetErrorText(kQueryErrorTooDeep).find("32"), std::string::npos);
+    }
+    // Groups side by side are not nested.
+    std::string flat = "god";
+    for (int i = 0; i < 100; ++i) flat += " OR (light)";
+    EXPECT_EQ(Run(flat, Bible(), 0), (std::vector<int32_t>{1, 3, 5, 6, 8, 9}));
+}
+
+// Regression: "cp new.dat book.dat" over an open book shrank the mapped file, and the next read
+// killed the program with SIGBUS.
+TEST_F(QueryTest, ABookCopiedOverAnOpenReaderGivesTheDamagedBookError) {
+    const std::string dat = Bible();
+    TBookReader reader;
+    reader.Open(dat, FOpener, {3, 30});
+    const int32_t section = reader.GetSectionCount() - 1;
+    EXPECT_FALSE(reader.GetSectionText(section).empty());
+    const std::string bytes = platform::ReadWholeFile(dat);
+    {
+        std::ofstream out(dat, std::ios::binary | std::ios::trunc);
+        out << bytes.substr(0, 64);
+    }
+    EXPECT_THROW(reader.GetSectionText(section), EBookReadError);
+    // The book written back whole (by rename, as the program's writers do) searches again.
+    platform::WriteFileAtomic(dat, bytes);
+    EXPECT_EQ(Run("beginning", dat, 0), (std::vector<int32_t>{1}));
 }
 
 TEST_F(QueryTest, InvalidQueryIsNotExecuted) {
