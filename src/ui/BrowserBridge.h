@@ -1,13 +1,16 @@
 // The bridge between a browser page and C++: the script injected into every page (in an isolated
-// world for content pages, in the page's own world for the program's pages) and the object it
-// reaches through QWebChannel. The script pushes what the page does (records of
-// BrowserPageState.h, as JSON); the object turns each call into a signal for the view. The calls
-// below are the whole set a page can make. GUI thread only.
+// world for content pages, in the page's own world for the program's pages; its source is
+// BrowserBridge.js, compiled in as a resource) and the object it reaches through QWebChannel. The
+// script pushes what the page does (records of BrowserPageState.h, as JSON); the object turns each
+// call into a signal for the view. The calls below are the whole set a page can make. GUI thread
+// only.
 #pragma once
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+
+#include <string>
 
 namespace orinthe {
 
@@ -33,6 +36,7 @@ class TBrowserBridge : public QObject {
     void contentEdited(const QJsonObject& record) { emit Reported(Kind::ContentEdited, record); }
     void linkHover(const QJsonObject& record) { emit Reported(Kind::LinkHover, record); }
     void linkClicked(const QJsonObject& record) { emit Reported(Kind::LinkClicked, record); }
+    void formSubmitted(const QJsonObject& record) { emit Reported(Kind::FormSubmitted, record); }
     void pageClicked(const QJsonObject& record) { emit Reported(Kind::PageClicked, record); }
     void contextMenu(const QJsonObject& record) { emit Reported(Kind::ContextMenu, record); }
 
@@ -46,6 +50,7 @@ class TBrowserBridge : public QObject {
         ContentEdited,
         LinkHover,
         LinkClicked,
+        FormSubmitted,
         PageClicked,
         ContextMenu,
     };
@@ -55,8 +60,12 @@ class TBrowserBridge : public QObject {
     void Reported(orinthe::TBrowserBridge::Kind kind, const QJsonObject& record);
 };
 
-// The bridge script: qwebchannel.js followed by the page side of the bridge, with config (anchor
-// name, load number, input options) built in.
+// The bridge script: qwebchannel.js followed by the page side of the bridge (BrowserBridge.js),
+// with config (anchor name, load number, whether the page is the program's, input options) built
+// in.
 QString BridgeScriptSource(const QJsonObject& config);
+// The script that puts the content policy into every document of a content page
+// (BrowserPolicy.js).
+QString PolicyScriptSource(const std::string& policy);
 
 }  // namespace orinthe

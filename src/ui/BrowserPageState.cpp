@@ -2,6 +2,12 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <utility>
+
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
@@ -138,14 +144,80 @@ QJsonObject FormFieldUpdateToJson(const TFormFieldUpdate& update) {
                        {"selected", selected}};
 }
 
+TLinkRequest FormRequestFromJson(const QJsonObject& o) {
+    TLinkRequest r;
+    r.Kind = TLinkKind::lkForm;
+    r.Href = Str(o, "url");
+    r.Url = r.Href;
+    r.Target = Str(o, "target");
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const QJsonValue& ev : o.value(QLatin1String("entries")).toArray()) {
+        const QJsonArray e = ev.toArray();
+        entries.emplace_back(e.at(0).toString().toStdString(), e.at(1).toString().toStdString());
+    }
+    const std::string enctype = Str(o, "enctype");
+    auto urlEncoded = [&entries] {
+        std::string text;
+        for (const auto& [name, value] : entries) {
+            if (!text.empty()) text += '&';
+            text += FormURLEncode(name) + "=" + FormURLEncode(value);
+        }
+        return text;
+    };
+    if (Str(o, "method") != "post") {
+        // The fields take the place of the action's query.
+        QUrl url(QString::fromStdString(r.Href));
+        url.setQuery(QString::fromStdString(urlEncoded()));
+        r.Url = url.toString(QUrl::FullyEncoded).toStdString();
+        return r;
+    }
+    r.Method = "POST";
+    if (enctype == "multipart/form-data") {
+        const std::string boundary =
+            "----OrintheForm" + std::to_string(QRandomGenerator::global()->generate64());
+        r.ContentType = "multipart/form-data; boundary=" + boundary;
+        for (const auto& [name, value] : entries) {
+            std::string quoted;
+            for (char c : name)
+                quoted += c == '"'    ? "%22"
+                          : c == '\r' ? "%0D"
+                          : c == '\n' ? "%0A"
+                                      : std::string(1, c);
+            r.Body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted +
+                      "\"\r\n\r\n" + value + "\r\n";
+        }
+        r.Body += "--" + boundary + "--\r\n";
+    } else if (enctype == "text/plain") {
+        r.ContentType = "text/plain";
+        for (const auto& [name, value] : entries) r.Body += name + "=" + value + "\r\n";
+    } else {
+        r.ContentType = "application/x-www-form-urlencoded";
+        r.Body = urlEncoded();
+    }
+    return r;
+}
+
+QJsonObject PageElementToJson(const TPageElement& element) {
+    QJsonArray attributes;
+    for (const auto& [name, value] : element.Attributes)
+        attributes.append(QJsonArray{QString::fromStdString(name), QString::fromStdString(value)});
+    return QJsonObject{{"tag", QString::fromStdString(element.Tag)},
+                       {"attributes", attributes},
+                       {"text", QString::fromStdString(element.Text)}};
+}
+
 QJsonObject PageMarkerToJson(const TPageMarker& marker) {
     const char* place = marker.Place == TMarkerPlace::mpAfterAnchor  ? "afterAnchor"
                         : marker.Place == TMarkerPlace::mpAfterClass ? "afterClass"
                                                                      : "content";
-    return QJsonObject{{"anchor", QString::fromStdString(marker.AnchorId)},
-                       {"html", QString::fromStdString(marker.Html)},
-                       {"place", QLatin1String(place)},
-                       {"className", QString::fromStdString(marker.ClassName)}};
+    QJsonObject o{{"anchor", QString::fromStdString(marker.AnchorId)},
+                  {"place", QLatin1String(place)},
+                  {"className", QString::fromStdString(marker.ClassName)}};
+    if (marker.Html.empty())
+        o.insert("element", PageElementToJson(marker.Element));
+    else
+        o.insert("html", QString::fromStdString(marker.Html));
+    return o;
 }
 
 }  // namespace orinthe

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orinthe {
@@ -171,6 +172,11 @@ struct TLinkRequest {
     int32_t Button = 0;
     Qt::KeyboardModifiers Modifiers;
     bool FromPage = true;  // reported by the page; false when the engine asked about a navigation
+    // How a form of a program page is sent (the view sends those itself): "GET", with the fields
+    // in the query of Url, or "POST" with this body.
+    std::string Method = "GET";
+    std::string ContentType;
+    std::string Body;
 };
 
 enum class TLinkAction {
@@ -187,12 +193,24 @@ enum class TMarkerPlace {
                     // (or a second BR in a row); none when another anchor or bare text comes first
 };
 
-// A marker element (a picture, a link) to put into the page at a unit anchor.
+// An element the view builds in the page from its parts: the text and the attribute values go in
+// as they stand, never parsed as markup, so book and user text put there cannot run. Tags that run
+// or load code (SCRIPT, IFRAME, OBJECT, ...), event handler attributes and script addresses in
+// link attributes are refused.
+struct TPageElement {
+    std::string Tag;
+    std::vector<std::pair<std::string, std::string>> Attributes;  // name, value
+    std::string Text;
+};
+
+// A marker element (a picture, a link) to put into the page at a unit anchor: raw markup (Html,
+// for content pages only) or, when Html is empty, the element built from Element.
 struct TPageMarker {
     std::string AnchorId;
     std::string Html;
     TMarkerPlace Place = TMarkerPlace::mpAfterAnchor;
     std::string ClassName;
+    TPageElement Element = {};
 };
 
 // Decoding of the bridge's records. Missing members read as empty or zero.
@@ -204,6 +222,10 @@ TCommandStates CommandStatesFromJson(const QJsonObject& o);
 TPointTarget PointTargetFromJson(const QJsonObject& o);
 Qt::KeyboardModifiers ModifiersFromJson(const QJsonObject& o);
 QJsonObject FormFieldUpdateToJson(const TFormFieldUpdate& update);
+// A form of a program page as the bridge reports it (action, method, enctype, target, entries),
+// made into the request that sends it as a browser would.
+TLinkRequest FormRequestFromJson(const QJsonObject& o);
+QJsonObject PageElementToJson(const TPageElement& element);
 QJsonObject PageMarkerToJson(const TPageMarker& marker);
 
 }  // namespace orinthe

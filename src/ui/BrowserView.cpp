@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QWebChannel>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -25,8 +26,10 @@
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "ui/BrowserBridge.h"
+#include "ui/BrowserEncoding.h"
 #include "ui/BrowserSchemes.h"
 
 namespace orinthe {
@@ -34,6 +37,7 @@ namespace orinthe {
 namespace {
 
 const QString kBridgeScriptName = QStringLiteral("orinthe-bridge");
+const QString kPolicyScriptName = QStringLiteral("orinthe-policy");
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -87,8 +91,7 @@ std::optional<TEditKey> ClassifyEditKey(const QKeyEvent& event) {
 TBrowserPage::TBrowserPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {}
 
 bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    // Frames inside a page load what a page may load; every other navigation is the owner's.
-    if (!isMainFrame) return IsLoadableScheme(url.scheme());
+    if (!isMainFrame) return OnFrameNavigation ? OnFrameNavigation(url) : false;
     return OnNavigation ? OnNavigation(url, type) : false;
 }
 
@@ -111,6 +114,7 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
     FPage->OnNavigation = [this](const QUrl& url, QWebEnginePage::NavigationType type) {
         return OnNavigation(url, type);
     };
+    FPage->OnFrameNavigation = [this](const QUrl& url) { return OnFrameNavigation(url); };
     setPage(FPage);
     FChannel = new QWebChannel(this);
     FBridge = new TBrowserBridge(this);
@@ -125,6 +129,9 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
         qWarning("browser view: the page's bridge did not report; going on without it");
         MarkReady();
     });
+    FDeferTimer = new QTimer(this);
+    FDeferTimer->setSingleShot(true);
+    connect(FDeferTimer, &QTimer::timeout, this, &TBrowserView::StartDeferred);
     connect(FPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& i) {
         // A start is reported before the navigation is asked about, so the page's state is reset
         // only for navigations that go ahead (StartLoad, OnNavigation). A stopped load was
@@ -136,8 +143,13 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
             case QWebEngineLoadingInfo::LoadFailedStatus:
                 OnLoadFinished(false);
                 break;
-            case QWebEngineLoadingInfo::LoadStartedStatus:
             case QWebEngineLoadingInfo::LoadStoppedStatus:
+                if (i.url() == FNavigation) FNavigation.clear();
+                if (FDeferred)
+                    QMetaObject::invokeMethod(this, &TBrowserView::StartDeferred,
+                                              Qt::QueuedConnection);
+                break;
+            case QWebEngineLoadingInfo::LoadStartedStatus:
                 break;
         }
     });
@@ -165,7 +177,10 @@ void TBrowserView::LoadFile(const std::filesystem::path& file, TPageTrust trust)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("The page file \"" + file.string() +
                                  "\" cannot be read: " + S(f.errorString()));
-    LoadBytes(f.readAll(), url, trust);
+    const QByteArray bytes = f.readAll();
+    LoadBytes(QByteArray::fromStdString(
+                  DocumentToUtf8(std::string_view(bytes.constData(), bytes.size()))),
+              url, trust);
 }
 
 void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust) {
@@ -173,8 +188,12 @@ void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageT
 }
 
 void TBrowserView::LoadUrl(const QUrl& url, TPageTrust trust) {
-    StartLoad(trust);
-    FPage->load(url);
+    LoadRequest(QWebEngineHttpRequest(url), trust);
+}
+
+void TBrowserView::LoadRequest(const QWebEngineHttpRequest& request, TPageTrust trust) {
+    StartLoad(trust, request.url());
+    FPage->load(request);
 }
 
 void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPageTrust trust) {
@@ -190,16 +209,18 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
         head += "<base href=\"" + S(base) + "\">";
     }
     html = InsertHeadMarkup(html, head);
-    StartLoad(trust);
     if (large) {
-        FStoredPage = TPageStore::Add(QByteArray::fromStdString(html));
+        const QUrl stored = TPageStore::Add(QByteArray::fromStdString(html));
+        StartLoad(trust, stored);
+        FStoredPage = stored;
         FPage->load(FStoredPage);
     } else {
+        StartLoad(trust, QUrl());
         FPage->setContent(QByteArray::fromStdString(html), "text/html;charset=UTF-8", baseUrl);
     }
 }
 
-void TBrowserView::StartLoad(TPageTrust trust) {
+void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url) {
     ++FLoad;
     FTrust = trust;
     FBridgeTimer->stop();
@@ -210,6 +231,7 @@ void TBrowserView::StartLoad(TPageTrust trust) {
     ApplyTrust(trust);
     OnLoadStarted();
     FHostNavigation = true;
+    FHostUrl = url;
 }
 
 void TBrowserView::ApplyTrust(TPageTrust trust) {
@@ -231,7 +253,8 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     const quint32 world =
         program ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
     QWebEngineScriptCollection& scripts = FPage->scripts();
-    for (const QWebEngineScript& old : scripts.find(kBridgeScriptName)) scripts.remove(old);
+    for (const QString& name : {kBridgeScriptName, kPolicyScriptName})
+        for (const QWebEngineScript& old : scripts.find(name)) scripts.remove(old);
     QWebEngineScript script;
     script.setName(kBridgeScriptName);
     script.setWorldId(world);
@@ -239,12 +262,23 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     script.setRunsOnSubFrames(false);
     script.setSourceCode(BridgeScriptSource(Config()));
     scripts.insert(script);
+    // The policy reaches every document of a content page, however it arrived.
+    if (!program && !FContentPolicy.empty()) {
+        QWebEngineScript policy;
+        policy.setName(kPolicyScriptName);
+        policy.setWorldId(QWebEngineScript::ApplicationWorld);
+        policy.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        policy.setRunsOnSubFrames(true);
+        policy.setSourceCode(PolicyScriptSource(FContentPolicy));
+        scripts.insert(policy);
+    }
     FPage->setWebChannel(FChannel, world);
 }
 
 QJsonObject TBrowserView::Config() const {
     return QJsonObject{{"anchorName", Q(FAnchorName)},
                        {"load", static_cast<double>(FLoad)},
+                       {"program", FTrust == TPageTrust::ptProgram},
                        {"cancelDoubleClick", FCancelDoubleClick},
                        {"nativeContextMenu", FNativeContextMenu}};
 }
@@ -264,6 +298,7 @@ void TBrowserView::OnLoadStarted() {
 
 void TBrowserView::OnLoadFinished(bool ok) {
     FHostNavigation = false;
+    FNavigation.clear();
     FLoadFinished = true;
     FLoadOk = ok;
     if (!ok || FBridgeConnected)
@@ -347,6 +382,13 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
         case Kind::LinkClicked:
             OnLinkClicked(record);
             break;
+        case Kind::FormSubmitted: {
+            // Only program pages send their forms through the bridge.
+            if (FTrust != TPageTrust::ptProgram) break;
+            const TLinkRequest r = FormRequestFromJson(record);
+            if (Answer(r) == TLinkAction::laFollow) Follow(r);
+            break;
+        }
         case Kind::PageClicked: {
             TPageClick c;
             c.Button = record.value("button").toInt();
@@ -406,7 +448,14 @@ void TBrowserView::Follow(const TLinkRequest& request) {
         return;
     }
     const QUrl url(Q(request.Url));
-    if (IsLoadableScheme(url.scheme())) LoadUrl(url, TPageTrust::ptContent);
+    if (!IsLoadableScheme(url.scheme())) return;
+    QWebEngineHttpRequest http(url);
+    if (request.Method == "POST") {
+        http.setMethod(QWebEngineHttpRequest::Post);
+        http.setHeader("Content-Type", QByteArray::fromStdString(request.ContentType));
+        http.setPostData(QByteArray::fromStdString(request.Body));
+    }
+    LoadRequest(http, TPageTrust::ptContent);
 }
 
 bool TBrowserView::HandlesScheme(const std::string& scheme) const {
@@ -414,32 +463,101 @@ bool TBrowserView::HandlesScheme(const std::string& scheme) const {
 }
 
 bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type) {
-    if (FHostNavigation) {
+    if (FHostNavigation && IsHostNavigation(url)) {
         FHostNavigation = false;
+        FNavigation = url;
         return true;
     }
+    const bool program = FTrust == TPageTrust::ptProgram;
     switch (type) {
         case QWebEnginePage::NavigationTypeRedirect:
-            // Servers redirect; local pages have no business to.
-            if (!IsWebScheme(FPage->url().scheme()) || !IsWebScheme(url.scheme())) return false;
-            OnLoadStarted();
-            return true;
+            if (IsWebScheme(FNavigation.scheme())) {
+                // A server moving a load on (or the page it loads moving itself while it loads):
+                // to web pages only, and the page it reaches is not the one the program asked
+                // for.
+                if (!IsWebScheme(url.scheme())) return false;
+                return GoAhead(url);
+            }
+            // The page moving itself (a refresh, a script setting its location): a link.
+            [[fallthrough]];
         case QWebEnginePage::NavigationTypeLinkClicked:
         case QWebEnginePage::NavigationTypeFormSubmitted: {
+            const bool form = type == QWebEnginePage::NavigationTypeFormSubmitted;
+            if (form && program) {
+                // The bridge sends the forms of program pages; this one went past it.
+                qWarning("browser view: a form of a program page went past the bridge; refused");
+                return false;
+            }
             // Links the bridge did not catch (it was not running yet, or a form was sent).
             TLinkRequest r;
-            r.Kind = type == QWebEnginePage::NavigationTypeFormSubmitted ? TLinkKind::lkForm
-                                                                         : TLinkKind::lkLink;
+            r.Kind = form ? TLinkKind::lkForm : TLinkKind::lkLink;
             r.Href = r.Url = S(url.toString());
             r.FromPage = false;
             if (Answer(r) != TLinkAction::laFollow || !IsLoadableScheme(url.scheme())) return false;
-            OnLoadStarted();
-            return true;
+            return GoAhead(url);
         }
         default:
-            // Reloads, history moves and pages moving themselves: not without the owner.
+            // Reloads and history moves: not without the owner.
             return false;
     }
+}
+
+void TBrowserView::StartDeferred() {
+    FDeferTimer->stop();
+    if (!FDeferred) return;
+    const QWebEngineHttpRequest request = *FDeferred;
+    FDeferred.reset();
+    // A load started meanwhile wins.
+    if (FDeferredLoad == FLoad) LoadRequest(request, TPageTrust::ptContent);
+}
+
+bool TBrowserView::GoAhead(const QUrl& url) {
+    // A page at the program's trust is left only through a load of the view's own, which sets
+    // the trust of the next page before that page exists: this navigation is made again as one.
+    if (FTrust == TPageTrust::ptProgram) {
+        LoadLater(QWebEngineHttpRequest(url));
+        return false;
+    }
+    OnLoadStarted();
+    FNavigation = url;
+    return true;
+}
+
+bool TBrowserView::IsHostNavigation(const QUrl& url) const {
+    // A string is shown as a data address; no page can move itself to one.
+    if (FHostUrl.isEmpty()) return url.scheme() == QLatin1String("data");
+    const auto same = [](const QUrl& u) {
+        return u
+            .adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments | QUrl::StripTrailingSlash)
+            .toString(QUrl::FullyEncoded);
+    };
+    if (same(url) == same(FHostUrl)) return true;
+    qWarning("browser view: \"%s\" came before the view's own load; refused",
+             qUtf8Printable(url.toString()));
+    return false;
+}
+
+void TBrowserView::LoadLater(const QWebEngineHttpRequest& request) {
+    // Not from inside the engine's navigation callback, and not before the engine has let go of
+    // the navigation refused: a load started while it does would keep the old page's scripts.
+    FDeferred = request;
+    FDeferredLoad = FLoad;
+    FDeferTimer->start(kDeferWaitMs);
+}
+
+bool TBrowserView::OnFrameNavigation(const QUrl& url) {
+    // A frame of a program page would share its trust (and, from its address, its scripts). Once
+    // a content load has started, the page's scripts are off for the page leaving too.
+    if (FTrust == TPageTrust::ptProgram) {
+        if (url.scheme().compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0)
+            return true;
+        qWarning(
+            "browser view: a program page may frame only the program's resources; \"%s\" "
+            "refused",
+            qUtf8Printable(url.toString()));
+        return false;
+    }
+    return IsLoadableScheme(url.scheme());
 }
 
 void TBrowserView::SetAnchorName(const std::string& name) {
@@ -461,6 +579,11 @@ void TBrowserView::SetNativeContextMenu(bool native) {
 
 void TBrowserView::CallBridge(const QString& function, const QJsonArray& args,
                               TValueCallback done) {
+    CallBridgeOn(function, args, std::move(done), false);
+}
+
+void TBrowserView::CallBridgeOn(const QString& function, const QJsonArray& args,
+                                TValueCallback done, bool contentOnly) {
     const QString source =
         QStringLiteral("window.__orinthe ? window.__orinthe.call(%1, %2) : null")
             .arg(QString::fromUtf8(
@@ -468,11 +591,20 @@ void TBrowserView::CallBridge(const QString& function, const QJsonArray& args,
                      .mid(1)
                      .chopped(1),
                  QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
-    RunScript(source, std::move(done));
+    RunScriptOn(source, std::move(done), contentOnly);
 }
 
 void TBrowserView::RunScript(const QString& source, TValueCallback done) {
-    WhenReady([this, source, done = std::move(done)](bool ok) {
+    RunScriptOn(source, std::move(done), false);
+}
+
+void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool contentOnly) {
+    WhenReady([this, source, done = std::move(done), contentOnly](bool ok) {
+        if (ok && contentOnly && FTrust == TPageTrust::ptProgram) {
+            // The program page's scripts would run what the markup carries.
+            qWarning("browser view: raw HTML is not put into a program page");
+            ok = false;
+        }
         if (!ok) {
             if (done) done(QJsonValue());
             return;
@@ -524,16 +656,24 @@ uint64_t TBrowserView::ScrollBy(int32_t dx, int32_t dy, TScrollCallback done) {
     return Scroll("scrollBy", QJsonArray{dx, dy}, std::move(done));
 }
 
-void TBrowserView::CountCall(const QString& function, const QJsonArray& args, TCountCallback done) {
-    CallBridge(function, args, [done = std::move(done)](const QJsonValue& v) {
-        if (done) done(static_cast<int32_t>(v.toDouble(0)));
-    });
+void TBrowserView::CountCall(const QString& function, const QJsonArray& args, TCountCallback done,
+                             bool contentOnly) {
+    CallBridgeOn(
+        function, args,
+        [done = std::move(done)](const QJsonValue& v) {
+            if (done) done(static_cast<int32_t>(v.toDouble(0)));
+        },
+        contentOnly);
 }
 
 void TBrowserView::InsertMarkers(const std::vector<TPageMarker>& markers, TCountCallback done) {
     QJsonArray list;
-    for (const TPageMarker& m : markers) list.append(PageMarkerToJson(m));
-    CountCall("insertMarkers", QJsonArray{list}, std::move(done));
+    bool raw = false;
+    for (const TPageMarker& m : markers) {
+        list.append(PageMarkerToJson(m));
+        raw = raw || !m.Html.empty();
+    }
+    CountCall("insertMarkers", QJsonArray{list}, std::move(done), raw);
 }
 
 void TBrowserView::RemoveElements(const std::string& selector, bool contentOnly,
@@ -547,7 +687,13 @@ void TBrowserView::UnwrapElements(const std::string& selector, bool textOnly, TC
 
 void TBrowserView::WrapElements(const std::string& selector, const std::string& before,
                                 const std::string& after, TCountCallback done) {
-    CountCall("wrapElements", QJsonArray{Q(selector), Q(before), Q(after)}, std::move(done));
+    CountCall("wrapElements", QJsonArray{Q(selector), Q(before), Q(after)}, std::move(done), true);
+}
+
+void TBrowserView::WrapElements(const std::string& selector, const TPageElement& wrapper,
+                                TCountCallback done) {
+    CountCall("replaceWithElement", QJsonArray{Q(selector), PageElementToJson(wrapper)},
+              std::move(done));
 }
 
 void TBrowserView::SetElementAttribute(const std::string& selector, const std::string& name,

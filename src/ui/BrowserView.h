@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QUrl>
+#include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -38,6 +39,9 @@ class TBrowserBridge;
 // The program's own pages (templates, the start screen) run their scripts and may use the bridge
 // themselves; content (book pages, user and community documents, server pages) runs with page
 // scripts off, under a restrictive Content-Security-Policy, and only the bridge script runs.
+// Trust belongs to one page: only the view's own loads choose it. Every page a page reaches by
+// itself (a link, a form, a refresh, a script moving it, a server's redirect) is content, and a
+// program page may frame nothing but the program's own resources ("orres:").
 enum class TPageTrust { ptProgram, ptContent };
 
 // Copy, cut and paste keys (Ctrl+C, Ctrl+Insert; Ctrl+X, Shift+Delete; Ctrl+V, Shift+Insert).
@@ -50,8 +54,10 @@ class TBrowserPage : public QWebEnginePage {
   public:
     explicit TBrowserPage(QObject* parent);
 
-    // Answers main-frame navigations the engine asks about: true lets it go ahead.
+    // Answer the navigations the engine asks about, of the main frame and of sub-frames: true
+    // lets one go ahead.
     std::function<bool(const QUrl& url, NavigationType type)> OnNavigation;
+    std::function<bool(const QUrl& url)> OnFrameNavigation;
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -72,13 +78,15 @@ class TBrowserView : public QWebEngineView {
     static constexpr std::size_t kDataLimit = 1'500'000;
     // How long a loaded page may wait for its bridge before it counts as ready anyway.
     static constexpr int kBridgeWaitMs = 3000;
+    // How long a navigation made again waits for the engine to drop the one it replaces.
+    static constexpr int kDeferWaitMs = 1000;
     static const char* const kContentPolicy;
 
     explicit TBrowserView(QWidget* parent = nullptr);
     ~TBrowserView() override;
 
-    // Loading. A content file is read and shown as a string with the file as its base address;
-    // an unreadable file raises std::runtime_error.
+    // Loading. A content file is read and shown as a string with the file as its base address,
+    // in its own encoding (BrowserEncoding.h); an unreadable file raises std::runtime_error.
     void LoadFile(const std::filesystem::path& file, TPageTrust trust);
     void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust);
     void LoadUrl(const QUrl& url, TPageTrust trust);
@@ -104,7 +112,8 @@ class TBrowserView : public QWebEngineView {
     void SetDoubleClickCancelled(bool cancelled);
     // Lets the engine show its own context menu (a developer aid).
     void SetNativeContextMenu(bool native);
-    // The policy built into content pages; an empty one builds none in.
+    // The policy of content pages, built into every document they show; an empty one builds none
+    // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
     // Key presses of the page, before the engine sees them; true takes the key.
     void SetKeyHandler(std::function<bool(const QKeyEvent&)> handler) {
@@ -143,7 +152,9 @@ class TBrowserView : public QWebEngineView {
     uint64_t ScrollTo(int32_t x, int32_t y, TScrollCallback done = {});
     uint64_t ScrollBy(int32_t dx, int32_t dy, TScrollCallback done = {});
 
-    // Changes to the page; the callbacks get the number of elements changed.
+    // Changes to the page; the callbacks get the number of elements changed. The forms that take
+    // raw HTML (a marker's Html, WrapElements with before and after) change content pages only:
+    // on a program page, whose scripts run, they change nothing and count 0.
     void InsertMarkers(const std::vector<TPageMarker>& markers, TCountCallback done = {});
     void RemoveElements(const std::string& selector, bool contentOnly, TCountCallback done = {});
     // Replaces each element by its content (or by its text alone).
@@ -151,6 +162,10 @@ class TBrowserView : public QWebEngineView {
     // Replaces each element by before + its inner HTML + after.
     void WrapElements(const std::string& selector, const std::string& before,
                       const std::string& after, TCountCallback done = {});
+    // Replaces each element by the wrapper built from its parts, holding the wrapper's text and
+    // then the element's own content (moved, not parsed again).
+    void WrapElements(const std::string& selector, const TPageElement& wrapper,
+                      TCountCallback done = {});
     // Sets an attribute on each element; no value removes it.
     void SetElementAttribute(const std::string& selector, const std::string& name,
                              const std::optional<std::string>& value, TCountCallback done = {});
@@ -215,7 +230,13 @@ class TBrowserView : public QWebEngineView {
     bool event(QEvent* event) override;
 
   private:
-    void StartLoad(TPageTrust trust);
+    // Starts a load of the view's own; url is what it will load (empty for a string).
+    void StartLoad(TPageTrust trust, const QUrl& url);
+    void LoadRequest(const QWebEngineHttpRequest& request, TPageTrust trust);
+    void LoadLater(const QWebEngineHttpRequest& request);
+    void StartDeferred();
+    bool IsHostNavigation(const QUrl& url) const;
+    bool GoAhead(const QUrl& url);
     void ApplyTrust(TPageTrust trust);
     void LoadBytes(const QByteArray& html, const QUrl& baseUrl, TPageTrust trust);
     void OnLoadStarted();
@@ -224,13 +245,18 @@ class TBrowserView : public QWebEngineView {
     void OnBridge(int kind, const QJsonObject& record);
     void OnLinkClicked(const QJsonObject& record);
     bool OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
+    bool OnFrameNavigation(const QUrl& url);
     TLinkAction Answer(const TLinkRequest& request);
     void Follow(const TLinkRequest& request);
     void WatchFocusProxy();
     bool HandleKey(QKeyEvent* event);
     bool HandleWheel(QWheelEvent* event);
     uint64_t Scroll(const QString& function, QJsonArray args, TScrollCallback done);
-    void CountCall(const QString& function, const QJsonArray& args, TCountCallback done);
+    void CallBridgeOn(const QString& function, const QJsonArray& args, TValueCallback done,
+                      bool contentOnly);
+    void RunScriptOn(const QString& source, TValueCallback done, bool contentOnly);
+    void CountCall(const QString& function, const QJsonArray& args, TCountCallback done,
+                   bool contentOnly = false);
     QPoint ToScreen(const QPoint& client) const;
     QRect ToScreen(const QRect& client) const;
     QJsonObject Config() const;
@@ -244,6 +270,13 @@ class TBrowserView : public QWebEngineView {
     TPageTrust FTrust = TPageTrust::ptContent;
     uint64_t FLoad = 0;
     bool FHostNavigation = false;
+    QUrl FHostUrl;
+    // The main-frame navigation going ahead, until it ends; empty when none does.
+    QUrl FNavigation;
+    // A navigation refused on a program page, to be made again as a load of the view's own.
+    std::optional<QWebEngineHttpRequest> FDeferred;
+    uint64_t FDeferredLoad = 0;
+    QTimer* FDeferTimer = nullptr;
     bool FLoadFinished = false;
     bool FLoadOk = false;
     bool FBridgeConnected = false;

@@ -13,9 +13,14 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWheelEvent>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -683,6 +688,353 @@ TEST_F(BrowserViewTest, CopyPutsHtmlAndTextOnTheClipboard) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->html(), "<b>bold</b> text");
     EXPECT_EQ(data->text(), "bold text");
+}
+
+// A loopback HTTP server on the test's own event loop. Each path answers with a page or a
+// redirect; every request is kept.
+class TLoopbackServer {
+  public:
+    struct TReply {
+        int Status = 200;
+        std::string Location;
+        std::string Body;
+    };
+    struct TRequest {
+        std::string Method;
+        std::string Target;
+        std::string Body;
+    };
+
+    TLoopbackServer() {
+        EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
+        QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = FServer.nextPendingConnection()) Serve(socket);
+        });
+    }
+    QUrl Url(const std::string& path) const {
+        return QUrl(QString("http://127.0.0.1:%1%2")
+                        .arg(FServer.serverPort())
+                        .arg(QString::fromStdString(path)));
+    }
+
+    std::map<std::string, TReply> Routes;
+    std::vector<TRequest> Requests;
+
+  private:
+    void Serve(QTcpSocket* socket) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype head = buffer->indexOf("\r\n\r\n");
+            if (head < 0) return;
+            const QList<QByteArray> lines = buffer->left(head).split('\n');
+            const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+            qsizetype length = 0;
+            for (const QByteArray& line : lines)
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer->size() < head + 4 + length) return;
+            TRequest request{start.value(0).toStdString(), start.value(1).toStdString(),
+                             buffer->mid(head + 4, length).toStdString()};
+            Requests.push_back(request);
+            const std::string path = request.Target.substr(0, request.Target.find('?'));
+            auto it = Routes.find(path);
+            const TReply reply = it != Routes.end() ? it->second : TReply{404, "", "missing"};
+            std::string answer = "HTTP/1.1 " + std::to_string(reply.Status) + " X\r\n" +
+                                 "Content-Type: text/html; charset=utf-8\r\n" +
+                                 "Content-Length: " + std::to_string(reply.Body.size()) +
+                                 "\r\nConnection: close\r\n";
+            if (!reply.Location.empty()) answer += "Location: " + reply.Location + "\r\n";
+            socket->write(QByteArray::fromStdString(answer + "\r\n" + reply.Body));
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer FServer;
+};
+
+// Warnings the code under test writes, while it lives.
+class TWarningLog {
+  public:
+    TWarningLog() {
+        Current() = this;
+        FPrevious =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                Current()->Lines.push_back(text.toStdString());
+            });
+    }
+    ~TWarningLog() {
+        qInstallMessageHandler(FPrevious);
+        Current() = nullptr;
+    }
+    bool Has(const std::string& part) const {
+        for (const std::string& line : Lines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::string> Lines;
+
+  private:
+    static TWarningLog*& Current() {
+        static TWarningLog* current = nullptr;
+        return current;
+    }
+    QtMessageHandler FPrevious = nullptr;
+};
+
+// A page that tells whether its own script ran, and what it saw of the bridge.
+const char* const kLandingPage =
+    "<html><head></head><body><p id=\"landed\">landed</p><script>"
+    "document.body.setAttribute('data-qt', typeof qt);"
+    "document.body.setAttribute('data-bridge', typeof window.__orinthe);</script></body></html>";
+
+class BrowserTrustTest : public BrowserViewTest {
+  protected:
+    void SetUp() override {
+        BrowserViewTest::SetUp();
+        view->SetLinkHandler([this](const TLinkRequest& r) {
+            requests.push_back(r);
+            return TLinkAction::laFollow;
+        });
+        dir.Write("next.html", kLandingPage);
+        server.Routes["/landing"] = {200, "", kLandingPage};
+        server.Routes["/post"] = {200, "", kLandingPage};
+        server.Routes["/redirect"] = {302, "/landing", ""};
+    }
+    QUrl Base() const { return QUrl::fromLocalFile(QString::fromStdString(dir.Folder())); }
+    // Runs a script in the page's own world: no value when the page's scripts are off.
+    QVariant MainWorldEval(const QString& script) {
+        bool done = false;
+        QVariant result;
+        view->page()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << qPrintable(script);
+        return result;
+    }
+    // Waits for the landing page and checks that it arrived as content, out of reach of the
+    // bridge.
+    void ExpectLandedAsContent(const std::string& what) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return view->IsReady() &&
+                       Eval("document.getElementById('landed') !== null").toBool();
+            },
+            kWaitMs))
+            << what << ": never landed (at " << view->page()->url().toString().toStdString() << ")";
+        EXPECT_EQ(view->Trust(), TPageTrust::ptContent) << what;
+        EXPECT_TRUE(view->BridgeConnected()) << what;
+        // The page's own script did not run; had it run it would have seen no bridge.
+        EXPECT_TRUE(Eval("document.body.getAttribute('data-qt')").isNull()) << what;
+        EXPECT_TRUE(Eval("document.body.getAttribute('data-bridge')").isNull()) << what;
+        const QVariant qt = MainWorldEval("typeof qt");
+        EXPECT_TRUE(!qt.isValid() || qt.toString() == "undefined") << what;
+        EXPECT_NE(MainWorldEval("typeof window.__orinthe").toString(), "object") << what;
+    }
+
+    test::TTempDir dir;
+    TLoopbackServer server;
+    std::vector<TLinkRequest> requests;
+};
+
+TEST_F(BrowserTrustTest, EveryWayOutOfAProgramPageArrivesAsContent) {
+    const std::string redirect = server.Url("/redirect").toString().toStdString();
+    struct {
+        const char* what;
+        std::string page;
+        TLinkKind kind;
+    } cases[] = {
+        {"a form sent by a script",
+         "<form action=\"next.html\"><input name=\"a\" value=\"1\"></form>"
+         "<script>document.forms[0].submit()</script>",
+         TLinkKind::lkForm},
+        {"a meta refresh", "<meta http-equiv=\"refresh\" content=\"0;url=next.html\">",
+         TLinkKind::lkLink},
+        {"location.assign", "<script>location.assign('next.html')</script>", TLinkKind::lkLink},
+        {"a script sent to a server that redirects",
+         "<script>location.href = '" + redirect + "'</script>", TLinkKind::lkLink},
+    };
+    for (const auto& c : cases) {
+        requests.clear();
+        Load("<html><head></head><body>" + c.page + "</body></html>", TPageTrust::ptProgram,
+             Base());
+        ExpectLandedAsContent(c.what);
+        ASSERT_FALSE(requests.empty()) << c.what << ": the owner was not asked";
+        EXPECT_EQ(requests[0].Kind, c.kind) << c.what;
+    }
+
+    // A form the user sends by POST reaches the server with its fields, the button's included.
+    requests.clear();
+    Load("<html><body style=\"margin:0\"><form method=\"post\" action=\"" +
+             server.Url("/post").toString().toStdString() +
+             "\"><input name=\"action\" value=\"x y&z\"><button id=\"go\" name=\"b\" "
+             "value=\"2\" style=\"width:200px;height:50px\">go</button></form></body></html>",
+         TPageTrust::ptProgram, Base());
+    QTest::mouseClick(Input(), Qt::LeftButton, {}, CentreOf("#go"));
+    ExpectLandedAsContent("a form sent by the user");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].Kind, TLinkKind::lkForm);
+    EXPECT_EQ(requests[0].Method, "POST");
+    ASSERT_FALSE(server.Requests.empty());
+    EXPECT_EQ(server.Requests.back().Method, "POST");
+    EXPECT_EQ(server.Requests.back().Body, "action=x+y%26z&b=2");
+
+    // The program's own load of a server page that redirects: the page reached is content.
+    requests.clear();
+    view->LoadUrl(server.Url("/redirect"), TPageTrust::ptProgram);
+    bool loaded = false;
+    view->WhenReady([&](bool ok) { loaded = ok; });
+    ExpectLandedAsContent("a redirect of a program load");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(view->page()->url().path(), "/landing");
+}
+
+TEST_F(BrowserTrustTest, ProgramPagesFrameOnlyTheProgramsResources) {
+    dir.Write("framed.html",
+              "<html><body><p id=\"framed\">framed</p><script>"
+              "try { parent.document.body.setAttribute('data-reached', typeof parent.__orinthe + "
+              "' ' + typeof parent.qt); } catch (e) {}</script></body></html>");
+    TBrowserResources::Add("frame.html", "<html><body><p id=\"own\">own</p></body></html>",
+                           "text/html");
+    TWarningLog log;
+    Load(
+        "<html><body><iframe id=\"f\" src=\"framed.html\"></iframe>"
+        "<iframe id=\"r\" src=\"orres:frame.html\"></iframe><script>"
+        "document.getElementById('r').onload = function () {"
+        "  document.body.setAttribute('data-own', 'loaded'); };</script></body></html>",
+        TPageTrust::ptProgram, Base());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Eval("document.body.getAttribute('data-own')").toString() == "loaded"; },
+        kWaitMs))
+        << "the program's own frame did not load";
+    QTest::qWait(300);  // time for the other frame, had it been let in
+    EXPECT_TRUE(Eval("document.body.getAttribute('data-reached')").isNull());
+    EXPECT_TRUE(Eval("document.getElementById('f').contentDocument.getElementById('framed') "
+                     "=== null")
+                    .toBool());
+    EXPECT_TRUE(log.Has("framed.html"));
+    EXPECT_FALSE(log.Has("orres:"));
+
+    // A content page frames what it likes, with scripts off and the content policy in force.
+    Load("<html><body><iframe id=\"f\" src=\"framed.html\"></iframe></body></html>",
+         TPageTrust::ptContent, Base());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Eval(
+                       "(function () { var d = document.getElementById('f').contentDocument;"
+                       "  return !!d && !!d.getElementById('framed'); })()")
+                .toBool();
+        },
+        kWaitMs));
+    EXPECT_TRUE(Eval("document.body.getAttribute('data-reached')").isNull());
+    EXPECT_EQ(Eval("document.getElementById('f').contentDocument.head.firstElementChild"
+                   ".getAttribute('http-equiv')")
+                  .toString(),
+              "Content-Security-Policy");
+    TBrowserResources::Clear();
+}
+
+TEST_F(BrowserTrustTest, ContentReachedByUrlRunsNoInlineHandler) {
+    dir.Write("page.html",
+              "<html><head><title>t</title></head><body onload=\"document.body.setAttribute("
+              "'data-load', 'ran')\"><img src=\"missing.png\" onerror=\"document.body."
+              "setAttribute('data-error', 'ran')\"><button id=\"b\" onclick=\"document.body."
+              "setAttribute('data-click', 'ran')\">b</button></body></html>");
+    view->LoadUrl(QUrl::fromLocalFile(QString::fromStdString(dir.Folder() + "page.html")),
+                  TPageTrust::ptContent);
+    WaitReady();
+    EXPECT_EQ(Eval("document.head.firstElementChild.getAttribute('http-equiv')").toString(),
+              "Content-Security-Policy");
+    // Even were the page's scripts switched on, the policy keeps its handlers from running.
+    view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWorldEval("1").isValid(); }, kWaitMs));
+    MainWorldEval("document.getElementById('b').click(); 0");
+    EXPECT_EQ(MainWorldEval("(function () { try { eval('1'); return 'ran'; } catch (e) {"
+                            " return 'blocked'; } })()")
+                  .toString(),
+              "blocked");
+    for (const char* attribute : {"data-load", "data-error", "data-click"})
+        EXPECT_TRUE(Eval(QString("document.body.getAttribute('%1')").arg(attribute)).isNull())
+            << attribute;
+}
+
+TEST_F(BrowserTrustTest, ContentFilesReadInTheirOwnEncoding) {
+    struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"declared.html",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=windows-1252\"></head><body><p id=\"t\">caf\xE9 \x93quoted\x94 \x80</p>"
+         "</body></html>"},
+        {"undeclared.html",
+         "<html><body><p id=\"t\">caf\xE9 \x93quoted\x94 \x80</p></body></html>"},
+        {"marked.html",
+         "\xEF\xBB\xBF<html><body><p id=\"t\">caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D "
+         "\xE2\x82\xAC</p></body></html>"},
+    };
+    for (const auto& c : cases) {
+        dir.Write(c.name, c.bytes);
+        view->LoadFile(dir.Path() / c.name, TPageTrust::ptContent);
+        WaitReady();
+        EXPECT_EQ(Eval("document.getElementById('t').textContent").toString(),
+                  QString::fromUtf8("caf\u00e9 \u201cquoted\u201d \u20ac"))
+            << c.name;
+    }
+}
+
+TEST_F(BrowserTrustTest, ProgramPagesTakeBuiltElementsNotRawHtml) {
+    Load(
+        "<html><body><p><a name=\"fssm\" id=\"fs1\"></a><span class=\"versenum\">1</span> "
+        "In the beginning</p><span class=\"fsstrongs\">G2316</span></body></html>",
+        TPageTrust::ptProgram);
+    auto count = [&](auto call) {
+        int32_t n = -1;
+        call([&](int32_t c) { n = c; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return n >= 0; }, kWaitMs));
+        return n;
+    };
+    const std::string hostile =
+        "<img src=x onerror=\"document.body.setAttribute('data-ran','1')\">";
+    // Raw markup changes nothing here.
+    EXPECT_EQ(count([&](auto done) {
+                  view->InsertMarkers({{"fs1", hostile, TMarkerPlace::mpAfterAnchor, ""}}, done);
+              }),
+              0);
+    EXPECT_EQ(count([&](auto done) { view->WrapElements(".fsstrongs", hostile, "", done); }), 0);
+
+    // Built elements: book text stays text and attribute values stay values.
+    TPageMarker marker{"fs1", "", TMarkerPlace::mpAfterClass, "versenum"};
+    marker.Element = {
+        "a", {{"class", "bkmk"}, {"href", "bkmk://2"}, {"title", "\"><b>t</b>"}}, hostile};
+    TPageMarker scripted{"fs1", "", TMarkerPlace::mpAfterAnchor, ""};
+    scripted.Element = {"a", {{"href", " java\tscript:alert(1)"}}, "x"};
+    TPageMarker handler{"fs1", "", TMarkerPlace::mpAfterAnchor, ""};
+    handler.Element = {"img", {{"src", "x"}, {"onerror", "alert(1)"}}, ""};
+    TPageMarker script{"fs1", "", TMarkerPlace::mpAfterAnchor, ""};
+    script.Element = {"script", {}, "document.body.setAttribute('data-ran','1')"};
+    EXPECT_EQ(count([&](auto done) {
+                  view->InsertMarkers({marker, scripted, handler, script}, done);
+              }),
+              1);
+    EXPECT_EQ(count([&](auto done) {
+                  view->WrapElements(
+                      ".fsstrongs", TPageElement{"span", {{"class", "fsstrongs"}}, "\u00A0"}, done);
+              }),
+              1);
+    QTest::qWait(200);
+    EXPECT_TRUE(Eval("document.body.getAttribute('data-ran')").isNull());
+    EXPECT_EQ(Eval("document.querySelector('a.bkmk').textContent").toString(),
+              QString::fromStdString(hostile));
+    EXPECT_EQ(Eval("document.querySelector('a.bkmk').title").toString(), "\"><b>t</b>");
+    EXPECT_TRUE(Eval("document.querySelector('.versenum').nextSibling.className").toString() ==
+                "bkmk");
+    EXPECT_EQ(Eval("document.querySelectorAll('img, script, b').length").toInt(), 0);
+    EXPECT_EQ(Eval("document.querySelector('.fsstrongs').textContent").toString(),
+              QString::fromUtf8("\u00a0G2316"));
 }
 
 TEST(InsertHeadMarkup, GoesAfterTheByteOrderMarkAndTheDoctype) {
