@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -201,6 +202,19 @@ TEST_F(WindowingTest, CloseButtonClosesATabOrWithShiftTheWindow) {
     w->CloseButton(true);
     RunPosted();
     EXPECT_FALSE(p);
+}
+
+TEST_F(WindowingTest, TwoWindowsWithTabsPaintOverTheEmptyWorkArea) {
+    const QImage empty = Host.grab().toImage();
+    TFrameWindow* a = Manager->OpenWindow(new TTestFrame("Genesis"));
+    a->AddFrame(new TTestFrame("Exodus"));
+    Manager->OpenWindow(new TTestFrame("Psalms"));
+    const QImage shown = Host.grab().toImage();
+    EXPECT_NE(shown, empty);
+    // Not one colour: frames, captions and tabs are painted.
+    EXPECT_NE(shown.pixel(10, 10), shown.pixel(500, 300));
+    if (const QByteArray out = qgetenv("ORINTHE_WINDOWING_SHOT"); !out.isEmpty())
+        shown.save(QString::fromLocal8Bit(out));
 }
 
 }  // namespace
