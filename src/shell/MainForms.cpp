@@ -1,5 +1,13 @@
 #include "shell/MainForms.h"
 
+#include <QVBoxLayout>
+
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowManagers.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,10 +59,14 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     FStages = std::make_unique<TStartupStages>(*this, *this);
     auto* workspace = new QWidget(this);
     workspace->setObjectName("WorkArea");
-    workspace->setAutoFillBackground(true);
-    QPalette palette = workspace->palette();
-    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    workspace->setPalette(palette);
+    auto* layout = new QVBoxLayout(workspace);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FWindowManager = new TWindowManager(workspace);
+    FWindowBar = new TWindowBar(workspace);
+    FWindowManager->SetWindowBar(FWindowBar);
+    layout->addWidget(FWindowManager, 1);
+    layout->addWidget(FWindowBar);
     setCentralWidget(workspace);
     BuildMenus();
     BuildStatusBar();
@@ -222,7 +234,14 @@ void TMainForm::SearchEnded() {
 // Other messages -------------------------------------------------------------------------------
 
 void TMainForm::DesktopSettingsChanged() {
-    NotAvailable(TShellMessage::smDesktopSettingsChanged);
+    // The desktop's own half (window layout options) comes with the desktop windows.
+    for (TContentFrame* f : AllFrames()) f->DesktopSettingsChanged();
+}
+
+std::vector<TContentFrame*> TMainForm::AllFrames() const {
+    std::vector<TContentFrame*> frames;
+    FWindowManager->CollectFrames(frames);
+    return frames;
 }
 
 bool TMainForm::FindMenuShortcut(const TKeyShift& key) {
@@ -274,9 +293,8 @@ void TMainForm::PostRestartForRestore() {
          [this] { NotAvailable(TShellMessage::smRestartForRestore); });
 }
 
-bool TMainForm::IsBookShown(TBookID /*id*/) {
-    // No frame window shows a book yet.
-    return false;
+bool TMainForm::IsBookShown(TBookID id) {
+    return FWindowManager->FindWindowByBook(id) != nullptr;
 }
 
 void TMainForm::PostOfferMissingBooks() {
@@ -312,8 +330,13 @@ void TMainForm::PostReloadCommunityLibrary() {
          [this] { NotAvailable(TShellMessage::smReloadCommunityLibrary); });
 }
 
-void TMainForm::PostWindowOpened(TFrameWindow* /*window*/) {
-    Post(TShellMessage::smWindowOpened, [this] { NotAvailable(TShellMessage::smWindowOpened); });
+void TMainForm::PostWindowOpened(TFrameWindow* window) {
+    QPointer<TFrameWindow> w(window);
+    Post(TShellMessage::smWindowOpened, [this, w] {
+        if (w && !w->IsClosing() && FWindowManager->GetWindowCount() > 0 &&
+            FWindowManager->GetWindow(0) == w)
+            w->Container().AfterShowCurrent();
+    });
 }
 
 int32_t TMainForm::NewVerseList() {
@@ -346,7 +369,7 @@ bool TMainForm::event(QEvent* event) {
 }
 
 void TMainForm::ApplicationDeactivated() {
-    // The frames hear of it once the window manager exists.
+    for (TContentFrame* f : AllFrames()) f->AppDeactivated();
 }
 
 void TMainForm::InstanceActivate() {

@@ -27,6 +27,8 @@ class QProgressBar;
 namespace orinthe {
 
 class TInstanceBus;
+class TWindowBar;
+class TWindowManager;
 
 inline constexpr const char* kSearchLogFileName = "searchlog.txt";
 
@@ -88,6 +90,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // The menu-shortcut search over the main menu.
     bool FindMenuShortcut(const TKeyShift& key);
     QProgressBar* ProgressBar() const { return FProgressBar; }
+    TWindowManager* WindowManager() const { return FWindowManager; }
+    TWindowBar* WindowBar() const { return FWindowBar; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,8 +110,11 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void ApplicationDeactivated();
     void UpdateLibraryPanel();
     void CurrentUserChanged(TCurrentUser* user);
+    std::vector<TContentFrame*> AllFrames() const;
 
     QPointer<TInstanceBus> FBus;
+    TWindowManager* FWindowManager = nullptr;
+    TWindowBar* FWindowBar = nullptr;
     std::unique_ptr<TStartupStages> FStages;
     QLabel* FHintPanel = nullptr;
     QLabel* FLibraryPanel = nullptr;

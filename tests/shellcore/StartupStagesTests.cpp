@@ -125,7 +125,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "InitAppData()",
         "  (not available)",
         "InitWindowing()",
-        "  (not available)",
         "InitContentSyncing()",
         "  (not available)",
         "InitFileNotifiers()",

@@ -408,7 +408,8 @@ void TStartupStages::RegisterStage1() {
         FHost.ConnectCurrentUser(*CurrentUser());
     });
     s.Add(1, "InitAppData()", "InitAppData()", nullptr);
-    s.Add(1, "InitWindowing()", "InitWindowing()", nullptr);
+    // The main window makes its work area and window bar with itself.
+    s.Add(1, "InitWindowing()", "InitWindowing()", [] {});
     s.Add(1, "InitContentSyncing()", "InitContentSyncing()", nullptr);
     s.Add(1, "InitFileNotifiers()", "InitFileNotifiers()", [] { CreateFileNotifier(); });
     s.Add(1, "InitFontManager()", "InitFontManager()", nullptr);

@@ -1,0 +1,48 @@
+// The window bar below the work area: one TWindowButton per frame window, laid out by
+// shell/Core/WindowGeometry, and the window popup ("Close"). A removed button is hidden at once
+// and freed by a posted call, never inside its own handler.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace orinthe {
+
+class TFrameWindow;
+class TWindowButton;
+
+class TWindowBar : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TWindowBar(QWidget* parent = nullptr);
+    ~TWindowBar() override;
+
+    std::function<void(TFrameWindow*)> OnActivateWindow;
+    std::function<void()> OnChange;
+
+    TWindowButton* AddButton(TFrameWindow* window);
+    void EnsureButton(TFrameWindow* window);
+    void RemoveButton(TFrameWindow* window);
+    void SelectButton(TFrameWindow* window, bool down);
+    TWindowButton* FindButton(const TFrameWindow* window) const;
+    TFrameWindow* PopupWindow() const;
+    int ButtonCount() const { return static_cast<int>(FButtons.size()); }
+    QSize sizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void CaptionChanged(TFrameWindow* window);
+    void LayoutButtons();
+    std::vector<TWindowButton*> FButtons;
+    TWindowButton* FPopupButton = nullptr;
+};
+
+}  // namespace orinthe

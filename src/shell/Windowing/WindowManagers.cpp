@@ -1,0 +1,188 @@
+#include "shell/Windowing/WindowManagers.h"
+
+#include <QKeyEvent>
+
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Core/ShellMessages.h"
+#include "shell/Core/WindowGeometry.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowRects.h"
+
+namespace orinthe {
+
+namespace {
+// Runs on scope exit, also when the body raises.
+struct TResetFlag {
+    bool& Flag;
+    explicit TResetFlag(bool& f) : Flag(f) { Flag = true; }
+    ~TResetFlag() { Flag = false; }
+};
+}  // namespace
+
+TWindowManager::TWindowManager(QWidget* parent) : QWidget(parent) {
+    setObjectName("WindowManager");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TWindowManager::~TWindowManager() = default;
+
+void TWindowManager::SetWindowBar(TWindowBar* bar) {
+    FBar = bar;
+    if (bar) bar->OnActivateWindow = [this](TFrameWindow* w) { BarClick(w); };
+}
+
+TFrameWindow* TWindowManager::OpenWindow(TContentFrame* frame) {
+    auto* w = new TFrameWindow(this);
+    w->hide();
+    w->WorkArea = [this] { return rect(); };
+    if (FList.AutoArrange) {
+        w->move(width() + 1, height() + 1);
+    } else {
+        std::vector<TRect> taken;
+        for (TFrameWindow* o : FList.Windows()) taken.push_back(ToTRect(o->NormalBounds()));
+        w->setGeometry(ToQRect(CascadePlace(width(), height(), taken)));
+        w->SetNormalBounds(w->geometry());
+    }
+    w->OnClose = [this](TFrameWindow* win) { WindowClosed(win); };
+    w->OnActivate = [this](TFrameWindow* win) { BringWindowToFront(win); };
+    w->OnStateChange = [this](TFrameWindow* win, TWindowState s) { ChangeWindowState(win, s); };
+    w->OnUndock = [this](TFrameWindow* win, TContentFrame* f) {
+        if (win->Container().FrameCount() < 2) return;  // nothing would be left behind
+        win->Container().TakeFrame(f);
+        OpenWindow(f);
+    };
+    const bool arrange = FList.Open(w);
+    w->show();
+    w->AddFrame(frame);
+    if (arrange && !FArranging) Arrange();
+    if (FList.MaximisedMode) w->SetWindowState(TWindowState::wsMaximised);
+    w->update();
+    if (FBar) {
+        FBar->AddButton(w);
+    }
+    w->SetActive(true);
+    BringWindowToFront(w);
+    if (HasShell()) Shell().PostWindowOpened(w);
+    return w;
+}
+
+void TWindowManager::BringWindowToFront(TFrameWindow* window) {
+    if (!FList.Activate(window)) return;
+    for (TFrameWindow* o : FList.Windows())
+        if (o != window) o->SetActive(false);
+    if (FBar) {
+        FBar->SelectButton(window, true);
+        FBar->raise();
+    }
+    if (window->isVisible()) {
+        window->raise();
+        if (!window->isAncestorOf(focusWidget())) window->setFocus();
+    }
+}
+
+void TWindowManager::WindowClosed(TFrameWindow* window) {
+    if (!FList.Contains(window)) return;
+    const auto codes = window->Container().CollectCloseCodes();
+    if (FBar) FBar->RemoveButton(window);
+    window->SetActive(false);
+    const auto change = FList.Close(window);
+    if (!FClosingAll) {
+        if (change.Active)
+            (*change.Active)->SetActive(true);
+        else if (focusPolicy() != Qt::NoFocus)
+            setFocus();
+    }
+    if (change.Arrange) Arrange();
+    for (int32_t code : codes)
+        for (TFrameWindow* w : FList.Windows()) w->Container().NotifyClose(code);
+}
+
+void TWindowManager::ApplyStates() {
+    for (TFrameWindow* w : FList.Windows()) w->SetWindowState(FList.State(w));
+}
+
+void TWindowManager::Apply(const TWindowList<TFrameWindow*>::TChange& change) {
+    ApplyStates();
+    if (change.Arrange) Arrange();
+    if (change.Active) (*change.Active)->SetActive(true), BringWindowToFront(*change.Active);
+}
+
+void TWindowManager::ChangeWindowState(TFrameWindow* window, TWindowState state) {
+    if (FInStateChange) return;
+    TResetFlag guard(FInStateChange);
+    Apply(FList.ChangeState(window, state));
+}
+
+void TWindowManager::BarClick(TFrameWindow* window) {
+    if (FInStateChange) return;
+    TResetFlag guard(FInStateChange);
+    Apply(FList.BarClick(window));
+}
+
+void TWindowManager::Arrange() {
+    if (FArranging) return;
+    TResetFlag guard(FArranging);
+    ++FArrangeCount;
+    std::vector<TFrameWindow*> windows = FList.BeginArrange();
+    ApplyStates();
+    std::vector<TRect> bounds;
+    for (TFrameWindow* w : windows) bounds.push_back(ToTRect(w->geometry()));
+    const std::vector<int> order = ArrangeOrder(bounds);
+    const auto rects =
+        ArrangeRects(static_cast<int>(windows.size()), width(), height(), Orientation);
+    for (size_t i = 0; i < order.size(); ++i) {
+        TFrameWindow* w = windows[order[i]];
+        w->setGeometry(ToQRect(rects[i]));
+        w->SetNormalBounds(w->geometry());
+    }
+}
+
+void TWindowManager::SetAutoArrange(bool value) {
+    if (value == FList.AutoArrange) return;
+    FList.AutoArrange = value;
+    if (value) Arrange();
+}
+
+void TWindowManager::CloseAllWindows() {
+    TResetFlag guard(FClosingAll);
+    const auto windows = FList.Windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->Close();
+}
+
+TFrameWindow* TWindowManager::FindWindowByBook(TBookID id) const {
+    for (TFrameWindow* w : FList.Windows())
+        if (w->Container().HasBook(id)) return w;
+    return nullptr;
+}
+
+void TWindowManager::CollectFrames(std::vector<TContentFrame*>& list) const {
+    for (TFrameWindow* w : FList.Windows()) w->Container().CollectFrames(list);
+}
+
+void TWindowManager::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (FList.AutoArrange && !FList.MaximisedMode) Arrange();
+    if (FList.MaximisedMode)
+        for (TFrameWindow* w : FList.Windows())
+            if (w->WindowState() == TWindowState::wsMaximised) w->setGeometry(rect());
+}
+
+void TWindowManager::keyPressEvent(QKeyEvent* event) {
+    if (HasShell()) {
+        TKeyShift key;
+        key.Key = event->key();
+        if (event->modifiers() & Qt::ShiftModifier) key.Shift |= ssShift;
+        if (event->modifiers() & Qt::AltModifier) key.Shift |= ssAlt;
+        if (event->modifiers() & Qt::ControlModifier) key.Shift |= ssCtrl;
+        if (Shell().MenuShortcut(key)) return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace orinthe

@@ -1,0 +1,67 @@
+// The main window's work area: owns every frame window, opens them (cascaded, or parked for an
+// auto-arrange), keeps the activation order and the states of the whole set (shell/Core's window
+// list decides, this applies), tiles them, tells the remaining frames the close codes of a closed
+// window and finds the window that shows a book. Its keys go to the shell's menu shortcuts.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "foundation/Books/MorvaTypes.h"
+#include "shell/Core/WindowLists.h"
+
+namespace orinthe {
+
+class TContentFrame;
+class TFrameWindow;
+class TWindowBar;
+
+class TWindowManager : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TWindowManager(QWidget* parent = nullptr);
+    ~TWindowManager() override;
+
+    bool Orientation = false;
+
+    void SetWindowBar(TWindowBar* bar);
+    TWindowBar* WindowBar() const { return FBar; }
+    TFrameWindow* OpenWindow(TContentFrame* frame);
+    void BringWindowToFront(TFrameWindow* window);
+    void WindowClosed(TFrameWindow* window);
+    void ChangeWindowState(TFrameWindow* window, TWindowState state);
+    void BarClick(TFrameWindow* window);
+    void Arrange();
+    bool AutoArrange() const { return FList.AutoArrange; }
+    void SetAutoArrange(bool value);
+    bool MaximisedMode() const { return FList.MaximisedMode; }
+    void CloseAllWindows();
+    TFrameWindow* FindWindowByBook(TBookID id) const;
+    int GetWindowCount() const { return FList.Count(); }
+    // Most recently active first.
+    TFrameWindow* GetWindow(int index) const { return FList.Window(index); }
+    void CollectFrames(std::vector<TContentFrame*>& list) const;
+    void SetRestoring(bool value) { FArranging = value; }
+    int ArrangeCount() const { return FArrangeCount; }
+    TWindowState StateOf(TFrameWindow* window) const { return FList.State(window); }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void Apply(const TWindowList<TFrameWindow*>::TChange& change);
+    void ApplyStates();
+    TWindowList<TFrameWindow*> FList;
+    QPointer<TWindowBar> FBar;
+    bool FInStateChange = false, FArranging = false, FClosingAll = false;
+    int FArrangeCount = 0;
+};
+
+}  // namespace orinthe

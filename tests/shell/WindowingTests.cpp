@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <stdexcept>
+
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Content/TabRacks.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowManagers.h"
+
+namespace orinthe {
+namespace {
+
+// A frame with a caption, an edit box holding typed text, and a recorder of the calls it gets.
+class TTestFrame : public TContentFrame {
+  public:
+    explicit TTestFrame(std::string caption, bool agrees = true)
+        : FCaption(std::move(caption)), FAgrees(agrees) {
+        Edit = new QLineEdit(this);
+    }
+    std::string GetCaption() override {
+        if (ThrowOnCaption) throw std::runtime_error("caption failed");
+        return FCaption;
+    }
+    bool CanClose() override { return FAgrees; }
+    void Closing() override { ++ClosingCalls; }
+    void CloseNotify(int32_t code) override { Notified.push_back(code); }
+    QLineEdit* Edit;
+    int ClosingCalls = 0;
+    bool ThrowOnCaption = false;
+    std::vector<int32_t> Notified;
+
+  private:
+    std::string FCaption;
+    bool FAgrees;
+};
+
+void RunPosted() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class WindowingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Host.resize(1000, 625);
+        Manager = new TWindowManager(&Host);
+        Manager->setGeometry(0, 0, 1000, 600);
+        Bar = new TWindowBar(&Host);
+        Bar->setGeometry(0, 600, 600, 25);
+        Manager->SetWindowBar(Bar);
+        Host.show();
+    }
+    QWidget Host;
+    TWindowManager* Manager = nullptr;
+    TWindowBar* Bar = nullptr;
+};
+
+TEST_F(WindowingTest, WindowsOpenCascadedWithAButtonEach) {
+    const QRect expected[] = {{2, 4, 800, 480}, {22, 24, 800, 480}, {42, 44, 800, 480}};
+    for (const QRect& e : expected) {
+        TFrameWindow* w = Manager->OpenWindow(new TTestFrame("Book"));
+        EXPECT_EQ(w->geometry(), e);
+    }
+    EXPECT_EQ(Bar->ButtonCount(), 3);
+    EXPECT_EQ(Manager->GetWindow(0)->Caption(), "Book");
+}
+
+TEST_F(WindowingTest, RightClickSelectsTheTabBeforeTheMenu) {
+    TFrameWindow* w = Manager->OpenWindow(new TTestFrame("One"));
+    w->AddFrame(new TTestFrame("Two"));
+    TTabRack* rack = w->Container().Rack();
+    ASSERT_TRUE(rack->isVisible());
+    EXPECT_EQ(rack->SelectedTab(), 1);
+    QTest::mouseClick(rack, Qt::RightButton, {}, rack->TabRect(0).center());
+    EXPECT_EQ(rack->SelectedTab(), 0);
+    EXPECT_EQ(w->Caption(), "One");
+    w->Container().TabMenu()->close();
+}
+
+TEST_F(WindowingTest, CloseCodeReachesEveryRemainingFrameOnce) {
+    auto* a = new TTestFrame("A");
+    auto* b = new TTestFrame("B");
+    auto* results = new TTestFrame("Results");
+    results->CloseCode = kSearchResultsCloseCode;
+    Manager->OpenWindow(a)->AddFrame(b);
+    TFrameWindow* r = Manager->OpenWindow(results);
+    EXPECT_TRUE(r->Close());
+    EXPECT_EQ(a->Notified, std::vector<int32_t>{100});
+    EXPECT_EQ(b->Notified, std::vector<int32_t>{100});
+    RunPosted();
+}
+
+TEST_F(WindowingTest, ClosingTheLastTabFreesTheWindowAndItsButtonAfterTheLoop) {
+    auto* f = new TTestFrame("Only");
+    QPointer<TFrameWindow> w = Manager->OpenWindow(f);
+    w->Container().CloseCurrent();
+    EXPECT_EQ(f->ClosingCalls, 1);
+    EXPECT_TRUE(w);  // nothing freed inside the handler
+    RunPosted();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(Manager->GetWindowCount(), 0);
+    EXPECT_EQ(Bar->findChildren<QWidget*>("WindowButton").size(), 0);
+}
+
+TEST_F(WindowingTest, ARefusingFrameKeepsItsWindow) {
+    QPointer<TFrameWindow> w = Manager->OpenWindow(new TTestFrame("Busy", false));
+    w->CloseButton(false);
+    EXPECT_FALSE(w->Close());
+    Manager->CloseAllWindows();
+    RunPosted();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Manager->GetWindowCount(), 1);
+}
+
+TEST_F(WindowingTest, AFrameWhoseCaptionThrowsLeavesTheContainerAsItWas) {
+    TFrameWindow* w = Manager->OpenWindow(new TTestFrame("Good"));
+    auto* bad = new TTestFrame("Bad");
+    bad->ThrowOnCaption = true;
+    EXPECT_FALSE(w->AddFrame(bad));
+    EXPECT_TRUE(w->LoadFailed());
+    EXPECT_EQ(w->Container().FrameCount(), 1);
+    EXPECT_EQ(w->Container().Rack()->TabCount(), 1);
+    EXPECT_EQ(w->Caption(), "Good");
+    w->Container().CloseCurrent();  // no "Cannot find tab" later
+    RunPosted();
+}
+
+TEST_F(WindowingTest, OneArrangeAfterRestoring) {
+    Manager->SetAutoArrange(true);
+    const int before = Manager->ArrangeCount();
+    Manager->SetRestoring(true);
+    for (int i = 0; i < 4; ++i) Manager->OpenWindow(new TTestFrame("W"));
+    EXPECT_EQ(Manager->ArrangeCount(), before);
+    Manager->SetRestoring(false);
+    Manager->Arrange();
+    EXPECT_EQ(Manager->ArrangeCount(), before + 1);
+    EXPECT_EQ(Manager->GetWindow(0)->width(), 500);
+}
+
+TEST_F(WindowingTest, MaximisedModeCoversNewWindowsAndABarClickBringsBackMaximised) {
+    TFrameWindow* a = Manager->OpenWindow(new TTestFrame("A"));
+    TFrameWindow* b = Manager->OpenWindow(new TTestFrame("B"));
+    Manager->ChangeWindowState(a, TWindowState::wsMinimised);
+    Manager->ChangeWindowState(b, TWindowState::wsMaximised);
+    TFrameWindow* c = Manager->OpenWindow(new TTestFrame("C"));
+    EXPECT_EQ(c->geometry(), Manager->rect());
+    Manager->BarClick(a);
+    EXPECT_EQ(a->WindowState(), TWindowState::wsMaximised);
+    EXPECT_EQ(Manager->GetWindow(0), a);
+    Manager->ChangeWindowState(c, TWindowState::wsNormal);
+    EXPECT_EQ(b->WindowState(), TWindowState::wsNormal);
+    EXPECT_FALSE(Manager->MaximisedMode());
+}
+
+TEST_F(WindowingTest, LiveMovesKeepTypedTextAndAnEmptiedSourceCloses) {
+    auto* typed = new TTestFrame("Typed");
+    auto* untitled = new TTestFrame("untitled");  // no content link
+    TFrameWindow* source = Manager->OpenWindow(typed);
+    source->AddFrame(untitled);
+    typed->Edit->setText("my words");
+    QPointer<TFrameWindow> src(source);
+    TFrameWindow* target = Manager->OpenWindow(new TTestFrame("Target"));
+
+    // Undock the untitled frame into a window of its own.
+    source->Container().SelectTab(source->Container().Rack()->IndexOfFrame(untitled));
+    source->Container().Undock();
+    EXPECT_EQ(Manager->GetWindowCount(), 3);
+    EXPECT_EQ(Manager->GetWindow(0)->Container().Current(), untitled);
+    EXPECT_EQ(untitled->ClosingCalls, 0);
+
+    // Drop the typed frame on the target: the source's last frame left, so it closes.
+    target->Container().DropFrom(&source->Container());
+    EXPECT_EQ(target->Container().Current(), typed);
+    EXPECT_EQ(typed->Edit->text(), "my words");
+    EXPECT_EQ(typed->ClosingCalls, 0);
+    RunPosted();
+    EXPECT_FALSE(src);
+    EXPECT_EQ(Manager->GetWindowCount(), 2);
+
+    // A drop on the frame's own container changes nothing.
+    target->Container().DropFrom(&target->Container());
+    EXPECT_EQ(target->Container().FrameCount(), 2);
+}
+
+TEST_F(WindowingTest, CloseButtonClosesATabOrWithShiftTheWindow) {
+    TFrameWindow* w = Manager->OpenWindow(new TTestFrame("A"));
+    w->AddFrame(new TTestFrame("B"));
+    w->AddFrame(new TTestFrame("C"));
+    w->CloseButton(false);
+    EXPECT_EQ(w->Container().FrameCount(), 2);
+    QPointer<TFrameWindow> p(w);
+    w->CloseButton(true);
+    RunPosted();
+    EXPECT_FALSE(p);
+}
+
+TEST_F(WindowingTest, TwoWindowsWithTabsPaintOverTheEmptyWorkArea) {
+    const QImage empty = Host.grab().toImage();
+    TFrameWindow* a = Manager->OpenWindow(new TTestFrame("Genesis"));
+    a->AddFrame(new TTestFrame("Exodus"));
+    Manager->OpenWindow(new TTestFrame("Psalms"));
+    const QImage shown = Host.grab().toImage();
+    EXPECT_NE(shown, empty);
+    // Not one colour: frames, captions and tabs are painted.
+    EXPECT_NE(shown.pixel(10, 10), shown.pixel(500, 300));
+    if (const QByteArray out = qgetenv("ORINTHE_WINDOWING_SHOT"); !out.isEmpty())
+        shown.save(QString::fromLocal8Bit(out));
+}
+
+}  // namespace
+}  // namespace orinthe
