@@ -1,30 +1,20 @@
-// The borderless "Select Scripture" window: a pop-up holding the picker grid. It forwards the
-// keys typed while it shows to its edit box (Escape hides it), so typing goes on; a click
-// elsewhere closes it, a click in the edit box leaves it open, and a click on the combo's drop
-// button closes it without opening it again.
+// The borderless "Select Scripture" window: the combo's pop-up holding the picker grid.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
+#include "shell/Controls/ComboPopups.h"
 #include "shell/Controls/DrillDownFrames.h"
 
 namespace orinthe {
 
-class TDrillDownWindow : public QWidget {
+class TDrillDownWindow : public TComboPopup {
     Q_OBJECT
   public:
     explicit TDrillDownWindow(QWidget* Edit);
     TDrillDownFrame* Frame() const { return Frame_; }
-    // The part of the edit box whose clicks close the window without re-opening it.
-    void SetDropButton(QWidget* Button) { Button_ = Button; }
 
   protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-    void keyReleaseEvent(QKeyEvent* Event) override;
-    void inputMethodEvent(QInputMethodEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
 
@@ -32,8 +22,6 @@ class TDrillDownWindow : public QWidget {
     void FitFrame();
 
     TDrillDownFrame* Frame_;
-    QPointer<QWidget> Edit_;
-    QPointer<QWidget> Button_;
 };
 
 }  // namespace orinthe

@@ -1,15 +1,12 @@
 #include "shell/Controls/ScriptureCombos.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
 
 #include "shell/Controls/DrillDownDlgs.h"
-#include "shell/Core/PopupPlacements.h"
 
 namespace orinthe {
 
@@ -94,14 +91,7 @@ void TScriptureCombo::SetDropped(bool Dropped) {
 }
 
 void TScriptureCombo::PlacePicker() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
-    const QPoint corner = mapToGlobal(QPoint(0, 0));
-    const TRect anchor{corner.x(), corner.y(), corner.x() + width(), corner.y() + height()};
-    const TRect area{avail.left(), avail.top(), avail.left() + avail.width(),
-                     avail.top() + avail.height()};
-    const TPopupPoint at = PlacePopupBelow(anchor, Picker_->width(), Picker_->height(), area);
-    Picker_->move(at.X, at.Y);
+    PlacePopupUnder(*this, *Picker_);
 }
 
 void TScriptureCombo::DropDown() {
