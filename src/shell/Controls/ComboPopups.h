@@ -1,0 +1,34 @@
+// The pop-up window of a navigator combo (the scripture picker, the virtual list). It forwards
+// the keys typed while it shows to its edit box, so typing goes on; Escape hides it. A press
+// elsewhere closes it, a press in the edit box leaves it open, and a press on the drop button
+// closes it without the press reaching the button (so it does not open again).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace orinthe {
+
+class TComboPopup : public QWidget {
+  public:
+    explicit TComboPopup(QWidget* Edit);
+    void SetDropButton(QWidget* Button) { Button_ = Button; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    // True when the press lay outside and has been dealt with.
+    bool PressedOutside(QMouseEvent* Event);
+
+  private:
+    QPointer<QWidget> Edit_;
+    QPointer<QWidget> Button_;
+};
+
+// Moves Popup below Anchor (DX, DY further), inside the available area of Anchor's screen.
+void PlacePopupUnder(const QWidget& Anchor, QWidget& Popup, int DX = 0, int DY = 0);
+
+}  // namespace orinthe

@@ -1,0 +1,159 @@
+#include "shell/Controls/ScriptureCombos.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+
+#include "shell/Controls/DrillDownDlgs.h"
+
+namespace orinthe {
+
+TComboDropButton::TComboDropButton(QWidget* Parent) : QWidget(Parent) {
+    setCursor(Qt::ArrowCursor);
+}
+
+void TComboDropButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionButton button;
+    button.initFrom(this);
+    button.state |= Pressed_ ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonTool, &button, &p, this);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = rect().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+}
+
+void TComboDropButton::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton) return;
+    Tracking_ = Pressed_ = true;
+    update();
+}
+
+void TComboDropButton::mouseMoveEvent(QMouseEvent* Event) {
+    if (!Tracking_) return;
+    const bool inside = rect().contains(Event->position().toPoint());
+    if (inside != Pressed_) {
+        Pressed_ = inside;
+        update();
+    }
+}
+
+void TComboDropButton::mouseReleaseEvent(QMouseEvent* Event) {
+    const bool click = Pressed_ && rect().contains(Event->position().toPoint());
+    Tracking_ = Pressed_ = false;
+    update();
+    if (click) emit Clicked();
+}
+
+void TComboDropButton::mouseDoubleClickEvent(QMouseEvent* Event) {
+    mousePressEvent(Event);
+}
+
+void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width) {
+    Edit.setTextMargins(0, 0, Width, 0);
+    Button.setGeometry(Edit.width() - Width, 0, Width, Edit.height());
+}
+
+TScriptureCombo::TScriptureCombo(QWidget* Parent)
+    : QLineEdit(Parent), Button_(new TComboDropButton(this)), Picker_(new TDrillDownWindow(this)) {
+    setFrame(false);
+    Picker_->SetDropButton(Button_);
+    connect(Button_, &TComboDropButton::Clicked, this, [this] {
+        if (IsDropped())
+            CloseUp();
+        else
+            DropDown();
+    });
+    connect(Picker_->Frame(), &TDrillDownFrame::ReferenceChanged, this,
+            &TScriptureCombo::FrameChange);
+    connect(Picker_->Frame(), &TDrillDownFrame::CloseRequested, this, &TScriptureCombo::CloseUp);
+    connect(Picker_->Frame(), &TDrillDownFrame::LayoutChanged, this, [this] {
+        if (IsDropped()) PlacePicker();
+    });
+}
+
+TScriptureCombo::~TScriptureCombo() {
+    delete Picker_;
+}
+
+bool TScriptureCombo::IsDropped() const {
+    return Picker_->isVisible();
+}
+
+void TScriptureCombo::SetDropped(bool Dropped) {
+    if (Dropped)
+        DropDown();
+    else
+        CloseUp();
+}
+
+void TScriptureCombo::PlacePicker() {
+    PlacePopupUnder(*this, *Picker_);
+}
+
+void TScriptureCombo::DropDown() {
+    setFocus();
+    Picker_->setFont(font());
+    Picker_->Frame()->setFont(font());
+    Picker_->Frame()->SetListManager(Manager_);
+    Picker_->Frame()->SetReference(0);
+    PlacePicker();
+    Picker_->show();
+    Picker_->raise();
+}
+
+void TScriptureCombo::CloseUp() {
+    Picker_->hide();
+}
+
+void TScriptureCombo::Navigate() {
+    CloseUp();
+    selectAll();
+    emit Navigated();
+}
+
+void TScriptureCombo::FrameChange() {
+    const TDrillDownModel& model = Picker_->Frame()->Model();
+    if (model.State() != TDrillDownState::dsComplete) return;
+    setText(QString::fromStdString(model.DisplayText()));
+    Navigate();
+}
+
+void TScriptureCombo::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Escape && IsDropped()) CloseUp();
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (IsDropped()) {
+            const std::string text = Picker_->Frame()->Model().EnterText();
+            if (!text.empty()) setText(QString::fromStdString(text));
+        }
+        Navigate();
+        Event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(Event);
+}
+
+void TScriptureCombo::resizeEvent(QResizeEvent* Event) {
+    QLineEdit::resizeEvent(Event);
+    PlaceDropButton(*this, *Button_, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+void TScriptureCombo::focusInEvent(QFocusEvent* Event) {
+    QLineEdit::focusInEvent(Event);
+    if (Event->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+void TScriptureCombo::mouseDoubleClickEvent(QMouseEvent*) {
+    setFocus();
+    selectAll();
+}
+
+void CloseScriptureDropDown(TScriptureCombo& Combo) {
+    Combo.CloseUp();
+}
+
+}  // namespace orinthe

@@ -1,0 +1,77 @@
+// The scripture navigator: a one-line edit for a reference with a drop button that opens the
+// "Select Scripture" picker. Choosing a verse puts the reference into the edit and fires
+// Navigate; Enter fires it with whatever was typed. The combo does not read the reference.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QLineEdit>
+#include <memory>
+
+#include "shell/Core/ListManagerIntf.h"
+
+namespace orinthe {
+
+class TDrillDownWindow;
+
+// The drop button at the right end of a navigator's edit, painted by the style.
+class TComboDropButton : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TComboDropButton(QWidget* Parent);
+  signals:
+    void Clicked();
+
+  protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+  private:
+    bool Tracking_ = false;
+    bool Pressed_ = false;
+};
+
+// Places Button over the right end of Edit at full height, Width wide, and keeps the text out
+// from under it.
+void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width);
+
+class TScriptureCombo : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool IsDropped READ IsDropped WRITE SetDropped)
+  public:
+    explicit TScriptureCombo(QWidget* Parent = nullptr);
+    ~TScriptureCombo() override;
+
+    void SetListManager(std::shared_ptr<IListManager> Manager) { Manager_ = std::move(Manager); }
+    bool IsDropped() const;
+    void SetDropped(bool Dropped);
+    void DropDown();
+    void CloseUp();
+    void Navigate();
+    TDrillDownWindow* Picker() const { return Picker_; }
+    QWidget* DropButton() const { return Button_; }
+
+  signals:
+    void Navigated();
+
+  protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+  private:
+    void FrameChange();
+    void PlacePicker();
+
+    TComboDropButton* Button_;
+    TDrillDownWindow* Picker_;
+    std::shared_ptr<IListManager> Manager_;
+};
+
+void CloseScriptureDropDown(TScriptureCombo& Combo);
+
+}  // namespace orinthe

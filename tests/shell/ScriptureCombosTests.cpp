@@ -1,0 +1,143 @@
+#include "shell/Controls/ScriptureCombos.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "shell/Controls/DrillDownDlgs.h"
+#include "support/TempDir.h"
+
+namespace orinthe {
+namespace {
+
+struct ComboWindow {
+    explicit ComboWindow(int pointSize = 0) {
+        auto* layout = new QVBoxLayout(&Window);
+        Combo = new TScriptureCombo(&Window);
+        Other = new QPushButton(QStringLiteral("Other"), &Window);
+        if (pointSize > 0) {
+            QFont f = Combo->font();
+            f.setPointSize(pointSize);
+            Combo->setFont(f);
+        }
+        layout->addWidget(Other);  // above: the picker opens below the combo
+        layout->addWidget(Combo);
+        Window.resize(300, 80);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+    TDrillDownFrame* Frame() const { return Combo->Picker()->Frame(); }
+    // Clicks the cell that reads Text.
+    void ClickCell(const std::string& text) {
+        const auto& cells = Frame()->Model().Cells();
+        const auto it = std::find(cells.begin(), cells.end(), text);
+        ASSERT_NE(it, cells.end()) << text;
+        const TRect r = Frame()->Model().CellRect(static_cast<int32_t>(it - cells.begin()));
+        const QPoint at =
+            Frame()->BoxOrigin() + QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QTest::mouseClick(Frame(), Qt::LeftButton, {}, at);
+    }
+    QWidget Window;
+    TScriptureCombo* Combo;
+    QPushButton* Other;
+};
+
+TEST(ScriptureCombo, PickingWithTheMouseAtAnyFontSize) {
+    struct Case {
+        int points;
+        std::vector<std::string> cells;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, {"Jude", ":5"}, "Jude 1:5"},
+        {0, {"Psalms", "119", ":176"}, "Psalms 119:176"},
+        {0, {"Rev", "22", ":21"}, "Revelation 22:21"},
+        {28, {"Psalms", "119", ":176"}, "Psalms 119:176"},
+        {28, {"Rev", "22", ":21"}, "Revelation 22:21"},
+    };
+    for (const auto& c : cases) {
+        ComboWindow w(c.points);
+        QSignalSpy navigated(w.Combo, &TScriptureCombo::Navigated);
+        QTest::mouseClick(w.Combo->DropButton(), Qt::LeftButton);
+        ASSERT_TRUE(w.Combo->IsDropped());
+        for (const auto& cell : c.cells) w.ClickCell(cell);
+        EXPECT_EQ(w.Combo->text().toStdString(), c.text);
+        EXPECT_FALSE(w.Combo->IsDropped());
+        EXPECT_EQ(navigated.count(), 1);
+    }
+}
+
+TEST(ScriptureCombo, EnterWithOnlyABookAndTypingWhileThePickerShows) {
+    ComboWindow w;
+    QSignalSpy navigated(w.Combo, &TScriptureCombo::Navigated);
+    w.Combo->DropDown();
+    ASSERT_TRUE(w.Combo->IsDropped());
+    QTest::keyClicks(w.Combo->Picker(), QStringLiteral("Jn 3"));
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("Jn 3"));
+    EXPECT_TRUE(w.Combo->IsDropped());
+    w.ClickCell("John");
+    QTest::keyClick(w.Combo->Picker(), Qt::Key_Return);
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("John 1:1"));
+    EXPECT_EQ(navigated.count(), 1);
+    // Closed: Enter navigates with the typed text.
+    w.Combo->setText(QStringLiteral("nonsense"));
+    QTest::keyClick(w.Combo, Qt::Key_Return);
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("nonsense"));
+    EXPECT_EQ(navigated.count(), 2);
+}
+
+TEST(ScriptureCombo, BackUpAndClose) {
+    ComboWindow w;
+    w.Combo->DropDown();
+    w.ClickCell("Gen");
+    w.ClickCell("1");
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsVerses);
+    w.Frame()->BackUp();
+    w.Frame()->BackUp();
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
+    EXPECT_TRUE(w.Combo->IsDropped());
+    w.Frame()->BackUp();  // "Close"
+    EXPECT_FALSE(w.Combo->IsDropped());
+}
+
+// Outside presses reach the pop-up window, as the platform delivers them while it shows.
+void PressOutside(TScriptureCombo& combo, QWidget& target) {
+    const QPoint global = target.mapToGlobal(target.rect().center());
+    QTest::mouseClick(combo.Picker(), Qt::LeftButton, {}, combo.Picker()->mapFromGlobal(global));
+}
+
+TEST(ScriptureCombo, AClickElsewhereClosesThePickerAClickInsideDoesNot) {
+    ComboWindow w;
+    w.Combo->DropDown();
+    ASSERT_TRUE(w.Combo->IsDropped());
+    QTest::mouseClick(w.Frame(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(w.Combo->IsDropped());
+    PressOutside(*w.Combo, *w.Combo);  // the edit box leaves it open
+    EXPECT_TRUE(w.Combo->IsDropped());
+    PressOutside(*w.Combo, *w.Other);
+    EXPECT_FALSE(w.Combo->IsDropped());
+    w.Combo->DropDown();
+    PressOutside(*w.Combo, *w.Combo->DropButton());
+    EXPECT_FALSE(w.Combo->IsDropped());
+}
+
+TEST(ScriptureCombo, ThePickerShowsItsVerseGrid) {
+    ComboWindow w;
+    w.Combo->DropDown();
+    w.ClickCell("John");
+    w.ClickCell("3");
+    const QImage image = w.Combo->Picker()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 200);  // frame lines and the 36 verse numbers
+    if (const char* out = std::getenv("ORINTHE_SHOT")) image.save(QString::fromUtf8(out));
+}
+
+}  // namespace
+}  // namespace orinthe
