@@ -97,6 +97,9 @@ std::string ReadStreamString(std::istream& stream);
 bool IsBlankChar(char c);
 // The byte with an ASCII capital made small; every other byte unchanged.
 char LowerCaseAscii(char c);
+// The text up to its first zero byte as lines split at CR, LF or CR LF; a line break at the end
+// adds no empty line.
+std::vector<std::string> TextToLines(std::string_view text);
 // The text with its ASCII capitals made small.
 std::string LowerCaseAsciiText(std::string_view text);
 // Equal when ASCII letters are compared without case; every other byte compares exactly.

@@ -88,21 +88,6 @@ std::string FolderOf(const std::string& fileName) {
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-TStringArray SplitLines(std::string_view text) {
-    TStringArray lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
-            text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::shared_ptr<const TOccurrenceList> CopyHitList(const TOccurrenceList* list) {
     if (list == nullptr || list->Count() == 0) return nullptr;
     return std::make_shared<const TOccurrenceList>(*list);
@@ -224,13 +209,13 @@ bool TMorvaReader::IsUTF8() {
 }
 
 void TMorvaReader::SetSearchTerms(std::string_view terms) {
-    FSearchTerms = SplitLines(terms);
+    FSearchTerms = TextToLines(terms);
 }
 
 // TBookReaderState ------------------------------------------------------------------------------
 
 void TBookReaderState::SetSearchTerms(std::string_view terms) {
-    FSearchTerms = SplitLines(terms);
+    FSearchTerms = TextToLines(terms);
 }
 
 void TBookReaderState::SetHitList(const TOccurrenceList* list) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/GlobalUtils.h"
 #include "foundation/Settings/IniFiles.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
 
@@ -26,9 +27,5 @@ void HTTPGetStrings(const std::string& url, std::vector<std::string>& lines,
 void HTTPGetFile(const std::string& url, const std::string& fileName, THTTPDownloadResult& result);
 // The reply's lines replace the whole content of the ini file (an empty file after a failure).
 void HTTPGetIniFile(const std::string& url, TIniFile& iniFile, THTTPDownloadResult& result);
-
-// The text up to its first zero byte as lines split at CR, LF or CR LF; a line break at the end
-// adds no empty line.
-std::vector<std::string> TextToLines(std::string_view text);
 
 }  // namespace orinthe
