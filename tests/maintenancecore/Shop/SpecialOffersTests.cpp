@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "maintenancecore/Shop/CatalogFixture.h"
+#include "platform/Clock.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -235,6 +236,51 @@ TEST_F(SpecialOffersChoice, NoCurrentOffersShowNothing) {
     Dir.Write("products.xml", test::CatalogXml(test::ProductXml({.id = 10, .name = "R"}), ""));
     EXPECT_EQ(Run(true), -1);
     EXPECT_EQ(View.Calls, 0);
+}
+
+// The whole call over the shared Products folder, on the fixture's day.
+class SpecialOffersCall : public test::TShopFoldersTest {
+  protected:
+    SpecialOffersCall() {
+        Clock.SetNow(system_clock::time_point(test::FixtureToday().time_since_epoch() + 12h));
+    }
+
+    void WriteCatalog() {
+        Dir.Write("shared/Products/products.xml",
+                  test::CatalogXml(test::ProductXml({.id = 20, .name = "B"}) +
+                                       test::ProductXml({.id = 21, .name = "N"}),
+                                   test::OfferXml({.id = 20}) +
+                                       test::OfferXml({.id = 21, .showasnormal = true})));
+    }
+
+    platform::TManualClock Clock;
+    platform::TScopedClock UseClock{Clock};
+    FakeOffersView View;
+};
+
+TEST_F(SpecialOffersCall, NoCatalogueShowsNothing) {
+    Prompter.Answers = {TPromptAnswer::paCancel};
+    EXPECT_EQ(ShowSpecialOffers(true, View), -1);
+    EXPECT_EQ(View.Calls, 0);
+}
+
+TEST_F(SpecialOffersCall, RecordsBesideTheCatalogueAndLeavesADamagedHistoryAlone) {
+    WriteCatalog();
+    View.Chosen = 20;
+    EXPECT_EQ(ShowSpecialOffers(true, View), 20);
+    EXPECT_EQ(View.Shown, (std::vector<int32_t>{20}));  // offers shown as normal stay out
+    EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "shared/Products/offerhistory.xml"));
+    EXPECT_EQ(ShowSpecialOffers(false, View), 20);
+    EXPECT_NE(Dir.Read("shared/Products/offerhistory.xml")
+                  .find("<display date=\"12/15/26\" action=\"oaClicked\""),
+              std::string::npos);
+
+    const std::string damaged = "<offerhistory><offer id=\"20\"><display";
+    Dir.Write("shared/Products/offerhistory.xml", damaged);
+    View.Calls = 0;
+    EXPECT_THROW(ShowSpecialOffers(false, View), EInternalException);
+    EXPECT_EQ(View.Calls, 0);
+    EXPECT_EQ(Dir.Read("shared/Products/offerhistory.xml"), damaged);
 }
 
 }  // namespace
