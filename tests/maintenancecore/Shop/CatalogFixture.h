@@ -6,7 +6,13 @@
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
+#include "engine/UserPrompts.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Shop/LibraryInfoIntf.h"
+#include "platform/Environment.h"
+#include "support/TempDir.h"
 
 namespace orinthe::test {
 
@@ -84,6 +90,25 @@ class TFakeLibraryInfo : public ILibraryInfo {
         return Books.count({pub, book}) ? lbPresent | lbOwned : 0;
     }
     std::set<std::pair<int, int>> Books;
+};
+
+// A temporary user and shared folder ("shared/Products" holds the catalogue) and a recording
+// prompter, for the callers of OpenProductCatalog.
+class TShopFoldersTest : public ::testing::Test {
+  protected:
+    TShopFoldersTest() {
+        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
+        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user";
+        ResetMorvaPaths();
+        SetMorvaPath(cpShared, Dir.Folder() + "shared");
+    }
+    ~TShopFoldersTest() override { ResetMorvaPaths(); }
+
+    TTempDir Dir;
+    platform::TFakeEnvironment Env;
+    platform::TScopedEnvironment UseEnv{Env};
+    TRecordingPrompter Prompter;
+    TScopedUserPrompter UsePrompter{Prompter};
 };
 
 }  // namespace orinthe::test

@@ -12,26 +12,12 @@
 namespace orinthe {
 namespace {
 
-class OpenCatalog : public ::testing::Test {
+class OpenCatalog : public test::TShopFoldersTest {
   protected:
-    OpenCatalog() {
-        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user";
-        ResetMorvaPaths();
-        SetMorvaPath(cpShared, Dir.Folder() + "shared");
-    }
-    ~OpenCatalog() override { ResetMorvaPaths(); }
-
     void WriteCatalog(const std::string& version) {
         Dir.Write("shared/Products/products.xml",
                   test::CatalogXml(test::ProductXml({.id = 1, .name = "A"}), "", version));
     }
-
-    test::TTempDir Dir;
-    platform::TFakeEnvironment Env;
-    platform::TScopedEnvironment UseEnv{Env};
-    TRecordingPrompter Prompter;
-    TScopedUserPrompter UsePrompter{Prompter};
 };
 
 TEST_F(OpenCatalog, AMissingCatalogueAsksFirst) {
