@@ -191,13 +191,13 @@ std::string NextSpecToken(std::string_view text, size_t& pos) {
     return std::string(text.substr(start, pos - start));
 }
 
-void TBrandIncludeList::Parse(std::string_view spec) {
+void TBrandIncludeList::Parse(std::string_view text) {
     FIDs.clear();
     size_t pos = 0;
-    FMode = KeywordMode(NextSpecToken(spec, pos));
+    FMode = KeywordMode(NextSpecToken(text, pos));
     if (FMode == TIncludeMode::imInvalid || FMode == TIncludeMode::imAll) return;
-    for (std::string token = NextSpecToken(spec, pos); !token.empty();
-         token = NextSpecToken(spec, pos)) {
+    for (std::string token = NextSpecToken(text, pos); !token.empty();
+         token = NextSpecToken(text, pos)) {
         int32_t id = 0;
         if (!xmlvalues::ParseInt32(token, id)) {
             FMode = TIncludeMode::imInvalid;
@@ -231,15 +231,15 @@ int32_t TEngineIncludeList::EngineIndex(std::string_view name) {
     throw EInternalException("Unknown engine name: " + std::string(name));
 }
 
-void TEngineIncludeList::Parse(std::string_view spec) {
+void TEngineIncludeList::Parse(std::string_view text) {
     size_t pos = 0;
-    const TIncludeMode mode = KeywordMode(NextSpecToken(spec, pos));
+    const TIncludeMode mode = KeywordMode(NextSpecToken(text, pos));
     if (mode == TIncludeMode::imInvalid)
-        throw EInternalException("Invalid product engine spec: " + std::string(spec));
+        throw EInternalException("Invalid product engine spec: " + std::string(text));
     FMode = mode;
     FEngines = 0;
-    for (std::string token = NextSpecToken(spec, pos); !token.empty();
-         token = NextSpecToken(spec, pos)) {
+    for (std::string token = NextSpecToken(text, pos); !token.empty();
+         token = NextSpecToken(text, pos)) {
         try {
             const int32_t index = EngineIndex(token);
             if (index <= 7) FEngines = static_cast<uint8_t>(FEngines | (1u << index));

@@ -208,7 +208,7 @@ std::unique_ptr<TProductCatalogXml> LoadProductCatalogText(std::string_view text
 
 // Notations ------------------------------------------------------------------------------------
 
-// The next token of an include spec from pos: blanks, commas and colons separate tokens. An
+// The next token of an include list from pos: blanks, commas and colons separate tokens. An
 // exhausted text gives an empty token.
 std::string NextSpecToken(std::string_view text, size_t& pos);
 
@@ -218,8 +218,8 @@ enum class TIncludeMode : uint8_t { imAll, imOnly, imExcept, imInvalid };
 class TBrandIncludeList {
   public:
     // Resets the mode and the list first. An unknown keyword or a token that is no integer makes
-    // the spec invalid (reading stops there); an empty spec is invalid.
-    void Parse(std::string_view spec);
+    // the list invalid (reading stops there); an empty text is invalid.
+    void Parse(std::string_view text);
     int32_t Count() const { return static_cast<int32_t>(FIDs.size()); }
     int32_t Items(int32_t index) const { return FIDs.at(static_cast<size_t>(index)); }
     TIncludeMode Mode() const { return FMode; }
@@ -233,9 +233,9 @@ class TBrandIncludeList {
 // The `engines` child: "all", "only OR:KA", "except OR"; names from the engine table.
 class TEngineIncludeList {
   public:
-    // An unknown keyword (an empty spec too) raises EInternalException
+    // An unknown keyword (an empty text too) raises EInternalException
     // "Invalid product engine spec: %s"; unknown engine names are skipped.
-    void Parse(std::string_view spec);
+    void Parse(std::string_view text);
     bool Includes(int32_t engineIndex) const;
     TIncludeMode Mode() const { return FMode; }
 

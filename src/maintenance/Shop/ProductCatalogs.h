@@ -6,7 +6,7 @@
 //
 // Filter adds child elements to product nodes in memory ("validuntil", "regularprice",
 // "DescriptionID", "AdCode") and changes product and offer numbers, so it runs once per object.
-// Errors of the file met on the way (an invalid engines spec, a missing requirement or category,
+// Errors of the file met on the way (an invalid engines list, a missing requirement or category,
 // an unreadable date or number) raise EInternalException and the catalogue is not to be used.
 //
 // Thread-safety: none; one catalogue per use on one thread.

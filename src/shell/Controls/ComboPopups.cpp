@@ -4,10 +4,22 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "shell/Core/PopupPlacements.h"
 
 namespace orinthe {
+
+void TNavigatorEdit::focusInEvent(QFocusEvent* Event) {
+    QLineEdit::focusInEvent(Event);
+    if (Event->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] { selectAll(); });
+}
+
+void TNavigatorEdit::mouseDoubleClickEvent(QMouseEvent*) {
+    setFocus();
+    selectAll();
+}
 
 TComboPopup::TComboPopup(QWidget* Edit)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), Edit_(Edit) {

@@ -6,10 +6,22 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 namespace orinthe {
+
+// The edit box of a navigator combo: focus from outside a pop-up, or a double click, selects
+// its whole text.
+class TNavigatorEdit : public QLineEdit {
+  public:
+    explicit TNavigatorEdit(QWidget* Parent) : QLineEdit(Parent) {}
+
+  protected:
+    void focusInEvent(QFocusEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+};
 
 class TComboPopup : public QWidget {
   public:

@@ -58,7 +58,9 @@ void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width) {
 }
 
 TScriptureCombo::TScriptureCombo(QWidget* Parent)
-    : QLineEdit(Parent), Button_(new TComboDropButton(this)), Picker_(new TDrillDownWindow(this)) {
+    : TNavigatorEdit(Parent),
+      Button_(new TComboDropButton(this)),
+      Picker_(new TDrillDownWindow(this)) {
     setFrame(false);
     Picker_->SetDropButton(Button_);
     connect(Button_, &TComboDropButton::Clicked, this, [this] {
@@ -139,17 +141,6 @@ void TScriptureCombo::keyPressEvent(QKeyEvent* Event) {
 void TScriptureCombo::resizeEvent(QResizeEvent* Event) {
     QLineEdit::resizeEvent(Event);
     PlaceDropButton(*this, *Button_, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-}
-
-void TScriptureCombo::focusInEvent(QFocusEvent* Event) {
-    QLineEdit::focusInEvent(Event);
-    if (Event->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-}
-
-void TScriptureCombo::mouseDoubleClickEvent(QMouseEvent*) {
-    setFocus();
-    selectAll();
 }
 
 void CloseScriptureDropDown(TScriptureCombo& Combo) {

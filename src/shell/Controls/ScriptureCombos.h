@@ -5,9 +5,9 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QLineEdit>
 #include <memory>
 
+#include "shell/Controls/ComboPopups.h"
 #include "shell/Core/ListManagerIntf.h"
 
 namespace orinthe {
@@ -38,7 +38,7 @@ class TComboDropButton : public QWidget {
 // from under it.
 void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width);
 
-class TScriptureCombo : public QLineEdit {
+class TScriptureCombo : public TNavigatorEdit {
     Q_OBJECT
     Q_PROPERTY(bool IsDropped READ IsDropped WRITE SetDropped)
   public:
@@ -60,8 +60,6 @@ class TScriptureCombo : public QLineEdit {
   protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
-    void focusInEvent(QFocusEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
   private:
     void FrameChange();

@@ -14,7 +14,9 @@ constexpr int kButtonWidth = 15;
 }
 
 TVirtualCombo::TVirtualCombo(QWidget* Parent)
-    : QLineEdit(Parent), Button_(new TComboDropButton(this)), List_(new TVirtualListBox(this)) {
+    : TNavigatorEdit(Parent),
+      Button_(new TComboDropButton(this)),
+      List_(new TVirtualListBox(this)) {
     setFrame(false);
     List_->SetDropButton(Button_);
     connect(Button_, &TComboDropButton::Clicked, this, [this] { Controller_.ButtonClick(); });
@@ -125,17 +127,6 @@ void TVirtualCombo::keyPressEvent(QKeyEvent* Event) {
 void TVirtualCombo::resizeEvent(QResizeEvent* Event) {
     QLineEdit::resizeEvent(Event);
     PlaceDropButton(*this, *Button_, kButtonWidth);
-}
-
-void TVirtualCombo::focusInEvent(QFocusEvent* Event) {
-    QLineEdit::focusInEvent(Event);
-    if (Event->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-}
-
-void TVirtualCombo::mouseDoubleClickEvent(QMouseEvent*) {
-    setFocus();
-    selectAll();
 }
 
 void CloseVirtualComboList(TVirtualCombo& Combo) {

@@ -5,9 +5,9 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QLineEdit>
 #include <memory>
 
+#include "shell/Controls/ComboPopups.h"
 #include "shell/Core/VirtualComboControllers.h"
 
 namespace orinthe {
@@ -15,7 +15,7 @@ namespace orinthe {
 class TComboDropButton;
 class TVirtualListBox;
 
-class TVirtualCombo : public QLineEdit, private IVirtualComboView {
+class TVirtualCombo : public TNavigatorEdit, private IVirtualComboView {
     Q_OBJECT
   public:
     explicit TVirtualCombo(QWidget* Parent = nullptr);
@@ -41,8 +41,6 @@ class TVirtualCombo : public QLineEdit, private IVirtualComboView {
   protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
-    void focusInEvent(QFocusEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
   private:
     std::string Text() override;
