@@ -40,25 +40,44 @@ struct ComboWindow {
             Frame()->BoxOrigin() + QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         QTest::mouseClick(Frame(), Qt::LeftButton, {}, at);
     }
+    // Walks the grid to the cell that reads Text with the arrow keys, then chooses it with
+    // Enter. The keys reach the pop-up, as the platform delivers them while it shows.
+    void KeyToCell(const std::string& text) {
+        const auto& cells = Frame()->Model().Cells();
+        const auto it = std::find(cells.begin(), cells.end(), text);
+        ASSERT_NE(it, cells.end()) << text;
+        const auto index = static_cast<int32_t>(it - cells.begin());
+        QWidget* picker = Combo->Picker();
+        if (!Frame()->KeyCellHot()) QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_EQ(Frame()->HotCell(), 0) << text;
+        for (int32_t i = 0; i < index / TDrillDownModel::RowsPerColumn; ++i)
+            QTest::keyClick(picker, Qt::Key_Right);
+        for (int32_t i = 0; i < index % TDrillDownModel::RowsPerColumn; ++i)
+            QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_EQ(Frame()->HotCell(), index) << text;
+        QTest::keyClick(picker, Qt::Key_Return);
+    }
     QWidget Window;
     TScriptureCombo* Combo;
     QPushButton* Other;
 };
 
+// The cells chosen in turn, at a font size (0: the default), and the text they give.
+struct PickCase {
+    int points;
+    std::vector<std::string> cells;
+    const char* text;
+};
+const PickCase kPicks[] = {
+    {0, {"Jude", ":5"}, "Jude 1:5"},
+    {0, {"Psalms", "119", ":176"}, "Psalms 119:176"},
+    {0, {"Rev", "22", ":21"}, "Revelation 22:21"},
+    {28, {"Psalms", "119", ":176"}, "Psalms 119:176"},
+    {28, {"Rev", "22", ":21"}, "Revelation 22:21"},
+};
+
 TEST(ScriptureCombo, PickingWithTheMouseAtAnyFontSize) {
-    struct Case {
-        int points;
-        std::vector<std::string> cells;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, {"Jude", ":5"}, "Jude 1:5"},
-        {0, {"Psalms", "119", ":176"}, "Psalms 119:176"},
-        {0, {"Rev", "22", ":21"}, "Revelation 22:21"},
-        {28, {"Psalms", "119", ":176"}, "Psalms 119:176"},
-        {28, {"Rev", "22", ":21"}, "Revelation 22:21"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kPicks) {
         ComboWindow w(c.points);
         QSignalSpy navigated(w.Combo, &TScriptureCombo::Navigated);
         QTest::mouseClick(w.Combo->DropButton(), Qt::LeftButton);
@@ -68,6 +87,52 @@ TEST(ScriptureCombo, PickingWithTheMouseAtAnyFontSize) {
         EXPECT_FALSE(w.Combo->IsDropped());
         EXPECT_EQ(navigated.count(), 1);
     }
+}
+
+TEST(ScriptureCombo, PickingWithKeysAloneAtAnyFontSize) {
+    for (const auto& c : kPicks) {
+        ComboWindow w(c.points);
+        QSignalSpy navigated(w.Combo, &TScriptureCombo::Navigated);
+        w.Combo->setFocus();
+        QTest::keyClick(w.Combo, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(w.Combo->IsDropped());
+        for (const auto& cell : c.cells) {
+            w.KeyToCell(cell);
+            EXPECT_EQ(w.Combo->IsDropped(), &cell != &c.cells.back()) << cell;
+        }
+        EXPECT_EQ(w.Combo->text().toStdString(), c.text);
+        EXPECT_EQ(navigated.count(), 1);
+    }
+}
+
+TEST(ScriptureCombo, GridKeysLeaveTheEditKeysAlone) {
+    ComboWindow w;
+    w.Combo->setFocus();
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    ASSERT_TRUE(w.Combo->IsDropped());
+    QWidget* picker = w.Combo->Picker();
+    // Before Up or Down, Left, Right and Backspace edit the text.
+    QTest::keyClicks(picker, QStringLiteral("Jn"));
+    QTest::keyClick(picker, Qt::Key_Left);
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("n"));
+    EXPECT_EQ(w.Frame()->HotCell(), -1);
+    // Walking the grid: Backspace backs up, the next grid starts at its first cell.
+    w.KeyToCell("Gen");
+    w.KeyToCell("3");
+    EXPECT_EQ(w.Frame()->Model().DisplayText(), "Genesis 3");
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsChapters);
+    EXPECT_EQ(w.Frame()->HotCell(), 0);
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("n"));
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
+    QTest::keyClick(picker, Qt::Key_Backspace);  // "Close"
+    EXPECT_FALSE(w.Combo->IsDropped());
+    // A new drop-down starts without a key cell.
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    EXPECT_EQ(w.Frame()->HotCell(), -1);
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
 }
 
 TEST(ScriptureCombo, EnterWithOnlyABookAndTypingWhileThePickerShows) {

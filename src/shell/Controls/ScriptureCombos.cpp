@@ -124,8 +124,46 @@ void TScriptureCombo::FrameChange() {
     Navigate();
 }
 
+bool TScriptureCombo::PickerKey(int Key) {
+    TDrillDownFrame& frame = *Picker_->Frame();
+    const bool keyCell = frame.KeyCellHot();
+    switch (Key) {
+        case Qt::Key_Up:
+            frame.MoveHotCell(TCellMove::cmUp);
+            return true;
+        case Qt::Key_Down:
+            frame.MoveHotCell(TCellMove::cmDown);
+            return true;
+        case Qt::Key_Left:
+            if (keyCell) frame.MoveHotCell(TCellMove::cmLeft);
+            return keyCell;
+        case Qt::Key_Right:
+            if (keyCell) frame.MoveHotCell(TCellMove::cmRight);
+            return keyCell;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return frame.ChooseHotCell();
+        case Qt::Key_Backspace:
+            if (keyCell) frame.BackUp();
+            return keyCell;
+        default:
+            return false;
+    }
+}
+
 void TScriptureCombo::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Escape && IsDropped()) CloseUp();
+    const bool altDown = Event->key() == Qt::Key_Down && (Event->modifiers() & Qt::AltModifier);
+    if (!IsDropped() && (Event->key() == Qt::Key_F4 || altDown)) {
+        DropDown();
+        Event->accept();
+        return;
+    }
+    if (IsDropped() && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        PickerKey(Event->key())) {
+        Event->accept();
+        return;
+    }
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
         if (IsDropped()) {
             const std::string text = Picker_->Frame()->Model().EnterText();

@@ -1,6 +1,8 @@
 // The scripture navigator: a one-line edit for a reference with a drop button that opens the
 // "Select Scripture" picker. Choosing a verse puts the reference into the edit and fires
 // Navigate; Enter fires it with whatever was typed. The combo does not read the reference.
+// F4 or Alt+Down opens the picker. While it shows, Up and Down walk its grid (then Left and
+// Right too), Enter chooses the cell walked to and Backspace backs up; other keys edit the text.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -63,6 +65,8 @@ class TScriptureCombo : public TNavigatorEdit {
 
   private:
     void FrameChange();
+    // A key for the picker's grid; true when it is taken.
+    bool PickerKey(int Key);
     void PlacePicker();
 
     TComboDropButton* Button_;
