@@ -18,13 +18,22 @@ std::vector<std::string> Numbered(int n) {
     return items;
 }
 
+// A shown window holding one virtual combo.
+struct ComboWindow {
+    ComboWindow() {
+        Combo = new TVirtualCombo(&Window);
+        Combo->resize(200, 22);
+        Window.resize(300, 60);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+    QWidget Window;
+    TVirtualCombo* Combo;
+};
+
 TEST(VirtualCombo, AHugeListOpensAskingOnlyForAPage) {
-    QWidget window;
-    auto* combo = new TVirtualCombo(&window);
-    combo->resize(200, 22);
-    window.resize(300, 60);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ComboWindow w;
+    TVirtualCombo* combo = w.Combo;
     auto manager = std::make_shared<test::TFakeListManager>(Numbered(100000));
     combo->SetListManager(manager);
     combo->Controller().SpaceSelects = false;  // the item texts hold spaces
@@ -63,12 +72,8 @@ TEST(VirtualListBox, DraggingOutsideTheRowsStepsOneRowAtATime) {
     };
     const Case cases[] = {{0, 5, +1}, {50, 53, -1}, {92, 96, +1}};
     for (const auto& c : cases) {
-        QWidget window;
-        auto* combo = new TVirtualCombo(&window);
-        combo->resize(200, 22);
-        window.resize(300, 60);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ComboWindow w;
+        TVirtualCombo* combo = w.Combo;
         combo->SetListManager(std::make_shared<test::TFakeListManager>(Numbered(100)));
         QTest::mouseClick(combo->DropButton(), Qt::LeftButton);
         TVirtualListBox& list = *combo->List();
