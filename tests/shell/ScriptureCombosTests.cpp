@@ -189,19 +189,40 @@ TEST(ScriptureCombo, AClickElsewhereClosesThePickerAClickInsideDoesNot) {
     EXPECT_FALSE(w.Combo->IsDropped());
 }
 
+// Pixels darker than the grid's background inside Area: the cell texts.
+int DarkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 100) ++dark;
+    return dark;
+}
+
 TEST(ScriptureCombo, ThePickerShowsItsVerseGrid) {
     ComboWindow w;
     w.Combo->DropDown();
     w.ClickCell("John");
     w.ClickCell("3");
-    const QImage image = w.Combo->Picker()->grab().toImage();
+    TDrillDownWindow* picker = w.Combo->Picker();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    // The box inside its frame line, in the picker's coordinates.
+    const QRect box(w.Frame()->pos() + w.Frame()->BoxOrigin(),
+                    QSize(w.Frame()->Model().BoxWidth(), w.Frame()->Model().BoxHeight()));
+    const QImage image = picker->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 100) ++dark;
-    EXPECT_GT(dark, 200);  // frame lines and the 36 verse numbers
-    if (const char* out = std::getenv("ORINTHE_SHOT")) image.save(QString::fromUtf8(out));
+    EXPECT_GT(DarkPixels(image, box), 200);  // the 36 verse numbers
+
+    // What the screen shows where the picker lies (a real one under Xvfb).
+    const QRect onScreen = picker->geometry().translated(-picker->screen()->geometry().topLeft());
+    QImage shot;
+    const bool painted = QTest::qWaitFor([&] {
+        shot = picker->screen()
+                   ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                   .toImage();
+        return DarkPixels(shot, box) > 200;
+    });
+    EXPECT_TRUE(painted) << shot.width() << "x" << shot.height();
+    if (const char* out = std::getenv("ORINTHE_SHOT")) shot.save(QString::fromUtf8(out));
 }
 
 }  // namespace
