@@ -16,30 +16,6 @@ namespace orinthe {
 
 class TDrillDownWindow;
 
-// The drop button at the right end of a navigator's edit, painted by the style.
-class TComboDropButton : public QWidget {
-    Q_OBJECT
-  public:
-    explicit TComboDropButton(QWidget* Parent);
-  signals:
-    void Clicked();
-
-  protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
-
-  private:
-    bool Tracking_ = false;
-    bool Pressed_ = false;
-};
-
-// Places Button over the right end of Edit at full height, Width wide, and keeps the text out
-// from under it.
-void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width);
-
 class TScriptureCombo : public TNavigatorEdit {
     Q_OBJECT
     Q_PROPERTY(bool IsDropped READ IsDropped WRITE SetDropped)
