@@ -198,6 +198,22 @@ int DarkPixels(const QImage& image, const QRect& area) {
     return dark;
 }
 
+TEST(ScriptureCombo, LosingTheFocusClosesThePicker) {
+    ComboWindow w;
+    w.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Window));
+    w.Combo->setFocus();
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    ASSERT_TRUE(w.Combo->IsDropped());
+    QTest::keyClick(w.Combo->Picker(), Qt::Key_Tab);
+    EXPECT_FALSE(w.Combo->IsDropped());
+    EXPECT_TRUE(w.Other->hasFocus());
+    w.Combo->DropDown();
+    ASSERT_TRUE(w.Combo->IsDropped());
+    w.Other->setFocus();
+    EXPECT_FALSE(w.Combo->IsDropped());
+}
+
 TEST(ScriptureCombo, ThePickerShowsItsVerseGrid) {
     ComboWindow w;
     w.Combo->DropDown();

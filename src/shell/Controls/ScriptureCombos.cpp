@@ -131,6 +131,12 @@ void TScriptureCombo::resizeEvent(QResizeEvent* Event) {
     PlaceDropButton(*this, *Button_, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
+void TScriptureCombo::focusOutEvent(QFocusEvent* Event) {
+    TNavigatorEdit::focusOutEvent(Event);
+    // Opening the picker takes the focus for the pop-up; any other loss closes it.
+    if (Event->reason() != Qt::PopupFocusReason) CloseUp();
+}
+
 void CloseScriptureDropDown(TScriptureCombo& Combo) {
     Combo.CloseUp();
 }

@@ -38,6 +38,7 @@ class TScriptureCombo : public TNavigatorEdit {
   protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
 
   private:
     void FrameChange();
