@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
 
 #include <map>
@@ -167,6 +168,334 @@ TEST_F(Toolbars, CommandSetsKeepOrderAndShareOnePicturePerName) {
     EXPECT_EQ(set->FindCommand("OPENCMD")->Hint(), "Open...");
     EXPECT_EQ(set->FindCommand("closecmd"), nullptr);
     EXPECT_EQ(Manager.CreateCommandSet("Other"), nullptr);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(Toolbars, LayoutHidesForGoodMovesAndKeepsTheBlanksGap) {
+    Bar->show();  // resizes reach a shown widget at once
+    Bar->resize(2000, 26);
+    QWidget* verse = Bar->FindItem("Verse");
+    QWidget* gap = Bar->FindItem("Gap");
+    EXPECT_EQ(gap->x(), verse->x() + verse->width() + 2 + 2);
+    EXPECT_EQ(Bar->FindItem("SyncBtn")->x(), gap->x() + gap->width() + 2);
+    EXPECT_EQ(Bar->Chevron()->parentWidget(), nullptr);  // everything fits
+
+    Bar->MoveItemAfter("sub", "DATE");
+    QWidget* date = Bar->FindItem("Date");
+    EXPECT_EQ(Bar->FindItem("Sub")->x(), date->x() + date->width() + 2);
+
+    Bar->HideItem("SyncBtn");
+    Bar->resize(3000, 26);
+    EXPECT_FALSE(Bar->FindItem("SyncBtn")->isVisibleTo(Bar.get()));
+    Bar->MoveItemAfter("SyncBtn", "Grab");  // hidden for good stays hidden
+    EXPECT_FALSE(Bar->FindItem("SyncBtn")->isVisibleTo(Bar.get()));
+    EXPECT_EQ(Bar->FindItem("OtherSync")->x(), gap->x() + gap->width() + 2);
+}
+
+TEST_F(Toolbars, ChevronCollectsWhatDoesNotFit) {
+    Bar->show();
+    Bar->resize(2000, 26);
+    QWidget* words = Bar->FindItem("Words");
+    // Just wide enough for everything up to the captioned button.
+    Bar->resize(words->x() + words->width() + 4, 26);
+    EXPECT_EQ(Bar->Chevron()->parentWidget(), Bar.get());
+    EXPECT_TRUE(Bar->Chevron()->isVisibleTo(Bar.get()));
+    ASSERT_FALSE(Bar->HiddenItems().empty());
+    EXPECT_EQ(Bar->HiddenItems().back().data(), Bar->FindItem("Title"));
+    for (const auto& item : Bar->HiddenItems()) EXPECT_FALSE(item->isVisibleTo(Bar.get()));
+    // Nothing visible reaches under the chevron.
+    for (QWidget* child : Bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != Bar->Chevron() && child->isVisibleTo(Bar.get()))
+            EXPECT_LT(child->x() + child->width(), Bar->Chevron()->x()) << child->objectName().toStdString();
+    EXPECT_EQ(Bar->Chevron()->height(), Bar->FindItem("SyncBtn")->height());
+}
+
+// Mouse events straight to the button.
+void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+TEST(ImageButton, MouseSequences) {
+    enum Step { Press, Move, Release };
+    const QPoint main(5, 10), arrow(25, 10), outside(60, 10);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, QPoint>> steps;
+        bool twoState;
+        bool enabled;
+        int clicks, menuClicks;
+        TButtonState state;
+    } cases[] = {
+        {"click", {{Press, main}, {Release, main}}, false, true, 1, 0, bsUp},
+        {"drag out", {{Press, main}, {Move, outside}, {Release, outside}}, false, true, 0, 0, bsUp},
+        {"drag out and back in", {{Press, main}, {Move, outside}, {Move, main}, {Release, main}},
+         false, true, 1, 0, bsUp},
+        {"main part to arrow part", {{Press, main}, {Release, arrow}}, false, true, 0, 0, bsUp},
+        {"arrow part to main part", {{Press, arrow}, {Release, main}}, false, true, 0, 0, bsUp},
+        {"arrow", {{Press, arrow}, {Release, arrow}}, false, true, 0, 1, bsUp},
+        {"two-state", {{Press, main}, {Release, main}}, true, true, 1, 0, bsDown},
+        {"two-state twice", {{Press, main}, {Release, main}, {Press, main}, {Release, main}}, true,
+         true, 2, 0, bsUp},
+        {"disabled", {{Press, main}, {Release, main}, {Press, arrow}, {Release, arrow}}, true,
+         false, 0, 0, bsUp},
+    };
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    for (const auto& c : cases) {
+        QWidget window;
+        auto* button = new TImageButton(&window);
+        button->SetPicture(picture);
+        button->SetMenuButton(true);
+        button->SetTwoState(c.twoState);
+        button->setEnabled(c.enabled);
+        ASSERT_EQ(button->size(), QSize(30, 20));
+        int clicks = 0, menuClicks = 0;
+        button->OnClick = [&](TImageButton*) { ++clicks; };
+        button->OnMenuClick = [&](TImageButton*) { ++menuClicks; };
+        for (const auto& [step, at] : c.steps) {
+            if (step == Press) Send(button, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            if (step == Move) Send(button, QEvent::MouseMove, at, Qt::LeftButton);
+            if (step == Release) Send(button, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        EXPECT_EQ(menuClicks, c.menuClicks) << c.name;
+        EXPECT_EQ(button->State(), c.state) << c.name;
+        EXPECT_FALSE(button->PressedMain() || button->PressedArrow()) << c.name;
+    }
+}
+
+TEST(ImageButton, PressedLookFollowsThePointer) {
+    TImageButton button;
+    button.resize(22, 20);
+    Send(&button, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    EXPECT_TRUE(button.PressedMain());
+    Send(&button, QEvent::MouseMove, {50, 5}, Qt::LeftButton);
+    EXPECT_FALSE(button.PressedMain());
+    Send(&button, QEvent::MouseMove, {6, 6}, Qt::LeftButton);
+    EXPECT_TRUE(button.PressedMain());
+    // Disabled before the release: not left drawn pressed.
+    button.setEnabled(false);
+    EXPECT_FALSE(button.PressedMain());
+}
+
+TEST(ImageButton, PaintsTheLookOfItsState) {
+    // A corner pixel, outside the picture.
+    auto corner = [](TImageButton& b) { return b.grab().toImage().pixelColor(3, 3); };
+    const QColor colour(200, 210, 230);
+    struct Case {
+        const char* name;
+        bool hover;
+        TButtonState state;
+        TRgb expected;
+    };
+    TImageButton probe;
+    probe.SetColor(colour);
+    const TButtonColours colours = probe.Colours();
+    const Case cases[] = {
+        {"up", false, bsUp, ToRgb(colour)},
+        {"hovered up", true, bsUp, colours.Hot},
+        {"hovered down", true, bsDown, colours.HotDown},
+        {"resting down", false, bsDown, colours.HotDown},
+    };
+    for (const auto& c : cases) {
+        TImageButton button;
+        button.SetColor(colour);
+        button.SetState(c.state);
+        if (c.hover) {
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QCoreApplication::sendEvent(&button, &enter);
+        }
+        EXPECT_EQ(ToRgb(corner(button)), c.expected) << c.name;
+    }
+    // The sunken edge of the resting-down look.
+    TImageButton down;
+    down.SetColor(colour);
+    down.SetState(bsDown);
+    EXPECT_EQ(ToRgb(down.grab().toImage().pixelColor(0, 5)), colours.Shadow);
+}
+
+TEST(ImageButton, OnWhiteTheHoverIsSkyBlueAndDownIsTheTooltipColour) {
+    TImageButton button;
+    button.SetColor(Qt::white);
+    EXPECT_EQ(button.Colours().Hot, ShiftLuminance(kSkyBlue, 30));
+    EXPECT_EQ(button.Colours().HotDown, ToRgb(button.palette().color(QPalette::ToolTipBase)));
+}
+
+}  // namespace
+}  // namespace orinthe
+
+#include <QMenu>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "shell/Toolbars/ChevronManagers.h"
+
+namespace orinthe {
+namespace {
+
+const char* const kRow = R"(<resources><toolbar name="Row" height="26"><contents>
+    <item name="A"><kind>ImageButton</kind><image>P</image><hint>First</hint></item>
+    <item name="Label"><kind>Label</kind><caption>Between</caption></item>
+    <item name="B"><kind>ImageButton</kind><image>P</image><hint>Second</hint>
+      <twostate>true</twostate></item>
+    <item name="C"><kind>ImageButton</kind><image>P</image><hint>Third</hint></item>
+    <item name="D"><kind>ImageButton</kind><image>P</image><hint>Fourth</hint></item>
+  </contents></toolbar></resources>)";
+
+struct TMenuSeen {
+    std::vector<std::string> Texts;
+    std::vector<bool> Checked, Enabled;
+};
+
+// Once the menu shows: notes its items and chooses the one with Text (none: closes it).
+void ChooseInMenu(TMenuSeen& seen, const std::string& text) {
+    QTimer::singleShot(0, [&seen, text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* choice = nullptr;
+        for (QAction* a : menu->actions()) {
+            seen.Texts.push_back(a->text().toStdString());
+            seen.Checked.push_back(a->isChecked());
+            seen.Enabled.push_back(a->isEnabled());
+            if (a->text().toStdString() == text) choice = a;
+        }
+        if (!choice) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(choice);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+class ChevronMenu : public ::testing::Test {
+  protected:
+    ChevronMenu() {
+        Bar = Manager.CreateToolbar("row");
+        Bar->show();
+        Bar->resize(500, 26);
+        // Room for A and the label only.
+        QWidget* b = Bar->FindItem("B");
+        Bar->resize(b->x() + 20 + 8 + 4, 26);
+    }
+    ~ChevronMenu() override { delete Bar.data(); }
+    std::shared_ptr<TCountingPictures> Pictures = std::make_shared<TCountingPictures>();
+    TToolbarManager Manager{"/test/", ReadToolbarDefinitions(kRow, "row.xml"), Pictures};
+    QPointer<TUIToolbar> Bar;
+};
+
+TEST_F(ChevronMenu, ListsOnlyTheHiddenImageButtonsAsTheyAre) {
+    ASSERT_TRUE(Bar->Chevron()->isVisibleTo(Bar));
+    EXPECT_FALSE(Bar->FindItem("B")->isVisibleTo(Bar));
+    Bar->FindButton("B")->SetState(bsDown);
+    Bar->SetItemEnabled("D", false);
+    std::vector<std::string> clicked;
+    Bar->OnButtonClick = [&](TImageButton* sender) { clicked.push_back(sender->Name()); };
+    TMenuSeen seen;
+    ChooseInMenu(seen, "Second");
+    QTest::mouseClick(Bar->Chevron(), Qt::LeftButton);
+    EXPECT_EQ(seen.Texts, (std::vector<std::string>{"Second", "Third", "Fourth"}));
+    EXPECT_EQ(seen.Checked, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(seen.Enabled, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(clicked, std::vector<std::string>{"B"});
+    EXPECT_EQ(Bar->FindButton("B")->State(), bsUp);  // the click toggles it
+}
+
+TEST_F(ChevronMenu, AClickThatFreesTheToolbarRunsClean) {
+    Bar->OnButtonClick = [this](TImageButton*) { delete Bar.data(); };
+    TMenuSeen seen;
+    ChooseInMenu(seen, "Third");
+    QTest::mouseClick(Bar->Chevron(), Qt::LeftButton);
+    EXPECT_TRUE(Bar.isNull());
+    EXPECT_EQ(seen.Texts.size(), 3u);
+}
+
+TEST_F(ChevronMenu, ClosedWithoutChoiceClicksNothing) {
+    int clicks = 0;
+    Bar->OnButtonClick = [&](TImageButton*) { ++clicks; };
+    TMenuSeen seen;
+    ChooseInMenu(seen, "");
+    QTest::mouseClick(Bar->Chevron(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(seen.Texts.size(), 3u);
+}
+
+TEST(ChevronManager, HidesWhatDoesNotFitAndUnregisters) {
+    QWidget panel;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::green);
+    std::vector<TImageButton*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new TImageButton(&panel);
+        b->SetPicture(picture);
+        b->move(22 * i, 2);
+        b->SetHint("Button " + std::to_string(i));
+        buttons.push_back(b);
+    }
+    panel.show();
+    panel.resize(88, 24);
+    RegisterChevronPanel(&panel);
+    TChevronManager* manager = FindChevronManager(&panel);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(panel.palette().color(QPalette::Window), WorkspaceTintColor(220));
+    EXPECT_EQ(manager->Chevron()->parentWidget(), nullptr);
+    panel.resize(87, 24);
+    EXPECT_TRUE(buttons[1]->isVisibleTo(&panel));
+    EXPECT_FALSE(buttons[2]->isVisibleTo(&panel));
+    EXPECT_FALSE(buttons[3]->isVisibleTo(&panel));
+    EXPECT_EQ(manager->Chevron()->parentWidget(), &panel);
+    EXPECT_EQ(manager->Chevron()->x(), 87 - 20 - 4);
+    TMenuSeen seen;
+    ChooseInMenu(seen, "");
+    QTest::mouseClick(manager->Chevron(), Qt::LeftButton);
+    EXPECT_EQ(seen.Texts, (std::vector<std::string>{"Button 2", "Button 3"}));
+    UnregisterChevronPanel(&panel);
+    EXPECT_EQ(FindChevronManager(&panel), nullptr);
+    UnregisterChevronPanel(&panel);  // again: nothing
+}
+
+TEST(GrabHandle, DotGrid) {
+    QPalette palette;
+    const QImage dots = GrabHandleDots(Qt::white, palette);
+    EXPECT_EQ(dots.size(), QSize(10, 19));
+    EXPECT_EQ(dots.pixelColor(0, 0), QColor(Qt::white));
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 6; ++r) {
+            EXPECT_EQ(dots.pixel(3 * c + 1, 3 * r + 1), palette.color(QPalette::Light).rgb());
+            EXPECT_EQ(dots.pixel(3 * c + 2, 3 * r + 2), palette.color(QPalette::Shadow).rgb());
+        }
+    EXPECT_EQ(dots.pixelColor(9, 18), QColor(Qt::white));
+    TGrabHandle handle;
+    EXPECT_EQ(handle.size(), QSize(10, 24));
+}
+
+TEST(ShippedToolbars, EveryToolbarAndCommandSetBuildsWithItsPictures) {
+    const std::string folder =
+        std::filesystem::path(ORINTHE_PROGRAM).parent_path().string() + "/resources/";
+    TToolbarManager manager(folder);
+    for (const auto& def : manager.Definitions().Toolbars) {
+        std::unique_ptr<TUIToolbar> toolbar;
+        ASSERT_NO_THROW(toolbar.reset(manager.CreateToolbar(def.Name))) << def.Name;
+        ASSERT_NE(toolbar, nullptr) << def.Name;
+        for (const auto& item : def.Contents)
+            if (!item.Image.empty())
+                EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture()) << def.Name << "." << item.Name;
+    }
+    for (const auto& def : manager.Definitions().CommandSets) {
+        std::unique_ptr<TUICommandSet> set;
+        ASSERT_NO_THROW(set = manager.CreateCommandSet(def.Name)) << def.Name;
+        for (int i = 0; i < set->Count(); ++i)
+            EXPECT_FALSE(set->Image(set->Commands(i)).isNull()) << def.Name << "." << set->Commands(i).Name();
+    }
+    EXPECT_FALSE(manager.Pictures().LoadPicture("ToolbarChevron").isNull());
 }
 
 }  // namespace
