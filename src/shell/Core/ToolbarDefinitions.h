@@ -11,18 +11,20 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/Containers/GlobalTypes.h"
+
 namespace orinthe {
 
 // A document that cannot be used: not well-formed, without its document element, or with a
-// required value missing or not a number. The message names the file or the toolbar.
-class EToolbarDefinitionError : public std::runtime_error {
+// required value missing or not a number; also a picture that cannot be loaded. The message
+// names the file, the toolbar or the picture.
+class EToolbarDefinitionError : public EInternalException {
   public:
-    explicit EToolbarDefinitionError(const std::string& message) : std::runtime_error(message) {}
+    explicit EToolbarDefinitionError(const std::string& message) : EInternalException(message) {}
 };
 
 // The nine item kinds, in the order of their table (the layout takes the first row whose control
