@@ -500,3 +500,44 @@ TEST(ShippedToolbars, EveryToolbarAndCommandSetBuildsWithItsPictures) {
 
 }  // namespace
 }  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(GrabHandle, ADragStartsPastTheDragDistanceAndAStillPressClicks) {
+    TGrabHandle handle;
+    int starts = 0, clicks = 0;
+    handle.OnStartDrag = [&](TGrabHandle*) -> QMimeData* {
+        ++starts;
+        return nullptr;  // no drag after all
+    };
+    handle.OnClick = [&](TGrabHandle*) { ++clicks; };
+    const int far = QApplication::startDragDistance() + 2;
+    Send(&handle, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    Send(&handle, QEvent::MouseMove, {6, 5}, Qt::LeftButton);
+    EXPECT_EQ(starts, 0);
+    Send(&handle, QEvent::MouseMove, {5, 5 + far}, Qt::LeftButton);
+    EXPECT_EQ(starts, 1);
+    Send(&handle, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    EXPECT_EQ(clicks, 0);
+    Send(&handle, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    Send(&handle, QEvent::MouseButtonRelease, {5, 6}, Qt::NoButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST_F(Toolbars, NavigatorSettingsReachTheCombos) {
+    auto* combo = qobject_cast<TVirtualCombo*>(Bar->FindItem("Navigator"));
+    Bar->SetAllowedChars(ScriptureNavigatorChars());
+    EXPECT_TRUE(combo->Controller().AllowedChars.test(':'));
+    EXPECT_FALSE(combo->Controller().AllowedChars.test('a'));
+    Bar->SetSpaceSelects(false);
+    EXPECT_FALSE(combo->Controller().SpaceSelects);
+    std::vector<std::string> navigated;
+    Bar->OnNavigate = [&](QWidget* sender) { navigated.push_back(sender->objectName().toStdString()); };
+    emit qobject_cast<TScriptureCombo*>(Bar->FindItem("Verse"))->Navigated();
+    EXPECT_EQ(navigated, std::vector<std::string>{"Verse"});
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -48,6 +48,12 @@ int32_t ToolbarKindRowOf(const QWidget* control) {
     return -1;
 }
 
+std::bitset<256> ScriptureNavigatorChars() {
+    std::bitset<256> chars;
+    for (unsigned char c : std::string_view(" .0123456789:")) chars.set(c);
+    return chars;
+}
+
 // TToolbarShape --------------------------------------------------------------------------------
 
 TToolbarShape::TToolbarShape(bool visibleBar, QWidget* parent) : QWidget(parent), FBar(visibleBar) {
