@@ -209,9 +209,11 @@ TEST_F(Toolbars, ChevronCollectsWhatDoesNotFit) {
     EXPECT_EQ(Bar->HiddenItems().back().data(), Bar->FindItem("Title"));
     for (const auto& item : Bar->HiddenItems()) EXPECT_FALSE(item->isVisibleTo(Bar.get()));
     // Nothing visible reaches under the chevron.
-    for (QWidget* child : Bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != Bar->Chevron() && child->isVisibleTo(Bar.get()))
-            EXPECT_LT(child->x() + child->width(), Bar->Chevron()->x()) << child->objectName().toStdString();
+    for (QWidget* child : Bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == Bar->Chevron() || !child->isVisibleTo(Bar.get())) continue;
+        EXPECT_LT(child->x() + child->width(), Bar->Chevron()->x())
+            << child->objectName().toStdString();
+    }
     EXPECT_EQ(Bar->Chevron()->height(), Bar->FindItem("SyncBtn")->height());
 }
 
@@ -485,9 +487,10 @@ TEST(ShippedToolbars, EveryToolbarAndCommandSetBuildsWithItsPictures) {
         std::unique_ptr<TUIToolbar> toolbar;
         ASSERT_NO_THROW(toolbar.reset(manager.CreateToolbar(def.Name))) << def.Name;
         ASSERT_NE(toolbar, nullptr) << def.Name;
-        for (const auto& item : def.Contents)
-            if (!item.Image.empty())
-                EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture()) << def.Name << "." << item.Name;
+        for (const auto& item : def.Contents) {
+            if (item.Image.empty()) continue;
+            EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture()) << def.Name << "." << item.Name;
+        }
     }
     for (const auto& def : manager.Definitions().CommandSets) {
         std::unique_ptr<TUICommandSet> set;

@@ -60,7 +60,8 @@ int32_t ItemInt(const pugi::xml_node& node, const char* name, const std::string&
 
 bool ItemBool(const pugi::xml_node& node, const char* name, const std::string& what,
               const std::string& source) {
-    const std::string_view text = xmlvalues::TrimXmlSpace(ChildText(node, name));
+    const std::string value = ChildText(node, name);
+    const std::string_view text = xmlvalues::TrimXmlSpace(value);
     if (text.empty() || SameTextNoCase(text, "false")) return false;
     if (SameTextNoCase(text, "true")) return true;
     throw EToolbarDefinitionError(source + ": the " + Quoted(name) + " of " + what + " is " +
