@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -168,6 +169,12 @@ TEST_F(Toolbars, CommandSetsKeepOrderAndShareOnePicturePerName) {
     EXPECT_EQ(set->FindCommand("OPENCMD")->Hint(), "Open...");
     EXPECT_EQ(set->FindCommand("closecmd"), nullptr);
     EXPECT_EQ(Manager.CreateCommandSet("Other"), nullptr);
+    QObject owner;
+    QAction* action = MakeCommandAction(*set, set->Commands(0), &owner);
+    EXPECT_EQ(action->text(), "New");
+    EXPECT_EQ(action->objectName(), "newcmd");
+    EXPECT_FALSE(action->icon().isNull());
+    EXPECT_TRUE(MakeCommandAction(*set, set->Commands(1), &owner)->icon().isNull());
 }
 
 }  // namespace
@@ -184,6 +191,10 @@ TEST_F(Toolbars, LayoutHidesForGoodMovesAndKeepsTheBlanksGap) {
     EXPECT_EQ(gap->x(), verse->x() + verse->width() + 2 + 2);
     EXPECT_EQ(Bar->FindItem("SyncBtn")->x(), gap->x() + gap->width() + 2);
     EXPECT_EQ(Bar->Chevron()->parentWidget(), nullptr);  // everything fits
+
+    TImageButton* words = Bar->FindButton("Words");
+    EXPECT_EQ(words->width(), words->fontMetrics().horizontalAdvance("Words") + 8);
+    EXPECT_EQ(words->CaptionWidth(), words->width());
 
     Bar->MoveItemAfter("sub", "DATE");
     QWidget* date = Bar->FindItem("Date");
