@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QApplication>
 #include <QTest>
 
 #include <map>
@@ -248,16 +248,31 @@ TEST(ImageButton, MouseSequences) {
     } cases[] = {
         {"click", {{Press, main}, {Release, main}}, false, true, 1, 0, bsUp},
         {"drag out", {{Press, main}, {Move, outside}, {Release, outside}}, false, true, 0, 0, bsUp},
-        {"drag out and back in", {{Press, main}, {Move, outside}, {Move, main}, {Release, main}},
-         false, true, 1, 0, bsUp},
+        {"drag out and back in",
+         {{Press, main}, {Move, outside}, {Move, main}, {Release, main}},
+         false,
+         true,
+         1,
+         0,
+         bsUp},
         {"main part to arrow part", {{Press, main}, {Release, arrow}}, false, true, 0, 0, bsUp},
         {"arrow part to main part", {{Press, arrow}, {Release, main}}, false, true, 0, 0, bsUp},
         {"arrow", {{Press, arrow}, {Release, arrow}}, false, true, 0, 1, bsUp},
         {"two-state", {{Press, main}, {Release, main}}, true, true, 1, 0, bsDown},
-        {"two-state twice", {{Press, main}, {Release, main}, {Press, main}, {Release, main}}, true,
-         true, 2, 0, bsUp},
-        {"disabled", {{Press, main}, {Release, main}, {Press, arrow}, {Release, arrow}}, true,
-         false, 0, 0, bsUp},
+        {"two-state twice",
+         {{Press, main}, {Release, main}, {Press, main}, {Release, main}},
+         true,
+         true,
+         2,
+         0,
+         bsUp},
+        {"disabled",
+         {{Press, main}, {Release, main}, {Press, arrow}, {Release, arrow}},
+         true,
+         false,
+         0,
+         0,
+         bsUp},
     };
     QPixmap picture(16, 16);
     picture.fill(Qt::red);
@@ -500,14 +515,16 @@ TEST(ShippedToolbars, EveryToolbarAndCommandSetBuildsWithItsPictures) {
         ASSERT_NE(toolbar, nullptr) << def.Name;
         for (const auto& item : def.Contents) {
             if (item.Image.empty()) continue;
-            EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture()) << def.Name << "." << item.Name;
+            EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture())
+                << def.Name << "." << item.Name;
         }
     }
     for (const auto& def : manager.Definitions().CommandSets) {
         std::unique_ptr<TUICommandSet> set;
         ASSERT_NO_THROW(set = manager.CreateCommandSet(def.Name)) << def.Name;
         for (int i = 0; i < set->Count(); ++i)
-            EXPECT_FALSE(set->Image(set->Commands(i)).isNull()) << def.Name << "." << set->Commands(i).Name();
+            EXPECT_FALSE(set->Image(set->Commands(i)).isNull())
+                << def.Name << "." << set->Commands(i).Name();
     }
     EXPECT_FALSE(manager.Pictures().LoadPicture("ToolbarChevron").isNull());
 }
@@ -548,7 +565,9 @@ TEST_F(Toolbars, NavigatorSettingsReachTheCombos) {
     Bar->SetSpaceSelects(false);
     EXPECT_FALSE(combo->Controller().SpaceSelects);
     std::vector<std::string> navigated;
-    Bar->OnNavigate = [&](QWidget* sender) { navigated.push_back(sender->objectName().toStdString()); };
+    Bar->OnNavigate = [&](QWidget* sender) {
+        navigated.push_back(sender->objectName().toStdString());
+    };
     emit qobject_cast<TScriptureCombo*>(Bar->FindItem("Verse"))->Navigated();
     EXPECT_EQ(navigated, std::vector<std::string>{"Verse"});
 }

@@ -106,8 +106,8 @@ TXMLToolbarType ReadToolbar(const pugi::xml_node& node, const std::string& sourc
         for (size_t i = 0; i < toolbar.Sizes.size(); ++i) {
             if (!SameTextNoCase(toolbar.Sizes[i].Kind, item.Kind)) continue;
             if (!checked[i]) {
-                const std::string what =
-                    "the size entry " + Quoted(toolbar.Sizes[i].Kind) + " of " + ToolbarName(toolbar);
+                const std::string what = "the size entry " + Quoted(toolbar.Sizes[i].Kind) +
+                                         " of " + ToolbarName(toolbar);
                 toolbar.Sizes[i].Width = RequiredInt(sizeNodes[i], "width", what, source);
                 toolbar.Sizes[i].Height = RequiredInt(sizeNodes[i], "height", what, source);
                 checked[i] = true;
@@ -139,8 +139,8 @@ TXMLResourcesType ReadToolbarDefinitions(std::string_view text, const std::strin
     pugi::xml_document xml;
     const std::string problem = xmlvalues::LoadXmlDocument(xml, text, "resources");
     if (!problem.empty())
-        throw EToolbarDefinitionError("The toolbar definitions " + source + " cannot be read: " +
-                                      problem + ".");
+        throw EToolbarDefinitionError("The toolbar definitions " + source +
+                                      " cannot be read: " + problem + ".");
     TXMLResourcesType doc;
     const pugi::xml_node root = xml.document_element();
     for (pugi::xml_node node : root.children()) {

@@ -16,8 +16,8 @@ inline constexpr int32_t kChevronWidth = 20;
 
 // One child control of a toolbar as the layout sees it.
 struct TLayoutItem {
-    int32_t KindRow = -1;      // the first kind-table row whose control class it is; -1 none
-    int32_t Left = 0;          // below 0: hidden for good
+    int32_t KindRow = -1;  // the first kind-table row whose control class it is; -1 none
+    int32_t Left = 0;      // below 0: hidden for good
     int32_t Width = 0;
     int32_t Top = 0;
     int32_t Height = 0;
