@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orinthe {
@@ -77,5 +79,10 @@ TButtonSize AdjustButtonSize(bool hasPicture, int32_t pictureWidth, int32_t pict
 // The width a captioned button needs for a text TextWidth wide; CurrentWidth without caption.
 int32_t CaptionButtonWidth(bool hasCaption, int32_t textWidth, bool menuButton,
                            int32_t currentWidth);
+
+// The text broken at spaces into lines no wider than MaxWidth (a word wider than that stands on
+// a line of its own); line breaks in the text stay.
+std::string WrapHintText(std::string_view text, int32_t maxWidth,
+                         const std::function<int32_t(std::string_view)>& textWidth);
 
 }  // namespace orinthe

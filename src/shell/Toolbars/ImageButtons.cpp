@@ -44,11 +44,12 @@ void ShowToolbarHint(QWidget* widget, const QPoint& globalPos, const std::string
         QToolTip::hideText();
         return;
     }
-    const QString html =
-        QString("<div style=\"max-width:%1px\">%2</div>")
-            .arg(kHintWrapWidth)
-            .arg(QString::fromStdString(text).toHtmlEscaped().replace("\n", "<br>"));
-    QToolTip::showText(globalPos, html, widget, QRect(), kHintShowTime);
+    const QFontMetrics metrics(QToolTip::font());
+    const std::string wrapped = WrapHintText(text, kHintWrapWidth, [&](std::string_view line) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+    });
+    QToolTip::showText(globalPos, QString::fromStdString(wrapped), widget, QRect(), kHintShowTime);
 }
 
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
