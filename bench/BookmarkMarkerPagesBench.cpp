@@ -1,10 +1,9 @@
-// Time to put the bookmark markers into a shown page of 2,000 unit anchors, every tenth one
-// bookmarked: from the call until the page has answered (anchors asked, markers chosen, markers
-// placed), on the offscreen platform.
+// Time to put the bookmark markers into a page of 2,000 unit anchors that has just loaded, every
+// tenth one bookmarked: from the call until the page has answered (anchors asked, markers chosen,
+// markers placed), on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <cstdint>
@@ -46,15 +45,19 @@ void BM_MarkersInto2000AnchorPage(benchmark::State& state) {
     TBrowserView view;
     view.resize(800, 600);
     view.show();
-    view.LoadHtml(LongPage(), QUrl("file:///tmp/"), TPageTrust::ptContent);
-    bool ready = false;
-    view.WhenReady([&](bool) { ready = true; });
-    Until(ready);
     TBookmarkMarkerPage markers(view);
     markers.SetBookmarkList(list);
+    const std::string page = LongPage();
 
     int32_t placed = 0;
     for (auto _ : state) {
+        // Each round a freshly loaded page, as the page fix-ups see it.
+        state.PauseTiming();
+        view.LoadHtml(page, QUrl("file:///tmp/"), TPageTrust::ptContent);
+        bool ready = false;
+        view.WhenReady([&](bool) { ready = true; });
+        Until(ready);
+        state.ResumeTiming();
         bool done = false;
         markers.InsertBookmarkMarkers([&](int32_t n) {
             placed = n;

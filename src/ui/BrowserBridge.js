@@ -513,20 +513,23 @@
       return Array.prototype.map.call(anchorList(), function (a) { return attr(a, 'id'); });
     },
     insertMarkers: function (markers) {
-      var n = 0;
-      markers.forEach(function (m) {
+      // Every place is found before anything is put in: reading text after a change would lay
+      // the whole page out again for each marker.
+      var places = markers.map(function (m) {
         var anchor = document.getElementById(m.anchor);
-        if (!anchor) return;
-        if (m.place === 'afterAnchor') {
-          if (placeMarker(anchor, 'afterend', m)) n++;
-        } else if (m.place === 'afterClass') {
+        if (!anchor) return null;
+        if (m.place === 'afterAnchor') return [anchor, 'afterend'];
+        if (m.place === 'afterClass') {
           var t = nextOfClass(anchor, m.className);
-          if (t && placeMarker(t, 'afterend', m)) n++;
-        } else {
-          var c = contentTarget(anchor);
-          // Void elements hold nothing: the marker goes right before them.
-          if (c && placeMarker(c, VOID.test(c.tagName) ? 'beforebegin' : 'afterbegin', m)) n++;
+          return t ? [t, 'afterend'] : null;
         }
+        var c = contentTarget(anchor);
+        // Void elements hold nothing: the marker goes right before them.
+        return c ? [c, VOID.test(c.tagName) ? 'beforebegin' : 'afterbegin'] : null;
+      });
+      var n = 0;
+      markers.forEach(function (m, i) {
+        if (places[i] && placeMarker(places[i][0], places[i][1], m)) n++;
       });
       return n;
     },
