@@ -261,6 +261,26 @@ TEST_F(NotePageTest, ALinkThatOnlyMentionsDeleteIsAnOrdinaryLink) {
     EXPECT_EQ(Keys().size(), 2u);
 }
 
+TEST_F(NotePageTest, ANoteHoldingOnlyAPictureOrTableIsKept) {
+    for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
+        Open(layout, "<img alt=\"\">", "<table><tr><td> </td></tr></table>");
+        FEditor->ShowNote(2);
+        FEditor->ShowNote(9);
+        FEditor->ShowNote(5);
+        EXPECT_EQ(Keys().size(), 3u);
+        FEditor->ShowNote(2);
+        EXPECT_EQ(Keys().size(), 2u);
+    }
+}
+
+TEST_F(NotePageTest, TheShippedTemplateTakesTheFirstNote) {
+    Open(platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile));
+    FEditor->ShowNote(3);
+    EXPECT_EQ(Keys(), std::vector<std::string>{"3+"});
+    EXPECT_FALSE(Eval("document.body.isContentEditable").toBool());
+    EXPECT_TRUE(Eval("document.getElementById('notetext3').isContentEditable").toBool());
+}
+
 TEST_F(NotePageTest, HasNoteAnswersFromThePage) {
     Open(TLayout::lEarlier, "two", " \n ");
     std::vector<bool> answers;

@@ -53,7 +53,7 @@ TNoteLinkRequest NoteLinkRequest(const TLinkRequest& request) {
 
 TNotePageHost::TNotePageHost(TBrowserView& view) : FView(view) {
     FView.AddBridgeModule(kNoteModuleName, NotePageScript());
-    std::set<std::string> schemes = {"http", "https", "mailto", kJavascriptScheme};
+    std::set<std::string> schemes = {"http", "https", "file", "mailto", kJavascriptScheme};
     FView.SetLinkSchemes(std::move(schemes));
     FView.SetLinkHandler([this](const TLinkRequest& request) { return OnLink(request); });
     connect(&FView, &TBrowserView::ContentEdited, this, [this] { FModified = true; });
