@@ -220,6 +220,20 @@ TEST_F(BookmarkMarkerPageTest, AClickAddsABookmarkWithTheVerseCaptionAndAnotherD
     EXPECT_FALSE(w.Markers->HandleLink("http://example.com/", *FReader, dialog));
 }
 
+TEST_F(BookmarkMarkerPageTest, AVolumeOfASetMarksTheSetWidePositionsOfItsList) {
+    FList->Add(1003, "three", 0);
+    TWindow& w = Show(PlacementBook());
+    w.Markers->ToListPosition = [](int32_t p) { return p + 1000; };
+    w.Markers->FromListPosition = [](int32_t p) { return p - 1000; };
+    Visible(w, true);
+    EXPECT_THAT(Pictures(w), ElementsAre("bkmk0-", "bkmk2-", "bkmk3+", "bkmk4-", "bkmk5-"));
+    TAcceptingAddBookmarkDialog dialog;
+    EXPECT_TRUE(w.Markers->HandleLink("bkmk://2", *FReader, dialog));
+    FList->Delete(1003);
+    EXPECT_TRUE(FList->Contains(1002));
+    EXPECT_THAT(Pictures(w), ElementsAre("bkmk0-", "bkmk2+", "bkmk3-", "bkmk4-", "bkmk5-"));
+}
+
 TEST_F(BookmarkMarkerPageTest, AFileThatCannotBeWrittenIsReportedAndNothingChanges) {
     FList->Add(0, "zero", 0);
     TWindow& w = Show(PlacementBook());

@@ -95,7 +95,7 @@ void TBookmarkMarkerPage::InsertBookmarkMarkers(TCountCallback done) {
                     positions.push_back(*p);
             std::vector<TPageMarker> markers;
             markers.reserve(positions.size());
-            for (TBookmarkMarker& m : BookmarkMarkers(positions, FBookmarks.get()))
+            for (TBookmarkMarker& m : BookmarkMarkers(positions, FBookmarks.get(), ToListPosition))
                 markers.push_back(
                     {std::move(m.AnchorId), std::move(m.Html), TMarkerPlace::mpIntoContent, ""});
             if (markers.empty()) {
@@ -114,7 +114,8 @@ void TBookmarkMarkerPage::RemoveBookmarkMarkers(TCountCallback done) {
 void TBookmarkMarkerPage::BookmarkListChanged(TBookmarkList& /*list*/, int32_t section,
                                               bool deleted) {
     if (!FShowMarkers) return;
-    const TBookmarkImageChange change = BookmarkImageChange(section, deleted);
+    const TBookmarkImageChange change =
+        BookmarkImageChange(FromListPosition ? FromListPosition(section) : section, deleted);
     FView.SetElementAttribute(TBrowserView::IdSelector(change.ImageId), "src", change.Source);
 }
 
@@ -122,7 +123,7 @@ bool TBookmarkMarkerPage::HandleLink(const std::string& url, IBookReader& reader
                                      IAddBookmarkDialog& dialog) {
     const std::optional<int32_t> position = ParseBookmarkLink(url);
     if (!position) return false;
-    ToggleBookmarkAt(*position, reader, dialog);
+    ToggleBookmarkAt(ToListPosition ? ToListPosition(*position) : *position, reader, dialog);
     return true;
 }
 

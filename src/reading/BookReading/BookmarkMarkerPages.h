@@ -51,6 +51,10 @@ class TBookmarkMarkerPage : public IBookmarkListListener {
     void SetMarkersVisible(bool visible, TCountCallback done = {});
     // Runs when the markers are switched (the button's state follows ShowMarkers).
     std::function<void()> OnUpdateToggleButtons;
+    // For a set shown a volume at a time: the list's (set-wide) position of a page position, and
+    // the page position of a list position. Unset, both are the same.
+    std::function<int32_t(int32_t pagePosition)> ToListPosition;
+    std::function<int32_t(int32_t listPosition)> FromListPosition;
 
     // Puts the markers into the loaded page, after taking out any there; done gets the number
     // placed. Without a loaded page, or without a list, none are placed.
@@ -61,10 +65,12 @@ class TBookmarkMarkerPage : public IBookmarkListListener {
     // The list changed: the marker at the position (when the page has one) shows the new state.
     void BookmarkListChanged(TBookmarkList& list, int32_t section, bool deleted) override;
 
-    // The action of a marker link: deletes the bookmark at its position, or asks the dialog
-    // (proposing a caption, in the root folder) for a new one. True when the link was a marker
-    // link. A bookmark file that cannot be written is reported to the user; nothing is lost.
+    // The action of a marker link ("bkmk://" + page position): deletes the bookmark at its
+    // position, or asks the dialog (proposing a caption, in the root folder) for a new one. True
+    // when the link was a marker link. A bookmark file that cannot be written is reported to the
+    // user; nothing is lost.
     bool HandleLink(const std::string& url, IBookReader& reader, IAddBookmarkDialog& dialog);
+    // The same for a list position; the reader reads list positions.
     void ToggleBookmarkAt(int32_t position, IBookReader& reader, IAddBookmarkDialog& dialog);
 
   private:
