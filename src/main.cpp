@@ -8,6 +8,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
+#include "study/StudyStartup.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
 
@@ -26,11 +27,13 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TMainForm form(&bus);
+        ProvideStudySteps(form.Stages().Sequencer());
         if (!form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
     }
+    FreeBookmarks();
     SetUserPrompter(nullptr);
     return result;
 }
