@@ -293,7 +293,18 @@ void TMainForm::PostRestartForRestore() {
          [this] { NotAvailable(TShellMessage::smRestartForRestore); });
 }
 
+namespace {
+// The library's record of a shown book; null when the frame shows no library book.
+TLibraryBookPtr ShownLibraryBook(const TContentFrame* frame) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !frame || frame->BookID == TBookID{}) return nullptr;
+    return library->Books().FindByID(frame->BookID);
+}
+}  // namespace
+
 bool TMainForm::IsBookShown(TBookID id) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !library->Books().FindByID(id)) return false;
     return FWindowManager->FindWindowByBook(id) != nullptr;
 }
 
@@ -347,11 +358,21 @@ void TMainForm::OpenTopicSearch(const std::string& /*topic*/) {
     NotAvailable(TShellMessage::smOpenTopicSearch);
 }
 
-void TMainForm::CollectShownBooks(TLibraryBookList& /*list*/) {
-    // No frame window shows a book yet.
+void TMainForm::CollectShownBooks(TLibraryBookList& list) {
+    // Once per tab: a book shown twice is listed twice.
+    for (TContentFrame* f : AllFrames())
+        if (TLibraryBookPtr book = ShownLibraryBook(f); book && !book->FileName.empty())
+            list.Add(book);
 }
 
-bool TMainForm::OtherTabShowsType(TContentFrame* /*frame*/) {
+bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
+    const TLibraryBookPtr own = ShownLibraryBook(frame);
+    if (!own) return false;
+    for (TContentFrame* f : AllFrames())
+        if (f != frame)
+            if (TLibraryBookPtr other = ShownLibraryBook(f);
+                other && other->BookType == own->BookType)
+                return true;
     return false;
 }
 

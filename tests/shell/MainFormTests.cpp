@@ -7,8 +7,13 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 
+#include "engine/Library/LibraryBuilders.h"
+#include "engine/LibraryFixtures.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -69,6 +74,106 @@ TEST(MainForm, BackAndForwardFollowTheActiveFrame) {
     EXPECT_TRUE(back->isEnabled());
     EXPECT_FALSE(forward->isEnabled());
     EXPECT_EQ(Shell().NewVerseList(), 0);
+}
+
+// A library made with the book writer: a two-volume Bible set (50-1, 50-2), a single Bible
+// (51-1), a commentary (60-1) and a listed book without a file (70-1), as the program's library.
+class ShownBooksTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Library.AddBook("vol1", 50, 1, "Volume One", "btBible");
+        Library.AddBook("vol2", 50, 2, "Volume Two", "btBible");
+        Library.AddBook("single", 51, 1, "Single", "btBible");
+        Library.AddBook("notes", 60, 1, "Notes", "btCommentary");
+        Library.AddSet("two.set", {{50, 1}, {50, 2}}, "TWO", "Two Volumes");
+        TLibraryManager& manager =
+            CreateLibraryManager(std::make_shared<test::TFixedPathSupplier>(Library.Folders()));
+        TLibraryBuilderOptions options;
+        options.UKLocale = false;
+        options.CacheFileName = Library.Dir.Folder() + "librarycache.dat";
+        TLibraryBuilder builder(options);
+        manager.Rebuild(&builder, true);
+        auto listed = std::make_shared<TLibraryBook>();
+        listed->PubNum = 70;
+        listed->BookNum = 1;
+        manager.Books().Add(listed);
+        ASSERT_TRUE(manager.InSameSet({50, 1}, {50, 2}));
+        Form = std::make_unique<TMainForm>(nullptr);
+    }
+    void TearDown() override {
+        Form.reset();
+        FreeLibraryManager();
+    }
+    // A new window showing the book.
+    TContentFrame* Show(TBookID id) {
+        auto* frame = new TContentFrame;
+        frame->BookID = id;
+        Form->WindowManager()->OpenWindow(frame);
+        return frame;
+    }
+    // Another tab of the most recently active window.
+    TContentFrame* AddTab(TBookID id) {
+        auto* frame = new TContentFrame;
+        frame->BookID = id;
+        Form->WindowManager()->GetWindow(0)->AddFrame(frame);
+        return frame;
+    }
+    test::TLibraryFixture Library;
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(ShownBooksTest, ShownBooksAreListedOncePerTabWhenTheyHaveAFile) {
+    Show({50, 1});
+    AddTab({50, 1});
+    AddTab({70, 1});  // no file
+    Show({99, 9});    // not in the library
+    Show({});
+    Show({60, 1});
+    TLibraryBookList list;
+    Shell().CollectShownBooks(list);
+    std::vector<TBookID> ids;
+    for (const TLibraryBookPtr& b : list) ids.push_back(b->GetBookID());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<TBookID>{{50, 1}, {50, 1}, {60, 1}}));
+}
+
+TEST_F(ShownBooksTest, OtherTabShowsTypeAsksTheOtherTabsOnly) {
+    TContentFrame* bible = Show({50, 1});
+    TContentFrame* notes = AddTab({60, 1});
+    TContentFrame* none = Show({});
+    TContentFrame* stranger = AddTab({99, 9});
+    EXPECT_FALSE(Shell().OtherTabShowsType(bible));  // only itself is a Bible
+    EXPECT_FALSE(Shell().OtherTabShowsType(notes));
+    EXPECT_FALSE(Shell().OtherTabShowsType(none));
+    EXPECT_FALSE(Shell().OtherTabShowsType(stranger));
+    Show({51, 1});
+    EXPECT_TRUE(Shell().OtherTabShowsType(bible));
+    EXPECT_FALSE(Shell().OtherTabShowsType(notes));
+}
+
+TEST_F(ShownBooksTest, AWindowIsFoundByAnyVolumeOfItsSet) {
+    Show({60, 1});
+    Show({50, 1});
+    TWindowManager* manager = Form->WindowManager();
+    TFrameWindow* setWindow = manager->GetWindow(0);
+    Show({99, 9});
+    const struct {
+        TBookID Asked;
+        bool Found;
+        bool Shown;
+    } cases[] = {
+        {{50, 1}, true, true},   {{50, 2}, true, true},  // the other volume of the set
+        {{51, 1}, false, false},                         // a Bible of its own
+        {{99, 9}, true, false},                          // shown, but the library has no such book
+        {{70, 1}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Asked.Pub) + "-" + std::to_string(c.Asked.Book));
+        TFrameWindow* w = manager->FindWindowByBook(c.Asked);
+        EXPECT_EQ(w != nullptr, c.Found);
+        if (c.Asked.Pub == 50) EXPECT_EQ(w, setWindow);
+        EXPECT_EQ(Shell().IsBookShown(c.Asked), c.Shown);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,16 @@ class TTestFrame : public TContentFrame {
     bool FAgrees;
 };
 
+// Frames of two more classes, for the by-class operations.
+class TNotesFrame : public TTestFrame {
+  public:
+    using TTestFrame::TTestFrame;
+};
+class TMapFrame : public TTestFrame {
+  public:
+    using TTestFrame::TTestFrame;
+};
+
 void RunPosted() {
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -215,6 +225,65 @@ TEST_F(WindowingTest, TwoWindowsWithTabsPaintOverTheEmptyWorkArea) {
     EXPECT_NE(shown.pixel(10, 10), shown.pixel(500, 300));
     if (const QByteArray out = qgetenv("ORINTHE_WINDOWING_SHOT"); !out.isEmpty())
         shown.save(QString::fromLocal8Bit(out));
+}
+
+TEST_F(WindowingTest, ActivateByClassBringsBackTheFirstWindowHoldingOne) {
+    auto* notes = new TNotesFrame("Notes");
+    TFrameWindow* a = Manager->OpenWindow(notes);
+    auto* plain = new TTestFrame("Plain");
+    a->AddFrame(plain);
+    TFrameWindow* b = Manager->OpenWindow(new TTestFrame("B"));
+    ASSERT_EQ(a->Container().Current(), plain);
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Before;
+        TWindowState Expected;
+    };
+    const TCase cases[] = {
+        {"behind another window", [] {}, TWindowState::wsNormal},
+        {"minimised", [&] { Manager->ChangeWindowState(a, TWindowState::wsMinimised); },
+         TWindowState::wsNormal},
+        {"minimised while the others are maximised",
+         [&] {
+             Manager->ChangeWindowState(b, TWindowState::wsMaximised);
+             Manager->ChangeWindowState(a, TWindowState::wsMinimised);
+         },
+         TWindowState::wsMaximised},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        b->SetActive(true);
+        a->Container().BringFrameToFront(
+            a->Container().IndexWhere([&](const TContentFrame* f) { return f == plain; }));
+        c.Before();
+        ASSERT_EQ(Manager->GetWindow(0), b);
+        EXPECT_TRUE(Manager->ActivateByClass<TNotesFrame>());
+        EXPECT_EQ(Manager->GetWindow(0), a);
+        EXPECT_TRUE(a->IsActive());
+        EXPECT_FALSE(b->IsActive());
+        EXPECT_EQ(a->Container().Current(), notes);
+        EXPECT_EQ(a->WindowState(), c.Expected);
+        EXPECT_TRUE(a->isVisible());
+    }
+    EXPECT_FALSE(Manager->ActivateByClass<TMapFrame>());
+    EXPECT_EQ(Manager->GetWindow(0), a);
+}
+
+TEST_F(WindowingTest, CloseWindowsOfClassClosesOnlyThoseAndARefusalStays) {
+    QPointer<TFrameWindow> withNotes = Manager->OpenWindow(new TTestFrame("A"));
+    withNotes->AddFrame(new TNotesFrame("Notes"));
+    QPointer<TFrameWindow> without = Manager->OpenWindow(new TMapFrame("Map"));
+    QPointer<TFrameWindow> refusing = Manager->OpenWindow(new TNotesFrame("Busy", false));
+    QPointer<TFrameWindow> last = Manager->OpenWindow(new TNotesFrame("Notes 2"));
+    Manager->CloseWindowsOfClass<TNotesFrame>();
+    RunPosted();
+    EXPECT_FALSE(withNotes);
+    EXPECT_FALSE(last);
+    ASSERT_TRUE(without && refusing);
+    EXPECT_TRUE(refusing->isVisible());
+    EXPECT_EQ(Manager->GetWindowCount(), 2);
+    EXPECT_EQ(Bar->ButtonCount(), 2);
 }
 
 }  // namespace

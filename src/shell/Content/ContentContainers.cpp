@@ -181,6 +181,12 @@ void TContentContainer::Layout() {
         f->setGeometry(0, top, FHost->width(), std::max(0, FHost->height() - top));
 }
 
+int TContentContainer::IndexWhere(const std::function<bool(const TContentFrame*)>& test) const {
+    for (int i = 0; i < FrameCount(); ++i)
+        if (test(Frame(i))) return i;
+    return -1;
+}
+
 int TContentContainer::IndexOfBook(TBookID id) const {
     const TLibraryManager* library = LibraryManager();
     for (int i = 0; i < FrameCount(); ++i) {

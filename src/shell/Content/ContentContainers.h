@@ -68,6 +68,8 @@ class TContentContainer : public QObject {
             if (dynamic_cast<C*>(Frame(i))) return i;
         return -1;
     }
+    // The first frame (most recently shown first) the test holds for; -1 when none.
+    int IndexWhere(const std::function<bool(const TContentFrame*)>& test) const;
     int IndexOfBook(TBookID id) const;
     bool HasBook(TBookID id) const { return IndexOfBook(id) >= 0; }
     bool ShowBook(TBookID id);

@@ -155,6 +155,29 @@ void TWindowManager::CloseAllWindows() {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->Close();
 }
 
+bool TWindowManager::ActivateWhere(const TFrameTest& test) {
+    for (TFrameWindow* w : FList.Windows()) {
+        const int index = w->Container().IndexWhere(test);
+        if (index < 0) continue;
+        if (FList.State(w) == TWindowState::wsMinimised) {
+            BarClick(w);
+        } else {
+            w->SetActive(true);
+            BringWindowToFront(w);
+        }
+        w->Container().BringFrameToFront(index);
+        return true;
+    }
+    return false;
+}
+
+void TWindowManager::CloseWindowsWhere(const TFrameTest& test) {
+    std::vector<QPointer<TFrameWindow>> windows;
+    for (TFrameWindow* w : FList.Windows()) windows.emplace_back(w);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it && !(*it)->IsClosing() && (*it)->Container().IndexWhere(test) >= 0) (*it)->Close();
+}
+
 TFrameWindow* TWindowManager::FindWindowByBook(TBookID id) const {
     for (TFrameWindow* w : FList.Windows())
         if (w->Container().HasBook(id)) return w;

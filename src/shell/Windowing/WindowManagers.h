@@ -14,12 +14,12 @@
 
 #include "foundation/Books/MorvaTypes.h"
 #include "shell/Core/WindowLists.h"
+#include "shell/Windowing/WindowBars.h"
 
 namespace orinthe {
 
 class TContentFrame;
 class TFrameWindow;
-class TWindowBar;
 
 class TWindowManager : public QWidget {
     Q_OBJECT
@@ -42,6 +42,22 @@ class TWindowManager : public QWidget {
     void SetAutoArrange(bool value);
     bool MaximisedMode() const { return FList.MaximisedMode; }
     void CloseAllWindows();
+    using TFrameTest = std::function<bool(const TContentFrame*)>;
+    // The first window (most recently active first) holding a frame of class C comes back when
+    // minimised (as a bar click would bring it), becomes active and shows that frame; false when
+    // no window holds one.
+    template <class C>
+    bool ActivateByClass() {
+        return ActivateWhere([](const TContentFrame* f) { return dynamic_cast<const C*>(f); });
+    }
+    // Closes, from the last window to the first, every window holding a frame of class C (each
+    // asks its frames first).
+    template <class C>
+    void CloseWindowsOfClass() {
+        CloseWindowsWhere([](const TContentFrame* f) { return dynamic_cast<const C*>(f); });
+    }
+    bool ActivateWhere(const TFrameTest& test);
+    void CloseWindowsWhere(const TFrameTest& test);
     TFrameWindow* FindWindowByBook(TBookID id) const;
     int GetWindowCount() const { return FList.Count(); }
     // Most recently active first.
