@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <stdexcept>
 
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/DocumentDragging.h"
 #include "shell/Content/TabRacks.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -56,6 +60,22 @@ class TMapFrame : public TTestFrame {
 void RunPosted() {
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Delivers the running tab drag as the platform would: to the widget under the point (in the
+// top-level's coordinates) that takes drops, entering and then dropping. Whether it was taken.
+bool DragAndDropAt(QWidget* topLevel, const QPoint& at) {
+    QWidget* target = topLevel->childAt(at);
+    while (target && !target->acceptDrops()) target = target->parentWidget();
+    if (!target) return false;
+    const QPoint local = target->mapFrom(topLevel, at);
+    std::unique_ptr<QMimeData> data(TDocumentDrag::Current().MimeData());
+    QDragEnterEvent enter(local, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(local), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 class WindowingTest : public ::testing::Test {
@@ -284,6 +304,91 @@ TEST_F(WindowingTest, CloseWindowsOfClassClosesOnlyThoseAndARefusalStays) {
     EXPECT_TRUE(refusing->isVisible());
     EXPECT_EQ(Manager->GetWindowCount(), 2);
     EXPECT_EQ(Bar->ButtonCount(), 2);
+}
+
+TEST_F(WindowingTest, TabDragsMoveTheLiveFrameToAnotherWindowOrOutToANewOne) {
+    enum TWhere { wOtherWindow, wOwnWindow, wWorkArea };
+    const struct {
+        const char* Name;
+        int SourceFrames;
+        TWhere Where;
+        bool Taken;
+        int Windows;  // after the drop, once the posted calls ran
+    } cases[] = {
+        {"to another window", 2, wOtherWindow, true, 2},
+        {"a window's only tab to another window", 1, wOtherWindow, true, 1},
+        {"onto its own window", 2, wOwnWindow, false, 2},
+        {"out to the work area", 2, wWorkArea, true, 3},
+        {"a window's only tab out to the work area", 1, wWorkArea, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Manager->SetAutoArrange(false);
+        TFrameWindow* target = Manager->OpenWindow(new TTestFrame("Target"));
+        target->setGeometry(500, 300, 300, 200);
+        auto* dragged = new TTestFrame("Dragged");
+        QPointer<TFrameWindow> source = Manager->OpenWindow(dragged);
+        source->setGeometry(10, 10, 300, 200);
+        for (int i = 1; i < c.SourceFrames; ++i) source->AddFrame(new TTestFrame("Other"));
+        source->Container().SelectTab(source->Container().Rack()->IndexOfFrame(dragged));
+        dragged->Edit->setText("typed");
+
+        ASSERT_TRUE(TDocumentDrag::Current().Begin(&source->Container(), dragged));
+        EXPECT_EQ(Manager->findChildren<TDropTarget*>().size(), 2u);
+        const QPoint at = c.Where == wOtherWindow ? QPoint(650, 400)
+                          : c.Where == wOwnWindow ? QPoint(150, 100)
+                                                  : QPoint(150, 250);
+        EXPECT_EQ(DragAndDropAt(&Host, at), c.Taken);
+        // Nothing moves before the platform's drag returned.
+        EXPECT_EQ(source->Container().Current(), dragged);
+        TDocumentDrag::Current().Finish();
+        EXPECT_EQ(Manager->findChildren<TDropTarget*>().size(), 0u);
+
+        TFrameWindow* holder = c.Where == wOtherWindow && c.Taken ? target
+                               : c.Where == wWorkArea && c.Taken  ? Manager->GetWindow(0)
+                                                                  : source.data();
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->Container().Current(), dragged);
+        EXPECT_EQ(Manager->GetWindow(0), holder);
+        EXPECT_EQ(dragged->Edit->text(), "typed");
+        EXPECT_EQ(dragged->ClosingCalls, 0);
+        // At the drop point, moved up to keep its 480 pixels inside the area.
+        if (c.Where == wWorkArea && c.Taken) EXPECT_EQ(holder->pos(), QPoint(150, 120));
+        RunPosted();
+        EXPECT_EQ(Manager->GetWindowCount(), c.Windows);
+        EXPECT_EQ(Bar->ButtonCount(), c.Windows);
+
+        Manager->CloseAllWindows();
+        RunPosted();
+        ASSERT_EQ(Manager->GetWindowCount(), 0);
+    }
+}
+
+TEST_F(WindowingTest, DraggingATabStartsAPlatformDragThatEndsWithoutADrop) {
+    TFrameWindow* w = Manager->OpenWindow(new TTestFrame("One"));
+    w->AddFrame(new TTestFrame("Two"));
+    Manager->OpenWindow(new TTestFrame("Other"));
+    TTabRack* rack = w->Container().Rack();
+    QSignalSpy began(&TDocumentDrag::Current(), &TDocumentDrag::Began);
+    QSignalSpy ended(&TDocumentDrag::Current(), &TDocumentDrag::Ended);
+    const QPoint press = rack->TabRect(0).center();
+    QTest::mousePress(rack, Qt::LeftButton, {}, press);
+    const QPoint far = press + QPoint(QApplication::startDragDistance() + 2, 0);
+    QMouseEvent move(QEvent::MouseMove, far, rack->mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(rack, &move);
+    EXPECT_EQ(began.count(), 1);
+    EXPECT_TRUE(TDocumentDrag::Current().Live());
+    EXPECT_EQ(Manager->findChildren<TDropTarget*>().size(), 2u);
+    // A second drag while one runs is refused.
+    EXPECT_FALSE(TDocumentDrag::Current().Begin(&w->Container(), w->Container().Current()));
+    RunPosted();  // the platform's drag; offscreen it ends at once, dropped nowhere
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(TDocumentDrag::Current().Live());
+    EXPECT_EQ(Manager->findChildren<TDropTarget*>().size(), 0u);
+    EXPECT_EQ(w->Container().FrameCount(), 2);
+    EXPECT_EQ(Manager->GetWindowCount(), 2);
+    QTest::mouseRelease(rack, Qt::LeftButton, {}, far);
 }
 
 }  // namespace

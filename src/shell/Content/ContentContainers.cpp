@@ -6,6 +6,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/DocumentDragging.h"
 #include "shell/Content/TabRacks.h"
 
 namespace orinthe {
@@ -38,6 +39,9 @@ TContentContainer::TContentContainer(QWidget* host) : QObject(host), FHost(host)
     connect(FCloseAction, &QAction::triggered, this, [this] {
         if (CurrentCanClose()) CloseCurrent();
     });
+    FRack->OnStartDrag = [this](int tab) {
+        if (TContentFrame* f = FRack->FrameOfTab(tab)) StartDrag(f);
+    };
     FRack->OnPopup = [this](const QPoint& pos) { FTabMenu->popup(FRack->mapToGlobal(pos)); };
 }
 
@@ -51,7 +55,9 @@ void TContentContainer::UpdateMenu() {
 
 void TContentContainer::Attach(TContentFrame* frame) {
     frame->setParent(FHost);
-    frame->SetDragHandlers([](TContentFrame*) {});
+    frame->SetDragHandlers([self = QPointer<TContentContainer>(this)](TContentFrame* f) {
+        if (self) self->StartDrag(f);
+    });
     frame->OnCaptionChange = [this](TContentFrame* f) {
         if (!FStack.Contains(f)) return;
         const int tab = FRack->IndexOfFrame(f);
@@ -143,6 +149,10 @@ bool TContentContainer::MoveFrameTo(TContentFrame* frame, TContentContainer& tar
     }
     AfterLeaving();
     return true;
+}
+
+void TContentContainer::StartDrag(TContentFrame* frame) {
+    if (Holds(frame)) TDocumentDrag::Current().Start(this, frame);
 }
 
 void TContentContainer::DropFrom(TContentContainer* source) {

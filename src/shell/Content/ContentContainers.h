@@ -61,6 +61,11 @@ class TContentContainer : public QObject {
     // Moves a live frame of this container into Target as its new current tab.
     bool MoveFrameTo(TContentFrame* frame, TContentContainer& target);
     void BringFrameToFront(int index);
+    bool Holds(const TContentFrame* frame) const {
+        return FStack.Contains(const_cast<TContentFrame*>(frame));
+    }
+    // Starts dragging one of its frames to another window (shell/Content/DocumentDragging).
+    void StartDrag(TContentFrame* frame);
 
     template <class C>
     int IndexOfClass() const {

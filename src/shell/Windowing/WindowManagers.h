@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
+#include "shell/Core/TabDrops.h"
 #include "shell/Core/WindowLists.h"
 #include "shell/Windowing/WindowBars.h"
 
 namespace orinthe {
 
+class TContentContainer;
 class TContentFrame;
+class TDropTarget;
 class TFrameWindow;
 
 class TWindowManager : public QWidget {
@@ -33,6 +36,9 @@ class TWindowManager : public QWidget {
     void SetWindowBar(TWindowBar* bar);
     TWindowBar* WindowBar() const { return FBar; }
     TFrameWindow* OpenWindow(TContentFrame* frame);
+    // A new window for a live frame of Source, which keeps it when the new window cannot take
+    // it (then no window is left open); null then.
+    TFrameWindow* MoveToNewWindow(TContentContainer& source, TContentFrame* frame);
     void BringWindowToFront(TFrameWindow* window);
     void WindowClosed(TFrameWindow* window);
     void ChangeWindowState(TFrameWindow* window, TWindowState state);
@@ -70,8 +76,20 @@ class TWindowManager : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The bare work area takes a tab drag for a new window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    TFrameWindow* OpenWindowWith(const std::function<bool(TFrameWindow*)>& fill);
+    // While a tab drag runs, each window has a drop target over it.
+    void ShowDropTargets();
+    void HideDropTargets();
+    void AddDropTarget(TFrameWindow* window);
+    TTabDropAction AnswerDrag(QDropEvent* event);
+    std::vector<QPointer<TDropTarget>> FDropTargets;
+    bool FDropTargetsShown = false;
     void Apply(const TWindowList<TFrameWindow*>::TChange& change);
     void ApplyStates();
     TWindowList<TFrameWindow*> FList;
