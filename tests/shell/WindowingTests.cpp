@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QImage>
+#include <QJsonValue>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -19,6 +21,7 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe {
 namespace {
@@ -389,6 +392,76 @@ TEST_F(WindowingTest, DraggingATabStartsAPlatformDragThatEndsWithoutADrop) {
     EXPECT_EQ(w->Container().FrameCount(), 2);
     EXPECT_EQ(Manager->GetWindowCount(), 2);
     QTest::mouseRelease(rack, Qt::LeftButton, {}, far);
+}
+
+// A frame that is one page view.
+class TPageFrame : public TContentFrame {
+  public:
+    TPageFrame() {
+        View = new TBrowserView(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(View);
+    }
+    std::string GetCaption() override { return "Page"; }
+    TBrowserView* View;
+};
+
+constexpr int kPageWaitMs = 15000;
+
+// What the page itself says of its scroll position and address.
+std::pair<int, QString> AskPage(TBrowserView* view) {
+    bool done = false;
+    std::pair<int, QString> answer{-1, {}};
+    view->RunScript("window.scrollY", [&](const QJsonValue& v) {
+        answer.first = v.toInt(-1);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kPageWaitMs));
+    answer.second = view->url().toString();
+    return answer;
+}
+
+TEST_F(WindowingTest, AScrolledPageViewMovesLiveWithItsPageAndScroll) {
+    auto* frame = new TPageFrame;
+    TFrameWindow* source = Manager->OpenWindow(frame);
+    source->AddFrame(new TTestFrame("Stays"));
+    source->Container().SelectTab(source->Container().Rack()->IndexOfFrame(frame));
+    std::string html = "<!DOCTYPE html><html><body style=\"margin:0\">";
+    for (int i = 0; i < 80; ++i)
+        html += "<p style=\"margin:0;height:100px\">Unit " + std::to_string(i) + "</p>";
+    frame->View->LoadHtml(html + "</body></html>", QUrl("file:///tmp/moved.html"),
+                          TPageTrust::ptContent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->View->IsReady(); }, kPageWaitMs));
+    bool scrolled = false;
+    frame->View->ScrollTo(0, 1500, [&](const TScrollState&) { scrolled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scrolled; }, kPageWaitMs));
+    const auto before = AskPage(frame->View);
+    ASSERT_EQ(before.first, 1500);
+    QSignalSpy reloaded(frame->View, &TBrowserView::PageReady);
+
+    // Undocked into a window of its own, then dragged onto a third window.
+    source->Container().Undock();
+    QPointer<TFrameWindow> undocked = Manager->GetWindow(0);
+    ASSERT_NE(undocked, source);
+    EXPECT_EQ(undocked->Container().Current(), frame);
+    EXPECT_EQ(AskPage(frame->View), before);
+
+    TFrameWindow* target = Manager->OpenWindow(new TTestFrame("Target"));
+    target->setGeometry(600, 350, 300, 200);
+    undocked->setGeometry(10, 10, 300, 200);
+    ASSERT_TRUE(TDocumentDrag::Current().Begin(&undocked->Container(), frame));
+    EXPECT_TRUE(DragAndDropAt(&Host, QPoint(700, 450)));
+    TDocumentDrag::Current().Finish();
+    EXPECT_EQ(target->Container().Current(), frame);
+    EXPECT_EQ(AskPage(frame->View), before);
+    EXPECT_EQ(frame->View->ScrollState().ScrollY, 1500);
+    EXPECT_EQ(reloaded.count(), 0);
+
+    // The undocked window lost its only frame and closes.
+    RunPosted();
+    EXPECT_FALSE(undocked);
+    EXPECT_EQ(Manager->GetWindowCount(), 2);
 }
 
 }  // namespace
