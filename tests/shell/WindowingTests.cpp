@@ -20,6 +20,7 @@
 #include "shell/Content/TabRacks.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowButtons.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "ui/BrowserView.h"
 
@@ -307,6 +308,29 @@ TEST_F(WindowingTest, CloseWindowsOfClassClosesOnlyThoseAndARefusalStays) {
     EXPECT_TRUE(refusing->isVisible());
     EXPECT_EQ(Manager->GetWindowCount(), 2);
     EXPECT_EQ(Bar->ButtonCount(), 2);
+}
+
+TEST_F(WindowingTest, TheWindowPopupClosesTheWindowOfTheRightClickedButton) {
+    QPointer<TFrameWindow> a = Manager->OpenWindow(new TTestFrame("A"));
+    QPointer<TFrameWindow> busy = Manager->OpenWindow(new TTestFrame("Busy", false));
+    QAction* close = Bar->WindowPopup()->findChild<QAction*>("CloseWindowAction");
+    ASSERT_TRUE(close);
+    for (TFrameWindow* w : {busy.data(), a.data()}) {
+        QPointer<TWindowButton> button = Bar->FindButton(w);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::RightButton, {}, button->rect().center());
+        EXPECT_TRUE(Bar->WindowPopup()->isVisible());
+        EXPECT_EQ(Bar->PopupWindow(), w);
+        close->trigger();
+        Bar->WindowPopup()->hide();
+        RunPosted();
+        EXPECT_EQ(static_cast<bool>(button), w == busy.data());
+    }
+    EXPECT_FALSE(a);
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(Bar->ButtonCount(), 1);
+    EXPECT_EQ(Bar->PopupWindow(), nullptr);
 }
 
 TEST_F(WindowingTest, TabDragsMoveTheLiveFrameToAnotherWindowOrOutToANewOne) {
