@@ -80,7 +80,8 @@ TTabDropAction TDocumentDrag::Decide(const TContentContainer* target, bool targe
     q.OverWindow = target != nullptr;
     q.SameContainer = target && target == FSource;
     q.TargetClosing = targetClosing;
-    q.SourceFrames = FSource ? FSource->FrameCount() : 0;
+    const TContentContainer* source = FSource.data();
+    q.SourceFrames = source ? source->FrameCount() : 0;
     return DecideTabDrop(q);
 }
 

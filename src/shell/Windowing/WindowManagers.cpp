@@ -201,7 +201,9 @@ void TWindowManager::CloseWindowsWhere(const TFrameTest& test) {
     std::vector<QPointer<TFrameWindow>> windows;
     for (TFrameWindow* w : FList.Windows()) windows.emplace_back(w);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (*it && !(*it)->IsClosing() && (*it)->Container().IndexWhere(test) >= 0) (*it)->Close();
+        if (TFrameWindow* w = it->data();
+            w && !w->IsClosing() && w->Container().IndexWhere(test) >= 0)
+            w->Close();
 }
 
 TFrameWindow* TWindowManager::FindWindowByBook(TBookID id) const {
@@ -239,17 +241,20 @@ void TWindowManager::keyPressEvent(QKeyEvent* event) {
 void TWindowManager::AddDropTarget(TFrameWindow* window) {
     QPointer<TFrameWindow> target(window);
     auto decide = [target] {
-        return target ? TDocumentDrag::Current().Decide(&target->Container(), target->IsClosing())
-                      : TTabDropAction::tdRefuse;
+        TFrameWindow* w = target.data();
+        return w ? TDocumentDrag::Current().Decide(&w->Container(), w->IsClosing())
+                 : TTabDropAction::tdRefuse;
     };
     auto drop = [this, target](TTabDropAction, const QPoint&) {
         QPointer<TContentContainer> source = TDocumentDrag::Current().Source();
         QPointer<TContentFrame> frame = TDocumentDrag::Current().Frame();
         TDocumentDrag::Current().SetDrop([this, target, source, frame] {
-            if (!target || !source || !frame || target->IsClosing()) return;
-            if (source->MoveFrameTo(frame, target->Container())) {
-                target->SetActive(true);
-                BringWindowToFront(target);
+            TFrameWindow* w = target.data();
+            TContentContainer* from = source.data();
+            if (!w || !from || !frame || w->IsClosing()) return;
+            if (from->MoveFrameTo(frame, w->Container())) {
+                w->SetActive(true);
+                BringWindowToFront(w);
             }
         });
     };
