@@ -41,6 +41,9 @@ class TTestFrame : public TContentFrame {
     bool CanClose() override { return FAgrees; }
     void Closing() override { ++ClosingCalls; }
     void CloseNotify(int32_t code) override { Notified.push_back(code); }
+    // What a toolbar's grab handle would call.
+    void SetDragHandlers(const TStartDrag& startDrag) override { StartDrag = startDrag; }
+    TStartDrag StartDrag;
     QLineEdit* Edit;
     int ClosingCalls = 0;
     bool ThrowOnCaption = false;
@@ -416,6 +419,16 @@ TEST_F(WindowingTest, DraggingATabStartsAPlatformDragThatEndsWithoutADrop) {
     EXPECT_EQ(w->Container().FrameCount(), 2);
     EXPECT_EQ(Manager->GetWindowCount(), 2);
     QTest::mouseRelease(rack, Qt::LeftButton, {}, far);
+
+    // A frame's own drag source starts the same drag, from whichever container holds it now.
+    auto* single = new TTestFrame("Single");
+    TFrameWindow* other = Manager->OpenWindow(single);
+    ASSERT_TRUE(single->StartDrag);
+    single->StartDrag(single);
+    EXPECT_EQ(began.count(), 2);
+    EXPECT_EQ(TDocumentDrag::Current().Source(), &other->Container());
+    RunPosted();
+    EXPECT_EQ(ended.count(), 2);
 }
 
 // A frame that is one page view.
