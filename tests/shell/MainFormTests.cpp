@@ -12,6 +12,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "support/TempDir.h"
@@ -174,6 +175,62 @@ TEST_F(ShownBooksTest, AWindowIsFoundByAnyVolumeOfItsSet) {
         if (c.Asked.Pub == 50) EXPECT_EQ(w, setWindow);
         EXPECT_EQ(Shell().IsBookShown(c.Asked), c.Shown);
     }
+}
+
+// A frame holding a verse list that it offers as a service of kind 0.
+class TListFrame : public TContentFrame {
+  public:
+    class TList : public IVerseListService {
+      public:
+        std::string DisplayName() override { return Name; }
+        void AddVerse(int32_t, int32_t, int32_t bibleBook, int32_t chapter,
+                      int32_t verse) override {
+            Verses.push_back(bibleBook * 10000 + chapter * 100 + verse);
+        }
+        bool CanAddVerses() override { return true; }
+        std::string Name;
+        std::vector<int32_t> Verses;
+    };
+    explicit TListFrame(std::string name) { List.Name = std::move(name); }
+    uint8_t GetServiceKinds() override { return 1u << kVerseListService; }
+    IContentService* GetService(uint8_t kind) override {
+        return kind == kVerseListService ? &List : nullptr;
+    }
+    TList List;
+};
+
+TEST(MainForm, ContentServicesComeFromTheFramesMostRecentlyActiveWindowFirst) {
+    TMainForm form(nullptr);
+    TWindowManager* manager = form.WindowManager();
+    auto* older = new TListFrame("Older");
+    QPointer<TFrameWindow> olderWindow = manager->OpenWindow(older);
+    olderWindow->AddFrame(new TContentFrame);  // offers nothing
+    auto* newer = new TListFrame("Newer");
+    manager->OpenWindow(newer);
+
+    TContentServiceList lists;
+    CollectContentServices(form.ContentServiceSources(), kVerseListService, lists);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0]->DisplayName(), "Newer");
+    EXPECT_EQ(lists[1]->DisplayName(), "Older");
+    auto* verses = dynamic_cast<IVerseListService*>(lists[1].get());
+    ASSERT_TRUE(verses);
+    verses->AddVerse(1, 1, 43, 3, 16);
+    EXPECT_EQ(older->List.Verses, std::vector<int32_t>{430316});
+
+    TContentServiceList none;
+    CollectContentServices(form.ContentServiceSources(), 1, none);
+    CollectContentServices(form.ContentServiceSources(), 8, none);
+    EXPECT_TRUE(none.empty());
+
+    // A list kept after its frame closed answers nothing and takes nothing.
+    EXPECT_TRUE(olderWindow->Close());
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(olderWindow);
+    EXPECT_EQ(lists[1]->DisplayName(), "");
+    EXPECT_FALSE(verses->CanAddVerses());
+    verses->AddVerse(1, 1, 43, 3, 17);
 }
 
 }  // namespace
