@@ -303,6 +303,10 @@ TEST_F(WindowingTest, CloseWindowsOfClassClosesOnlyThoseAndARefusalStays) {
     QPointer<TFrameWindow> without = Manager->OpenWindow(new TMapFrame("Map"));
     QPointer<TFrameWindow> refusing = Manager->OpenWindow(new TNotesFrame("Busy", false));
     QPointer<TFrameWindow> last = Manager->OpenWindow(new TNotesFrame("Notes 2"));
+    std::vector<TContentFrame*> notes;
+    Manager->CollectFramesOfClass<TNotesFrame>(notes);
+    EXPECT_EQ(notes.size(), 3u);
+    EXPECT_FALSE(without->Container().HasFrameOfClass<TNotesFrame>());
     Manager->CloseWindowsOfClass<TNotesFrame>();
     RunPosted();
     EXPECT_FALSE(withNotes);

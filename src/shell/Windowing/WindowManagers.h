@@ -69,6 +69,13 @@ class TWindowManager : public QWidget {
     // Most recently active first.
     TFrameWindow* GetWindow(int index) const { return FList.Window(index); }
     void CollectFrames(std::vector<TContentFrame*>& list) const;
+    template <class C>
+    void CollectFramesOfClass(std::vector<TContentFrame*>& list) const {
+        std::vector<TContentFrame*> all;
+        CollectFrames(all);
+        for (TContentFrame* f : all)
+            if (dynamic_cast<C*>(f)) list.push_back(f);
+    }
     void SetRestoring(bool value) { FArranging = value; }
     int ArrangeCount() const { return FArrangeCount; }
     TWindowState StateOf(TFrameWindow* window) const { return FList.State(window); }
