@@ -399,6 +399,8 @@ TEST_F(WindowingTest, TabDragsMoveTheLiveFrameToAnotherWindowOrOutToANewOne) {
 }
 
 TEST_F(WindowingTest, DraggingATabStartsAPlatformDragThatEndsWithoutADrop) {
+    // Elsewhere the platform's drag would wait for a real pointer.
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "offscreen only";
     TFrameWindow* w = Manager->OpenWindow(new TTestFrame("One"));
     w->AddFrame(new TTestFrame("Two"));
     Manager->OpenWindow(new TTestFrame("Other"));
