@@ -32,6 +32,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Core/CurrentUsers.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
@@ -371,7 +372,77 @@ void TMainForm::PostRestartForRestore() {
          [this] { NotAvailable(TShellMessage::smRestartForRestore); });
 }
 
+namespace {
+// The library's record of a shown book; null when the frame shows no library book.
+TLibraryBookPtr ShownLibraryBook(const TContentFrame* frame) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !frame || frame->BookID == TBookID{}) return nullptr;
+    return library->Books().FindByID(frame->BookID);
+}
+}  // namespace
+
+namespace {
+
+// A frame's service as a list of services holds it: asked of the frame at every call, so that a
+// list kept after the frame closed holds nothing that dangles.
+class TFrameService final : public IVerseListService {
+  public:
+    TFrameService(TContentFrame* frame, uint8_t kind) : FFrame(frame), FKind(kind) {}
+    std::string DisplayName() override {
+        IContentService* s = Service();
+        return s ? s->DisplayName() : std::string();
+    }
+    void AddVerse(int32_t pub, int32_t book, int32_t bibleBook, int32_t chapter,
+                  int32_t verse) override {
+        if (auto* list = dynamic_cast<IVerseListService*>(Service()))
+            list->AddVerse(pub, book, bibleBook, chapter, verse);
+    }
+    bool CanAddVerses() override {
+        auto* list = dynamic_cast<IVerseListService*>(Service());
+        return list && list->CanAddVerses();
+    }
+
+  private:
+    IContentService* Service() const {
+        TContentFrame* f = FFrame.data();
+        return f ? f->GetService(FKind) : nullptr;
+    }
+    QPointer<TContentFrame> FFrame;
+    uint8_t FKind;
+};
+
+class TFrameServiceSource final : public IContentServiceSource {
+  public:
+    explicit TFrameServiceSource(TContentFrame* frame) : FFrame(frame) {}
+    TContentServiceKinds GetServiceKinds() override {
+        TContentFrame* f = FFrame.data();
+        return TContentServiceKinds::FromBits(f ? f->GetServiceKinds() : 0);
+    }
+    std::shared_ptr<IContentService> GetService(uint8_t kind) override {
+        TContentFrame* f = FFrame.data();
+        if (!f || !f->GetService(kind)) return nullptr;
+        return std::make_shared<TFrameService>(f, kind);
+    }
+
+  private:
+    QPointer<TContentFrame> FFrame;
+};
+
+}  // namespace
+
+std::vector<IContentServiceSource*> TMainForm::ContentServiceSources() {
+    FServiceSources.clear();
+    std::vector<IContentServiceSource*> sources;
+    for (TContentFrame* f : AllFrames()) {
+        FServiceSources.push_back(std::make_unique<TFrameServiceSource>(f));
+        sources.push_back(FServiceSources.back().get());
+    }
+    return sources;
+}
+
 bool TMainForm::IsBookShown(TBookID id) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !library->Books().FindByID(id)) return false;
     return FWindowManager->FindWindowByBook(id) != nullptr;
 }
 
@@ -426,11 +497,21 @@ void TMainForm::OpenTopicSearch(const std::string& /*topic*/) {
     NotAvailable(TShellMessage::smOpenTopicSearch);
 }
 
-void TMainForm::CollectShownBooks(TLibraryBookList& /*list*/) {
-    // No frame window shows a book yet.
+void TMainForm::CollectShownBooks(TLibraryBookList& list) {
+    // Once per tab: a book shown twice is listed twice.
+    for (TContentFrame* f : AllFrames())
+        if (TLibraryBookPtr book = ShownLibraryBook(f); book && !book->FileName.empty())
+            list.Add(book);
 }
 
-bool TMainForm::OtherTabShowsType(TContentFrame* /*frame*/) {
+bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
+    const TLibraryBookPtr own = ShownLibraryBook(frame);
+    if (!own) return false;
+    for (TContentFrame* f : AllFrames())
+        if (f != frame)
+            if (TLibraryBookPtr other = ShownLibraryBook(f);
+                other && other->BookType == own->BookType)
+                return true;
     return false;
 }
 

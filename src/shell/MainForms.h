@@ -84,6 +84,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void CloseMainWindow() override;
     void Terminate() override;
     void ConnectCurrentUser(TCurrentUser& user) override;
+    std::vector<IContentServiceSource*> ContentServiceSources() override;
 
     // ISearchProgress
     void SearchStarted(int32_t bookCount) override;
@@ -137,6 +138,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;
     std::vector<QAction*> FMenuActions;
+    std::vector<std::unique_ptr<IContentServiceSource>> FServiceSources;
     bool FSearchLog = false;
     bool FTerminateRequested = false;
 };
