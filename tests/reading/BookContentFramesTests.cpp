@@ -1,0 +1,226 @@
+#include "reading/BookContentFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonValue>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <fstream>
+#include <iostream>
+
+#include "engine/Index/IDXUtils.h"
+#include "engine/Readers/BookReadingUtils.h"
+#include "engine/SetFixtures.h"
+#include "reading/ReadingTestSupport.h"
+#include "readingcore/ReadingFixtures.h"
+#include "shell/Core/HistoryManagers.h"
+#include "support/FakeShell.h"
+
+namespace orinthe::test {
+
+namespace {
+
+// Counts what the frame reports.
+class TCountingFrame : public TBookContentFrame {
+  public:
+    void PositionChanged(int32_t position) override { Changes.push_back(position); }
+    std::vector<int32_t> Changes;
+};
+
+std::string HitsText(TBookID book, int32_t section,
+                     std::initializer_list<std::pair<int32_t, uint16_t>> hits) {
+    TOccurrenceList list(book);
+    for (auto [position, word] : hits) list.AddOccurrence(position, word, kOccHit);
+    const THitOccurrences one{book, section, &list};
+    int32_t index = 0;
+    return OccurrenceListsToText(std::span<const THitOccurrences>(&one, 1), index);
+}
+
+class BookFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HistoryManager()) CreateHistoryManager();
+        const TBookDesc desc = TallBook();
+        Reader = Fixture.Open(desc, "tall");
+        std::ofstream(Fixture.Dir.Folder() + "book.css") << kTallBookCss;
+        Book = std::make_shared<TLibraryBook>();
+        Book->PubNum = desc.Pub;
+        Book->BookNum = desc.Book;
+        Book->BookType = desc.BookType;
+        Book->Title = "Tall";
+        Frame.resize(500, 430);
+        Frame.show();
+        Frame.OnPageFixedUp = [this] { ++FixUps; };
+        Frame.OnFollowLink = [this](TContentFrame*, const std::string& link) {
+            Followed.push_back(link);
+        };
+    }
+    void Open(const TParamLines& params) {
+        Frame.AssignParams(&params);
+        Frame.LoadBook(Book, Reader);
+        Frame.AfterShow();
+        WaitIdle();
+    }
+    // Waits until the page is fixed up and no move is under way.
+    void WaitIdle() {
+        ASSERT_TRUE(WaitFor([&] { return FixUps > 0 && !Frame.Busy() && Frame.Browser()->IsReady(); }));
+        Evaluate(*Frame.Browser(), "0");
+    }
+    double Top(const std::string& id) {
+        return Evaluate(*Frame.Browser(),
+                        QString("document.getElementById('%1').getBoundingClientRect().top")
+                            .arg(QString::fromStdString(id)))
+            .toDouble(-9999);
+    }
+    std::vector<THistoryItem> History() { return Frame.History()->Items(); }
+
+    TFakeShell Shell;
+    TReadingFixture Fixture;
+    std::shared_ptr<IBookReader> Reader;
+    TLibraryBookPtr Book;
+    TCountingFrame Frame;
+    int FixUps = 0;
+    std::vector<std::string> Followed;
+};
+
+}  // namespace
+
+TEST_F(BookFrameTest, ASectionShowsWithItsStyleSheetAndItsHitsRevealed) {
+    Open({"sec=40", "hl=" + HitsText(Book->GetBookID(), 2, {{40, 0}, {41, 0}})});
+    TBrowserView& view = *Frame.Browser();
+    EXPECT_EQ(Frame.Core().Section, 2);
+    // The linked sheet of the book's folder applies.
+    EXPECT_EQ(Evaluate(view, "document.querySelector('p.u').offsetHeight").toInt(), 100);
+    EXPECT_EQ(Evaluate(view, "document.querySelectorAll('[id=fssh]').length").toInt(), 2);
+    // The hidden hit's ancestor shows.
+    EXPECT_EQ(Evaluate(view, "getComputedStyle(document.querySelectorAll('[id=fssh]')[1]"
+                             ".parentElement.parentElement).display")
+                  .toString(),
+              "inline");
+    // Closing the search results unwraps the hits without a new page; other codes do not.
+    Frame.CloseNotify(5);
+    EXPECT_EQ(Evaluate(view, "document.querySelectorAll('[id=fssh]').length").toInt(), 2);
+    Frame.CloseNotify(kSearchResultsCloseCode);
+    EXPECT_EQ(Evaluate(view, "document.querySelectorAll('[id=fssh]').length").toInt(), 0);
+    EXPECT_NE(Evaluate(view, "document.body.textContent").toString().indexOf("hidden word"), -1);
+    EXPECT_TRUE(Frame.Core().HitText.empty());
+}
+
+TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
+    Open({"sec=10"});
+    EXPECT_NEAR(Top("fs10"), 0, 1);  // to the top
+    EXPECT_EQ(Frame.GetTopPosition(), 10);
+    EXPECT_EQ(Frame.StatusText(), "First");
+
+    const double height = Evaluate(*Frame.Browser(), "window.innerHeight").toDouble();
+    Frame.MoveToPosition(20, false, true);  // centred: a 100-pixel unit in the middle
+    WaitIdle();
+    EXPECT_NEAR(Top("fs20"), std::trunc((height - 100) / 2), 2);
+
+    Frame.MoveToPosition(21, false, false, true);  // kept scroll: already visible, stays
+    WaitIdle();
+    EXPECT_NEAR(Top("fs20"), std::trunc((height - 100) / 2), 2);
+
+    Frame.MoveToPosition(39, false, false, true);  // kept scroll, last of the section: bottom
+    WaitIdle();
+    EXPECT_NEAR(Evaluate(*Frame.Browser(), "window.scrollY + window.innerHeight - document.scrollingElement.scrollHeight").toDouble(), 0, 2);
+
+    Frame.MoveToPosition(5, true, false, true);  // kept scroll to the top when hidden
+    WaitIdle();
+    EXPECT_NEAR(Top("fs5"), 0, 1);
+    EXPECT_EQ(Frame.GetTopPosition(), 5);
+    EXPECT_EQ(Frame.Core().Position, 5);
+}
+
+TEST_F(BookFrameTest, OnlyTheUsersScrollsChangeThePosition) {
+    Open({"sec=10"});
+    Frame.GoToPosition(15);
+    WaitIdle();
+    Frame.Changes.clear();  // a move reports its position itself
+    Frame.resize(480, 300);
+    WaitFor([&] { return Frame.Browser()->ScrollState().ClientHeight < 300; });
+    WaitIdle();
+    EXPECT_NEAR(Top("fs15"), 0, 1);  // the resize kept the top anchor
+    EXPECT_TRUE(Frame.Changes.empty());
+
+    Evaluate(*Frame.Browser(), "window.scrollBy(0, 300); 0");
+    ASSERT_TRUE(WaitFor([&] { return !Frame.Changes.empty(); }));
+    Evaluate(*Frame.Browser(), "0");
+    // Units are 101 pixels high: the anchor of 18 is 3 pixels down, so 17 is on top.
+    EXPECT_EQ(Frame.Changes, std::vector<int32_t>{17});
+    EXPECT_EQ(Frame.Core().Position, 17);
+}
+
+TEST_F(BookFrameTest, AnInPageLinkRecordsHistoryBeforeAndAfter) {
+    Open({"sec=0"});
+    Evaluate(*Frame.Browser(), "window.scrollBy(0, 150); 0");
+    ASSERT_TRUE(WaitFor([&] { return Frame.Core().Position == 1; }));
+    const size_t before = History().size();
+    Evaluate(*Frame.Browser(), "document.getElementById('in').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return History().size() >= before + 2; }));
+    const auto items = History();
+    EXPECT_EQ(items[items.size() - 2].Section, 1);
+    EXPECT_EQ(items.back().Section, 30);
+    EXPECT_NEAR(Top("fs30"), 0, 1);
+    EXPECT_TRUE(Followed.empty());
+}
+
+TEST_F(BookFrameTest, ALinkToAnotherBookIsFollowedOnce) {
+    Open({"sec=0"});
+    Evaluate(*Frame.Browser(), "document.getElementById('out').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return !Followed.empty(); }));
+    Evaluate(*Frame.Browser(), "0");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Followed.size(), 1u);
+    EXPECT_EQ(Followed[0], "http://library.orinthe.invalid/book.asp?pub=1&book=2");
+}
+
+TEST_F(BookFrameTest, KeysOfThePage) {
+    Open({"sec=0"});
+    QWidget* input = Frame.Browser()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    Shell.Messages.clear();
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(input, &f5);
+    EXPECT_TRUE(f5.isAccepted());
+    EXPECT_TRUE(Shell.Messages.empty());
+    QKeyEvent copyShift(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(input, &copyShift);
+    EXPECT_EQ(Shell.Messages, std::vector<TShellMessage>{TShellMessage::smMenuShortcut});
+}
+
+TEST_F(BookFrameTest, ReloadKeepsTheScrollOffset) {
+    Open({"sec=10"});
+    const int32_t y = Frame.Browser()->ScrollState().ScrollY + 37;
+    Evaluate(*Frame.Browser(), "window.scrollBy(0, 37); 0");
+    WaitFor([&] { return Frame.Browser()->ScrollState().ScrollY == y; });
+    FixUps = 0;
+    Frame.Reload(false);
+    WaitIdle();
+    EXPECT_EQ(Evaluate(*Frame.Browser(), "Math.round(window.scrollY)").toInt(), y);
+}
+
+TEST(BookFrameSetTest, TheTopPositionOfALaterVolumeIsSetWide) {
+    if (!HistoryManager()) CreateHistoryManager();
+    TSetFixture set;
+    TLibraryBookPtr volume = set.VolumeBook(1);
+    TBookContentFrame frame;
+    int fixUps = 0;
+    frame.OnPageFixedUp = [&] { ++fixUps; };
+    frame.resize(400, 300);
+    frame.show();
+    const TParamLines params{"sec=2"};
+    frame.AssignParams(&params);
+    frame.LoadBook(volume, OpenBookReader(volume, *set.Manager, set.Openers()),
+                   set.Manager->GetFirstInstalledVolume(*set.Set()));
+    frame.AfterShow();
+    ASSERT_TRUE(WaitFor([&] { return fixUps > 0 && !frame.Busy(); }));
+    Evaluate(*frame.Browser(), "0");
+    // The page is too short to scroll: its first anchor (volume position 1) stays on top.
+    EXPECT_EQ(frame.GetTopPosition(), 6);
+    EXPECT_EQ(frame.BookID, volume->GetBookID());
+    EXPECT_NE(frame.GetContentURL().find("sec=2"), std::string::npos);
+}
+
+}  // namespace orinthe::test
