@@ -6,6 +6,8 @@
 
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "reading/BookOpeners.h"
+#include "reading/BookWindows.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
 #include "ui/BrowserSchemes.h"
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TMainForm form(&bus);
+        TBookOpener opener;
+        InstallBookOpener(form, opener);
         if (!form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus))
