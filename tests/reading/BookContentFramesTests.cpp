@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QJsonValue>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QTest>
 
 #include <fstream>
+#include <map>
 #include <iostream>
 
 #include "engine/Index/IDXUtils.h"
@@ -107,6 +110,66 @@ TEST_F(BookFrameTest, ASectionShowsWithItsStyleSheetAndItsHitsRevealed) {
     EXPECT_TRUE(Frame.Core().HitText.empty());
 }
 
+TEST_F(BookFrameTest, StyleRulesTakeThePaletteAndTheLanguageFont) {
+    Open({"sec=0"});
+    TBrowserView& view = *Frame.Browser();
+    auto style = [&](const char* selector, const char* property) {
+        return Evaluate(view, QString("getComputedStyle(document.querySelector('%1'))"
+                                      ".getPropertyValue('%2')")
+                                  .arg(selector, property))
+            .toString();
+    };
+    const QPalette palette = QApplication::palette();
+    auto rgb = [](const QColor& c) {
+        return QString("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+    };
+    EXPECT_EQ(style("p.ink", "color"), rgb(palette.color(QPalette::Text)));
+    EXPECT_EQ(style("p.ink", "background-color"), rgb(palette.color(QPalette::Base)));
+    EXPECT_EQ(style("span.lang-grc", "font-family"), "serif");  // not a class of the table
+    EXPECT_EQ(style("span.trans-grc", "font-family"), "Gentium");
+    EXPECT_EQ(style("span.lang-lat", "font-family"), "Gentium");
+}
+
+TEST_F(BookFrameTest, ABookmarkLinkTogglesItsPosition) {
+    std::vector<int32_t> toggled;
+    Frame.OnToggleBookmark = [&](int32_t position) { toggled.push_back(position); };
+    Open({"sec=0"});
+    Evaluate(*Frame.Browser(), "document.getElementById('mark').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return !toggled.empty(); }));
+    EXPECT_EQ(toggled, std::vector<int32_t>{12});
+    EXPECT_TRUE(Followed.empty());
+}
+
+TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
+    struct TToolbar : IFrameToolbar {
+        bool HasItem(const std::string&) override { return true; }
+        void SetItemEnabled(const std::string& name, bool on) override { Enabled[name] = on; }
+        void SetButtonDown(const std::string& name, bool down) override { Down[name] = down; }
+        void HideItem(const std::string& name) override { Hidden.push_back(name); }
+        std::map<std::string, bool> Enabled, Down;
+        std::vector<std::string> Hidden;
+    } toolbar;
+    Frame.BindToolbar(&toolbar);
+    Open({"sec=0"});
+    EXPECT_FALSE(toolbar.Enabled["PrevBtn"]);
+    EXPECT_TRUE(toolbar.Enabled["NextBtn"]);
+    EXPECT_EQ(toolbar.Hidden, std::vector<std::string>{"TourBtn"});  // no tours
+    toolbar.OnButtonClick("NextBtn");
+    WaitIdle();
+    toolbar.OnButtonClick("NextBtn");
+    WaitIdle();
+    EXPECT_EQ(Frame.Core().Section, 3);
+    EXPECT_EQ(Frame.Core().Position, 50);
+    EXPECT_TRUE(toolbar.Enabled["PrevBtn"]);
+    EXPECT_FALSE(toolbar.Enabled["NextBtn"]);
+    // A literature book shows its contents by default; the button turns them off.
+    EXPECT_TRUE(toolbar.Down["TOCBtn"]);
+    toolbar.OnButtonClick("TOCBtn");
+    EXPECT_FALSE(toolbar.Down["TOCBtn"]);
+    EXPECT_NE(Frame.GetContentURL().find("toc=0"), std::string::npos);
+    Frame.BindToolbar(nullptr);
+}
+
 TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
     Open({"sec=10"});
     EXPECT_NEAR(Top("fs10"), 0, 1);  // to the top
@@ -154,7 +217,8 @@ TEST_F(BookFrameTest, OnlyTheUsersScrollsChangeThePosition) {
 
 TEST_F(BookFrameTest, AnInPageLinkRecordsHistoryBeforeAndAfter) {
     Open({"sec=0"});
-    Evaluate(*Frame.Browser(), "window.scrollBy(0, 150); 0");
+    Evaluate(*Frame.Browser(),
+             "window.scrollTo(0, document.getElementById('fs1').offsetTop + 10); 0");
     ASSERT_TRUE(WaitFor([&] { return Frame.Core().Position == 1; }));
     const size_t before = History().size();
     Evaluate(*Frame.Browser(), "document.getElementById('in').click(); 0");

@@ -39,7 +39,8 @@ inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
 
 // Publisher 9, book 1, literature with the style sheet "book.css" (written by the test beside
 // the book). Section 1: units 0-39, each a paragraph of class "u" ("Unit n"); unit 0 also holds
-// the links "in" (to "#fs30") and "out" (to another book). Section 2: units 40-49, unit 41 a
+// the links "in" (to "#fs30"), "out" (to another book) and "mark" (a bookmark at 12), and
+// elements for each rule of the style sheet. Section 2: units 40-49, unit 41 a
 // hidden paragraph "hidden word". Section 3: units 50-51.
 inline TBookDesc TallBook() {
     TBookDesc book;
@@ -54,7 +55,10 @@ inline TBookDesc TallBook() {
         std::string html = "<p class=\"u\">Unit " + std::to_string(n) + "</p>";
         if (n == 0)
             html += "<a id=\"in\" href=\"#fs30\">jump</a> <a id=\"out\" "
-                    "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>";
+                    "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>"
+                    " <a id=\"mark\" href=\"bkmk://12/\">mark</a><p class=\"ink\">ink</p>"
+                    "<span class=\"lang-grc\">g</span><span class=\"lang-lat\">l</span>"
+                    "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>";
         s1.Units.push_back({html, {}, {}, {}, false});
     }
     for (int n = 40; n < 50; ++n) {
@@ -74,6 +78,9 @@ inline const char* const kTallBookCss =
     "p.u { height: 100px; margin: 0; }\n"
     // Anchors between blocks would have no height, and such anchors count as not shown.
     "a[name=fssm] { display: block; height: 1px; }\n"
-    "p.ink { color: black; }\n";
+    "p.ink { color: black; background-color: #FFFFFF; }\n"
+    "span.lang-grc { font-family: serif; }\n"
+    "td span.trans-grc { font-family: serif; }\n"
+    "span.lang-lat, b { font-family: serif; }\n";
 
 }  // namespace orinthe::test
