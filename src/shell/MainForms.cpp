@@ -7,6 +7,9 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "shell/Toolbars/ChevronManagers.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
@@ -59,17 +63,18 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     FStages = std::make_unique<TStartupStages>(*this, *this);
     auto* workspace = new QWidget(this);
     workspace->setObjectName("WorkArea");
-    auto* layout = new QVBoxLayout(workspace);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    FWorkLayout = new QVBoxLayout(workspace);
+    FWorkLayout->setContentsMargins(0, 0, 0, 0);
+    FWorkLayout->setSpacing(0);
     FWindowManager = new TWindowManager(workspace);
     FWindowBar = new TWindowBar(workspace);
     FWindowManager->SetWindowBar(FWindowBar);
-    layout->addWidget(FWindowManager, 1);
-    layout->addWidget(FWindowBar);
+    FWorkLayout->addWidget(FWindowManager, 1);
+    FWorkLayout->addWidget(FWindowBar);
     setCentralWidget(workspace);
     BuildMenus();
     BuildStatusBar();
+    ProvideToolbarSteps();
     if (FBus) {
         connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
         connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
@@ -86,6 +91,11 @@ TMainForm::~TMainForm() {
     SetSearchProgress(nullptr);
     if (HasShell() && &Shell() == this) SetShell(nullptr);
     if (FStages->Initialized()) FStages->FreeManagers();
+    if (FToolbarsMade) {
+        delete FMainToolbar.data();
+        FreeChevronManagers();
+        FreeToolbarManager();
+    }
 }
 
 bool TMainForm::FormCreate() {
@@ -183,6 +193,74 @@ void TMainForm::ShowMainWindow() {
 void TMainForm::PrepareMainWindow() {
     FBackAction->setEnabled(false);
     FForwardAction->setEnabled(false);
+    if (FMainToolbar) {
+        FMainToolbar->SetItemEnabled("BackBtn", false);
+        FMainToolbar->SetItemEnabled("ForwardBtn", false);
+        for (TImageButton* button : FMainToolbar->findChildren<TImageButton*>())
+            button->SetTag(-1);
+    }
+    UpdateCategoryButtons();
+}
+
+// Toolbars -------------------------------------------------------------------------------------
+
+void TMainForm::ProvideToolbarSteps() {
+    auto& steps = FStages->Sequencer();
+    steps.Provide("InitToolbarManager", [this] {
+        InitToolbarManager(ResourceLibraryPath());
+        FToolbarsMade = true;
+    });
+    steps.Provide("InitToolBars", [this] {
+        InitChevronManagers();
+        FToolbarsMade = true;
+    });
+    steps.Provide("Creating main toolbar", [this] { CreateMainToolbar(); });
+}
+
+void TMainForm::CreateMainToolbar() {
+    if (!ToolbarManager()) return;
+    FMainToolbar = ToolbarManager()->CreateToolbar("MainToolbar");
+    if (!FMainToolbar) {
+        AddAppLog("The toolbar definitions have no \"MainToolbar\"");
+        return;
+    }
+    FWorkLayout->insertWidget(0, FMainToolbar);
+    FMainToolbar->OnButtonClick = [this](TImageButton* b) { ToolbarButtonClick(b); };
+    FMainToolbar->OnMenuClick = [this](TImageButton* b) { CategoryDropDown(b); };
+    FMainToolbar->OnGetHintText = [this](TImageButton* b, std::string& hint) {
+        CategoryButtonHint(b, hint);
+    };
+}
+
+void TMainForm::UpdateCategoryButtons() {
+    if (!FMainToolbar) return;
+    for (size_t i = 0; i < std::size(kCategoryButtons); ++i) {
+        TImageButton* button = FMainToolbar->FindButton(kCategoryButtons[i].Button);
+        if (!button) continue;
+        button->SetTag(static_cast<int32_t>(i));
+        button->setEnabled(LibraryManager() &&
+                           CategoryHasBooks(*LibraryManager(), kCategoryButtons[i].Category));
+    }
+}
+
+void TMainForm::ToolbarButtonClick(TImageButton* button) {
+    RunGuarded("ToolbarButtonClick", [this, button] {
+        const std::string name = button->Name();
+        if (SameTextNoCase(name, "BackBtn"))
+            FBackAction->trigger();
+        else if (SameTextNoCase(name, "ForwardBtn"))
+            FForwardAction->trigger();
+        else
+            AddAppLog("Toolbar button " + name + " (not available)");
+    });
+}
+
+void TMainForm::CategoryDropDown(TImageButton* button) {
+    AddAppLog("Category menu of " + button->Name() + " (not available)");
+}
+
+void TMainForm::CategoryButtonHint(TImageButton* /*button*/, std::string& /*hint*/) {
+    // The category hints come with the category commands.
 }
 
 void TMainForm::CloseMainWindow() {
@@ -321,6 +399,7 @@ void TMainForm::RescanAndRefresh() {
         LibraryManager()->Rebuild(builder.get(), true);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
+        UpdateCategoryButtons();
     });
     if (FBus) FBus->Broadcast(kLibraryRebuiltMessage);
 }
@@ -399,6 +478,7 @@ void TMainForm::LibraryRebuiltElsewhere() {
         LibraryManager()->Rebuild(builder.get(), false);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
+        UpdateCategoryButtons();
     });
 }
 

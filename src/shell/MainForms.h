@@ -20,13 +20,16 @@
 #include "engine/Search/QueryUtils.h"
 #include "shell/Core/ShellMessages.h"
 #include "shell/Core/StartupStages.h"
+#include "shell/Toolbars/UIToolbars.h"
 
 class QAction;
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 namespace orinthe {
 
+class TImageButton;
 class TInstanceBus;
 class TWindowBar;
 class TWindowManager;
@@ -96,6 +99,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // Loads the desktop's windows once the start-up allows it; unset, the load is logged as not
     // available.
     std::function<void()> OnLoadDesktop;
+    // The main toolbar, once start-up made it.
+    TUIToolbar* MainToolbar() const { return FMainToolbar; }
+    // Tags and enables the category buttons by the books the library has.
+    void UpdateCategoryButtons();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -113,12 +120,20 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void UpdateShutdown(const QString& folder);
     void ApplicationDeactivated();
     void UpdateLibraryPanel();
+    void ProvideToolbarSteps();
+    void CreateMainToolbar();
+    void ToolbarButtonClick(TImageButton* button);
+    void CategoryDropDown(TImageButton* button);
+    void CategoryButtonHint(TImageButton* button, std::string& hint);
     void CurrentUserChanged(TCurrentUser* user);
     std::vector<TContentFrame*> AllFrames() const;
 
     QPointer<TInstanceBus> FBus;
     TWindowManager* FWindowManager = nullptr;
     TWindowBar* FWindowBar = nullptr;
+    QVBoxLayout* FWorkLayout = nullptr;
+    QPointer<TUIToolbar> FMainToolbar;
+    bool FToolbarsMade = false;
     std::unique_ptr<TStartupStages> FStages;
     QLabel* FHintPanel = nullptr;
     QLabel* FLibraryPanel = nullptr;
