@@ -30,6 +30,8 @@
 #include "foundation/Settings/DataPaths.h"
 #include "reading/Core/PageInput.h"
 #include "shell/Core/Desktops.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -61,6 +63,34 @@ QString FixupScript() {
                .arg(QString::fromUtf8(QJsonDocument(fix).toJson(QJsonDocument::Compact))) +
            source;
 }
+
+// A toolbar of the toolbar manager as the frame uses it.
+class TUIToolbarBinding : public IFrameToolbar {
+  public:
+    explicit TUIToolbarBinding(TUIToolbar* toolbar) : FToolbar(toolbar) {
+        FToolbar->OnButtonClick = [this](TImageButton* sender) {
+            if (sender && OnButtonClick) OnButtonClick(sender->Name());
+        };
+    }
+    ~TUIToolbarBinding() override {
+        if (FToolbar) FToolbar->OnButtonClick = nullptr;
+    }
+    bool HasItem(const std::string& name) override {
+        return FToolbar && FToolbar->FindItem(name) != nullptr;
+    }
+    void SetItemEnabled(const std::string& name, bool enabled) override {
+        if (FToolbar) FToolbar->SetItemEnabled(name, enabled);
+    }
+    void SetButtonDown(const std::string& name, bool down) override {
+        if (FToolbar && FToolbar->FindButton(name)) FToolbar->SetButtonState(name, down ? bsDown : bsUp);
+    }
+    void HideItem(const std::string& name) override {
+        if (FToolbar) FToolbar->HideItem(name);
+    }
+
+  private:
+    QPointer<TUIToolbar> FToolbar;
+};
 
 }  // namespace
 
@@ -251,6 +281,13 @@ void TBookContentFrame::SetTOCVisible(bool visible) {
 void TBookContentFrame::SetNotesVisible(bool visible) {
     FNotesVisible = visible;
     UpdateToggleButtons();
+}
+
+void TBookContentFrame::BindToolbar(TUIToolbar* toolbar) {
+    FToolbar = nullptr;
+    FOwnedToolbar.reset();
+    if (toolbar) FOwnedToolbar = std::make_unique<TUIToolbarBinding>(toolbar);
+    BindToolbar(FOwnedToolbar.get());
 }
 
 void TBookContentFrame::BindToolbar(IFrameToolbar* toolbar) {

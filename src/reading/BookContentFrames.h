@@ -33,6 +33,7 @@ class QKeyEvent;
 namespace orinthe {
 
 class TBrowserView;
+class TUIToolbar;
 
 // The zoom levels 0 to 4, in percent.
 inline constexpr int32_t kZoomPercents[] = {70, 85, 100, 115, 130};
@@ -104,6 +105,9 @@ class TBookContentFrame : public TContentFrame {
     void SetNotesVisible(bool visible);
     bool IsNotesVisible() const { return FNotesVisible; }
     void BindToolbar(IFrameToolbar* toolbar);
+    // The frame's toolbar of the toolbar manager, which must outlive the binding (or be bound
+    // again with null first).
+    void BindToolbar(TUIToolbar* toolbar);
     void UpdateToggleButtons();
     int32_t StartPositionOrFirst();
     void ShowSource();
@@ -180,6 +184,7 @@ class TBookContentFrame : public TContentFrame {
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;
     IFrameToolbar* FToolbar = nullptr;
+    std::unique_ptr<IFrameToolbar> FOwnedToolbar;
 
     std::string FPageFileName;
     std::string FShortCaption, FCaption;

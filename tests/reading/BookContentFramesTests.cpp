@@ -18,6 +18,10 @@
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
+#include "shell/Core/ToolbarDefinitions.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
 
 namespace orinthe::test {
@@ -141,33 +145,42 @@ TEST_F(BookFrameTest, ABookmarkLinkTogglesItsPosition) {
 }
 
 TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
-    struct TToolbar : IFrameToolbar {
-        bool HasItem(const std::string&) override { return true; }
-        void SetItemEnabled(const std::string& name, bool on) override { Enabled[name] = on; }
-        void SetButtonDown(const std::string& name, bool down) override { Down[name] = down; }
-        void HideItem(const std::string& name) override { Hidden.push_back(name); }
-        std::map<std::string, bool> Enabled, Down;
-        std::vector<std::string> Hidden;
-    } toolbar;
-    Frame.BindToolbar(&toolbar);
+    struct TPictures : IPictureSource {
+        QPixmap LoadPicture(const std::string&) override {
+            QPixmap p(16, 16);
+            p.fill(Qt::darkBlue);
+            return p;
+        }
+    };
+    const char* const definitions = R"(<resources><toolbar name="Book" height="26"><contents>
+      <item name="TOCBtn"><kind>ImageButton</kind><image>Toc</image><twostate>true</twostate></item>
+      <item name="TourBtn"><kind>ImageButton</kind><image>Tour</image></item>
+      <item name="PrevBtn"><kind>ImageButton</kind><image>Prev</image></item>
+      <item name="NextBtn"><kind>ImageButton</kind><image>Next</image></item>
+    </contents></toolbar></resources>)";
+    TToolbarManager manager("/test/", ReadToolbarDefinitions(definitions, "book.xml"),
+                            std::make_shared<TPictures>());
+    std::unique_ptr<TUIToolbar> toolbar(manager.CreateToolbar("Book"));
+    ASSERT_NE(toolbar, nullptr);
+    Frame.BindToolbar(toolbar.get());
     Open({"sec=0"});
-    EXPECT_FALSE(toolbar.Enabled["PrevBtn"]);
-    EXPECT_TRUE(toolbar.Enabled["NextBtn"]);
-    EXPECT_EQ(toolbar.Hidden, std::vector<std::string>{"TourBtn"});  // no tours
-    toolbar.OnButtonClick("NextBtn");
+    EXPECT_FALSE(toolbar->IsItemEnabled("PrevBtn"));
+    EXPECT_TRUE(toolbar->IsItemEnabled("NextBtn"));
+    EXPECT_TRUE(toolbar->FindButton("TourBtn")->isHidden());  // the book has no tours
+    toolbar->FindButton("NextBtn")->Click();
     WaitIdle();
-    toolbar.OnButtonClick("NextBtn");
+    toolbar->FindButton("NextBtn")->Click();
     WaitIdle();
     EXPECT_EQ(Frame.Core().Section, 3);
     EXPECT_EQ(Frame.Core().Position, 50);
-    EXPECT_TRUE(toolbar.Enabled["PrevBtn"]);
-    EXPECT_FALSE(toolbar.Enabled["NextBtn"]);
+    EXPECT_TRUE(toolbar->IsItemEnabled("PrevBtn"));
+    EXPECT_FALSE(toolbar->IsItemEnabled("NextBtn"));
     // A literature book shows its contents by default; the button turns them off.
-    EXPECT_TRUE(toolbar.Down["TOCBtn"]);
-    toolbar.OnButtonClick("TOCBtn");
-    EXPECT_FALSE(toolbar.Down["TOCBtn"]);
+    EXPECT_EQ(toolbar->GetButtonState("TOCBtn", bsUp), bsDown);
+    toolbar->FindButton("TOCBtn")->Click();
+    EXPECT_EQ(toolbar->GetButtonState("TOCBtn", bsDown), bsUp);
     EXPECT_NE(Frame.GetContentURL().find("toc=0"), std::string::npos);
-    Frame.BindToolbar(nullptr);
+    Frame.BindToolbar(static_cast<TUIToolbar*>(nullptr));
 }
 
 TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
