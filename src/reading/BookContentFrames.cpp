@@ -146,6 +146,9 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     connect(FBrowser, &TBrowserView::Scrolled, this,
             [this](const TScrollState& s) { WindowScrolled(s); });
     connect(FBrowser, &TBrowserView::MousePressed, this, [this] { CloseDropDowns(); });
+    connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
+        if (OnLinkHover) OnLinkHover(hover);
+    });
     connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
                 if (OnContextMenu) OnContextMenu(r);
@@ -267,7 +270,8 @@ int32_t TBookContentFrame::GetStartPosition() {
 
 int32_t TBookContentFrame::StartPositionOrFirst() {
     const int32_t p = GetStartPosition();
-    return p != -1 ? p : FCore.StartPositionOrFirst({});
+    // A verse (below -1) is the Bible frame's to read; this frame starts at the first entry.
+    return p >= 0 ? p : FCore.StartPositionOrFirst({});
 }
 
 // ---- panes and buttons
@@ -363,7 +367,7 @@ void TBookContentFrame::MoveToPosition(int32_t position, bool toTop, bool centre
 }
 
 void TBookContentFrame::RunMove(const TMove& move) {
-    if (!FCore.HasReader()) return;
+    if (!FCore.HasReader() || move.Position < 0) return;
     ++FBusy;
     const bool wasNone = FCore.Position == -1;
     FCore.Position = move.Position;

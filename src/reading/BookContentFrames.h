@@ -152,6 +152,8 @@ class TBookContentFrame : public TContentFrame {
     std::function<void()> OnInsertMarkers;
     std::function<void()> OnCopySelection;
     std::function<void(const TContextMenuRequest&)> OnContextMenu;
+    // The link under the mouse (for verse pop-ups).
+    std::function<void(const TLinkHover&)> OnLinkHover;
     // Called after every fix-up, for tests and the frames built on this one.
     std::function<void()> OnPageFixedUp;
 

@@ -46,8 +46,11 @@ std::string HitsText(TBookID book, int32_t section,
 
 class BookFrameTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    // Frames find their history lists when they are made.
+    static void SetUpTestSuite() {
         if (!HistoryManager()) CreateHistoryManager();
+    }
+    void SetUp() override {
         const TBookDesc desc = TallBook();
         Reader = Fixture.Open(desc, "tall");
         std::ofstream(Fixture.Dir.Folder() + "book.css") << kTallBookCss;
@@ -80,7 +83,9 @@ class BookFrameTest : public ::testing::Test {
                             .arg(QString::fromStdString(id)))
             .toDouble(-9999);
     }
-    std::vector<THistoryItem> History() { return Frame.History()->Items(); }
+    std::vector<THistoryItem> History() {
+        return Frame.History() ? Frame.History()->Items() : std::vector<THistoryItem>{};
+    }
 
     TFakeShell Shell;
     TReadingFixture Fixture;
