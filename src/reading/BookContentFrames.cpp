@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/Readers/BookReadingUtils.h"
 #include "engine/UserPrompts.h"
@@ -28,6 +27,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
 #include "reading/Core/PageInput.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
@@ -128,9 +128,21 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FNotesPane->hide();
     FStatusBar = new QStatusBar(this);
     FStatusBar->setSizeGripEnabled(true);
-    FFeaturesPanel = new QLabel(tr("Special Features"), FStatusBar);
-    FFeaturesPanel->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    // The tours' panel: a click shows the contents pane, where the tours are chosen.
+    FFeaturesPanel = new QLabel(FStatusBar);
+    FFeaturesPanel->setText(QStringLiteral("<a href=\"tours\" style=\"color: blue\">%1</a>")
+                                .arg(tr("Special Features")));
+    FFeaturesPanel->setAlignment(Qt::AlignCenter);
+    FFeaturesPanel->setAutoFillBackground(true);
+    FFeaturesPanel->setBackgroundRole(QPalette::ToolTipBase);
+    FFeaturesPanel->setMinimumWidth(140);
     FFeaturesPanel->hide();
+    connect(FFeaturesPanel, &QLabel::linkActivated, this, [this] {
+        if (!FTOCVisible) SetTOCVisible(true);
+    });
+    FStatusText = new QLabel(FStatusBar);
+    FStatusBar->addWidget(FFeaturesPanel);
+    FStatusBar->addWidget(FStatusText, 1);
     layout->addWidget(FTOCPane);
     layout->addWidget(FBrowser, 1);
     layout->addWidget(FNotesPane);
@@ -140,7 +152,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FBrowser->SetKeyHandler([this](const QKeyEvent& e) { return PageKey(e); });
     FBrowser->SetEditKeyHandler([this](TEditKey key) {
         if (key != TEditKey::ekCopy) return false;
-        Copy();
+        CopyPage();
         return true;
     });
     connect(FBrowser, &TBrowserView::Scrolled, this,
@@ -187,8 +199,6 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
     SetBookID(book->GetBookID());
     auto tours = reader->GetToursReader();
     FHasTours = tours && tours->GetTourCount() > 0;
-    if (FHasTours)
-        FStatusBar->addWidget(FFeaturesPanel);
     FFeaturesPanel->setVisible(FHasTours);
     if (FToolbar && FToolbar->HasItem("TourBtn") && !FHasTours) FToolbar->HideItem("TourBtn");
     ApplyParameters();
@@ -333,11 +343,11 @@ void TBookContentFrame::ShowPosition(int32_t position) {
         const int32_t entry = toc->FindByPosition(position, true);
         if (entry >= 0) text = toc->GetPath(entry, " - ");
     }
-    FStatusBar->showMessage(Q(text));
+    FStatusText->setText(Q(text));
 }
 
 std::string TBookContentFrame::StatusText() const {
-    return FStatusBar->currentMessage().toStdString();
+    return FStatusText->text().toStdString();
 }
 
 // ---- moves
@@ -516,10 +526,7 @@ void TBookContentFrame::WritePageFile(const TRenderedPage& page) {
         fs::create_directories(folder);
         const std::string name = QUuid::createUuid().toString().toStdString() + ".html";
         const fs::path file = folder / name;
-        std::ofstream out(file, std::ios::binary);
-        const std::string bytes = page.FileBytes();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("the file could not be written");
+        platform::WritePrivateFileAtomic(file.string(), page.FileBytes());
         FPageFileName = file.string();
     } catch (const std::exception& e) {
         AddAppLog(std::string("The page could not be kept in the cache folder: ") + e.what());
@@ -629,7 +636,7 @@ bool TBookContentFrame::PageKey(const QKeyEvent& event) {
         case TPageKeyAction::pkIgnore:
             return false;
         case TPageKeyAction::pkCopy:
-            Copy();
+            CopyPage();
             return true;
         case TPageKeyAction::pkHighlight:
             // Highlighting the selection comes with the highlight manager.
@@ -738,16 +745,19 @@ void TBookContentFrame::Print(bool preview) {
     FBrowser->PrintTo(printer.get(), [printer](bool) {});
 }
 
+void TBookContentFrame::CopyPage() {
+    if (OnCopySelection)
+        OnCopySelection();
+    else
+        FBrowser->CopySelection();
+}
+
 void TBookContentFrame::Copy() {
-    if (FBrowser->hasFocus() || (FBrowser->focusProxy() && FBrowser->focusProxy()->hasFocus()) ||
-        QApplication::focusWidget() == nullptr) {
-        if (OnCopySelection)
-            OnCopySelection();
-        else
-            FBrowser->CopySelection();
-        return;
-    }
-    TContentFrame::Copy();
+    QWidget* input = FBrowser->focusProxy();
+    if (FBrowser->hasFocus() || (input && input->hasFocus()))
+        CopyPage();
+    else
+        TContentFrame::Copy();
 }
 
 void TBookContentFrame::Paste() {

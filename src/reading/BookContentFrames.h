@@ -178,6 +178,7 @@ class TBookContentFrame : public TContentFrame {
     bool PageKey(const QKeyEvent& event);
     void ButtonClick(const std::string& name);
     void WritePageFile(const TRenderedPage& page);
+    void CopyPage();
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;
@@ -185,6 +186,7 @@ class TBookContentFrame : public TContentFrame {
     QWidget* FNotesPane = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;
+    QLabel* FStatusText = nullptr;
     IFrameToolbar* FToolbar = nullptr;
     std::unique_ptr<IFrameToolbar> FOwnedToolbar;
 

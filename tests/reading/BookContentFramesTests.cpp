@@ -8,13 +8,18 @@
 #include <QPalette>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <iostream>
 
 #include "engine/Index/IDXUtils.h"
 #include "engine/Readers/BookReadingUtils.h"
+#include "engine/LibraryFixtures.h"
 #include "engine/SetFixtures.h"
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
@@ -270,6 +275,20 @@ TEST_F(BookFrameTest, KeysOfThePage) {
     QKeyEvent copyShift(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(input, &copyShift);
     EXPECT_EQ(Shell.Messages, std::vector<TShellMessage>{TShellMessage::smMenuShortcut});
+}
+
+TEST_F(BookFrameTest, WithSaveCacheThePageStaysInTheCacheFolder) {
+    TLibraryFixture user;  // the user folder, which holds the cache folder
+    TScopedCommandLine commandLine({"savecache"});
+    Open({"sec=0"});
+    const std::string file = Frame.PageFileName();
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(std::filesystem::path(file).parent_path(),
+              std::filesystem::path(GetDataFolder(dfCache)).parent_path());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Unit 39"), std::string::npos);
+    EXPECT_NE(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);  // an 8-bit book has no byte-order mark
 }
 
 TEST_F(BookFrameTest, ReloadKeepsTheScrollOffset) {
