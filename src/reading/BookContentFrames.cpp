@@ -27,6 +27,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/LetterReplacement.h"
 #include "platform/Files.h"
 #include "reading/Core/PageInput.h"
 #include "shell/Core/Desktops.h"
@@ -48,11 +49,13 @@ const char* const kFontClasses[] = {
     "trans-amh", "trans-ara", "trans-arc", "trans-arm", "trans-asy", "trans-bab",
     "trans-egy", "trans-grc", "trans-heb", "trans-mis", "trans-peo", "trans-san"};
 
+QString ResourceScript(const QString& name) {
+    QFile f(QStringLiteral(":/orinthe/reading/") + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 QString FixupScript() {
-    static const QString source = [] {
-        QFile f(QStringLiteral(":/orinthe/reading/PageFixups.js"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }();
+    static const QString source = ResourceScript(QStringLiteral("PageFixups.js"));
     const QPalette palette = QApplication::palette();
     QJsonArray fonts;
     for (const char* name : kFontClasses) fonts.append(QString::fromLatin1(name));
@@ -553,8 +556,7 @@ void TBookContentFrame::FixUpDocument() {
     if (Active()) FBrowser->FocusPage();
     FBrowser->RevealHidden(TBrowserView::IdSelector(kHitId));
     FBrowser->RunScript(FixupScript());
-    // Transliterations keep their text as long as no letters are replaced (the default); the
-    // replacement itself comes with the font manager.
+    ReplaceTransliterations();
     DocumentLoaded();
     if (OnPageFixedUp) {
         QPointer<TBookContentFrame> self(this);
@@ -562,6 +564,24 @@ void TBookContentFrame::FixUpDocument() {
             if (self && self->OnPageFixedUp) self->OnPageFixedUp();
         });
     }
+}
+
+void TBookContentFrame::ReplaceTransliterations() {
+    // Nothing to do while letters are not replaced (the default).
+    if (LetterReplacement() == TLetterReplacement::lrNone) return;
+    static const QString source = ResourceScript(QStringLiteral("PageTransliterations.js"));
+    FBrowser->RunScript(source + QStringLiteral("\n__orintheTransliterations.collect()"),
+                        [view = QPointer<TBrowserView>(FBrowser)](const QJsonValue& v) {
+                            if (!view) return;
+                            QJsonArray texts;
+                            for (const QJsonValue& t : v.toArray())
+                                texts.append(QString::fromStdString(
+                                    ReplaceUnsupportedMarks(t.toString().toStdString())));
+                            view->RunScript(
+                                QStringLiteral("__orintheTransliterations.put(%1)")
+                                    .arg(QString::fromUtf8(
+                                        QJsonDocument(texts).toJson(QJsonDocument::Compact))));
+                        });
 }
 
 void TBookContentFrame::DocumentLoaded() {}

@@ -172,6 +172,7 @@ class TBookContentFrame : public TContentFrame {
     void Lower();
     void BrowserDocumentComplete(bool ok);
     void FixUpDocument();
+    void ReplaceTransliterations();
     void WindowScrolled(const TScrollState& state);
     void WindowResized();
     TLinkAction PageLink(const TLinkRequest& request);

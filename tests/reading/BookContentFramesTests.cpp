@@ -20,6 +20,7 @@
 #include "engine/SetFixtures.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/LetterReplacement.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
@@ -142,6 +143,25 @@ TEST_F(BookFrameTest, StyleRulesTakeThePaletteAndTheLanguageFont) {
     EXPECT_EQ(style("span.lang-grc", "font-family"), "serif");  // not a class of the table
     EXPECT_EQ(style("span.trans-grc", "font-family"), "Gentium");
     EXPECT_EQ(style("span.lang-lat", "font-family"), "Gentium");
+}
+
+TEST_F(BookFrameTest, TransliterationsLoseTheirMarksOnlyWhileLettersAreReplaced) {
+    auto text = [&](const char* id) {
+        return Evaluate(*Frame.Browser(),
+                        QString("document.getElementById('%1').textContent").arg(id))
+            .toString()
+            .toStdString();
+    };
+    Open({"sec=0"});
+    EXPECT_EQ(text("tr"), "b\xCC\x84xy\xCC\x84");  // macrons
+    const TLetterReplacement before = LetterReplacement();
+    SetLetterReplacement(TLetterReplacement::lrFull);
+    FixUps = 0;
+    Frame.Reload(false);
+    WaitIdle();
+    EXPECT_TRUE(WaitFor([&] { return text("tr") == "bxy"; })) << text("tr");
+    EXPECT_EQ(text("inner"), "y");  // the markup inside stays
+    SetLetterReplacement(before);
 }
 
 TEST_F(BookFrameTest, ABookmarkLinkTogglesItsPosition) {
@@ -288,7 +308,7 @@ TEST_F(BookFrameTest, WithSaveCacheThePageStaysInTheCacheFolder) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("Unit 39"), std::string::npos);
-    EXPECT_NE(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);  // an 8-bit book has no byte-order mark
+    EXPECT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);  // a UTF-8 book's page has its mark
 }
 
 TEST_F(BookFrameTest, ReloadKeepsTheScrollOffset) {

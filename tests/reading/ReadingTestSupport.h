@@ -40,13 +40,14 @@ inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
 // Publisher 9, book 1, literature with the style sheet "book.css" (written by the test beside
 // the book). Section 1: units 0-39, each a paragraph of class "u" ("Unit n"); unit 0 also holds
 // the links "in" (to "#fs30"), "out" (to another book) and "mark" (a bookmark at 12), and
-// elements for each rule of the style sheet. Section 2: units 40-49, unit 41 a
+// elements for each rule of the style sheet and a transliteration "tr" with combining accents. Section 2: units 40-49, unit 41 a
 // hidden paragraph "hidden word". Section 3: units 50-51.
 inline TBookDesc TallBook() {
     TBookDesc book;
     book.Pub = 9;
     book.Book = 1;
     book.BookType = TBookType::btLiterature;
+    book.UTF8 = true;
     THeadBlockDesc head;
     head.SecondHead =
         "<title>Tall</title>\r\n<link rel=\"stylesheet\" href=\"book.css\" type=\"text/css\">\r\n";
@@ -58,7 +59,8 @@ inline TBookDesc TallBook() {
                     "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>"
                     " <a id=\"mark\" href=\"bkmk://12/\">mark</a><p class=\"ink\">ink</p>"
                     "<span class=\"lang-grc\">g</span><span class=\"lang-lat\">l</span>"
-                    "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>";
+                    "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>"
+                    "<span class=\"trans-heb\" id=\"tr\">b\xCC\x84x<b id=\"inner\">y\xCC\x84</b></span>";
         s1.Units.push_back({html, {}, {}, {}, false});
     }
     for (int n = 40; n < 50; ++n) {
