@@ -395,17 +395,26 @@ void TBookContentFrame::RunMove(const TMove& move) {
     const TScrollPlan plan = FCore.PlanScroll(move.Position, move.ToTop, move.Centred,
                                               move.KeepScroll);
     QPointer<TBookContentFrame> self(this);
-    auto done = [self, move, wasNone](const TScrollState&) {
-        if (self) self->MoveDone(move, wasNone);
-    };
-    if (plan.BottomFirst) FBrowser->ScrollTo(0, kPageBottom);
-    if (plan.Rule == TScrollPlan::spRange)
-        FBrowser->ShowRange(plan.Anchor, plan.EndAnchor, done);
-    else
-        FBrowser->ScrollToAnchor(plan.Anchor, plan.ToTop, plan.OnlyIfHidden, done);
+    // Issued once the page is ready, so that it follows the scripts of the page's fix-ups.
+    FBrowser->WhenReady([self, plan, move, wasNone](bool) {
+        if (!self) return;
+        auto done = [self, move, wasNone](const TScrollState&) {
+            if (self) self->MoveDone(move, wasNone);
+        };
+        TBrowserView& view = *self->FBrowser;
+        if (plan.BottomFirst) view.ScrollTo(0, kPageBottom);
+        if (plan.Rule == TScrollPlan::spRange)
+            view.ShowRange(plan.Anchor, plan.EndAnchor, done);
+        else
+            view.ScrollToAnchor(plan.Anchor, plan.ToTop, plan.OnlyIfHidden, done);
+    });
 }
 
 void TBookContentFrame::MoveDone(const TMove& move, bool wasNone) {
+    if (FRestoreScroll) {
+        FBrowser->ScrollTo(FRestoreScroll->x(), FRestoreScroll->y());
+        FRestoreScroll.reset();
+    }
     UpdateNavigationButtons(move.Position);
     ShowPosition(move.Position);
     AddToHistory(BookID, move.Position);
@@ -591,8 +600,9 @@ void TBookContentFrame::Reload(bool) {
     const TScrollState before = FBrowser->ScrollState();
     RenderCurrentSection();
     if (FCore.Position > 0) {
+        // The offset comes back once the move has scrolled.
+        FRestoreScroll = QPoint(before.ScrollX, before.ScrollY);
         MoveToPosition(FCore.Position, false, FCore.IsBible(), true);
-        FBrowser->ScrollTo(before.ScrollX, before.ScrollY);
     }
 }
 

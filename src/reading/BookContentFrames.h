@@ -12,6 +12,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 
 #include <cstdint>
@@ -195,6 +196,7 @@ class TBookContentFrame : public TContentFrame {
     std::string FShortCaption, FCaption;
     int32_t FBusy = 0;
     std::optional<TMove> FPendingMove;
+    std::optional<QPoint> FRestoreScroll;
     bool FSetUp = false;
     bool FIgnoreScroll = false;
     bool FDocumentComplete = false;
