@@ -292,9 +292,18 @@ TEST_F(BookFrameTest, KeysOfThePage) {
     QCoreApplication::sendEvent(input, &f5);
     EXPECT_TRUE(f5.isAccepted());
     EXPECT_TRUE(Shell.Messages.empty());
+    int copies = 0;
+    Frame.OnCopySelection = [&] { ++copies; };
     QKeyEvent copyShift(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(input, &copyShift);
     EXPECT_EQ(Shell.Messages, std::vector<TShellMessage>{TShellMessage::smMenuShortcut});
+    EXPECT_EQ(copies, 0);
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_Insert}) {
+        QKeyEvent copy(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(input, &copy);
+    }
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(Shell.Messages.size(), 1u);
 }
 
 TEST_F(BookFrameTest, WithSaveCacheThePageStaysInTheCacheFolder) {
