@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QApplication>
 #include <QTest>
 
 #include <map>
@@ -168,6 +169,12 @@ TEST_F(Toolbars, CommandSetsKeepOrderAndShareOnePicturePerName) {
     EXPECT_EQ(set->FindCommand("OPENCMD")->Hint(), "Open...");
     EXPECT_EQ(set->FindCommand("closecmd"), nullptr);
     EXPECT_EQ(Manager.CreateCommandSet("Other"), nullptr);
+    QObject owner;
+    QAction* action = MakeCommandAction(*set, set->Commands(0), &owner);
+    EXPECT_EQ(action->text(), "New");
+    EXPECT_EQ(action->objectName(), "newcmd");
+    EXPECT_FALSE(action->icon().isNull());
+    EXPECT_TRUE(MakeCommandAction(*set, set->Commands(1), &owner)->icon().isNull());
 }
 
 }  // namespace
@@ -184,6 +191,10 @@ TEST_F(Toolbars, LayoutHidesForGoodMovesAndKeepsTheBlanksGap) {
     EXPECT_EQ(gap->x(), verse->x() + verse->width() + 2 + 2);
     EXPECT_EQ(Bar->FindItem("SyncBtn")->x(), gap->x() + gap->width() + 2);
     EXPECT_EQ(Bar->Chevron()->parentWidget(), nullptr);  // everything fits
+
+    TImageButton* words = Bar->FindButton("Words");
+    EXPECT_EQ(words->width(), words->fontMetrics().horizontalAdvance("Words") + 8);
+    EXPECT_EQ(words->CaptionWidth(), words->width());
 
     Bar->MoveItemAfter("sub", "DATE");
     QWidget* date = Bar->FindItem("Date");
@@ -209,9 +220,11 @@ TEST_F(Toolbars, ChevronCollectsWhatDoesNotFit) {
     EXPECT_EQ(Bar->HiddenItems().back().data(), Bar->FindItem("Title"));
     for (const auto& item : Bar->HiddenItems()) EXPECT_FALSE(item->isVisibleTo(Bar.get()));
     // Nothing visible reaches under the chevron.
-    for (QWidget* child : Bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != Bar->Chevron() && child->isVisibleTo(Bar.get()))
-            EXPECT_LT(child->x() + child->width(), Bar->Chevron()->x()) << child->objectName().toStdString();
+    for (QWidget* child : Bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == Bar->Chevron() || !child->isVisibleTo(Bar.get())) continue;
+        EXPECT_LT(child->x() + child->width(), Bar->Chevron()->x())
+            << child->objectName().toStdString();
+    }
     EXPECT_EQ(Bar->Chevron()->height(), Bar->FindItem("SyncBtn")->height());
 }
 
@@ -235,16 +248,31 @@ TEST(ImageButton, MouseSequences) {
     } cases[] = {
         {"click", {{Press, main}, {Release, main}}, false, true, 1, 0, bsUp},
         {"drag out", {{Press, main}, {Move, outside}, {Release, outside}}, false, true, 0, 0, bsUp},
-        {"drag out and back in", {{Press, main}, {Move, outside}, {Move, main}, {Release, main}},
-         false, true, 1, 0, bsUp},
+        {"drag out and back in",
+         {{Press, main}, {Move, outside}, {Move, main}, {Release, main}},
+         false,
+         true,
+         1,
+         0,
+         bsUp},
         {"main part to arrow part", {{Press, main}, {Release, arrow}}, false, true, 0, 0, bsUp},
         {"arrow part to main part", {{Press, arrow}, {Release, main}}, false, true, 0, 0, bsUp},
         {"arrow", {{Press, arrow}, {Release, arrow}}, false, true, 0, 1, bsUp},
         {"two-state", {{Press, main}, {Release, main}}, true, true, 1, 0, bsDown},
-        {"two-state twice", {{Press, main}, {Release, main}, {Press, main}, {Release, main}}, true,
-         true, 2, 0, bsUp},
-        {"disabled", {{Press, main}, {Release, main}, {Press, arrow}, {Release, arrow}}, true,
-         false, 0, 0, bsUp},
+        {"two-state twice",
+         {{Press, main}, {Release, main}, {Press, main}, {Release, main}},
+         true,
+         true,
+         2,
+         0,
+         bsUp},
+        {"disabled",
+         {{Press, main}, {Release, main}, {Press, arrow}, {Release, arrow}},
+         true,
+         false,
+         0,
+         0,
+         bsUp},
     };
     QPixmap picture(16, 16);
     picture.fill(Qt::red);
@@ -485,17 +513,63 @@ TEST(ShippedToolbars, EveryToolbarAndCommandSetBuildsWithItsPictures) {
         std::unique_ptr<TUIToolbar> toolbar;
         ASSERT_NO_THROW(toolbar.reset(manager.CreateToolbar(def.Name))) << def.Name;
         ASSERT_NE(toolbar, nullptr) << def.Name;
-        for (const auto& item : def.Contents)
-            if (!item.Image.empty())
-                EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture()) << def.Name << "." << item.Name;
+        for (const auto& item : def.Contents) {
+            if (item.Image.empty()) continue;
+            EXPECT_TRUE(toolbar->FindButton(item.Name)->HasPicture())
+                << def.Name << "." << item.Name;
+        }
     }
     for (const auto& def : manager.Definitions().CommandSets) {
         std::unique_ptr<TUICommandSet> set;
         ASSERT_NO_THROW(set = manager.CreateCommandSet(def.Name)) << def.Name;
         for (int i = 0; i < set->Count(); ++i)
-            EXPECT_FALSE(set->Image(set->Commands(i)).isNull()) << def.Name << "." << set->Commands(i).Name();
+            EXPECT_FALSE(set->Image(set->Commands(i)).isNull())
+                << def.Name << "." << set->Commands(i).Name();
     }
     EXPECT_FALSE(manager.Pictures().LoadPicture("ToolbarChevron").isNull());
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(GrabHandle, ADragStartsPastTheDragDistanceAndAStillPressClicks) {
+    TGrabHandle handle;
+    int starts = 0, clicks = 0;
+    handle.OnStartDrag = [&](TGrabHandle*) -> QMimeData* {
+        ++starts;
+        return nullptr;  // no drag after all
+    };
+    handle.OnClick = [&](TGrabHandle*) { ++clicks; };
+    const int far = QApplication::startDragDistance() + 2;
+    Send(&handle, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    Send(&handle, QEvent::MouseMove, {6, 5}, Qt::LeftButton);
+    EXPECT_EQ(starts, 0);
+    Send(&handle, QEvent::MouseMove, {5, 5 + far}, Qt::LeftButton);
+    EXPECT_EQ(starts, 1);
+    Send(&handle, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    EXPECT_EQ(clicks, 0);
+    Send(&handle, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    Send(&handle, QEvent::MouseButtonRelease, {5, 6}, Qt::NoButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST_F(Toolbars, NavigatorSettingsReachTheCombos) {
+    auto* combo = qobject_cast<TVirtualCombo*>(Bar->FindItem("Navigator"));
+    Bar->SetAllowedChars(ScriptureNavigatorChars());
+    EXPECT_TRUE(combo->Controller().AllowedChars.test(':'));
+    EXPECT_FALSE(combo->Controller().AllowedChars.test('a'));
+    Bar->SetSpaceSelects(false);
+    EXPECT_FALSE(combo->Controller().SpaceSelects);
+    std::vector<std::string> navigated;
+    Bar->OnNavigate = [&](QWidget* sender) {
+        navigated.push_back(sender->objectName().toStdString());
+    };
+    emit qobject_cast<TScriptureCombo*>(Bar->FindItem("Verse"))->Navigated();
+    EXPECT_EQ(navigated, std::vector<std::string>{"Verse"});
 }
 
 }  // namespace

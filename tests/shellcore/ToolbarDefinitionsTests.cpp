@@ -24,10 +24,9 @@ std::string ReadError(const std::string& text) {
 }
 
 TEST(ToolbarDefinitions, FindsToolbarsAndSetsByNameAcrossInterleavedElements) {
-    const auto doc = Read(
-        R"(<toolbar name="One" height="20"/><commandset name="Pens"/>)"
-        R"(<toolbar name="two" height="21"/><commandset name="Files"/>)"
-        R"(<toolbar name="TWO" height="22"/>)");
+    const auto doc = Read(R"(<toolbar name="One" height="20"/><commandset name="Pens"/>)"
+                          R"(<toolbar name="two" height="21"/><commandset name="Files"/>)"
+                          R"(<toolbar name="TWO" height="22"/>)");
     ASSERT_EQ(doc.Toolbars.size(), 3u);
     ASSERT_EQ(doc.CommandSets.size(), 2u);
     struct Case {
@@ -44,7 +43,8 @@ TEST(ToolbarDefinitions, FindsToolbarsAndSetsByNameAcrossInterleavedElements) {
 }
 
 TEST(ToolbarDefinitions, ItemValuesAndTheirDefaults) {
-    const auto doc = Read(R"(<toolbar name="T" height="24" wrappable="maybe" pattern="x" color="#zz">
+    const auto doc =
+        Read(R"(<toolbar name="T" height="24" wrappable="maybe" pattern="x" color="#zz">
         <contents>
           <item name="Plain"><kind>imagebutton</kind><image>Pic</image></item>
           <item name="Full"><kind>ImageButton</kind><image>A</image><caption>Go</caption>
@@ -101,12 +101,17 @@ TEST(ToolbarDefinitions, KindNamesIgnoreCase) {
         const char* name;
         std::optional<TItemKind> kind;
     } cases[] = {
-        {"spacer", TItemKind::ikSpacer},           {"BLANK", TItemKind::ikBlank},
-        {"imagebutton", TItemKind::ikImageButton}, {"grabhandle", TItemKind::ikGrabHandle},
+        {"spacer", TItemKind::ikSpacer},
+        {"BLANK", TItemKind::ikBlank},
+        {"imagebutton", TItemKind::ikImageButton},
+        {"grabhandle", TItemKind::ikGrabHandle},
         {"scripturecombo", TItemKind::ikScriptureCombo},
-        {"VIRTUALCOMBO", TItemKind::ikVirtualCombo}, {"combobox", TItemKind::ikComboBox},
-        {"datepicker", TItemKind::ikDatePicker},   {"label", TItemKind::ikLabel},
-        {"Button", std::nullopt},                  {"", std::nullopt},
+        {"VIRTUALCOMBO", TItemKind::ikVirtualCombo},
+        {"combobox", TItemKind::ikComboBox},
+        {"datepicker", TItemKind::ikDatePicker},
+        {"label", TItemKind::ikLabel},
+        {"Button", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(FindItemKind(c.name), c.kind) << c.name;
 }
@@ -162,11 +167,14 @@ TEST(ToolbarDefinitions, RefusesDocumentsItCannotUse) {
         std::string text;
         std::vector<std::string> inMessage;  // every one is in the message
     } cases[] = {
-        {"no height", R"(<resources><toolbar name="Main"/></resources>)",
+        {"no height",
+         R"(<resources><toolbar name="Main"/></resources>)",
          {"test.xml", "\"Main\"", "\"height\""}},
-        {"height not a number", R"(<resources><toolbar name="Main" height="tall"/></resources>)",
+        {"height not a number",
+         R"(<resources><toolbar name="Main" height="tall"/></resources>)",
          {"\"Main\"", "\"tall\"", "not a number"}},
-        {"height empty", R"(<resources><toolbar name="Main" height=""/></resources>)",
+        {"height empty",
+         R"(<resources><toolbar name="Main" height=""/></resources>)",
          {"\"Main\"", "not a number"}},
         {"used size without height",
          R"(<resources><toolbar name="T" height="2"><sizes><size kind="blank" width="3"/></sizes>
@@ -181,12 +189,15 @@ TEST(ToolbarDefinitions, RefusesDocumentsItCannotUse) {
          R"(<resources><toolbar name="T" height="2"><contents><item name="b">
             <kind>ImageButton</kind><width>wide</width></item></contents></toolbar></resources>)",
          {"\"b\"", "\"T\"", "\"wide\""}},
-        {"item Boolean", R"(<resources><toolbar name="T" height="2"><contents><item name="b">
+        {"item Boolean",
+         R"(<resources><toolbar name="T" height="2"><contents><item name="b">
             <kind>ImageButton</kind><twostate>yes</twostate></item></contents></toolbar></resources>)",
          {"\"b\"", "\"twostate\"", "\"yes\""}},
-        {"not well-formed", "<resources><toolbar name=\"T\" height=\"2\">",
+        {"not well-formed",
+         "<resources><toolbar name=\"T\" height=\"2\">",
          {"test.xml", "not well-formed", "at byte"}},
-        {"unclosed tag on a long line", "<resources>" + std::string(1 << 20, 'x') + "<toolbar",
+        {"unclosed tag on a long line",
+         "<resources>" + std::string(1 << 20, 'x') + "<toolbar",
          {"test.xml", "at byte"}},
         {"other root", "<toolbars/>", {"test.xml", "\"resources\""}},
         {"empty", "", {"test.xml"}},
@@ -219,7 +230,8 @@ TEST(ToolbarDefinitions, MissingFileNamesTheFile) {
 
 TEST(PictureMap, ReadsTheThreeFormsAndRefusesBadLines) {
     const auto map = ReadPictureMap(
-        "# comment\n\nBack  actions/go-previous.png\r\nChevron\tqt:SP_ToolBarHorizontalExtensionButton\n"
+        "# comment\n\nBack  "
+        "actions/go-previous.png\r\nChevron\tqt:SP_ToolBarHorizontalExtensionButton\n"
         "  Pen0 swatch:#FF40FF  \n",
         "pictures.map");
     ASSERT_EQ(map.size(), 3u);

@@ -147,3 +147,28 @@ TEST(ImageButtonSize, AdjustSizeAndCaptionWidth) {
 
 }  // namespace
 }  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(HintText, WrapsAtSpacesWithinTheWidth) {
+    // Every character is 10 pixels wide.
+    const auto width = [](std::string_view s) { return static_cast<int32_t>(s.size()) * 10; };
+    struct Case {
+        const char* text;
+        int32_t max;
+        const char* wrapped;
+    } cases[] = {
+        {"", 100, ""},
+        {"short", 100, "short"},
+        {"one two three", 70, "one two\nthree"},
+        {"one two three", 130, "one two three"},
+        {"a verylongword b", 50, "a\nverylongword\nb"},
+        {"first line\nsecond one here", 100, "first line\nsecond one\nhere"},
+        {"ends with break\n", 200, "ends with break\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapHintText(c.text, c.max, width), c.wrapped) << c.text;
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -60,7 +60,8 @@ int32_t ItemInt(const pugi::xml_node& node, const char* name, const std::string&
 
 bool ItemBool(const pugi::xml_node& node, const char* name, const std::string& what,
               const std::string& source) {
-    const std::string_view text = xmlvalues::TrimXmlSpace(ChildText(node, name));
+    const std::string value = ChildText(node, name);
+    const std::string_view text = xmlvalues::TrimXmlSpace(value);
     if (text.empty() || SameTextNoCase(text, "false")) return false;
     if (SameTextNoCase(text, "true")) return true;
     throw EToolbarDefinitionError(source + ": the " + Quoted(name) + " of " + what + " is " +
@@ -105,8 +106,8 @@ TXMLToolbarType ReadToolbar(const pugi::xml_node& node, const std::string& sourc
         for (size_t i = 0; i < toolbar.Sizes.size(); ++i) {
             if (!SameTextNoCase(toolbar.Sizes[i].Kind, item.Kind)) continue;
             if (!checked[i]) {
-                const std::string what =
-                    "the size entry " + Quoted(toolbar.Sizes[i].Kind) + " of " + ToolbarName(toolbar);
+                const std::string what = "the size entry " + Quoted(toolbar.Sizes[i].Kind) +
+                                         " of " + ToolbarName(toolbar);
                 toolbar.Sizes[i].Width = RequiredInt(sizeNodes[i], "width", what, source);
                 toolbar.Sizes[i].Height = RequiredInt(sizeNodes[i], "height", what, source);
                 checked[i] = true;
@@ -138,8 +139,8 @@ TXMLResourcesType ReadToolbarDefinitions(std::string_view text, const std::strin
     pugi::xml_document xml;
     const std::string problem = xmlvalues::LoadXmlDocument(xml, text, "resources");
     if (!problem.empty())
-        throw EToolbarDefinitionError("The toolbar definitions " + source + " cannot be read: " +
-                                      problem + ".");
+        throw EToolbarDefinitionError("The toolbar definitions " + source +
+                                      " cannot be read: " + problem + ".");
     TXMLResourcesType doc;
     const pugi::xml_node root = xml.document_element();
     for (pugi::xml_node node : root.children()) {

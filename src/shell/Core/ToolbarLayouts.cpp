@@ -112,4 +112,33 @@ int32_t CaptionButtonWidth(bool hasCaption, int32_t textWidth, bool menuButton,
     return textWidth + (menuButton ? 19 : 8);
 }
 
+std::string WrapHintText(std::string_view text, int32_t maxWidth,
+                         const std::function<int32_t(std::string_view)>& textWidth) {
+    std::string result;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view paragraph = text.substr(start, end - start);
+        std::string line;
+        size_t pos = 0;
+        while (pos < paragraph.size()) {
+            const size_t space = std::min(paragraph.find(' ', pos), paragraph.size());
+            const std::string_view word = paragraph.substr(pos, space - pos);
+            const std::string longer =
+                line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && textWidth(longer) > maxWidth) {
+                result += line + "\n";
+                line = word;
+            } else {
+                line = longer;
+            }
+            pos = space + 1;
+        }
+        result += line;
+        if (end < text.size()) result += "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
 }  // namespace orinthe

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orinthe {
@@ -16,8 +18,8 @@ inline constexpr int32_t kChevronWidth = 20;
 
 // One child control of a toolbar as the layout sees it.
 struct TLayoutItem {
-    int32_t KindRow = -1;      // the first kind-table row whose control class it is; -1 none
-    int32_t Left = 0;          // below 0: hidden for good
+    int32_t KindRow = -1;  // the first kind-table row whose control class it is; -1 none
+    int32_t Left = 0;      // below 0: hidden for good
     int32_t Width = 0;
     int32_t Top = 0;
     int32_t Height = 0;
@@ -77,5 +79,10 @@ TButtonSize AdjustButtonSize(bool hasPicture, int32_t pictureWidth, int32_t pict
 // The width a captioned button needs for a text TextWidth wide; CurrentWidth without caption.
 int32_t CaptionButtonWidth(bool hasCaption, int32_t textWidth, bool menuButton,
                            int32_t currentWidth);
+
+// The text broken at spaces into lines no wider than MaxWidth (a word wider than that stands on
+// a line of its own); line breaks in the text stay.
+std::string WrapHintText(std::string_view text, int32_t maxWidth,
+                         const std::function<int32_t(std::string_view)>& textWidth);
 
 }  // namespace orinthe

@@ -132,8 +132,8 @@ void TChevronManager::Arrange() {
 void TChevronManager::ShowMenu() {
     const std::vector<TImageButton*> buttons = CollectButtons();
     if (FFirstHidden >= buttons.size()) return;
-    ShowChevronMenu(FChevron, {buttons.begin() + static_cast<std::ptrdiff_t>(FFirstHidden),
-                               buttons.end()});
+    ShowChevronMenu(FChevron,
+                    {buttons.begin() + static_cast<std::ptrdiff_t>(FFirstHidden), buttons.end()});
 }
 
 void InitChevronManagers() {

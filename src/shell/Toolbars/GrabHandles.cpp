@@ -1,6 +1,7 @@
 #include "shell/Toolbars/GrabHandles.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QMimeData>
@@ -18,6 +19,7 @@ namespace {
 constexpr int kHandleWidth = 10;
 constexpr int kHandleHeight = 24;
 constexpr int kDotsHeight = 19;
+constexpr int kHintPause = 100;
 
 }  // namespace
 
@@ -42,6 +44,11 @@ TGrabHandle::TGrabHandle(QWidget* parent) : QWidget(parent) {
     resize(kHandleWidth, kHandleHeight);
     FColor = palette().color(QPalette::Button);
     MakeDots();
+    FHintTimer.setSingleShot(true);
+    FHintTimer.setInterval(kHintPause);
+    connect(&FHintTimer, &QTimer::timeout, this, [this] {
+        if (FHover) ShowToolbarHint(this, QCursor::pos(), FHint);
+    });
 }
 
 void TGrabHandle::SetColor(const QColor& colour) {
@@ -92,12 +99,14 @@ void TGrabHandle::mouseReleaseEvent(QMouseEvent* event) {
 
 void TGrabHandle::enterEvent(QEnterEvent* event) {
     FHover = true;
+    FHintTimer.start();
     update();
     QWidget::enterEvent(event);
 }
 
 void TGrabHandle::leaveEvent(QEvent* event) {
     FHover = false;
+    FHintTimer.stop();
     update();
     QWidget::leaveEvent(event);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +50,7 @@ class TGrabHandle : public QWidget {
     QPixmap FDots;
     QPixmap FHotDots;
     std::string FHint;
+    QTimer FHintTimer;
     QPoint FPressAt;
     bool FPressed = false;
     bool FHover = false;

@@ -44,10 +44,12 @@ void ShowToolbarHint(QWidget* widget, const QPoint& globalPos, const std::string
         QToolTip::hideText();
         return;
     }
-    const QString html = QString("<div style=\"max-width:%1px\">%2</div>")
-                             .arg(kHintWrapWidth)
-                             .arg(QString::fromStdString(text).toHtmlEscaped().replace("\n", "<br>"));
-    QToolTip::showText(globalPos, html, widget, QRect(), kHintShowTime);
+    const QFontMetrics metrics(QToolTip::font());
+    const std::string wrapped = WrapHintText(text, kHintWrapWidth, [&](std::string_view line) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+    });
+    QToolTip::showText(globalPos, QString::fromStdString(wrapped), widget, QRect(), kHintShowTime);
 }
 
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
@@ -234,8 +236,8 @@ bool TImageButton::event(QEvent* event) {
 }
 
 void TImageButton::DrawArrow(QPainter& painter, int left, int top) const {
-    const QPoint points[3] = {{left, top}, {left + 2 * kArrowSize, top},
-                              {left + kArrowSize, top + kArrowSize}};
+    const QPoint points[3] = {
+        {left, top}, {left + 2 * kArrowSize, top}, {left + kArrowSize, top + kArrowSize}};
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setBrush(palette().color(QPalette::WindowText));
     painter.drawPolygon(points, 3);
@@ -274,10 +276,10 @@ void TImageButton::paintEvent(QPaintEvent* /*event*/) {
     }
     const QRect main = MainPart();
     if (HasPicture()) {
-        const QPixmap& shown = !isEnabled() ? (FDisabledPicture.isNull()
-                                                   ? DisabledForm(FPicture, this)
-                                                   : FDisabledPicture)
-                                            : FPicture;
+        const QPixmap& shown =
+            !isEnabled()
+                ? (FDisabledPicture.isNull() ? DisabledForm(FPicture, this) : FDisabledPicture)
+                : FPicture;
         const QSize size = shown.deviceIndependentSize().toSize();
         const int shift = (FPressedMain || FState == bsDown) ? 1 : 0;
         painter.drawPixmap(main.left() + (main.width() - size.width()) / 2 + shift,
@@ -289,8 +291,8 @@ void TImageButton::paintEvent(QPaintEvent* /*event*/) {
     const QString caption = QString::fromStdString(FCaption);
     const QFontMetrics metrics = fontMetrics();
     const int textTop = main.top() + (main.height() - metrics.height()) / 2 + shift;
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(QRect(kCaptionIndent + shift, textTop, main.width(), metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     if (FMenuButton)

@@ -88,7 +88,8 @@ QWidget* Place(QWidget* control, const TXMLToolbarType& def, const TXMLItemType&
 
 // TFolderPictures -------------------------------------------------------------------------------
 
-TFolderPictures::TFolderPictures(const std::string& folder) : FFolder(IncludeTrailingSlash(folder)) {
+TFolderPictures::TFolderPictures(const std::string& folder)
+    : FFolder(IncludeTrailingSlash(folder)) {
     const std::string mapFile = FFolder + kPictureMapFileName;
     std::error_code error;
     if (std::filesystem::exists(mapFile, error))
@@ -144,7 +145,9 @@ TToolbarManager::TToolbarManager(const std::string& libraryPath)
 
 TToolbarManager::TToolbarManager(const std::string& libraryPath, TXMLResourcesType definitions,
                                  std::shared_ptr<IPictureSource> pictures)
-    : FLibraryPath(libraryPath), FDefinitions(std::move(definitions)), FPictures(std::move(pictures)) {}
+    : FLibraryPath(libraryPath),
+      FDefinitions(std::move(definitions)),
+      FPictures(std::move(pictures)) {}
 
 TUIToolbar* TToolbarManager::CreateToolbar(std::string_view name, QWidget* parent) const {
     const TXMLToolbarType* def = FindToolbarDef(FDefinitions, name);
@@ -163,8 +166,8 @@ TUIToolbar* TToolbarManager::CreateToolbar(std::string_view name, QWidget* paren
                 if (!picture->empty()) pictures.Get(*picture);
         }
     } catch (const EToolbarDefinitionError& e) {
-        throw EToolbarDefinitionError("The toolbar " + Quoted(def->Name) + " cannot be built: " +
-                                      e.what());
+        throw EToolbarDefinitionError("The toolbar " + Quoted(def->Name) +
+                                      " cannot be built: " + e.what());
     }
 
     int x = 0;

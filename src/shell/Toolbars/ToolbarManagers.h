@@ -73,7 +73,9 @@ class TUICommandSet {
     // First match without regard to letter case; null when there is none.
     const TCommandItem* FindCommand(std::string_view name) const;
     int32_t Count() const { return static_cast<int32_t>(FCommands.size()); }
-    const TCommandItem& Commands(int32_t index) const { return FCommands.at(static_cast<size_t>(index)); }
+    const TCommandItem& Commands(int32_t index) const {
+        return FCommands.at(static_cast<size_t>(index));
+    }
     // The pictures of the commands, one per picture name.
     const std::vector<QPixmap>& Images() const { return FImages; }
     // The command's picture; a null icon without one.

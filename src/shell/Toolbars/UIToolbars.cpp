@@ -37,15 +37,27 @@ bool SameName(const QWidget* control, std::string_view name) {
 int32_t ToolbarKindRowOf(const QWidget* control) {
     // In the order of the kind table: a blank is laid out as the shape class it shares with
     // the spacer.
-    if (qobject_cast<const TToolbarShape*>(control)) return static_cast<int32_t>(TItemKind::ikSpacer);
-    if (qobject_cast<const TImageButton*>(control)) return static_cast<int32_t>(TItemKind::ikImageButton);
-    if (qobject_cast<const TGrabHandle*>(control)) return static_cast<int32_t>(TItemKind::ikGrabHandle);
-    if (qobject_cast<const TScriptureCombo*>(control)) return static_cast<int32_t>(TItemKind::ikScriptureCombo);
-    if (qobject_cast<const TVirtualCombo*>(control)) return static_cast<int32_t>(TItemKind::ikVirtualCombo);
+    if (qobject_cast<const TToolbarShape*>(control))
+        return static_cast<int32_t>(TItemKind::ikSpacer);
+    if (qobject_cast<const TImageButton*>(control))
+        return static_cast<int32_t>(TItemKind::ikImageButton);
+    if (qobject_cast<const TGrabHandle*>(control))
+        return static_cast<int32_t>(TItemKind::ikGrabHandle);
+    if (qobject_cast<const TScriptureCombo*>(control))
+        return static_cast<int32_t>(TItemKind::ikScriptureCombo);
+    if (qobject_cast<const TVirtualCombo*>(control))
+        return static_cast<int32_t>(TItemKind::ikVirtualCombo);
     if (qobject_cast<const QComboBox*>(control)) return static_cast<int32_t>(TItemKind::ikComboBox);
-    if (qobject_cast<const QDateEdit*>(control)) return static_cast<int32_t>(TItemKind::ikDatePicker);
+    if (qobject_cast<const QDateEdit*>(control))
+        return static_cast<int32_t>(TItemKind::ikDatePicker);
     if (qobject_cast<const QLabel*>(control)) return static_cast<int32_t>(TItemKind::ikLabel);
     return -1;
+}
+
+std::bitset<256> ScriptureNavigatorChars() {
+    std::bitset<256> chars;
+    for (unsigned char c : std::string_view(" .0123456789:")) chars.set(c);
+    return chars;
 }
 
 // TToolbarShape --------------------------------------------------------------------------------
@@ -236,7 +248,8 @@ void TUIToolbar::ArrangeItems() {
     for (size_t i = 0; i < items.size(); ++i) {
         QWidget* item = items[i];
         if (layout.Visibility[i] == TItemVisibility::ivUntouched) continue;
-        if (item->x() >= 0) item->setGeometry(layout.Left[i], item->y(), layout.Width[i], item->height());
+        if (item->x() >= 0)
+            item->setGeometry(layout.Left[i], item->y(), layout.Width[i], item->height());
         item->setVisible(layout.Visibility[i] == TItemVisibility::ivShown);
     }
     for (size_t i : layout.Hidden) FHiddenItems.emplace_back(items[i]);

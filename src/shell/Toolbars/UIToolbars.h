@@ -104,6 +104,9 @@ class TToolbarShape : public QWidget {
     bool FBar;
 };
 
+// The characters a scripture navigator takes: space, ".", the digits and ":".
+std::bitset<256> ScriptureNavigatorChars();
+
 // The row of the kind table whose control class the control is; -1 for none.
 int32_t ToolbarKindRowOf(const QWidget* control);
 
