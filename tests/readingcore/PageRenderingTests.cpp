@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "engine/Index/IDXUtils.h"
+
 #include "reading/Core/BookFrameCore.h"
 #include "readingcore/ReadingFixtures.h"
 
@@ -66,22 +68,24 @@ class PageRenderingTest : public ::testing::Test {
     TRecordingPrompter Prompter;
 };
 
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST_F(PageRenderingTest, ASectionRendersWithItsAnchorsAndHits) {
-    Core.HitText = "";
     TRenderedPage page = RenderSectionPage(Core, 3, &Source, Prompter);
     EXPECT_EQ(page.Section, 3);
     EXPECT_EQ(Core.Section, 3);
     EXPECT_NE(page.Html.find("id=\"fs4\""), std::string::npos) << page.Html;
     EXPECT_NE(page.Html.find("Unit 5 word two"), std::string::npos);
     EXPECT_EQ(page.Html.find(kHitId), std::string::npos);
+
+    TOccurrenceList hits(Core.BookID);
+    hits.AddOccurrence(5, 2, kOccHit);  // "Unit", "5", "word"
+    const THitOccurrences one{Core.BookID, 3, &hits};
+    int32_t index = 0;
+    Core.HitText = OccurrenceListsToText(std::span<const THitOccurrences>(&one, 1), index);
+    page = RenderSectionPage(Core, 3, &Source, Prompter);
+    EXPECT_NE(page.Html.find(std::string(kHitMarkupOn) + "word" + kHitMarkupOff), std::string::npos)
+        << page.Html;
     EXPECT_TRUE(Prompter.Prompts.empty());
 }
 
