@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     CreateFileManager();
     TLibraryManager& library = CreateLibraryManager(std::make_shared<TFolders>(root + "/"));
     TLibraryBuilderOptions options;
-    options.CacheFileName = (std::filesystem::temp_directory_path() / "bench_frameopen.cache").string();
+    options.CacheFileName =
+        (std::filesystem::temp_directory_path() / "bench_frameopen.cache").string();
     library.Rebuild(CreateLibraryBuilder(options).get(), true);
     TLibraryBookPtr kjv;
     for (const TLibraryBookPtr& book : library.Books())

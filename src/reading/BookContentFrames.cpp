@@ -44,10 +44,10 @@ QString Q(const std::string& s) {
 }
 
 // The classes of language and transliteration spans that take the Gentium font.
-const char* const kFontClasses[] = {
-    "lang-fre",  "lang-ger",  "lang-ita",  "lang-lat",  "lang-spa",  "trans-akk",
-    "trans-amh", "trans-ara", "trans-arc", "trans-arm", "trans-asy", "trans-bab",
-    "trans-egy", "trans-grc", "trans-heb", "trans-mis", "trans-peo", "trans-san"};
+const char* const kFontClasses[] = {"lang-fre",  "lang-ger",  "lang-ita",  "lang-lat",  "lang-spa",
+                                    "trans-akk", "trans-amh", "trans-ara", "trans-arc", "trans-arm",
+                                    "trans-asy", "trans-bab", "trans-egy", "trans-grc", "trans-heb",
+                                    "trans-mis", "trans-peo", "trans-san"};
 
 QString ResourceScript(const QString& name) {
     QFile f(QStringLiteral(":/orinthe/reading/") + name);
@@ -85,7 +85,8 @@ class TUIToolbarBinding : public IFrameToolbar {
         if (FToolbar) FToolbar->SetItemEnabled(name, enabled);
     }
     void SetButtonDown(const std::string& name, bool down) override {
-        if (FToolbar && FToolbar->FindButton(name)) FToolbar->SetButtonState(name, down ? bsDown : bsUp);
+        if (FToolbar && FToolbar->FindButton(name))
+            FToolbar->SetButtonState(name, down ? bsDown : bsUp);
     }
     void HideItem(const std::string& name) override {
         if (FToolbar) FToolbar->HideItem(name);
@@ -100,20 +101,34 @@ class TUIToolbarBinding : public IFrameToolbar {
 int32_t WindowsKeyCode(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-        case Qt::Key_Shift: return 16;
-        case Qt::Key_Control: return 17;
-        case Qt::Key_Alt: return 18;
-        case Qt::Key_PageUp: return 33;
-        case Qt::Key_PageDown: return 34;
-        case Qt::Key_End: return 35;
-        case Qt::Key_Home: return 36;
-        case Qt::Key_Left: return 37;
-        case Qt::Key_Up: return 38;
-        case Qt::Key_Right: return 39;
-        case Qt::Key_Down: return 40;
-        case Qt::Key_Insert: return 45;
-        case Qt::Key_Delete: return 46;
-        default: return qtKey;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        default:
+            return qtKey;
     }
 }
 
@@ -186,8 +201,8 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book) {
     if (!book) throw EInternalException("LoadBook needs a library book (BookContentFrames)");
     std::shared_ptr<IBookReader> reader = OpenBookReader(book);
     TBookID first;
-    if (TLibraryManager* library = LibraryManager(); library && book->SetIndex >= 0 &&
-                                                     book->SetIndex < library->Sets().Count())
+    if (TLibraryManager* library = LibraryManager();
+        library && book->SetIndex >= 0 && book->SetIndex < library->Sets().Count())
         first = library->GetFirstInstalledVolume(*library->Sets().GetSet(book->SetIndex));
     LoadBook(book, std::move(reader), first);
 }
@@ -392,8 +407,8 @@ void TBookContentFrame::RunMove(const TMove& move) {
         Lower();
         throw;
     }
-    const TScrollPlan plan = FCore.PlanScroll(move.Position, move.ToTop, move.Centred,
-                                              move.KeepScroll);
+    const TScrollPlan plan =
+        FCore.PlanScroll(move.Position, move.ToTop, move.Centred, move.KeepScroll);
     QPointer<TBookContentFrame> self(this);
     // Issued once the page is ready, so that it follows the scripts of the page's fix-ups.
     FBrowser->WhenReady([self, plan, move, wasNone](bool) {
@@ -579,18 +594,18 @@ void TBookContentFrame::ReplaceTransliterations() {
     // Nothing to do while letters are not replaced (the default).
     if (LetterReplacement() == TLetterReplacement::lrNone) return;
     static const QString source = ResourceScript(QStringLiteral("PageTransliterations.js"));
-    FBrowser->RunScript(source + QStringLiteral("\n__orintheTransliterations.collect()"),
-                        [view = QPointer<TBrowserView>(FBrowser)](const QJsonValue& v) {
-                            if (!view) return;
-                            QJsonArray texts;
-                            for (const QJsonValue& t : v.toArray())
-                                texts.append(QString::fromStdString(
-                                    ReplaceUnsupportedMarks(t.toString().toStdString())));
-                            view->RunScript(
-                                QStringLiteral("__orintheTransliterations.put(%1)")
-                                    .arg(QString::fromUtf8(
-                                        QJsonDocument(texts).toJson(QJsonDocument::Compact))));
-                        });
+    FBrowser->RunScript(
+        source + QStringLiteral("\n__orintheTransliterations.collect()"),
+        [view = QPointer<TBrowserView>(FBrowser)](const QJsonValue& v) {
+            if (!view) return;
+            QJsonArray texts;
+            for (const QJsonValue& t : v.toArray())
+                texts.append(
+                    QString::fromStdString(ReplaceUnsupportedMarks(t.toString().toStdString())));
+            view->RunScript(
+                QStringLiteral("__orintheTransliterations.put(%1)")
+                    .arg(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact))));
+        });
 }
 
 void TBookContentFrame::DocumentLoaded() {}
@@ -626,8 +641,8 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
         link.Kind = TPageLinkKind::plAnchor;
         link.Anchor = request.Anchor;
     } else {
-        link = ClassifyPageLink(request.Url,
-                                FCore.HasReader() ? FCore.Reader().GetBaseFolder() : "");
+        link =
+            ClassifyPageLink(request.Url, FCore.HasReader() ? FCore.Reader().GetBaseFolder() : "");
     }
     QPointer<TBookContentFrame> self(this);
     switch (link.Kind) {

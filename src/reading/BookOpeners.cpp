@@ -8,10 +8,9 @@ namespace orinthe {
 
 TBookOpener::TBookOpener() {
     const auto plain = [] { return std::make_unique<TBookContentFrame>(); };
-    for (TFrameKind kind :
-         {TFrameKind::fkTopic, TFrameKind::fkBible, TFrameKind::fkCommentary,
-          TFrameKind::fkWordBook, TFrameKind::fkDatedBook, TFrameKind::fkAtlas,
-          TFrameKind::fkCrossReference, TFrameKind::fkLiterature})
+    for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkBible, TFrameKind::fkCommentary,
+                            TFrameKind::fkWordBook, TFrameKind::fkDatedBook, TFrameKind::fkAtlas,
+                            TFrameKind::fkCrossReference, TFrameKind::fkLiterature})
         FFactories[kind] = plain;
 }
 

@@ -27,9 +27,8 @@ TFrameWindow* OpenBookWindow(TWindowManager& windows, TBookOpener& opener,
     try {
         frame = opener.CreateFrame(book, params);
     } catch (const std::exception& e) {
-        UserPrompter().ShowMessage(TPromptKind::pkError,
-                                   std::string(kErrorOpeningBookCaption) + ": " + book->Title +
-                                       "\n" + e.what());
+        UserPrompter().ShowMessage(TPromptKind::pkError, std::string(kErrorOpeningBookCaption) +
+                                                             ": " + book->Title + "\n" + e.what());
         return nullptr;
     }
     if (!frame) return nullptr;

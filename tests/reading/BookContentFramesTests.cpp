@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonValue>
 #include <QApplication>
+#include <QJsonValue>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
-#include <iostream>
 
 #include "engine/Index/IDXUtils.h"
-#include "engine/Readers/BookReadingUtils.h"
 #include "engine/LibraryFixtures.h"
+#include "engine/Readers/BookReadingUtils.h"
 #include "engine/SetFixtures.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -80,7 +80,8 @@ class BookFrameTest : public ::testing::Test {
     }
     // Waits until the page is fixed up and no move is under way.
     void WaitIdle() {
-        ASSERT_TRUE(WaitFor([&] { return FixUps > 0 && !Frame.Busy() && Frame.Browser()->IsReady(); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return FixUps > 0 && !Frame.Busy() && Frame.Browser()->IsReady(); }));
         Evaluate(*Frame.Browser(), "0");
     }
     double Top(const std::string& id) {
@@ -112,8 +113,9 @@ TEST_F(BookFrameTest, ASectionShowsWithItsStyleSheetAndItsHitsRevealed) {
     EXPECT_EQ(Evaluate(view, "document.querySelector('p.u').offsetHeight").toInt(), 100);
     EXPECT_EQ(Evaluate(view, "document.querySelectorAll('[id=fssh]').length").toInt(), 2);
     // The hidden hit's ancestor shows.
-    EXPECT_EQ(Evaluate(view, "getComputedStyle(document.querySelectorAll('[id=fssh]')[1]"
-                             ".parentElement.parentElement).display")
+    EXPECT_EQ(Evaluate(view,
+                       "getComputedStyle(document.querySelectorAll('[id=fssh]')[1]"
+                       ".parentElement.parentElement).display")
                   .toString(),
               "inline");
     // Closing the search results unwraps the hits without a new page; other codes do not.
@@ -230,7 +232,11 @@ TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
 
     Frame.MoveToPosition(39, false, false, true);  // kept scroll, last of the section: bottom
     WaitIdle();
-    EXPECT_NEAR(Evaluate(*Frame.Browser(), "window.scrollY + window.innerHeight - document.scrollingElement.scrollHeight").toDouble(), 0, 2);
+    EXPECT_NEAR(
+        Evaluate(*Frame.Browser(),
+                 "window.scrollY + window.innerHeight - document.scrollingElement.scrollHeight")
+            .toDouble(),
+        0, 2);
 
     Frame.MoveToPosition(5, true, false, true);  // kept scroll to the top when hidden
     WaitIdle();

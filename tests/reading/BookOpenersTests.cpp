@@ -50,7 +50,8 @@ class TCountedFrame : public TBookContentFrame {
 
 TEST_F(BookOpenerTest, ABookOpensInAFrameAtItsParameters) {
     std::filesystem::create_directories(Library.Lib + "small");
-    const std::string dat = WriteBook(SmallBook(TBookType::btLesson), Library.Lib + "small/small.dat");
+    const std::string dat =
+        WriteBook(SmallBook(TBookType::btLesson), Library.Lib + "small/small.dat");
     TBookOpener opener;
     auto frame = opener.CreateFrame(BookAt(dat, TBookType::btLesson), {"sec=1"});
     ASSERT_NE(frame, nullptr);
@@ -63,11 +64,10 @@ TEST_F(BookOpenerTest, ABookOpensInAFrameAtItsParameters) {
 
 TEST_F(BookOpenerTest, KindsWithoutAFrameGiveNone) {
     TBookOpener opener;
-    for (auto [origin, number] : {std::pair{TBookOrigin::boVerseList, 1},
-                                  std::pair{TBookOrigin::boLibrary, -100},
-                                  std::pair{TBookOrigin::boLibrary, -5},
-                                  std::pair{TBookOrigin::boDownload, 1},
-                                  std::pair{TBookOrigin::boMyDocument, 1}}) {
+    for (auto [origin, number] :
+         {std::pair{TBookOrigin::boVerseList, 1}, std::pair{TBookOrigin::boLibrary, -100},
+          std::pair{TBookOrigin::boLibrary, -5}, std::pair{TBookOrigin::boDownload, 1},
+          std::pair{TBookOrigin::boMyDocument, 1}}) {
         auto book = std::make_shared<TLibraryBook>();
         book->Origin = origin;
         book->BookNum = number;

@@ -40,8 +40,8 @@ inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
 // Publisher 9, book 1, literature with the style sheet "book.css" (written by the test beside
 // the book). Section 1: units 0-39, each a paragraph of class "u" ("Unit n"); unit 0 also holds
 // the links "in" (to "#fs30"), "out" (to another book) and "mark" (a bookmark at 12), and
-// elements for each rule of the style sheet and a transliteration "tr" with combining accents. Section 2: units 40-49, unit 41 a
-// hidden paragraph "hidden word". Section 3: units 50-51.
+// elements for each rule of the style sheet and a transliteration "tr" with combining accents.
+// Section 2: units 40-49, unit 41 a hidden paragraph "hidden word". Section 3: units 50-51.
 inline TBookDesc TallBook() {
     TBookDesc book;
     book.Pub = 9;
@@ -55,12 +55,14 @@ inline TBookDesc TallBook() {
     for (int n = 0; n < 40; ++n) {
         std::string html = "<p class=\"u\">Unit " + std::to_string(n) + "</p>";
         if (n == 0)
-            html += "<a id=\"in\" href=\"#fs30\">jump</a> <a id=\"out\" "
-                    "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>"
-                    " <a id=\"mark\" href=\"bkmk://12/\">mark</a><p class=\"ink\">ink</p>"
-                    "<span class=\"lang-grc\">g</span><span class=\"lang-lat\">l</span>"
-                    "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>"
-                    "<span class=\"trans-heb\" id=\"tr\">b\xCC\x84x<b id=\"inner\">y\xCC\x84</b></span>";
+            html +=
+                "<a id=\"in\" href=\"#fs30\">jump</a> <a id=\"out\" "
+                "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>"
+                " <a id=\"mark\" href=\"bkmk://12/\">mark</a><p class=\"ink\">ink</p>"
+                "<span class=\"lang-grc\">g</span><span class=\"lang-lat\">l</span>"
+                "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>"
+                "<span class=\"trans-heb\" id=\"tr\">b\xCC\x84x<b "
+                "id=\"inner\">y\xCC\x84</b></span>";
         s1.Units.push_back({html, {}, {}, {}, false});
     }
     for (int n = 40; n < 50; ++n) {
@@ -69,7 +71,8 @@ inline TBookDesc TallBook() {
         s2.Units.push_back({html, {}, {}, {}, false});
     }
     for (int n = 50; n < 52; ++n)
-        s3.Units.push_back({"<p class=\"u\">Unit " + std::to_string(n) + "</p>", {}, {}, {}, false});
+        s3.Units.push_back(
+            {"<p class=\"u\">Unit " + std::to_string(n) + "</p>", {}, {}, {}, false});
     head.Blocks = {s1, s2, s3};
     book.HeadBlocks = {head};
     book.Contents.Entries = {{0, 1, false, "First", "", {}}, {40, 1, false, "Second", "", {}}};

@@ -34,9 +34,9 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
     TLibraryFixture user;  // the user folder and registry of the test
     if (!HistoryManager()) CreateHistoryManager();
     if (!FileManager()) CreateFileManager();
-    TLibraryManager& library = CreateLibraryManager(std::make_shared<TFixedPathSupplier>(
-        TLibraryPathSet{root + "Library/", root + "Documents/", root + "Downloads/",
-                        root + "Documents/"}));
+    TLibraryManager& library =
+        CreateLibraryManager(std::make_shared<TFixedPathSupplier>(TLibraryPathSet{
+            root + "Library/", root + "Documents/", root + "Downloads/", root + "Documents/"}));
     TLibraryBuilderOptions options;
     options.CacheFileName = user.Dir.Folder() + "library.cache";
     library.Rebuild(CreateLibraryBuilder(options).get(), true);

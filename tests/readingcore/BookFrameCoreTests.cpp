@@ -137,7 +137,9 @@ TEST_F(BookFrameCoreTest, TheContentLinkRestoresItsParameters) {
         std::string Toc;
     };
     const TCase cases[] = {
-        {{"pub=8", "book=3", "sec=3", "hl=abc", "defbible=1", "TocPath=" + awkward}, true, awkward,
+        {{"pub=8", "book=3", "sec=3", "hl=abc", "defbible=1", "TocPath=" + awkward},
+         true,
+         awkward,
          "1"},
         {{"bookmark=named", "toc=1"}, false, "", "0"},
     };
@@ -174,7 +176,8 @@ TEST_F(BookFrameCoreTest, MovesPlanTheirScroll) {
         {4, true, false, false, TScrollPlan::spAnchor, "fs4", "", true, false, false},
         {4, false, false, false, TScrollPlan::spAnchor, "fs4", "", false, false, false},
         {4, true, false, true, TScrollPlan::spAnchor, "fs4", "", true, true, false},
-        {4, false, false, true, TScrollPlan::spAnchor, "fs6", "", false, true, false},  // after the "verse"
+        {4, false, false, true, TScrollPlan::spAnchor, "fs6", "", false, true,
+         false},  // after the "verse"
         {5, false, false, true, TScrollPlan::spAnchor, "fs5", "", false, true, true},
         {4, false, true, false, TScrollPlan::spRange, "fs4", "fs5", false, false, false},
         {5, false, true, false, TScrollPlan::spRange, "fs5", "fs5", false, false, false},
@@ -221,11 +224,9 @@ TEST(BookFrameCoreSetTest, SetVolumesConvertPositionsAtTheirEdges) {
         int32_t Start;
     };
     const TCase cases[] = {
-        {{"sec=2"}, 7},  // volume 1 starts at set position 5
-        {{"sec=3"}, 8},
-        {{"sec=4"}, -1},  // not inside volume 1
-        {{"bookmark=mark"}, 7},
-        {{}, 5},
+        {{"sec=2"}, 7},                           // volume 1 starts at set position 5
+        {{"sec=3"}, 8},         {{"sec=4"}, -1},  // not inside volume 1
+        {{"bookmark=mark"}, 7}, {{}, 5},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(core.GetStartPosition(c.Params), c.Start)
@@ -235,7 +236,8 @@ TEST(BookFrameCoreSetTest, SetVolumesConvertPositionsAtTheirEdges) {
     EXPECT_EQ(core.AnchorOf(7), "fs2");
     core.Position = 7;
     TParamLines params;
-    const TParamLines back = ReadBookContentBody(ParseContentURL(core.GetContentURL(params, false)).Text);
+    const TParamLines back =
+        ReadBookContentBody(ParseContentURL(core.GetContentURL(params, false)).Text);
     EXPECT_EQ(GetParamValue(back, "sec"), "2");
     EXPECT_EQ(GetParamValue(back, "book"), "2");
 }

@@ -35,8 +35,7 @@ TEST(FrameChoicesTest, TheFirstMatchingRowChoosesTheFrame) {
         {lib, 4, T::btVerseList, none, K::fkLiterature, L::flLoadBook},
         {TBookOrigin::boVerseList, 1, T::btVerseList, none, K::fkNone, L::flNone},
         {TBookOrigin::boDownload, 1, T::btUnstructured, none, K::fkDocument, L::flOwnLoad},
-        {TBookOrigin::boMyDocument, 1, T::btUnstructured, none, K::fkUserDocument,
-         L::flOwnLoad},
+        {TBookOrigin::boMyDocument, 1, T::btUnstructured, none, K::fkUserDocument, L::flOwnLoad},
     };
     for (const TCase& c : cases) {
         TLibraryBook book;

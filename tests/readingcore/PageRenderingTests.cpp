@@ -90,10 +90,9 @@ TEST_F(PageRenderingTest, ASectionRendersWithItsAnchorsAndHits) {
 }
 
 TEST_F(PageRenderingTest, PruningDropsDeletedAndBackwardRecords) {
-    auto list = ListOf({Rec(4, 0, 4, kDeletedOffset, 3, "Unit", "two"),
-                        Rec(4, 2, 4, 1, 3, "word", "Unit"),
-                        Rec(4, 1, 5, 0, 3, "4", "Unit"),
-                        Rec(4, 1, 4, 1, 3, "4", "4")});
+    auto list =
+        ListOf({Rec(4, 0, 4, kDeletedOffset, 3, "Unit", "two"), Rec(4, 2, 4, 1, 3, "word", "Unit"),
+                Rec(4, 1, 5, 0, 3, "4", "Unit"), Rec(4, 1, 4, 1, 3, "4", "4")});
     EXPECT_EQ(PruneHighlights(*list), 2);
     ASSERT_EQ(list->Records.size(), 2u);
     EXPECT_EQ(list->Records[0].EndPosition, 5);

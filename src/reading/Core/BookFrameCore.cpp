@@ -26,8 +26,7 @@ bool Has(const TParamLines& params, const char* name) {
 std::optional<int32_t> HexBlock(const std::string& text) {
     const std::string digits = text.substr(0, text.find('#'));
     int32_t value = 0;
-    auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
         return std::nullopt;
     return value;
@@ -190,8 +189,8 @@ TScrollPlan TBookFrameCore::PlanScroll(int32_t position, bool toTop, bool centre
                                        bool keepScroll) const {
     IBookReader& r = Reader();
     const int32_t section = r.SectionFromPosition(position);
-    const bool last = section >= 1 && section < r.GetSectionCount() &&
-                      position == r.GetSectionEnd(section);
+    const bool last =
+        section >= 1 && section < r.GetSectionCount() && position == r.GetSectionEnd(section);
     TScrollPlan plan;
     plan.Anchor = AnchorOf(position);
     if (keepScroll && toTop) {

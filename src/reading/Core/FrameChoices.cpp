@@ -56,18 +56,30 @@ TFrameChoice ChooseFrame(const TLibraryBook& book) {
 
 std::string FrameKindName(TFrameKind kind) {
     switch (kind) {
-        case TFrameKind::fkNone: return "None";
-        case TFrameKind::fkPlanner: return "Planner";
-        case TFrameKind::fkTopic: return "Topic";
-        case TFrameKind::fkBible: return "Bible";
-        case TFrameKind::fkCommentary: return "Commentary";
-        case TFrameKind::fkWordBook: return "WordBook";
-        case TFrameKind::fkDatedBook: return "DatedBook";
-        case TFrameKind::fkAtlas: return "Atlas";
-        case TFrameKind::fkCrossReference: return "CrossReference";
-        case TFrameKind::fkLiterature: return "Literature";
-        case TFrameKind::fkDocument: return "Document";
-        case TFrameKind::fkUserDocument: return "UserDocument";
+        case TFrameKind::fkNone:
+            return "None";
+        case TFrameKind::fkPlanner:
+            return "Planner";
+        case TFrameKind::fkTopic:
+            return "Topic";
+        case TFrameKind::fkBible:
+            return "Bible";
+        case TFrameKind::fkCommentary:
+            return "Commentary";
+        case TFrameKind::fkWordBook:
+            return "WordBook";
+        case TFrameKind::fkDatedBook:
+            return "DatedBook";
+        case TFrameKind::fkAtlas:
+            return "Atlas";
+        case TFrameKind::fkCrossReference:
+            return "CrossReference";
+        case TFrameKind::fkLiterature:
+            return "Literature";
+        case TFrameKind::fkDocument:
+            return "Document";
+        case TFrameKind::fkUserDocument:
+            return "UserDocument";
     }
     return "Unknown";
 }

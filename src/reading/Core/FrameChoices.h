@@ -15,9 +15,9 @@
 namespace orinthe {
 
 enum class TFrameKind : uint8_t {
-    fkNone,          // the book kind has no frame
-    fkPlanner,       // the reading-planner view
-    fkTopic,         // topic tree of a word-indexed topics book
+    fkNone,     // the book kind has no frame
+    fkPlanner,  // the reading-planner view
+    fkTopic,    // topic tree of a word-indexed topics book
     fkBible,
     fkCommentary,
     fkWordBook,
@@ -31,9 +31,9 @@ enum class TFrameKind : uint8_t {
 
 // How the new frame gets its book.
 enum class TFrameLoad : uint8_t {
-    flNone,         // the frame shows what it is without a book file
-    flLoadBook,     // parameters, then the book content frame's LoadBook
-    flOwnLoad,      // parameters, then the frame's own book or document load
+    flNone,      // the frame shows what it is without a book file
+    flLoadBook,  // parameters, then the book content frame's LoadBook
+    flOwnLoad,   // parameters, then the frame's own book or document load
 };
 
 struct TFrameChoiceRow {

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <filesystem>
 
-#include "foundation/Links/LinkUtils.h"
 #include <cctype>
+#include "foundation/Links/LinkUtils.h"
 
 namespace orinthe {
 

@@ -43,7 +43,7 @@ enum class TPageKeyAction : uint8_t {
     pkHighlight,      // highlight the selection, then pass the key on
     pkNextHighlight,  // with the "hd" switch
     pkPreviousHighlight,
-    pkPassOn,         // HandleKey, then the main window's shortcuts
+    pkPassOn,  // HandleKey, then the main window's shortcuts
 };
 
 TPageKeyAction ClassifyPageKey(int32_t code, bool ctrl, bool shift, bool hdSwitch);

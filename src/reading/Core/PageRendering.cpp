@@ -99,8 +99,8 @@ void CorrectHighlights(TBookFrameCore& core, IHighlightList& list) {
     }
 }
 
-TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section,
-                                IHighlightSource* highlights, IUserPrompter& prompter) {
+TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighlightSource* highlights,
+                                IUserPrompter& prompter) {
     IBookReader& reader = core.Reader();
     TRenderedPage page;
     reader.SetHitList(nullptr);
@@ -143,8 +143,7 @@ TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section,
                 occurrences.Add(s);
                 occurrences.Add(e);
             }
-            reader.SetHighlightColors(
-                std::span<const uint32_t>(PenColors().data(), kPenCount - 1));
+            reader.SetHighlightColors(std::span<const uint32_t>(PenColors().data(), kPenCount - 1));
         }
     } catch (const EInternalException&) {
         // A record the reader refuses is left out of the page.

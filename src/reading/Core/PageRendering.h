@@ -101,8 +101,8 @@ struct TRenderedPage {
 // Renders the section through the core's reader (section start and end, occurrence list,
 // highlights, GetPage); the core's Section becomes the section. Highlights may be null (none).
 // A second assertion failure of the reader reaches the caller.
-TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section,
-                                IHighlightSource* highlights, IUserPrompter& prompter);
+TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighlightSource* highlights,
+                                IUserPrompter& prompter);
 
 // Validates every boundary of the book's highlights with the reader; a boundary the reader
 // refuses ends the check with an error (the caller sets the highlights aside).
