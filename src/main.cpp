@@ -6,6 +6,8 @@
 
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "reading/BookOpeners.h"
+#include "reading/BookWindows.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
 #include "study/StudyStartup.h"
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     {
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
+        TBookOpener opener;
+        InstallBookOpener(form, opener);
         if (!form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus))

@@ -165,7 +165,12 @@ void TMainForm::PostStartupStage2() {
 
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
-        FStages->RequestDesktopLoad([this] { NotAvailable(TShellMessage::smLoadDesktop); });
+        FStages->RequestDesktopLoad([this] {
+            if (OnLoadDesktop)
+                OnLoadDesktop();
+            else
+                NotAvailable(TShellMessage::smLoadDesktop);
+        });
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,9 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
+    // Loads the desktop's windows once the start-up allows it; unset, the load is logged as not
+    // available.
+    std::function<void()> OnLoadDesktop;
     // The main toolbar, once start-up made it.
     TUIToolbar* MainToolbar() const { return FMainToolbar; }
     // Tags and enables the category buttons by the books the library has.
