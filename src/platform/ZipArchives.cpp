@@ -410,15 +410,24 @@ void TZipWriter::AddBytes(const std::string& name, std::string data,
 }
 
 void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile) {
-    std::string data;
-    try {
-        data = ReadWholeFile(sourceFile);
-    } catch (const EFileError& e) {
+    if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
+    auto date = FileDate(sourceFile);
+    if (!FileExists(sourceFile) || !date)
         throw EZipError("\"" + sourceFile + "\" cannot be added to the archive \"" + FFileName +
-                            "\": " + e.what(),
+                            "\": there is no such file.",
+                        FFileName);
+    // The file is read when the archive is written, so large books never sit in memory.
+    zip_source_t* source = zip_source_file(Zip(FArchive), sourceFile.c_str(), 0, -1);
+    zip_int64_t index = source ? zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
+    if (index < 0) {
+        if (source) zip_source_free(source);
+        throw EZipError("\"" + sourceFile + "\" cannot be added to the archive \"" + FFileName +
+                            "\": " + zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
     }
-    AddBytes(name, std::move(data), FileDate(sourceFile));
+    zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index),
+                       std::chrono::system_clock::to_time_t(*date), 0);
+    ++FCount;
 }
 
 void TZipWriter::AddFolder(const std::string& name) {

@@ -132,8 +132,8 @@ class TZipWriter {
 
     // Adds the bytes under the name (stored as given, "/" between folders), deflated.
     void AddBytes(const std::string& name, std::string data, std::optional<TFileTime> time = {});
-    // Adds the file's content under the name, with the file's date. Raises EZipError when the
-    // file cannot be read.
+    // Adds the file's content under the name, with the file's date; the file is read by Commit.
+    // Raises EZipError when it is missing here or unreadable there.
     void AddFile(const std::string& name, const std::string& sourceFile);
     void AddFolder(const std::string& name);
     // Writes the archive and renames it over the file name. Raises EZipError.
