@@ -45,6 +45,8 @@ class IInstallHost {
     virtual void ShowDownloadsWindow(TDownloadManager& manager) = 0;
     // Rescans the library and tells the other running instances.
     virtual void RefreshLibrary() = 0;
+    // Runs the install-downloads step (InstallDownloadedBooks) later, on the GUI thread.
+    virtual void PostInstallDownloads() = 0;
 };
 
 // Shows the busy box for the lifetime of the guard.

@@ -45,6 +45,7 @@ class TRecordingInstallHost : public IInstallHost {
         if (OnDownloadsWindow) OnDownloadsWindow();
     }
     void RefreshLibrary() override { Calls.push_back("refresh"); }
+    void PostInstallDownloads() override { Calls.push_back("post install downloads"); }
 
     std::vector<std::string> Calls;
     TSilentBackupProgress Silent;
