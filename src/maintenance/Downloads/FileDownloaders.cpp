@@ -134,7 +134,7 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
         progress.SetWaitText(kUnzippingText);
         try {
             for (const auto& path :
-                 platform::ExtractArchive(fileName, unpackFolder, kDownloadByteLimit).Written)
+                 platform::ExtractArchive(fileName, unpackFolder, FByteLimit).Written)
                 listed.push_back(unpackFolder + path);
         } catch (const platform::EZipError& e) {
             item.ResultCode = rfFailed;
@@ -179,8 +179,10 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
 }
 
 bool DownloadFile(const std::string& url, const std::string& targetFolder,
-                  const std::string& caption, IFileDownloadProgress& progress) {
+                  const std::string& caption, IFileDownloadProgress& progress,
+                  uint64_t byteLimit) {
     TFileDownloadWork work;
+    work.SetByteLimit(byteLimit);
     work.AddItem(url, targetFolder, caption, 0);
     if (!work.Execute(progress)) return false;
     uint8_t code = work.Items()[0].ResultCode;

@@ -89,6 +89,8 @@ class TFileDownloadWork {
     bool Execute(IFileDownloadProgress& progress);
     void Cancel() { FCancel.store(true); }
     bool Cancelled() const { return FCancel.load(); }
+    // The most bytes one archive of the list may unpack to.
+    void SetByteLimit(uint64_t limit) { FByteLimit = limit; }
 
   private:
     void InstallItem(TDownloadItem& item, const std::string& fileName,
@@ -97,6 +99,7 @@ class TFileDownloadWork {
     std::string FWorkFolder;
     std::vector<TDownloadItem> FItems;
     std::atomic<bool> FCancel{false};
+    uint64_t FByteLimit = kDownloadByteLimit;
 };
 
 // The last segment of the URL's path (query and fragment left out); empty when there is none or
@@ -105,6 +108,7 @@ std::string DownloadLocalName(const std::string& url);
 
 // One item with flags 0: true when it ran and its result is 0, 1 or 2.
 bool DownloadFile(const std::string& url, const std::string& targetFolder,
-                  const std::string& caption, IFileDownloadProgress& progress);
+                  const std::string& caption, IFileDownloadProgress& progress,
+                  uint64_t byteLimit = kDownloadByteLimit);
 
 }  // namespace orinthe
