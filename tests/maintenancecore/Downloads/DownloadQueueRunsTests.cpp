@@ -9,7 +9,7 @@
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "maintenancecore/Downloads/OnlineFixture.h"
+#include "maintenancecore/Downloads/OnlineLibraryFixture.h"
 #include "platform/Files.h"
 #include "support/ZipFixtures.h"
 
@@ -67,20 +67,8 @@ class TRecordingListener : public IDownloadRunListener {
     std::mutex FLock;
 };
 
-class DownloadQueueRunsTest : public test::OnlineFixture {
+class DownloadQueueRunsTest : public test::OnlineLibraryFixture {
   protected:
-    void SetUp() override {
-        OnlineFixture::SetUp();
-        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        ResetMorvaPaths();
-        SetMorvaPath(cpLibrary, Dir.Folder() + "library");
-        SetMorvaPath(cpShared, Dir.Folder() + "shared");
-    }
-    void TearDown() override {
-        ResetMorvaPaths();
-        OnlineFixture::TearDown();
-    }
-
     // A real package of the book, about 40 KB, served at its place with the sizes list naming
     // every package served.
     std::string MakePackage(int pub, int book) {

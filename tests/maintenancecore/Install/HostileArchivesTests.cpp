@@ -6,7 +6,7 @@
 
 #include "maintenance/Downloads/FileDownloaders.h"
 #include "maintenance/Install/BookInstallUtils.h"
-#include "maintenancecore/Downloads/OnlineFixture.h"
+#include "maintenancecore/Downloads/OnlineLibraryFixture.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "platform/ZipArchives.h"
 
@@ -17,19 +17,15 @@ namespace fs = std::filesystem;
 using test::TZipFixtureEntry;
 using E = TZipFixtureEntry;
 
-class HostileArchivesTest : public test::OnlineFixture {
+class HostileArchivesTest : public test::OnlineLibraryFixture {
   protected:
     void SetUp() override {
-        OnlineFixture::SetUp();
-        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        ResetMorvaPaths();
-        SetMorvaPath(cpLibrary, Dir.Folder() + "library");
+        OnlineLibraryFixture::SetUp();
         CreateLibraryManager(std::make_shared<test::TNoPathSupplier>());
     }
     void TearDown() override {
         FreeLibraryManager();
-        ResetMorvaPaths();
-        OnlineFixture::TearDown();
+        OnlineLibraryFixture::TearDown();
     }
 
     // The names a hostile member tried to write, found anywhere in the test's folder.
