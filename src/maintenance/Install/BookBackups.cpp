@@ -98,7 +98,7 @@ bool BackupBook(const TLibraryBook& book, IBackupProgress& progress) {
     };
     progress.SetRange(kBackupSteps);
     progress.SetPosition(0);
-    // Members of the Part's layout that an older, interrupted backup may have left.
+    // Member files that an older, interrupted backup may have left beside the book.
     for (const char* member : {kBackupIniMember, kBookFilesMember, kDesktopFilesMember})
         ForceDeleteFile(bookFolder + member);
     step();
