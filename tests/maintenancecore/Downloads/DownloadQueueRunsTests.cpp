@@ -290,6 +290,25 @@ TEST_F(DownloadQueueRunsTest, PartFilesThatCannotBeResumedAreFetchedAgain) {
     }
 }
 
+// Without a content length the listed size is the whole.
+TEST_F(DownloadQueueRunsTest, AChunkedReplyCountsAgainstTheListedSize) {
+    const std::string one = MakePackage(1, 1);
+    test::TReply chunked = test::TReply::Text(one);
+    chunked.Chunked = true;
+    chunked.BlockSize = 8192;
+    Server.Serve("/downloads/books/1-1.zip", chunked);
+    Queue({{1, 1}});
+    Open();
+    RunToEnd();
+    EXPECT_EQ(StatusOf(0), dsCompleted);
+    EXPECT_EQ(Downloaded("1-1.zip"), one);
+    const auto& percents = Listener.Percents[0];
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GT(percents[1], 0);
+    EXPECT_EQ(percents.back(), 100);
+}
+
 TEST_F(DownloadQueueRunsTest, AMissingPackageStaysPendingSilently) {
     MakePackage(1, 1);  // listed, but not served
     Queue({{1, 1}});
