@@ -59,10 +59,15 @@ int32_t AsCount(const TByteView& file, uint32_t count, const char* table) {
     return static_cast<int32_t>(count);
 }
 
-void CheckIndexIn(const TByteView& file, int32_t i, int32_t count, const char* table) {
-    if (i < 0 || i >= count)
-        file.Fail(std::string("entry ") + std::to_string(i) + " of the " + table + " of " +
-                  std::to_string(count) + " entries does not exist");
+[[noreturn]] [[gnu::cold]] void NoSuchEntry(const TByteView& file, int32_t i, int32_t count,
+                                           const char* table) {
+    file.Fail(std::string("entry ") + std::to_string(i) + " of the " + table + " of " +
+              std::to_string(count) + " entries does not exist");
+}
+
+inline void CheckIndexIn(const TByteView& file, int32_t i, int32_t count, const char* table) {
+    if (i < 0 || i >= count) [[unlikely]]
+        NoSuchEntry(file, i, count, table);
 }
 
 }  // namespace
@@ -141,17 +146,21 @@ TMapFile::TMapFile(TByteView file, const TBookFileHeader& textHeader) : FFile(st
                    std::to_string(RequiredSections));
     FSectionCount = static_cast<int32_t>(count);
     const uint32_t readable = std::min<uint32_t>(count, kBookFileSectionMask + 1);
-    for (uint32_t n = 0; n < readable; ++n)
-        if (FFile.U32(4 * size_t{n}) > FFile.Size())
+    for (uint32_t n = 0; n < readable; ++n) {
+        const uint32_t start = FFile.U32(4 * size_t{n});
+        if (start > FFile.Size())
             FFile.Fail("section " + std::to_string(n) + " begins past the end of the file");
+        if (n < FStarts.size()) FStarts[n] = start;
+    }
     FYearTable = textHeader.CompareVersion(YearTableVersion[0], YearTableVersion[1],
                                            YearTableVersion[2], YearTableVersion[3]) >= 0;
 }
 
 size_t TMapFile::SectionStart(uint32_t n) const {
     const uint32_t section = n & kBookFileSectionMask;
-    if (!HasSection(section)) FFile.Fail("section " + std::to_string(section) + " is missing");
-    return FFile.U32(4 * size_t{section});
+    if (!HasSection(section)) [[unlikely]]
+        FFile.Fail("section " + std::to_string(section) + " is missing");
+    return section < FStarts.size() ? FStarts[section] : FFile.U32(4 * size_t{section});
 }
 
 int32_t TMapFile::TableCount(uint32_t section) const {

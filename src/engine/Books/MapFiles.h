@@ -13,6 +13,7 @@
 // TMapFile and TContentsBlock are immutable and may be read from any thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -309,6 +310,8 @@ class TMapFile {
 
     TByteView FFile;
     int32_t FSectionCount = 0;
+    // The offsets of the first sections, read by the constructor's check of the table.
+    std::array<uint32_t, 12> FStarts{};
     bool FYearTable = false;
 };
 

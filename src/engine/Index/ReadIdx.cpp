@@ -13,10 +13,11 @@ namespace orinthe {
 
 // ---- Decoder
 
-TOccurrenceBlock::TOccurrenceBlock(TByteView view, size_t offset, size_t length, TBookID bookID,
-                                   TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
-                                   int32_t lastPosition)
-    : FView(std::move(view)),
+TOccurrenceBlock::TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset,
+                                   size_t length, TBookID bookID, TSearchFlags flags,
+                                   int32_t termIndex, int32_t firstPosition, int32_t lastPosition)
+    : FKeep(std::move(view)),
+      FView(*FKeep),
       FStart(nullptr),
       FLength(length),
       FBookID(bookID),
@@ -201,6 +202,8 @@ struct TIDXReader::TKey {
     std::string_view Suffix;
     std::u32string PrefixForm;
     std::u32string SuffixForm;
+    // The search form of the entry last compared; its memory serves every probe.
+    std::u32string EntryForm;
 };
 
 TIDXReader::TIDXReader(int32_t documentNumber) : FDocumentNumber(documentNumber) {}
@@ -221,7 +224,8 @@ bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> 
     FFileName = fileName;
     FFile = FOpener->Open(fileName);
     try {
-        const TByteView& v = FFile->View();
+        FSharedView = std::make_shared<const TByteView>(FFile->View());
+        const TByteView& v = *FSharedView;
         const TBookFileHeader header = TBookFileHeader::Read(v);
         FHeaderBookID = {header.Pub, header.Book};
         FBookType = header.Kind;
@@ -249,6 +253,7 @@ bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> 
 
 void TIDXReader::Close(bool releaseFile) {
     const bool wasOpen = FFile != nullptr;
+    FSharedView.reset();
     FFile.reset();
     FCount = 0;
     if (releaseFile && wasOpen && FOpener) FOpener->Close(FFileName);
@@ -260,7 +265,7 @@ void TIDXReader::CheckOpen() const {
 
 const TByteView& TIDXReader::View() const {
     CheckOpen();
-    return FFile->View();
+    return *FSharedView;
 }
 
 TBookID TIDXReader::GetBookID() const {
@@ -302,10 +307,12 @@ std::pair<size_t, size_t> TIDXReader::EntryStream(int32_t i) const {
     return {FSection + own, next - own};
 }
 
-int TIDXReader::CompareEntry(int32_t i, const TKey& key, bool wildcard) const {
+int TIDXReader::CompareEntry(int32_t i, TKey& key, bool wildcard) const {
     const std::string_view text = EntryText(i);
-    if (FUTF8Words)
-        return CompareKey(Units(IndexSearchForm(text)), Units(key.PrefixForm), wildcard);
+    if (FUTF8Words) {
+        IndexSearchForm(text, key.EntryForm);
+        return CompareKey(Units(key.EntryForm), Units(key.PrefixForm), wildcard);
+    }
     return CompareKey(Units(text), Units(key.Prefix), wildcard);
 }
 
@@ -360,15 +367,18 @@ void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
             if (i > match && (!several || CompareEntry(i, key, key.Wildcard) != 0)) break;
             if (key.Wildcard) {
                 const std::string_view text = EntryText(i);
+                // Past the first match the walk's comparison has just formed entry i.
+                if (FUTF8Words && i == match) IndexSearchForm(text, key.EntryForm);
                 const bool keep =
-                    FUTF8Words ? KeepsSuffix(Units(IndexSearchForm(text)), key.PrefixForm.size(),
+                    FUTF8Words ? KeepsSuffix(Units(key.EntryForm), key.PrefixForm.size(),
                                              Units(key.SuffixForm))
                                : KeepsSuffix(Units(text), key.Prefix.size(), Units(key.Suffix));
                 if (!keep) continue;
             }
             const auto [offset, length] = EntryStream(i);
-            streams.push_back(std::make_shared<TOccurrenceBlock>(
-                v, offset, length, bookID, flags, termIndex, FFirstPosition, FLastPosition));
+            streams.push_back(std::make_shared<TOccurrenceBlock>(FSharedView, offset, length,
+                                                                 bookID, flags, termIndex,
+                                                                 FFirstPosition, FLastPosition));
         }
     }
     // One shape for "nothing matched", also when every prefix match failed the suffix.

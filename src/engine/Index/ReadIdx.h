@@ -72,10 +72,11 @@ using TIStaticOccurrencesArray = std::vector<std::shared_ptr<IStaticOccurrences>
 // The decoder of one word's stream.
 class TOccurrenceBlock : public IStaticOccurrences {
   public:
-    // The stream is Length bytes from Offset in View (checked here). Created reset.
-    TOccurrenceBlock(TByteView view, size_t offset, size_t length, TBookID bookID,
-                     TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
-                     int32_t lastPosition);
+    // The stream is Length bytes from Offset in View (checked here), which the decoders of one
+    // reader share. Created reset.
+    TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset, size_t length,
+                     TBookID bookID, TSearchFlags flags, int32_t termIndex,
+                     int32_t firstPosition, int32_t lastPosition);
 
     bool Seek(TOccurrence& occurrence, int32_t position, int32_t word) override;
     bool Next(TOccurrence& occurrence) override;
@@ -98,7 +99,8 @@ class TOccurrenceBlock : public IStaticOccurrences {
     uint8_t Byte();
     [[noreturn]] void Truncated();
 
-    TByteView FView;  // keeps the mapping alive
+    std::shared_ptr<const TByteView> FKeep;  // keeps the mapping alive
+    const TByteView& FView;
     const uint8_t* FStart;
     size_t FLength;
     size_t FCursor = 0;
@@ -167,13 +169,16 @@ class TIDXReader {
     size_t StreamOffset(int32_t i) const;
     // Entry i's stream as {offset in the file, length}.
     std::pair<size_t, size_t> EntryStream(int32_t i) const;
-    int CompareEntry(int32_t i, const TKey& key, bool wildcard) const;
+    // With search-form order, leaves entry i's form in the key.
+    int CompareEntry(int32_t i, TKey& key, bool wildcard) const;
 
     int32_t FDocumentNumber;
     int32_t FFirstPosition = 0;
     int32_t FLastPosition = std::numeric_limits<int32_t>::max();
     std::shared_ptr<IFileOpener> FOpener;
     std::unique_ptr<TMemoryMappedObject> FFile;
+    // The file's view, shared by the decoders so that none copies it.
+    std::shared_ptr<const TByteView> FSharedView;
     std::string FFileName;
     bool FUTF8Words = false;
     TBookID FHeaderBookID;

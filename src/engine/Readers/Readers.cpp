@@ -1,6 +1,7 @@
 #include "engine/Readers/Readers.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -424,6 +425,18 @@ int32_t TBookReader::SectionFromPosition(int32_t position) {
             high = middle;
     }
     return std::min(low, FText->BlockCount() - 1);
+}
+
+int32_t TBookReader::SectionFromPosition(int32_t position, int32_t& first, int32_t& last) {
+    const int32_t section = SectionFromPosition(position);
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const int32_t before = section > 0 ? FMap->LastPositionOfBlock(section - 1) : kMin;
+    first = before == kMin || before == kMax ? before : before + 1;
+    last = section < FText->BlockCount() - 1 ? FMap->LastPositionOfBlock(section) : kMax;
+    // Blocks out of order (a damaged map) give no span beyond the position itself.
+    if (first > position || position > last) first = last = position;
+    return section;
 }
 
 int32_t TBookReader::GetSectionStart(int32_t section) {

@@ -212,19 +212,30 @@ void TBookIndex::EnsureReader() {
     if (FReader) return;
     auto reader = std::make_shared<TBookReader>();
     reader->Open(FFileName, FOpener, FBookID);
+    SetReader(std::move(reader));
+}
+
+void TBookIndex::SetReader(std::shared_ptr<IBookReader> reader) {
     FReader = std::move(reader);
+    FBookReader = dynamic_cast<TBookReader*>(FReader.get());
+    FSectionSpan = {};
 }
 
 int32_t TBookIndex::SectionOfPosition(int32_t position) {
     EnsureReader();
-    return FReader->SectionFromPosition(position);
+    // Hits come in ascending order: most fall in the section of the one before.
+    if (FSectionSpan.First <= position && position <= FSectionSpan.Last)
+        return FSectionSpan.Section;
+    if (!FBookReader) return FReader->SectionFromPosition(position);
+    FSectionSpan.Section =
+        FBookReader->SectionFromPosition(position, FSectionSpan.First, FSectionSpan.Last);
+    return FSectionSpan.Section;
 }
 
 int32_t TBookIndex::ParagraphOf(int32_t position) {
     EnsureReader();
     // Only a single book has a paragraph table; other readers key by position.
-    if (auto* book = dynamic_cast<TBookReader*>(FReader.get()))
-        return book->MapFile().ParagraphEntry(position);
+    if (FBookReader) return FBookReader->MapFile().ParagraphEntry(position);
     return position;
 }
 

@@ -58,6 +58,8 @@ void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& res
 // ORs every list into Hits (which may hold hits already) and empties Lists.
 void MergeHitLists(TResultsLists& lists, TSearchHitList& hits);
 
+class TBookReader;
+
 class TBookIndex {
   public:
     // Opens the index: FileName with the extension ".idx". The opener's error propagates for a
@@ -93,7 +95,7 @@ class TBookIndex {
     // The book reader; null before EnsureReader and for documents.
     const std::shared_ptr<IBookReader>& Reader() const { return FReader; }
     // Uses an already open reader in place of a new TBookReader (a set's volume, a test's).
-    void SetReader(std::shared_ptr<IBookReader> reader) { FReader = std::move(reader); }
+    void SetReader(std::shared_ptr<IBookReader> reader);
 
     // Whether the index has the word (both kinds of text, the TermIndex base).
     bool ContainsWord(const std::string& word);
@@ -146,6 +148,14 @@ class TBookIndex {
     const std::atomic<bool>* FCancel = nullptr;
     uint32_t FCancelTick = 0;
     std::shared_ptr<IBookReader> FReader;
+    // FReader when it is a TBookReader, whose sections answer a span of positions at once.
+    TBookReader* FBookReader = nullptr;
+    // The positions of the section last answered, while First <= Last.
+    struct TSectionSpan {
+        int32_t Section = 0;
+        int32_t First = 0;
+        int32_t Last = -1;
+    } FSectionSpan;
     bool FEmptyRange = false;
 };
 
