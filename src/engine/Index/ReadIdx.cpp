@@ -15,7 +15,8 @@ namespace orinthe {
 
 TOccurrenceBlock::TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset,
                                    size_t length, TBookID bookID, TSearchFlags flags,
-                                   int32_t termIndex, int32_t firstPosition, int32_t lastPosition)
+                                   int32_t termIndex, int32_t firstPosition, int32_t lastPosition,
+                                   std::shared_ptr<TSkipPoints> skips)
     : FKeep(std::move(view)),
       FView(*FKeep),
       FStart(nullptr),
@@ -23,7 +24,8 @@ TOccurrenceBlock::TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t
       FBookID(bookID),
       FFlags(flags),
       FFirstPosition(firstPosition),
-      FLastPosition(lastPosition) {
+      FLastPosition(lastPosition),
+      FSkips(std::move(skips)) {
     FView.CheckRange(offset, length, 1);
     if (length > 0) FStart = FView.Data() + offset;
     FCurrent.Kind = kOccHit;
@@ -120,6 +122,7 @@ void TOccurrenceBlock::Reset() {
     FCurrent.Position = 0;
     FCurrent.Word = 0;
     FPending = false;
+    FSkipIndex = 0;
     FPending = DecodeAccepted();
 }
 
@@ -145,8 +148,58 @@ bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
     return Rejected();
 }
 
+void TOccurrenceBlock::MakeSkipPoints(std::vector<TSkipPoint>& points) const {
+    // A copy decodes every entry, whatever the filter.
+    TOccurrenceBlock scan(*this);
+    scan.FCursor = 0;
+    scan.FPosition = 0;
+    scan.FInGroup = false;
+    scan.FAtEnd = false;
+    uint32_t count = 0;
+    try {
+        for (;;) {
+            size_t cursor = scan.FCursor;
+            const bool closes = scan.FInGroup && cursor < FLength && FStart[cursor] == kOccGroup;
+            if (closes) ++cursor;
+            const bool outside = !scan.FInGroup || closes;
+            const uint32_t base = scan.FPosition;
+            if (!scan.DecodeEntry()) break;
+            if (outside && count++ % kSkipInterval == 0)
+                points.push_back({static_cast<uint32_t>(cursor), base, scan.FCurrent.Position});
+        }
+    } catch (const EBookReadError&) {
+        // The points end here; the decoding that reaches the damage raises.
+    }
+}
+
+void TOccurrenceBlock::SkipTowards(int32_t position) {
+    const std::vector<TSkipPoint>& points =
+        FSkips->Get([this](std::vector<TSkipPoint>& made) { MakeSkipPoints(made); });
+    // Galloping from the last point used: seeks mostly move a little way forward.
+    const auto below = [position](const TSkipPoint& p) { return p.Position < position; };
+    size_t low = FSkipIndex;
+    size_t step = 1;
+    while (low + step < points.size() && below(points[low + step])) {
+        low += step;
+        step *= 2;
+    }
+    const size_t high = std::min(points.size(), low + step);
+    const auto it = std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(low),
+                                         points.begin() + static_cast<std::ptrdiff_t>(high), below);
+    if (it == points.begin()) return;
+    const size_t k = static_cast<size_t>(it - points.begin()) - 1;
+    if (!below(points[k]) || points[k].Cursor <= FCursor) return;
+    FSkipIndex = k;
+    FCursor = points[k].Cursor;
+    FPosition = points[k].Base;
+    FInGroup = false;
+    FMarker = false;
+    FHasCurrent = false;
+}
+
 bool TOccurrenceBlock::Seek(TOccurrence& occurrence, int32_t position, int32_t word) {
     FPending = false;
+    if (FSkips && !FAtEnd && FHasCurrent && FCurrent.Position < position) SkipTowards(position);
     auto before = [&] {
         return FCurrent.Position < position ||
                (FCurrent.Position == position && word >= 0 && FCurrent.Word < word);
@@ -254,6 +307,7 @@ bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> 
 void TIDXReader::Close(bool releaseFile) {
     const bool wasOpen = FFile != nullptr;
     FSharedView.reset();
+    FSkips.clear();
     FFile.reset();
     FCount = 0;
     if (releaseFile && wasOpen && FOpener) FOpener->Close(FFileName);
@@ -376,9 +430,15 @@ void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
                 if (!keep) continue;
             }
             const auto [offset, length] = EntryStream(i);
-            streams.push_back(std::make_shared<TOccurrenceBlock>(FSharedView, offset, length,
-                                                                 bookID, flags, termIndex,
-                                                                 FFirstPosition, FLastPosition));
+            std::shared_ptr<TSkipPoints> skips;
+            if (length >= TOccurrenceBlock::kSkipMinLength) {
+                std::shared_ptr<TSkipPoints>& kept = FSkips[i];
+                if (!kept) kept = std::make_shared<TSkipPoints>();
+                skips = kept;
+            }
+            streams.push_back(std::make_shared<TOccurrenceBlock>(
+                FSharedView, offset, length, bookID, flags, termIndex, FFirstPosition,
+                FLastPosition, std::move(skips)));
         }
     }
     // One shape for "nothing matched", also when every prefix match failed the suffix.

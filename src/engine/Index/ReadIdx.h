@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,14 +71,44 @@ class IStaticOccurrences {
 // One decoder per matching entry in index order. No match at all is one null element.
 using TIStaticOccurrencesArray = std::vector<std::shared_ptr<IStaticOccurrences>>;
 
+// Where a long occurrence stream may be decoded from: every kSkipInterval-th entry that starts
+// outside a group, with the running position before it and its own position. Made once per
+// index entry, by the first seek that would pass over many entries, and shared by every decoder
+// of that entry; the points end before a damaged part of the stream, which the decoding that
+// reaches it reports.
+struct TSkipPoint {
+    uint32_t Cursor = 0;    // from the stream's start
+    uint32_t Base = 0;      // the running position before the entry's delta
+    int32_t Position = 0;   // the entry's position
+};
+
+class TSkipPoints {
+  public:
+    // The points of a stream, made by Make on the first call (from any thread).
+    template <class TMake>
+    const std::vector<TSkipPoint>& Get(TMake&& make) {
+        std::call_once(FOnce, [&] { make(FPoints); });
+        return FPoints;
+    }
+
+  private:
+    std::once_flag FOnce;
+    std::vector<TSkipPoint> FPoints;
+};
+
 // The decoder of one word's stream.
 class TOccurrenceBlock : public IStaticOccurrences {
   public:
     // The stream is Length bytes from Offset in View (checked here), which the decoders of one
-    // reader share. Created reset.
+    // reader share. Skips, when given, are the stream's skip points. Created reset.
     TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset, size_t length,
                      TBookID bookID, TSearchFlags flags, int32_t termIndex,
-                     int32_t firstPosition, int32_t lastPosition);
+                     int32_t firstPosition, int32_t lastPosition,
+                     std::shared_ptr<TSkipPoints> skips = nullptr);
+
+    // Entries between two skip points, and the shortest stream (in bytes) that gets them.
+    static constexpr uint32_t kSkipInterval = 16;
+    static constexpr size_t kSkipMinLength = 256;
 
     bool Seek(TOccurrence& occurrence, int32_t position, int32_t word) override;
     bool Next(TOccurrence& occurrence) override;
@@ -96,6 +128,10 @@ class TOccurrenceBlock : public IStaticOccurrences {
     // Decodes entries until one passes the filter or the stream ends.
     bool DecodeAccepted();
     bool Accepts() const;
+    // Moves to the last skip point before Position when that lies ahead of the cursor.
+    void SkipTowards(int32_t position);
+    // Decodes the whole stream into Points, stopping quietly before a damaged part.
+    void MakeSkipPoints(std::vector<TSkipPoint>& points) const;
     uint8_t Byte();
     [[noreturn]] void Truncated();
 
@@ -115,6 +151,9 @@ class TOccurrenceBlock : public IStaticOccurrences {
     bool FPending = false;
     bool FAtEnd = false;
     bool FMarker = false;
+    std::shared_ptr<TSkipPoints> FSkips;
+    // The skip point at or before the cursor, where the next search of the points starts.
+    size_t FSkipIndex = 0;
 };
 
 class TIDXReader {
@@ -179,6 +218,8 @@ class TIDXReader {
     std::unique_ptr<TMemoryMappedObject> FFile;
     // The file's view, shared by the decoders so that none copies it.
     std::shared_ptr<const TByteView> FSharedView;
+    // The skip points of the long streams looked up so far, by entry.
+    std::unordered_map<int32_t, std::shared_ptr<TSkipPoints>> FSkips;
     std::string FFileName;
     bool FUTF8Words = false;
     TBookID FHeaderBookID;
