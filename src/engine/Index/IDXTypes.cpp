@@ -67,18 +67,21 @@ void TOccurrenceList::InsertAt(int32_t index, const TOccurrence& occurrence) {
 }
 
 bool TOccurrenceList::Add(const TOccurrence& occurrence) {
+    if (FCount == 0) {  // a new hit's record
+        Items()[0] = occurrence;
+        FCount = 1;
+        return true;
+    }
     // Equal highlight starts and ends are both kept: an equal one at the end is followed, one
     // further in is preceded by the new record.
     const bool highlight =
         occurrence.Kind == kOccHighlightStart || occurrence.Kind == kOccHighlightEnd;
-    if (FCount > 0) {
-        const int last = CompareOccurrences(begin()[FCount - 1], occurrence);
-        if (last < 0 || (last == 0 && highlight)) {
-            InsertAt(FCount, occurrence);
-            return true;
-        }
-        if (last == 0) return false;
+    const int last = CompareOccurrences(begin()[FCount - 1], occurrence);
+    if (last < 0 || (last == 0 && highlight)) {
+        InsertAt(FCount, occurrence);
+        return true;
     }
+    if (last == 0) return false;
     const TOccurrence* at = std::lower_bound(
         begin(), end(), occurrence,
         [](const TOccurrence& a, const TOccurrence& b) { return CompareOccurrences(a, b) < 0; });

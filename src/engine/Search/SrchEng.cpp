@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -37,9 +38,55 @@ int64_t TotalSize(const TIStaticOccurrencesArray& streams) {
 
 }  // namespace
 
+namespace {
+
+// Hits made in blocks: one allocation for many hits. Each hit shares the ownership of its
+// block, which destroys its hits when the last of them is released.
+class THitBlock {
+  public:
+    explicit THitBlock(size_t capacity)
+        : FSlots(std::make_unique_for_overwrite<TSlot[]>(capacity)), FCapacity(capacity) {}
+    ~THitBlock() {
+        for (size_t i = FUsed; i > 0; --i) FSlots[i - 1].Hit()->~TSearchHit();
+    }
+    THitBlock(const THitBlock&) = delete;
+    THitBlock& operator=(const THitBlock&) = delete;
+
+    bool Full() const { return FUsed == FCapacity; }
+    TSearchHit* Make(const TOccurrence& occurrence, const TBookID& bookID) {
+        auto* hit = ::new (static_cast<void*>(FSlots[FUsed].Bytes)) TSearchHit(occurrence, bookID);
+        ++FUsed;
+        return hit;
+    }
+
+  private:
+    struct TSlot {
+        alignas(TSearchHit) std::byte Bytes[sizeof(TSearchHit)];
+        TSearchHit* Hit() { return std::launder(reinterpret_cast<TSearchHit*>(Bytes)); }
+    };
+    std::unique_ptr<TSlot[]> FSlots;
+    size_t FCapacity;
+    size_t FUsed = 0;
+};
+
+// Blocks grow from a few hits (a rare word's) to this many.
+constexpr size_t kFirstHitBlock = 8;
+constexpr size_t kLargestHitBlock = 256;
+
+}  // namespace
+
 THitFactory DefaultHitFactory() {
-    return [](const TOccurrence& occurrence, const TBookID& bookID) {
-        return std::make_shared<TSearchHit>(occurrence, bookID);
+    struct TBlocks {
+        std::shared_ptr<THitBlock> Current;
+        size_t NextSize = kFirstHitBlock;
+    };
+    auto blocks = std::make_shared<TBlocks>();
+    return [blocks](const TOccurrence& occurrence, const TBookID& bookID) {
+        if (!blocks->Current || blocks->Current->Full()) {
+            blocks->Current = std::make_shared<THitBlock>(blocks->NextSize);
+            blocks->NextSize = std::min(2 * blocks->NextSize, kLargestHitBlock);
+        }
+        return TSearchHitPtr(blocks->Current, blocks->Current->Make(occurrence, bookID));
     };
 }
 
@@ -278,11 +325,12 @@ void TBookIndex::MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList&
         heap.pop();
         const int32_t threshold = heap.empty() ? kNoPosition : heap.top().first;
         IStaticOccurrences& stream = *streams[b];
+        stream.GetCurrent(occurrence);
         for (;;) {
             CheckCancel();
-            stream.GetCurrent(occurrence);
             AddOccurrence(hits, occurrence);
             if (!stream.Advance()) break;
+            // Advance stopped on an accepted occurrence: this only hands it out.
             stream.GetCurrent(occurrence);
             if (occurrence.Position > threshold) {
                 heap.emplace(occurrence.Position, b);

@@ -40,6 +40,8 @@ class ESearchCancelled : public std::exception {
 
 // Makes the hits of a search (TSearchHit, or a descendant a caller wants).
 using THitFactory = std::function<TSearchHitPtr(const TOccurrence&, const TBookID&)>;
+// Plain TSearchHits, made in blocks of many hits to an allocation. Each call gives a factory of
+// its own, which belongs to one thread at a time (its copies share its blocks).
 THitFactory DefaultHitFactory();
 
 // The search form of a search word: lower-cased with the full case mapping, then in

@@ -239,6 +239,43 @@ TEST_F(SearchEngineTest, KeysOfPositions) {
     EXPECT_EQ(engine->SectionOfPosition(1), 2);  // block 0 is the head, 1 the title
 }
 
+// The engine answers a run of positions from the span of the section it last found: in any
+// order, and past either end of the book, it answers as the reader does.
+TEST_F(SearchEngineTest, SectionsOfPositionsInAnyOrderAreTheReaders) {
+    auto engine = Book(test::SampleBible());
+    engine->EnsureReader();
+    IBookReader& reader = *engine->Reader();
+    const int32_t last = reader.GetSectionEnd(reader.GetSectionCount() - 1) + 3;
+    std::vector<int32_t> positions;
+    for (int32_t p = -2; p <= last; ++p) positions.push_back(p);
+    for (int32_t p = last; p >= -2; p -= 2) positions.push_back(p);
+    for (int32_t p : {0, last, 1, last - 1, 0}) positions.push_back(p);
+    for (int32_t p : positions)
+        EXPECT_EQ(engine->SectionOfPosition(p), reader.SectionFromPosition(p)) << "position " << p;
+}
+
+// Default hits share blocks: each stays whole while it is held, after its engine, its factory
+// and the other hits of its block are gone.
+TEST_F(SearchEngineTest, HitsOutliveTheirEngineAndTheirBlock) {
+    std::vector<test::TIndexedWord> words;
+    for (int i = 0; i < 700; ++i) words.push_back({"often", 3 * i + 1, i % 4});
+    TSearchHitList kept;
+    {
+        auto engine = IndexOnly(words);
+        TSearchHitList hits;
+        engine->SearchWord("often", hits);
+        ASSERT_EQ(hits.size(), 700u);
+        for (size_t i = 0; i < hits.size(); i += 97) kept.push_back(hits[i]);
+    }
+    ASSERT_EQ(kept.size(), 8u);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int32_t i = static_cast<int32_t>(97 * k);
+        ASSERT_EQ(kept[k]->Occurrences().Count(), 1) << k;
+        EXPECT_EQ(kept[k]->GetPosition(), 3 * i + 1);
+        EXPECT_EQ(kept[k]->Occurrences()[0].Word, i % 4);
+    }
+}
+
 // Files and cancelling ---------------------------------------------------------------------------
 
 TEST_F(SearchEngineTest, MissingIndexRaisesTheOpenersError) {
