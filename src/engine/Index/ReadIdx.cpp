@@ -33,18 +33,62 @@ TOccurrenceBlock::TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t
     Reset();
 }
 
-void TOccurrenceBlock::Truncated() {
-    FAtEnd = true;
-    FView.Fail("an occurrence list ends inside an entry");
-}
-
-uint8_t TOccurrenceBlock::Byte() {
-    if (FCursor >= FLength) Truncated();
-    return FStart[FCursor++];
+// One entry of a stream (the grammar is in IDXTypes.h) from State, which it moves past the
+// entry. What it finds wrong is its answer; the caller raises or stops.
+inline TOccurrenceBlock::TDecoded TOccurrenceBlock::DecodeNext(const uint8_t* start,
+                                                               size_t length, TState& state) {
+    size_t at = state.Cursor;
+    if (at >= length) return TDecoded::dEnd;
+    if (state.InGroup && start[at] == kOccGroup) {
+        state.InGroup = false;
+        ++at;
+    }
+    if (!state.InGroup) {
+        if (at >= length) return TDecoded::dTruncated;
+        const uint8_t b = start[at++];
+        uint32_t delta = b;
+        if (b == kOccEscape) {
+            if (length - at < 2) return TDecoded::dTruncated;
+            delta = start[at] | (uint32_t{start[at + 1]} << 8);
+            at += 2;
+        } else if (b == kOccGroup) {
+            if (length - at < 3) return TDecoded::dTruncated;
+            delta = start[at] | (uint32_t{start[at + 1]} << 8) | (uint32_t{start[at + 2]} << 16);
+            at += 3;
+        }
+        state.Position += delta;
+        // Text positions are signed 32-bit; a larger one would sort before the first.
+        if (state.Position > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+            return TDecoded::dPastLastPosition;
+    }
+    state.Marker = false;
+    uint32_t value = 0;
+    uint8_t b = 0;
+    for (;;) {
+        if (at >= length) return TDecoded::dTruncated;
+        b = start[at++];
+        if (b == kOccEscape) {
+            if (at >= length) return TDecoded::dTruncated;
+            value = uint32_t{start[at++]} * kOccEscape;
+        } else if (b == kOccGroup) {
+            if (state.InGroup) return TDecoded::dGroupInGroup;
+            state.InGroup = true;
+            state.Word = 0;
+        } else if (b == kOccTitleMarker) {
+            state.Marker = true;
+        } else {
+            break;
+        }
+    }
+    value += b;
+    state.Word = static_cast<uint16_t>(state.InGroup ? state.Word + value : value);
+    state.Cursor = at;
+    return TDecoded::dEntry;
 }
 
 bool TOccurrenceBlock::Accepts() const {
-    const bool kind = FFlags.Has(FMarker ? TSearchFlag::sfTitleText : TSearchFlag::sfNormalText);
+    const bool kind =
+        FFlags.Has(FState.Marker ? TSearchFlag::sfTitleText : TSearchFlag::sfNormalText);
     return kind && FFirstPosition <= FCurrent.Position && FCurrent.Position <= FLastPosition;
 }
 
@@ -53,57 +97,26 @@ bool TOccurrenceBlock::Rejected() const {
 }
 
 bool TOccurrenceBlock::DecodeEntry() {
-    if (FCursor >= FLength) {
-        FAtEnd = true;
-        return false;
-    }
-    if (FInGroup && FStart[FCursor] == kOccGroup) {
-        FInGroup = false;
-        ++FCursor;
-    }
-    if (!FInGroup) {
-        const uint8_t b = Byte();
-        uint32_t delta = b;
-        if (b == kOccEscape) {
-            delta = Byte();
-            delta |= uint32_t{Byte()} << 8;
-        } else if (b == kOccGroup) {
-            delta = Byte();
-            delta |= uint32_t{Byte()} << 8;
-            delta |= uint32_t{Byte()} << 16;
-        }
-        FPosition += delta;
-        // Text positions are signed 32-bit; a larger one would sort before the first.
-        if (FPosition > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    switch (DecodeNext(FStart, FLength, FState)) {
+        case TDecoded::dEntry:
+            FCurrent.Word = FState.Word;
+            FCurrent.Position = static_cast<int32_t>(FState.Position);
+            FHasCurrent = true;
+            return true;
+        case TDecoded::dEnd:
+            FAtEnd = true;
+            return false;
+        case TDecoded::dTruncated:
+            FAtEnd = true;
+            FView.Fail("an occurrence list ends inside an entry");
+        case TDecoded::dGroupInGroup:
+            FAtEnd = true;
+            FView.Fail("an occurrence list opens a group inside a group");
+        case TDecoded::dPastLastPosition:
             FAtEnd = true;
             FView.Fail("an occurrence list runs past the last text position");
-        }
     }
-    FMarker = false;
-    uint32_t value = 0;
-    uint8_t b = 0;
-    for (;;) {
-        b = Byte();
-        if (b == kOccEscape) {
-            value = uint32_t{Byte()} * kOccEscape;
-        } else if (b == kOccGroup) {
-            if (FInGroup) {
-                FAtEnd = true;
-                FView.Fail("an occurrence list opens a group inside a group");
-            }
-            FInGroup = true;
-            FCurrent.Word = 0;
-        } else if (b == kOccTitleMarker) {
-            FMarker = true;
-        } else {
-            break;
-        }
-    }
-    value += b;
-    FCurrent.Word = static_cast<uint16_t>(FInGroup ? FCurrent.Word + value : value);
-    FCurrent.Position = static_cast<int32_t>(FPosition);
-    FHasCurrent = true;
-    return true;
+    return false;
 }
 
 bool TOccurrenceBlock::DecodeAccepted() {
@@ -113,11 +126,8 @@ bool TOccurrenceBlock::DecodeAccepted() {
 }
 
 void TOccurrenceBlock::Reset() {
-    FCursor = 0;
-    FPosition = 0;
-    FInGroup = false;
+    FState = {};
     FAtEnd = false;
-    FMarker = false;
     FHasCurrent = false;
     FCurrent.Position = 0;
     FCurrent.Word = 0;
@@ -149,26 +159,20 @@ bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
 }
 
 void TOccurrenceBlock::MakeSkipPoints(std::vector<TSkipPoint>& points) const {
-    // A copy decodes every entry, whatever the filter.
-    TOccurrenceBlock scan(*this);
-    scan.FCursor = 0;
-    scan.FPosition = 0;
-    scan.FInGroup = false;
-    scan.FAtEnd = false;
+    // Every entry, whatever the filter; the points end before a damaged one, where the decoding
+    // that reaches it raises.
+    TState scan;
     uint32_t count = 0;
-    try {
-        for (;;) {
-            size_t cursor = scan.FCursor;
-            const bool closes = scan.FInGroup && cursor < FLength && FStart[cursor] == kOccGroup;
-            if (closes) ++cursor;
-            const bool outside = !scan.FInGroup || closes;
-            const uint32_t base = scan.FPosition;
-            if (!scan.DecodeEntry()) break;
-            if (outside && count++ % kSkipInterval == 0)
-                points.push_back({static_cast<uint32_t>(cursor), base, scan.FCurrent.Position});
-        }
-    } catch (const EBookReadError&) {
-        // The points end here; the decoding that reaches the damage raises.
+    for (;;) {
+        size_t cursor = scan.Cursor;
+        const bool closes = scan.InGroup && cursor < FLength && FStart[cursor] == kOccGroup;
+        if (closes) ++cursor;
+        const bool outside = !scan.InGroup || closes;
+        const uint32_t base = scan.Position;
+        if (DecodeNext(FStart, FLength, scan) != TDecoded::dEntry) break;
+        if (outside && count++ % kSkipInterval == 0)
+            points.push_back({static_cast<uint32_t>(cursor), base,
+                              static_cast<int32_t>(scan.Position)});
     }
 }
 
@@ -188,12 +192,11 @@ void TOccurrenceBlock::SkipTowards(int32_t position) {
                                          points.begin() + static_cast<std::ptrdiff_t>(high), below);
     if (it == points.begin()) return;
     const size_t k = static_cast<size_t>(it - points.begin()) - 1;
-    if (!below(points[k]) || points[k].Cursor <= FCursor) return;
+    if (!below(points[k]) || points[k].Cursor <= FState.Cursor) return;
     FSkipIndex = k;
-    FCursor = points[k].Cursor;
-    FPosition = points[k].Base;
-    FInGroup = false;
-    FMarker = false;
+    FState = {};
+    FState.Cursor = points[k].Cursor;
+    FState.Position = points[k].Base;
     FHasCurrent = false;
 }
 

@@ -123,6 +123,16 @@ class TOccurrenceBlock : public IStaticOccurrences {
     void GetBookID(TBookID& bookID) const override { bookID = FBookID; }
 
   private:
+    // Where the decoding of a stream stands.
+    struct TState {
+        size_t Cursor = 0;
+        uint32_t Position = 0;  // running text position (checked against 2^31 at each step)
+        uint16_t Word = 0;      // the entry's word number; inside a group, the running sum
+        bool InGroup = false;
+        bool Marker = false;  // the entry is title text
+    };
+    enum class TDecoded : uint8_t { dEntry, dEnd, dTruncated, dGroupInGroup, dPastLastPosition };
+    static TDecoded DecodeNext(const uint8_t* start, size_t length, TState& state);
     // Decodes one entry into the current record; false (and the end flag) when none is left.
     bool DecodeEntry();
     // Decodes entries until one passes the filter or the stream ends.
@@ -132,25 +142,20 @@ class TOccurrenceBlock : public IStaticOccurrences {
     void SkipTowards(int32_t position);
     // Decodes the whole stream into Points, stopping quietly before a damaged part.
     void MakeSkipPoints(std::vector<TSkipPoint>& points) const;
-    uint8_t Byte();
-    [[noreturn]] void Truncated();
 
     std::shared_ptr<const TByteView> FKeep;  // keeps the mapping alive
     const TByteView& FView;
     const uint8_t* FStart;
     size_t FLength;
-    size_t FCursor = 0;
     TBookID FBookID;
     TSearchFlags FFlags;
     int32_t FFirstPosition;
     int32_t FLastPosition;
     TOccurrence FCurrent;
-    uint32_t FPosition = 0;  // running text position (wraps on damaged data, never overflows)
     bool FHasCurrent = false;
-    bool FInGroup = false;
+    TState FState;
     bool FPending = false;
     bool FAtEnd = false;
-    bool FMarker = false;
     std::shared_ptr<TSkipPoints> FSkips;
     // The skip point at or before the cursor, where the next search of the points starts.
     size_t FSkipIndex = 0;
