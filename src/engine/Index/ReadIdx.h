@@ -107,7 +107,7 @@ class TOccurrenceBlock : public IStaticOccurrences {
                      std::shared_ptr<TSkipPoints> skips = nullptr);
 
     // Entries between two skip points, and the shortest stream (in bytes) that gets them.
-    static constexpr uint32_t kSkipInterval = 16;
+    static constexpr uint32_t kSkipInterval = 8;
     static constexpr size_t kSkipMinLength = 256;
 
     bool Seek(TOccurrence& occurrence, int32_t position, int32_t word) override;

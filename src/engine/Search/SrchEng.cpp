@@ -448,35 +448,49 @@ void TBookIndex::SearchPhraseForm(const TPhraseForm& terms, const std::vector<st
             streams[i]->Reset();
         }
         TSearchHitList list;
-        TOccurrence& first = current[0];
-        if (!streams[0]->GetCurrent(first)) {
-            int32_t p = first.Position;
-            int32_t w = first.Word;
-            size_t j = 1;
-            for (;;) {
-                CheckCancel();
-                const bool found = streams[j]->Seek(current[j], p, w + static_cast<int32_t>(j));
-                if (found && j == n - 1) {
-                    if (!list.empty() && list.back()->GetPosition() == p) {
-                        for (size_t k = 0; k < n; ++k) list.back()->Occurrences().Add(current[k]);
-                    } else {
-                        list.push_back(FHitFactory(current[0], FBookID));
-                        for (size_t k = 1; k < n; ++k) list.back()->Occurrences().Add(current[k]);
-                    }
-                    if (!streams[0]->Advance()) break;
-                    streams[0]->GetCurrent(current[0]);
-                    p = current[0].Position;
-                    w = current[0].Word;
-                    j = 1;
-                } else if (found) {
-                    ++j;
+        // The stream of the rarest word drives; the others are sought at its word's neighbours.
+        size_t d = 0;
+        for (size_t i = 1; i < n; ++i)
+            if (streams[i]->GetSize() < streams[d]->GetSize()) d = i;
+        IStaticOccurrences& driver = *streams[d];
+        const auto offset = static_cast<int32_t>(d);
+        TOccurrence& o = current[d];
+        bool more = !driver.GetCurrent(o);
+        while (more) {
+            CheckCancel();
+            const int32_t base = o.Word - offset;
+            bool all = base >= 0;
+            bool over = false;
+            // Where the driver must go at least, when a word was found only further on.
+            int32_t toPosition = o.Position;
+            int32_t toWord = o.Word;
+            for (size_t j = 0; j < n && all; ++j) {
+                if (j == d) continue;
+                const int32_t word = base + static_cast<int32_t>(j);
+                if (streams[j]->Seek(current[j], o.Position, word)) continue;
+                all = false;
+                if (streams[j]->AtEnd() || streams[j]->Rejected()) {
+                    over = true;
                 } else {
-                    if (streams[j]->AtEnd() || streams[j]->Rejected()) break;
-                    p = current[j].Position;
-                    w = current[j].Word;
-                    if (w >= static_cast<int32_t>(j)) w -= static_cast<int32_t>(j);
-                    j = 0;
+                    toPosition = current[j].Position;
+                    toWord = current[j].Word - static_cast<int32_t>(j) + offset;
                 }
+            }
+            if (over) break;
+            if (all) {
+                if (!list.empty() && list.back()->GetPosition() == o.Position) {
+                    for (size_t k = 0; k < n; ++k) list.back()->Occurrences().Add(current[k]);
+                } else {
+                    list.push_back(FHitFactory(current[0], FBookID));
+                    for (size_t k = 1; k < n; ++k) list.back()->Occurrences().Add(current[k]);
+                }
+            }
+            if (toPosition > o.Position || (toPosition == o.Position && toWord > o.Word)) {
+                driver.Seek(o, toPosition, toPosition > o.Position && toWord < 0 ? -1 : toWord);
+                more = !driver.AtEnd() && !driver.Rejected();
+            } else {
+                more = driver.Advance();
+                if (more) driver.GetCurrent(o);
             }
         }
         if (!list.empty()) lists.push_back(std::move(list));

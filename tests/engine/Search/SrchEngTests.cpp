@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <random>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +157,55 @@ TEST_F(SearchEngineTest, PhraseMatchesConsecutiveWordNumbers) {
     EXPECT_THAT(Positions(lists[0]), ElementsAre(7, 12));
     // Both occurrences of the phrase in position 12 land in its one hit.
     EXPECT_THAT(OccurrenceCounts(lists[0]), ElementsAre(3, 6));
+}
+
+// Phrases over long streams (sought through skip points, driven by the rarest word) find what
+// a walk through the text finds: the positions, and in each the words of every match.
+TEST_F(SearchEngineTest, PhrasesFindWhatAWalkThroughTheTextFinds) {
+    std::mt19937 random(11);
+    // "a" is frequent, "b" less so, "c" rare; some positions are title text.
+    std::map<int32_t, std::vector<std::string>> text;
+    std::set<int32_t> titles;
+    std::vector<test::TIndexedWord> words;
+    for (int32_t p = 1; p <= 3000; ++p) {
+        const bool title = random() % 6 == 0;
+        if (title) titles.insert(p);
+        for (int32_t w = 0, count = 1 + static_cast<int32_t>(random() % 7); w < count; ++w) {
+            const uint32_t r = random() % 20;
+            const std::string word = r < 11 ? "a" : r < 19 ? "b" : "c";
+            text[p].push_back(word);
+            words.push_back({word, p, w, title});
+        }
+    }
+    auto engine = IndexOnly(words);
+    using TPhrase = std::vector<std::string>;
+    const TPhrase phrases[] = {{"a", "b"},      {"b", "a"},      {"c", "a", "b"}, {"a", "a"},
+                               {"a", "a", "a"}, {"b", "c", "a"}, {"a", "b", "a", "c"}};
+    for (const bool titlesOnly : {false, true}) {
+        engine->SetFlags(titlesOnly ? TSearchFlags{TSearchFlag::sfTitleText}
+                                    : kDefaultSearchFlags);
+        for (const TPhrase& phrase : phrases) {
+            std::vector<int32_t> positions;
+            std::vector<int32_t> counts;
+            for (const auto& [p, line] : text) {
+                if (titlesOnly && !titles.count(p)) continue;
+                std::set<size_t> covered;
+                for (size_t w = 0; w + phrase.size() <= line.size(); ++w)
+                    if (std::equal(phrase.begin(), phrase.end(), line.begin() + w))
+                        for (size_t k = 0; k < phrase.size(); ++k) covered.insert(w + k);
+                if (covered.empty()) continue;
+                positions.push_back(p);
+                counts.push_back(static_cast<int32_t>(covered.size()));
+            }
+            TResultsLists lists;
+            engine->SearchPhrase(phrase, lists);
+            const std::string name = ::testing::PrintToString(phrase) + (titlesOnly ? " in titles" : "");
+            ASSERT_EQ(lists.size(), positions.empty() ? 0u : 1u) << name;
+            if (positions.empty()) continue;
+            EXPECT_EQ(Positions(lists[0]), positions) << name;
+            EXPECT_EQ(OccurrenceCounts(lists[0]), counts) << name;
+        }
+    }
 }
 
 TEST_F(SearchEngineTest, PhraseWordThatDoesNotOccurGivesNoLists) {
