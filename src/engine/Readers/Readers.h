@@ -288,6 +288,10 @@ class TBookReader : public TMorvaReader, public IBookReader {
     std::unique_ptr<TMemoryMappedObject> FMapView;
     std::unique_ptr<TTextFile> FText;
     std::unique_ptr<TMapFile> FMap;
+    // Every kFloorStride-th position of the position index, read on the first IndexFloor: the
+    // searches of a book's positions then read the large table only inside one stride.
+    static constexpr int32_t kFloorStride = 32;
+    mutable std::vector<uint32_t> FFloorSamples;
     size_t FMapSize = 0;
     bool FCompressed = false;
     std::string FBaseFolder;
