@@ -86,6 +86,16 @@ inline TOccurrenceBlock::TDecoded TOccurrenceBlock::DecodeNext(const uint8_t* st
     return TDecoded::dEntry;
 }
 
+void TOccurrenceBlock::CopyCurrent(TOccurrence& occurrence) const {
+    // Field by field: the decoder has just stored Position and Word apart, and one wide load
+    // of the record would wait for both stores to retire.
+    occurrence.Position = FCurrent.Position;
+    occurrence.Word = FCurrent.Word;
+    occurrence.Kind = FCurrent.Kind;
+    occurrence.Index = FCurrent.Index;
+    occurrence.Context = FCurrent.Context;
+}
+
 bool TOccurrenceBlock::Accepts() const {
     const bool kind =
         FFlags.Has(FState.Marker ? TSearchFlag::sfTitleText : TSearchFlag::sfNormalText);
@@ -139,11 +149,11 @@ void TOccurrenceBlock::Reset() {
 bool TOccurrenceBlock::Next(TOccurrence& occurrence) {
     if (FPending) {
         FPending = false;
-        occurrence = FCurrent;
+        CopyCurrent(occurrence);
         return true;
     }
     const bool found = !FAtEnd && DecodeAccepted();
-    occurrence = FCurrent;
+    CopyCurrent(occurrence);
     return found;
 }
 
@@ -154,7 +164,7 @@ bool TOccurrenceBlock::Advance() {
 
 bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
     if (Rejected() && !FAtEnd) DecodeAccepted();
-    occurrence = FCurrent;
+    CopyCurrent(occurrence);
     return Rejected();
 }
 
@@ -209,7 +219,7 @@ bool TOccurrenceBlock::Seek(TOccurrence& occurrence, int32_t position, int32_t w
     };
     while (!FAtEnd && (Rejected() || before()))
         if (!DecodeAccepted()) break;
-    occurrence = FCurrent;
+    CopyCurrent(occurrence);
     if (FAtEnd || Rejected()) return false;
     return FCurrent.Position == position && (word < 0 || FCurrent.Word == word);
 }

@@ -138,6 +138,7 @@ class TOccurrenceBlock : public IStaticOccurrences {
     // Decodes entries until one passes the filter or the stream ends.
     bool DecodeAccepted();
     bool Accepts() const;
+    void CopyCurrent(TOccurrence& occurrence) const;
     // Moves to the last skip point before Position when that lies ahead of the cursor.
     void SkipTowards(int32_t position);
     // Decodes the whole stream into Points, stopping quietly before a damaged part.
