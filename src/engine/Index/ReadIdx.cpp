@@ -335,6 +335,10 @@ const TByteView& TIDXReader::View() const {
     return *FSharedView;
 }
 
+void TIDXReader::CheckUnchanged() const {
+    View().CheckUnchanged();
+}
+
 TBookID TIDXReader::GetBookID() const {
     if (FDocumentNumber >= 0) return {-1, FDocumentNumber};
     CheckOpen();
@@ -394,7 +398,7 @@ void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
                         TIStaticOccurrencesArray& streams, int32_t termIndex) {
     streams.clear();
     const TByteView& v = View();
-    v.CheckUnchanged();
+    if (!FCheckedBySearch) v.CheckUnchanged();
 
     TKey key;
     const size_t star = word.find('*');

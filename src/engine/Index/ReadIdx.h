@@ -204,6 +204,12 @@ class TIDXReader {
     // empty raises EInvalidSearchWord (kLeadingWildcardMessage).
     void Lookup(std::string_view word, TSearchFlags flags, TIStaticOccurrencesArray& streams,
                 int32_t termIndex);
+
+    // Raises EBookReadError when the file was rewritten in place since it was mapped (one stat
+    // of the file). Each lookup makes this check, unless a search has made it for all of its
+    // lookups and set CheckedBySearch until it ends.
+    void CheckUnchanged() const;
+    void SetCheckedBySearch(bool checked) { FCheckedBySearch = checked; }
     TIStaticOccurrencesArray Lookup(std::string_view word, TSearchFlags flags, int32_t termIndex);
 
   private:
@@ -228,6 +234,7 @@ class TIDXReader {
     std::unordered_map<int32_t, std::shared_ptr<TSkipPoints>> FSkips;
     std::string FFileName;
     bool FUTF8Words = false;
+    bool FCheckedBySearch = false;
     TBookID FHeaderBookID;
     uint8_t FBookType = 0;
     size_t FSection = 0;       // section 0 from the file start

@@ -637,6 +637,13 @@ void TQuery::SearchEngine(TBookIndex& engine, int32_t i) {
         TQuery& Query;
         ~TReleaseHits() { Query.ReleaseNodeHits(); }
     } release{*this};
+    // One check that the index was not rewritten under the search, for all of its lookups.
+    engine.IndexReader().CheckUnchanged();
+    struct TCheckedBySearch {
+        TIDXReader& Index;
+        explicit TCheckedBySearch(TIDXReader& index) : Index(index) { Index.SetCheckedBySearch(true); }
+        ~TCheckedBySearch() { Index.SetCheckedBySearch(false); }
+    } checked{engine.IndexReader()};
     EvaluateTree(engine, book);
     Collect(engine, i);
 }
