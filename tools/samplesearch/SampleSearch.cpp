@@ -146,7 +146,8 @@ void TSampleLibrary::CountVerses(TSearchableBook& book, const TSearchResults& re
         if (ref == 0 || unit > position) continue;
         const int32_t entry = book.Reader->GetVerseEntryIndex(position);
         if (entry < 0) continue;
-        if (static_cast<size_t>(entry) >= seen.size()) seen.resize(2 * static_cast<size_t>(entry) + 1);
+        if (static_cast<size_t>(entry) >= seen.size())
+            seen.resize(2 * static_cast<size_t>(entry) + 1);
         if (seen[static_cast<size_t>(entry)]) continue;
         seen[static_cast<size_t>(entry)] = true;
         ++verses;

@@ -35,8 +35,8 @@ TOccurrenceBlock::TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t
 
 // One entry of a stream (the grammar is in IDXTypes.h) from State, which it moves past the
 // entry. What it finds wrong is its answer; the caller raises or stops.
-inline TOccurrenceBlock::TDecoded TOccurrenceBlock::DecodeNext(const uint8_t* start,
-                                                               size_t length, TState& state) {
+inline TOccurrenceBlock::TDecoded TOccurrenceBlock::DecodeNext(const uint8_t* start, size_t length,
+                                                               TState& state) {
     size_t at = state.Cursor;
     if (at >= length) return TDecoded::dEnd;
     if (state.InGroup && start[at] == kOccGroup) {
@@ -181,8 +181,8 @@ void TOccurrenceBlock::MakeSkipPoints(std::vector<TSkipPoint>& points) const {
         const uint32_t base = scan.Position;
         if (DecodeNext(FStart, FLength, scan) != TDecoded::dEntry) break;
         if (outside && count++ % kSkipInterval == 0)
-            points.push_back({static_cast<uint32_t>(cursor), base,
-                              static_cast<int32_t>(scan.Position)});
+            points.push_back(
+                {static_cast<uint32_t>(cursor), base, static_cast<int32_t>(scan.Position)});
     }
 }
 

@@ -77,9 +77,9 @@ using TIStaticOccurrencesArray = std::vector<std::shared_ptr<IStaticOccurrences>
 // of that entry; the points end before a damaged part of the stream, which the decoding that
 // reaches it reports.
 struct TSkipPoint {
-    uint32_t Cursor = 0;    // from the stream's start
-    uint32_t Base = 0;      // the running position before the entry's delta
-    int32_t Position = 0;   // the entry's position
+    uint32_t Cursor = 0;   // from the stream's start
+    uint32_t Base = 0;     // the running position before the entry's delta
+    int32_t Position = 0;  // the entry's position
 };
 
 class TSkipPoints {
@@ -102,9 +102,8 @@ class TOccurrenceBlock : public IStaticOccurrences {
     // The stream is Length bytes from Offset in View (checked here), which the decoders of one
     // reader share. Skips, when given, are the stream's skip points. Created reset.
     TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset, size_t length,
-                     TBookID bookID, TSearchFlags flags, int32_t termIndex,
-                     int32_t firstPosition, int32_t lastPosition,
-                     std::shared_ptr<TSkipPoints> skips = nullptr);
+                     TBookID bookID, TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
+                     int32_t lastPosition, std::shared_ptr<TSkipPoints> skips = nullptr);
 
     // Entries between two skip points, and the shortest stream (in bytes) that gets them.
     static constexpr uint32_t kSkipInterval = 8;

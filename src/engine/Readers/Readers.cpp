@@ -1,10 +1,10 @@
 #include "engine/Readers/Readers.h"
 
 #include <algorithm>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Index/ReadIdx.h"
 #include "engine/Readers/ContentsReaders.h"

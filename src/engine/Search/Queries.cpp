@@ -641,7 +641,9 @@ void TQuery::SearchEngine(TBookIndex& engine, int32_t i) {
     engine.IndexReader().CheckUnchanged();
     struct TCheckedBySearch {
         TIDXReader& Index;
-        explicit TCheckedBySearch(TIDXReader& index) : Index(index) { Index.SetCheckedBySearch(true); }
+        explicit TCheckedBySearch(TIDXReader& index) : Index(index) {
+            Index.SetCheckedBySearch(true);
+        }
         ~TCheckedBySearch() { Index.SetCheckedBySearch(false); }
     } checked{engine.IndexReader()};
     EvaluateTree(engine, book);

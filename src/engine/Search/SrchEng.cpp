@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <functional>
 #include <limits>
+#include <new>
 #include <queue>
 #include <utility>
 

@@ -340,8 +340,7 @@ TEST(ReadIdxSkips, SeeksLandWhereAWalkLands) {
             int32_t target = 0;
             while (true) {
                 target += static_cast<int32_t>(random() % (random() % 4 == 0 ? 20000 : 60));
-                const int32_t word =
-                    random() % 3 == 0 ? -1 : static_cast<int32_t>(random() % 500);
+                const int32_t word = random() % 3 == 0 ? -1 : static_cast<int32_t>(random() % 500);
                 const auto expected = std::find_if(walked.begin(), walked.end(), [&](auto& o) {
                     return o.Position > target ||
                            (o.Position == target && (word < 0 || o.Word >= word));

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,11 +179,10 @@ TEST_F(SearchEngineTest, PhrasesFindWhatAWalkThroughTheTextFinds) {
     }
     auto engine = IndexOnly(words);
     using TPhrase = std::vector<std::string>;
-    const TPhrase phrases[] = {{"a", "b"},      {"b", "a"},      {"c", "a", "b"}, {"a", "a"},
+    const TPhrase phrases[] = {{"a", "b"},      {"b", "a"},      {"c", "a", "b"},     {"a", "a"},
                                {"a", "a", "a"}, {"b", "c", "a"}, {"a", "b", "a", "c"}};
     for (const bool titlesOnly : {false, true}) {
-        engine->SetFlags(titlesOnly ? TSearchFlags{TSearchFlag::sfTitleText}
-                                    : kDefaultSearchFlags);
+        engine->SetFlags(titlesOnly ? TSearchFlags{TSearchFlag::sfTitleText} : kDefaultSearchFlags);
         for (const TPhrase& phrase : phrases) {
             std::vector<int32_t> positions;
             std::vector<int32_t> counts;
@@ -199,7 +198,8 @@ TEST_F(SearchEngineTest, PhrasesFindWhatAWalkThroughTheTextFinds) {
             }
             TResultsLists lists;
             engine->SearchPhrase(phrase, lists);
-            const std::string name = ::testing::PrintToString(phrase) + (titlesOnly ? " in titles" : "");
+            const std::string name =
+                ::testing::PrintToString(phrase) + (titlesOnly ? " in titles" : "");
             ASSERT_EQ(lists.size(), positions.empty() ? 0u : 1u) << name;
             if (positions.empty()) continue;
             EXPECT_EQ(Positions(lists[0]), positions) << name;
