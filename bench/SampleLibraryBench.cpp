@@ -86,6 +86,27 @@ BENCHMARK_CAPTURE(BM_QueryOnOpenBook, near, "love NEAR neighbour")->Unit(benchma
 BENCHMARK_CAPTURE(BM_QueryOnOpenBook, wildcard, "lov*")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_QueryOnOpenBook, strongs, "G3439")->Unit(benchmark::kMicrosecond);
 
+// A query on a book just opened: the first seek through a long stream makes its skip points,
+// which later queries on the open book reuse. Opening alone is BM_OpenForSearch.
+void BM_FirstQueryAfterOpen(benchmark::State& state, const char* query) {
+    TSampleLibrary* library = Library();
+    if (!library) {
+        state.SkipWithError("no sample library");
+        return;
+    }
+    const auto kjv = library->Book("KJV");
+    const auto holder = library->OpenForSearch(kjv);
+    int32_t hits = 0;
+    for (auto _ : state) {
+        const auto open = library->OpenForSearch(kjv);
+        hits = library->Query(*open, query)->GetHitCount();
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK_CAPTURE(BM_FirstQueryAfterOpen, phrase, "\"in the beginning\"")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FirstQueryAfterOpen, rare_word, "begotten")->Unit(benchmark::kMicrosecond);
+
 void BM_CountVerses(benchmark::State& state) {
     TSearchableBook* kjv = OpenKjv();
     if (!kjv) {

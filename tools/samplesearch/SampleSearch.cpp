@@ -129,22 +129,31 @@ void TSampleLibrary::CountVerses(TSearchableBook& book, const TSearchResults& re
     // A Bible's hits count by verse; a commentary's (whose entries cover verse ranges) and
     // other books' by the unit they fall in.
     const bool bible = book.Book->BookType == TBookType::btBible;
-    std::set<int32_t> verses;
+    std::set<int32_t> positions;
+    // Verse entries seen, by entry number.
+    std::vector<bool> seen;
+    int32_t verses = 0;
     for (const auto& hit : results.Hits()) {
         if (!hit) continue;
         const int32_t position = hit->GetPosition();
         if (!bible) {
-            verses.insert(position);
+            positions.insert(position);
             continue;
         }
         // A heading belongs to the verse it heads; the title page to none.
         int32_t unit = position;
         const TVerseRef ref = book.Reader->PositionToLocation(unit, false).Start;
         if (ref == 0 || unit > position) continue;
-        if (verses.insert(book.Reader->GetVerseEntryIndex(position)).second)
-            result.Refs.push_back(ref);
+        const int32_t entry = book.Reader->GetVerseEntryIndex(position);
+        if (entry < 0) continue;
+        if (static_cast<size_t>(entry) >= seen.size())
+            seen.resize(2 * static_cast<size_t>(entry) + 1);
+        if (seen[static_cast<size_t>(entry)]) continue;
+        seen[static_cast<size_t>(entry)] = true;
+        ++verses;
+        result.Refs.push_back(ref);
     }
-    result.Verses = static_cast<int32_t>(verses.size());
+    result.Verses = bible ? verses : static_cast<int32_t>(positions.size());
 }
 
 TSampleSearch TSampleLibrary::Search(TSearchableBook& book, const std::string& text,

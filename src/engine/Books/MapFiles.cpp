@@ -11,47 +11,6 @@ namespace {
 
 using namespace MapFormat;
 
-constexpr size_t kCountSize = 4;
-
-// The record size of the sections that begin with a count of records; 0 for the others.
-size_t RecordSizeOf(uint32_t section) {
-    switch (section) {
-        case Verses:
-            return VerseEntrySize;
-        case Ranges:
-            return RangeEntrySize;
-        case PositionIndex:
-            return PositionIndexEntrySize;
-        case Dates:
-            return DateEntrySize;
-        case Tours:
-            return TourRecordSize;
-        case SyncGroups:
-            return SyncGroupSize;
-        default:
-            return 0;
-    }
-}
-
-const char* TableName(uint32_t section) {
-    switch (section) {
-        case Verses:
-            return "verse table";
-        case Ranges:
-            return "verse-range table";
-        case PositionIndex:
-            return "position index";
-        case Dates:
-            return "date table";
-        case Tours:
-            return "tour table";
-        case SyncGroups:
-            return "sync-word group table";
-        default:
-            return "table";
-    }
-}
-
 // A u32 count read from a file, as an index type; the caller has checked the records fit.
 int32_t AsCount(const TByteView& file, uint32_t count, const char* table) {
     if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
@@ -59,10 +18,9 @@ int32_t AsCount(const TByteView& file, uint32_t count, const char* table) {
     return static_cast<int32_t>(count);
 }
 
-void CheckIndexIn(const TByteView& file, int32_t i, int32_t count, const char* table) {
-    if (i < 0 || i >= count)
-        file.Fail(std::string("entry ") + std::to_string(i) + " of the " + table + " of " +
-                  std::to_string(count) + " entries does not exist");
+inline void CheckIndexIn(const TByteView& file, int32_t i, int32_t count, const char* table) {
+    if (i < 0 || i >= count) [[unlikely]]
+        TMapFile::NoSuchEntry(file, i, count, table);
 }
 
 }  // namespace
@@ -73,7 +31,7 @@ TContentsBlock::TContentsBlock(const TByteView& file, size_t offset)
     : FFile(file), FOffset(offset) {
     const uint32_t count = FFile.U32(FOffset);
     // The entries and the name index behind them.
-    FFile.CheckRange(FFile.Add(FOffset, kCountSize), count, ContentsEntrySize + 4);
+    FFile.CheckRange(FFile.Add(FOffset, CountSize), count, ContentsEntrySize + 4);
     FCount = AsCount(FFile, count, "table of contents");
 }
 
@@ -83,7 +41,7 @@ void TContentsBlock::CheckIndex(int32_t n, int32_t count, const char* table) con
 
 TContentsEntry TContentsBlock::Entry(int32_t n) const {
     CheckIndex(n, FCount, "table of contents");
-    const size_t at = FOffset + kCountSize + ContentsEntrySize * static_cast<size_t>(n);
+    const size_t at = FOffset + CountSize + ContentsEntrySize * static_cast<size_t>(n);
     TContentsEntry e;
     e.Position = FFile.U32(at);
     e.Parent = FFile.U32(at + 4);
@@ -104,12 +62,12 @@ std::string_view TContentsBlock::EntrySecondText(int32_t n) const {
 
 uint32_t TContentsBlock::NameIndex(int32_t k) const {
     CheckIndex(k, FCount, "name index");
-    return FFile.U32(FOffset + kCountSize + ContentsEntrySize * static_cast<size_t>(FCount) +
+    return FFile.U32(FOffset + CountSize + ContentsEntrySize * static_cast<size_t>(FCount) +
                      4 * static_cast<size_t>(k));
 }
 
 size_t TContentsBlock::GroupTable() const {
-    if (FCount == 0) return FOffset + kCountSize;  // no entries, no index, no texts
+    if (FCount == 0) return FOffset + CountSize;  // no entries, no index, no texts
     const size_t name = FFile.Add(FOffset, Entry(FCount - 1).NameOffset);
     const size_t second = name + FFile.CStr(name).size() + 1;
     return second + FFile.CStr(second).size() + 1;
@@ -119,18 +77,40 @@ int32_t TContentsBlock::GroupCount() const {
     if (!FFile.Data()) return 0;
     const size_t table = GroupTable();
     const uint32_t count = FFile.U32(table);
-    FFile.CheckRange(table + kCountSize, count, ContentsGroupSize);
+    FFile.CheckRange(table + CountSize, count, ContentsGroupSize);
     return AsCount(FFile, count, "contents group table");
 }
 
 TContentsGroup TContentsBlock::Group(int32_t g) const {
     CheckIndex(g, GroupCount(), "contents group table");
-    const size_t first = GroupTable() + kCountSize;
+    const size_t first = GroupTable() + CountSize;
     const size_t at = first + ContentsGroupSize * static_cast<size_t>(g);
     return {FFile.CStr(FFile.Add(first, FFile.U32(at))), FFile.U32(at + 4), FFile.U32(at + 8)};
 }
 
 // TMapFile --------------------------------------------------------------------------------------
+
+void TMapFile::NoSuchEntry(const TByteView& file, int32_t i, int32_t count, const char* table) {
+    file.Fail(std::string("entry ") + std::to_string(i) + " of the " + table + " of " +
+              std::to_string(count) + " entries does not exist");
+}
+
+void TMapFile::MissingSection(uint32_t section) const {
+    FFile.Fail("section " + std::to_string(section) + " is missing");
+}
+
+void TMapFile::TableTooLong(const char* table) const {
+    FFile.Fail(std::string("the ") + table + " is too long");
+}
+
+void TMapFile::NoSuchBlock(int32_t i) const {
+    FFile.Fail("block " + std::to_string(i) + " does not exist");
+}
+
+uint32_t TMapFile::LaterSectionStart(uint32_t section) const {
+    if (!HasSection(section)) MissingSection(section);
+    return FFile.U32(4 * size_t{section});
+}
 
 TMapFile::TMapFile(TByteView file, const TBookFileHeader& textHeader) : FFile(std::move(file)) {
     const uint32_t tableSize = FFile.U32(0);
@@ -141,61 +121,20 @@ TMapFile::TMapFile(TByteView file, const TBookFileHeader& textHeader) : FFile(st
                    std::to_string(RequiredSections));
     FSectionCount = static_cast<int32_t>(count);
     const uint32_t readable = std::min<uint32_t>(count, kBookFileSectionMask + 1);
-    for (uint32_t n = 0; n < readable; ++n)
-        if (FFile.U32(4 * size_t{n}) > FFile.Size())
+    for (uint32_t n = 0; n < readable; ++n) {
+        const uint32_t start = FFile.U32(4 * size_t{n});
+        if (start > FFile.Size())
             FFile.Fail("section " + std::to_string(n) + " begins past the end of the file");
+        if (n < FStarts.size()) FStarts[n] = start;
+    }
     FYearTable = textHeader.CompareVersion(YearTableVersion[0], YearTableVersion[1],
                                            YearTableVersion[2], YearTableVersion[3]) >= 0;
-}
-
-size_t TMapFile::SectionStart(uint32_t n) const {
-    const uint32_t section = n & kBookFileSectionMask;
-    if (!HasSection(section)) FFile.Fail("section " + std::to_string(section) + " is missing");
-    return FFile.U32(4 * size_t{section});
-}
-
-int32_t TMapFile::TableCount(uint32_t section) const {
-    const size_t start = SectionStart(section);
-    const uint32_t count = FFile.U32(start);
-    FFile.CheckRange(start + kCountSize, count, RecordSizeOf(section));
-    return AsCount(FFile, count, TableName(section));
-}
-
-size_t TMapFile::RecordOffset(uint32_t section, size_t recordSize, int32_t i,
-                              const char* table) const {
-    CheckIndexIn(FFile, i, TableCount(section), table);
-    return SectionStart(section) + kCountSize + recordSize * static_cast<size_t>(i);
-}
-
-int32_t TMapFile::TotalPositions() const {
-    return AsCount(FFile, FFile.U32(SectionStart(Positions)), "position count");
-}
-
-int32_t TMapFile::LastPositionOfBlock(int32_t i) const {
-    if (i < 0) FFile.Fail("block " + std::to_string(i) + " does not exist");
-    return FFile.I32(SectionStart(Positions) + kCountSize + 4 * static_cast<size_t>(i));
-}
-
-TVerseEntry TMapFile::VerseEntry(int32_t i) const {
-    const size_t at = RecordOffset(Verses, VerseEntrySize, i, TableName(Verses));
-    return {FFile.Ref24(at), FFile.U32(at + 3)};
-}
-
-TRangeEntry TMapFile::RangeEntry(int32_t i) const {
-    const size_t at = RecordOffset(Ranges, RangeEntrySize, i, TableName(Ranges));
-    return {FFile.Ref24(at), FFile.Ref24(at + 3), FFile.U32(at + 6)};
-}
-
-TPositionIndexEntry TMapFile::PositionIndexEntry(int32_t i) const {
-    const size_t at =
-        RecordOffset(PositionIndex, PositionIndexEntrySize, i, TableName(PositionIndex));
-    return {FFile.U32(at), FFile.U32(at + 4)};
 }
 
 TIndexedVerse TMapFile::IndexedVerse(int32_t i) const {
     const TPositionIndexEntry entry = PositionIndexEntry(i);
     const size_t verses = SectionStart(Verses);
-    const size_t firstRange = SectionStart(Ranges) + kCountSize;
+    const size_t firstRange = SectionStart(Ranges) + CountSize;
     const size_t at = FFile.Add(verses, entry.Offset);
     TIndexedVerse result;
     if (at < firstRange) {
@@ -240,7 +179,7 @@ TDateEntry TMapFile::DateEntry(int32_t i) const {
 }
 
 size_t TMapFile::DateItemsStart(int32_t i) const {
-    return FFile.Add(SectionStart(Dates) + kCountSize, DateEntry(i).ItemsOffset);
+    return FFile.Add(SectionStart(Dates) + CountSize, DateEntry(i).ItemsOffset);
 }
 
 uint32_t TMapFile::DatePosition(int32_t i) const {
@@ -264,7 +203,7 @@ std::vector<TDateItemView> TMapFile::DateItems(int32_t i) const {
 
 size_t TMapFile::YearTableStart() const {
     const int32_t count = DateCount();
-    if (count == 0) return SectionStart(Dates) + kCountSize;
+    if (count == 0) return SectionStart(Dates) + CountSize;
     const uint8_t items = DateEntry(count - 1).ItemCount;
     size_t at = DateItemsStart(count - 1);
     for (uint8_t k = 0; k < items; ++k) at += 4 + FFile.CStr(FFile.Add(at, 4)).size() + 1;
@@ -352,7 +291,7 @@ int32_t TMapFile::SyncGroupCount() const {
 TSyncWordGroup TMapFile::SyncGroup(int32_t i) const {
     CheckIndexIn(FFile, i, SyncGroupCount(), TableName(SyncGroups));
     const size_t section = SectionStart(SyncGroups);
-    const size_t at = section + kCountSize + SyncGroupSize * static_cast<size_t>(i);
+    const size_t at = section + CountSize + SyncGroupSize * static_cast<size_t>(i);
     return {FFile.CStr(FFile.Add(section, FFile.U32(at))), FFile.U32(at + 4), FFile.U32(at + 8)};
 }
 

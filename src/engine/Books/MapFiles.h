@@ -13,8 +13,10 @@
 // TMapFile and TContentsBlock are immutable and may be read from any thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +75,47 @@ inline constexpr uint8_t TopicFlag = 0x01;
 inline constexpr uint32_t ChapterEndVerse = 255;
 // Writers from this version on add the year table behind the dates.
 inline constexpr uint8_t YearTableVersion[4] = {3, 7, 0, 0};
+// The u32 record count at the start of a counted section.
+inline constexpr size_t CountSize = 4;
+
+// The record size of the sections that begin with a count of records; 0 for the others.
+constexpr size_t RecordSizeOf(uint32_t section) {
+    switch (section) {
+        case Verses:
+            return VerseEntrySize;
+        case Ranges:
+            return RangeEntrySize;
+        case PositionIndex:
+            return PositionIndexEntrySize;
+        case Dates:
+            return DateEntrySize;
+        case Tours:
+            return TourRecordSize;
+        case SyncGroups:
+            return SyncGroupSize;
+        default:
+            return 0;
+    }
+}
+
+constexpr const char* TableName(uint32_t section) {
+    switch (section) {
+        case Verses:
+            return "verse table";
+        case Ranges:
+            return "verse-range table";
+        case PositionIndex:
+            return "position index";
+        case Dates:
+            return "date table";
+        case Tours:
+            return "tour table";
+        case SyncGroups:
+            return "sync-word group table";
+        default:
+            return "table";
+    }
+}
 }  // namespace MapFormat
 
 // The 24-bit value of a verse reference; the low 24 bits of a TVerseRef.
@@ -295,9 +338,18 @@ class TMapFile {
     int32_t BookmarkCount() const;
     TBookmarkEntry Bookmark(int32_t i) const;
 
+    // Raises the damaged-file error of entry I missing from a table of Count entries.
+    [[noreturn]] [[gnu::cold]] static void NoSuchEntry(const TByteView& file, int32_t i,
+                                                       int32_t count, const char* table);
+
   private:
     // The u32 count at the start of a section, checked against Count records of Size bytes.
     int32_t TableCount(uint32_t section) const;
+    // The sections behind those the constructor keeps, and the cold failures of the lookups.
+    uint32_t LaterSectionStart(uint32_t section) const;
+    [[noreturn]] [[gnu::cold]] void MissingSection(uint32_t section) const;
+    [[noreturn]] [[gnu::cold]] void TableTooLong(const char* table) const;
+    [[noreturn]] [[gnu::cold]] void NoSuchBlock(int32_t i) const;
     size_t RecordOffset(uint32_t section, size_t recordSize, int32_t i, const char* table) const;
     // The offset of the first item of date entry i.
     size_t DateItemsStart(int32_t i) const;
@@ -309,7 +361,68 @@ class TMapFile {
 
     TByteView FFile;
     int32_t FSectionCount = 0;
+    // The offsets of the first sections, read by the constructor's check of the table.
+    std::array<uint32_t, 12> FStarts{};
     bool FYearTable = false;
 };
+
+// The lookups under every binary search of the verse and block tables, inline.
+
+inline size_t TMapFile::SectionStart(uint32_t n) const {
+    const uint32_t section = n & kBookFileSectionMask;
+    if (section < FStarts.size() && HasSection(section)) [[likely]]
+        return FStarts[section];
+    return LaterSectionStart(section);
+}
+
+inline int32_t TMapFile::TableCount(uint32_t section) const {
+    const size_t start = SectionStart(section);
+    const uint32_t count = FFile.U32(start);
+    FFile.CheckRange(start + MapFormat::CountSize, count, MapFormat::RecordSizeOf(section));
+    if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) [[unlikely]]
+        TableTooLong(MapFormat::TableName(section));
+    return static_cast<int32_t>(count);
+}
+
+inline size_t TMapFile::RecordOffset(uint32_t section, size_t recordSize, int32_t i,
+                                     const char* table) const {
+    const int32_t count = TableCount(section);
+    if (i < 0 || i >= count) [[unlikely]]
+        NoSuchEntry(FFile, i, count, table);
+    return SectionStart(section) + MapFormat::CountSize + recordSize * static_cast<size_t>(i);
+}
+
+inline int32_t TMapFile::TotalPositions() const {
+    const uint32_t count = FFile.U32(SectionStart(MapFormat::Positions));
+    if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) [[unlikely]]
+        TableTooLong("position count");
+    return static_cast<int32_t>(count);
+}
+
+inline int32_t TMapFile::LastPositionOfBlock(int32_t i) const {
+    if (i < 0) [[unlikely]]
+        NoSuchBlock(i);
+    return FFile.I32(SectionStart(MapFormat::Positions) + MapFormat::CountSize +
+                     4 * static_cast<size_t>(i));
+}
+
+inline TVerseEntry TMapFile::VerseEntry(int32_t i) const {
+    using namespace MapFormat;
+    const size_t at = RecordOffset(Verses, VerseEntrySize, i, TableName(Verses));
+    return {FFile.Ref24(at), FFile.U32(at + 3)};
+}
+
+inline TRangeEntry TMapFile::RangeEntry(int32_t i) const {
+    using namespace MapFormat;
+    const size_t at = RecordOffset(Ranges, RangeEntrySize, i, TableName(Ranges));
+    return {FFile.Ref24(at), FFile.Ref24(at + 3), FFile.U32(at + 6)};
+}
+
+inline TPositionIndexEntry TMapFile::PositionIndexEntry(int32_t i) const {
+    using namespace MapFormat;
+    const size_t at =
+        RecordOffset(PositionIndex, PositionIndexEntrySize, i, TableName(PositionIndex));
+    return {FFile.U32(at), FFile.U32(at + 4)};
+}
 
 }  // namespace orinthe

@@ -19,35 +19,75 @@ int CompareOccurrences(const TOccurrence& a, const TOccurrence& b) {
     return 0;
 }
 
-TRecordArray<TOccurrence> TOccurrenceList::NewArray() {
-    TRecordArray<TOccurrence> items(0, CompareOccurrences);
-    items.SetSorted(true);
-    return items;
-}
-
-TOccurrenceList::TOccurrenceList(TBookID bookID) : FBookID(bookID), FItems(NewArray()) {}
-
-TOccurrenceList::TOccurrenceList(const TOccurrenceList& other)
-    : FBookID(other.FBookID), FItems(NewArray()) {
+TOccurrenceList::TOccurrenceList(const TOccurrenceList& other) : FBookID(other.FBookID) {
     *this = other;
 }
 
 TOccurrenceList& TOccurrenceList::operator=(const TOccurrenceList& other) {
     if (this == &other) return *this;
     FBookID = other.FBookID;
-    FItems.Clear();
-    FItems.SetCapacity(other.Count());
-    FItems.SetCount(other.Count());
-    if (other.Count() > 0)
-        std::memcpy(FItems.begin(), other.begin(), sizeof(TOccurrence) * other.Count());
+    FCount = 0;
+    Reserve(other.FCount);
+    std::copy(other.begin(), other.end(), Items());
+    FCount = other.FCount;
     return *this;
 }
 
+TOccurrenceList::TOccurrenceList(TOccurrenceList&& other) noexcept {
+    *this = std::move(other);
+}
+
+TOccurrenceList& TOccurrenceList::operator=(TOccurrenceList&& other) noexcept {
+    if (this == &other) return *this;
+    FBookID = other.FBookID;
+    FCount = other.FCount;
+    FCapacity = other.FCapacity;
+    FInline = other.FInline;
+    FHeap = std::move(other.FHeap);
+    other.FCount = 0;
+    other.FCapacity = kInlineCount;
+    return *this;
+}
+
+void TOccurrenceList::Reserve(int32_t capacity) {
+    if (capacity <= FCapacity) return;
+    if (capacity > TBaseArray::MaxItems) TBaseArray::IndexError(capacity);
+    auto grown = std::make_unique_for_overwrite<TOccurrence[]>(static_cast<size_t>(capacity));
+    std::copy(begin(), end(), grown.get());
+    FHeap = std::move(grown);
+    FCapacity = capacity;
+}
+
+void TOccurrenceList::InsertAt(int32_t index, const TOccurrence& occurrence) {
+    if (FCount == FCapacity) Reserve(FCapacity < 64 ? FCapacity * 2 : FCapacity + FCapacity / 4);
+    TOccurrence* items = Items();
+    std::copy_backward(items + index, items + FCount, items + FCount + 1);
+    items[index] = occurrence;
+    ++FCount;
+}
+
 bool TOccurrenceList::Add(const TOccurrence& occurrence) {
+    if (FCount == 0) {  // a new hit's record
+        Items()[0] = occurrence;
+        FCount = 1;
+        return true;
+    }
+    // Equal highlight starts and ends are both kept: an equal one at the end is followed, one
+    // further in is preceded by the new record.
     const bool highlight =
         occurrence.Kind == kOccHighlightStart || occurrence.Kind == kOccHighlightEnd;
-    FItems.SetDuplicates(highlight ? TDuplicates::dupAccept : TDuplicates::dupIgnore);
-    return FItems.Add(occurrence);
+    const int last = CompareOccurrences(begin()[FCount - 1], occurrence);
+    if (last < 0 || (last == 0 && highlight)) {
+        InsertAt(FCount, occurrence);
+        return true;
+    }
+    if (last == 0) return false;
+    const TOccurrence* at = std::lower_bound(
+        begin(), end(), occurrence,
+        [](const TOccurrence& a, const TOccurrence& b) { return CompareOccurrences(a, b) < 0; });
+    if (!highlight && at != end() && CompareOccurrences(*at, occurrence) == 0) return false;
+    InsertAt(static_cast<int32_t>(at - begin()), occurrence);
+    return true;
 }
 
 bool TOccurrenceList::AddOccurrence(int32_t position, uint16_t word, uint8_t kind) {
@@ -69,7 +109,9 @@ bool TOccurrenceList::AddList(const TOccurrenceList& other) {
 }
 
 void TOccurrenceList::Clear() {
-    FItems.Clear();
+    FHeap.reset();
+    FCount = 0;
+    FCapacity = kInlineCount;
 }
 
 // ---- Word order
@@ -107,13 +149,18 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 std::u32string IndexSearchForm(std::string_view word) {
     std::u32string form;
+    IndexSearchForm(word, form);
+    return form;
+}
+
+void IndexSearchForm(std::string_view word, std::u32string& form) {
+    form.clear();
     form.reserve(word.size());
     const bool utf8 = IsValidUtf8(word);
     for (size_t pos = 0; pos < word.size();) {
         const char32_t c = DecodeTextChar(word, pos, utf8);
         AppendFormChar(form, c);
     }
-    return form;
 }
 
 int CompareIndexWords(const std::u32string& formA, std::string_view a, const std::u32string& formB,

@@ -83,14 +83,15 @@ struct TOccurrence {
 int CompareOccurrences(const TOccurrence& a, const TOccurrence& b);
 
 // The occurrences of one book, kept sorted. Highlight starts and ends may repeat (two highlights
-// may start at one word); any other record is ignored when an equal one is present.
+// may start at one word); any other record is ignored when an equal one is present. The first
+// few records live inside the list, so the hit of a word or a short phrase allocates nothing.
 class TOccurrenceList {
   public:
-    explicit TOccurrenceList(TBookID bookID = {});
+    explicit TOccurrenceList(TBookID bookID = {}) : FBookID(bookID) {}
     TOccurrenceList(const TOccurrenceList& other);
     TOccurrenceList& operator=(const TOccurrenceList& other);
-    TOccurrenceList(TOccurrenceList&&) noexcept = default;
-    TOccurrenceList& operator=(TOccurrenceList&&) noexcept = default;
+    TOccurrenceList(TOccurrenceList&& other) noexcept;
+    TOccurrenceList& operator=(TOccurrenceList&& other) noexcept;
 
     // Inserts a copy at its sorted place; false when it was ignored as a duplicate.
     bool Add(const TOccurrence& occurrence);
@@ -100,21 +101,31 @@ class TOccurrenceList {
     bool AddList(const TOccurrenceList& other);
     void Clear();
 
-    int32_t GetCount() const { return FItems.Count(); }
-    int32_t Count() const { return FItems.Count(); }
+    int32_t GetCount() const { return FCount; }
+    int32_t Count() const { return FCount; }
     // Record I (0..count-1), valid until the list changes; anything else raises EArrayError.
-    const TOccurrence* GetItem(int32_t i) const { return &FItems.Items(i); }
-    const TOccurrence& operator[](int32_t i) const { return FItems.Items(i); }
+    const TOccurrence* GetItem(int32_t i) const { return &(*this)[i]; }
+    const TOccurrence& operator[](int32_t i) const {
+        if (i < 0 || i >= FCount) [[unlikely]]
+            TBaseArray::IndexError(i);
+        return begin()[i];
+    }
     const TBookID& BookID() const { return FBookID; }
 
-    const TOccurrence* begin() const { return FItems.begin(); }
-    const TOccurrence* end() const { return FItems.end(); }
+    const TOccurrence* begin() const { return FHeap ? FHeap.get() : FInline.data(); }
+    const TOccurrence* end() const { return begin() + FCount; }
 
   private:
-    static TRecordArray<TOccurrence> NewArray();
+    static constexpr int32_t kInlineCount = 2;
+    TOccurrence* Items() { return FHeap ? FHeap.get() : FInline.data(); }
+    void Reserve(int32_t capacity);
+    void InsertAt(int32_t index, const TOccurrence& occurrence);
 
     TBookID FBookID;
-    TRecordArray<TOccurrence> FItems;
+    int32_t FCount = 0;
+    int32_t FCapacity = kInlineCount;
+    std::array<TOccurrence, kInlineCount> FInline{};
+    std::unique_ptr<TOccurrence[]> FHeap;
 };
 
 // Which kinds of indexed text a search looks at.
@@ -130,6 +141,8 @@ inline constexpr TSearchFlags kDefaultSearchFlags = TSearchFlags::FromBits(3);
 // final sigma read as sigma. A word that is not well-formed UTF-8 (a word of an 8-bit text) is
 // read as Windows-1252, the same way on the writing and the reading side.
 std::u32string IndexSearchForm(std::string_view word);
+// The same into Form, which keeps its memory from one word to the next.
+void IndexSearchForm(std::string_view word, std::u32string& form);
 
 // The order of words in an index of search-form order: by search form in code point order,
 // words of one search form by their bytes (unsigned, a prefix first). Negative, 0 or positive.

@@ -13,16 +13,19 @@ namespace orinthe {
 
 // ---- Decoder
 
-TOccurrenceBlock::TOccurrenceBlock(TByteView view, size_t offset, size_t length, TBookID bookID,
-                                   TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
-                                   int32_t lastPosition)
-    : FView(std::move(view)),
+TOccurrenceBlock::TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset,
+                                   size_t length, TBookID bookID, TSearchFlags flags,
+                                   int32_t termIndex, int32_t firstPosition, int32_t lastPosition,
+                                   std::shared_ptr<TSkipPoints> skips)
+    : FKeep(std::move(view)),
+      FView(*FKeep),
       FStart(nullptr),
       FLength(length),
       FBookID(bookID),
       FFlags(flags),
       FFirstPosition(firstPosition),
-      FLastPosition(lastPosition) {
+      FLastPosition(lastPosition),
+      FSkips(std::move(skips)) {
     FView.CheckRange(offset, length, 1);
     if (length > 0) FStart = FView.Data() + offset;
     FCurrent.Kind = kOccHit;
@@ -30,18 +33,72 @@ TOccurrenceBlock::TOccurrenceBlock(TByteView view, size_t offset, size_t length,
     Reset();
 }
 
-void TOccurrenceBlock::Truncated() {
-    FAtEnd = true;
-    FView.Fail("an occurrence list ends inside an entry");
+// One entry of a stream (the grammar is in IDXTypes.h) from State, which it moves past the
+// entry. What it finds wrong is its answer; the caller raises or stops.
+inline TOccurrenceBlock::TDecoded TOccurrenceBlock::DecodeNext(const uint8_t* start, size_t length,
+                                                               TState& state) {
+    size_t at = state.Cursor;
+    if (at >= length) return TDecoded::dEnd;
+    if (state.InGroup && start[at] == kOccGroup) {
+        state.InGroup = false;
+        ++at;
+    }
+    if (!state.InGroup) {
+        if (at >= length) return TDecoded::dTruncated;
+        const uint8_t b = start[at++];
+        uint32_t delta = b;
+        if (b == kOccEscape) {
+            if (length - at < 2) return TDecoded::dTruncated;
+            delta = start[at] | (uint32_t{start[at + 1]} << 8);
+            at += 2;
+        } else if (b == kOccGroup) {
+            if (length - at < 3) return TDecoded::dTruncated;
+            delta = start[at] | (uint32_t{start[at + 1]} << 8) | (uint32_t{start[at + 2]} << 16);
+            at += 3;
+        }
+        state.Position += delta;
+        // Text positions are signed 32-bit; a larger one would sort before the first.
+        if (state.Position > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+            return TDecoded::dPastLastPosition;
+    }
+    state.Marker = false;
+    uint32_t value = 0;
+    uint8_t b = 0;
+    for (;;) {
+        if (at >= length) return TDecoded::dTruncated;
+        b = start[at++];
+        if (b == kOccEscape) {
+            if (at >= length) return TDecoded::dTruncated;
+            value = uint32_t{start[at++]} * kOccEscape;
+        } else if (b == kOccGroup) {
+            if (state.InGroup) return TDecoded::dGroupInGroup;
+            state.InGroup = true;
+            state.Word = 0;
+        } else if (b == kOccTitleMarker) {
+            state.Marker = true;
+        } else {
+            break;
+        }
+    }
+    value += b;
+    state.Word = static_cast<uint16_t>(state.InGroup ? state.Word + value : value);
+    state.Cursor = at;
+    return TDecoded::dEntry;
 }
 
-uint8_t TOccurrenceBlock::Byte() {
-    if (FCursor >= FLength) Truncated();
-    return FStart[FCursor++];
+void TOccurrenceBlock::CopyCurrent(TOccurrence& occurrence) const {
+    // Field by field: the decoder has just stored Position and Word apart, and one wide load
+    // of the record would wait for both stores to retire.
+    occurrence.Position = FCurrent.Position;
+    occurrence.Word = FCurrent.Word;
+    occurrence.Kind = FCurrent.Kind;
+    occurrence.Index = FCurrent.Index;
+    occurrence.Context = FCurrent.Context;
 }
 
 bool TOccurrenceBlock::Accepts() const {
-    const bool kind = FFlags.Has(FMarker ? TSearchFlag::sfTitleText : TSearchFlag::sfNormalText);
+    const bool kind =
+        FFlags.Has(FState.Marker ? TSearchFlag::sfTitleText : TSearchFlag::sfNormalText);
     return kind && FFirstPosition <= FCurrent.Position && FCurrent.Position <= FLastPosition;
 }
 
@@ -50,57 +107,26 @@ bool TOccurrenceBlock::Rejected() const {
 }
 
 bool TOccurrenceBlock::DecodeEntry() {
-    if (FCursor >= FLength) {
-        FAtEnd = true;
-        return false;
-    }
-    if (FInGroup && FStart[FCursor] == kOccGroup) {
-        FInGroup = false;
-        ++FCursor;
-    }
-    if (!FInGroup) {
-        const uint8_t b = Byte();
-        uint32_t delta = b;
-        if (b == kOccEscape) {
-            delta = Byte();
-            delta |= uint32_t{Byte()} << 8;
-        } else if (b == kOccGroup) {
-            delta = Byte();
-            delta |= uint32_t{Byte()} << 8;
-            delta |= uint32_t{Byte()} << 16;
-        }
-        FPosition += delta;
-        // Text positions are signed 32-bit; a larger one would sort before the first.
-        if (FPosition > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    switch (DecodeNext(FStart, FLength, FState)) {
+        case TDecoded::dEntry:
+            FCurrent.Word = FState.Word;
+            FCurrent.Position = static_cast<int32_t>(FState.Position);
+            FHasCurrent = true;
+            return true;
+        case TDecoded::dEnd:
+            FAtEnd = true;
+            return false;
+        case TDecoded::dTruncated:
+            FAtEnd = true;
+            FView.Fail("an occurrence list ends inside an entry");
+        case TDecoded::dGroupInGroup:
+            FAtEnd = true;
+            FView.Fail("an occurrence list opens a group inside a group");
+        case TDecoded::dPastLastPosition:
             FAtEnd = true;
             FView.Fail("an occurrence list runs past the last text position");
-        }
     }
-    FMarker = false;
-    uint32_t value = 0;
-    uint8_t b = 0;
-    for (;;) {
-        b = Byte();
-        if (b == kOccEscape) {
-            value = uint32_t{Byte()} * kOccEscape;
-        } else if (b == kOccGroup) {
-            if (FInGroup) {
-                FAtEnd = true;
-                FView.Fail("an occurrence list opens a group inside a group");
-            }
-            FInGroup = true;
-            FCurrent.Word = 0;
-        } else if (b == kOccTitleMarker) {
-            FMarker = true;
-        } else {
-            break;
-        }
-    }
-    value += b;
-    FCurrent.Word = static_cast<uint16_t>(FInGroup ? FCurrent.Word + value : value);
-    FCurrent.Position = static_cast<int32_t>(FPosition);
-    FHasCurrent = true;
-    return true;
+    return false;
 }
 
 bool TOccurrenceBlock::DecodeAccepted() {
@@ -110,26 +136,24 @@ bool TOccurrenceBlock::DecodeAccepted() {
 }
 
 void TOccurrenceBlock::Reset() {
-    FCursor = 0;
-    FPosition = 0;
-    FInGroup = false;
+    FState = {};
     FAtEnd = false;
-    FMarker = false;
     FHasCurrent = false;
     FCurrent.Position = 0;
     FCurrent.Word = 0;
     FPending = false;
+    FSkipIndex = 0;
     FPending = DecodeAccepted();
 }
 
 bool TOccurrenceBlock::Next(TOccurrence& occurrence) {
     if (FPending) {
         FPending = false;
-        occurrence = FCurrent;
+        CopyCurrent(occurrence);
         return true;
     }
     const bool found = !FAtEnd && DecodeAccepted();
-    occurrence = FCurrent;
+    CopyCurrent(occurrence);
     return found;
 }
 
@@ -140,19 +164,62 @@ bool TOccurrenceBlock::Advance() {
 
 bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
     if (Rejected() && !FAtEnd) DecodeAccepted();
-    occurrence = FCurrent;
+    CopyCurrent(occurrence);
     return Rejected();
+}
+
+void TOccurrenceBlock::MakeSkipPoints(std::vector<TSkipPoint>& points) const {
+    // Every entry, whatever the filter; the points end before a damaged one, where the decoding
+    // that reaches it raises.
+    TState scan;
+    uint32_t count = 0;
+    for (;;) {
+        size_t cursor = scan.Cursor;
+        const bool closes = scan.InGroup && cursor < FLength && FStart[cursor] == kOccGroup;
+        if (closes) ++cursor;
+        const bool outside = !scan.InGroup || closes;
+        const uint32_t base = scan.Position;
+        if (DecodeNext(FStart, FLength, scan) != TDecoded::dEntry) break;
+        if (outside && count++ % kSkipInterval == 0)
+            points.push_back(
+                {static_cast<uint32_t>(cursor), base, static_cast<int32_t>(scan.Position)});
+    }
+}
+
+void TOccurrenceBlock::SkipTowards(int32_t position) {
+    const std::vector<TSkipPoint>& points =
+        FSkips->Get([this](std::vector<TSkipPoint>& made) { MakeSkipPoints(made); });
+    // Galloping from the last point used: seeks mostly move a little way forward.
+    const auto below = [position](const TSkipPoint& p) { return p.Position < position; };
+    size_t low = FSkipIndex;
+    size_t step = 1;
+    while (low + step < points.size() && below(points[low + step])) {
+        low += step;
+        step *= 2;
+    }
+    const size_t high = std::min(points.size(), low + step);
+    const auto it = std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(low),
+                                         points.begin() + static_cast<std::ptrdiff_t>(high), below);
+    if (it == points.begin()) return;
+    const size_t k = static_cast<size_t>(it - points.begin()) - 1;
+    if (!below(points[k]) || points[k].Cursor <= FState.Cursor) return;
+    FSkipIndex = k;
+    FState = {};
+    FState.Cursor = points[k].Cursor;
+    FState.Position = points[k].Base;
+    FHasCurrent = false;
 }
 
 bool TOccurrenceBlock::Seek(TOccurrence& occurrence, int32_t position, int32_t word) {
     FPending = false;
+    if (FSkips && !FAtEnd && FHasCurrent && FCurrent.Position < position) SkipTowards(position);
     auto before = [&] {
         return FCurrent.Position < position ||
                (FCurrent.Position == position && word >= 0 && FCurrent.Word < word);
     };
     while (!FAtEnd && (Rejected() || before()))
         if (!DecodeAccepted()) break;
-    occurrence = FCurrent;
+    CopyCurrent(occurrence);
     if (FAtEnd || Rejected()) return false;
     return FCurrent.Position == position && (word < 0 || FCurrent.Word == word);
 }
@@ -201,6 +268,8 @@ struct TIDXReader::TKey {
     std::string_view Suffix;
     std::u32string PrefixForm;
     std::u32string SuffixForm;
+    // The search form of the entry last compared; its memory serves every probe.
+    std::u32string EntryForm;
 };
 
 TIDXReader::TIDXReader(int32_t documentNumber) : FDocumentNumber(documentNumber) {}
@@ -221,7 +290,8 @@ bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> 
     FFileName = fileName;
     FFile = FOpener->Open(fileName);
     try {
-        const TByteView& v = FFile->View();
+        FSharedView = std::make_shared<const TByteView>(FFile->View());
+        const TByteView& v = *FSharedView;
         const TBookFileHeader header = TBookFileHeader::Read(v);
         FHeaderBookID = {header.Pub, header.Book};
         FBookType = header.Kind;
@@ -249,6 +319,8 @@ bool TIDXReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> 
 
 void TIDXReader::Close(bool releaseFile) {
     const bool wasOpen = FFile != nullptr;
+    FSharedView.reset();
+    FSkips.clear();
     FFile.reset();
     FCount = 0;
     if (releaseFile && wasOpen && FOpener) FOpener->Close(FFileName);
@@ -260,7 +332,11 @@ void TIDXReader::CheckOpen() const {
 
 const TByteView& TIDXReader::View() const {
     CheckOpen();
-    return FFile->View();
+    return *FSharedView;
+}
+
+void TIDXReader::CheckUnchanged() const {
+    View().CheckUnchanged();
 }
 
 TBookID TIDXReader::GetBookID() const {
@@ -302,10 +378,12 @@ std::pair<size_t, size_t> TIDXReader::EntryStream(int32_t i) const {
     return {FSection + own, next - own};
 }
 
-int TIDXReader::CompareEntry(int32_t i, const TKey& key, bool wildcard) const {
+int TIDXReader::CompareEntry(int32_t i, TKey& key, bool wildcard) const {
     const std::string_view text = EntryText(i);
-    if (FUTF8Words)
-        return CompareKey(Units(IndexSearchForm(text)), Units(key.PrefixForm), wildcard);
+    if (FUTF8Words) {
+        IndexSearchForm(text, key.EntryForm);
+        return CompareKey(Units(key.EntryForm), Units(key.PrefixForm), wildcard);
+    }
     return CompareKey(Units(text), Units(key.Prefix), wildcard);
 }
 
@@ -320,7 +398,7 @@ void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
                         TIStaticOccurrencesArray& streams, int32_t termIndex) {
     streams.clear();
     const TByteView& v = View();
-    v.CheckUnchanged();
+    if (!FCheckedBySearch) v.CheckUnchanged();
 
     TKey key;
     const size_t star = word.find('*');
@@ -360,15 +438,24 @@ void TIDXReader::Lookup(std::string_view word, TSearchFlags flags,
             if (i > match && (!several || CompareEntry(i, key, key.Wildcard) != 0)) break;
             if (key.Wildcard) {
                 const std::string_view text = EntryText(i);
+                // Past the first match the walk's comparison has just formed entry i.
+                if (FUTF8Words && i == match) IndexSearchForm(text, key.EntryForm);
                 const bool keep =
-                    FUTF8Words ? KeepsSuffix(Units(IndexSearchForm(text)), key.PrefixForm.size(),
+                    FUTF8Words ? KeepsSuffix(Units(key.EntryForm), key.PrefixForm.size(),
                                              Units(key.SuffixForm))
                                : KeepsSuffix(Units(text), key.Prefix.size(), Units(key.Suffix));
                 if (!keep) continue;
             }
             const auto [offset, length] = EntryStream(i);
+            std::shared_ptr<TSkipPoints> skips;
+            if (length >= TOccurrenceBlock::kSkipMinLength) {
+                std::shared_ptr<TSkipPoints>& kept = FSkips[i];
+                if (!kept) kept = std::make_shared<TSkipPoints>();
+                skips = kept;
+            }
             streams.push_back(std::make_shared<TOccurrenceBlock>(
-                v, offset, length, bookID, flags, termIndex, FFirstPosition, FLastPosition));
+                FSharedView, offset, length, bookID, flags, termIndex, FFirstPosition,
+                FLastPosition, std::move(skips)));
         }
     }
     // One shape for "nothing matched", also when every prefix match failed the suffix.

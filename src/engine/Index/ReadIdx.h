@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,13 +71,43 @@ class IStaticOccurrences {
 // One decoder per matching entry in index order. No match at all is one null element.
 using TIStaticOccurrencesArray = std::vector<std::shared_ptr<IStaticOccurrences>>;
 
+// Where a long occurrence stream may be decoded from: every kSkipInterval-th entry that starts
+// outside a group, with the running position before it and its own position. Made once per
+// index entry, by the first seek that would pass over many entries, and shared by every decoder
+// of that entry; the points end before a damaged part of the stream, which the decoding that
+// reaches it reports.
+struct TSkipPoint {
+    uint32_t Cursor = 0;   // from the stream's start
+    uint32_t Base = 0;     // the running position before the entry's delta
+    int32_t Position = 0;  // the entry's position
+};
+
+class TSkipPoints {
+  public:
+    // The points of a stream, made by Make on the first call (from any thread).
+    template <class TMake>
+    const std::vector<TSkipPoint>& Get(TMake&& make) {
+        std::call_once(FOnce, [&] { make(FPoints); });
+        return FPoints;
+    }
+
+  private:
+    std::once_flag FOnce;
+    std::vector<TSkipPoint> FPoints;
+};
+
 // The decoder of one word's stream.
 class TOccurrenceBlock : public IStaticOccurrences {
   public:
-    // The stream is Length bytes from Offset in View (checked here). Created reset.
-    TOccurrenceBlock(TByteView view, size_t offset, size_t length, TBookID bookID,
-                     TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
-                     int32_t lastPosition);
+    // The stream is Length bytes from Offset in View (checked here), which the decoders of one
+    // reader share. Skips, when given, are the stream's skip points. Created reset.
+    TOccurrenceBlock(std::shared_ptr<const TByteView> view, size_t offset, size_t length,
+                     TBookID bookID, TSearchFlags flags, int32_t termIndex, int32_t firstPosition,
+                     int32_t lastPosition, std::shared_ptr<TSkipPoints> skips = nullptr);
+
+    // Entries between two skip points, and the shortest stream (in bytes) that gets them.
+    static constexpr uint32_t kSkipInterval = 8;
+    static constexpr size_t kSkipMinLength = 256;
 
     bool Seek(TOccurrence& occurrence, int32_t position, int32_t word) override;
     bool Next(TOccurrence& occurrence) override;
@@ -90,29 +122,43 @@ class TOccurrenceBlock : public IStaticOccurrences {
     void GetBookID(TBookID& bookID) const override { bookID = FBookID; }
 
   private:
+    // Where the decoding of a stream stands.
+    struct TState {
+        size_t Cursor = 0;
+        uint32_t Position = 0;  // running text position (checked against 2^31 at each step)
+        uint16_t Word = 0;      // the entry's word number; inside a group, the running sum
+        bool InGroup = false;
+        bool Marker = false;  // the entry is title text
+    };
+    enum class TDecoded : uint8_t { dEntry, dEnd, dTruncated, dGroupInGroup, dPastLastPosition };
+    static TDecoded DecodeNext(const uint8_t* start, size_t length, TState& state);
     // Decodes one entry into the current record; false (and the end flag) when none is left.
     bool DecodeEntry();
     // Decodes entries until one passes the filter or the stream ends.
     bool DecodeAccepted();
     bool Accepts() const;
-    uint8_t Byte();
-    [[noreturn]] void Truncated();
+    void CopyCurrent(TOccurrence& occurrence) const;
+    // Moves to the last skip point before Position when that lies ahead of the cursor.
+    void SkipTowards(int32_t position);
+    // Decodes the whole stream into Points, stopping quietly before a damaged part.
+    void MakeSkipPoints(std::vector<TSkipPoint>& points) const;
 
-    TByteView FView;  // keeps the mapping alive
+    std::shared_ptr<const TByteView> FKeep;  // keeps the mapping alive
+    const TByteView& FView;
     const uint8_t* FStart;
     size_t FLength;
-    size_t FCursor = 0;
     TBookID FBookID;
     TSearchFlags FFlags;
     int32_t FFirstPosition;
     int32_t FLastPosition;
     TOccurrence FCurrent;
-    uint32_t FPosition = 0;  // running text position (wraps on damaged data, never overflows)
     bool FHasCurrent = false;
-    bool FInGroup = false;
+    TState FState;
     bool FPending = false;
     bool FAtEnd = false;
-    bool FMarker = false;
+    std::shared_ptr<TSkipPoints> FSkips;
+    // The skip point at or before the cursor, where the next search of the points starts.
+    size_t FSkipIndex = 0;
 };
 
 class TIDXReader {
@@ -157,6 +203,12 @@ class TIDXReader {
     // empty raises EInvalidSearchWord (kLeadingWildcardMessage).
     void Lookup(std::string_view word, TSearchFlags flags, TIStaticOccurrencesArray& streams,
                 int32_t termIndex);
+
+    // Raises EBookReadError when the file was rewritten in place since it was mapped (one stat
+    // of the file). Each lookup makes this check, unless a search has made it for all of its
+    // lookups and set CheckedBySearch until it ends.
+    void CheckUnchanged() const;
+    void SetCheckedBySearch(bool checked) { FCheckedBySearch = checked; }
     TIStaticOccurrencesArray Lookup(std::string_view word, TSearchFlags flags, int32_t termIndex);
 
   private:
@@ -167,15 +219,21 @@ class TIDXReader {
     size_t StreamOffset(int32_t i) const;
     // Entry i's stream as {offset in the file, length}.
     std::pair<size_t, size_t> EntryStream(int32_t i) const;
-    int CompareEntry(int32_t i, const TKey& key, bool wildcard) const;
+    // With search-form order, leaves entry i's form in the key.
+    int CompareEntry(int32_t i, TKey& key, bool wildcard) const;
 
     int32_t FDocumentNumber;
     int32_t FFirstPosition = 0;
     int32_t FLastPosition = std::numeric_limits<int32_t>::max();
     std::shared_ptr<IFileOpener> FOpener;
     std::unique_ptr<TMemoryMappedObject> FFile;
+    // The file's view, shared by the decoders so that none copies it.
+    std::shared_ptr<const TByteView> FSharedView;
+    // The skip points of the long streams looked up so far, by entry.
+    std::unordered_map<int32_t, std::shared_ptr<TSkipPoints>> FSkips;
     std::string FFileName;
     bool FUTF8Words = false;
+    bool FCheckedBySearch = false;
     TBookID FHeaderBookID;
     uint8_t FBookType = 0;
     size_t FSection = 0;       // section 0 from the file start

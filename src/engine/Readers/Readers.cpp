@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "engine/Index/ReadIdx.h"
 #include "engine/Readers/ContentsReaders.h"
@@ -292,6 +293,7 @@ void TBookReader::Close() {
     // The headword list reads the mapped file in place; a reopened book builds a new one.
     FMainTopics.reset();
     FMap.reset();
+    FFloorSamples.clear();
     FText.reset();
     // Each file is released once, and only when it was opened.
     if (FTextView) {
@@ -424,6 +426,18 @@ int32_t TBookReader::SectionFromPosition(int32_t position) {
             high = middle;
     }
     return std::min(low, FText->BlockCount() - 1);
+}
+
+int32_t TBookReader::SectionFromPosition(int32_t position, int32_t& first, int32_t& last) {
+    const int32_t section = SectionFromPosition(position);
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const int32_t before = section > 0 ? FMap->LastPositionOfBlock(section - 1) : kMin;
+    first = before == kMin || before == kMax ? before : before + 1;
+    last = section < FText->BlockCount() - 1 ? FMap->LastPositionOfBlock(section) : kMax;
+    // Blocks out of order (a damaged map) give no span beyond the position itself.
+    if (first > position || position > last) first = last = position;
+    return section;
 }
 
 int32_t TBookReader::GetSectionStart(int32_t section) {
@@ -1138,8 +1152,20 @@ TVerseRef TBookReader::GetVerseEntryLocation(int32_t n) {
 }
 
 int32_t TBookReader::IndexFloor(int32_t position) const {
-    return FloorIndex(FMap->PositionIndexCount(), position,
-                      [this](int32_t i) { return FMap->PositionIndexEntry(i).Position; });
+    const int32_t count = FMap->PositionIndexCount();
+    const auto keyOf = [this](int32_t i) { return FMap->PositionIndexEntry(i).Position; };
+    if (FFloorSamples.empty() && count > 0) {
+        FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
+        for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(keyOf(i));
+    }
+    // The last stride whose first position is not above Position holds the answer.
+    const auto stride =
+        std::upper_bound(FFloorSamples.begin(), FFloorSamples.end(), static_cast<int64_t>(position),
+                         [](int64_t p, uint32_t key) { return p < static_cast<int64_t>(key); });
+    if (stride == FFloorSamples.begin()) return 0;
+    const int32_t first = static_cast<int32_t>(stride - FFloorSamples.begin() - 1) * kFloorStride;
+    const int32_t length = std::min(kFloorStride, count - first);
+    return first + FloorIndex(length, position, [&](int32_t i) { return keyOf(first + i); });
 }
 
 bool TBookReader::IsVersePosition(int32_t position) const {

@@ -164,6 +164,9 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // Sections and pages.
     int32_t GetSectionCount() override;
     int32_t SectionFromPosition(int32_t position) override;
+    // The same, with the positions First..Last that all lie in that section, so that a caller
+    // walking ascending positions searches only when it leaves them.
+    int32_t SectionFromPosition(int32_t position, int32_t& first, int32_t& last);
     int32_t GetHeadSection(int32_t section) override;
     int32_t GetSectionStart(int32_t section) override;
     int32_t GetSectionEnd(int32_t section) override;
@@ -285,6 +288,10 @@ class TBookReader : public TMorvaReader, public IBookReader {
     std::unique_ptr<TMemoryMappedObject> FMapView;
     std::unique_ptr<TTextFile> FText;
     std::unique_ptr<TMapFile> FMap;
+    // Every kFloorStride-th position of the position index, read on the first IndexFloor: the
+    // searches of a book's positions then read the large table only inside one stride.
+    static constexpr int32_t kFloorStride = 32;
+    mutable std::vector<uint32_t> FFloorSamples;
     size_t FMapSize = 0;
     bool FCompressed = false;
     std::string FBaseFolder;

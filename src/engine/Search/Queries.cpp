@@ -67,8 +67,8 @@ std::pair<TSearchHitList*, TSearchHitList*> ShortAndLong(TSearchHitList& left,
 }
 
 // The keys of a hit list, ascending like its positions.
-std::vector<int32_t> KeysOf(const TSearchHitList& hits,
-                            const std::function<int32_t(const TSearchHit&)>& keyOf) {
+template <class TKeyOf>
+std::vector<int32_t> KeysOf(const TSearchHitList& hits, const TKeyOf& keyOf) {
     std::vector<int32_t> keys;
     keys.reserve(hits.size());
     for (const TSearchHitPtr& hit : hits) keys.push_back(keyOf(*hit));
@@ -117,9 +117,11 @@ std::string RewriteHyphens(std::string_view text) {
 
 // ---- Hit list operators
 
-void AndHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
-                 const THitKey& key) {
-    const THitKey& keyOf = key ? key : THitKey(PositionKey);
+namespace {
+
+template <class TKeyOf>
+void AndHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                   const TKeyOf& keyOf) {
     auto [shortList, longList] = ShortAndLong(left, right);
     TSearchHitList& longHits = *longList;
     // Long hits never absorb, so their keys are read once.
@@ -146,9 +148,9 @@ void AndHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& re
     right.clear();
 }
 
-void NearHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
-                  int32_t distance, const THitKey& key) {
-    const THitKey& keyOf = key ? key : THitKey(PositionKey);
+template <class TKeyOf>
+void NearHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                    int32_t distance, const TKeyOf& keyOf) {
     auto near = [distance](int64_t a, int64_t b) { return std::llabs(a - b) <= distance; };
     auto [shortList, longList] = ShortAndLong(left, right);
     TSearchHitList& longHits = *longList;
@@ -184,6 +186,25 @@ void NearHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& r
     }
     left.clear();
     right.clear();
+}
+
+}  // namespace
+
+void AndHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                 const THitKey& key) {
+    // Without a key of its own the position keys each hit, with no call through a function.
+    if (key)
+        AndHitListsBy(left, right, result, key);
+    else
+        AndHitListsBy(left, right, result, PositionKey);
+}
+
+void NearHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                  int32_t distance, const THitKey& key) {
+    if (key)
+        NearHitListsBy(left, right, result, distance, key);
+    else
+        NearHitListsBy(left, right, result, distance, PositionKey);
 }
 
 // ---- TQuery
@@ -616,6 +637,15 @@ void TQuery::SearchEngine(TBookIndex& engine, int32_t i) {
         TQuery& Query;
         ~TReleaseHits() { Query.ReleaseNodeHits(); }
     } release{*this};
+    // One check that the index was not rewritten under the search, for all of its lookups.
+    engine.IndexReader().CheckUnchanged();
+    struct TCheckedBySearch {
+        TIDXReader& Index;
+        explicit TCheckedBySearch(TIDXReader& index) : Index(index) {
+            Index.SetCheckedBySearch(true);
+        }
+        ~TCheckedBySearch() { Index.SetCheckedBySearch(false); }
+    } checked{engine.IndexReader()};
     EvaluateTree(engine, book);
     Collect(engine, i);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <new>
 #include <queue>
 #include <utility>
 
@@ -37,9 +38,55 @@ int64_t TotalSize(const TIStaticOccurrencesArray& streams) {
 
 }  // namespace
 
+namespace {
+
+// Hits made in blocks: one allocation for many hits. Each hit shares the ownership of its
+// block, which destroys its hits when the last of them is released.
+class THitBlock {
+  public:
+    explicit THitBlock(size_t capacity)
+        : FSlots(std::make_unique_for_overwrite<TSlot[]>(capacity)), FCapacity(capacity) {}
+    ~THitBlock() {
+        for (size_t i = FUsed; i > 0; --i) FSlots[i - 1].Hit()->~TSearchHit();
+    }
+    THitBlock(const THitBlock&) = delete;
+    THitBlock& operator=(const THitBlock&) = delete;
+
+    bool Full() const { return FUsed == FCapacity; }
+    TSearchHit* Make(const TOccurrence& occurrence, const TBookID& bookID) {
+        auto* hit = ::new (static_cast<void*>(FSlots[FUsed].Bytes)) TSearchHit(occurrence, bookID);
+        ++FUsed;
+        return hit;
+    }
+
+  private:
+    struct TSlot {
+        alignas(TSearchHit) std::byte Bytes[sizeof(TSearchHit)];
+        TSearchHit* Hit() { return std::launder(reinterpret_cast<TSearchHit*>(Bytes)); }
+    };
+    std::unique_ptr<TSlot[]> FSlots;
+    size_t FCapacity;
+    size_t FUsed = 0;
+};
+
+// Blocks grow from a few hits (a rare word's) to this many.
+constexpr size_t kFirstHitBlock = 8;
+constexpr size_t kLargestHitBlock = 256;
+
+}  // namespace
+
 THitFactory DefaultHitFactory() {
-    return [](const TOccurrence& occurrence, const TBookID& bookID) {
-        return std::make_shared<TSearchHit>(occurrence, bookID);
+    struct TBlocks {
+        std::shared_ptr<THitBlock> Current;
+        size_t NextSize = kFirstHitBlock;
+    };
+    auto blocks = std::make_shared<TBlocks>();
+    return [blocks](const TOccurrence& occurrence, const TBookID& bookID) {
+        if (!blocks->Current || blocks->Current->Full()) {
+            blocks->Current = std::make_shared<THitBlock>(blocks->NextSize);
+            blocks->NextSize = std::min(2 * blocks->NextSize, kLargestHitBlock);
+        }
+        return TSearchHitPtr(blocks->Current, blocks->Current->Make(occurrence, bookID));
     };
 }
 
@@ -212,19 +259,30 @@ void TBookIndex::EnsureReader() {
     if (FReader) return;
     auto reader = std::make_shared<TBookReader>();
     reader->Open(FFileName, FOpener, FBookID);
+    SetReader(std::move(reader));
+}
+
+void TBookIndex::SetReader(std::shared_ptr<IBookReader> reader) {
     FReader = std::move(reader);
+    FBookReader = dynamic_cast<TBookReader*>(FReader.get());
+    FSectionSpan = {};
 }
 
 int32_t TBookIndex::SectionOfPosition(int32_t position) {
     EnsureReader();
-    return FReader->SectionFromPosition(position);
+    // Hits come in ascending order: most fall in the section of the one before.
+    if (FSectionSpan.First <= position && position <= FSectionSpan.Last)
+        return FSectionSpan.Section;
+    if (!FBookReader) return FReader->SectionFromPosition(position);
+    FSectionSpan.Section =
+        FBookReader->SectionFromPosition(position, FSectionSpan.First, FSectionSpan.Last);
+    return FSectionSpan.Section;
 }
 
 int32_t TBookIndex::ParagraphOf(int32_t position) {
     EnsureReader();
     // Only a single book has a paragraph table; other readers key by position.
-    if (auto* book = dynamic_cast<TBookReader*>(FReader.get()))
-        return book->MapFile().ParagraphEntry(position);
+    if (FBookReader) return FBookReader->MapFile().ParagraphEntry(position);
     return position;
 }
 
@@ -267,11 +325,12 @@ void TBookIndex::MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList&
         heap.pop();
         const int32_t threshold = heap.empty() ? kNoPosition : heap.top().first;
         IStaticOccurrences& stream = *streams[b];
+        stream.GetCurrent(occurrence);
         for (;;) {
             CheckCancel();
-            stream.GetCurrent(occurrence);
             AddOccurrence(hits, occurrence);
             if (!stream.Advance()) break;
+            // Advance stopped on an accepted occurrence: this only hands it out.
             stream.GetCurrent(occurrence);
             if (occurrence.Position > threshold) {
                 heap.emplace(occurrence.Position, b);
@@ -389,35 +448,49 @@ void TBookIndex::SearchPhraseForm(const TPhraseForm& terms, const std::vector<st
             streams[i]->Reset();
         }
         TSearchHitList list;
-        TOccurrence& first = current[0];
-        if (!streams[0]->GetCurrent(first)) {
-            int32_t p = first.Position;
-            int32_t w = first.Word;
-            size_t j = 1;
-            for (;;) {
-                CheckCancel();
-                const bool found = streams[j]->Seek(current[j], p, w + static_cast<int32_t>(j));
-                if (found && j == n - 1) {
-                    if (!list.empty() && list.back()->GetPosition() == p) {
-                        for (size_t k = 0; k < n; ++k) list.back()->Occurrences().Add(current[k]);
-                    } else {
-                        list.push_back(FHitFactory(current[0], FBookID));
-                        for (size_t k = 1; k < n; ++k) list.back()->Occurrences().Add(current[k]);
-                    }
-                    if (!streams[0]->Advance()) break;
-                    streams[0]->GetCurrent(current[0]);
-                    p = current[0].Position;
-                    w = current[0].Word;
-                    j = 1;
-                } else if (found) {
-                    ++j;
+        // The stream of the rarest word drives; the others are sought at its word's neighbours.
+        size_t d = 0;
+        for (size_t i = 1; i < n; ++i)
+            if (streams[i]->GetSize() < streams[d]->GetSize()) d = i;
+        IStaticOccurrences& driver = *streams[d];
+        const auto offset = static_cast<int32_t>(d);
+        TOccurrence& o = current[d];
+        bool more = !driver.GetCurrent(o);
+        while (more) {
+            CheckCancel();
+            const int32_t base = o.Word - offset;
+            bool all = base >= 0;
+            bool over = false;
+            // Where the driver must go at least, when a word was found only further on.
+            int32_t toPosition = o.Position;
+            int32_t toWord = o.Word;
+            for (size_t j = 0; j < n && all; ++j) {
+                if (j == d) continue;
+                const int32_t word = base + static_cast<int32_t>(j);
+                if (streams[j]->Seek(current[j], o.Position, word)) continue;
+                all = false;
+                if (streams[j]->AtEnd() || streams[j]->Rejected()) {
+                    over = true;
                 } else {
-                    if (streams[j]->AtEnd() || streams[j]->Rejected()) break;
-                    p = current[j].Position;
-                    w = current[j].Word;
-                    if (w >= static_cast<int32_t>(j)) w -= static_cast<int32_t>(j);
-                    j = 0;
+                    toPosition = current[j].Position;
+                    toWord = current[j].Word - static_cast<int32_t>(j) + offset;
                 }
+            }
+            if (over) break;
+            if (all) {
+                if (!list.empty() && list.back()->GetPosition() == o.Position) {
+                    for (size_t k = 0; k < n; ++k) list.back()->Occurrences().Add(current[k]);
+                } else {
+                    list.push_back(FHitFactory(current[0], FBookID));
+                    for (size_t k = 1; k < n; ++k) list.back()->Occurrences().Add(current[k]);
+                }
+            }
+            if (toPosition > o.Position || (toPosition == o.Position && toWord > o.Word)) {
+                driver.Seek(o, toPosition, toPosition > o.Position && toWord < 0 ? -1 : toWord);
+                more = !driver.AtEnd() && !driver.Rejected();
+            } else {
+                more = driver.Advance();
+                if (more) driver.GetCurrent(o);
             }
         }
         if (!list.empty()) lists.push_back(std::move(list));

@@ -40,6 +40,8 @@ class ESearchCancelled : public std::exception {
 
 // Makes the hits of a search (TSearchHit, or a descendant a caller wants).
 using THitFactory = std::function<TSearchHitPtr(const TOccurrence&, const TBookID&)>;
+// Plain TSearchHits, made in blocks of many hits to an allocation. Each call gives a factory of
+// its own, which belongs to one thread at a time (its copies share its blocks).
 THitFactory DefaultHitFactory();
 
 // The search form of a search word: lower-cased with the full case mapping, then in
@@ -57,6 +59,8 @@ std::vector<std::vector<std::string>> QueryWordForms(std::string_view word);
 void OrHitLists(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result);
 // ORs every list into Hits (which may hold hits already) and empties Lists.
 void MergeHitLists(TResultsLists& lists, TSearchHitList& hits);
+
+class TBookReader;
 
 class TBookIndex {
   public:
@@ -93,7 +97,7 @@ class TBookIndex {
     // The book reader; null before EnsureReader and for documents.
     const std::shared_ptr<IBookReader>& Reader() const { return FReader; }
     // Uses an already open reader in place of a new TBookReader (a set's volume, a test's).
-    void SetReader(std::shared_ptr<IBookReader> reader) { FReader = std::move(reader); }
+    void SetReader(std::shared_ptr<IBookReader> reader);
 
     // Whether the index has the word (both kinds of text, the TermIndex base).
     bool ContainsWord(const std::string& word);
@@ -146,6 +150,14 @@ class TBookIndex {
     const std::atomic<bool>* FCancel = nullptr;
     uint32_t FCancelTick = 0;
     std::shared_ptr<IBookReader> FReader;
+    // FReader when it is a TBookReader, whose sections answer a span of positions at once.
+    TBookReader* FBookReader = nullptr;
+    // The positions of the section last answered, while First <= Last.
+    struct TSectionSpan {
+        int32_t Section = 0;
+        int32_t First = 0;
+        int32_t Last = -1;
+    } FSectionSpan;
     bool FEmptyRange = false;
 };
 

@@ -87,6 +87,9 @@ class TBaseArray {
     // The index of an item equal to item, or -1: a linear search unless Sorted is set.
     virtual int32_t IndexOf(const void* item) const;
 
+    // Raises "Array index out of range : <index>".
+    [[noreturn]] static void IndexError(int64_t index);
+
   protected:
     // Called before items are removed or overwritten; does nothing here.
     virtual void ReleaseItems(int32_t index, int32_t count);
@@ -94,8 +97,6 @@ class TBaseArray {
 
     uint8_t* Block() { return FMemory.data(); }
     const uint8_t* Block() const { return FMemory.data(); }
-    // Raises "Array index out of range : <index>".
-    [[noreturn]] static void IndexError(int64_t index);
 
   private:
     int CompareAt(int32_t i, const void* key) const;

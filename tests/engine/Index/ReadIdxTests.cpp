@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -298,6 +299,68 @@ TEST(ReadIdxRoundTrip, RandomOccurrences) {
     }
 }
 
+// Long streams are sought through their skip points: every seek lands where a walk through
+// the accepted occurrences lands, with groups, title text, long deltas and a position range.
+TEST(ReadIdxSkips, SeeksLandWhereAWalkLands) {
+    std::mt19937 random(7);
+    std::vector<TIndexedWord> words;
+    int32_t position = 0;
+    for (int unit = 0; unit < 3000; ++unit) {
+        const uint32_t step = random() % 20;
+        position += step < 12 ? 1 + static_cast<int32_t>(random() % 4)
+                              : 1 + static_cast<int32_t>(random() % (step < 19 ? 400 : 70000));
+        const bool title = random() % 7 == 0;
+        // One to four words in a text position make a group.
+        int32_t number = static_cast<int32_t>(random() % 3);
+        for (int k = static_cast<int>(random() % 4); k >= 0; --k) {
+            words.push_back({"w", position, number, title});
+            number += 1 + static_cast<int32_t>(random() % 300);
+        }
+    }
+    const struct {
+        const char* Name;
+        TSearchFlags Flags;
+        int32_t First;
+        int32_t Last;
+    } filters[] = {
+        {"all", kDefaultSearchFlags, 0, std::numeric_limits<int32_t>::max()},
+        {"titles", TSearchFlags{TSearchFlag::sfTitleText}, 0, std::numeric_limits<int32_t>::max()},
+        {"range", kDefaultSearchFlags, position / 3, 2 * (position / 3)},
+    };
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    for (const auto& filter : filters) {
+        reader->SetFirstPosition(filter.First);
+        reader->SetLastPosition(filter.Last);
+        const auto walked = DrainStream(*reader->Lookup("w", filter.Flags, 0).at(0));
+        ASSERT_GT(walked.size(), 100u) << filter.Name;
+        // Twice: the second decoder reuses the first one's points.
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto s = reader->Lookup("w", filter.Flags, 0).at(0);
+            int32_t target = 0;
+            while (true) {
+                target += static_cast<int32_t>(random() % (random() % 4 == 0 ? 20000 : 60));
+                const int32_t word = random() % 3 == 0 ? -1 : static_cast<int32_t>(random() % 500);
+                const auto expected = std::find_if(walked.begin(), walked.end(), [&](auto& o) {
+                    return o.Position > target ||
+                           (o.Position == target && (word < 0 || o.Word >= word));
+                });
+                TOccurrence got;
+                const bool found = s->Seek(got, target, word);
+                if (expected == walked.end()) {
+                    EXPECT_FALSE(found) << filter.Name << " past the end at " << target;
+                    break;
+                }
+                const bool equal =
+                    expected->Position == target && (word < 0 || expected->Word == word);
+                ASSERT_EQ(found, equal) << filter.Name << " at " << target << ", " << word;
+                ASSERT_EQ(TPair(got.Position, got.Word), TPair(expected->Position, expected->Word))
+                    << filter.Name << " at " << target << ", " << word;
+            }
+        }
+    }
+}
+
 // ---- Damaged files
 
 void ReadEverything(TIDXReader& reader) {
@@ -414,6 +477,23 @@ TEST_F(ReadIdxDamaged, DamagedStreamsAreTheDamagedBookError) {
         EXPECT_NE(message.find("damaged.idx"), std::string::npos) << name << ": " << message;
         EXPECT_NE(message.find("is damaged"), std::string::npos) << name << ": " << message;
     }
+}
+
+// A long stream cut short: seeks before the cut find their occurrences through the skip points
+// made up to it, and the seek that reaches it is the damaged-book error.
+TEST(ReadIdxSkips, ASeekReachingTheDamageRaises) {
+    std::vector<TIndexedWord> words;
+    for (int32_t p = 0; p < 2000; ++p) words.push_back({"w", 3 * p, p % 5});
+    TIndexFiles files;
+    std::string bytes = BuildIndexBytes(words);
+    bytes.pop_back();  // the last word number
+    bytes.push_back(static_cast<char>(kOccEscape));
+    const auto reader = files.Open(bytes, "cut.idx");
+    const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+    TOccurrence o;
+    EXPECT_TRUE(s->Seek(o, 3 * 1500, 0));
+    EXPECT_TRUE(s->Seek(o, 3 * 1998, 3));
+    EXPECT_THROW(s->Seek(o, 3 * 1999, -1), EBookReadError);
 }
 
 TEST(ReadIdx, StreamEndingInsideAnEntryIsAnError) {

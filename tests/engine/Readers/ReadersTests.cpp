@@ -652,6 +652,33 @@ TEST_F(BookReaderTest, PositionToLocationAndVerseEnd) {
     EXPECT_EQ(reader->GetVerseEntryLocation(4), R(1, 2, 2));
 }
 
+// A position index of many strides: every position, in any order and past both ends, finds
+// the verse entry at or before it.
+TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
+    TBookDesc book = BibleBook();
+    std::vector<TUnitDesc> units;
+    constexpr int32_t kVerses = 150;
+    for (int32_t k = 0; k < kVerses; ++k)
+        units.push_back(U("<p>verse</p>", {R(1, 1 + k / 50, 1 + k % 50)}));
+    book.HeadBlocks[0].Blocks = {{{U("<h1>The Bible</h1>")}}, {units}};
+    book.HeadBlocks.resize(1);
+    book.Strongs.clear();
+    auto reader = Open(book);
+    std::vector<int32_t> positions;
+    for (int32_t p = 0; p <= kVerses + 5; ++p) positions.push_back(p);
+    for (int32_t p = kVerses + 5; p >= 0; p -= 3) positions.push_back(p);
+    for (int32_t p : positions) {
+        // Position 1 holds the first verse; before it the first entry answers, past the last
+        // the last entry.
+        const int32_t k = std::clamp(p, 1, kVerses) - 1;
+        int32_t unit = p;
+        EXPECT_EQ(reader->PositionToLocation(unit, false).Start, R(1, 1 + k / 50, 1 + k % 50))
+            << "position " << p;
+        EXPECT_EQ(unit, k + 1) << "position " << p;
+        EXPECT_EQ(reader->GetVerseEntryIndex(p), k) << "position " << p;
+    }
+}
+
 TEST_F(BookReaderTest, VerseEntryLookupsAreForBiblesOnly) {
     auto reader = Open(CommentaryBook());
     try {

@@ -678,6 +678,30 @@ TEST_F(QueryTest, ProgressAndAMissingIndex) {
                                     std::pair{K::qpBook, 1}, std::pair{K::qpEnd, 0}));
 }
 
+// An engine kept open for many searches checks its index once per query: a query after the
+// index was copied over it, and a lookup outside any query, give the damaged-book error.
+TEST_F(QueryTest, AnIndexCopiedOverAKeptEngineFailsTheNextQuery) {
+    const std::string dat = Bible();
+    TBookIndex engine(dat, {3, 30}, FOpener);
+    auto search = [&](const std::string& text) {
+        TQuery query(FOpener);
+        query.SetText(text);
+        query.AddBook(dat, 0, {3, 30}, true);
+        query.SearchWith(engine);
+        return Positions(query.Results()->Hits());
+    };
+    EXPECT_EQ(search("beginning"), (std::vector<int32_t>{1}));
+    const std::string idx = dat.substr(0, dat.size() - 4) + ".idx";
+    const std::string bytes = platform::ReadWholeFile(idx);
+    {
+        std::ofstream out(idx, std::ios::binary | std::ios::trunc);
+        out << bytes.substr(0, 40);
+    }
+    EXPECT_THROW(search("beginning AND god"), EBookReadError);
+    TSearchHitList hits;
+    EXPECT_THROW(engine.SearchWord("beginning", hits), EBookReadError);
+}
+
 TEST_F(QueryTest, CancelFlagEndsTheSearchWithError101) {
     std::atomic<bool> cancel{false};
     TQuery query(FOpener);

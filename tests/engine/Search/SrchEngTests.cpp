@@ -5,8 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,55 @@ TEST_F(SearchEngineTest, PhraseMatchesConsecutiveWordNumbers) {
     EXPECT_THAT(OccurrenceCounts(lists[0]), ElementsAre(3, 6));
 }
 
+// Phrases over long streams (sought through skip points, driven by the rarest word) find what
+// a walk through the text finds: the positions, and in each the words of every match.
+TEST_F(SearchEngineTest, PhrasesFindWhatAWalkThroughTheTextFinds) {
+    std::mt19937 random(11);
+    // "a" is frequent, "b" less so, "c" rare; some positions are title text.
+    std::map<int32_t, std::vector<std::string>> text;
+    std::set<int32_t> titles;
+    std::vector<test::TIndexedWord> words;
+    for (int32_t p = 1; p <= 3000; ++p) {
+        const bool title = random() % 6 == 0;
+        if (title) titles.insert(p);
+        for (int32_t w = 0, count = 1 + static_cast<int32_t>(random() % 7); w < count; ++w) {
+            const uint32_t r = random() % 20;
+            const std::string word = r < 11 ? "a" : r < 19 ? "b" : "c";
+            text[p].push_back(word);
+            words.push_back({word, p, w, title});
+        }
+    }
+    auto engine = IndexOnly(words);
+    using TPhrase = std::vector<std::string>;
+    const TPhrase phrases[] = {{"a", "b"},      {"b", "a"},      {"c", "a", "b"},     {"a", "a"},
+                               {"a", "a", "a"}, {"b", "c", "a"}, {"a", "b", "a", "c"}};
+    for (const bool titlesOnly : {false, true}) {
+        engine->SetFlags(titlesOnly ? TSearchFlags{TSearchFlag::sfTitleText} : kDefaultSearchFlags);
+        for (const TPhrase& phrase : phrases) {
+            std::vector<int32_t> positions;
+            std::vector<int32_t> counts;
+            for (const auto& [p, line] : text) {
+                if (titlesOnly && !titles.count(p)) continue;
+                std::set<size_t> covered;
+                for (size_t w = 0; w + phrase.size() <= line.size(); ++w)
+                    if (std::equal(phrase.begin(), phrase.end(), line.begin() + w))
+                        for (size_t k = 0; k < phrase.size(); ++k) covered.insert(w + k);
+                if (covered.empty()) continue;
+                positions.push_back(p);
+                counts.push_back(static_cast<int32_t>(covered.size()));
+            }
+            TResultsLists lists;
+            engine->SearchPhrase(phrase, lists);
+            const std::string name =
+                ::testing::PrintToString(phrase) + (titlesOnly ? " in titles" : "");
+            ASSERT_EQ(lists.size(), positions.empty() ? 0u : 1u) << name;
+            if (positions.empty()) continue;
+            EXPECT_EQ(Positions(lists[0]), positions) << name;
+            EXPECT_EQ(OccurrenceCounts(lists[0]), counts) << name;
+        }
+    }
+}
+
 TEST_F(SearchEngineTest, PhraseWordThatDoesNotOccurGivesNoLists) {
     auto engine = IndexOnly({{"in", 7, 3}, {"the", 7, 4}});
     TResultsLists lists;
@@ -237,6 +290,43 @@ TEST_F(SearchEngineTest, KeysOfPositions) {
     EXPECT_EQ(engine->VerseKeyOf(11), static_cast<int32_t>(Ref(43, 4, 1)));
     EXPECT_EQ(engine->ParagraphOf(6), 6);
     EXPECT_EQ(engine->SectionOfPosition(1), 2);  // block 0 is the head, 1 the title
+}
+
+// The engine answers a run of positions from the span of the section it last found: in any
+// order, and past either end of the book, it answers as the reader does.
+TEST_F(SearchEngineTest, SectionsOfPositionsInAnyOrderAreTheReaders) {
+    auto engine = Book(test::SampleBible());
+    engine->EnsureReader();
+    IBookReader& reader = *engine->Reader();
+    const int32_t last = reader.GetSectionEnd(reader.GetSectionCount() - 1) + 3;
+    std::vector<int32_t> positions;
+    for (int32_t p = -2; p <= last; ++p) positions.push_back(p);
+    for (int32_t p = last; p >= -2; p -= 2) positions.push_back(p);
+    for (int32_t p : {0, last, 1, last - 1, 0}) positions.push_back(p);
+    for (int32_t p : positions)
+        EXPECT_EQ(engine->SectionOfPosition(p), reader.SectionFromPosition(p)) << "position " << p;
+}
+
+// Default hits share blocks: each stays whole while it is held, after its engine, its factory
+// and the other hits of its block are gone.
+TEST_F(SearchEngineTest, HitsOutliveTheirEngineAndTheirBlock) {
+    std::vector<test::TIndexedWord> words;
+    for (int i = 0; i < 700; ++i) words.push_back({"often", 3 * i + 1, i % 4});
+    TSearchHitList kept;
+    {
+        auto engine = IndexOnly(words);
+        TSearchHitList hits;
+        engine->SearchWord("often", hits);
+        ASSERT_EQ(hits.size(), 700u);
+        for (size_t i = 0; i < hits.size(); i += 97) kept.push_back(hits[i]);
+    }
+    ASSERT_EQ(kept.size(), 8u);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int32_t i = static_cast<int32_t>(97 * k);
+        ASSERT_EQ(kept[k]->Occurrences().Count(), 1) << k;
+        EXPECT_EQ(kept[k]->GetPosition(), 3 * i + 1);
+        EXPECT_EQ(kept[k]->Occurrences()[0].Word, i % 4);
+    }
 }
 
 // Files and cancelling ---------------------------------------------------------------------------
