@@ -3,6 +3,9 @@
 #include <QVBoxLayout>
 
 #include "shell/Content/ContentContainers.h"
+#include "shell/ContentOpeners.h"
+#include "shell/DesktopLayouts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -29,6 +32,7 @@
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/CurrentUsers.h"
+#include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -70,6 +74,21 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     setCentralWidget(workspace);
     BuildMenus();
     BuildStatusBar();
+    FOpener = std::make_unique<TContentOpener>(this, *FWindowManager);
+    FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
+    FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
+    FLayout->WindowBar = [this]() -> QWidget* { return FWindowBar; };
+    FLayout->OnTerminate = [this] { Terminate(); };
+    SetBusyDialogAnchor(this);
+    TStartupServices& services = FStages->Services();
+    services.InitLibraryServices = [this](TLibraryManager& library) {
+        FOpener->InitLibrary(library);
+    };
+    services.RescanLibrary = [this](bool force) { FOpener->RescanLibrary(force); };
+    if (!services.OpenLibraryBook)
+        services.OpenLibraryBook = [this](const TLibraryBookPtr& book) {
+            FOpener->OpenLibraryBook(book, {});
+        };
     if (FBus) {
         connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
         connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
@@ -85,6 +104,16 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
 TMainForm::~TMainForm() {
     SetSearchProgress(nullptr);
     if (HasShell() && &Shell() == this) SetShell(nullptr);
+    SetBusyDialogAnchor(nullptr);
+    // The frame windows go first, before the services their frames use.
+    std::vector<TFrameWindow*> windows;
+    for (int i = 0; i < FWindowManager->GetWindowCount(); ++i)
+        windows.push_back(FWindowManager->GetWindow(i));
+    for (TFrameWindow* w : windows) {
+        w->CloseNow();
+        delete w;
+    }
+    FOpener->FreeLibrary();
     if (FStages->Initialized()) FStages->FreeManagers();
 }
 
@@ -154,7 +183,7 @@ void TMainForm::PostStartupStage2() {
 
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
-        FStages->RequestDesktopLoad([this] { NotAvailable(TShellMessage::smLoadDesktop); });
+        FStages->RequestDesktopLoad([this] { LoadDesktop(); });
     });
 }
 
@@ -163,11 +192,26 @@ void TMainForm::SetCaption(const std::string& caption) {
 }
 
 void TMainForm::LoadWindowPosition() {
+    if (CurrentDesktop()) {
+        FLayout->LoadWindowPosition();
+        return;
+    }
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
     const QSize size(std::min(1100, screen.width()), std::min(760, screen.height()));
     setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void TMainForm::LoadDesktop() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    FLayout->LoadWindowPosition();
+    FWindowManager->SetAutoArrange(desktop->Options().AutoArrange);
+    FWindowManager->Orientation = desktop->Options().Orientation == 1;
+    FLayout->RestoreWindowLayout();
+    SetCaption(HasSwitch("generic") ? desktop->Name() : "Orinthe 4 - " + desktop->Name());
+    FLayout->ValidateDefaultBooks();
 }
 
 void TMainForm::ShowMainWindow() {
@@ -190,6 +234,15 @@ void TMainForm::Terminate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A window or form that refuses keeps the program running, and nothing is saved.
+    bool agreed = false;
+    RunGuarded("FormCloseQuery", [&] { agreed = FLayout->AskToClose(); });
+    if (!agreed) {
+        event->ignore();
+        return;
+    }
+    // A layout that cannot be saved is reported and does not keep the program open.
+    RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
     event->accept();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -289,8 +342,7 @@ void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
 }
 
 void TMainForm::PostRestartForRestore() {
-    Post(TShellMessage::smRestartForRestore,
-         [this] { NotAvailable(TShellMessage::smRestartForRestore); });
+    Post(TShellMessage::smRestartForRestore, [this] { FLayout->RestartForRestore(); });
 }
 
 bool TMainForm::IsBookShown(TBookID id) {
@@ -312,8 +364,7 @@ void TMainForm::PostPromptDownloadedBooks() {
 void TMainForm::RescanAndRefresh() {
     RunGuarded(ShellMessageName(TShellMessage::smRescanLibrary), [this] {
         if (!LibraryManager()) return;
-        auto builder = CreateLibraryBuilder();
-        LibraryManager()->Rebuild(builder.get(), true);
+        FOpener->RescanLibrary(true);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
     });

@@ -26,6 +26,8 @@ class QProgressBar;
 
 namespace orinthe {
 
+class TContentOpener;
+class TDesktopLayout;
 class TInstanceBus;
 class TWindowBar;
 class TWindowManager;
@@ -92,6 +94,11 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
+    // Where content opens (links, the library pane, the layout) and the desktop's saved state.
+    TContentOpener& Opener() const { return *FOpener; }
+    TDesktopLayout& Layout() const { return *FLayout; }
+    // The desktop-load message: the main window's place, the desktop's settings and layout.
+    void LoadDesktop();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +123,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     TWindowManager* FWindowManager = nullptr;
     TWindowBar* FWindowBar = nullptr;
     std::unique_ptr<TStartupStages> FStages;
+    std::unique_ptr<TContentOpener> FOpener;
+    std::unique_ptr<TDesktopLayout> FLayout;
     QLabel* FHintPanel = nullptr;
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;
