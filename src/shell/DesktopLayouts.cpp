@@ -93,7 +93,10 @@ class TRestoreIntoWindows : public IRestoreTarget {
         if (TFrameWindow* window = Window(index)) window->Container().SelectTab(tab);
     }
     void BringToFront(int index) override {
-        if (TFrameWindow* window = Window(index)) FWindows.BringWindowToFront(window);
+        if (TFrameWindow* window = Window(index)) {
+            FWindows.BringWindowToFront(window);
+            window->SetActive(true);
+        }
     }
 
   private:
