@@ -32,6 +32,8 @@
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/CurrentUsers.h"
+#include "engine/Search/QueryDefinitions.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
@@ -207,11 +209,52 @@ void TMainForm::LoadDesktop() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
     FLayout->LoadWindowPosition();
-    FWindowManager->SetAutoArrange(desktop->Options().AutoArrange);
-    FWindowManager->Orientation = desktop->Options().Orientation == 1;
+    LoadDesktopSettings();
     FLayout->RestoreWindowLayout();
     SetCaption(HasSwitch("generic") ? desktop->Name() : "Orinthe 4 - " + desktop->Name());
+    if (QueryList()) LoadQueryList(*QueryList(), *desktop);
     FLayout->ValidateDefaultBooks();
+}
+
+void TMainForm::LoadDesktopSettings() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    FWindowManager->SetAutoArrange(desktop->Options().AutoArrange);
+    FWindowManager->Orientation = desktop->Options().Orientation == 1;
+}
+
+namespace {
+
+// A tab's services as the content-service walk asks for them. The frame keeps its services.
+class TFrameServiceSource : public IContentServiceSource {
+  public:
+    explicit TFrameServiceSource(TContentFrame* frame) : FFrame(frame) {}
+    TContentServiceKinds GetServiceKinds() override {
+        return FFrame ? TContentServiceKinds::FromBits(FFrame->GetServiceKinds())
+                      : TContentServiceKinds();
+    }
+    std::shared_ptr<IContentService> GetService(uint8_t kind) override {
+        IContentService* service = FFrame ? FFrame->GetService(kind) : nullptr;
+        return service ? std::shared_ptr<IContentService>(service, [](IContentService*) {})
+                       : nullptr;
+    }
+
+  private:
+    QPointer<TContentFrame> FFrame;
+};
+
+}  // namespace
+
+std::vector<IContentServiceSource*> TMainForm::ContentServiceSources() {
+    FServiceSources.clear();
+    std::vector<IContentServiceSource*> sources;
+    const TFrameWindowList windows = FOpener->Windows();
+    for (int w = 0; w < windows.WindowCount(); ++w)
+        for (int t = 0; t < windows.TabCount(w); ++t) {
+            FServiceSources.push_back(std::make_unique<TFrameServiceSource>(windows.Frame(w, t)));
+            sources.push_back(FServiceSources.back().get());
+        }
+    return sources;
 }
 
 void TMainForm::ShowMainWindow() {
@@ -287,7 +330,7 @@ void TMainForm::SearchEnded() {
 // Other messages -------------------------------------------------------------------------------
 
 void TMainForm::DesktopSettingsChanged() {
-    // The desktop's own half (window layout options) comes with the desktop windows.
+    LoadDesktopSettings();
     for (TContentFrame* f : AllFrames()) f->DesktopSettingsChanged();
 }
 

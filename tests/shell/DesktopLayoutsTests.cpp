@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -11,11 +12,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Links/LinkUtils.h"
-#include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
@@ -24,7 +25,9 @@
 #include "shell/Core/Desktops.h"
 #include "shell/Core/StartupStages.h"
 #include "shell/DesktopLayouts.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Dialogs/MissingBookFileDlgs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -57,7 +60,6 @@ class TBookFrame : public TContentFrame {
 class DesktopLayoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetMorvaPaths();
         InitPropertyStreams();
         FileA = Library.AddBook("a", 80, 1, "Book A");
         Library.AddBook("b", 80, 2, "Book B");
@@ -90,7 +92,6 @@ class DesktopLayoutTest : public ::testing::Test {
         ContentMakers().Describe = nullptr;
         FreeDesktop();
         FreeLibraryManager();
-        ResetMorvaPaths();
     }
     void NewForm() {
         Form.reset();
@@ -264,6 +265,64 @@ TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailu
         EXPECT_EQ(Windows().GetWindowCount(), 1) << "the program goes on running";
     }
     TBookFrame::Refuses = false;
+}
+
+// Records what the busy box said while the library was rebuilt.
+struct TRebuildWatch {
+    void Rebuilding(TLibraryManager*) {
+        QWidget* box = BusyDialog();
+        Messages.push_back(box ? box->findChild<QLabel*>("MsgLabel")->text().toStdString() : "");
+    }
+    std::vector<std::string> Messages;
+};
+
+TEST_F(DesktopLayoutTest, TheRescanRunsUnderTheBusyBoxWhichGoesAlsoOnFailure) {
+    TRebuildWatch watch;
+    LibraryManager()->OnRebuilding.Add(&watch, &TRebuildWatch::Rebuilding);
+    Form->Opener().RescanLibrary(true);
+    EXPECT_EQ(watch.Messages, (std::vector<std::string>{"Scanning library..."}));
+    EXPECT_EQ(BusyDialog(), nullptr);
+
+    const std::string bookList = BookListFileName();
+    ASSERT_FALSE(bookList.empty());
+    std::filesystem::create_directories(std::filesystem::path(bookList).parent_path());
+    Library.Dir.Write(std::filesystem::relative(bookList, Library.Dir.Path()).string(),
+                      "<booklist><book pub=");
+    EXPECT_ANY_THROW(Form->Opener().RescanLibrary(false));
+    EXPECT_EQ(BusyDialog(), nullptr);
+    LibraryManager()->OnRebuilding.Remove(&watch, &TRebuildWatch::Rebuilding);
+}
+
+// A tab that offers a verse list, or not.
+class TServiceFrame : public TBookFrame, public IVerseListService {
+  public:
+    TServiceFrame(const TLibraryBook& book, bool offers) : TBookFrame(book), FOffers(offers) {}
+    uint8_t GetServiceKinds() override { return FOffers ? 1 << kVerseListService : 0; }
+    IContentService* GetService(uint8_t kind) override {
+        return kind == kVerseListService ? this : nullptr;
+    }
+    std::string DisplayName() override { return "list " + std::to_string(BookID.Book); }
+    void AddVerse(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    bool CanAddVerses() override { return true; }
+
+  private:
+    bool FOffers;
+};
+
+TEST_F(DesktopLayoutTest, ContentServicesComeFromTheTabsInWindowAndTabOrder) {
+    Windows().OpenWindow(new TServiceFrame(*Book(1), true));
+    TFrameWindow* window = Windows().OpenWindow(new TServiceFrame(*Book(2), true));
+    window->AddFrame(new TServiceFrame(*Book(3), false));
+    window->AddFrame(new TServiceFrame(*Book(1), true));
+    window->Container().SelectTab(0);
+    TContentServiceList services;
+    CollectContentServices(Form->ContentServiceSources(), kVerseListService, services);
+    std::vector<std::string> names;
+    for (const auto& service : services) names.push_back(service->DisplayName());
+    EXPECT_EQ(names, (std::vector<std::string>{"list 2", "list 1", "list 1"}));
+    services.clear();
+    CollectContentServices(Form->ContentServiceSources(), 8, services);
+    EXPECT_TRUE(services.empty());
 }
 
 }  // namespace
