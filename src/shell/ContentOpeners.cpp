@@ -268,4 +268,47 @@ TFrameWindow* TContentOpener::OpenDocument(const std::string& fileName) {
     return OpenInNewWindow(frame);
 }
 
+TFrameWindow* TContentOpener::OpenTopicSearch(const std::string& topic) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    TContentFrame* frame = ContentMakers().TopicSearch(topic);
+    if (!frame) return nullptr;
+    PrepareFrame(frame);
+    return OpenInNewWindow(frame);
+}
+
+TFrameWindow* TContentOpener::ShowSearchResults() {
+    const TFrameWindowList windows = Windows();
+    for (int w = 0; w < windows.WindowCount(); ++w) {
+        TContentContainer& container = windows.Window(w)->Container();
+        for (int i = 0; i < container.FrameCount(); ++i)
+            if (container.Frame(i)->CloseCode == kSearchResultsCloseCode) {
+                TFrameWindow* window = windows.Window(w);
+                if (FWindows.StateOf(window) == TWindowState::wsMinimised) FWindows.BarClick(window);
+                FWindows.BringWindowToFront(window);
+                container.BringFrameToFront(i);
+                return window;
+            }
+    }
+    TContentFrame* frame = ContentMakers().SearchResults();
+    if (!frame) return nullptr;
+    PrepareFrame(frame);
+    return OpenInNewWindow(frame);
+}
+
+TFrameWindow* TContentOpener::OpenDiscussionGroup(const std::string& group) {
+    TContentFrame* frame = ContentMakers().DiscussionGroup(group);
+    if (!frame) return nullptr;
+    PrepareFrame(frame);
+    return OpenInNewWindow(frame);
+}
+
+TFrameWindow* TContentOpener::OpenCommunityCategory(const std::string& category) {
+    // Community library views follow no links of the program.
+    TContentFrame* frame = ContentMakers().CommunityCategory(category);
+    return frame ? OpenInNewWindow(frame) : nullptr;
+}
+
 }  // namespace orinthe

@@ -81,6 +81,13 @@ class TContentOpener : public IJumpHandler {
     TFrameWindow* OpenTSK(const TParamLines& params);
     TFrameWindow* OpenDocument(const std::string& fileName);
     void OfferMissingBooks(const TLibraryBookPtr& book);
+    // Hourglass while a topic search view opens in a new window.
+    TFrameWindow* OpenTopicSearch(const std::string& topic);
+    // The window holding the search results comes to the front with that tab, else a new one.
+    TFrameWindow* ShowSearchResults();
+    // A new window for the group's view (which group windows are reused is the maker's rule).
+    TFrameWindow* OpenDiscussionGroup(const std::string& group);
+    TFrameWindow* OpenCommunityCategory(const std::string& category);
     // The frame windows as the placement rules read them.
     TFrameWindowList Windows() const;
 

@@ -367,7 +367,7 @@ bool TMainForm::MenuShortcut(const TKeyShift& key) {
 }
 
 void TMainForm::ShowSearchResults() {
-    NotAvailable(TShellMessage::smShowSearchResults);
+    FOpener->ShowSearchResults();
 }
 
 void TMainForm::PostSearch() {
@@ -437,8 +437,8 @@ int32_t TMainForm::NewVerseList() {
     return 0;
 }
 
-void TMainForm::OpenTopicSearch(const std::string& /*topic*/) {
-    NotAvailable(TShellMessage::smOpenTopicSearch);
+void TMainForm::OpenTopicSearch(const std::string& topic) {
+    FOpener->OpenTopicSearch(topic);
 }
 
 void TMainForm::CollectShownBooks(TLibraryBookList& /*list*/) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/ContentContainers.h"
@@ -182,6 +184,33 @@ TEST_F(DesktopLayoutTest, ARefusingFrameKeepsTheProgramOpenAndSavesNothing) {
     TBookFrame::Refuses = false;
 }
 
+// A form with unsaved text.
+class TEditorForm : public QWidget, public ICloseQuery {
+  public:
+    bool CloseQuery() override {
+        ++Asked;
+        return Agrees;
+    }
+    bool Agrees = false;
+    int Asked = 0;
+};
+
+TEST_F(DesktopLayoutTest, OtherVisibleFormsAreAskedAfterTheFrameWindows) {
+    Open(1, false);
+    TEditorForm editor;
+    EXPECT_TRUE(Form->Layout().AskToClose()) << "a hidden form is not asked";
+    EXPECT_EQ(editor.Asked, 0);
+    editor.show();
+    EXPECT_FALSE(Form->Layout().FormCloseQuery());
+    EXPECT_EQ(editor.Asked, 1);
+    TBookFrame::Refuses = true;
+    EXPECT_FALSE(Form->Layout().AskToClose());
+    EXPECT_EQ(editor.Asked, 1) << "the first refusal ends the query";
+    TBookFrame::Refuses = false;
+    editor.Agrees = true;
+    EXPECT_TRUE(Form->Layout().FormCloseQuery());
+}
+
 TEST_F(DesktopLayoutTest, AMissingBookFileShowsTheDialogAndRefreshPostsOneRescan) {
     Open(1, false);
     Open(2, true);
@@ -323,6 +352,30 @@ TEST_F(DesktopLayoutTest, ContentServicesComeFromTheTabsInWindowAndTabOrder) {
     services.clear();
     CollectContentServices(Form->ContentServiceSources(), 8, services);
     EXPECT_TRUE(services.empty());
+}
+
+TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {
+    InitAppLog();
+    EXPECT_EQ(Form->Opener().ShowSearchResults(), nullptr);
+    EXPECT_EQ(Form->Opener().OpenTopicSearch("grace"), nullptr);
+    EXPECT_EQ(Windows().GetWindowCount(), 0);
+    const std::vector<std::string> log = GetAppLog();
+    for (const char* line : {"search results view (not available)",
+                             "topic search view (not available)"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    FreeAppLog();
+
+    auto* results = new TBookFrame(*Book(1));
+    results->CloseCode = kSearchResultsCloseCode;
+    TFrameWindow* window = Windows().OpenWindow(results);
+    window->AddFrame(new TBookFrame(*Book(2)));
+    Open(3, false);
+    Windows().ChangeWindowState(window, TWindowState::wsMinimised);
+    EXPECT_EQ(Form->Opener().ShowSearchResults(), window);
+    EXPECT_EQ(Windows().GetWindow(0), window);
+    EXPECT_NE(Windows().StateOf(window), TWindowState::wsMinimised);
+    EXPECT_EQ(window->Container().Current(), results);
+    EXPECT_EQ(Windows().GetWindowCount(), 2);
 }
 
 }  // namespace
