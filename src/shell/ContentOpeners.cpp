@@ -30,6 +30,14 @@ std::string MissingBookText(int32_t pub, int32_t book) {
            std::to_string(pub) + "\nBook number: " + std::to_string(book);
 }
 
+// The hourglass for a scope.
+struct TWaitCursor {
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 }  // namespace
 
 TContentOpener::TContentOpener(QWidget* parent, TWindowManager& windows)
@@ -111,10 +119,7 @@ void TContentOpener::OpenFile(const std::string& fileName, TBookID /*context*/,
 }
 
 void TContentOpener::PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor {
-        ~TRestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    TWaitCursor wait;
     ContentMakers().PlayAudio(book, params);
 }
 
@@ -238,6 +243,12 @@ TFrameWindow* TContentOpener::PlaceFrame(TContentFrame* frame, bool ctrlHeld, bo
     return window->AddFrame(frame) ? window : nullptr;
 }
 
+TFrameWindow* TContentOpener::OpenLinked(TContentFrame* frame) {
+    if (!frame) return nullptr;
+    PrepareFrame(frame);
+    return OpenInNewWindow(frame);
+}
+
 TFrameWindow* TContentOpener::OpenInNewWindow(TContentFrame* frame) {
     TFrameWindow* window = FWindows.OpenWindow(frame);
     if (window && window->LoadFailed()) {
@@ -255,28 +266,16 @@ TFrameWindow* TContentOpener::OpenFile(const std::string& fileName, const TParam
 }
 
 TFrameWindow* TContentOpener::OpenTSK(const TParamLines& params) {
-    TContentFrame* frame = ContentMakers().TSK(params);
-    if (!frame) return nullptr;
-    PrepareFrame(frame);
-    return OpenInNewWindow(frame);
+    return OpenLinked(ContentMakers().TSK(params));
 }
 
 TFrameWindow* TContentOpener::OpenDocument(const std::string& fileName) {
-    TContentFrame* frame = ContentMakers().Document(fileName);
-    if (!frame) return nullptr;
-    PrepareFrame(frame);
-    return OpenInNewWindow(frame);
+    return OpenLinked(ContentMakers().Document(fileName));
 }
 
 TFrameWindow* TContentOpener::OpenTopicSearch(const std::string& topic) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor {
-        ~TRestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
-    TContentFrame* frame = ContentMakers().TopicSearch(topic);
-    if (!frame) return nullptr;
-    PrepareFrame(frame);
-    return OpenInNewWindow(frame);
+    TWaitCursor wait;
+    return OpenLinked(ContentMakers().TopicSearch(topic));
 }
 
 TFrameWindow* TContentOpener::ShowSearchResults() {
@@ -292,17 +291,11 @@ TFrameWindow* TContentOpener::ShowSearchResults() {
                 return window;
             }
     }
-    TContentFrame* frame = ContentMakers().SearchResults();
-    if (!frame) return nullptr;
-    PrepareFrame(frame);
-    return OpenInNewWindow(frame);
+    return OpenLinked(ContentMakers().SearchResults());
 }
 
 TFrameWindow* TContentOpener::OpenDiscussionGroup(const std::string& group) {
-    TContentFrame* frame = ContentMakers().DiscussionGroup(group);
-    if (!frame) return nullptr;
-    PrepareFrame(frame);
-    return OpenInNewWindow(frame);
+    return OpenLinked(ContentMakers().DiscussionGroup(group));
 }
 
 TFrameWindow* TContentOpener::OpenCommunityCategory(const std::string& category) {

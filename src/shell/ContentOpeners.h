@@ -93,6 +93,8 @@ class TContentOpener : public IJumpHandler {
 
   private:
     void PrepareFrame(TContentFrame* frame);
+    // A made frame with the link handler, in a new window; null for none.
+    TFrameWindow* OpenLinked(TContentFrame* frame);
     void BibleFramesRebuilding(TLibraryManager* library);
 
     QPointer<QWidget> FParent;
