@@ -96,7 +96,8 @@ bool TContentOpener::DispatchLink(TContentFrame* frame, const std::string& link)
     return FJumps->JumpTo(frame ? frame->BookID : TBookID{}, link);
 }
 
-// The dispatcher's handlers ------------------------------------------------------------------------
+// The dispatcher's handlers
+// ------------------------------------------------------------------------
 
 TBookID TContentOpener::GetDefaultBible() {
     if (DefaultBible) return DefaultBible();
@@ -285,7 +286,8 @@ TFrameWindow* TContentOpener::ShowSearchResults() {
         for (int i = 0; i < container.FrameCount(); ++i)
             if (container.Frame(i)->CloseCode == kSearchResultsCloseCode) {
                 TFrameWindow* window = windows.Window(w);
-                if (FWindows.StateOf(window) == TWindowState::wsMinimised) FWindows.BarClick(window);
+                if (FWindows.StateOf(window) == TWindowState::wsMinimised)
+                    FWindows.BarClick(window);
                 FWindows.BringWindowToFront(window);
                 container.BringFrameToFront(i);
                 return window;

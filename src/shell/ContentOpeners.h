@@ -58,8 +58,7 @@ class TContentOpener : public IJumpHandler {
     TBookID GetDefaultBible() override;
     void OpenBook(const TLibraryBookPtr& book, const TParamLines& params) override;
     void OpenSpecial(int32_t bookNumber, const TParamLines& params) override;
-    void OpenFile(const std::string& fileName, TBookID context,
-                  const TParamLines& params) override;
+    void OpenFile(const std::string& fileName, TBookID context, const TParamLines& params) override;
     void PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) override;
     void ReportMissingBook(int32_t pub, int32_t book) override;
 

@@ -14,8 +14,8 @@
 #include "engine/Search/QueryDefinitions.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Books/MorvaUtils.h"
-#include "foundation/Program/Brands.h"
 #include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
@@ -182,7 +182,8 @@ void TDesktopLayout::LoadWindowPosition() {
     if (!desktop) return;
     const std::vector<TRect> screens = AvailableScreens();
     const TRect workArea = screens.empty() ? TRect{0, 0, 1024, 768} : screens.front();
-    TMainPlacement placement = ReadMainPlacement(*desktop->OpenCategory(kMainFormCategory), workArea);
+    TMainPlacement placement =
+        ReadMainPlacement(*desktop->OpenCategory(kMainFormCategory), workArea);
     placement.Normal = MoveOntoScreens(placement.Normal, screens);
     // Where the platform takes no positions (Wayland) only the size and the state apply.
     FForm.setGeometry(ToQRect(placement.Normal));
@@ -193,17 +194,18 @@ void TDesktopLayout::LoadWindowPosition() {
 void TDesktopLayout::SaveWindowPosition() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    const QRect normal = FForm.isMaximized() || FForm.isMinimized() ? FForm.normalGeometry()
-                                                                     : FForm.geometry();
-    WriteMainPlacement(*desktop->OpenCategory(kMainFormCategory),
-                       {ToTRect(normal.isValid() ? normal : FForm.geometry()), FForm.isMaximized()});
+    const QRect normal =
+        FForm.isMaximized() || FForm.isMinimized() ? FForm.normalGeometry() : FForm.geometry();
+    WriteMainPlacement(
+        *desktop->OpenCategory(kMainFormCategory),
+        {ToTRect(normal.isValid() ? normal : FForm.geometry()), FForm.isMaximized()});
     auto reading = desktop->OpenCategory(kBookReadingCategory);
     // The library pane and the toolbar keep their values until they exist.
     for (const char* key : {kShowLibraryKey, kShowToolbarKey})
         reading->WriteBool(key, reading->ReadBool(key, true));
     QWidget* bar = WindowBar ? WindowBar() : nullptr;
-    reading->WriteBool(kShowWindowBarKey, bar ? !bar->isHidden()
-                                              : reading->ReadBool(kShowWindowBarKey, true));
+    reading->WriteBool(kShowWindowBarKey,
+                       bar ? !bar->isHidden() : reading->ReadBool(kShowWindowBarKey, true));
 }
 
 // The window layout ------------------------------------------------------------------------------

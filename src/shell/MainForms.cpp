@@ -28,11 +28,11 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
+#include "engine/Search/QueryDefinitions.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/CurrentUsers.h"
-#include "engine/Search/QueryDefinitions.h"
 #include "shell/Core/ContentServices.h"
 #include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
@@ -184,9 +184,8 @@ void TMainForm::PostStartupStage2() {
 }
 
 void TMainForm::PostLoadDesktop() {
-    Post(TShellMessage::smLoadDesktop, [this] {
-        FStages->RequestDesktopLoad([this] { LoadDesktop(); });
-    });
+    Post(TShellMessage::smLoadDesktop,
+         [this] { FStages->RequestDesktopLoad([this] { LoadDesktop(); }); });
 }
 
 void TMainForm::SetCaption(const std::string& caption) {

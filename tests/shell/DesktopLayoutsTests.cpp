@@ -17,17 +17,17 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
-#include "foundation/Logs/AppLogs.h"
 #include "foundation/Links/LinkUtils.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Core/StartupStages.h"
 #include "shell/DesktopLayouts.h"
-#include "shell/Core/ContentServices.h"
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainForms.h"
@@ -162,7 +162,7 @@ TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
     Windows().BringWindowToFront(first);
     const std::vector<TShown> before = Shown();
     ASSERT_EQ(before, (std::vector<TShown>{{{1}, 0, QRect(30, 40, 400, 300)},
-                                          {{2, 3}, 0, QRect(200, 150, 500, 350)}}));
+                                           {{2, 3}, 0, QRect(200, 150, 500, 350)}}));
 
     ASSERT_TRUE(Form->Layout().FormCloseQuery());
     NewForm();
@@ -262,12 +262,14 @@ TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailu
         bool FileKept;
     };
     const std::vector<TCase> cases = {
-        {"a refusal, then No", true, "", {TPromptAnswer::paNo}, TRestartResult::rrCancelled,
-         false},
-        {"a refusal, then Yes", true, "", {TPromptAnswer::paYes},
-         TRestartResult::rrKeptForNextStart, true},
-        {"the starter fails", false, "Permission denied", {}, TRestartResult::rrStartFailed,
+        {"a refusal, then No", true, "", {TPromptAnswer::paNo}, TRestartResult::rrCancelled, false},
+        {"a refusal, then Yes",
+         true,
+         "",
+         {TPromptAnswer::paYes},
+         TRestartResult::rrKeptForNextStart,
          true},
+        {"the starter fails", false, "Permission denied", {}, TRestartResult::rrStartFailed, true},
     };
     Open(1, false);
     for (const TCase& c : cases) {
@@ -360,8 +362,8 @@ TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {
     EXPECT_EQ(Form->Opener().OpenTopicSearch("grace"), nullptr);
     EXPECT_EQ(Windows().GetWindowCount(), 0);
     const std::vector<std::string> log = GetAppLog();
-    for (const char* line : {"search results view (not available)",
-                             "topic search view (not available)"})
+    for (const char* line :
+         {"search results view (not available)", "topic search view (not available)"})
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
     FreeAppLog();
 

@@ -71,8 +71,8 @@ TEST_F(RestarterTest, WaitsForTheInstanceLockThenStartsTheProgramWithTheBrand) {
 
 TEST_F(RestarterTest, RefusesAProgramOutsideItsFolderOrOtherArguments) {
     for (const QStringList& args :
-         {QStringList{"/bin/sh", "ORINTHE", "brand=7"}, QStringList{"../program/fake-orinthe",
-                                                                   "ORINTHE", "brand=7"},
+         {QStringList{"/bin/sh", "ORINTHE", "brand=7"},
+          QStringList{"../program/fake-orinthe", "ORINTHE", "brand=7"},
           QStringList{"fake-orinthe", "ORINTHE", "brand=7;touch x"}, QStringList{"fake-orinthe"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         Start(args);

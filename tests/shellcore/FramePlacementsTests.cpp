@@ -110,28 +110,61 @@ TEST_F(FramePlacements, BibleSearchOrder) {
     };
     const std::vector<TCase> cases = {
         {"every current tab comes before the other tabs",
-         {{{Bible(kOT), Bible(kNT)}, 0}, {{Bible(kNT2)}, 0}}, kDefault, kMatt,
-         TBibleSearch::bsFound, kNT2},
+         {{{Bible(kOT), Bible(kNT)}, 0}, {{Bible(kNT2)}, 0}},
+         kDefault,
+         kMatt,
+         TBibleSearch::bsFound,
+         kNT2},
         {"an Old-Testament-only current tab is skipped for the active window's next Bible",
-         {{{Bible(kOT), Bible(kNT)}, 0}}, kDefault, kMatt, TBibleSearch::bsFound, kNT},
+         {{{Bible(kOT), Bible(kNT)}, 0}},
+         kDefault,
+         kMatt,
+         TBibleSearch::bsFound,
+         kNT},
         {"the other windows' Bible tabs come before the active window's",
-         {{{Bible(kOT), Bible(kNT)}, 0}, {{Other(), Bible(kNT2)}, 0}}, kDefault, kMatt,
-         TBibleSearch::bsFound, kNT2},
+         {{{Bible(kOT), Bible(kNT)}, 0}, {{Other(), Bible(kNT2)}, 0}},
+         kDefault,
+         kMatt,
+         TBibleSearch::bsFound,
+         kNT2},
         {"a current tab that is no Bible view is passed over",
-         {{{BookView(kCommentary), Bible(kOT)}, 0}}, none, kGen, TBibleSearch::bsFound, kOT},
+         {{{BookView(kCommentary), Bible(kOT)}, 0}},
+         none,
+         kGen,
+         TBibleSearch::bsFound,
+         kOT},
         {"a set volume is taken when its set covers the verse",
-         {{{Bible(kVol1)}, 0}}, kDefault, kMatt, TBibleSearch::bsFound, kVol1},
+         {{{Bible(kVol1)}, 0}},
+         kDefault,
+         kMatt,
+         TBibleSearch::bsFound,
+         kVol1},
         {"a tab whose book left the library is passed over",
-         {{{Bible(kOutside)}, 0}}, kDefault, kMatt, TBibleSearch::bsFound, kDefault},
+         {{{Bible(kOutside)}, 0}},
+         kDefault,
+         kMatt,
+         TBibleSearch::bsFound,
+         kDefault},
         {"no window: the desktop default", {}, kDefault, kMatt, TBibleSearch::bsFound, kDefault},
-        {"no default: the first library Bible with a file", {}, none, kMatt,
-         TBibleSearch::bsFound, kNT},
-        {"nothing covers the deuterocanon", {{{Bible(kNT)}, 0}}, kDefault, kTobit,
-         TBibleSearch::bsNone, none},
-        {"book 0 is no verse", {{{Bible(kNT)}, 0}}, kDefault, Verse(0, 1, 1),
-         TBibleSearch::bsInvalidVerse, none},
-        {"book 85 is no verse", {}, kDefault, Verse(85, 1, 1), TBibleSearch::bsInvalidVerse,
+        {"no default: the first library Bible with a file",
+         {},
+         none,
+         kMatt,
+         TBibleSearch::bsFound,
+         kNT},
+        {"nothing covers the deuterocanon",
+         {{{Bible(kNT)}, 0}},
+         kDefault,
+         kTobit,
+         TBibleSearch::bsNone,
          none},
+        {"book 0 is no verse",
+         {{{Bible(kNT)}, 0}},
+         kDefault,
+         Verse(0, 1, 1),
+         TBibleSearch::bsInvalidVerse,
+         none},
+        {"book 85 is no verse", {}, kDefault, Verse(85, 1, 1), TBibleSearch::bsInvalidVerse, none},
         {"no reference at all", {}, kDefault, 0, TBibleSearch::bsInvalidVerse, none},
     };
     for (const TCase& c : cases) {
@@ -170,8 +203,8 @@ TEST(DefaultBibleVerse, RefBeforeSec) {
 }
 
 TEST_F(FramePlacements, WindowForBookFindsTheBookOrAVolumeOfItsSet) {
-    TFakeWindows windows({{{Other(), BookView(kCommentary)}, 0},
-                          {{Bible(kNT), Bible(kVol2)}, 0, true}});
+    TFakeWindows windows(
+        {{{Other(), BookView(kCommentary)}, 0}, {{Bible(kNT), Bible(kVol2)}, 0, true}});
     EXPECT_EQ(FindWindowForBook(windows, Library, kCommentary), (TWindowTab{0, 1}));
     EXPECT_EQ(FindWindowForBook(windows, Library, kVol2), (TWindowTab{1, 1}));
     EXPECT_EQ(FindWindowForBook(windows, Library, kVol1), (TWindowTab{1, 1}));
@@ -189,7 +222,9 @@ TEST_F(FramePlacements, CtrlAddsToTheFirstWindowShowingABookView) {
     const std::vector<TCase> cases = {
         {"without Ctrl a new window", {{{Bible(kNT)}, 0}}, false, -1},
         {"the first window whose current tab is a book view",
-         {{{BookView(kCommentary), Other()}, 1}, {{Other(), Bible(kNT)}, 1}}, true, 1},
+         {{{BookView(kCommentary), Other()}, 1}, {{Other(), Bible(kNT)}, 1}},
+         true,
+         1},
         {"a Bible view is a book view", {{{Bible(kNT)}, 0}}, true, 0},
         {"no book view: a new window", {{{Other()}, 0}, {{}, -1}}, true, -1},
         {"no windows: a new window", {}, true, -1},
@@ -247,15 +282,13 @@ TEST_F(FramePlacements, ADefaultBibleLinkTakesTheBibleFoundForItsVerse) {
 TEST_F(FramePlacements, TheLibraryPaneReusesOnlyThePlannersWindow) {
     TFakeWindows windows({{{BookView(kNT), BookView(kPlanner)}, 0}});
     TWindowTab planner;
-    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kPlanner), planner),
-              TLibraryOpen::loReusePlanner);
+    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kPlanner), planner), TLibraryOpen::loReusePlanner);
     EXPECT_EQ(planner, (TWindowTab{0, 1}));
     EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNT), planner), TLibraryOpen::loCreate);
     EXPECT_FALSE(planner.Found());
     EXPECT_EQ(PlanOpenLibraryBook(TFakeWindows({}), *Book(kPlanner), planner),
               TLibraryOpen::loCreate);
-    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNoFile), planner),
-              TLibraryOpen::loOfferMissing);
+    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNoFile), planner), TLibraryOpen::loOfferMissing);
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ class TFakeRestartHost : public IRestartHost {
 };
 
 TEST(RestoreRestart, TheRestarterGetsAnArgumentVector) {
-    EXPECT_EQ(BuildRestartCommand("/opt/orinthe/", "orinthe", 7),
-              (TRestartCommand{"/opt/orinthe/orinthe-restart",
-                               {"orinthe", "ORINTHE", "brand=7"},
-                               "/opt/orinthe/"}));
+    EXPECT_EQ(
+        BuildRestartCommand("/opt/orinthe/", "orinthe", 7),
+        (TRestartCommand{
+            "/opt/orinthe/orinthe-restart", {"orinthe", "ORINTHE", "brand=7"}, "/opt/orinthe/"}));
 }
 
 TEST(RestoreRestart, RefusalsStartersAndAnswersDecide) {
@@ -49,12 +49,33 @@ TEST(RestoreRestart, RefusalsStartersAndAnswersDecide) {
         "Orinthe.\n\nError text: No such file or directory";
     const std::vector<TCase> cases = {
         {"all agree", true, {}, "", TRestartResult::rrRestarting, false, true, true, {}},
-        {"a refusal, then No", false, {TPromptAnswer::paNo}, "", TRestartResult::rrCancelled,
-         true, false, false, {kRestoreCancelledQuestion, kRestoreCancelledMessage}},
-        {"a refusal, then Yes", false, {TPromptAnswer::paYes}, "",
-         TRestartResult::rrKeptForNextStart, false, false, false, {kRestoreCancelledQuestion}},
-        {"the starter fails", true, {}, "No such file or directory",
-         TRestartResult::rrStartFailed, false, true, false, {failed}},
+        {"a refusal, then No",
+         false,
+         {TPromptAnswer::paNo},
+         "",
+         TRestartResult::rrCancelled,
+         true,
+         false,
+         false,
+         {kRestoreCancelledQuestion, kRestoreCancelledMessage}},
+        {"a refusal, then Yes",
+         false,
+         {TPromptAnswer::paYes},
+         "",
+         TRestartResult::rrKeptForNextStart,
+         false,
+         false,
+         false,
+         {kRestoreCancelledQuestion}},
+        {"the starter fails",
+         true,
+         {},
+         "No such file or directory",
+         TRestartResult::rrStartFailed,
+         false,
+         true,
+         false,
+         {failed}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -54,7 +54,8 @@ void WriteWindowLayout(IPropertyCategory& category, const TStoredLayout& layout)
             category.WriteString(ContentKey(i, written++), StoredContentLink(window.Links[t]));
         }
         category.WriteInteger(WindowKey(i, kContentCountSuffix), written);
-        category.WriteInteger(WindowKey(i, kSelectedSuffix), std::min(selected, std::max(written - 1, 0)));
+        category.WriteInteger(WindowKey(i, kSelectedSuffix),
+                              std::min(selected, std::max(written - 1, 0)));
     }
 }
 

@@ -20,7 +20,8 @@ constexpr int kClientHeight = 62;
 // The form: a raised panel over the whole client area, the caption line and the framed message.
 class TProgressDlg : public QFrame {
   public:
-    TProgressDlg() : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    TProgressDlg()
+        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
         setObjectName("ProgressDlg");
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -101,8 +102,7 @@ QWidget* BusyDialog() {
     return gDialog.get();
 }
 
-TBusyDialogScope::TBusyDialogScope(const std::string& message, int position)
-    : FShown(!gDialog) {
+TBusyDialogScope::TBusyDialogScope(const std::string& message, int position) : FShown(!gDialog) {
     ShowBusyDialog(message, position);
 }
 
