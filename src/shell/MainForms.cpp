@@ -76,6 +76,20 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     setCentralWidget(workspace);
     BuildMenus();
     BuildStatusBar();
+    if (FBus) {
+        connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
+        connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationInactive) ApplicationDeactivated();
+            });
+    SetShell(this);
+    SetSearchProgress(this);
+    InitContentOpening();
+}
+
+void TMainForm::InitContentOpening() {
     FOpener = std::make_unique<TContentOpener>(this, *FWindowManager);
     FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
     FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
@@ -91,21 +105,16 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
         services.OpenLibraryBook = [this](const TLibraryBookPtr& book) {
             FOpener->OpenLibraryBook(book, {});
         };
-    if (FBus) {
-        connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
-        connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
-    }
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationInactive) ApplicationDeactivated();
-            });
-    SetShell(this);
-    SetSearchProgress(this);
 }
 
 TMainForm::~TMainForm() {
     SetSearchProgress(nullptr);
     if (HasShell() && &Shell() == this) SetShell(nullptr);
+    FreeContentOpening();
+    if (FStages->Initialized()) FStages->FreeManagers();
+}
+
+void TMainForm::FreeContentOpening() {
     SetBusyDialogAnchor(nullptr);
     // The frame windows go first, before the services their frames use.
     std::vector<TFrameWindow*> windows;
@@ -116,7 +125,6 @@ TMainForm::~TMainForm() {
         delete w;
     }
     FOpener->FreeLibrary();
-    if (FStages->Initialized()) FStages->FreeManagers();
 }
 
 bool TMainForm::FormCreate() {

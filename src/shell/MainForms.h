@@ -110,6 +110,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     bool event(QEvent* event) override;
 
   private:
+    // The opener of content and the desktop's layout, with their start-up steps.
+    void InitContentOpening();
+    // Closes the frame windows without asking and lets go of the library services.
+    void FreeContentOpening();
     void BuildMenus();
     void BuildStatusBar();
     // Posts a call that runs under the command guard; a message not handled yet is logged.
