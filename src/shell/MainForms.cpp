@@ -33,7 +33,6 @@
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/CurrentUsers.h"
-#include "shell/Core/ContentServices.h"
 #include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
@@ -230,39 +229,6 @@ void TMainForm::LoadDesktopSettings() {
     FWindowManager->Orientation = desktop->Options().Orientation == 1;
 }
 
-namespace {
-
-// A tab's services as the content-service walk asks for them. The frame keeps its services.
-class TFrameServiceSource : public IContentServiceSource {
-  public:
-    explicit TFrameServiceSource(TContentFrame* frame) : FFrame(frame) {}
-    TContentServiceKinds GetServiceKinds() override {
-        return FFrame ? TContentServiceKinds::FromBits(FFrame->GetServiceKinds())
-                      : TContentServiceKinds();
-    }
-    std::shared_ptr<IContentService> GetService(uint8_t kind) override {
-        IContentService* service = FFrame ? FFrame->GetService(kind) : nullptr;
-        return service ? std::shared_ptr<IContentService>(service, [](IContentService*) {})
-                       : nullptr;
-    }
-
-  private:
-    QPointer<TContentFrame> FFrame;
-};
-
-}  // namespace
-
-std::vector<IContentServiceSource*> TMainForm::ContentServiceSources() {
-    FServiceSources.clear();
-    std::vector<IContentServiceSource*> sources;
-    const TFrameWindowList windows = FOpener->Windows();
-    for (int w = 0; w < windows.WindowCount(); ++w)
-        for (int t = 0; t < windows.TabCount(w); ++t) {
-            FServiceSources.push_back(std::make_unique<TFrameServiceSource>(windows.Frame(w, t)));
-            sources.push_back(FServiceSources.back().get());
-        }
-    return sources;
-}
 
 void TMainForm::ShowMainWindow() {
     show();

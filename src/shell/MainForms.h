@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/Search/QueryUtils.h"
-#include "shell/Core/ContentServices.h"
 #include "shell/Core/ShellMessages.h"
 #include "shell/Core/StartupStages.h"
 
@@ -84,8 +83,6 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void CloseMainWindow() override;
     void Terminate() override;
     void ConnectCurrentUser(TCurrentUser& user) override;
-    // Every tab that offers services: windows most recently active first, tabs in tab order.
-    std::vector<IContentServiceSource*> ContentServiceSources() override;
 
     // ISearchProgress
     void SearchStarted(int32_t bookCount) override;
@@ -134,7 +131,6 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::unique_ptr<TStartupStages> FStages;
     std::unique_ptr<TContentOpener> FOpener;
     std::unique_ptr<TDesktopLayout> FLayout;
-    std::vector<std::unique_ptr<IContentServiceSource>> FServiceSources;
     QLabel* FHintPanel = nullptr;
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;

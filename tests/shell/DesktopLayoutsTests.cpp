@@ -24,7 +24,6 @@
 #include "shell/Content/ContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
-#include "shell/Core/ContentServices.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Core/StartupStages.h"
 #include "shell/DesktopLayouts.h"
@@ -322,38 +321,6 @@ TEST_F(DesktopLayoutTest, TheRescanRunsUnderTheBusyBoxWhichGoesAlsoOnFailure) {
     EXPECT_ANY_THROW(Form->Opener().RescanLibrary(false));
     EXPECT_EQ(BusyDialog(), nullptr);
     LibraryManager()->OnRebuilding.Remove(&watch, &TRebuildWatch::Rebuilding);
-}
-
-// A tab that offers a verse list, or not.
-class TServiceFrame : public TBookFrame, public IVerseListService {
-  public:
-    TServiceFrame(const TLibraryBook& book, bool offers) : TBookFrame(book), FOffers(offers) {}
-    uint8_t GetServiceKinds() override { return FOffers ? 1 << kVerseListService : 0; }
-    IContentService* GetService(uint8_t kind) override {
-        return kind == kVerseListService ? this : nullptr;
-    }
-    std::string DisplayName() override { return "list " + std::to_string(BookID.Book); }
-    void AddVerse(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    bool CanAddVerses() override { return true; }
-
-  private:
-    bool FOffers;
-};
-
-TEST_F(DesktopLayoutTest, ContentServicesComeFromTheTabsInWindowAndTabOrder) {
-    Windows().OpenWindow(new TServiceFrame(*Book(1), true));
-    TFrameWindow* window = Windows().OpenWindow(new TServiceFrame(*Book(2), true));
-    window->AddFrame(new TServiceFrame(*Book(3), false));
-    window->AddFrame(new TServiceFrame(*Book(1), true));
-    window->Container().SelectTab(0);
-    TContentServiceList services;
-    CollectContentServices(Form->ContentServiceSources(), kVerseListService, services);
-    std::vector<std::string> names;
-    for (const auto& service : services) names.push_back(service->DisplayName());
-    EXPECT_EQ(names, (std::vector<std::string>{"list 2", "list 1", "list 1"}));
-    services.clear();
-    CollectContentServices(Form->ContentServiceSources(), 8, services);
-    EXPECT_TRUE(services.empty());
 }
 
 TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {

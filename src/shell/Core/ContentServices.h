@@ -46,12 +46,6 @@ class TContentServiceKinds {
         for (uint8_t kind : kinds)
             if (kind <= kMaxContentServiceKind) FBits |= static_cast<uint8_t>(1u << kind);
     }
-    // The set of the bits: bit n for kind n.
-    static constexpr TContentServiceKinds FromBits(uint8_t Bits) {
-        TContentServiceKinds kinds;
-        kinds.FBits = Bits;
-        return kinds;
-    }
     // Kinds above 7 are never in a set.
     constexpr bool Has(uint8_t Kind) const {
         return Kind <= kMaxContentServiceKind && (FBits & (1u << Kind)) != 0;
