@@ -266,6 +266,11 @@ void TDesktopLayout::ValidateDefaultBooks() {
     if (changed) desktop->SaveSettings();
 }
 
+void TDesktopLayout::LoadQueries() {
+    if (TDesktop* desktop = CurrentDesktop(); desktop && QueryList())
+        LoadQueryList(*QueryList(), *desktop);
+}
+
 void TDesktopLayout::SaveDesktopState() {
     SaveWindowPosition();
     SaveWindowLayout();

@@ -56,6 +56,8 @@ class TDesktopLayout : public IRestartHost {
     // Every default book of the desktop that the library does not hold with a file becomes the
     // null identifier.
     void ValidateDefaultBooks();
+    // The desktop's saved queries into the program's query list.
+    void LoadQueries();
     // SaveWindowPosition, SaveWindowLayout, then the saved queries.
     void SaveDesktopState();
 

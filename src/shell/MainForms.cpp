@@ -28,7 +28,6 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
-#include "engine/Search/QueryDefinitions.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
@@ -218,7 +217,7 @@ void TMainForm::LoadDesktop() {
     LoadDesktopSettings();
     FLayout->RestoreWindowLayout();
     SetCaption(HasSwitch("generic") ? desktop->Name() : "Orinthe 4 - " + desktop->Name());
-    if (QueryList()) LoadQueryList(*QueryList(), *desktop);
+    FLayout->LoadQueries();
     FLayout->ValidateDefaultBooks();
 }
 

@@ -26,11 +26,11 @@ class QProgressBar;
 
 namespace orinthe {
 
-class TContentOpener;
-class TDesktopLayout;
 class TInstanceBus;
 class TWindowBar;
 class TWindowManager;
+class TContentOpener;
+class TDesktopLayout;
 
 inline constexpr const char* kSearchLogFileName = "searchlog.txt";
 
@@ -45,6 +45,13 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // Start-up stage 0; false when the program must end before its event loop.
     bool FormCreate();
     TStartupStages& Stages() { return *FStages; }
+    // Where content opens (links, the library pane, the layout) and the desktop's saved state.
+    TContentOpener& Opener() const { return *FOpener; }
+    TDesktopLayout& Layout() const { return *FLayout; }
+    // The desktop-load message: the main window's place, the desktop's settings and layout.
+    void LoadDesktop();
+    // The desktop's window options: auto-arrange and orientation.
+    void LoadDesktopSettings();
     // Set once stage 1 or 2 asked the program to end.
     bool TerminateRequested() const { return FTerminateRequested; }
 
@@ -94,13 +101,6 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
-    // Where content opens (links, the library pane, the layout) and the desktop's saved state.
-    TContentOpener& Opener() const { return *FOpener; }
-    TDesktopLayout& Layout() const { return *FLayout; }
-    // The desktop-load message: the main window's place, the desktop's settings and layout.
-    void LoadDesktop();
-    // The desktop's window options: auto-arrange and orientation.
-    void LoadDesktopSettings();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
