@@ -166,6 +166,8 @@ TEST_F(FramePlacements, BibleSearchOrder) {
          none},
         {"book 85 is no verse", {}, kDefault, Verse(85, 1, 1), TBibleSearch::bsInvalidVerse, none},
         {"no reference at all", {}, kDefault, 0, TBibleSearch::bsInvalidVerse, none},
+        {"bits above the book are no verse", {}, kDefault, 0x7F000000u | kMatt,
+         TBibleSearch::bsInvalidVerse, none},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
