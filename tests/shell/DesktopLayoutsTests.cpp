@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +36,7 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "shell/Windowing/WindowRects.h"
 
 namespace orinthe {
 namespace {
@@ -345,6 +349,30 @@ TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {
     EXPECT_NE(Windows().StateOf(window), TWindowState::wsMinimised);
     EXPECT_EQ(window->Container().Current(), results);
     EXPECT_EQ(Windows().GetWindowCount(), 2);
+}
+
+TEST_F(DesktopLayoutTest, TheMainWindowsPlaceIsKeptAndAPlaceOnNoScreenComesBack) {
+    QMainWindow form;
+    TContentOpener opener(&form, Windows());
+    TDesktopLayout layout(form, Windows(), opener);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    layout.LoadWindowPosition();
+    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "the first start is maximised";
+    EXPECT_EQ(ToTRect(form.geometry()), FirstStartPlacement(ToTRect(area)).Normal);
+
+    form.setWindowState(Qt::WindowNoState);
+    form.setGeometry(area.x() + 10, area.y() + 20, 300, 200);
+    layout.SaveWindowPosition();
+    auto category = CurrentDesktop()->OpenCategory(kMainFormCategory);
+    EXPECT_EQ(category->ReadRect(kFormPosKey), ToTRect(form.geometry()));
+    EXPECT_EQ(category->ReadInteger(kFormStateKey, -1), 0);
+
+    category->WriteRect(kFormPosKey, {area.right() + 5000, 0, area.right() + 5300, 200});
+    category.reset();
+    layout.LoadWindowPosition();
+    EXPECT_TRUE(area.contains(form.geometry())) << "moved onto the primary screen";
+    EXPECT_EQ(form.geometry().size(), QSize(300, 200));
+    EXPECT_FALSE(form.windowState() & Qt::WindowMaximized);
 }
 
 }  // namespace
