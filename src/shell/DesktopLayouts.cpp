@@ -229,6 +229,11 @@ TStoredLayout TDesktopLayout::CollectLayout() const {
 void TDesktopLayout::SaveWindowLayout() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
+    if (SyncLocation) {
+        const std::string text = LastContextText(SyncLocation());
+        if (!text.empty()) desktop->Options().LastContext = text;
+    }
+    if (SyncWord) desktop->Options().LastStrongs = SyncWord();
     desktop->SaveSettings();
     orinthe::SaveWindowLayout(*desktop, CollectLayout());
 }
@@ -236,6 +241,9 @@ void TDesktopLayout::SaveWindowLayout() {
 void TDesktopLayout::RestoreWindowLayout() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
+    const TDesktopOptions& options = desktop->Options();
+    if (SetSyncLocation && !options.LastContext.empty())
+        SetSyncLocation(LastContextVerse(options.LastContext), options.LastStrongs);
     const TStoredLayout layout = LoadWindowLayout(*desktop);
     if (layout.empty()) return;
     TRestoringWindows restoring(FWindows);

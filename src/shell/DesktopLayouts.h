@@ -42,6 +42,12 @@ class TDesktopLayout : public IRestartHost {
     std::function<std::string(const TRestartCommand& command)> Starter;
     // Ends the program (the restart succeeded).
     std::function<void()> OnTerminate;
+    // The linked windows' location and word (the content synchronisation); unset, the desktop's
+    // "LastContext" and "LastStrongs" stay as they are.
+    std::function<TVerseRef()> SyncLocation;
+    std::function<std::string()> SyncWord;
+    // Takes a stored location and word without notifying anybody.
+    std::function<void(TVerseRef location, const std::string& word)> SetSyncLocation;
 
     // Asks every frame window (most recently active first), then every other visible form that
     // implements ICloseQuery; on consent saves the main window's place and the window layout.

@@ -175,6 +175,26 @@ TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
     EXPECT_EQ(Windows().GetWindow(0)->IsActive(), true);
 }
 
+TEST_F(DesktopLayoutTest, TheLinkedLocationIsKeptWithTheLayout) {
+    constexpr TVerseRef kJohn316 = (43u << 16) | (3u << 8) | 16u;
+    Form->Layout().SyncLocation = [] { return kJohn316; };
+    Form->Layout().SyncWord = [] { return std::string("G25"); };
+    Form->Layout().SaveWindowLayout();
+    NewForm();
+    TVerseRef location = 0;
+    std::string word;
+    Form->Layout().SetSyncLocation = [&](TVerseRef l, const std::string& w) {
+        location = l;
+        word = w;
+    };
+    FreeDesktop();
+    LoadLastDesktop();
+    EXPECT_EQ(CurrentDesktop()->Options().LastContext, "John 3:16");
+    Form->Layout().RestoreWindowLayout();
+    EXPECT_EQ(location, kJohn316);
+    EXPECT_EQ(word, "G25");
+}
+
 TEST_F(DesktopLayoutTest, ARefusingFrameKeepsTheProgramOpenAndSavesNothing) {
     Open(1, false);
     const std::string layoutFile = CurrentDesktop()->GetFolder() + "WindowState.ini";

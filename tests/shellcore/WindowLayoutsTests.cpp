@@ -256,6 +256,19 @@ TEST(MainPlacement, ARectangleOnNoScreenMovesOntoThePrimaryOne) {
     EXPECT_EQ(MoveOntoScreens({4000, 0, 4100, 100}, {}), (TRect{4000, 0, 4100, 100}));
 }
 
+TEST(LastContext, EveryBookComesBackFromItsText) {
+    for (int32_t book = 1; book <= 84; ++book) {
+        const TVerseRef verse = static_cast<TVerseRef>((book << 16) | (1 << 8) | 1);
+        const std::string text = LastContextText(verse);
+        ASSERT_FALSE(text.empty()) << book;
+        EXPECT_EQ(LastContextVerse(text), verse) << text;
+    }
+    EXPECT_EQ(LastContextText(0), "");
+    EXPECT_EQ(LastContextText(85u << 16 | 0x101), "");
+    EXPECT_EQ(LastContextVerse(""), 0u);
+    EXPECT_EQ(LastContextVerse("no verse here"), 0u);
+}
+
 TEST(MainPlacement, LibraryWidthFallsBackTo200) {
     const std::vector<std::tuple<int32_t, int32_t, int32_t>> cases = {
         {-1, 1000, 200}, {1001, 1000, 200}, {1000, 1000, 1000}, {300, 1000, 300}, {0, 1000, 0}};

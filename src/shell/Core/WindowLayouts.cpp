@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "foundation/GlobalUtils.h"
+#include "foundation/Scripture/BibleRefs.h"
+#include "foundation/Scripture/BibleUtils.h"
 #include "shell/Core/Desktops.h"
 
 namespace orinthe {
@@ -84,6 +86,18 @@ TStoredLayout LoadWindowLayout(TDesktop& desktop) {
 
 void SaveWindowLayout(TDesktop& desktop, const TStoredLayout& layout) {
     WriteWindowLayout(*desktop.OpenCategory(kWindowStateCategory), layout);
+}
+
+std::string LastContextText(TVerseRef location) {
+    const int32_t book = VerseRefBook(location);
+    if (location > 0xFFFFFF || book < 1 || book > 84) return {};
+    return VerseRefToText(location, 1, false);
+}
+
+TVerseRef LastContextVerse(const std::string& text) {
+    if (text.empty()) return 0;
+    const TVerseRef verse = ParseVerseRef(text);
+    return LastContextText(verse).empty() ? 0 : verse;
 }
 
 TRestoreTab PlanRestoreTab(const std::string& link, const TBookLinkResolver& resolveBook) {

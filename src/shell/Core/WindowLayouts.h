@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/Links/JumpManagers.h"
+#include "foundation/Scripture/BibleTypes.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
 #include "shell/Core/ContentLinks.h"
 
@@ -72,6 +73,11 @@ std::string StoredContentLink(const std::string& link);
 // The layout of the desktop's "WindowState" category, read and written as above.
 TStoredLayout LoadWindowLayout(TDesktop& desktop);
 void SaveWindowLayout(TDesktop& desktop, const TStoredLayout& layout);
+
+// The desktop's "LastContext": the linked windows' location as text with the short book name;
+// empty for no valid verse. And back: 0 for a text that names none.
+std::string LastContextText(TVerseRef location);
+TVerseRef LastContextVerse(const std::string& text);
 
 // Restoring -------------------------------------------------------------------------------------
 
