@@ -239,6 +239,9 @@ TFrameWindow* TContentOpener::PlaceFrame(TContentFrame* frame, bool ctrlHeld, bo
     if (madeWindow) *madeWindow = target < 0;
     if (target < 0) return OpenInNewWindow(frame);
     TFrameWindow* window = windows.Window(target);
+    if (windows.Minimised(target))
+        FWindows.ChangeWindowState(
+            window, FWindows.MaximisedMode() ? TWindowState::wsMaximised : TWindowState::wsNormal);
     FWindows.BringWindowToFront(window);
     // On failure the container takes the frame out again and keeps its other tabs.
     return window->AddFrame(frame) ? window : nullptr;

@@ -84,10 +84,12 @@ class TRestoreIntoWindows : public IRestoreTarget {
         return window ? window->Container().FrameCount() : 0;
     }
     void SetBounds(int index, const TRect& bounds) override {
-        if (TFrameWindow* window = Window(index)) {
-            window->setGeometry(ToQRect(bounds));
-            window->SetNormalBounds(window->geometry());
-        }
+        TFrameWindow* window = Window(index);
+        if (!window) return;
+        // A maximised window keeps its place; the bounds are where it comes back to.
+        const bool normal = window->WindowState() == TWindowState::wsNormal;
+        if (normal) window->setGeometry(ToQRect(bounds));
+        window->SetNormalBounds(normal ? window->geometry() : ToQRect(bounds));
     }
     void SelectTab(int index, int tab) override {
         if (TFrameWindow* window = Window(index)) window->Container().SelectTab(tab);
@@ -185,10 +187,12 @@ void TDesktopLayout::LoadWindowPosition() {
     TMainPlacement placement =
         ReadMainPlacement(*desktop->OpenCategory(kMainFormCategory), workArea);
     placement.Normal = MoveOntoScreens(placement.Normal, screens);
-    // Where the platform takes no positions (Wayland) only the size and the state apply.
-    FForm.setGeometry(ToQRect(placement.Normal));
+    // The normal bounds are set while the window is not maximised. Where the platform takes no
+    // positions (Wayland) only the size and the state apply.
     const Qt::WindowStates state = FForm.windowState() & ~Qt::WindowMaximized;
-    FForm.setWindowState(placement.Maximised ? state | Qt::WindowMaximized : state);
+    FForm.setWindowState(state);
+    FForm.setGeometry(ToQRect(placement.Normal));
+    if (placement.Maximised) FForm.setWindowState(state | Qt::WindowMaximized);
 }
 
 void TDesktopLayout::SaveWindowPosition() {
@@ -196,9 +200,9 @@ void TDesktopLayout::SaveWindowPosition() {
     if (!desktop) return;
     const QRect normal =
         FForm.isMaximized() || FForm.isMinimized() ? FForm.normalGeometry() : FForm.geometry();
-    WriteMainPlacement(
-        *desktop->OpenCategory(kMainFormCategory),
-        {ToTRect(normal.isValid() ? normal : FForm.geometry()), FForm.isMaximized()});
+    WriteMainPlacement(*desktop->OpenCategory(kMainFormCategory),
+                       {ToTRect(normal.isValid() ? normal : FForm.geometry()),
+                        FForm.isMaximized() && !FForm.isMinimized()});
     auto reading = desktop->OpenCategory(kBookReadingCategory);
     // The library pane and the toolbar keep their values until they exist.
     for (const char* key : {kShowLibraryKey, kShowToolbarKey})
