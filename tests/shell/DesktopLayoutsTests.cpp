@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
-#include <QScreen>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -345,6 +345,35 @@ TEST_F(DesktopLayoutTest, TheRescanRunsUnderTheBusyBoxWhichGoesAlsoOnFailure) {
     EXPECT_ANY_THROW(Form->Opener().RescanLibrary(false));
     EXPECT_EQ(BusyDialog(), nullptr);
     LibraryManager()->OnRebuilding.Remove(&watch, &TRebuildWatch::Rebuilding);
+}
+
+TEST_F(DesktopLayoutTest, ALinkInAFrameOpensItsBookAndAMissingBookOffersTheBooksWithoutFile) {
+    Open(1, false);
+    TContentFrame* frame = Windows().GetWindow(0)->Container().Current();
+    frame->FollowLink(CreateBookURL(80, 2) + "&sec=7");
+    ASSERT_EQ(Windows().GetWindowCount(), 2);
+    TContentFrame* opened = Windows().GetWindow(0)->Container().Current();
+    EXPECT_EQ(opened->BookID, (TBookID{80, 2}));
+    EXPECT_EQ(GetParamValue(opened->Params, "sec"), "");  // the test frame keeps none itself
+    frame->FollowLink(CreateBookURL(80, 2) + "&sec=9");
+    EXPECT_EQ(Windows().GetWindowCount(), 2) << "a link to a shown book reuses its window";
+    EXPECT_EQ(GetParamValue(opened->Params, "sec"), "9");
+
+    auto listed = std::make_shared<TLibraryBook>();
+    listed->PubNum = 80;
+    listed->BookNum = 9;
+    LibraryManager()->Books().Add(listed);
+    std::vector<std::pair<TLibraryBookPtr, int32_t>> offers;
+    ContentMakers().OfferMissingBooks.Provide(
+        [&](const TLibraryBookPtr& book, const TLibraryBookList& missing) {
+            offers.emplace_back(book, missing.Count());
+        });
+    Form->Opener().OpenLibraryBook(listed, {});
+    ContentMakers().OfferMissingBooks.Provide(nullptr);
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].first, listed);
+    EXPECT_EQ(offers[0].second, 1);
+    EXPECT_EQ(Windows().GetWindowCount(), 2);
 }
 
 TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {
