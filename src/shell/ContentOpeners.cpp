@@ -161,7 +161,7 @@ TFrameWindow* TContentOpener::OpenBookWithParams(const TLibraryBookPtr& book,
         case TOpenBookPlan::okCreate:
             break;
     }
-    ContentMakers().InstallFonts(plan.Book);
+    CheckBookFonts(plan.Book);
     TContentFrame* frame = CreateFrameForBook(plan.Book, params);
     if (!frame) return nullptr;
     if (plan.Unlinked) ContentMakers().Unlink(frame);
@@ -185,7 +185,7 @@ void TContentOpener::OpenLibraryBook(const TLibraryBookPtr& book, const TParamLi
             break;
         }
         case TLibraryOpen::loCreate: {
-            ContentMakers().InstallFonts(book);
+            CheckBookFonts(book);
             TContentFrame* frame = CreateFrameForBook(book, params);
             if (!frame) return;
             // A frame that fails as a tab of another window leaves only its own tab; a window
@@ -202,6 +202,10 @@ void TContentOpener::OpenLibraryBook(const TLibraryBookPtr& book, const TParamLi
 void TContentOpener::OpenBookByID(int32_t pub, int32_t book) {
     if (!FLibrary) return;
     if (TLibraryBookPtr found = FLibrary->Books().FindBook(pub, book)) OpenLibraryBook(found, {});
+}
+
+void TContentOpener::CheckBookFonts(const TLibraryBookPtr& book) {
+    if (book->Fonts && !book->Fonts->empty()) ContentMakers().InstallFonts(book);
 }
 
 void TContentOpener::OfferMissingBooks(const TLibraryBookPtr& book) {

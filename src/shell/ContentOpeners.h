@@ -80,6 +80,8 @@ class TContentOpener : public IJumpHandler {
     TFrameWindow* OpenTSK(const TParamLines& params);
     TFrameWindow* OpenDocument(const std::string& fileName);
     void OfferMissingBooks(const TLibraryBookPtr& book);
+    // The fonts a book names that are still missing are installed.
+    void CheckBookFonts(const TLibraryBookPtr& book);
     // Hourglass while a topic search view opens in a new window.
     TFrameWindow* OpenTopicSearch(const std::string& topic);
     // The window holding the search results comes to the front with that tab, else a new one.
