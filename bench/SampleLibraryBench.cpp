@@ -1,7 +1,8 @@
 // The engine on the bundled sample library (tools/samplelib, made by the build), each cost on its
 // own: opening the King James Version for searching, each query on the already open book,
-// counting the verses of a query's hits, rendering John 3, and opening the library from its
-// cache and by a forced rebuild. Every benchmark is skipped when the library has not been made.
+// counting the verses of a query's hits, rendering John 3 (by the reader, and as a book frame's
+// page with and without hits), and opening the library from its cache and by a forced rebuild.
+// Every benchmark is skipped when the library has not been made.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,9 +11,13 @@
 #include <string>
 
 #include "engine/Books/FileOpeners.h"
+#include "engine/Index/IDXUtils.h"
 #include "engine/Readers/Readers.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "engine/UserPrompts.h"
 #include "platform/Files.h"
+#include "reading/Core/BookFrameCore.h"
+#include "reading/Core/PageRendering.h"
 #include "samplesearch/SampleSearch.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
@@ -127,6 +132,40 @@ void BM_RenderJohn3(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(page.size());
 }
 BENCHMARK(BM_RenderJohn3)->Unit(benchmark::kMicrosecond);
+
+// John 3 as a book frame's core renders it, with that many search hits in 3:16 marked, made
+// ready for the view.
+void BM_FramePageJohn3(benchmark::State& state) {
+    TSampleLibrary* library = Library();
+    if (!library) {
+        state.SkipWithError("no sample library");
+        return;
+    }
+    const auto kjv = library->Book("KJV");
+    auto reader = std::make_shared<TBookReader>();
+    reader->Open(kjv->FileName, library->NewOpener(), kjv->GetBookID());
+    TBookFrameCore core;
+    core.SetBook(kjv, reader);
+    const int32_t position = reader->FindVersePosition(MakeVerseRef(43, 3, 16));
+    const int32_t section = reader->SectionFromPosition(position);
+    if (state.range(0) > 0) {
+        TOccurrenceList hits(kjv->GetBookID());
+        for (int64_t word = 0; word < state.range(0); ++word)
+            hits.AddOccurrence(position, static_cast<uint16_t>(word), kOccHit);
+        const THitOccurrences one{kjv->GetBookID(), section, &hits};
+        int32_t index = 0;
+        core.HitText = OccurrenceListsToText(std::span<const THitOccurrences>(&one, 1), index);
+    }
+    TRecordingPrompter prompter;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string html = RenderSectionPage(core, section, nullptr, prompter).ViewHtml();
+        bytes = html.size();
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FramePageJohn3)->ArgName("hits")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The library opened from a valid cache (range 1) or rebuilt by force (range 0).
 void BM_OpenLibrary(benchmark::State& state) {

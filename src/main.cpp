@@ -6,8 +6,13 @@
 
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "reading/BookOpeners.h"
+#include "reading/BookWindows.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/ContentOpeners.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
+#include "study/StudyStartup.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
 
@@ -26,11 +31,23 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TMainForm form(&bus);
+        ProvideStudySteps(form.Stages().Sequencer());
+        TBookOpener opener;
+        InstallBookOpener(form, opener);
+        // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
+        ContentMakers().Book.Provide([&opener](const TLibraryBookPtr& book,
+                                               const TParamLines& params) {
+            return opener.CreateFrame(book, params).release();
+        });
+        form.Stages().Services().OpenLibraryBook = [&form](const TLibraryBookPtr& book) {
+            form.Opener().OpenLibraryBook(book, {});
+        };
         if (!form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
     }
+    FreeBookmarks();
     SetUserPrompter(nullptr);
     return result;
 }

@@ -55,19 +55,6 @@ class TFd {
     int FFd;
 };
 
-bool WriteAll(int fd, const char* p, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The file a write to path should replace: a link is written through to its target.
 std::string WriteTarget(const std::string& path) {
     struct stat st {};
@@ -335,6 +322,19 @@ std::string TempFolder() {
 
 bool IsDeviceReady(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0 || errno != ENOMEDIUM;
+}
+
+bool WriteAll(int fd, const char* p, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace orinthe::platform

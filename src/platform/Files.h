@@ -88,6 +88,10 @@ std::string CreateTempFile(const std::string& folder, const std::string& prefix)
 // The system's temporary folder ($TMPDIR, else "/tmp"), ending with "/".
 std::string TempFolder();
 
+// Writes the whole buffer to an open descriptor, going on after signals; false with errno set
+// when a write failed.
+bool WriteAll(int fd, const char* data, size_t size);
+
 // False only when the path lies on a device that has no medium (a drive without a disc).
 bool IsDeviceReady(const std::string& path);
 

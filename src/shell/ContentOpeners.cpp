@@ -6,6 +6,7 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Books/MorvaUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
@@ -38,6 +39,15 @@ struct TWaitCursor {
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// A frame showing a book of the library folder is a book view, a Bible view for a Bible.
+TTabView DescribeByLibrary(TContentFrame* frame) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !frame || IsNullBookID(frame->BookID)) return TTabView::tvOther;
+    const TLibraryBookPtr book = library->Books().FindByID(frame->BookID);
+    if (!book || book->Origin != TBookOrigin::boLibrary) return TTabView::tvOther;
+    return book->BookType == TBookType::btBible ? TTabView::tvBible : TTabView::tvBook;
+}
+
 }  // namespace
 
 TContentOpener::TContentOpener(QWidget* parent, TWindowManager& windows)
@@ -50,7 +60,8 @@ TContentOpener::~TContentOpener() {
 }
 
 TFrameWindowList TContentOpener::Windows() const {
-    return TFrameWindowList(FWindows, ContentMakers().Describe);
+    return TFrameWindowList(FWindows, ContentMakers().Describe ? ContentMakers().Describe
+                                                                : DescribeByLibrary);
 }
 
 // Library services ------------------------------------------------------------------------------

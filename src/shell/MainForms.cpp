@@ -10,6 +10,9 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "shell/Toolbars/ChevronManagers.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +31,11 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Core/CommandGuards.h"
+#include "shell/Core/ContentServices.h"
 #include "shell/Core/CurrentUsers.h"
 #include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
@@ -63,17 +68,18 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     FStages = std::make_unique<TStartupStages>(*this, *this);
     auto* workspace = new QWidget(this);
     workspace->setObjectName("WorkArea");
-    auto* layout = new QVBoxLayout(workspace);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    FWorkLayout = new QVBoxLayout(workspace);
+    FWorkLayout->setContentsMargins(0, 0, 0, 0);
+    FWorkLayout->setSpacing(0);
     FWindowManager = new TWindowManager(workspace);
     FWindowBar = new TWindowBar(workspace);
     FWindowManager->SetWindowBar(FWindowBar);
-    layout->addWidget(FWindowManager, 1);
-    layout->addWidget(FWindowBar);
+    FWorkLayout->addWidget(FWindowManager, 1);
+    FWorkLayout->addWidget(FWindowBar);
     setCentralWidget(workspace);
     BuildMenus();
     BuildStatusBar();
+    ProvideToolbarSteps();
     if (FBus) {
         connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
         connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
@@ -110,6 +116,11 @@ TMainForm::~TMainForm() {
     if (HasShell() && &Shell() == this) SetShell(nullptr);
     FreeContentOpening();
     if (FStages->Initialized()) FStages->FreeManagers();
+    if (FToolbarsMade) {
+        delete FMainToolbar.data();
+        FreeChevronManagers();
+        FreeToolbarManager();
+    }
 }
 
 void TMainForm::FreeContentOpening() {
@@ -190,8 +201,12 @@ void TMainForm::PostStartupStage2() {
 }
 
 void TMainForm::PostLoadDesktop() {
-    Post(TShellMessage::smLoadDesktop,
-         [this] { FStages->RequestDesktopLoad([this] { LoadDesktop(); }); });
+    Post(TShellMessage::smLoadDesktop, [this] {
+        FStages->RequestDesktopLoad([this] {
+            LoadDesktop();
+            if (OnLoadDesktop) OnLoadDesktop();
+        });
+    });
 }
 
 void TMainForm::SetCaption(const std::string& caption) {
@@ -237,6 +252,74 @@ void TMainForm::ShowMainWindow() {
 void TMainForm::PrepareMainWindow() {
     FBackAction->setEnabled(false);
     FForwardAction->setEnabled(false);
+    if (FMainToolbar) {
+        FMainToolbar->SetItemEnabled("BackBtn", false);
+        FMainToolbar->SetItemEnabled("ForwardBtn", false);
+        for (TImageButton* button : FMainToolbar->findChildren<TImageButton*>())
+            button->SetTag(-1);
+    }
+    UpdateCategoryButtons();
+}
+
+// Toolbars -------------------------------------------------------------------------------------
+
+void TMainForm::ProvideToolbarSteps() {
+    auto& steps = FStages->Sequencer();
+    steps.Provide("InitToolbarManager", [this] {
+        InitToolbarManager(ResourceLibraryPath());
+        FToolbarsMade = true;
+    });
+    steps.Provide("InitToolBars", [this] {
+        InitChevronManagers();
+        FToolbarsMade = true;
+    });
+    steps.Provide("Creating main toolbar", [this] { CreateMainToolbar(); });
+}
+
+void TMainForm::CreateMainToolbar() {
+    if (!ToolbarManager()) return;
+    FMainToolbar = ToolbarManager()->CreateToolbar("MainToolbar");
+    if (!FMainToolbar) {
+        AddAppLog("The toolbar definitions have no \"MainToolbar\"");
+        return;
+    }
+    FWorkLayout->insertWidget(0, FMainToolbar);
+    FMainToolbar->OnButtonClick = [this](TImageButton* b) { ToolbarButtonClick(b); };
+    FMainToolbar->OnMenuClick = [this](TImageButton* b) { CategoryDropDown(b); };
+    FMainToolbar->OnGetHintText = [this](TImageButton* b, std::string& hint) {
+        CategoryButtonHint(b, hint);
+    };
+}
+
+void TMainForm::UpdateCategoryButtons() {
+    if (!FMainToolbar) return;
+    for (size_t i = 0; i < std::size(kCategoryButtons); ++i) {
+        TImageButton* button = FMainToolbar->FindButton(kCategoryButtons[i].Button);
+        if (!button) continue;
+        button->SetTag(static_cast<int32_t>(i));
+        button->setEnabled(LibraryManager() &&
+                           CategoryHasBooks(*LibraryManager(), kCategoryButtons[i].Category));
+    }
+}
+
+void TMainForm::ToolbarButtonClick(TImageButton* button) {
+    RunGuarded("ToolbarButtonClick", [this, button] {
+        const std::string name = button->Name();
+        if (SameTextNoCase(name, "BackBtn"))
+            FBackAction->trigger();
+        else if (SameTextNoCase(name, "ForwardBtn"))
+            FForwardAction->trigger();
+        else
+            AddAppLog("Toolbar button " + name + " (not available)");
+    });
+}
+
+void TMainForm::CategoryDropDown(TImageButton* button) {
+    AddAppLog("Category menu of " + button->Name() + " (not available)");
+}
+
+void TMainForm::CategoryButtonHint(TImageButton* /*button*/, std::string& /*hint*/) {
+    // The category hints come with the category commands.
 }
 
 void TMainForm::CloseMainWindow() {
@@ -360,7 +443,77 @@ void TMainForm::PostRestartForRestore() {
     Post(TShellMessage::smRestartForRestore, [this] { FLayout->RestartForRestore(); });
 }
 
+namespace {
+// The library's record of a shown book; null when the frame shows no library book.
+TLibraryBookPtr ShownLibraryBook(const TContentFrame* frame) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !frame || frame->BookID == TBookID{}) return nullptr;
+    return library->Books().FindByID(frame->BookID);
+}
+}  // namespace
+
+namespace {
+
+// A frame's service as a list of services holds it: asked of the frame at every call, so that a
+// list kept after the frame closed holds nothing that dangles.
+class TFrameService final : public IVerseListService {
+  public:
+    TFrameService(TContentFrame* frame, uint8_t kind) : FFrame(frame), FKind(kind) {}
+    std::string DisplayName() override {
+        IContentService* s = Service();
+        return s ? s->DisplayName() : std::string();
+    }
+    void AddVerse(int32_t pub, int32_t book, int32_t bibleBook, int32_t chapter,
+                  int32_t verse) override {
+        if (auto* list = dynamic_cast<IVerseListService*>(Service()))
+            list->AddVerse(pub, book, bibleBook, chapter, verse);
+    }
+    bool CanAddVerses() override {
+        auto* list = dynamic_cast<IVerseListService*>(Service());
+        return list && list->CanAddVerses();
+    }
+
+  private:
+    IContentService* Service() const {
+        TContentFrame* f = FFrame.data();
+        return f ? f->GetService(FKind) : nullptr;
+    }
+    QPointer<TContentFrame> FFrame;
+    uint8_t FKind;
+};
+
+class TFrameServiceSource final : public IContentServiceSource {
+  public:
+    explicit TFrameServiceSource(TContentFrame* frame) : FFrame(frame) {}
+    TContentServiceKinds GetServiceKinds() override {
+        TContentFrame* f = FFrame.data();
+        return TContentServiceKinds::FromBits(f ? f->GetServiceKinds() : 0);
+    }
+    std::shared_ptr<IContentService> GetService(uint8_t kind) override {
+        TContentFrame* f = FFrame.data();
+        if (!f || !f->GetService(kind)) return nullptr;
+        return std::make_shared<TFrameService>(f, kind);
+    }
+
+  private:
+    QPointer<TContentFrame> FFrame;
+};
+
+}  // namespace
+
+std::vector<IContentServiceSource*> TMainForm::ContentServiceSources() {
+    FServiceSources.clear();
+    std::vector<IContentServiceSource*> sources;
+    for (TContentFrame* f : AllFrames()) {
+        FServiceSources.push_back(std::make_unique<TFrameServiceSource>(f));
+        sources.push_back(FServiceSources.back().get());
+    }
+    return sources;
+}
+
 bool TMainForm::IsBookShown(TBookID id) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !library->Books().FindByID(id)) return false;
     return FWindowManager->FindWindowByBook(id) != nullptr;
 }
 
@@ -382,6 +535,7 @@ void TMainForm::RescanAndRefresh() {
         FOpener->RescanLibrary(true);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
+        UpdateCategoryButtons();
     });
     if (FBus) FBus->Broadcast(kLibraryRebuiltMessage);
 }
@@ -413,11 +567,21 @@ void TMainForm::OpenTopicSearch(const std::string& topic) {
     FOpener->OpenTopicSearch(topic);
 }
 
-void TMainForm::CollectShownBooks(TLibraryBookList& /*list*/) {
-    // No frame window shows a book yet.
+void TMainForm::CollectShownBooks(TLibraryBookList& list) {
+    // Once per tab: a book shown twice is listed twice.
+    for (TContentFrame* f : AllFrames())
+        if (TLibraryBookPtr book = ShownLibraryBook(f); book && !book->FileName.empty())
+            list.Add(book);
 }
 
-bool TMainForm::OtherTabShowsType(TContentFrame* /*frame*/) {
+bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
+    const TLibraryBookPtr own = ShownLibraryBook(frame);
+    if (!own) return false;
+    for (TContentFrame* f : AllFrames())
+        if (f != frame)
+            if (TLibraryBookPtr other = ShownLibraryBook(f);
+                other && other->BookType == own->BookType)
+                return true;
     return false;
 }
 
@@ -460,6 +624,7 @@ void TMainForm::LibraryRebuiltElsewhere() {
         LibraryManager()->Rebuild(builder.get(), false);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
+        UpdateCategoryButtons();
     });
 }
 

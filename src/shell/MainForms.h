@@ -13,19 +13,23 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/Search/QueryUtils.h"
 #include "shell/Core/ShellMessages.h"
 #include "shell/Core/StartupStages.h"
+#include "shell/Toolbars/UIToolbars.h"
 
 class QAction;
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 namespace orinthe {
 
+class TImageButton;
 class TInstanceBus;
 class TWindowBar;
 class TWindowManager;
@@ -90,6 +94,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void CloseMainWindow() override;
     void Terminate() override;
     void ConnectCurrentUser(TCurrentUser& user) override;
+    std::vector<IContentServiceSource*> ContentServiceSources() override;
 
     // ISearchProgress
     void SearchStarted(int32_t bookCount) override;
@@ -101,6 +106,12 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
+    // Runs after each desktop load (the reading views open a Bible when no window came back).
+    std::function<void()> OnLoadDesktop;
+    // The main toolbar, once start-up made it.
+    TUIToolbar* MainToolbar() const { return FMainToolbar; }
+    // Tags and enables the category buttons by the books the library has.
+    void UpdateCategoryButtons();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,12 +133,20 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void UpdateShutdown(const QString& folder);
     void ApplicationDeactivated();
     void UpdateLibraryPanel();
+    void ProvideToolbarSteps();
+    void CreateMainToolbar();
+    void ToolbarButtonClick(TImageButton* button);
+    void CategoryDropDown(TImageButton* button);
+    void CategoryButtonHint(TImageButton* button, std::string& hint);
     void CurrentUserChanged(TCurrentUser* user);
     std::vector<TContentFrame*> AllFrames() const;
 
     QPointer<TInstanceBus> FBus;
     TWindowManager* FWindowManager = nullptr;
     TWindowBar* FWindowBar = nullptr;
+    QVBoxLayout* FWorkLayout = nullptr;
+    QPointer<TUIToolbar> FMainToolbar;
+    bool FToolbarsMade = false;
     std::unique_ptr<TStartupStages> FStages;
     std::unique_ptr<TContentOpener> FOpener;
     std::unique_ptr<TDesktopLayout> FLayout;
@@ -137,6 +156,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;
     std::vector<QAction*> FMenuActions;
+    std::vector<std::unique_ptr<IContentServiceSource>> FServiceSources;
     bool FSearchLog = false;
     bool FTerminateRequested = false;
 };

@@ -251,6 +251,16 @@
       return decode(url.slice(i + 1));
     return null;
   }
+  // What the page's modules tell about a link (plain name-text pairs), merged in module order.
+  var linkContexts = [];
+  function linkContext(a) {
+    var out = {};
+    linkContexts.forEach(function (f) {
+      var c = f(a) || {};
+      Object.keys(c).forEach(function (k) { out[k] = String(c[k]); });
+    });
+    return out;
+  }
   function onClick(e) {
     if (e.button > 1) return;
     var a = linkOf(e.target);
@@ -260,7 +270,7 @@
       var anchor = pageAnchor(href, url);
       var r = { href: href, url: url, anchor: anchor === null ? '' : anchor,
                 inPage: anchor !== null, target: attr(a, 'target'), button: e.button,
-                x: e.clientX, y: e.clientY };
+                x: e.clientX, y: e.clientY, id: attr(a, 'id'), context: linkContext(a) };
       Object.assign(r, modifiers(e));
       send('linkClicked', r);
       return;
@@ -394,6 +404,8 @@
         continue;
       }
       if ((node.innerText || '').trim() !== '') return node;
+      // Only a BR right after a BR makes a target; any other element comes between them.
+      lastWasBr = false;
       node = nextInOrder(node);
     }
     return null;
@@ -497,21 +509,27 @@
       return programScroll(seq, function () { window.scrollBy(dx, dy); return true; });
     },
     selection: function () { return selectionState(); },
+    anchorIds: function () {
+      return Array.prototype.map.call(anchorList(), function (a) { return attr(a, 'id'); });
+    },
     insertMarkers: function (markers) {
-      var n = 0;
-      markers.forEach(function (m) {
+      // Every place is found before anything is put in: reading text after a change would lay
+      // the whole page out again for each marker.
+      var places = markers.map(function (m) {
         var anchor = document.getElementById(m.anchor);
-        if (!anchor) return;
-        if (m.place === 'afterAnchor') {
-          if (placeMarker(anchor, 'afterend', m)) n++;
-        } else if (m.place === 'afterClass') {
+        if (!anchor) return null;
+        if (m.place === 'afterAnchor') return [anchor, 'afterend'];
+        if (m.place === 'afterClass') {
           var t = nextOfClass(anchor, m.className);
-          if (t && placeMarker(t, 'afterend', m)) n++;
-        } else {
-          var c = contentTarget(anchor);
-          // Void elements hold nothing: the marker goes right before them.
-          if (c && placeMarker(c, VOID.test(c.tagName) ? 'beforebegin' : 'afterbegin', m)) n++;
+          return t ? [t, 'afterend'] : null;
         }
+        var c = contentTarget(anchor);
+        // Void elements hold nothing: the marker goes right before them.
+        return c ? [c, VOID.test(c.tagName) ? 'beforebegin' : 'afterbegin'] : null;
+      });
+      var n = 0;
+      markers.forEach(function (m, i) {
+        if (places[i] && placeMarker(places[i][0], places[i][1], m)) n++;
       });
       return n;
     },
@@ -612,6 +630,14 @@
       if (!api.hasOwnProperty(name)) throw new Error('no bridge call ' + name);
       return api[name].apply(null, args || []);
     },
+    // A module of the view (appended to this script) adds its calls; a name taken stays as it is.
+    extend: function (functions) {
+      Object.keys(functions).forEach(function (name) {
+        if (!api.hasOwnProperty(name)) api[name] = functions[name];
+      });
+    },
+    // f(link) answers what the module knows of a clicked link, sent with the click.
+    addLinkContext: function (f) { linkContexts.push(f); },
   };
 
   function sendReady() {

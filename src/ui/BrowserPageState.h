@@ -169,6 +169,9 @@ struct TLinkRequest {
     std::string Url;     // resolved against the page
     std::string Anchor;  // for lkAnchor: the name after "#", decoded
     std::string Target;  // the link's target attribute
+    std::string ElementId;  // the link element's id
+    // What the view's bridge modules report about the link, by name.
+    std::map<std::string, std::string> Context;
     int32_t Button = 0;
     Qt::KeyboardModifiers Modifiers;
     bool FromPage = true;  // reported by the page; false when the engine asked about a navigation

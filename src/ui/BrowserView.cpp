@@ -167,6 +167,15 @@ TBrowserView::~TBrowserView() {
     delete FPage;
 }
 
+void TBrowserView::AddBridgeModule(const std::string& name, const QString& source) {
+    for (auto& [have, module] : FBridgeModules)
+        if (have == name) {
+            module = source;
+            return;
+        }
+    FBridgeModules.emplace_back(name, source);
+}
+
 void TBrowserView::LoadFile(const std::filesystem::path& file, TPageTrust trust) {
     const QUrl url = QUrl::fromLocalFile(Q(file.string()));
     if (trust == TPageTrust::ptProgram) {
@@ -260,7 +269,9 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     script.setWorldId(world);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(BridgeScriptSource(Config()));
+    QString source = BridgeScriptSource(Config());
+    for (const auto& [name, module] : FBridgeModules) source += QStringLiteral("\n") + module;
+    script.setSourceCode(source);
     scripts.insert(script);
     // The policy reaches every document of a content page, however it arrived.
     if (!program && !FContentPolicy.empty()) {
@@ -424,6 +435,10 @@ void TBrowserView::OnLinkClicked(const QJsonObject& record) {
     r.Url = S(record.value("url").toString());
     r.Anchor = S(record.value("anchor").toString());
     r.Target = S(record.value("target").toString());
+    r.ElementId = S(record.value("id").toString());
+    const QJsonObject context = record.value("context").toObject();
+    for (auto it = context.begin(); it != context.end(); ++it)
+        r.Context[S(it.key())] = S(it.value().toString());
     r.Button = record.value("button").toInt();
     r.Modifiers = ModifiersFromJson(record);
     r.Kind = record.value("inPage").toBool() && !r.Anchor.empty() ? TLinkKind::lkAnchor
@@ -712,6 +727,14 @@ void TBrowserView::SetFormFields(const std::vector<TFormFieldUpdate>& updates,
     QJsonArray list;
     for (const TFormFieldUpdate& u : updates) list.append(FormFieldUpdateToJson(u));
     CountCall("setFormFields", QJsonArray{list}, std::move(done));
+}
+
+void TBrowserView::GetAnchorIds(std::function<void(const std::vector<std::string>&)> done) {
+    CallBridge("anchorIds", {}, [done = std::move(done)](const QJsonValue& v) {
+        std::vector<std::string> ids;
+        for (const QJsonValue& id : v.toArray()) ids.push_back(S(id.toString()));
+        if (done) done(ids);
+    });
 }
 
 void TBrowserView::GetDocumentHtml(TTextCallback done) {

@@ -115,6 +115,7 @@ class TBrowserView : public QWebEngineView {
     // The policy of content pages, built into every document they show; an empty one builds none
     // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
+    const std::string& ContentPolicy() const { return FContentPolicy; }
     // Key presses of the page, before the engine sees them; true takes the key.
     void SetKeyHandler(std::function<bool(const QKeyEvent&)> handler) {
         FKeyHandler = std::move(handler);
@@ -175,6 +176,8 @@ class TBrowserView : public QWebEngineView {
     void SetFormFields(const std::vector<TFormFieldUpdate>& updates, TCountCallback done = {});
 
     // Reading the page.
+    // The ids of the page's unit anchors (SetAnchorName), in document order.
+    void GetAnchorIds(std::function<void(const std::vector<std::string>&)> done);
     void GetDocumentHtml(TTextCallback done);
     void GetBodyHtml(TTextCallback done);
     void GetComputedStyle(const std::string& selector, const std::vector<std::string>& properties,
@@ -189,6 +192,11 @@ class TBrowserView : public QWebEngineView {
     void ExecCommand(const std::string& name, const std::string& value = {},
                      std::function<void(bool)> done = {});
 
+    // A script that runs in the bridge's world right after the bridge, in every page loaded
+    // from now on; it adds its calls through window.__orinthe.extend and may report about
+    // clicked links through window.__orinthe.addLinkContext (TLinkRequest::Context). A module
+    // added again under its name replaces the earlier one.
+    void AddBridgeModule(const std::string& name, const QString& source);
     // Any function of the bridge script, with JSON arguments.
     void CallBridge(const QString& function, const QJsonArray& args, TValueCallback done = {});
     // A script in the bridge's world, once the page is ready; the callback gets its value.
@@ -283,6 +291,7 @@ class TBrowserView : public QWebEngineView {
     bool FReady = false;
     QUrl FStoredPage;
     std::deque<std::function<void(bool)>> FContinuations;
+    std::vector<std::pair<std::string, QString>> FBridgeModules;
     std::function<void(bool)> FPrintDone;
 
     std::string FAnchorName = "fssm";

@@ -73,6 +73,28 @@ TBookDesc SmallAtlas() {
     return desc;
 }
 
+TBookDesc SectionedBook() {
+    TBookDesc book;
+    book.Pub = 8;
+    book.Book = 3;
+    book.BookType = TBookType::btLiterature;
+    THeadBlockDesc head;
+    head.SecondHead = "<title>Sections</title>\r\n";
+    for (int32_t k = 1; k <= 30; ++k) {
+        TTextBlockDesc block;
+        for (int32_t n = 2 * k - 2; n <= 2 * k - 1; ++n)
+            block.Units.push_back(U("<p>Unit " + std::to_string(n) + " word two</p>"));
+        head.Blocks.push_back(std::move(block));
+    }
+    book.HeadBlocks = {head};
+    book.Contents.Entries = {{0, 1, false, "Preface", "", {}},
+                             {10, 1, true, "Chapter A", "", {}},
+                             {12, 2, false, "A & B = #1 %", "", {}},
+                             {30, 1, false, "Chapter B", "", {}}};
+    book.Bookmarks = {{"named", 40}};
+    return book;
+}
+
 TBookDesc SmallBook(TBookType type) {
     TBookDesc desc = Book(6, 1, type, {U("<h1>Title</h1>"), U("<p>Text</p>")});
     desc.Contents.Entries = {{0, 1, false, "Contents", "", {}}};

@@ -27,6 +27,12 @@ TBookDesc SmallAtlas();
 // Publisher 6, book 1, a book of the type with two units and one contents entry.
 TBookDesc SmallBook(TBookType type);
 
+// Publisher 8, book 3, literature of 30 text sections (1-30) of two units each: section k holds
+// positions 2k-2 and 2k-1 ("<p>Unit n word two</p>"). Contents: "Preface" at 0, "Chapter A"
+// (a topic entry) at 10 with the child "A & B = #1 %" at 12, "Chapter B" at 30. Bookmark "named"
+// at 40.
+TBookDesc SectionedBook();
+
 class TReadingFixture {
   public:
     TReadingFixture();

@@ -40,25 +40,44 @@ struct ComboWindow {
             Frame()->BoxOrigin() + QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         QTest::mouseClick(Frame(), Qt::LeftButton, {}, at);
     }
+    // Walks the grid to the cell that reads Text with the arrow keys, then chooses it with
+    // Enter. The keys reach the pop-up, as the platform delivers them while it shows.
+    void KeyToCell(const std::string& text) {
+        const auto& cells = Frame()->Model().Cells();
+        const auto it = std::find(cells.begin(), cells.end(), text);
+        ASSERT_NE(it, cells.end()) << text;
+        const auto index = static_cast<int32_t>(it - cells.begin());
+        QWidget* picker = Combo->Picker();
+        if (!Frame()->KeyCellHot()) QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_EQ(Frame()->HotCell(), 0) << text;
+        for (int32_t i = 0; i < index / TDrillDownModel::RowsPerColumn; ++i)
+            QTest::keyClick(picker, Qt::Key_Right);
+        for (int32_t i = 0; i < index % TDrillDownModel::RowsPerColumn; ++i)
+            QTest::keyClick(picker, Qt::Key_Down);
+        ASSERT_EQ(Frame()->HotCell(), index) << text;
+        QTest::keyClick(picker, Qt::Key_Return);
+    }
     QWidget Window;
     TScriptureCombo* Combo;
     QPushButton* Other;
 };
 
+// The cells chosen in turn, at a font size (0: the default), and the text they give.
+struct PickCase {
+    int points;
+    std::vector<std::string> cells;
+    const char* text;
+};
+const PickCase kPicks[] = {
+    {0, {"Jude", ":5"}, "Jude 1:5"},
+    {0, {"Psalms", "119", ":176"}, "Psalms 119:176"},
+    {0, {"Rev", "22", ":21"}, "Revelation 22:21"},
+    {28, {"Psalms", "119", ":176"}, "Psalms 119:176"},
+    {28, {"Rev", "22", ":21"}, "Revelation 22:21"},
+};
+
 TEST(ScriptureCombo, PickingWithTheMouseAtAnyFontSize) {
-    struct Case {
-        int points;
-        std::vector<std::string> cells;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, {"Jude", ":5"}, "Jude 1:5"},
-        {0, {"Psalms", "119", ":176"}, "Psalms 119:176"},
-        {0, {"Rev", "22", ":21"}, "Revelation 22:21"},
-        {28, {"Psalms", "119", ":176"}, "Psalms 119:176"},
-        {28, {"Rev", "22", ":21"}, "Revelation 22:21"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kPicks) {
         ComboWindow w(c.points);
         QSignalSpy navigated(w.Combo, &TScriptureCombo::Navigated);
         QTest::mouseClick(w.Combo->DropButton(), Qt::LeftButton);
@@ -68,6 +87,52 @@ TEST(ScriptureCombo, PickingWithTheMouseAtAnyFontSize) {
         EXPECT_FALSE(w.Combo->IsDropped());
         EXPECT_EQ(navigated.count(), 1);
     }
+}
+
+TEST(ScriptureCombo, PickingWithKeysAloneAtAnyFontSize) {
+    for (const auto& c : kPicks) {
+        ComboWindow w(c.points);
+        QSignalSpy navigated(w.Combo, &TScriptureCombo::Navigated);
+        w.Combo->setFocus();
+        QTest::keyClick(w.Combo, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(w.Combo->IsDropped());
+        for (const auto& cell : c.cells) {
+            w.KeyToCell(cell);
+            EXPECT_EQ(w.Combo->IsDropped(), &cell != &c.cells.back()) << cell;
+        }
+        EXPECT_EQ(w.Combo->text().toStdString(), c.text);
+        EXPECT_EQ(navigated.count(), 1);
+    }
+}
+
+TEST(ScriptureCombo, GridKeysLeaveTheEditKeysAlone) {
+    ComboWindow w;
+    w.Combo->setFocus();
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    ASSERT_TRUE(w.Combo->IsDropped());
+    QWidget* picker = w.Combo->Picker();
+    // Before Up or Down, Left, Right and Backspace edit the text.
+    QTest::keyClicks(picker, QStringLiteral("Jn"));
+    QTest::keyClick(picker, Qt::Key_Left);
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("n"));
+    EXPECT_EQ(w.Frame()->HotCell(), -1);
+    // Walking the grid: Backspace backs up, the next grid starts at its first cell.
+    w.KeyToCell("Gen");
+    w.KeyToCell("3");
+    EXPECT_EQ(w.Frame()->Model().DisplayText(), "Genesis 3");
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsChapters);
+    EXPECT_EQ(w.Frame()->HotCell(), 0);
+    EXPECT_EQ(w.Combo->text(), QStringLiteral("n"));
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
+    QTest::keyClick(picker, Qt::Key_Backspace);  // "Close"
+    EXPECT_FALSE(w.Combo->IsDropped());
+    // A new drop-down starts without a key cell.
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    EXPECT_EQ(w.Frame()->HotCell(), -1);
+    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
 }
 
 TEST(ScriptureCombo, EnterWithOnlyABookAndTypingWhileThePickerShows) {
@@ -124,19 +189,56 @@ TEST(ScriptureCombo, AClickElsewhereClosesThePickerAClickInsideDoesNot) {
     EXPECT_FALSE(w.Combo->IsDropped());
 }
 
+// Pixels darker than the grid's background inside Area: the cell texts.
+int DarkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 100) ++dark;
+    return dark;
+}
+
+TEST(ScriptureCombo, LosingTheFocusClosesThePicker) {
+    ComboWindow w;
+    w.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Window));
+    w.Combo->setFocus();
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    ASSERT_TRUE(w.Combo->IsDropped());
+    QTest::keyClick(w.Combo->Picker(), Qt::Key_Tab);
+    EXPECT_FALSE(w.Combo->IsDropped());
+    EXPECT_TRUE(w.Other->hasFocus());
+    w.Combo->DropDown();
+    ASSERT_TRUE(w.Combo->IsDropped());
+    w.Other->setFocus();
+    EXPECT_FALSE(w.Combo->IsDropped());
+}
+
 TEST(ScriptureCombo, ThePickerShowsItsVerseGrid) {
     ComboWindow w;
     w.Combo->DropDown();
     w.ClickCell("John");
     w.ClickCell("3");
-    const QImage image = w.Combo->Picker()->grab().toImage();
+    TDrillDownWindow* picker = w.Combo->Picker();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    // The box inside its frame line, in the picker's coordinates.
+    const QRect box(w.Frame()->pos() + w.Frame()->BoxOrigin(),
+                    QSize(w.Frame()->Model().BoxWidth(), w.Frame()->Model().BoxHeight()));
+    const QImage image = picker->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 100) ++dark;
-    EXPECT_GT(dark, 200);  // frame lines and the 36 verse numbers
-    if (const char* out = std::getenv("ORINTHE_SHOT")) image.save(QString::fromUtf8(out));
+    EXPECT_GT(DarkPixels(image, box), 200);  // the 36 verse numbers
+
+    // What the screen shows where the picker lies (a real one under Xvfb).
+    const QRect onScreen = picker->geometry().translated(-picker->screen()->geometry().topLeft());
+    QImage shot;
+    const bool painted = QTest::qWaitFor([&] {
+        shot = picker->screen()
+                   ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                   .toImage();
+        return DarkPixels(shot, box) > 200;
+    });
+    EXPECT_TRUE(painted) << shot.width() << "x" << shot.height();
+    if (const char* out = std::getenv("ORINTHE_SHOT")) shot.save(QString::fromUtf8(out));
 }
 
 }  // namespace

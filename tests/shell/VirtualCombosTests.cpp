@@ -18,13 +18,22 @@ std::vector<std::string> Numbered(int n) {
     return items;
 }
 
+// A shown window holding one virtual combo.
+struct ComboWindow {
+    ComboWindow() {
+        Combo = new TVirtualCombo(&Window);
+        Combo->resize(200, 22);
+        Window.resize(300, 60);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+    QWidget Window;
+    TVirtualCombo* Combo;
+};
+
 TEST(VirtualCombo, AHugeListOpensAskingOnlyForAPage) {
-    QWidget window;
-    auto* combo = new TVirtualCombo(&window);
-    combo->resize(200, 22);
-    window.resize(300, 60);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ComboWindow w;
+    TVirtualCombo* combo = w.Combo;
     auto manager = std::make_shared<test::TFakeListManager>(Numbered(100000));
     combo->SetListManager(manager);
     combo->Controller().SpaceSelects = false;  // the item texts hold spaces
@@ -47,6 +56,67 @@ TEST(VirtualCombo, AHugeListOpensAskingOnlyForAPage) {
     EXPECT_EQ(combo->ChosenIndex(), 1);
     EXPECT_EQ(navigated.count(), 1);
     EXPECT_FALSE(combo->List()->isVisible());
+}
+
+// The centre of a shown row of the list.
+QPoint RowCentre(const TVirtualListBox& list, int32_t row) {
+    const int h = QFontMetrics(list.font()).height();
+    return {list.width() / 3, 2 + (row - list.TopIndex()) * h + h / 2};
+}
+
+TEST(VirtualListBox, DraggingOutsideTheRowsStepsOneRowAtATime) {
+    struct Case {
+        int32_t top;      // first row shown
+        int32_t pressed;  // row pressed
+        int dy;           // +1: drag below the list, -1: above it
+    };
+    const Case cases[] = {{0, 5, +1}, {50, 53, -1}, {92, 96, +1}};
+    for (const auto& c : cases) {
+        ComboWindow w;
+        TVirtualCombo* combo = w.Combo;
+        combo->SetListManager(std::make_shared<test::TFakeListManager>(Numbered(100)));
+        QTest::mouseClick(combo->DropButton(), Qt::LeftButton);
+        TVirtualListBox& list = *combo->List();
+        ASSERT_TRUE(list.isVisible());
+        list.SetTopIndex(c.top);
+        ASSERT_EQ(list.TopIndex(), c.top);
+        QTest::mousePress(&list, Qt::LeftButton, {}, RowCentre(list, c.pressed));
+        ASSERT_EQ(list.ItemIndex(), c.pressed);
+
+        // Beside the list nothing moves; below or above it one row at once, then one per tick.
+        const int outsideY = c.dy > 0 ? list.height() + 10 : -10;
+        QTest::mouseMove(&list, QPoint(list.width() + 10, outsideY));
+        EXPECT_EQ(list.ItemIndex(), c.pressed);
+        EXPECT_FALSE(list.AutoScrolling());
+        QTest::mouseMove(&list, QPoint(list.width() / 3, outsideY));
+        const int32_t first = std::clamp(c.pressed + c.dy, 0, 99);
+        EXPECT_EQ(list.ItemIndex(), first);
+        EXPECT_TRUE(list.AutoScrolling());
+        const int32_t far = std::clamp(c.pressed + 4 * c.dy, 0, 99);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (list.ItemIndex() - far) * c.dy >= 0; }));
+        const int32_t reached = list.ItemIndex();
+        EXPECT_GE(reached, list.TopIndex());  // scrolled along
+        EXPECT_LT(reached, list.TopIndex() + TListViewport::PageRows);
+        EXPECT_GE(reached, 0);
+        EXPECT_LE(reached, 99);
+
+        // Back on a row: that row, and the next tick stops the stepping.
+        const int32_t back = list.TopIndex() + 2;
+        QTest::mouseMove(&list, RowCentre(list, back));
+        EXPECT_EQ(list.ItemIndex(), back);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list.AutoScrolling(); }));
+        EXPECT_EQ(list.ItemIndex(), back);
+
+        // Out again and released there: the stepping stops, and no row is chosen.
+        QTest::mouseMove(&list, QPoint(list.width() / 3, outsideY));
+        EXPECT_TRUE(list.AutoScrolling());
+        const int32_t released = list.ItemIndex();
+        QTest::mouseRelease(&list, Qt::LeftButton, {}, QPoint(list.width() / 3, outsideY));
+        EXPECT_FALSE(list.AutoScrolling());
+        EXPECT_EQ(list.ItemIndex(), released);
+        EXPECT_TRUE(list.isVisible());
+        EXPECT_EQ(combo->ChosenIndex(), -1);
+    }
 }
 
 TEST(VirtualListBox, EightRowsAndDownOnTheLastScrollsByOne) {

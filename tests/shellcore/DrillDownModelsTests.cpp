@@ -157,6 +157,36 @@ TEST(DrillDownModel, GridGeometry) {
     EXPECT_EQ(m.CellRect(11), (TRect{24, 15, 48, 30}));
 }
 
+TEST(DrillDownModel, ArrowStepsThroughTheGrid) {
+    TDrillDownModel m(Metrics());
+    m.SetReference(Ref(19, 0, 0));  // 150 chapters: 15 full columns
+    TDrillDownModel jude(Metrics());
+    jude.ChooseCell(CellOf(jude, "Jude"));  // 25 verses: a last column of 5
+    struct Case {
+        const TDrillDownModel* model;
+        int32_t from;
+        TCellMove move;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {&m, -1, TCellMove::cmDown, 0},      {&m, -1, TCellMove::cmRight, 0},
+        {&m, 0, TCellMove::cmUp, 0},         {&m, 0, TCellMove::cmLeft, 0},
+        {&m, 0, TCellMove::cmDown, 1},       {&m, 9, TCellMove::cmDown, 10},  // next column
+        {&m, 10, TCellMove::cmUp, 9},        {&m, 3, TCellMove::cmRight, 13},
+        {&m, 13, TCellMove::cmLeft, 3},      {&m, 145, TCellMove::cmRight, 145},
+        {&m, 149, TCellMove::cmDown, 149},   {&m, 500, TCellMove::cmUp, 0},
+        {&jude, 8, TCellMove::cmRight, 18},  {&jude, 18, TCellMove::cmRight, 24},  // shorter
+        {&jude, 13, TCellMove::cmRight, 23}, {&jude, 24, TCellMove::cmRight, 24},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.model->MoveCell(c.from, c.move), c.to)
+            << c.from << " " << static_cast<int>(c.move);
+    TDrillDownModel none(Metrics());
+    none.SetListManager(std::make_shared<test::TFakeListManager>(std::vector<std::string>{}));
+    none.SetReference(0);
+    EXPECT_EQ(none.MoveCell(-1, TCellMove::cmDown), -1);
+}
+
 TEST(DrillDownModel, EveryCellFitsTheBoxAtALargeFont) {
     for (int32_t height : {13, 22, 40}) {
         TDrillDownModel m(Metrics(height));

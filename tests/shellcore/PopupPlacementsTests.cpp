@@ -22,6 +22,7 @@ TEST(PopupPlacement, StaysInsideTheAnchorsScreenByItsEdges) {
     const Case cases[] = {
         {"plain", {100, 100, 300, 120}, 450, 200, primary, 0, 0, {100, 120}},
         {"offsets", {100, 100, 300, 120}, 450, 200, primary, -2, 1, {98, 121}},
+        {"left edge", {0, 100, 200, 120}, 450, 200, primary, -2, 1, {0, 121}},
         {"right edge", {1800, 100, 1900, 120}, 450, 200, primary, 0, 0, {1470, 120}},
         {"bottom edge", {100, 1000, 300, 1020}, 450, 200, primary, 0, 0, {100, 880}},
         {"second screen", {2000, 100, 2200, 120}, 450, 200, right, 0, 0, {2000, 120}},

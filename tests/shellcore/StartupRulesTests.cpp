@@ -8,6 +8,8 @@
 #include "foundation/Program/AppInfo.h"
 #include "foundation/Program/BrandTypes.h"
 #include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Core/ShellMessages.h"
@@ -23,6 +25,31 @@ TBrandList Brands(const std::vector<int32_t>& ids) {
         text += "[" + std::to_string(id) + "]\nName=Brand " + std::to_string(id) +
                 "\nPath=brands/" + std::to_string(id) + "\n";
     return TBrandList(TIniFile(text), 0, 0);
+}
+
+TEST(ResourceLibrary, TheSwitchNamesAFolderBelowTheProgramFolder) {
+    const std::string program = GetProgramFolder();
+    struct Case {
+        std::vector<std::string> params;
+        const char* path;  // null: refused
+    } cases[] = {
+        {{}, "resources/"},
+        {{"-r=other"}, "other/"},
+        {{"r=sub/dir/"}, "sub/dir/"},
+        {{"-r=resources.dll"}, "resources.dll/"},
+        {{"-r=/usr/share"}, nullptr},
+        {{"-r=../resources"}, nullptr},
+        {{"-r=sub/../../etc"}, nullptr},
+        {{"-r="}, "resources/"},  // an empty value is the default
+    };
+    for (const auto& c : cases) {
+        TScopedCommandLine line(c.params);
+        const std::string name = c.params.empty() ? "(none)" : c.params[0];
+        if (c.path)
+            EXPECT_EQ(ResourceLibraryPath(), program + c.path) << name;
+        else
+            EXPECT_THROW(ResourceLibraryPath(), EInternalException) << name;
+    }
 }
 
 TEST(ChooseStartupAction, NewsAndRestartsDecideTheAction) {

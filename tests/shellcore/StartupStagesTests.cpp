@@ -149,7 +149,7 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "InitDownloadManager()",
         "  (not available)",
         "VerifyInstallID()",
-        "InitToolbarManager - " + Program + "resources.dll",
+        "InitToolbarManager - " + Program + "resources",
         "  (not available)",
         "InitHighlighting()",
         "  (not available)",

@@ -608,6 +608,53 @@ TEST_F(BrowserViewTest, MarkersAndWrappingChangeThePage) {
     EXPECT_EQ(count([&](auto done) { view->RemoveElements(".pointer", false, done); }), 1);
 }
 
+TEST_F(BrowserViewTest, LineBreaksMakeAMarkerPlaceOnlyWhenOneFollowsAnother) {
+    Load(
+        "<html><body><a name=\"fssm\" id=\"fs1\"></a><br><span></span><br>bare"
+        "<a name=\"fssm\" id=\"fs2\"></a><br> <br id=\"second\">text</body></html>");
+    int32_t n = -1;
+    view->InsertMarkers({{"fs1", "<b class=\"m\">1</b>", TMarkerPlace::mpIntoContent, ""},
+                         {"fs2", "<b class=\"m\">2</b>", TMarkerPlace::mpIntoContent, ""}},
+                        [&](int32_t c) { n = c; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return n >= 0; }, kWaitMs));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(Eval("document.getElementById('second').previousSibling.textContent").toString(),
+              "2");
+}
+
+TEST_F(BrowserViewTest, ModulesAddCallsAndTellAboutLinks) {
+    view->AddBridgeModule("test",
+                          "window.__orinthe.extend({ twice: function (x) { return 2 * x; },"
+                          " anchorIds: function () { return 'taken'; } });"
+                          "window.__orinthe.addLinkContext(function (a) {"
+                          "  return a.closest('p') ? { para: a.closest('p').id } : {}; });");
+    std::vector<TLinkRequest> links;
+    view->SetLinkHandler([&](const TLinkRequest& r) {
+        links.push_back(r);
+        return TLinkAction::laHandled;
+    });
+    Load(UnitPage() + "<p id=\"p1\"><a id=\"l1\" href=\"http://example.com/\">x</a></p>");
+    QJsonValue twice;
+    bool answered = false;
+    view->CallBridge("twice", QJsonArray{21}, [&](const QJsonValue& v) {
+        twice = v;
+        answered = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMs));
+    EXPECT_EQ(twice.toInt(), 42);
+    // A module never replaces a call of the bridge.
+    std::vector<std::string> ids;
+    view->GetAnchorIds([&](const std::vector<std::string>& got) { ids = got; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ids.empty(); }, kWaitMs));
+    ASSERT_EQ(ids.size(), 60u);
+    EXPECT_EQ(ids.front(), "fs1");
+    EXPECT_EQ(ids.back(), "fs60");
+    Eval("document.getElementById('l1').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !links.empty(); }, kWaitMs));
+    EXPECT_EQ(links[0].ElementId, "l1");
+    EXPECT_EQ(links[0].Context, (std::map<std::string, std::string>{{"para", "p1"}}));
+}
+
 TEST_F(BrowserViewTest, CallsWaitForThePageLoading) {
     view->LoadHtml("<p>first</p>", QUrl("file:///tmp/"), TPageTrust::ptContent);
     view->LoadHtml(UnitPage(), QUrl("file:///tmp/"), TPageTrust::ptContent);

@@ -22,17 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The index of the first line named so, or -1.
-int32_t FindParam(const TParamLines& params, std::string_view name) {
-    for (size_t i = 0; i < params.size(); ++i) {
-        std::string_view line = params[i];
-        size_t eq = line.find('=');
-        if (eq != std::string_view::npos && SameTextNoCase(line.substr(0, eq), name))
-            return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
 // A whole decimal number, optionally signed; anything else (blanks included) is no number.
 bool ParseNumber(std::string_view text, int64_t& value) {
     if (!text.empty() && text.front() == '+') {
@@ -80,6 +69,16 @@ bool IsInside(const fs::path& file, const fs::path& folder) {
 }
 
 }  // namespace
+
+int32_t FindParam(const TParamLines& params, std::string_view name) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        std::string_view line = params[i];
+        size_t eq = line.find('=');
+        if (eq != std::string_view::npos && SameTextNoCase(line.substr(0, eq), name))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
 
 std::string GetParamValue(const TParamLines& params, const std::string& name) {
     int32_t i = FindParam(params, name);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Library/LibraryBooks.h"
@@ -31,6 +32,8 @@ class TLibraryManager;
 // foundation/Links/LinkUtils.h), names compared without regard to ASCII case.
 using TParamLines = std::vector<std::string>;
 
+// The index of the first line of that name, or -1.
+int32_t FindParam(const TParamLines& params, std::string_view name);
 // The value of the first line of that name, or empty.
 std::string GetParamValue(const TParamLines& params, const std::string& name);
 // Replaces the value of the first line of that name, or appends a line.

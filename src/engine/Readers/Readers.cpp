@@ -877,8 +877,15 @@ std::string TBookReader::GetHitCaption(int32_t firstPosition, int32_t lastPositi
 std::string StripStrongsNumbers(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    // Tags can only start where one of their opening delimiters does.
+    std::string opens;
+    for (const auto& pair : kStrongsDelimPairs) opens += pair.Open.front();
     size_t pos = 0;
     while (pos < text.size()) {
+        const size_t next = std::min(text.find_first_of(opens, pos), text.size());
+        out.append(text.substr(pos, next - pos));
+        pos = next;
+        if (pos >= text.size()) break;
         TStrongsRef tag;
         size_t after = pos;
         if (MatchStrongsTag(text, after, tag)) {

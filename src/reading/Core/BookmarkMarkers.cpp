@@ -44,12 +44,14 @@ std::string BookmarkMarkerHtml(int32_t position, bool filled) {
            "\"></a>";
 }
 
-std::vector<TBookmarkMarker> BookmarkMarkers(std::span<const int32_t> anchorPositions,
-                                             const TBookmarkList* list) {
+std::vector<TBookmarkMarker> BookmarkMarkers(
+    std::span<const int32_t> anchorPositions, const TBookmarkList* list,
+    const std::function<int32_t(int32_t)>& toListPosition) {
     std::vector<TBookmarkMarker> markers;
     markers.reserve(anchorPositions.size());
     for (const int32_t position : anchorPositions) {
-        const bool filled = list && list->Contains(position);
+        const bool filled =
+            list && list->Contains(toListPosition ? toListPosition(position) : position);
         markers.push_back(
             {position, MatchAnchorID(position), BookmarkMarkerHtml(position, filled), filled});
     }

@@ -54,9 +54,11 @@ struct TBookmarkMarker {
 
 // One marker per anchor position, in the order given; each filled exactly when the list holds
 // its position (no list: all empty). Whether an anchor finds content to hold its marker is the
-// page's affair and changes no other marker.
-std::vector<TBookmarkMarker> BookmarkMarkers(std::span<const int32_t> anchorPositions,
-                                             const TBookmarkList* list);
+// page's affair and changes no other marker. ToListPosition, when given, turns a page position
+// into the list's (a volume of a set shows volume positions; the list keeps set-wide ones).
+std::vector<TBookmarkMarker> BookmarkMarkers(
+    std::span<const int32_t> anchorPositions, const TBookmarkList* list,
+    const std::function<int32_t(int32_t)>& toListPosition = {});
 
 // The picture to change when a list reports a change at a position.
 struct TBookmarkImageChange {

@@ -6,6 +6,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/DocumentDragging.h"
 #include "shell/Content/TabRacks.h"
 
 namespace orinthe {
@@ -38,6 +39,9 @@ TContentContainer::TContentContainer(QWidget* host) : QObject(host), FHost(host)
     connect(FCloseAction, &QAction::triggered, this, [this] {
         if (CurrentCanClose()) CloseCurrent();
     });
+    FRack->OnStartDrag = [this](int tab) {
+        if (TContentFrame* f = FRack->FrameOfTab(tab)) StartDrag(f);
+    };
     FRack->OnPopup = [this](const QPoint& pos) { FTabMenu->popup(FRack->mapToGlobal(pos)); };
 }
 
@@ -51,7 +55,9 @@ void TContentContainer::UpdateMenu() {
 
 void TContentContainer::Attach(TContentFrame* frame) {
     frame->setParent(FHost);
-    frame->SetDragHandlers([](TContentFrame*) {});
+    frame->SetDragHandlers([self = QPointer<TContentContainer>(this)](TContentFrame* f) {
+        if (self) self->StartDrag(f);
+    });
     frame->OnCaptionChange = [this](TContentFrame* f) {
         if (!FStack.Contains(f)) return;
         const int tab = FRack->IndexOfFrame(f);
@@ -145,6 +151,10 @@ bool TContentContainer::MoveFrameTo(TContentFrame* frame, TContentContainer& tar
     return true;
 }
 
+void TContentContainer::StartDrag(TContentFrame* frame) {
+    if (Holds(frame)) TDocumentDrag::Current().Start(this, frame);
+}
+
 void TContentContainer::DropFrom(TContentContainer* source) {
     if (!AcceptsDropFrom(source)) return;
     if (TContentFrame* f = source->FRack->FrameOfTab(source->SelectedTab()))
@@ -179,6 +189,12 @@ void TContentContainer::Layout() {
     }
     for (TContentFrame* f : FStack.ShownOrder())
         f->setGeometry(0, top, FHost->width(), std::max(0, FHost->height() - top));
+}
+
+int TContentContainer::IndexWhere(const std::function<bool(const TContentFrame*)>& test) const {
+    for (int i = 0; i < FrameCount(); ++i)
+        if (test(Frame(i))) return i;
+    return -1;
 }
 
 int TContentContainer::IndexOfBook(TBookID id) const {

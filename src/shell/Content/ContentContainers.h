@@ -61,6 +61,11 @@ class TContentContainer : public QObject {
     // Moves a live frame of this container into Target as its new current tab.
     bool MoveFrameTo(TContentFrame* frame, TContentContainer& target);
     void BringFrameToFront(int index);
+    bool Holds(const TContentFrame* frame) const {
+        return FStack.Contains(const_cast<TContentFrame*>(frame));
+    }
+    // Starts dragging one of its frames to another window (shell/Content/DocumentDragging).
+    void StartDrag(TContentFrame* frame);
 
     template <class C>
     int IndexOfClass() const {
@@ -68,6 +73,24 @@ class TContentContainer : public QObject {
             if (dynamic_cast<C*>(Frame(i))) return i;
         return -1;
     }
+    template <class C>
+    bool HasFrameOfClass() const {
+        return IndexOfClass<C>() >= 0;
+    }
+    template <class C>
+    bool ShowFrameOfClass() {
+        const int i = IndexOfClass<C>();
+        if (i >= 0) BringFrameToFront(i);
+        return i >= 0;
+    }
+    // Appends the frames of class C, most recently shown first.
+    template <class C>
+    void CollectFramesOfClass(std::vector<TContentFrame*>& list) const {
+        for (int i = 0; i < FrameCount(); ++i)
+            if (dynamic_cast<C*>(Frame(i))) list.push_back(Frame(i));
+    }
+    // The first frame (most recently shown first) the test holds for; -1 when none.
+    int IndexWhere(const std::function<bool(const TContentFrame*)>& test) const;
     int IndexOfBook(TBookID id) const;
     bool HasBook(TBookID id) const { return IndexOfBook(id) >= 0; }
     bool ShowBook(TBookID id);

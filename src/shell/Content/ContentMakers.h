@@ -44,7 +44,8 @@ struct TContentMakers {
     // Hides and empties the cross-reference pane of a Bible view (the library is rebuilt).
     TViewMaker<void(TContentFrame* frame)> ClearCrossReferences{"cross-reference pane"};
 
-    // What a frame shows, for the placement rules; without it every frame is tvOther.
+    // What a frame shows, for the placement rules; without it a frame showing a book of the
+    // library folder is a book view (a Bible view for a Bible), any other tvOther.
     std::function<TTabView(TContentFrame* frame)> Describe;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/Content/TabRacks.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionTab>
@@ -139,13 +140,32 @@ void TTabRack::paintEvent(QPaintEvent*) {
 
 void TTabRack::mousePressEvent(QMouseEvent* event) {
     const int tab = TabAt(event->position().toPoint());
+    FPressTab = -1;
     if (event->button() == Qt::LeftButton) {
         RequestTab(tab);
+        FPressTab = tab;
+        FPressPos = event->position().toPoint();
     } else if (event->button() == Qt::RightButton) {
         RequestTab(tab);
         if (OnPopup) OnPopup(event->position().toPoint());
     }
     QWidget::mousePressEvent(event);
+}
+
+void TTabRack::mouseMoveEvent(QMouseEvent* event) {
+    if (FPressTab >= 0 && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - FPressPos).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        const int tab = FPressTab;
+        FPressTab = -1;
+        if (OnStartDrag) OnStartDrag(tab);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TTabRack::mouseReleaseEvent(QMouseEvent* event) {
+    FPressTab = -1;
+    QWidget::mouseReleaseEvent(event);
 }
 
 }  // namespace orinthe

@@ -28,6 +28,8 @@ class TTabRack : public QWidget {
     std::function<void()> OnTabChanged;
     // After a right press selected its tab; Pos in rack coordinates.
     std::function<void(const QPoint& pos)> OnPopup;
+    // The left button went down on a tab and the mouse moved far enough to drag it.
+    std::function<void(int tab)> OnStartDrag;
 
     int AddTab(const std::string& caption, TContentFrame* frame);
     void InsertTab(int index, const std::string& caption, TContentFrame* frame);
@@ -50,6 +52,8 @@ class TTabRack : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
@@ -62,6 +66,8 @@ class TTabRack : public QWidget {
     std::vector<int> Widths() const;
     std::vector<TTabInfo> FTabs;
     int FSelected = -1;
+    int FPressTab = -1;
+    QPoint FPressPos;
 };
 
 }  // namespace orinthe

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include "shell/Core/PopupPlacements.h"
@@ -52,6 +55,53 @@ bool TComboPopup::PressedOutside(QMouseEvent* Event) {
         hide();
     }
     return true;
+}
+
+TComboDropButton::TComboDropButton(QWidget* Parent) : QWidget(Parent) {
+    setCursor(Qt::ArrowCursor);
+}
+
+void TComboDropButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionButton button;
+    button.initFrom(this);
+    button.state |= Pressed_ ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonTool, &button, &p, this);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = rect().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+}
+
+void TComboDropButton::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton) return;
+    Tracking_ = Pressed_ = true;
+    update();
+}
+
+void TComboDropButton::mouseMoveEvent(QMouseEvent* Event) {
+    if (!Tracking_) return;
+    const bool inside = rect().contains(Event->position().toPoint());
+    if (inside != Pressed_) {
+        Pressed_ = inside;
+        update();
+    }
+}
+
+void TComboDropButton::mouseReleaseEvent(QMouseEvent* Event) {
+    const bool click = Pressed_ && rect().contains(Event->position().toPoint());
+    Tracking_ = Pressed_ = false;
+    update();
+    if (click) emit Clicked();
+}
+
+void TComboDropButton::mouseDoubleClickEvent(QMouseEvent* Event) {
+    mousePressEvent(Event);
+}
+
+void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width) {
+    Edit.setTextMargins(0, 0, Width, 0);
+    Button.setGeometry(Edit.width() - Width, 0, Width, Edit.height());
 }
 
 void PlacePopupUnder(const QWidget& Anchor, QWidget& Popup, int DX, int DY) {

@@ -70,7 +70,7 @@ void TDrillDownFrame::changeEvent(QEvent* Event) {
 
 void TDrillDownFrame::SetReference(TVerseRef Ref) {
     Model_.SetReference(Ref);
-    HotCell_ = -1;
+    HotCell_ = KeyCell_ ? Model_.MoveCell(-1, TCellMove::cmDown) : -1;
     resize(sizeHint());
     emit LayoutChanged();
     update();
@@ -125,14 +125,35 @@ void TDrillDownFrame::SetHotCell(int32_t Cell) {
     if (HotCell_ >= 0) update(CellRect(HotCell_));
 }
 
+void TDrillDownFrame::MoveHotCell(TCellMove Move) {
+    KeyCell_ = true;
+    SetHotCell(Model_.MoveCell(HotCell_, Move));
+}
+
+bool TDrillDownFrame::ChooseHotCell() {
+    if (!KeyCellHot()) return false;
+    Choose(HotCell_);
+    return true;
+}
+
+void TDrillDownFrame::Choose(int32_t Cell) {
+    if (Cell >= 0 && Model_.ChooseCell(Cell)) SetReference(Model_.Reference());
+}
+
+void TDrillDownFrame::hideEvent(QHideEvent*) {
+    KeyCell_ = false;
+    HotCell_ = -1;
+}
+
 void TDrillDownFrame::mouseMoveEvent(QMouseEvent* Event) {
+    KeyCell_ = false;
     SetHotCell(CellAtPoint(Event->position().toPoint()));
     setCursor(BackUpRect().contains(Event->position().toPoint()) ? Qt::PointingHandCursor
                                                                  : Qt::ArrowCursor);
 }
 
 void TDrillDownFrame::leaveEvent(QEvent*) {
-    SetHotCell(-1);
+    if (!KeyCell_) SetHotCell(-1);
 }
 
 void TDrillDownFrame::mousePressEvent(QMouseEvent* Event) {
@@ -142,8 +163,8 @@ void TDrillDownFrame::mousePressEvent(QMouseEvent* Event) {
         BackUp();
         return;
     }
-    const int32_t cell = CellAtPoint(pos);
-    if (cell >= 0 && Model_.ChooseCell(cell)) SetReference(Model_.Reference());
+    KeyCell_ = false;
+    Choose(CellAtPoint(pos));
 }
 
 }  // namespace orinthe

@@ -1,6 +1,7 @@
 // The painted grid of the "Select Scripture" picker: the reference chosen so far, the back-up
 // link and the cells of books, chapters or verses, over the Qt-free picker model. Sizes follow
-// the font in use.
+// the font in use. The hot cell follows the mouse, or the arrow keys the combo passes on; a cell
+// made hot by keys is chosen by ChooseHotCell, and the next grid starts with its first cell hot.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -22,6 +23,12 @@ class TDrillDownFrame : public QWidget {
     void SetListManager(std::shared_ptr<IListManager> Manager);
     const TDrillDownModel& Model() const { return Model_; }
     void BackUp();
+    int32_t HotCell() const { return HotCell_; }
+    // True while the hot cell is the keys' (not the mouse's).
+    bool KeyCellHot() const { return KeyCell_ && HotCell_ >= 0; }
+    void MoveHotCell(TCellMove Move);
+    // Chooses the cell the keys made hot; false when there is none.
+    bool ChooseHotCell();
     // The box's top-left corner in the frame.
     QPoint BoxOrigin() const { return {6, TitleHeight() + 6}; }
     QSize sizeHint() const override;
@@ -36,6 +43,7 @@ class TDrillDownFrame : public QWidget {
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
   private:
@@ -44,10 +52,12 @@ class TDrillDownFrame : public QWidget {
     QRect CellRect(int32_t Index) const;
     int32_t CellAtPoint(QPoint P) const;
     void SetHotCell(int32_t Cell);
+    void Choose(int32_t Cell);
     void UpdateMetrics();
 
     TDrillDownModel Model_;
     int32_t HotCell_ = -1;
+    bool KeyCell_ = false;
 };
 
 }  // namespace orinthe

@@ -1,61 +1,11 @@
 #include "shell/Controls/ScriptureCombos.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
-#include <QTimer>
 
 #include "shell/Controls/DrillDownDlgs.h"
 
 namespace orinthe {
-
-TComboDropButton::TComboDropButton(QWidget* Parent) : QWidget(Parent) {
-    setCursor(Qt::ArrowCursor);
-}
-
-void TComboDropButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QStyleOptionButton button;
-    button.initFrom(this);
-    button.state |= Pressed_ ? QStyle::State_Sunken : QStyle::State_Raised;
-    style()->drawPrimitive(QStyle::PE_PanelButtonTool, &button, &p, this);
-    QStyleOption arrow;
-    arrow.initFrom(this);
-    arrow.rect = rect().adjusted(2, 2, -2, -2);
-    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
-}
-
-void TComboDropButton::mousePressEvent(QMouseEvent* Event) {
-    if (Event->button() != Qt::LeftButton) return;
-    Tracking_ = Pressed_ = true;
-    update();
-}
-
-void TComboDropButton::mouseMoveEvent(QMouseEvent* Event) {
-    if (!Tracking_) return;
-    const bool inside = rect().contains(Event->position().toPoint());
-    if (inside != Pressed_) {
-        Pressed_ = inside;
-        update();
-    }
-}
-
-void TComboDropButton::mouseReleaseEvent(QMouseEvent* Event) {
-    const bool click = Pressed_ && rect().contains(Event->position().toPoint());
-    Tracking_ = Pressed_ = false;
-    update();
-    if (click) emit Clicked();
-}
-
-void TComboDropButton::mouseDoubleClickEvent(QMouseEvent* Event) {
-    mousePressEvent(Event);
-}
-
-void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width) {
-    Edit.setTextMargins(0, 0, Width, 0);
-    Button.setGeometry(Edit.width() - Width, 0, Width, Edit.height());
-}
 
 TScriptureCombo::TScriptureCombo(QWidget* Parent)
     : TNavigatorEdit(Parent),
@@ -124,8 +74,46 @@ void TScriptureCombo::FrameChange() {
     Navigate();
 }
 
+bool TScriptureCombo::PickerKey(int Key) {
+    TDrillDownFrame& frame = *Picker_->Frame();
+    const bool keyCell = frame.KeyCellHot();
+    switch (Key) {
+        case Qt::Key_Up:
+            frame.MoveHotCell(TCellMove::cmUp);
+            return true;
+        case Qt::Key_Down:
+            frame.MoveHotCell(TCellMove::cmDown);
+            return true;
+        case Qt::Key_Left:
+            if (keyCell) frame.MoveHotCell(TCellMove::cmLeft);
+            return keyCell;
+        case Qt::Key_Right:
+            if (keyCell) frame.MoveHotCell(TCellMove::cmRight);
+            return keyCell;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return frame.ChooseHotCell();
+        case Qt::Key_Backspace:
+            if (keyCell) frame.BackUp();
+            return keyCell;
+        default:
+            return false;
+    }
+}
+
 void TScriptureCombo::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Escape && IsDropped()) CloseUp();
+    const bool altDown = Event->key() == Qt::Key_Down && (Event->modifiers() & Qt::AltModifier);
+    if (!IsDropped() && (Event->key() == Qt::Key_F4 || altDown)) {
+        DropDown();
+        Event->accept();
+        return;
+    }
+    if (IsDropped() && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        PickerKey(Event->key())) {
+        Event->accept();
+        return;
+    }
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
         if (IsDropped()) {
             const std::string text = Picker_->Frame()->Model().EnterText();
@@ -141,6 +129,12 @@ void TScriptureCombo::keyPressEvent(QKeyEvent* Event) {
 void TScriptureCombo::resizeEvent(QResizeEvent* Event) {
     QLineEdit::resizeEvent(Event);
     PlaceDropButton(*this, *Button_, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+void TScriptureCombo::focusOutEvent(QFocusEvent* Event) {
+    TNavigatorEdit::focusOutEvent(Event);
+    // Opening the picker takes the focus for the pop-up; any other loss closes it.
+    if (Event->reason() != Qt::PopupFocusReason) CloseUp();
 }
 
 void CloseScriptureDropDown(TScriptureCombo& Combo) {

@@ -1,6 +1,8 @@
 // The scripture navigator: a one-line edit for a reference with a drop button that opens the
 // "Select Scripture" picker. Choosing a verse puts the reference into the edit and fires
 // Navigate; Enter fires it with whatever was typed. The combo does not read the reference.
+// F4 or Alt+Down opens the picker. While it shows, Up and Down walk its grid (then Left and
+// Right too), Enter chooses the cell walked to and Backspace backs up; other keys edit the text.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -13,30 +15,6 @@
 namespace orinthe {
 
 class TDrillDownWindow;
-
-// The drop button at the right end of a navigator's edit, painted by the style.
-class TComboDropButton : public QWidget {
-    Q_OBJECT
-  public:
-    explicit TComboDropButton(QWidget* Parent);
-  signals:
-    void Clicked();
-
-  protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
-
-  private:
-    bool Tracking_ = false;
-    bool Pressed_ = false;
-};
-
-// Places Button over the right end of Edit at full height, Width wide, and keeps the text out
-// from under it.
-void PlaceDropButton(QLineEdit& Edit, QWidget& Button, int Width);
 
 class TScriptureCombo : public TNavigatorEdit {
     Q_OBJECT
@@ -60,9 +38,12 @@ class TScriptureCombo : public TNavigatorEdit {
   protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
 
   private:
     void FrameChange();
+    // A key for the picker's grid; true when it is taken.
+    bool PickerKey(int Key);
     void PlacePicker();
 
     TComboDropButton* Button_;

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "shell/Controls/ScriptureCombos.h"
 #include "shell/Controls/VirtualListBoxes.h"
 
 namespace orinthe {

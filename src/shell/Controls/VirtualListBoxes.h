@@ -28,6 +28,8 @@ class TVirtualListBox : public TComboPopup {
     void ShowItem(int32_t Index);
     int32_t ItemIndex() const { return View_.ItemIndex(); }
     int32_t TopIndex() const { return View_.TopIndex(); }
+    // True while a drag outside the rows steps the highlight.
+    bool AutoScrolling() const { return Timer_.isActive(); }
 
   signals:
     void Clicked();

@@ -46,6 +46,12 @@ class TContentServiceKinds {
         for (uint8_t kind : kinds)
             if (kind <= kMaxContentServiceKind) FBits |= static_cast<uint8_t>(1u << kind);
     }
+    // Bit n for kind n, as frames report their kinds.
+    static constexpr TContentServiceKinds FromBits(uint8_t bits) {
+        TContentServiceKinds kinds;
+        kinds.FBits = bits;
+        return kinds;
+    }
     // Kinds above 7 are never in a set.
     constexpr bool Has(uint8_t Kind) const {
         return Kind <= kMaxContentServiceKind && (FBits & (1u << Kind)) != 0;

@@ -117,6 +117,24 @@ int32_t TDrillDownModel::CellAt(int32_t X, int32_t Y) const {
     return i < static_cast<int64_t>(Cells_.size()) ? static_cast<int32_t>(i) : -1;
 }
 
+int32_t TDrillDownModel::MoveCell(int32_t From, TCellMove Move) const {
+    const auto n = static_cast<int32_t>(Cells_.size());
+    if (n == 0) return -1;
+    if (From < 0 || From >= n) return 0;
+    switch (Move) {
+        case TCellMove::cmUp:
+            return From > 0 ? From - 1 : From;
+        case TCellMove::cmDown:
+            return From < n - 1 ? From + 1 : From;
+        case TCellMove::cmLeft:
+            return From >= RowsPerColumn ? From - RowsPerColumn : From;
+        case TCellMove::cmRight:
+            return From / RowsPerColumn < Columns() - 1 ? std::min(From + RowsPerColumn, n - 1)
+                                                        : From;
+    }
+    return From;
+}
+
 bool TDrillDownModel::ChooseCell(int32_t Index) {
     if (Index < 0 || Index >= static_cast<int32_t>(Cells_.size())) return false;
     const int32_t book = VerseRefBook(Reference_);

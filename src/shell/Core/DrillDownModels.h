@@ -21,6 +21,9 @@ namespace orinthe {
 
 enum class TDrillDownState { dsBooks, dsChapters, dsVerses, dsComplete };
 
+// A step through the grid with the arrow keys.
+enum class TCellMove { cmUp, cmDown, cmLeft, cmRight };
+
 struct TDrillDownMetrics {
     // Width in pixels of a text in the picker's font.
     std::function<int32_t(const std::string&)> TextWidth;
@@ -59,6 +62,10 @@ class TDrillDownModel {
     TRect CellRect(int32_t Index) const;
     // The cell at (X, Y) of the box, -1 none.
     int32_t CellAt(int32_t X, int32_t Y) const;
+    // The cell a step from From leads to: up and down to the cell before or after it, left
+    // and right to the next column (the last cell of a shorter last column). A step off the
+    // grid stays; from no cell (-1) every step leads to the first one. -1 without cells.
+    int32_t MoveCell(int32_t From, TCellMove Move) const;
 
     // Acts on a cell: a book (by reading its text), a chapter or a verse. False when nothing
     // changed (no such cell, or a book text that names no book).

@@ -90,6 +90,30 @@ std::string VersionText() {
 
 }  // namespace
 
+// Rules ----------------------------------------------------------------------------------------
+
+std::string ResourceLibrary() {
+    return GetSwitchValue(kResourceSwitch, kDefaultResourceLibrary);
+}
+
+std::string ResourceLibraryPath() {
+    const std::string name = ResourceLibrary();
+    bool leaves = name.empty() || name.front() == '/';
+    for (const auto& part : fs::path(name)) leaves = leaves || part == "..";
+    if (leaves)
+        throw EInternalException("The resource folder \"" + name + "\" of the switch \"" +
+                                 kResourceSwitch +
+                                 "\" must be a folder below the program folder " +
+                                 GetProgramFolder() + ".");
+    return IncludeTrailingSlash(GetProgramFolder() + name);
+}
+
+bool CategoryHasBooks(const TLibraryManager& library, const std::string& category) {
+    TLibraryBookList books;
+    library.GetBooksInCategory(category, books);
+    return books.Count() > 0;
+}
+
 // TStartupSequencer ----------------------------------------------------------------------------
 
 void TStartupSequencer::Add(int32_t stage, const std::string& name, const std::string& line,
@@ -438,10 +462,8 @@ void TStartupStages::RegisterStage1() {
         auto settings = OpenProgramSettings();
         VerifyInstallID(*settings);
     });
-    const std::string resources = GetSwitchValue("r", "resources.dll");
-    const std::string toolbars =
-        resources.starts_with("/") ? resources : GetProgramFolder() + resources;
-    s.Add(1, "InitToolbarManager", "InitToolbarManager - " + toolbars, nullptr);
+    s.Add(1, "InitToolbarManager", "InitToolbarManager - " + GetProgramFolder() + ResourceLibrary(),
+          nullptr);
     s.Add(1, "InitHighlighting()", "InitHighlighting()", nullptr);
     s.Add(1, "HoldDesktopLoad", "", [this] { FLoadHold.Hold(); });
     s.Add(1, "InitDesktops()", "InitDesktops()", [this] {

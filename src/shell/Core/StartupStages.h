@@ -87,6 +87,31 @@ class TStartupSequencer {
 
 // Rules ----------------------------------------------------------------------------------------
 
+// The resource folder below the program folder that the switch "r" names.
+inline constexpr const char* kResourceSwitch = "r";
+inline constexpr const char* kDefaultResourceLibrary = "resources";
+// The value of the switch "r", default "resources".
+std::string ResourceLibrary();
+// The program folder followed by the resource folder, ending with "/". Raises
+// EInternalException for a name that leaves the program folder (empty, absolute, "..").
+std::string ResourceLibraryPath();
+
+// The category buttons of the main toolbar: row i is the button whose tag is i.
+struct TCategoryButton {
+    const char* Button;
+    const char* Category;
+};
+inline constexpr TCategoryButton kCategoryButtons[] = {
+    {"BibleBtn", "Bibles"},
+    {"CommentaryBtn", "Commentaries"},
+    {"DictionaryBtn", "Dictionaries & Encyclopedias"},
+    {"WordStudyBtn", "Word Studies"},
+    {"TopicsBtn", "Topics"},
+    {"MapsBtn", "Maps & Atlases"},
+};
+// Whether the library lists at least one installed book of the category.
+bool CategoryHasBooks(const TLibraryManager& library, const std::string& category);
+
 // The activity of a start-up action other than saShowDawnpage: "", "dd", "discuss", "brp".
 std::string StartupActionActivity(TStartupAction action);
 

@@ -18,6 +18,16 @@ TWindowBar::TWindowBar(QWidget* parent) : QWidget(parent) {
     setObjectName("WindowBar");
     setFixedHeight(kWindowBarHeight);
     setAutoFillBackground(true);
+    FWindowPopup = new QMenu(this);
+    FWindowPopup->setObjectName("WindowPopup");
+    QAction* close = FWindowPopup->addAction("Close");
+    close->setObjectName("CloseWindowAction");
+    // Shown for information; the frame window and the main window handle the key.
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    close->setShortcutContext(Qt::WidgetShortcut);
+    connect(close, &QAction::triggered, this, [this] {
+        if (TFrameWindow* w = PopupWindow()) w->Close();
+    });
 }
 
 TWindowBar::~TWindowBar() {
@@ -37,15 +47,9 @@ TWindowButton* TWindowBar::AddButton(TFrameWindow* window) {
         if (button->Window && OnActivateWindow) OnActivateWindow(button->Window);
     };
     b->OnRightClick = [this](TWindowButton* button, const QPoint& pos) {
+        // Not exec: the menu's own loop would run the posted free of this very button.
         FPopupButton = button;
-        QMenu menu;
-        QAction* close = menu.addAction("Close");
-        close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-        QPointer<TFrameWindow> w = button->Window;
-        connect(close, &QAction::triggered, this, [w] {
-            if (w) w->Close();
-        });
-        menu.exec(pos);
+        FWindowPopup->popup(pos);
     };
     window->CaptionEvent.Add(this, &TWindowBar::CaptionChanged);
     FButtons.push_back(b);

@@ -5,10 +5,13 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
+
+class QMenu;
 
 namespace orinthe {
 
@@ -30,7 +33,9 @@ class TWindowBar : public QWidget {
     void RemoveButton(TFrameWindow* window);
     void SelectButton(TFrameWindow* window, bool down);
     TWindowButton* FindButton(const TFrameWindow* window) const;
+    // The window of the button last right-clicked (none once it is gone).
     TFrameWindow* PopupWindow() const;
+    QMenu* WindowPopup() const { return FWindowPopup; }
     int ButtonCount() const { return static_cast<int>(FButtons.size()); }
     QSize sizeHint() const override;
 
@@ -42,7 +47,8 @@ class TWindowBar : public QWidget {
     void CaptionChanged(TFrameWindow* window);
     void LayoutButtons();
     std::vector<TWindowButton*> FButtons;
-    TWindowButton* FPopupButton = nullptr;
+    QPointer<TWindowButton> FPopupButton;
+    QMenu* FWindowPopup = nullptr;
 };
 
 }  // namespace orinthe

@@ -1,9 +1,11 @@
 #include "shell/Windowing/WindowManagers.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/DocumentDragging.h"
 #include "shell/Core/ShellMessages.h"
 #include "shell/Core/WindowGeometry.h"
 #include "shell/Windowing/FrameWindows.h"
@@ -23,6 +25,11 @@ struct TResetFlag {
 
 TWindowManager::TWindowManager(QWidget* parent) : QWidget(parent) {
     setObjectName("WindowManager");
+    setAcceptDrops(true);
+    connect(&TDocumentDrag::Current(), &TDocumentDrag::Began, this,
+            &TWindowManager::ShowDropTargets);
+    connect(&TDocumentDrag::Current(), &TDocumentDrag::Ended, this,
+            &TWindowManager::HideDropTargets);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
@@ -38,6 +45,25 @@ void TWindowManager::SetWindowBar(TWindowBar* bar) {
 }
 
 TFrameWindow* TWindowManager::OpenWindow(TContentFrame* frame) {
+    return OpenWindowWith([frame](TFrameWindow* w) { return w->AddFrame(frame); });
+}
+
+TFrameWindow* TWindowManager::MoveToNewWindow(TContentContainer& source, TContentFrame* frame) {
+    if (!source.Holds(frame)) return nullptr;
+    bool moved = false;
+    TFrameWindow* w = OpenWindowWith([&](TFrameWindow* win) {
+        moved = source.MoveFrameTo(frame, win->Container());
+        return moved;
+    });
+    // The source kept the frame: the empty window goes again.
+    if (!moved) {
+        w->CloseNow();
+        return nullptr;
+    }
+    return w;
+}
+
+TFrameWindow* TWindowManager::OpenWindowWith(const std::function<bool(TFrameWindow*)>& fill) {
     auto* w = new TFrameWindow(this);
     w->hide();
     w->WorkArea = [this] { return rect(); };
@@ -54,12 +80,12 @@ TFrameWindow* TWindowManager::OpenWindow(TContentFrame* frame) {
     w->OnStateChange = [this](TFrameWindow* win, TWindowState s) { ChangeWindowState(win, s); };
     w->OnUndock = [this](TFrameWindow* win, TContentFrame* f) {
         if (win->Container().FrameCount() < 2) return;  // nothing would be left behind
-        win->Container().TakeFrame(f);
-        OpenWindow(f);
+        MoveToNewWindow(win->Container(), f);
     };
     const bool arrange = FList.Open(w);
     w->show();
-    w->AddFrame(frame);
+    fill(w);
+    if (FDropTargetsShown) AddDropTarget(w);
     if (arrange && !FArranging) Arrange();
     if (FList.MaximisedMode) w->SetWindowState(TWindowState::wsMaximised);
     w->update();
@@ -155,6 +181,31 @@ void TWindowManager::CloseAllWindows() {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->Close();
 }
 
+bool TWindowManager::ActivateWhere(const TFrameTest& test) {
+    for (TFrameWindow* w : FList.Windows()) {
+        const int index = w->Container().IndexWhere(test);
+        if (index < 0) continue;
+        if (FList.State(w) == TWindowState::wsMinimised) {
+            BarClick(w);
+        } else {
+            w->SetActive(true);
+            BringWindowToFront(w);
+        }
+        w->Container().BringFrameToFront(index);
+        return true;
+    }
+    return false;
+}
+
+void TWindowManager::CloseWindowsWhere(const TFrameTest& test) {
+    std::vector<QPointer<TFrameWindow>> windows;
+    for (TFrameWindow* w : FList.Windows()) windows.emplace_back(w);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (TFrameWindow* w = it->data();
+            w && !w->IsClosing() && w->Container().IndexWhere(test) >= 0)
+            w->Close();
+}
+
 TFrameWindow* TWindowManager::FindWindowByBook(TBookID id) const {
     for (TFrameWindow* w : FList.Windows())
         if (w->Container().HasBook(id)) return w;
@@ -183,6 +234,77 @@ void TWindowManager::keyPressEvent(QKeyEvent* event) {
         if (Shell().MenuShortcut(key)) return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// Tab drags ------------------------------------------------------------------------------------
+
+void TWindowManager::AddDropTarget(TFrameWindow* window) {
+    QPointer<TFrameWindow> target(window);
+    auto decide = [target] {
+        TFrameWindow* w = target.data();
+        return w ? TDocumentDrag::Current().Decide(&w->Container(), w->IsClosing())
+                 : TTabDropAction::tdRefuse;
+    };
+    auto drop = [this, target](TTabDropAction, const QPoint&) {
+        QPointer<TContentContainer> source = TDocumentDrag::Current().Source();
+        QPointer<TContentFrame> frame = TDocumentDrag::Current().Frame();
+        TDocumentDrag::Current().SetDrop([this, target, source, frame] {
+            TFrameWindow* w = target.data();
+            TContentContainer* from = source.data();
+            if (!w || !from || !frame || w->IsClosing()) return;
+            if (from->MoveFrameTo(frame, w->Container())) {
+                w->SetActive(true);
+                BringWindowToFront(w);
+            }
+        });
+    };
+    FDropTargets.emplace_back(new TDropTarget(window, decide, drop));
+}
+
+void TWindowManager::ShowDropTargets() {
+    FDropTargetsShown = true;
+    for (TFrameWindow* w : FList.Windows()) AddDropTarget(w);
+}
+
+void TWindowManager::HideDropTargets() {
+    FDropTargetsShown = false;
+    for (const QPointer<TDropTarget>& t : FDropTargets) delete t.data();
+    FDropTargets.clear();
+}
+
+TTabDropAction TWindowManager::AnswerDrag(QDropEvent* event) {
+    // A drag that a window's drop target refused comes on to its parent, here: only the bare
+    // area opens a window.
+    const bool bare = childAt(event->position().toPoint()) == nullptr;
+    return AnswerTabDrag(event, [bare] {
+        return bare ? TDocumentDrag::Current().Decide(nullptr) : TTabDropAction::tdRefuse;
+    });
+}
+
+void TWindowManager::dragEnterEvent(QDragEnterEvent* event) {
+    AnswerDrag(event);
+}
+
+void TWindowManager::dragMoveEvent(QDragMoveEvent* event) {
+    AnswerDrag(event);
+}
+
+void TWindowManager::dropEvent(QDropEvent* event) {
+    if (AnswerDrag(event) != TTabDropAction::tdNewWindow) return;
+    QPointer<TContentContainer> source = TDocumentDrag::Current().Source();
+    QPointer<TContentFrame> frame = TDocumentDrag::Current().Frame();
+    const QPoint at = event->position().toPoint();
+    TDocumentDrag::Current().SetDrop([this, source, frame, at] {
+        if (!source || !frame) return;
+        TFrameWindow* w = MoveToNewWindow(*source, frame);
+        // Where it was dropped, unless the windows are tiled or maximised.
+        if (w && !FList.AutoArrange && !FList.MaximisedMode) {
+            const QRect r = ToQRect(ClampToWorkArea(
+                ToTRect(w->geometry()), ToTRect(QRect(at, w->size())), ToTRect(rect())));
+            w->setGeometry(r);
+            w->SetNormalBounds(r);
+        }
+    });
 }
 
 }  // namespace orinthe

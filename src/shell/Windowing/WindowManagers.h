@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
+#include "shell/Core/TabDrops.h"
 #include "shell/Core/WindowLists.h"
+#include "shell/Windowing/WindowBars.h"
 
 namespace orinthe {
 
+class TContentContainer;
 class TContentFrame;
+class TDropTarget;
 class TFrameWindow;
-class TWindowBar;
 
 class TWindowManager : public QWidget {
     Q_OBJECT
@@ -33,6 +36,9 @@ class TWindowManager : public QWidget {
     void SetWindowBar(TWindowBar* bar);
     TWindowBar* WindowBar() const { return FBar; }
     TFrameWindow* OpenWindow(TContentFrame* frame);
+    // A new window for a live frame of Source, which keeps it when the new window cannot take
+    // it (then no window is left open); null then.
+    TFrameWindow* MoveToNewWindow(TContentContainer& source, TContentFrame* frame);
     void BringWindowToFront(TFrameWindow* window);
     void WindowClosed(TFrameWindow* window);
     void ChangeWindowState(TFrameWindow* window, TWindowState state);
@@ -42,11 +48,34 @@ class TWindowManager : public QWidget {
     void SetAutoArrange(bool value);
     bool MaximisedMode() const { return FList.MaximisedMode; }
     void CloseAllWindows();
+    using TFrameTest = std::function<bool(const TContentFrame*)>;
+    // The first window (most recently active first) holding a frame of class C comes back when
+    // minimised (as a bar click would bring it), becomes active and shows that frame; false when
+    // no window holds one.
+    template <class C>
+    bool ActivateByClass() {
+        return ActivateWhere([](const TContentFrame* f) { return dynamic_cast<const C*>(f); });
+    }
+    // Closes, from the last window to the first, every window holding a frame of class C (each
+    // asks its frames first).
+    template <class C>
+    void CloseWindowsOfClass() {
+        CloseWindowsWhere([](const TContentFrame* f) { return dynamic_cast<const C*>(f); });
+    }
+    bool ActivateWhere(const TFrameTest& test);
+    void CloseWindowsWhere(const TFrameTest& test);
     TFrameWindow* FindWindowByBook(TBookID id) const;
     int GetWindowCount() const { return FList.Count(); }
     // Most recently active first.
     TFrameWindow* GetWindow(int index) const { return FList.Window(index); }
     void CollectFrames(std::vector<TContentFrame*>& list) const;
+    template <class C>
+    void CollectFramesOfClass(std::vector<TContentFrame*>& list) const {
+        std::vector<TContentFrame*> all;
+        CollectFrames(all);
+        for (TContentFrame* f : all)
+            if (dynamic_cast<C*>(f)) list.push_back(f);
+    }
     void SetRestoring(bool value) { FArranging = value; }
     int ArrangeCount() const { return FArrangeCount; }
     TWindowState StateOf(TFrameWindow* window) const { return FList.State(window); }
@@ -54,8 +83,20 @@ class TWindowManager : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The bare work area takes a tab drag for a new window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    TFrameWindow* OpenWindowWith(const std::function<bool(TFrameWindow*)>& fill);
+    // While a tab drag runs, each window has a drop target over it.
+    void ShowDropTargets();
+    void HideDropTargets();
+    void AddDropTarget(TFrameWindow* window);
+    TTabDropAction AnswerDrag(QDropEvent* event);
+    std::vector<QPointer<TDropTarget>> FDropTargets;
+    bool FDropTargetsShown = false;
     void Apply(const TWindowList<TFrameWindow*>::TChange& change);
     void ApplyStates();
     TWindowList<TFrameWindow*> FList;

@@ -1,0 +1,92 @@
+// How long a book frame takes from CreateFrame until its page shows: the King James Version of
+// the bundled sample library opened at John 3 through the book opener in a frame window, the
+// page loaded and moved to. The first open after start (the renderer process starts with it)
+// and later opens are reported apart, in milliseconds. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM names another; skipped when the library has not been made.
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/Books/FileOpeners.h"
+#include "engine/Library/LibraryBuilders.h"
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "reading/BookContentFrames.h"
+#include "reading/BookOpeners.h"
+#include "reading/BookWindows.h"
+#include "shell/Core/HistoryManagers.h"
+#include "ui/BrowserSchemes.h"
+#include "ui/BrowserView.h"
+
+#ifndef ORINTHE_SAMPLELIB_DIR
+#define ORINTHE_SAMPLELIB_DIR ""
+#endif
+
+namespace {
+
+class TFolders : public orinthe::IPathSupplier {
+  public:
+    explicit TFolders(std::string root) : FRoot(std::move(root)) {}
+    std::string GetPath(int32_t index) override {
+        static const char* const names[] = {"Library/", "Documents/", "Downloads/", "Documents/"};
+        return index >= 0 && index < 4 ? FRoot + names[index] : std::string();
+    }
+
+  private:
+    std::string FRoot;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace orinthe;
+    const char* env = std::getenv("ORINTHE_SAMPLELIB_DIR");
+    const std::string root = env && *env ? env : ORINTHE_SAMPLELIB_DIR;
+    if (root.empty() || !std::filesystem::exists(root + "/Library/kjv/kjv.mbp")) {
+        std::printf("no sample library; skipped\n");
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    InitBrowserEngine();
+    QApplication app(argc, argv);
+    CreateHistoryManager();
+    CreateFileManager();
+    TLibraryManager& library = CreateLibraryManager(std::make_shared<TFolders>(root + "/"));
+    TLibraryBuilderOptions options;
+    options.CacheFileName =
+        (std::filesystem::temp_directory_path() / "bench_frameopen.cache").string();
+    library.Rebuild(CreateLibraryBuilder(options).get(), true);
+    TLibraryBookPtr kjv;
+    for (const TLibraryBookPtr& book : library.Books())
+        if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;
+    if (!kjv) return 1;
+    const TParamLines params = VerseParams(kjv, MakeVerseRef(43, 3, 1));
+
+    TBookOpener opener;
+    std::vector<double> times;
+    for (int run = 0; run < 11; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<TContentFrame> frame = opener.CreateFrame(kjv, params);
+        auto* book = static_cast<TBookContentFrame*>(frame.get());
+        book->resize(900, 700);
+        book->show();
+        book->AfterShow();
+        while (!(book->DocumentComplete() && !book->Busy() && book->Browser()->IsReady()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> later(times.begin() + 1, times.end());
+    std::sort(later.begin(), later.end());
+    std::printf("CreateFrame to John 3 shown: first %.1f ms; later median %.1f ms, max %.1f ms\n",
+                times.front(), later[later.size() / 2], later.back());
+    FreeLibraryManager();
+    return 0;
+}

@@ -1,0 +1,476 @@
+#include "platform/ZipArchives.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace orinthe::platform {
+namespace {
+
+zip_t* Zip(void* p) {
+    return static_cast<zip_t*>(p);
+}
+
+std::string ErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+[[noreturn]] void RaiseArchive(const std::string& archive, const std::string& why) {
+    throw EZipError("The archive \"" + archive + "\" cannot be read: " + why + ".", archive);
+}
+
+std::string SystemText(int code) {
+    return std::generic_category().message(code);
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Removes a temporary file unless it was handed on.
+class TTempFile {
+  public:
+    explicit TTempFile(std::string name) : FName(std::move(name)) {}
+    ~TTempFile() {
+        if (!FName.empty()) ::unlink(FName.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+    const std::string& Name() const { return FName; }
+    void Release() { FName.clear(); }
+
+  private:
+    std::string FName;
+};
+
+// A member passed the byte limit of a read.
+class EZipLimitPassed : public EZipError {
+  public:
+    using EZipError::EZipError;
+};
+
+// The smallest valid archive: an end-of-directory record and nothing else (libzip writes no
+// file at all for an archive without members).
+constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
+
+}  // namespace
+
+TZipNameCheck CheckZipMemberName(std::string_view name) {
+    TZipNameCheck check;
+    if (name.empty()) {
+        check.Refused = TZipSkipReason::Empty;
+        return check;
+    }
+    if (name.front() == '/' || name.front() == '\\') {
+        check.Refused = TZipSkipReason::Absolute;
+        return check;
+    }
+    if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') {
+        check.Refused = TZipSkipReason::DriveLetter;
+        return check;
+    }
+    std::string path;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            check.Refused = TZipSkipReason::ParentFolder;
+            return check;
+        }
+        // A ":" would name a stream or a drive on the system the archive came from.
+        if (part.find(':') != std::string_view::npos) {
+            check.Refused = TZipSkipReason::DriveLetter;
+            return check;
+        }
+        if (!part.empty() && part != ".") {
+            if (!path.empty()) path += '/';
+            path += part;
+        }
+        start = end + 1;
+    }
+    check.Path = std::move(path);
+    return check;
+}
+
+// Reading -----------------------------------------------------------------------------------
+
+TZipReader::TZipReader(const std::string& fileName) : FFileName(fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) RaiseArchive(fileName, SystemText(errno));
+    if (!S_ISREG(st.st_mode)) RaiseArchive(fileName, "it is not a file");
+    int error = 0;
+    zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) RaiseArchive(fileName, ErrorText(error));
+    FArchive = archive;
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t s;
+        zip_stat_init(&s);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &s) != 0 ||
+            !(s.valid & ZIP_STAT_NAME)) {
+            std::string why = zip_strerror(archive);
+            zip_discard(archive);
+            FArchive = nullptr;
+            RaiseArchive(fileName, why);
+        }
+        TZipMember m;
+        m.Index = i;
+        m.Name = s.name;
+        m.Size = (s.valid & ZIP_STAT_SIZE) ? s.size : 0;
+        m.CompressedSize = (s.valid & ZIP_STAT_COMP_SIZE) ? s.comp_size : 0;
+        m.CRC = (s.valid & ZIP_STAT_CRC) ? s.crc : 0;
+        if ((s.valid & ZIP_STAT_MTIME) && s.mtime > 0)
+            m.Time = std::chrono::system_clock::from_time_t(s.mtime);
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        bool folder = !m.Name.empty() && (m.Name.back() == '/' || m.Name.back() == '\\');
+        m.Kind = folder ? TZipEntryKind::Folder : TZipEntryKind::File;
+        if (zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &opsys,
+                                             &attributes) == 0) {
+            if (opsys == ZIP_OPSYS_UNIX) {
+                mode_t mode = static_cast<mode_t>(attributes >> 16);
+                if (S_ISLNK(mode))
+                    m.Kind = TZipEntryKind::Link;
+                else if (S_ISDIR(mode))
+                    m.Kind = TZipEntryKind::Folder;
+                else if ((mode & S_IFMT) != 0 && !S_ISREG(mode))
+                    m.Kind = TZipEntryKind::Other;
+            } else if (attributes & 0x10) {  // the DOS folder attribute
+                m.Kind = TZipEntryKind::Folder;
+            }
+        }
+        FMembers.push_back(std::move(m));
+    }
+}
+
+TZipReader::~TZipReader() {
+    if (FArchive) zip_discard(Zip(FArchive));
+}
+
+int64_t TZipReader::IndexOf(std::string_view name, bool noCase) const {
+    for (const auto& m : FMembers) {
+        if (m.Name.size() != name.size()) continue;
+        bool same = noCase ? ::strncasecmp(m.Name.data(), name.data(), name.size()) == 0
+                           : m.Name == name;
+        if (same) return m.Index;
+    }
+    return -1;
+}
+
+std::string TZipReader::ReadMember(int64_t index, uint64_t limit) const {
+    std::string data;
+    ReadMemberTo(index, limit, [&](const char* p, size_t n) { data.append(p, n); });
+    return data;
+}
+
+uint64_t TZipReader::Read(int64_t index, uint64_t limit, void* context,
+                          void (*write)(void*, const char*, size_t)) const {
+    if (index < 0 || index >= static_cast<int64_t>(FMembers.size()))
+        throw EZipError("The archive \"" + FFileName + "\" has no member " +
+                            std::to_string(index) + ".",
+                        FFileName);
+    const TZipMember& member = FMembers[static_cast<size_t>(index)];
+    auto fail = [&](const std::string& why) -> void {
+        throw EZipError("The member \"" + member.Name + "\" of the archive \"" + FFileName +
+                            "\" is damaged: " + why + ".",
+                        FFileName);
+    };
+    zip_file_t* file = zip_fopen_index(Zip(FArchive), static_cast<zip_uint64_t>(index), 0);
+    if (!file) fail(zip_strerror(Zip(FArchive)));
+    struct TClose {
+        zip_file_t* f;
+        ~TClose() { zip_fclose(f); }
+    } closer{file};
+    char buffer[65536];
+    uint64_t total = 0;
+    for (;;) {
+        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) fail(zip_file_strerror(file));
+        if (n == 0) break;
+        total += static_cast<uint64_t>(n);
+        if (total > limit)
+            throw EZipLimitPassed("Unpacking \"" + member.Name + "\" from the archive \"" + FFileName +
+                                "\" passes the limit of " + std::to_string(limit) + " bytes.",
+                            FFileName);
+        write(context, buffer, static_cast<size_t>(n));
+    }
+    if (total != member.Size) fail("it holds another length than its directory entry says");
+    return total;
+}
+
+// Extraction --------------------------------------------------------------------------------
+
+namespace {
+
+// Makes the folders of a relative path below root, refusing to pass through a link or a file.
+// False when a part of the way is a link (the member is skipped).
+bool MakeFolders(const std::string& root, const std::string& relative,
+                 std::vector<std::string>& made, const std::string& archive) {
+    std::string path = root;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        path += relative.substr(start, end - start);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) return false;
+            if (!S_ISDIR(st.st_mode))
+                throw EZipError("The archive \"" + archive + "\" cannot be unpacked: \"" + path +
+                                    "\" is a file where a folder belongs.",
+                                archive);
+        } else if (::mkdir(path.c_str(), 0755) == 0) {
+            made.push_back(path);
+        } else {
+            throw EZipError("The archive \"" + archive + "\" cannot be unpacked: the folder \"" +
+                                path + "\" cannot be created. " + SystemText(errno),
+                            archive);
+        }
+        path += '/';
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
+                              uint64_t limit) {
+    TZipReader reader(zipFile);
+    std::string root = targetFolder;
+    if (root.empty()) throw EZipError("No folder to unpack \"" + zipFile + "\" into.", zipFile);
+    if (root.back() != '/') root += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (ec || !FolderExists(root))
+        throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: the folder \"" +
+                            root + "\" cannot be created.",
+                        zipFile);
+
+    TZipExtraction result;
+    std::vector<std::string> madeFolders;
+    uint64_t written = 0;
+    try {
+        for (const auto& member : reader.Members()) {
+            TZipNameCheck check = CheckZipMemberName(member.Name);
+            if (check.Refused) {
+                result.Skipped.push_back({member.Name, *check.Refused});
+                continue;
+            }
+            if (member.Kind == TZipEntryKind::Link || member.Kind == TZipEntryKind::Other) {
+                result.Skipped.push_back({member.Name, member.Kind == TZipEntryKind::Link
+                                                           ? TZipSkipReason::Link
+                                                           : TZipSkipReason::Special});
+                continue;
+            }
+            if (member.Kind == TZipEntryKind::Folder || check.Path.empty()) {
+                if (!check.Path.empty() && !MakeFolders(root, check.Path, madeFolders, zipFile))
+                    result.Skipped.push_back({member.Name, TZipSkipReason::Link});
+                continue;
+            }
+            size_t slash = check.Path.rfind('/');
+            std::string folder = slash == std::string::npos ? "" : check.Path.substr(0, slash);
+            if (!MakeFolders(root, folder, madeFolders, zipFile)) {
+                result.Skipped.push_back({member.Name, TZipSkipReason::Link});
+                continue;
+            }
+            std::string target = root + check.Path;
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: \"" +
+                                    target + "\" is a folder.",
+                                zipFile);
+            TTempFile temp(CreateTempFile(FolderOf(target), ".unzip-"));
+            int fd = ::open(temp.Name().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0)
+                throw EZipError("The file \"" + target + "\" cannot be written. " +
+                                    SystemText(errno),
+                                zipFile);
+            try {
+                written += reader.ReadMemberTo(
+                    member.Index, limit - written, [&](const char* p, size_t n) {
+                        if (!WriteAll(fd, p, n))
+                            throw EZipError("The file \"" + target + "\" cannot be written. " +
+                                                SystemText(errno),
+                                            zipFile);
+                    });
+            } catch (const EZipLimitPassed&) {
+                ::close(fd);
+                throw EZipError("The archive \"" + zipFile +
+                                        "\" unpacks to more than the limit of " +
+                                        std::to_string(limit) + " bytes.",
+                                    zipFile);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+            if (::close(fd) != 0)
+                throw EZipError("The file \"" + target + "\" cannot be written. " +
+                                    SystemText(errno),
+                                zipFile);
+            ::chmod(temp.Name().c_str(), 0644);
+            if (member.Time) {
+                try {
+                    SetFileDate(temp.Name(), *member.Time);
+                } catch (const EFileError&) {
+                    // The date is a nicety; the content is what counts.
+                }
+            }
+            if (::rename(temp.Name().c_str(), target.c_str()) != 0)
+                throw EZipError("The file \"" + target + "\" cannot be written. " +
+                                    SystemText(errno),
+                                zipFile);
+            temp.Release();
+            bool known = false;
+            for (const auto& w : result.Written) known = known || w == check.Path;
+            if (!known) result.Written.push_back(check.Path);
+        }
+    } catch (const EFileError& e) {
+        for (const auto& w : result.Written) ::unlink((root + w).c_str());
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
+        throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: " + e.what(),
+                        zipFile);
+    } catch (...) {
+        for (const auto& w : result.Written) ::unlink((root + w).c_str());
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
+        throw;
+    }
+    return result;
+}
+
+// Writing -----------------------------------------------------------------------------------
+
+TZipWriter::TZipWriter(const std::string& fileName) : FFileName(fileName) {
+    std::string folder = FolderOf(fileName);
+    std::string base = fileName.substr(folder.size());
+    try {
+        FTempName = CreateTempFile(folder, "." + base + ".tmp-");
+    } catch (const EFileError& e) {
+        throw EZipError("The archive \"" + fileName + "\" cannot be written: " + e.what(),
+                        fileName);
+    }
+    // libzip wants to make the file itself.
+    ::unlink(FTempName.c_str());
+    int error = 0;
+    zip_t* archive = zip_open(FTempName.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+    if (!archive)
+        throw EZipError("The archive \"" + fileName + "\" cannot be written: " +
+                            ErrorText(error) + ".",
+                        fileName);
+    FArchive = archive;
+}
+
+TZipWriter::~TZipWriter() {
+    Discard();
+}
+
+void TZipWriter::Discard() {
+    if (FArchive) zip_discard(Zip(FArchive));
+    FArchive = nullptr;
+    if (!FTempName.empty()) ::unlink(FTempName.c_str());
+    FTempName.clear();
+}
+
+void TZipWriter::AddBytes(const std::string& name, std::string data,
+                          std::optional<TFileTime> time) {
+    if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
+    FBuffers.push_back(std::make_unique<std::string>(std::move(data)));
+    const std::string& bytes = *FBuffers.back();
+    zip_source_t* source = zip_source_buffer(Zip(FArchive), bytes.data(), bytes.size(), 0);
+    zip_int64_t index = source ? zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
+    if (index < 0) {
+        if (source) zip_source_free(source);
+        throw EZipError("\"" + name + "\" cannot be added to the archive \"" + FFileName +
+                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                        FFileName);
+    }
+    std::time_t when = std::chrono::system_clock::to_time_t(
+        time ? *time : std::chrono::system_clock::now());
+    zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index), when, 0);
+    ++FCount;
+}
+
+void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile) {
+    if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
+    auto date = FileDate(sourceFile);
+    if (!FileExists(sourceFile) || !date)
+        throw EZipError("\"" + sourceFile + "\" cannot be added to the archive \"" + FFileName +
+                            "\": there is no such file.",
+                        FFileName);
+    // The file is read when the archive is written, so large books never sit in memory.
+    zip_source_t* source = zip_source_file(Zip(FArchive), sourceFile.c_str(), 0, -1);
+    zip_int64_t index = source ? zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
+    if (index < 0) {
+        if (source) zip_source_free(source);
+        throw EZipError("\"" + sourceFile + "\" cannot be added to the archive \"" + FFileName +
+                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                        FFileName);
+    }
+    zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index),
+                       std::chrono::system_clock::to_time_t(*date), 0);
+    ++FCount;
+}
+
+void TZipWriter::AddFolder(const std::string& name) {
+    if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
+    if (zip_dir_add(Zip(FArchive), name.c_str(), 0) < 0)
+        throw EZipError("\"" + name + "\" cannot be added to the archive \"" + FFileName +
+                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                        FFileName);
+    ++FCount;
+}
+
+void TZipWriter::Commit() {
+    if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
+    if (FCount == 0) {
+        zip_discard(Zip(FArchive));
+        FArchive = nullptr;
+        int fd = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0 && WriteAll(fd, kEmptyArchive, sizeof kEmptyArchive);
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (!ok) {
+            int code = errno;
+            Discard();
+            throw EZipError("The archive \"" + FFileName + "\" cannot be written. " +
+                                SystemText(code),
+                            FFileName);
+        }
+    } else if (zip_close(Zip(FArchive)) != 0) {
+        std::string why = zip_strerror(Zip(FArchive));
+        Discard();
+        throw EZipError("The archive \"" + FFileName + "\" cannot be written: " + why + ".",
+                        FFileName);
+    }
+    FArchive = nullptr;
+    FBuffers.clear();
+    ::chmod(FTempName.c_str(), 0644);
+    if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
+        int code = errno;
+        Discard();
+        throw EZipError("The archive \"" + FFileName + "\" cannot be written. " +
+                            SystemText(code),
+                        FFileName);
+    }
+    FTempName.clear();
+}
+
+}  // namespace orinthe::platform

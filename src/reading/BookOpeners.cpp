@@ -1,0 +1,46 @@
+#include "reading/BookOpeners.h"
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Logs/AppLogs.h"
+#include "reading/BookContentFrames.h"
+
+namespace orinthe {
+
+TBookOpener::TBookOpener() {
+    const auto plain = [] { return std::make_unique<TBookContentFrame>(); };
+    for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkBible, TFrameKind::fkCommentary,
+                            TFrameKind::fkWordBook, TFrameKind::fkDatedBook, TFrameKind::fkAtlas,
+                            TFrameKind::fkCrossReference, TFrameKind::fkLiterature})
+        FFactories[kind] = plain;
+}
+
+void TBookOpener::SetFactory(TFrameKind kind, TFactory factory) {
+    FFactories[kind] = std::move(factory);
+}
+
+std::unique_ptr<TContentFrame> TBookOpener::CreateFrame(const TLibraryBookPtr& book,
+                                                        const TParamLines& params) {
+    if (!book) throw EInternalException("CreateFrame needs a library book (BookOpeners)");
+    const TFrameChoice choice = ChooseFrame(*book);
+    auto it = FFactories.find(choice.Kind);
+    if (choice.Kind == TFrameKind::fkNone) return nullptr;
+    if (it == FFactories.end() || !it->second) {
+        AddAppLog("Opening " + book->Title + ": the " + FrameKindName(choice.Kind) +
+                  " view is not available");
+        return nullptr;
+    }
+    std::unique_ptr<TContentFrame> frame = it->second();
+    if (!frame) return nullptr;
+    frame->AssignParams(&params);
+    if (choice.Load != TFrameLoad::flNone) {
+        // Kinds whose own frames come later are plain book frames, loaded as books.
+        auto* bookFrame = dynamic_cast<TBookContentFrame*>(frame.get());
+        if (!bookFrame)
+            throw EInternalException("The " + FrameKindName(choice.Kind) +
+                                     " frame loads no book (BookOpeners)");
+        bookFrame->LoadBook(book);
+    }
+    return frame;
+}
+
+}  // namespace orinthe

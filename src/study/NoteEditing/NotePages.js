@@ -1,0 +1,157 @@
+// The note operations of a note page, a module of the browser bridge (NoteEditors.h lists the
+// calls and what they answer). Keys are unsigned decimal texts. A note is found only by its own
+// anchor: the first element of a "note" division that is a child of the body, or, in the
+// earlier layout, an anchor that is itself a child of the body, followed by its title (a TABLE
+// or DIV) and its text DIV. Anchors inside note texts never count.
+(function () {
+  'use strict';
+  var orinthe = window.__orinthe;
+  if (!orinthe || !orinthe.extend) return;
+
+  var MAX_KEY = 4294967295;
+  function keyOf(text) {
+    text = String(text === undefined || text === null ? '' : text);
+    if (!/^(0|[1-9][0-9]{0,9})$/.test(text)) return null;
+    var n = Number(text);
+    return n <= MAX_KEY ? n : null;
+  }
+  function isTag(el, tag) { return !!el && el.nodeType === 1 && el.tagName === tag; }
+  function anchorKey(a) {
+    var k = keyOf(a.getAttribute('id'));
+    return k !== null ? k : keyOf(a.getAttribute('name'));
+  }
+
+  // The notes of the body in document order: key, anchor, the element the note starts with,
+  // title and text (null when an earlier-layout note is incomplete).
+  function notes() {
+    var out = [];
+    if (!document.body) return out;
+    for (var el = document.body.firstElementChild; el; el = el.nextElementSibling) {
+      var a = null, layout = '';
+      if (isTag(el, 'DIV') && el.classList.contains('note') && isTag(el.firstElementChild, 'A')) {
+        a = el.firstElementChild;
+        layout = 'note';
+      } else if (isTag(el, 'A')) {
+        a = el;
+        layout = 'body';
+      }
+      var key = a ? anchorKey(a) : null;
+      if (key === null) continue;
+      var title = a.nextElementSibling, text = title ? title.nextElementSibling : null;
+      if (layout === 'body' &&
+          !((isTag(title, 'DIV') || isTag(title, 'TABLE')) && isTag(text, 'DIV'))) {
+        title = null;
+        text = null;
+      }
+      out.push({ key: key, anchor: a, start: el, layout: layout, title: title, text: text });
+    }
+    return out;
+  }
+  function findNote(key) {
+    var all = notes();
+    for (var i = 0; i < all.length; i++) if (all[i].key === key) return all[i];
+    return null;
+  }
+  // A text without letters can still hold what the user put there: pictures, tables, rules.
+  function isEmpty(text) {
+    if (!text) return true;
+    if ((text.textContent || '').trim() !== '') return false;
+    return !text.querySelector('img,table,hr,object,embed,video,audio,svg,canvas');
+  }
+  function shade(note, on) {
+    var title = note.title || note.anchor.nextElementSibling;
+    if (!title || !title.style) return;
+    title.style.backgroundColor = on ? 'black' : '';
+    if (!title.getAttribute('style')) title.removeAttribute('style');
+  }
+  function newNote(html) {
+    var t = document.createElement('template');
+    t.innerHTML = html;
+    return t.content.firstElementChild;
+  }
+
+  orinthe.extend({
+    noteShow: function (keyText, html) {
+      var key = keyOf(keyText);
+      if (key === null || !document.body) return false;
+      var note = findNote(key), created = false;
+      if (!note) {
+        // A "note" division that lost its anchor (a hand-edited file) is shown as it is.
+        var lost = document.getElementById('note' + key);
+        if (lost && lost.parentElement === document.body) {
+          lost.scrollIntoView(true);
+          return false;
+        }
+        var div = newNote(html);
+        if (!div) return false;
+        var all = notes(), before = null;
+        for (var i = 0; i < all.length && !before; i++) if (all[i].key > key) before = all[i].start;
+        document.body.insertBefore(div, before);
+        created = true;
+        note = findNote(key);
+        if (!note) return created;
+      }
+      note.start.scrollIntoView(true);
+      shade(note, true);
+      return created;
+    },
+    noteCommit: function (keyText, keep) {
+      var key = keyOf(keyText), removed = 0;
+      if (key === null) return 0;
+      var all = notes().filter(function (n) { return n.key === key; }).reverse();
+      all.forEach(function (n) {
+        if (!n.text) return;
+        if (keep && !isEmpty(n.text)) {
+          shade(n, false);
+          return;
+        }
+        if (n.layout === 'note') {
+          n.start.remove();
+        } else {
+          n.text.remove();
+          n.title.remove();
+          n.anchor.remove();
+        }
+        removed++;
+      });
+      return removed;
+    },
+    noteHasNote: function (keyText) {
+      var key = keyOf(keyText), note = key === null ? null : findNote(key);
+      return !!note && !isEmpty(note.text);
+    },
+    // The document as it is saved: without the markup the view put at the start of the head
+    // when it loaded the page (its charset declaration and the content policy).
+    noteDocument: function (policy) {
+      var root = document.documentElement.cloneNode(true);
+      var head = root.querySelector('head');
+      if (head) {
+        Array.prototype.slice.call(head.children).forEach(function (el) {
+          if (isTag(el, 'META') &&
+              String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
+              el.getAttribute('content') === policy)
+            el.remove();
+        });
+        var first = head.firstElementChild;
+        if (isTag(first, 'META') && first.hasAttribute('charset')) first.remove();
+      }
+      var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
+      return doctype + root.outerHTML;
+    },
+  });
+
+  // The note whose own elements hold a clicked link: its "note" division, or the title of an
+  // earlier-layout note.
+  orinthe.addLinkContext(function (a) {
+    var top = a;
+    while (top && top.parentElement !== document.body) top = top.parentElement;
+    if (!top) return {};
+    var all = notes();
+    for (var i = 0; i < all.length; i++) {
+      var n = all[i];
+      if ((n.layout === 'note' && n.start === top) || (n.layout === 'body' && n.title === top))
+        return { noteKey: String(n.key) };
+    }
+    return {};
+  });
+})();

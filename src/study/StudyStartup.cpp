@@ -1,0 +1,39 @@
+#include "study/StudyStartup.h"
+
+#include "reading/Core/BookMarks.h"
+#include "reading/Core/NoteManagers.h"
+#include "shell/Core/DesktopHooks.h"
+#include "shell/Core/StartupStages.h"
+#include "study/Notes/BibleNoteManagers.h"
+#include "study/Notes/StdNoteManagers.h"
+
+namespace orinthe {
+
+namespace {
+constexpr const char* kBookmarkListsHandler = "bookmark lists";
+}  // namespace
+
+void ProvideStudySteps(TStartupSequencer& sequencer) {
+    sequencer.Provide(kBookmarksStep, [] { InitBookmarks(); });
+}
+
+void InitBookmarks() {
+    CreateBookmarkManager(CurrentDesktopSettings());
+    // The registry lives as long as the program; its kinds go in once.
+    static const bool registered = [] {
+        RegisterNoteManagerClass(TBibleNoteManager::Class());
+        RegisterNoteManagerClass(TStdNoteManager::Class());
+        return true;
+    }();
+    (void)registered;
+    AddDesktopLoadingHandler(kBookmarkListsHandler, [] {
+        if (TBookmarkManager* manager = BookmarkManager()) manager->Clear();
+    });
+}
+
+void FreeBookmarks() {
+    RemoveDesktopLoadingHandler(kBookmarkListsHandler);
+    FreeBookmarkManager();
+}
+
+}  // namespace orinthe

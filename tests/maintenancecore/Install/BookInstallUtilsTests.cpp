@@ -1,0 +1,265 @@
+#include "maintenance/Install/BookInstallUtils.h"
+
+#include <gtest/gtest.h>
+
+#include "maintenancecore/Install/InstallFixture.h"
+#include "platform/ZipArchives.h"
+
+namespace orinthe {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TZipFixtureEntry;
+using E = TZipFixtureEntry;
+
+using BookInstallUtilsTest = test::InstallFixture;
+
+TEST(BookInstallUtils, LibraryPathIsReadAndChecked) {
+    struct TCase {
+        const char* ini;
+        const char* path;
+    } cases[] = {
+        {"LibraryPath=Bibles\\KJV", "Bibles/KJV"},
+        {"[Install]\r\nlibrarypath = Bibles/KJV/ \r\n", "Bibles/KJV"},
+        {"Other=1\nLibraryPath=XRefs", "XRefs"},
+        {"LibraryPath=", ""},
+        {"LibraryPath=..\\..\\etc", ""},
+        {"LibraryPath=a\\..\\b", ""},
+        {"LibraryPath=/abs", ""},
+        {"LibraryPath=\\abs", ""},
+        {"LibraryPath=C:\\Books", ""},
+        {"NoPath=1", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadLibraryPath(c.ini), c.path) << c.ini;
+}
+
+TEST_F(BookInstallUtilsTest, PackagesInstallByTheirPropertyMember) {
+    struct TCase {
+        const char* title;
+        std::string libraryPath;
+        std::vector<TZipFixtureEntry> members;
+        std::map<std::string, std::string> installed;  // below the library folder
+        std::string closed;                             // the tabs closed: the book's identifier
+    } cases[] = {
+        {"a cross-reference book without an identifier",
+         "XRefs\\HCSB",
+         {{"hcsb.mxp", "title=HCSB XRefs\r\npubnum=0\r\nbooknum=0\r\n"}, {"hcsb.dat", "d"}},
+         {{"XRefs/HCSB/hcsb.mxp", "title=HCSB XRefs\r\npubnum=0\r\nbooknum=0\r\n"},
+          {"XRefs/HCSB/hcsb.dat", "d"}},
+         "close 0-895"},
+        {"an upper-case extension and a sub-folder member",
+         "Bibles/Twelve",
+         {{"maps/12-345.map", "m"}, {"12-345.MBP", test::MbpText(12, 345)}},
+         {{"Bibles/Twelve/maps/12-345.map", "m"},
+          {"Bibles/Twelve/12-345.MBP", test::MbpText(12, 345)}},
+         "close 12-345"},
+        {"hostile members are skipped",
+         "Bibles/Twelve",
+         {{"12-345.mbp", test::MbpText(12, 345)},
+          {"../../evil.txt", "x"},
+          {"..\\..\\evil.txt", "x"},
+          {"/abs.txt", "x"},
+          {"C:\\x.txt", "x"},
+          {"link", "../../outside", E::Link}},
+         {{"Bibles/Twelve/12-345.mbp", test::MbpText(12, 345)}},
+         "close 12-345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(Dir.Path() / "library");
+        LibraryManager()->Books().Clear();
+        Host.Calls.clear();
+        InstallBook(0, 895, "Old");
+        InstallBook(12, 345, "Old");
+        Dir.Write("outside/keep.txt", "keep");
+        const std::string zip = Dir.Folder() + "package.zip";
+        test::WritePackage(zip, c.libraryPath, c.members);
+
+        EXPECT_TRUE(InstallDownloadedBook(zip, Host));
+
+        auto installed = c.installed;
+        for (const auto& [path, content] : Files("library/Old")) installed["Old/" + path] = content;
+        installed["Bibles/Twelve/install.ini"] = "LibraryPath=" + c.libraryPath + "\r\n";
+        if (c.libraryPath != "Bibles/Twelve") {
+            installed.erase("Bibles/Twelve/install.ini");
+            installed["XRefs/HCSB/install.ini"] = "LibraryPath=" + c.libraryPath + "\r\n";
+        }
+        EXPECT_EQ(Files("library"), installed);
+        EXPECT_EQ(Files("outside"), (std::map<std::string, std::string>{{"keep.txt", "keep"}}));
+        EXPECT_FALSE(fs::exists(zip));
+        EXPECT_EQ(Host.Calls, (std::vector<std::string>{c.closed, "busy Installing book...", "idle"}));
+        EXPECT_TRUE(Prompter.Prompts.empty());
+    }
+}
+
+// A package that cannot be used or installed says so and changes nothing: the zip stays, and so
+// does the installed copy.
+TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
+    const std::string good = test::MbpText(12, 345);
+    struct TCase {
+        const char* title;
+        std::function<void(const std::string& zip)> make;
+        const char* message;
+        uint64_t limit = kPackageByteLimit;
+    } cases[] = {
+        {"no install.ini",
+         [&](const std::string& zip) { test::WriteZipFixture(zip, {{"12-345.mbp", good}}); },
+         "Please contact tech support"},
+        {"a library path leaving the library",
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "..\\..\\elsewhere", {{"12-345.mbp", good}});
+         },
+         "Please contact tech support"},
+        {"no property member",
+         [&](const std::string& zip) { test::WritePackage(zip, "Bibles/Old", {{"x.dat", "d"}}); },
+         "names no valid book"},
+        {"a damaged property member",
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", "<bookproperties"}});
+         },
+         "names no valid book"},
+        {"a CRC error",
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "Bibles/Old",
+                                {{"12-345.mbp", good}, {"12-345.dat", "NEW-BOOK-TEXT", E::File, true}});
+             test::FlipByteOf(zip, "NEW-BOOK-TEXT");
+         },
+         "CRC error"},
+        {"a truncated archive",
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "Bibles/Old",
+                                {{"12-345.mbp", good}, {"12-345.dat", std::string(9000, 'n'), E::File, true}});
+             test::CutFile(zip, 5000);
+         },
+         "cannot be read"},
+        {"a zip bomb past the limit",
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "Bibles/Old",
+                                {{"12-345.mbp", good}, {"12-345.dat", std::string(1 << 20, 'b')}});
+         },
+         "more than the limit",
+         64 * 1024},
+        {"a read-only installed file",
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "Bibles/Old",
+                                {{"a-new-file.dat", "n"}, {"12-345.mbp", good}, {"12-345.dat", "new"}});
+             platform::SetReadOnlyFlag(Dir.Folder() + "library/Bibles/Old/12-345.dat", true);
+         },
+         "read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(Dir.Path() / "library");
+        LibraryManager()->Books().Clear();
+        Prompter.Prompts.clear();
+        InstallBook(12, 345, "Bibles/Old");
+        const std::string zip = Dir.Folder() + "package.zip";
+        c.make(zip);
+        const std::string zipBytes = platform::ReadWholeFile(zip);
+        auto before = Files("library");
+
+        EXPECT_FALSE(InstallDownloadedBook(zip, Host, c.limit));
+
+        ASSERT_EQ(Prompter.Prompts.size(), 1u);
+        EXPECT_NE(Prompter.Prompts[0].Text.find(zip), std::string::npos);
+        EXPECT_NE(Prompter.Prompts[0].Text.find(c.message), std::string::npos)
+            << Prompter.Prompts[0].Text;
+        EXPECT_EQ(platform::ReadWholeFile(zip), zipBytes);
+        EXPECT_EQ(Files("library"), before);
+        platform::SetReadOnlyFlag(Dir.Folder() + "library/Bibles/Old/12-345.dat", false);
+    }
+}
+
+TEST_F(BookInstallUtilsTest, ABookWithUserFilesIsBackedUpBeforeItIsReplaced) {
+    struct TCase {
+        const char* title;
+        const char* userFile;  // below the desktops folder; empty for none
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"notes in a desktop", "Default/12-345.html",
+         {"reminder replace", "close 12-345", "busy Installing book...", "idle"}},
+        {"highlights in a nested desktop", "Study/sub/12-345.hlt",
+         {"reminder replace", "close 12-345", "busy Installing book...", "idle"}},
+        {"no user file", "", {"close 12-345", "busy Installing book...", "idle"}},
+        {"another book's notes", "Default/12-3456.html",
+         {"close 12-345", "busy Installing book...", "idle"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(Dir.Path() / "library");
+        fs::remove_all(Dir.Path() / "user");
+        LibraryManager()->Books().Clear();
+        Host.Calls.clear();
+        InstallBook(12, 345, "Bibles/Old");
+        if (*c.userFile) Dir.Write(std::string("user/Desktops/") + c.userFile, "mine");
+        const std::string zip = Dir.Folder() + "package.zip";
+        test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "new"}});
+
+        EXPECT_TRUE(InstallDownloadedBook(zip, Host));
+
+        EXPECT_EQ(Host.Calls, c.calls);
+        EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "new");
+        const bool backedUp = c.calls.front() == "reminder replace";
+        const std::string backup = Dir.Folder() + "library/Bibles/Old/12-345_backup.zip";
+        ASSERT_EQ(fs::exists(backup), backedUp);
+        if (backedUp) {
+            platform::ExtractArchive(backup, Dir.Folder() + "b", 1 << 20);
+            platform::ExtractArchive(Dir.Folder() + "b/bookfiles.zip", Dir.Folder() + "b/book", 1 << 20);
+            EXPECT_EQ(Dir.Read("b/book/12-345.dat"), "old text");
+            fs::remove_all(Dir.Path() / "b");
+        }
+    }
+}
+
+// Yes to the cancel question stops the installation: the old book stays, without a reminder.
+TEST_F(BookInstallUtilsTest, ACancelledBackupStopsTheInstallation) {
+    class TCancelled : public TSilentBackupProgress {
+      public:
+        bool CancelRequested() override { return true; }
+    } cancelled;
+    Host.Progress = &cancelled;
+    Prompter.Answers = {TPromptAnswer::paYes};
+    InstallBook(12, 345, "Bibles/Old");
+    Dir.Write("user/Desktops/Default/12-345.bkm", "mine");
+    const std::string zip = Dir.Folder() + "package.zip";
+    test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "new"}});
+    auto before = Files("library");
+
+    EXPECT_FALSE(InstallDownloadedBook(zip, Host));
+
+    EXPECT_TRUE(Host.Calls.empty());
+    EXPECT_EQ(Files("library"), before);
+    EXPECT_TRUE(fs::exists(zip));
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, kCancelInstallQuestion);
+}
+
+TEST_F(BookInstallUtilsTest, AFolderInstallCopiesNewerFilesAndFailsOnAnyFailedCopy) {
+    using Clock = std::chrono::system_clock;
+    const auto old = Clock::now() - std::chrono::hours(48);
+    InstallBook(12, 345, "Bibles/Old");
+    platform::SetFileDate(Dir.Folder() + "library/Bibles/Old/12-345.dat", old);
+    Dir.Write("disc/12-345.dat", "disc text");
+    Dir.Write("disc/maps/m.map", "map");
+    platform::SetFileDate(Dir.Write("disc/12-345.mbp", "older on disc"), old - std::chrono::hours(1));
+    const std::string target = Dir.Folder() + "library/Bibles/Old";
+
+    EXPECT_TRUE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
+    EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "disc text");
+    EXPECT_EQ(Dir.Read("library/Bibles/Old/maps/m.map"), "map");
+    EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.mbp"), test::MbpText(12, 345));
+    // Nothing newer is left: no file copied is no installation.
+    EXPECT_FALSE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
+
+    // A folder in the way of one file: that copy fails, and the whole install with it.
+    Dir.Write("disc/deep/er/blocked.dat", "b");
+    Dir.Write("disc/12-345.dat", "newer disc text");
+    platform::SetFileDate(Dir.Folder() + "disc/12-345.dat", Clock::now() + std::chrono::hours(1));
+    platform::SetFileDate(Dir.Folder() + "disc/deep/er/blocked.dat", Clock::now() + std::chrono::hours(1));
+    fs::create_directories(Dir.Path() / "library/Bibles/Old/deep/er/blocked.dat");
+    EXPECT_FALSE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
+    EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "disc text");
+}
+
+}  // namespace
+}  // namespace orinthe

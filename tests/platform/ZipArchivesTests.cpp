@@ -1,0 +1,246 @@
+#include "platform/ZipArchives.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "support/TempDir.h"
+#include "support/ZipFixtures.h"
+
+namespace orinthe::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TTempDir;
+using test::TZipFixtureEntry;
+using E = TZipFixtureEntry;
+
+// Every file below the folder with its content, links as "-> target", paths relative.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+        std::string rel = it->path().lexically_relative(folder).string();
+        if (it->is_symlink())
+            files[rel] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            files[rel] = ReadWholeFile(it->path().string());
+        else
+            files[rel + "/"] = "";
+    }
+    return files;
+}
+
+TEST(ZipArchives, MemberNamesAreCheckedInEitherSeparator) {
+    struct TCase {
+        const char* name;
+        const char* path;
+        std::optional<TZipSkipReason> refused;
+    } cases[] = {
+        {"a.txt", "a.txt", {}},
+        {"sub/b.txt", "sub/b.txt", {}},
+        {"sub\\b.txt", "sub/b.txt", {}},
+        {"a//./b", "a/b", {}},
+        {"dir/", "dir", {}},
+        {"..", "", TZipSkipReason::ParentFolder},
+        {"../x", "", TZipSkipReason::ParentFolder},
+        {"..\\x", "", TZipSkipReason::ParentFolder},
+        {"a/../../x", "", TZipSkipReason::ParentFolder},
+        {"a\\..\\b", "", TZipSkipReason::ParentFolder},
+        {"..x/y..", "..x/y..", {}},
+        {"/abs", "", TZipSkipReason::Absolute},
+        {"\\abs", "", TZipSkipReason::Absolute},
+        {"C:\\x", "", TZipSkipReason::DriveLetter},
+        {"c:x", "", TZipSkipReason::DriveLetter},
+        {"a/b:c", "", TZipSkipReason::DriveLetter},
+        {"", "", TZipSkipReason::Empty},
+    };
+    for (const auto& c : cases) {
+        TZipNameCheck check = CheckZipMemberName(c.name);
+        EXPECT_EQ(check.Refused, c.refused) << c.name;
+        if (!c.refused) {
+            EXPECT_EQ(check.Path, c.path) << c.name;
+        }
+    }
+}
+
+// The hostile archives: whatever a member's name or kind, nothing outside the target changes,
+// and the written list names exactly the files that are there.
+TEST(ZipArchives, ExtractionWritesOnlyBelowTheTarget) {
+    struct TCase {
+        const char* title;
+        std::vector<TZipFixtureEntry> entries;
+        std::vector<std::string> written;
+        size_t skipped;
+    } cases[] = {
+        {"plain members and folders",
+         {{"a.txt", "A"}, {"sub/", "", E::Folder}, {"sub/b.txt", "B"}, {"deep/er/c.txt", "C"}},
+         {"a.txt", "sub/b.txt", "deep/er/c.txt"},
+         0},
+        {"backslash folders", {{"sub\\c.txt", "C"}}, {"sub/c.txt"}, 0},
+        {"zip-slip with /", {{"../evil.txt", "X"}, {"sub/../../evil.txt", "X"}, {"ok", "1"}},
+         {"ok"},
+         2},
+        {"zip-slip with \\", {{"..\\evil.txt", "X"}, {"sub\\..\\..\\evil.txt", "X"}}, {}, 2},
+        {"absolute names", {{"/abs.txt", "X"}, {"\\abs.txt", "X"}}, {}, 2},
+        {"drive letters", {{"C:\\x.txt", "X"}, {"C:x.txt", "X"}}, {}, 2},
+        {"link entry", {{"link", "../outside", E::Link}, {"after.txt", "A"}}, {"after.txt"}, 1},
+        {"link entry then a member through its name",
+         {{"ln", "..", E::Link}, {"ln/x.txt", "X"}},
+         {"ln/x.txt"},
+         1},
+        {"a member through a link already in the target", {{"out/x.txt", "X"}}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TTempDir dir;
+        dir.Write("outside/keep.txt", "keep");
+        fs::create_directories(dir.Path() / "target");
+        fs::create_directory_symlink(dir.Path() / "outside", dir.Path() / "target" / "out");
+        const std::string zip = dir.Folder() + "p.zip";
+        test::WriteZipFixture(zip, c.entries);
+        auto before = Snapshot(dir.Path() / "outside");
+
+        TZipExtraction result = ExtractArchive(zip, dir.Folder() + "target", 1 << 20);
+
+        EXPECT_EQ(result.Written, c.written);
+        EXPECT_EQ(result.Skipped.size(), c.skipped);
+        EXPECT_EQ(Snapshot(dir.Path() / "outside"), before);
+        EXPECT_FALSE(fs::exists(dir.Path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists("/abs.txt"));
+        auto inTarget = Snapshot(dir.Path() / "target");
+        for (const auto& w : result.Written) EXPECT_TRUE(inTarget.count(w)) << w;
+        for (const auto& [path, content] : inTarget) {
+            if (path.back() == '/' || path == "out") continue;
+            EXPECT_NE(std::find(result.Written.begin(), result.Written.end(), path),
+                      result.Written.end())
+                << path;
+        }
+    }
+}
+
+TEST(ZipArchives, ExtractionKeepsContentAndMemberDates) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "p.zip";
+    const auto when = std::chrono::system_clock::from_time_t(1700000000);  // an even second
+    {
+        TZipWriter writer(zip);
+        writer.AddBytes("sub/a.txt", "alpha", when);
+        writer.Commit();
+    }
+    ExtractArchive(zip, dir.Folder() + "t", 1000);
+    EXPECT_EQ(dir.Read("t/sub/a.txt"), "alpha");
+    EXPECT_EQ(FileDate(dir.Folder() + "t/sub/a.txt"), when);
+}
+
+// A damaged archive fails with a clear message and leaves nothing of itself in the target.
+TEST(ZipArchives, DamagedArchivesFailAndLeaveNothing) {
+    const std::string big(1 << 20, 'z');
+    struct TCase {
+        const char* title;
+        std::vector<TZipFixtureEntry> entries;
+        std::function<void(const std::string& zip)> damage;
+        uint64_t limit;
+        const char* message;
+    } cases[] = {
+        {"CRC error",
+         {{"first.txt", "first"}, {"data.txt", "CRC-CHECKED-CONTENT", E::File, true}},
+         [](const std::string& zip) { test::FlipByteOf(zip, "CRC-CHECKED-CONTENT"); },
+         1 << 20,
+         "CRC error"},
+        {"truncated archive",
+         {{"first.txt", "first"}, {"data.txt", std::string(5000, 'q'), E::File, true}},
+         [](const std::string& zip) { test::CutFile(zip, 3000); },
+         1 << 20,
+         "cannot be read"},
+        {"zip bomb past the limit",
+         {{"first.txt", "first"}, {"bomb.bin", big}},
+         [](const std::string&) {},
+         64 * 1024,
+         "more than the limit of 65536 bytes"},
+        {"not an archive", {}, [](const std::string& zip) { test::CutFile(zip, 0); }, 100,
+         "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TTempDir dir;
+        const std::string zip = dir.Folder() + "p.zip";
+        if (c.entries.empty())
+            WriteFileAtomic(zip, "this is no archive");
+        else
+            test::WriteZipFixture(zip, c.entries);
+        c.damage(zip);
+        try {
+            ExtractArchive(zip, dir.Folder() + "target", c.limit);
+            ADD_FAILURE() << "no error";
+        } catch (const EZipError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(e.Archive(), zip);
+        }
+        if (fs::exists(dir.Path() / "target")) {
+            auto left = Snapshot(dir.Path() / "target");
+            EXPECT_TRUE(left.empty()) << left.begin()->first;
+        }
+    }
+}
+
+TEST(ZipArchives, ReaderListsMembersAndReadsThemWithALimit) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "p.zip";
+    test::WriteZipFixture(zip, {{"install.ini", "LibraryPath=Bibles\\KJV"},
+                                {"Sub/", "", E::Folder},
+                                {"Sub/Book.MBP", "<x/>"},
+                                {"ln", "target", E::Link}});
+    TZipReader reader(zip);
+    ASSERT_EQ(reader.Members().size(), 4u);
+    EXPECT_EQ(reader.Members()[1].Kind, TZipEntryKind::Folder);
+    EXPECT_EQ(reader.Members()[3].Kind, TZipEntryKind::Link);
+    EXPECT_EQ(reader.IndexOf("INSTALL.INI", true), 0);
+    EXPECT_EQ(reader.IndexOf("INSTALL.INI", false), -1);
+    EXPECT_EQ(reader.ReadMember(0, 100), "LibraryPath=Bibles\\KJV");
+    EXPECT_EQ(reader.ReadMember(2, 4), "<x/>");
+    EXPECT_THROW(reader.ReadMember(2, 3), EZipError);
+    EXPECT_THROW(reader.ReadMember(9, 100), EZipError);
+    EXPECT_THROW(TZipReader(dir.Folder() + "missing.zip"), EZipError);
+}
+
+TEST(ZipArchives, WriterReplacesTheArchiveOnlyOnCommit) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "out.zip";
+    WriteFileAtomic(zip, "old");
+    {
+        TZipWriter writer(zip);
+        writer.AddBytes("a", "1");
+    }
+    EXPECT_EQ(ReadWholeFile(zip), "old");
+    const std::string source = dir.Write("src.txt", "from a file");
+    {
+        TZipWriter writer(zip);
+        writer.AddFile("dir/src.txt", source);
+        writer.AddFolder("empty/");
+        writer.Commit();
+    }
+    TZipReader reader(zip);
+    ASSERT_EQ(reader.Members().size(), 2u);
+    EXPECT_EQ(reader.Members()[0].Name, "dir/src.txt");
+    EXPECT_EQ(reader.ReadMember(0, 100), "from a file");
+    // Nothing but the archive is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.zip", "src.txt"}));
+}
+
+TEST(ZipArchives, AnEmptyArchiveIsWrittenAndReadsBackEmpty) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "empty.zip";
+    TZipWriter writer(zip);
+    writer.Commit();
+    EXPECT_TRUE(TZipReader(zip).Members().empty());
+    EXPECT_TRUE(ExtractArchive(zip, dir.Folder() + "t", 10).Written.empty());
+}
+
+}  // namespace
+}  // namespace orinthe::platform

@@ -1,0 +1,91 @@
+// Helpers of the reading view tests: a tall book with a style sheet, links and a hidden hit, and
+// waiting for a page's asynchronous answers.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonValue>
+
+#include <functional>
+#include <string>
+
+#include "bookwriter/BookWriter.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe::test {
+
+// Processes events until the condition holds or 20 seconds passed; whether it held.
+inline bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The value of a script run in the view's bridge world.
+inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
+    QJsonValue result;
+    bool done = false;
+    view.RunScript(script, [&](const QJsonValue& v) {
+        result = v;
+        done = true;
+    });
+    WaitFor([&] { return done; });
+    return result;
+}
+
+// Publisher 9, book 1, literature with the style sheet "book.css" (written by the test beside
+// the book). Section 1: units 0-39, each a paragraph of class "u" ("Unit n"); unit 0 also holds
+// the links "in" (to "#fs30"), "out" (to another book) and "mark" (a bookmark at 12), and
+// elements for each rule of the style sheet and a transliteration "tr" with combining accents.
+// Section 2: units 40-49, unit 41 a hidden paragraph "hidden word". Section 3: units 50-51.
+inline TBookDesc TallBook() {
+    TBookDesc book;
+    book.Pub = 9;
+    book.Book = 1;
+    book.BookType = TBookType::btLiterature;
+    book.UTF8 = true;
+    THeadBlockDesc head;
+    head.SecondHead =
+        "<title>Tall</title>\r\n<link rel=\"stylesheet\" href=\"book.css\" type=\"text/css\">\r\n";
+    TTextBlockDesc s1, s2, s3;
+    for (int n = 0; n < 40; ++n) {
+        std::string html = "<p class=\"u\">Unit " + std::to_string(n) + "</p>";
+        if (n == 0)
+            html +=
+                "<a id=\"in\" href=\"#fs30\">jump</a> <a id=\"out\" "
+                "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>"
+                " <a id=\"mark\" href=\"bkmk://12/\">mark</a><p class=\"ink\">ink</p>"
+                "<span class=\"lang-grc\">g</span><span class=\"lang-lat\">l</span>"
+                "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>"
+                "<span class=\"trans-heb\" id=\"tr\">b\xCC\x84x<b "
+                "id=\"inner\">y\xCC\x84</b></span>";
+        s1.Units.push_back({html, {}, {}, {}, false});
+    }
+    for (int n = 40; n < 50; ++n) {
+        std::string html = n == 41 ? "<div style=\"display:none\"><p>hidden word</p></div>"
+                                   : "<p class=\"u\">Unit " + std::to_string(n) + "</p>";
+        s2.Units.push_back({html, {}, {}, {}, false});
+    }
+    for (int n = 50; n < 52; ++n)
+        s3.Units.push_back(
+            {"<p class=\"u\">Unit " + std::to_string(n) + "</p>", {}, {}, {}, false});
+    head.Blocks = {s1, s2, s3};
+    book.HeadBlocks = {head};
+    book.Contents.Entries = {{0, 1, false, "First", "", {}}, {40, 1, false, "Second", "", {}}};
+    return book;
+}
+
+inline const char* const kTallBookCss =
+    "p.u { height: 100px; margin: 0; }\n"
+    // Anchors between blocks would have no height, and such anchors count as not shown.
+    "a[name=fssm] { display: block; height: 1px; }\n"
+    "p.ink { color: black; background-color: #FFFFFF; }\n"
+    "span.lang-grc { font-family: serif; }\n"
+    "td span.trans-grc { font-family: serif; }\n"
+    "span.lang-lat, b { font-family: serif; }\n";
+
+}  // namespace orinthe::test

@@ -1,0 +1,117 @@
+// The bookmarks step of the start-up: the manager over whichever desktop is current, the note
+// kinds in their order, and bookmark lists read again from the folder of a newly loaded desktop.
+#include "study/StudyStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "reading/BookReading/BookmarkMarkerPages.h"
+#include "reading/Core/BookMarks.h"
+#include "reading/Core/NoteManagers.h"
+#include "readingcore/ReadingFixtures.h"
+#include "shell/Core/DesktopHooks.h"
+#include "shell/Core/Desktops.h"
+#include "shell/Core/StartupStages.h"
+#include "shellcore/ShellCoreFixtures.h"
+#include "ui/BrowserView.h"
+#include "ui/ViewScripts.h"
+
+namespace orinthe {
+namespace {
+
+TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) {
+    test::TUserFolderFixture user;
+    LoadLastDesktop();
+    TStartupSequencer sequencer;
+    sequencer.Add(1, kBookmarksStep, kBookmarksStep, nullptr);
+    ProvideStudySteps(sequencer);
+    ASSERT_TRUE(sequencer.IsAvailable(kBookmarksStep));
+    sequencer.Run(1, false);
+    sequencer.Run(1, false);
+    ASSERT_NE(BookmarkManager(), nullptr);
+    EXPECT_EQ(NoteManagerRegistry().Count(), 2);
+
+    const TBookmarkListPtr first = BookmarkManager()->GetList(7, 42);
+    first->Add(10, "ten", 0);
+    EXPECT_EQ(first->FileName(), user.DesktopFolder("My Desktop") + "7-42.bkm");
+
+    // The desktop loader tells of the new desktop before it makes its windows.
+    SwitchDesktop("Second");
+    NotifyDesktopLoading();
+    EXPECT_EQ(BookmarkManager()->Count(), 0);
+    const TBookmarkListPtr second = BookmarkManager()->GetList(7, 42);
+    EXPECT_EQ(second->FileName(), user.DesktopFolder("Second") + "7-42.bkm");
+    EXPECT_EQ(second->Count(), 0);
+    // A window of the old desktop keeps the list it shows.
+    EXPECT_EQ(first->Count(), 1);
+
+    FreeBookmarks();
+    EXPECT_EQ(BookmarkManager(), nullptr);
+    NotifyDesktopLoading();
+    FreeDesktop();
+}
+
+// A bookmark page's markers over the program's manager, on a page of unit anchors.
+class TMarkedPage {
+  public:
+    TMarkedPage() {
+        FView.resize(600, 400);
+        FView.show();
+        std::string html = "<html><body>";
+        for (int i = 1; i <= 3; ++i)
+            html += "<a name=\"fssm\" id=\"fs" + std::to_string(i) + "\"></a><p>Unit " +
+                    std::to_string(i) + "</p>";
+        FView.LoadHtml(html + "</body></html>", QUrl("file:///tmp/"), TPageTrust::ptContent);
+        FMarkers.SetBookmarkList(BookmarkManager()->GetList(7, 42));
+        bool shown = false;
+        FMarkers.SetMarkersVisible(true, [&](int32_t) { shown = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, test::kPageWaitMs));
+    }
+    std::string Filled() {
+        return test::EvalInView(FView,
+                                "Array.from(document.querySelectorAll('img[src$=\"BkMkOn\"]'))"
+                                ".map(function (i) { return i.id; }).join(' ')")
+            .toString()
+            .toStdString();
+    }
+
+    TBrowserView FView;
+    TBookmarkMarkerPage FMarkers{FView};
+};
+
+TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
+    test::TUserFolderFixture user;
+    LoadLastDesktop();
+    InitBookmarks();
+    {
+        TMarkedPage page;
+        EXPECT_EQ(page.Filled(), "");
+        test::TReadingFixture books;
+        const std::shared_ptr<IBookReader> bible = books.Open(test::SmallBible(), "bible");
+        TAcceptingAddBookmarkDialog dialog;
+        page.FView.SetLinkHandler([&](const TLinkRequest& r) {
+            return page.FMarkers.HandleLink(r.Url, *bible, dialog) ? TLinkAction::laHandled
+                                                                   : TLinkAction::laRefuse;
+        });
+        test::EvalInView(page.FView, "document.getElementById('bkmk2').click()");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.Filled() == "bkmk2"; }, test::kPageWaitMs));
+        EXPECT_EQ(BookmarkManager()->GetList(7, 42)->GetItem(0).Name, "Ge 1:2 - Genesis");
+    }
+    FreeBookmarks();
+
+    // The next start reads the bookmark from the desktop's file.
+    InitBookmarks();
+    {
+        TMarkedPage page;
+        EXPECT_EQ(page.Filled(), "bkmk2");
+    }
+    FreeBookmarks();
+    FreeDesktop();
+}
+
+}  // namespace
+}  // namespace orinthe
