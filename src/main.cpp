@@ -8,6 +8,8 @@
 #include "foundation/Settings/DataPaths.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/ContentOpeners.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
 #include "study/StudyStartup.h"
@@ -32,6 +34,14 @@ int main(int argc, char** argv) {
         ProvideStudySteps(form.Stages().Sequencer());
         TBookOpener opener;
         InstallBookOpener(form, opener);
+        // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
+        ContentMakers().Book.Provide([&opener](const TLibraryBookPtr& book,
+                                               const TParamLines& params) {
+            return opener.CreateFrame(book, params).release();
+        });
+        form.Stages().Services().OpenLibraryBook = [&form](const TLibraryBookPtr& book) {
+            form.Opener().OpenLibraryBook(book, {});
+        };
         if (!form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus))

@@ -3,6 +3,9 @@
 #include <QVBoxLayout>
 
 #include "shell/Content/ContentContainers.h"
+#include "shell/ContentOpeners.h"
+#include "shell/DesktopLayouts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -34,6 +37,7 @@
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/ContentServices.h"
 #include "shell/Core/CurrentUsers.h"
+#include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -86,17 +90,50 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
             });
     SetShell(this);
     SetSearchProgress(this);
+    InitContentOpening();
+}
+
+void TMainForm::InitContentOpening() {
+    FOpener = std::make_unique<TContentOpener>(this, *FWindowManager);
+    FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
+    FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
+    FLayout->WindowBar = [this]() -> QWidget* { return FWindowBar; };
+    FLayout->OnTerminate = [this] { Terminate(); };
+    SetBusyDialogAnchor(this);
+    TStartupServices& services = FStages->Services();
+    services.InitLibraryServices = [this](TLibraryManager& library) {
+        FOpener->InitLibrary(library);
+    };
+    services.RescanLibrary = [this](bool force) { FOpener->RescanLibrary(force); };
+    if (!services.OpenLibraryBook)
+        services.OpenLibraryBook = [this](const TLibraryBookPtr& book) {
+            FOpener->OpenLibraryBook(book, {});
+        };
 }
 
 TMainForm::~TMainForm() {
     SetSearchProgress(nullptr);
     if (HasShell() && &Shell() == this) SetShell(nullptr);
+    FreeContentOpening();
     if (FStages->Initialized()) FStages->FreeManagers();
     if (FToolbarsMade) {
         delete FMainToolbar.data();
         FreeChevronManagers();
         FreeToolbarManager();
     }
+}
+
+void TMainForm::FreeContentOpening() {
+    SetBusyDialogAnchor(nullptr);
+    // The frame windows go first, before the services their frames use.
+    std::vector<TFrameWindow*> windows;
+    for (int i = 0; i < FWindowManager->GetWindowCount(); ++i)
+        windows.push_back(FWindowManager->GetWindow(i));
+    for (TFrameWindow* w : windows) {
+        w->CloseNow();
+        delete w;
+    }
+    FOpener->FreeLibrary();
 }
 
 bool TMainForm::FormCreate() {
@@ -166,10 +203,8 @@ void TMainForm::PostStartupStage2() {
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
         FStages->RequestDesktopLoad([this] {
-            if (OnLoadDesktop)
-                OnLoadDesktop();
-            else
-                NotAvailable(TShellMessage::smLoadDesktop);
+            LoadDesktop();
+            if (OnLoadDesktop) OnLoadDesktop();
         });
     });
 }
@@ -179,12 +214,35 @@ void TMainForm::SetCaption(const std::string& caption) {
 }
 
 void TMainForm::LoadWindowPosition() {
+    if (CurrentDesktop()) {
+        FLayout->LoadWindowPosition();
+        return;
+    }
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
     const QSize size(std::min(1100, screen.width()), std::min(760, screen.height()));
     setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
+
+void TMainForm::LoadDesktop() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    FLayout->LoadWindowPosition();
+    LoadDesktopSettings();
+    FLayout->RestoreWindowLayout();
+    SetCaption(HasSwitch("generic") ? desktop->Name() : "Orinthe 4 - " + desktop->Name());
+    FLayout->LoadQueries();
+    FLayout->ValidateDefaultBooks();
+}
+
+void TMainForm::LoadDesktopSettings() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    FWindowManager->SetAutoArrange(desktop->Options().AutoArrange);
+    FWindowManager->Orientation = desktop->Options().Orientation == 1;
+}
+
 
 void TMainForm::ShowMainWindow() {
     show();
@@ -274,6 +332,15 @@ void TMainForm::Terminate() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A window or form that refuses keeps the program running, and nothing is saved.
+    bool agreed = false;
+    RunGuarded("FormCloseQuery", [&] { agreed = FLayout->AskToClose(); });
+    if (!agreed) {
+        event->ignore();
+        return;
+    }
+    // A layout that cannot be saved is reported and does not keep the program open.
+    RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
     event->accept();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -318,7 +385,7 @@ void TMainForm::SearchEnded() {
 // Other messages -------------------------------------------------------------------------------
 
 void TMainForm::DesktopSettingsChanged() {
-    // The desktop's own half (window layout options) comes with the desktop windows.
+    LoadDesktopSettings();
     for (TContentFrame* f : AllFrames()) f->DesktopSettingsChanged();
 }
 
@@ -355,7 +422,7 @@ bool TMainForm::MenuShortcut(const TKeyShift& key) {
 }
 
 void TMainForm::ShowSearchResults() {
-    NotAvailable(TShellMessage::smShowSearchResults);
+    FOpener->ShowSearchResults();
 }
 
 void TMainForm::PostSearch() {
@@ -373,8 +440,7 @@ void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
 }
 
 void TMainForm::PostRestartForRestore() {
-    Post(TShellMessage::smRestartForRestore,
-         [this] { NotAvailable(TShellMessage::smRestartForRestore); });
+    Post(TShellMessage::smRestartForRestore, [this] { FLayout->RestartForRestore(); });
 }
 
 namespace {
@@ -466,8 +532,7 @@ void TMainForm::PostPromptDownloadedBooks() {
 void TMainForm::RescanAndRefresh() {
     RunGuarded(ShellMessageName(TShellMessage::smRescanLibrary), [this] {
         if (!LibraryManager()) return;
-        auto builder = CreateLibraryBuilder();
-        LibraryManager()->Rebuild(builder.get(), true);
+        FOpener->RescanLibrary(true);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
         UpdateCategoryButtons();
@@ -498,8 +563,8 @@ int32_t TMainForm::NewVerseList() {
     return 0;
 }
 
-void TMainForm::OpenTopicSearch(const std::string& /*topic*/) {
-    NotAvailable(TShellMessage::smOpenTopicSearch);
+void TMainForm::OpenTopicSearch(const std::string& topic) {
+    FOpener->OpenTopicSearch(topic);
 }
 
 void TMainForm::CollectShownBooks(TLibraryBookList& list) {

@@ -33,6 +33,8 @@ class TImageButton;
 class TInstanceBus;
 class TWindowBar;
 class TWindowManager;
+class TContentOpener;
+class TDesktopLayout;
 
 inline constexpr const char* kSearchLogFileName = "searchlog.txt";
 
@@ -47,6 +49,13 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // Start-up stage 0; false when the program must end before its event loop.
     bool FormCreate();
     TStartupStages& Stages() { return *FStages; }
+    // Where content opens (links, the library pane, the layout) and the desktop's saved state.
+    TContentOpener& Opener() const { return *FOpener; }
+    TDesktopLayout& Layout() const { return *FLayout; }
+    // The desktop-load message: the main window's place, the desktop's settings and layout.
+    void LoadDesktop();
+    // The desktop's window options: auto-arrange and orientation.
+    void LoadDesktopSettings();
     // Set once stage 1 or 2 asked the program to end.
     bool TerminateRequested() const { return FTerminateRequested; }
 
@@ -97,8 +106,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
-    // Loads the desktop's windows once the start-up allows it; unset, the load is logged as not
-    // available.
+    // Runs after each desktop load (the reading views open a Bible when no window came back).
     std::function<void()> OnLoadDesktop;
     // The main toolbar, once start-up made it.
     TUIToolbar* MainToolbar() const { return FMainToolbar; }
@@ -110,6 +118,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     bool event(QEvent* event) override;
 
   private:
+    // The opener of content and the desktop's layout, with their start-up steps.
+    void InitContentOpening();
+    // Closes the frame windows without asking and lets go of the library services.
+    void FreeContentOpening();
     void BuildMenus();
     void BuildStatusBar();
     // Posts a call that runs under the command guard; a message not handled yet is logged.
@@ -136,6 +148,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QPointer<TUIToolbar> FMainToolbar;
     bool FToolbarsMade = false;
     std::unique_ptr<TStartupStages> FStages;
+    std::unique_ptr<TContentOpener> FOpener;
+    std::unique_ptr<TDesktopLayout> FLayout;
     QLabel* FHintPanel = nullptr;
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;

@@ -189,14 +189,23 @@ bool TDesktop::GetDefaultBible(TBookID& Book) const {
     return Book == kFallbackBible;
 }
 
-std::shared_ptr<IPropertyCategory> TDesktop::OpenCategory(const std::string& Category) {
+std::shared_ptr<IPropertyStream> TDesktop::OpenCategoryStream(const std::string& Category) {
     if (Category.empty() || Category == "." || Category == ".." ||
         Category.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
         throw EInternalException("Desktops: \"" + Category + "\" is not a valid category");
     const std::string fileName = Category + ".ini";
     std::string found = FindFolderEntry(GetFolder(), fileName, false);
-    return CreatePropertyStream(GetFolder() + (found.empty() ? fileName : found))
-        ->GetCategory(Category);
+    return CreatePropertyStream(GetFolder() + (found.empty() ? fileName : found));
+}
+
+std::shared_ptr<IPropertyCategory> TDesktop::OpenCategory(const std::string& Category) {
+    return OpenCategoryStream(Category)->GetCategory(Category);
+}
+
+std::vector<std::string> TDesktop::CategoryValues(const std::string& Category) {
+    std::vector<std::string> lines;
+    OpenCategoryStream(Category)->GetValues(Category, lines);
+    return lines;
 }
 
 std::string TDesktop::GetFilePath(const std::string& FileName) const {

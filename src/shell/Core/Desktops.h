@@ -125,6 +125,8 @@ class TDesktop : public IDesktopSettings {
     // another case is taken when there is no exact one). A category that is no plain file name
     // raises EInternalException.
     std::shared_ptr<IPropertyCategory> OpenCategory(const std::string& Category) override;
+    // The category's "key=value" lines, in file order (to bound what a reader takes from it).
+    std::vector<std::string> CategoryValues(const std::string& Category);
     // The folder followed by the name part of FileName.
     std::string GetFilePath(const std::string& FileName) const;
     // The desktop folder, ending in "/".
@@ -133,6 +135,7 @@ class TDesktop : public IDesktopSettings {
 
   private:
     void SaveUnlessUpdating();
+    std::shared_ptr<IPropertyStream> OpenCategoryStream(const std::string& Category);
 
     std::string FName;
     TDesktopOptions FOptions;

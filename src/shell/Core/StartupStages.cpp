@@ -642,6 +642,11 @@ bool TStartupStages::VerifyLibraryMedia() {
 
 void TStartupStages::InitLibrary() {
     TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
+    if (FServices.InitLibraryServices) FServices.InitLibraryServices(manager);
+    if (FServices.RescanLibrary) {
+        FServices.RescanLibrary(false);
+        return;
+    }
     auto builder = CreateLibraryBuilder();
     manager.Rebuild(builder.get(), false);
 }

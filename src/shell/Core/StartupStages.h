@@ -269,6 +269,10 @@ struct TStartupServices {
     IDownloadQueue* DownloadQueue = nullptr;
     // Opens a library book in a window.
     std::function<void(const TLibraryBookPtr& book)> OpenLibraryBook;
+    // The library services the shell adds once the library manager exists (the link
+    // dispatcher), and the first scan of the library (without it, a plain rebuild).
+    std::function<void(TLibraryManager& library)> InitLibraryServices;
+    std::function<void(bool force)> RescanLibrary;
     // The activities that other parts carry out (read, discuss, community, videos, shop,
     // update, product).
     std::function<void(const TActivityCommand& command)> RunActivity;

@@ -1,0 +1,10 @@
+#include "shell/Content/ContentMakers.h"
+
+namespace orinthe {
+
+TContentMakers& ContentMakers() {
+    static TContentMakers makers;
+    return makers;
+}
+
+}  // namespace orinthe

@@ -1,0 +1,72 @@
+// The restart after a restore of backed-up data: every window and form is asked to close first;
+// when one refuses, the user chooses between restoring at the next start and cancelling the
+// restore (which deletes "restore.dat"). When all agree, the restarter "orinthe-restart" beside
+// the program is started with an argument vector (no shell): the program's file name,
+// "ORINTHE" and "brand=<id>". It waits until this instance has let go of its instance lock and
+// starts the program again; this instance ends. A restarter that cannot be started leaves
+// "restore.dat", so the restore completes at the next start.
+//
+// The restarter's own reading of its arguments is here too.
+//
+// Thread-safety: GUI thread (the restart); the argument rules are pure.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orinthe {
+
+class IUserPrompter;
+
+inline constexpr const char* kRestarterName = "orinthe-restart";
+inline constexpr const char* kRestartInstanceArgument = "ORINTHE";
+inline constexpr const char* kRestoreCancelledQuestion =
+    "You have cancelled the process of restoring your backup data. Would you still like to "
+    "restore this data?\n\nClick Yes to restore your backup data the next time you start "
+    "Orinthe.\n\nClick No to completely cancel the restore process.";
+inline constexpr const char* kRestoreCancelledMessage = "The restore process has been cancelled.";
+inline constexpr const char* kRestartFailedMessage =
+    "Orinthe was unable to restart automatically. Please manually shut down and restart "
+    "Orinthe.\n\nError text: %s";
+
+struct TRestartCommand {
+    std::string Program;
+    std::vector<std::string> Arguments;
+    std::string WorkingFolder;
+    bool operator==(const TRestartCommand&) const = default;
+};
+
+// The restarter in ProgramFolder (ending in "/"), for the program file ProgramFileName (without
+// folder) and the active brand.
+TRestartCommand BuildRestartCommand(const std::string& programFolder,
+                                    const std::string& programFileName, int32_t brandId);
+
+// What the restart asks of the main window.
+class IRestartHost {
+  public:
+    virtual ~IRestartHost() = default;
+    // Asks every frame window, then every other form; false at the first refusal.
+    virtual bool CloseQuery() = 0;
+    virtual void DeleteRestoreFile() = 0;
+    // Starts the command detached; empty on success, else the system's error text.
+    virtual std::string StartDetached(const TRestartCommand& command) = 0;
+    virtual void Terminate() = 0;
+};
+
+enum class TRestartResult { rrRestarting, rrKeptForNextStart, rrCancelled, rrStartFailed };
+
+TRestartResult RestartForRestore(IRestartHost& host, IUserPrompter& prompter,
+                                 const TRestartCommand& command);
+
+// The restarter's arguments: the program's file name, "ORINTHE", then "brand=<id>".
+struct TRestarterArguments {
+    std::string ProgramFileName;
+    std::string Brand;  // "brand=<id>", passed on to the program
+};
+// None (with the reason in Error) unless the program's name is a plain file name (no folder,
+// not "." or ".."), the second argument is "ORINTHE" and the third "brand=" and a number.
+std::optional<TRestarterArguments> ParseRestarterArguments(const std::vector<std::string>& args,
+                                                           std::string& error);
+
+}  // namespace orinthe

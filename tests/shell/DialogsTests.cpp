@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "engine/Library/LibraryBooks.h"
+#include "shell/Dialogs/MissingBookFileDlgs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+
+namespace orinthe {
+namespace {
+
+QString MessageOf(QWidget* box) {
+    return box->findChild<QLabel*>("MsgLabel")->text();
+}
+
+TEST(BusyDialog, TheFirstMessageStaysUntilHidden) {
+    ShowBusyDialog("A", bpCentred);
+    QWidget* box = BusyDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->findChild<QLabel*>("Label1")->text(), "One moment please...");
+    ShowBusyDialog("B", bpCentred);
+    EXPECT_EQ(BusyDialog(), box);
+    EXPECT_EQ(MessageOf(box), "A");
+    HideBusyDialog();
+    EXPECT_EQ(BusyDialog(), nullptr);
+    HideBusyDialog();
+    EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+TEST(BusyDialog, PlacedOnTheMainWindowOrTheWorkAreasBottomRight) {
+    QWidget main;
+    main.setGeometry(100, 100, 600, 400);
+    main.show();
+    SetBusyDialogAnchor(&main);
+
+    ShowBusyDialog("centred", bpCentred);
+    // Odd and even sizes round apart by one pixel.
+    EXPECT_LE((BusyDialog()->geometry().center() - main.frameGeometry().center()).manhattanLength(),
+              2);
+    HideBusyDialog();
+
+    ShowBusyDialog("corner", bpBottomRight);
+    const QRect area = main.screen()->availableGeometry();
+    EXPECT_EQ(BusyDialog()->frameGeometry().bottomRight(), area.bottomRight());
+    HideBusyDialog();
+    SetBusyDialogAnchor(nullptr);
+}
+
+TEST(BusyDialog, AScopeHidesOnlyTheBoxItShowed) {
+    {
+        TBusyDialogScope outer("outer");
+        {
+            TBusyDialogScope inner("inner");
+            EXPECT_EQ(MessageOf(BusyDialog()), "outer");
+        }
+        EXPECT_NE(BusyDialog(), nullptr);
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+TLibraryBook Book(const std::string& shortName, const std::string& title) {
+    TLibraryBook book;
+    book.ShortName = shortName;
+    book.Title = title;
+    return book;
+}
+
+TEST(MissingBookFileDialog, ShowsTheBookAndTheError) {
+    struct TCase {
+        TLibraryBook Book;
+        std::string Message;
+        QString Title, Error;
+    };
+    const std::vector<TCase> cases = {
+        {Book("KJV", "King James Version"), "The file kjv.dat is missing", "KJV",
+         "The file kjv.dat is missing"},
+        {Book("", "King James Version"), "", "King James Version",
+         "(No error message was returned.)"},
+        {Book("<b>x</b>", ""), "<i>y</i>", "<b>x</b>", "<i>y</i>"},
+    };
+    for (const TCase& c : cases) {
+        TMissingBookFileDlg dialog;
+        dialog.SetBook(c.Book, c.Message);
+        EXPECT_EQ(dialog.windowTitle(), "Error Opening Book File");
+        EXPECT_EQ(dialog.BookTitle()->text(), c.Title);
+        EXPECT_EQ(dialog.ErrorLabel()->text(), c.Error);
+        EXPECT_EQ(dialog.ErrorLabel()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(dialog.RefreshButton()->isDefault());
+    }
+}
+
+TEST(MissingBookFileDialog, EnterAndRefreshAnswerTrueEscapeAndCloseFalse) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TMissingBookFileDlg*)> Act;
+        bool Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"Enter", [](TMissingBookFileDlg* d) { QTest::keyClick(d, Qt::Key_Return); }, true},
+        {"Refresh", [](TMissingBookFileDlg* d) { d->RefreshButton()->click(); }, true},
+        {"Escape", [](TMissingBookFileDlg* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"Close", [](TMissingBookFileDlg* d) { d->CloseButton()->click(); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<TMissingBookFileDlg*>(QApplication::activeModalWidget())) {
+                acted = true;
+                c.Act(d);
+            }
+        });
+        EXPECT_EQ(ShowMissingBookFileDlg(nullptr, Book("KJV", ""), "gone"), c.Expected);
+        EXPECT_TRUE(acted);
+    }
+}
+
+}  // namespace
+}  // namespace orinthe
