@@ -60,6 +60,12 @@ std::string TCommunityLibraryNode::Path() const {
     return above.empty() ? FName : above + CategoryPathDelimiter + FName;
 }
 
+std::string TCommunityLibraryNode::TreeStateKey() const {
+    std::string path = Path();
+    std::string key = FSet ? FSet->Name() : std::string();
+    return path.empty() ? key : key + CategoryPathDelimiter + path;
+}
+
 // Sets -------------------------------------------------------------------------------------------
 
 TCommunityLibrarySet::TCommunityLibrarySet(int32_t setID, std::string name)

@@ -70,6 +70,9 @@ class TCommunityLibraryNode {
     std::string GetPath(int32_t number) const;
     // The names from the top level down to this node joined by "\" (a root gives "").
     std::string Path() const;
+    // The node's key in the category tree's saved state: the set's name, then Path(), joined by
+    // "\" (a root gives the set's name).
+    std::string TreeStateKey() const;
 
   private:
     std::string FName;

@@ -87,7 +87,10 @@ TEST(CommunityLibraryInfo, PathsOfADeeperCategoryBeforeItsParent) {
     // One set: no set name in front, whichever set number the document names.
     EXPECT_EQ(tree->GetCategoryPath(7, 3), "A\\B");
     EXPECT_EQ(tree->GetCategoryPath(99, 1), "A");
-    EXPECT_EQ(set.Root().FindChild("a")->FindChild("B")->CategoryID(), 3);
+    const TCommunityLibraryNode* b = set.Root().FindChild("a")->FindChild("B");
+    EXPECT_EQ(b->CategoryID(), 3);
+    EXPECT_EQ(b->TreeStateKey(), "Fennick\\A\\B");
+    EXPECT_EQ(set.Root().TreeStateKey(), "Fennick");
 }
 
 TEST(CommunityLibraryInfo, SeveralSetsPrefixTheSetName) {

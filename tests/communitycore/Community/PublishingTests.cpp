@@ -344,6 +344,10 @@ TEST_F(Publishing, ServiceErrorsAreClear) {
     EXPECT_EQ(MakePublisher()->RegisterDocument(RegistrationForFile(Document)), -1);
     Stub.Mode = TPublisherStub::TMode::UnknownStatus;
     EXPECT_THROW(MakePublisher()->FinalizeDocument(1, 2), EPublisherError);
+    TReply cut = TPublisherStub::Xml(Response("ActivateDocument", "xsd:boolean", "true"));
+    cut.CutAfter = 40;
+    Server.Serve(kServicePath, cut);
+    EXPECT_THROW(MakePublisher()->ActivateDocument(1), platform::EHttpError);
     Server.Serve(kServicePath, TReply::Text("Not here", 404));
     EXPECT_THROW(MakePublisher()->ActivateDocument(1), EPublisherError);
     auto down = ServerDown();
