@@ -172,8 +172,8 @@ class TInfoReader {
             auto category = ParseDecimalInteger(value);
             if (!category) continue;
             std::string path = FIni.ReadValue(kCategories, value).value_or("");
-            int32_t count = ParseDecimalInteger(FIni.ReadValue(kCounts, value).value_or(""))
-                                .value_or(0);
+            int32_t count =
+                ParseDecimalInteger(FIni.ReadValue(kCounts, value).value_or("")).value_or(0);
             set->AddCategoryPath(path, *category, count);
         }
         if (made) FTree.AddSet(std::move(made));
@@ -191,7 +191,8 @@ void ParseCommunityLibraryInfo(const TIniFile& ini, TCommunityLibraryTree& tree,
                                const TCommunityLibrarySources& sources) {
     TInfoReader reader(ini, tree);
     for (int32_t brand : sources.BrandIDs) {
-        auto setID = ParseDecimalInteger(ini.ReadValue(kBrands, std::to_string(brand)).value_or(""));
+        auto setID =
+            ParseDecimalInteger(ini.ReadValue(kBrands, std::to_string(brand)).value_or(""));
         if (setID && *setID > 0) reader.AddSet(*setID);
     }
     for (const auto& [key, value] : ini.SectionValues(kBookSets)) {
@@ -205,7 +206,8 @@ void ParseCommunityLibraryInfo(const TIniFile& ini, TCommunityLibraryTree& tree,
 TCommunityLibrarySources ProgramCommunityLibrarySources() {
     TCommunityLibrarySources sources;
     if (TBrandList* brands = BrandList())
-        for (int32_t i = 0; i < brands->Count(); ++i) sources.BrandIDs.push_back(brands->GetBrand(i).ID);
+        for (int32_t i = 0; i < brands->Count(); ++i)
+            sources.BrandIDs.push_back(brands->GetBrand(i).ID);
     sources.HasBook = [](TBookID id) {
         TLibraryManager* library = LibraryManager();
         return library && library->Books().FindByID(id) != nullptr;

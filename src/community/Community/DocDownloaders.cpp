@@ -55,11 +55,13 @@ std::optional<platform::TFileTime> MomentOf(const std::optional<int32_t> parts[6
 }
 
 bool IsUnreservedPathChar(unsigned char c) {
-    return std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@/").find(char(c)) !=
-                                  std::string_view::npos;
+    return std::isalnum(c) ||
+           std::string_view("-._~!$&'()*+,;=:@/").find(char(c)) != std::string_view::npos;
 }
 
-bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace
 
@@ -98,7 +100,8 @@ TNavigationDecision ParseDocumentLink(std::string_view url, platform::TFileTime 
     }
     size_t slash = rest.find('/');
     std::string_view host = rest.substr(0, slash);
-    std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    std::string_view path =
+        slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
     size_t at = host.rfind('@');
     if (at != std::string_view::npos) host.remove_prefix(at + 1);
     if (host.empty() || path.empty()) return decision;
@@ -183,8 +186,8 @@ std::string FirstFreeNumberedName(const std::string& folder, const std::string& 
 void TProgramDownloadLibrary::SyncDownloads(const std::string& folder) {
     TLibraryManager* library = LibraryManager();
     SyncFolderWithLibrary(
-        folder, [](const std::string& name) { return IsHTMLFileName(name); }, TBookOrigin::boDownload, "",
-        library ? &library->Books() : nullptr);
+        folder, [](const std::string& name) { return IsHTMLFileName(name); },
+        TBookOrigin::boDownload, "", library ? &library->Books() : nullptr);
 }
 
 std::optional<TBookID> TProgramDownloadLibrary::FindByFileName(const std::string& fileName) {
@@ -200,7 +203,8 @@ bool TProgramDownloadLibrary::IndexDocument(const std::string& fileName, TBookID
     return status != TCompileStatus::csFailed && status != TCompileStatus::csNoBody;
 }
 
-TDocDownloadOutcome DownloadDocument(const TDocumentLink& link, const TDocDownloadContext& context) {
+TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
+                                     const TDocDownloadContext& context) {
     std::string fileName = DownloadTargetName(link.FileName);
     std::string folder = GetMorvaPath(cpMyDownloads);
     if (fileName.empty() || folder.empty()) {

@@ -131,7 +131,7 @@ class TProgramDownloadLibrary : public IDownloadLibrary {
 };
 
 struct TDocDownloadContext {
-    int32_t SetID = 0;       // of the category being browsed
+    int32_t SetID = 0;  // of the category being browsed
     int32_t CategoryID = 0;
     IDocDownloadHost& Host;
     IDocumentInfoFiles& Info;

@@ -12,7 +12,8 @@ int32_t BufferChecksum(std::string_view bytes) {
     // zlib takes at most 4 GB a call.
     for (size_t at = 0; at < bytes.size(); at += 1u << 30) {
         std::string_view block = bytes.substr(at, 1u << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.data()),
+                    static_cast<uInt>(block.size()));
     }
     return static_cast<int32_t>(~static_cast<uint32_t>(crc));
 }

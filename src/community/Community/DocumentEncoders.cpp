@@ -72,7 +72,8 @@ std::string Base64Decode(std::string_view text) {
         uint32_t v = 0;
         for (int k = 0; k < 4; ++k) {
             int d = k >= 4 - pad ? 0 : DigitValue(text[i + k]);
-            if (d < 0) throw EInternalException("Base64 text holds a character outside its alphabet");
+            if (d < 0)
+                throw EInternalException("Base64 text holds a character outside its alphabet");
             v = v << 6 | uint32_t(d);
         }
         out += char(v >> 16);
@@ -91,8 +92,8 @@ std::string EncodeDocument(const std::string& fileName) {
     uint32_t size = static_cast<uint32_t>(content.size());
     for (int i = 0; i < 4; ++i) stream[size_t(i)] = char(size >> (8 * i) & 255);
     if (compress2(reinterpret_cast<Bytef*>(stream.data() + 4), &packedSize,
-                  reinterpret_cast<const Bytef*>(content.data()), static_cast<uLong>(content.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+                  reinterpret_cast<const Bytef*>(content.data()),
+                  static_cast<uLong>(content.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
         throw EInternalException("The document " + fileName + " could not be compressed.");
     stream.resize(4 + packedSize);
 
@@ -104,6 +105,10 @@ std::string EncodeDocument(const std::string& fileName) {
     out.close();
     if (!out) throw platform::EFileError("Cannot write " + tempName, tempName, errno);
     return temp.Release();
+}
+
+TEncodedDocument::~TEncodedDocument() {
+    platform::RemoveFile(FFileName);
 }
 
 std::string DecodeDocument(std::string_view encoded) {

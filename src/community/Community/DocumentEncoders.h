@@ -23,6 +23,21 @@ std::string Base64Decode(std::string_view text);
 // then.
 std::string EncodeDocument(const std::string& fileName);
 
+// The encoded form of a document in a temporary file that is deleted with the object, on every
+// path out of the upload.
+class TEncodedDocument {
+  public:
+    explicit TEncodedDocument(const std::string& documentFile)
+        : FFileName(EncodeDocument(documentFile)) {}
+    ~TEncodedDocument();
+    TEncodedDocument(const TEncodedDocument&) = delete;
+    TEncodedDocument& operator=(const TEncodedDocument&) = delete;
+    const std::string& FileName() const { return FFileName; }
+
+  private:
+    std::string FFileName;
+};
+
 // The reverse of the encoding, for checks: the document's bytes. Raises EInternalException for
 // text that is no encoded document.
 std::string DecodeDocument(std::string_view encoded);

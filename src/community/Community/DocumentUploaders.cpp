@@ -20,7 +20,8 @@ TDocumentUploader::~TDocumentUploader() {
 }
 
 int32_t TDocumentUploader::PartsOf(int64_t characters) {
-    return static_cast<int32_t>(characters / UploadPartSize + (characters % UploadPartSize ? 1 : 0));
+    return static_cast<int32_t>(characters / UploadPartSize +
+                                (characters % UploadPartSize ? 1 : 0));
 }
 
 void TDocumentUploader::Start() {

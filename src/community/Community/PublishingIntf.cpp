@@ -139,15 +139,13 @@ std::string RegisterDocumentEnvelope(const TDocumentRegistration& Reg) {
     pugi::xml_node op = envelope.Operation("RegisterDocument");
     op.append_child("Reg").append_attribute("href") = "#1";
     pugi::xml_node obj = envelope.Object("TDocumentRegistration", "1");
-    for (const TArg& arg : {TArg{"UserID", "int", std::to_string(Reg.UserID)},
-                            TArg{"Author", "string", Reg.Author},
-                            TArg{"Title", "string", Reg.Title},
-                            TArg{"Category", "int", std::to_string(Reg.Category)},
-                            TArg{"Summary", "string", Reg.Summary},
-                            TArg{"Keywords", "string", Reg.Keywords},
-                            TArg{"FileName", "string", Reg.FileName},
-                            TArg{"FileSize", "int", std::to_string(Reg.FileSize)},
-                            TArg{"FileTime", "int", std::to_string(Reg.FileTime)}})
+    for (const TArg& arg :
+         {TArg{"UserID", "int", std::to_string(Reg.UserID)}, TArg{"Author", "string", Reg.Author},
+          TArg{"Title", "string", Reg.Title}, TArg{"Category", "int", std::to_string(Reg.Category)},
+          TArg{"Summary", "string", Reg.Summary}, TArg{"Keywords", "string", Reg.Keywords},
+          TArg{"FileName", "string", Reg.FileName},
+          TArg{"FileSize", "int", std::to_string(Reg.FileSize)},
+          TArg{"FileTime", "int", std::to_string(Reg.FileTime)}})
         TEnvelope::Add(obj, arg);
     return envelope.Text();
 }
@@ -159,8 +157,8 @@ std::string UploadDocumentEnvelope(int32_t ID, int32_t Part, const std::string& 
 }
 
 std::string FinalizeDocumentEnvelope(int32_t ID, int32_t Checksum) {
-    return SimpleCall("FinalizeDocument",
-                      {{"ID", "int", std::to_string(ID)}, {"Checksum", "int", std::to_string(Checksum)}});
+    return SimpleCall("FinalizeDocument", {{"ID", "int", std::to_string(ID)},
+                                           {"Checksum", "int", std::to_string(Checksum)}});
 }
 
 std::string CancelDocumentEnvelope(int32_t ID) {
@@ -212,9 +210,9 @@ std::string TSoapPublisher::Call(const std::string& operation, const std::string
     request.Method = platform::THttpMethod::Post;
     request.URL = FURL;
     request.UserAgent = DownloadUserAgent;
-    request.Headers = {std::string("Content-Type: ") + PublisherContract.ContentType,
-                       std::string("SOAPAction: \"") + PublisherContract.ActionPrefix + operation +
-                           "\""};
+    request.Headers = {
+        std::string("Content-Type: ") + PublisherContract.ContentType,
+        std::string("SOAPAction: \"") + PublisherContract.ActionPrefix + operation + "\""};
     request.Body = envelope;
     TStringReceiver receiver;
     platform::THttpReply reply = FTransfer.Perform(request, receiver);
@@ -226,7 +224,8 @@ std::string TSoapPublisher::Call(const std::string& operation, const std::string
 }
 
 int32_t TSoapPublisher::RegisterDocument(const TDocumentRegistration& Reg) {
-    return IntegerReturn(Call("RegisterDocument", RegisterDocumentEnvelope(Reg)), "RegisterDocument");
+    return IntegerReturn(Call("RegisterDocument", RegisterDocumentEnvelope(Reg)),
+                         "RegisterDocument");
 }
 
 int32_t TSoapPublisher::UploadDocument(int32_t ID, int32_t Part, const std::string& Contents) {
@@ -238,8 +237,10 @@ TFinalizerStatus TSoapPublisher::FinalizeDocument(int32_t ID, int32_t Checksum) 
     std::string name = Call("FinalizeDocument", FinalizeDocumentEnvelope(ID, Checksum));
     auto status = FinalizerStatusFromName(name);
     if (!status)
-        throw EPublisherError("The publishing service answered FinalizeDocument with an unknown "
-                              "status: " + name.substr(0, 80));
+        throw EPublisherError(
+            "The publishing service answered FinalizeDocument with an unknown "
+            "status: " +
+            name.substr(0, 80));
     return *status;
 }
 
@@ -248,7 +249,8 @@ bool TSoapPublisher::CancelDocument(int32_t ID) {
 }
 
 bool TSoapPublisher::ActivateDocument(int32_t ID) {
-    return BooleanReturn(Call("ActivateDocument", ActivateDocumentEnvelope(ID)), "ActivateDocument");
+    return BooleanReturn(Call("ActivateDocument", ActivateDocumentEnvelope(ID)),
+                         "ActivateDocument");
 }
 
 std::shared_ptr<IPublisher> MakePublisher() {

@@ -14,9 +14,9 @@ struct TDocumentRegistration {
     std::string Author;
     std::string Title;
     int32_t Category = 0;
-    std::string Summary;   // at most SummaryLimit characters
-    std::string Keywords;  // at most KeywordsLimit characters
-    std::string FileName;  // without folder
+    std::string Summary;    // at most SummaryLimit characters
+    std::string Keywords;   // at most KeywordsLimit characters
+    std::string FileName;   // without folder
     int32_t FileSize = -1;  // -1 when the file is not found
     int32_t FileTime = 0;   // packed DOS date-time; 0 when not found
 };

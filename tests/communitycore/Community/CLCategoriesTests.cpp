@@ -59,15 +59,22 @@ TEST(CommunityLibraryInfo, BuildsTheSetsOfBrandsAndBooks) {
         const char* Expected;
     };
     const Case cases[] = {
-        {"brand and book naming one set give it once", {100}, {{5, 20}},
+        {"brand and book naming one set give it once",
+         {100},
+         {{5, 20}},
          "Fennick(7): A=1/2 A\\B=3/12"},
-        {"two numbers with one name merge", {100}, {{6, 1}},
-         "Fennick(7): A=1/2 A\\B=3/12 C=4/0"},
-        {"a book alone; a bad count reads 0; nodes on the way have 0", {}, {{5, 21}},
+        {"two numbers with one name merge", {100}, {{6, 1}}, "Fennick(7): A=1/2 A\\B=3/12 C=4/0"},
+        {"a book alone; a bad count reads 0; nodes on the way have 0",
+         {},
+         {{5, 21}},
          "Second(9): D=0/0 D\\E=0/0 D\\E\\F=5/0"},
-        {"brand order, then books", {100}, {{5, 21}},
+        {"brand order, then books",
+         {100},
+         {{5, 21}},
          "Fennick(7): A=1/2 A\\B=3/12; Second(9): D=0/0 D\\E=0/0 D\\E\\F=5/0"},
-        {"no set: a zero brand, an unknown brand, a book not in the library", {200, 300}, {{1, 1}},
+        {"no set: a zero brand, an unknown brand, a book not in the library",
+         {200, 300},
+         {{1, 1}},
          ""},
     };
     for (const Case& c : cases) {
@@ -156,8 +163,10 @@ TEST_F(CommunityLibraryDownload, FailuresKeepTheCache) {
 
 TEST_F(CommunityLibraryDownload, HostileInformationGivesWhatItCan) {
     // Long lines, an unclosed section, categories that name nothing, a path of delimiters.
-    std::string text = "[Brands]\r\n100=7\r\n[Sets]\r\n7=S\r\n[SetContents]\r\n7=1\r\n7=2\r\n7=3\r\n"
-                       "[Categories]\r\n1=\\\\\\\r\n2=" + std::string(1 << 20, 'x') + "\r\n[Coun";
+    std::string text =
+        "[Brands]\r\n100=7\r\n[Sets]\r\n7=S\r\n[SetContents]\r\n7=1\r\n7=2\r\n7=3\r\n"
+        "[Categories]\r\n1=\\\\\\\r\n2=" +
+        std::string(1 << 20, 'x') + "\r\n[Coun";
     Server.Serve("/clibinfo.asp", TReply::Text(text));
     auto tree = DownloadCommunityLibraryTree(Brand100);
     ASSERT_EQ(tree->SetCount(), 1);

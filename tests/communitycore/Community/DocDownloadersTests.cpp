@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "community/Community/CLCategories.h"
+#include "engine/Library/FileNotifiers.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Library/PathSuppliers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Settings/MorvaPaths.h"
@@ -35,8 +38,9 @@ TEST(DocumentLinks, SplitsTheProgramsOwnLinks) {
          "&fth=13&ftm=4&fts=59&fsize=99&category=4",
          true, "docs/x/report.old.final.html", "report.old.final.html", At(2008, 3, 9, 13, 4, 59)},
         {"or3://docs/a.html?fname=my+doc%26.html?fdy=2001", true, "docs/a.html", "my doc&.html",
-         At(2001, 12, 15, 19, 30, 5)},                                         // "?" separates too
-        {"OR3X://docs/a.html?fname=a.html&fdm=13", true, "docs/a.html", "a.html", kNow},  // bad month
+         At(2001, 12, 15, 19, 30, 5)},  // "?" separates too
+        {"OR3X://docs/a.html?fname=a.html&fdm=13", true, "docs/a.html", "a.html",
+         kNow},  // bad month
         {"or3://docs/a.html?fname=a.html&fdm=2&fdd=30", true, "docs/a.html", "a.html", kNow},
         {"or3://docs/a.html?fdy=x&fname=", true, "docs/a.html", "", kNow},
         {"or3://docs/a.html?", true, "docs/a.html", "", kNow},
@@ -253,7 +257,8 @@ TEST_F(DocumentDownload, ReplaceWithAFailingTransferKeepsTheOldFile) {
     EXPECT_TRUE(Info.Calls.empty());
     EXPECT_TRUE(Library.Synced.empty());
     ASSERT_EQ(Prompter.Prompts.size(), 3u);  // the cancel is the user's own
-    EXPECT_EQ(Messages()[0], "Orinthe was unable to obtain the requested document. (404 Not Found)");
+    EXPECT_EQ(Messages()[0],
+              "Orinthe was unable to obtain the requested document. (404 Not Found)");
 }
 
 TEST_F(DocumentDownload, HostileLinksStayInsideMyDownloads) {
@@ -282,6 +287,26 @@ TEST_F(DocumentDownload, LibraryFailuresAreTold) {
     EXPECT_EQ(UI.Calls.back().find("error: Orinthe was unable to hyperlink scripture references or "
                                    "create a searchable index for this file (report1.html)"),
               0u);
+}
+
+TEST_F(DocumentDownload, IntoTheProgramsLibrary) {
+    CreateFileNotifier();
+    TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
+    manager.OnReadDownloadBook = [this](const std::string& file) {
+        return CreateDocumentBook(file, 0, TBookOrigin::boDownload, Downloads());
+    };
+    std::filesystem::create_directories(Downloads());
+    TProgramDownloadLibrary library;
+    TDocDownloadContext context{7, 3, Host, Info, library, &Sources};
+    EXPECT_EQ(DownloadDocument(Link("docs/x/report.html", "report.html"), context),
+              TDocDownloadOutcome::Done);
+    TLibraryBookPtr book = manager.Books().FindByFileName(Downloads() + "report.html");
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Origin, TBookOrigin::boDownload);
+    EXPECT_TRUE(std::filesystem::exists(Downloads() + "report.html.idx"));
+    EXPECT_EQ(Messages().back().find("The document has been downloaded"), 0u);
+    FreeLibraryManager();
+    FreeFileNotifier();
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ pugi::xml_node Child(pugi::xml_node parent, const std::string& name) {
 std::string Response(const std::string& operation, const std::string& type,
                      const std::string& value) {
     return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/"
-           "soap/envelope/\"><SOAP-ENV:Body><NS1:" + operation +
-           "Response xmlns:NS1=\"urn:PublishingIntf-IPublisher\"><return xsi:type=\"" + type +
-           "\">" + value + "</return></NS1:" + operation + "Response></SOAP-ENV:Body>"
+           "soap/envelope/\"><SOAP-ENV:Body><NS1:" +
+           operation + "Response xmlns:NS1=\"urn:PublishingIntf-IPublisher\"><return xsi:type=\"" +
+           type + "\">" + value + "</return></NS1:" + operation +
+           "Response></SOAP-ENV:Body>"
            "</SOAP-ENV:Envelope>";
 }
 
@@ -59,23 +60,26 @@ class TPublisherStub {
         pugi::xml_node call = body.first_child();
         std::string op = Local(call.name());
         if (Mode == TMode::Fault)
-            return Xml("<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas."
-                       "xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>"
-                       "SOAP-ENV:Server</faultcode><faultstring>Disk full on server</faultstring>"
-                       "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
-                       500);
+            return Xml(
+                "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas."
+                "xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>"
+                "SOAP-ENV:Server</faultcode><faultstring>Disk full on server</faultstring>"
+                "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+                500);
         if (op == "RegisterDocument") {
             std::string href = Child(call, "Reg").attribute("href").value();
             pugi::xml_node reg = body.find_child_by_attribute("id", href.substr(1).c_str());
             Title = Child(reg, "Title").text().get();
             FileSize = Child(reg, "FileSize").text().as_int();
-            return Xml(Response(op, "xsd:int", Mode == TMode::Refuse ? "-1" : std::to_string(++LastID)));
+            return Xml(
+                Response(op, "xsd:int", Mode == TMode::Refuse ? "-1" : std::to_string(++LastID)));
         }
         int id = Child(call, "ID").text().as_int();
         if (op == "UploadDocument") {
             std::string contents = Child(call, "Contents").text().get();
             int part = Child(call, "Part").text().as_int();
-            if (Mode == TMode::CorruptPart && part == 1) contents[10] = contents[10] == 'A' ? 'B' : 'A';
+            if (Mode == TMode::CorruptPart && part == 1)
+                contents[10] = contents[10] == 'A' ? 'B' : 'A';
             Parts[id][part] = contents;
             size_t accepted = contents.size() - (Mode == TMode::ShortAccept ? 1 : 0);
             return Xml(Response(op, "xsd:int", std::to_string(accepted)));
@@ -85,7 +89,8 @@ class TPublisherStub {
             for (const auto& [n, text] : Parts[id]) encoded += text;
             std::string status = "fsChecksumError";
             try {
-                if (BufferChecksum(DecodeDocument(encoded)) == Child(call, "Checksum").text().as_int())
+                if (BufferChecksum(DecodeDocument(encoded)) ==
+                    Child(call, "Checksum").text().as_int())
                     status = "fsSuccess";
             } catch (const std::exception&) {
             }
@@ -145,13 +150,14 @@ TEST(DocumentEncoders, Base64AndTheEncodedFile) {
     const struct {
         const char* Bytes;
         const char* Text;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                 {"\xff\xfe\xfd", "//79"}};
+    } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                 {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(c.Bytes), c.Text) << c.Bytes;
         EXPECT_EQ(Base64Decode(c.Text), c.Bytes) << c.Text;
     }
-    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg=="}) EXPECT_THROW(Base64Decode(bad), EInternalException) << bad;
+    for (const char* bad : {"Zg=", "Z!==", "Zg==Zg=="})
+        EXPECT_THROW(Base64Decode(bad), EInternalException) << bad;
 
     test::TTempDir dir;
     const std::string file = dir.Write("three.html", "abc");
@@ -185,8 +191,8 @@ TEST(PublisherEnvelopes, Golden) {
         "schemas.xmlsoap.org/soap/encoding/\">";
     const std::string tail = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
     auto op = [](const std::string& name, const std::string& args) {
-        return "<NS1:" + name + " xmlns:NS1=\"urn:PublishingIntf-IPublisher\">" + args + "</NS1:" +
-               name + ">";
+        return "<NS1:" + name + " xmlns:NS1=\"urn:PublishingIntf-IPublisher\">" + args +
+               "</NS1:" + name + ">";
     };
     TDocumentRegistration reg{5, "Doe, J & K", "<Advent>", 3, "Sum\x01", "a,b", "x.html", 42, 99};
     const struct {
@@ -205,11 +211,13 @@ TEST(PublisherEnvelopes, Golden) {
              "<FileSize xsi:type=\"xsd:int\">42</FileSize>"
              "<FileTime xsi:type=\"xsd:int\">99</FileTime></NS2:TDocumentRegistration>"},
         {UploadDocumentEnvelope(7, 2, "QUJD"),
-         op("UploadDocument", "<ID xsi:type=\"xsd:int\">7</ID><Part xsi:type=\"xsd:int\">2</Part>"
-                              "<Contents xsi:type=\"xsd:string\">QUJD</Contents>")},
+         op("UploadDocument",
+            "<ID xsi:type=\"xsd:int\">7</ID><Part xsi:type=\"xsd:int\">2</Part>"
+            "<Contents xsi:type=\"xsd:string\">QUJD</Contents>")},
         {FinalizeDocumentEnvelope(7, -891568579),
-         op("FinalizeDocument", "<ID xsi:type=\"xsd:int\">7</ID>"
-                                "<Checksum xsi:type=\"xsd:int\">-891568579</Checksum>")},
+         op("FinalizeDocument",
+            "<ID xsi:type=\"xsd:int\">7</ID>"
+            "<Checksum xsi:type=\"xsd:int\">-891568579</Checksum>")},
         {CancelDocumentEnvelope(7), op("CancelDocument", "<ID xsi:type=\"xsd:int\">7</ID>")},
         {ActivateDocumentEnvelope(7), op("ActivateDocument", "<ID xsi:type=\"xsd:int\">7</ID>")},
     };
@@ -230,11 +238,13 @@ TEST(PublisherEnvelopes, RepliesThatAreNoAnswer) {
         {"<Envelope><Body><OtherResponse><return>1</return></OtherResponse></Body></Envelope>",
          "holds no response"},
         {"<Envelope><Body><RegisterDocumentResponse/></Body></Envelope>", "holds no return value"},
-        {"<Envelope><Body><RegisterDocumentResponse><return href=\"#9\"/></RegisterDocumentResponse>"
+        {"<Envelope><Body><RegisterDocumentResponse><return "
+         "href=\"#9\"/></RegisterDocumentResponse>"
          "</Body></Envelope>",
          "does not hold"},
         {"<html><body>Internal error</body></html>", "not a SOAP envelope"},
-        {"<Envelope><Body><RegisterDocumentResponse><return>" + std::string(1 << 20, '<'), "not a SOAP envelope"},
+        {"<Envelope><Body><RegisterDocumentResponse><return>" + std::string(1 << 20, '<'),
+         "not a SOAP envelope"},
         {"", "not a SOAP envelope"},
     };
     for (const auto& c : cases) {
@@ -266,7 +276,8 @@ class Publishing : public test::OnlineFixture {
     }
     static std::string MakeDocument(int size) {
         std::string text = "<html><body>";
-        for (int i = 0; static_cast<int>(text.size()) < size; ++i) text += std::to_string(i * 7919 % 104729) + " ";
+        for (int i = 0; static_cast<int>(text.size()) < size; ++i)
+            text += std::to_string(i * 7919 % 104729) + " ";
         return text;
     }
     // Register, upload on a thread, finalise: the status, or the thread's error.
@@ -276,14 +287,18 @@ class Publishing : public test::OnlineFixture {
         reg.Title = "Advent";
         int32_t id = publisher->RegisterDocument(reg);
         EXPECT_GT(id, 0);
-        std::string encoded = EncodeDocument(Document);
+        std::string encodedName;
         TPostQueue queue;
         int32_t lastPart = 0, partCount = 0, shorts = 0;
         bool done = false;
         {
-            TDocumentUploader uploader(MakePublisher(), encoded, id,
-                                       [&queue](std::function<void()> c) { queue.Post(std::move(c)); });
-            uploader.SetOnProgress([&](int32_t part, int32_t count) { lastPart = part, partCount = count; });
+            TEncodedDocument encoded(Document);
+            encodedName = encoded.FileName();
+            TDocumentUploader uploader(
+                MakePublisher(), encoded.FileName(), id,
+                [&queue](std::function<void()> c) { queue.Post(std::move(c)); });
+            uploader.SetOnProgress(
+                [&](int32_t part, int32_t count) { lastPart = part, partCount = count; });
             uploader.SetOnShortAccept([&](int32_t) { ++shorts; });
             uploader.SetOnTerminate([&] { done = true; });
             uploader.Start();
@@ -291,7 +306,7 @@ class Publishing : public test::OnlineFixture {
             queue.RunAll();
             if (error) *error = uploader.ErrorMessage();
         }
-        platform::RemoveFile(encoded);
+        EXPECT_FALSE(platform::FileExists(encodedName));
         EXPECT_TRUE(done);
         EXPECT_EQ(lastPart, partCount);
         if (shortAccepts) *shortAccepts = shorts;
@@ -382,7 +397,9 @@ class TCountingPublisher : public IPublisher {
         Parts.push_back(part);
         return static_cast<int32_t>(contents.size());
     }
-    TFinalizerStatus FinalizeDocument(int32_t, int32_t) override { return TFinalizerStatus::fsSuccess; }
+    TFinalizerStatus FinalizeDocument(int32_t, int32_t) override {
+        return TFinalizerStatus::fsSuccess;
+    }
     bool CancelDocument(int32_t) override { return true; }
     bool ActivateDocument(int32_t) override { return true; }
     std::vector<int> Sizes, Parts;
@@ -395,15 +412,13 @@ TEST(DocumentUploaders, PartsOfTheEncodedFile) {
         bool TerminateFirst;
         std::vector<int> Sizes;
     } cases[] = {
-        {16384, false, {16384}},
-        {16385, false, {16384, 1}},
-        {40000, false, {16384, 16384, 7232}},
-        {0, false, {}},
-        {40000, true, {}},
+        {16384, false, {16384}}, {16385, false, {16384, 1}}, {40000, false, {16384, 16384, 7232}},
+        {0, false, {}},          {40000, true, {}},
     };
     for (const auto& c : cases) {
         auto publisher = std::make_shared<TCountingPublisher>();
-        std::string file = dir.Write("enc.txt", std::string(static_cast<size_t>(c.Characters), 'Q'));
+        std::string file =
+            dir.Write("enc.txt", std::string(static_cast<size_t>(c.Characters), 'Q'));
         TDocumentUploader uploader(publisher, file, 1, {});
         if (c.TerminateFirst) uploader.Terminate();
         uploader.Start();
@@ -411,7 +426,8 @@ TEST(DocumentUploaders, PartsOfTheEncodedFile) {
         EXPECT_EQ(publisher->Sizes, c.Sizes) << c.Characters;
         EXPECT_EQ(uploader.PartCount(), TDocumentUploader::PartsOf(c.Characters));
         EXPECT_FALSE(uploader.Failed()) << uploader.ErrorMessage();
-        for (size_t i = 0; i < publisher->Parts.size(); ++i) EXPECT_EQ(publisher->Parts[i], int(i) + 1);
+        for (size_t i = 0; i < publisher->Parts.size(); ++i)
+            EXPECT_EQ(publisher->Parts[i], int(i) + 1);
     }
 }
 
