@@ -181,7 +181,7 @@ std::string ReadSoapReturn(const std::string& reply, const std::string& operatio
     if (LocalName(answer.name()) == "Fault") {
         std::string text = ChildByLocalName(answer, "faultstring").text().get();
         if (text.empty()) text = ChildByLocalName(answer, "faultcode").text().get();
-        throw EPublisherError("The publishing service reported an error: " + text);
+        throw ESoapFault("The publishing service reported an error: " + text);
     }
     if (!answer || LocalName(answer.name()) != operation + "Response")
         throw EPublisherError("The publishing service's answer to " + operation +
@@ -216,11 +216,16 @@ std::string TSoapPublisher::Call(const std::string& operation, const std::string
     request.Body = envelope;
     TStringReceiver receiver;
     platform::THttpReply reply = FTransfer.Perform(request, receiver);
-    // A Fault comes with 500; any other status is the web server's own.
-    if (reply.StatusCode != 200 && reply.StatusCode != 500)
-        throw EPublisherError("The publishing service could not be reached: " +
-                              std::to_string(reply.StatusCode) + " " + reply.StatusText);
-    return ReadSoapReturn(receiver.Body, operation);
+    if (reply.StatusCode == 200) return ReadSoapReturn(receiver.Body, operation);
+    // A Fault comes with 500; any other answer is the web server's own.
+    try {
+        ReadSoapReturn(receiver.Body, operation);
+    } catch (const ESoapFault&) {
+        throw;
+    } catch (const EPublisherError&) {
+    }
+    throw EPublisherError("The publishing service could not be reached: " +
+                          std::to_string(reply.StatusCode) + " " + reply.StatusText);
 }
 
 int32_t TSoapPublisher::RegisterDocument(const TDocumentRegistration& Reg) {

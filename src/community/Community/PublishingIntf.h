@@ -27,6 +27,12 @@ class EPublisherError : public EInternalException {
     explicit EPublisherError(const std::string& message) : EInternalException(message) {}
 };
 
+// A SOAP Fault: the service's own refusal, with its text.
+class ESoapFault : public EPublisherError {
+  public:
+    explicit ESoapFault(const std::string& message) : EPublisherError(message) {}
+};
+
 class IPublisher {
   public:
     virtual ~IPublisher() = default;

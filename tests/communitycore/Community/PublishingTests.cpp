@@ -363,8 +363,17 @@ TEST_F(Publishing, ServiceErrorsAreClear) {
     cut.CutAfter = 40;
     Server.Serve(kServicePath, cut);
     EXPECT_THROW(MakePublisher()->ActivateDocument(1), platform::EHttpError);
-    Server.Serve(kServicePath, TReply::Text("Not here", 404));
-    EXPECT_THROW(MakePublisher()->ActivateDocument(1), EPublisherError);
+    for (int status : {404, 500}) {
+        Server.Serve(kServicePath, TReply::Text("<html>Not here</html>", status));
+        try {
+            MakePublisher()->ActivateDocument(1);
+            ADD_FAILURE() << status;
+        } catch (const EPublisherError& e) {
+            EXPECT_NE(std::string(e.what()).find("could not be reached: " + std::to_string(status)),
+                      std::string::npos)
+                << e.what();
+        }
+    }
     auto down = ServerDown();
     EXPECT_THROW(MakePublisher()->ActivateDocument(1), platform::EHttpError);
 }
