@@ -1,6 +1,8 @@
 #include "community/Community/CLCategories.h"
 
 #include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/Library/LibraryManagers.h"
@@ -26,13 +28,13 @@ TCommunityLibraryNode::TCommunityLibraryNode(std::string name, int32_t categoryI
 TCommunityLibraryNode* TCommunityLibraryNode::AddChild(const std::string& name,
                                                        int32_t categoryID) {
     FChildren.push_back(std::make_unique<TCommunityLibraryNode>(name, categoryID, this, FSet));
+    FChildIndex.emplace(LowerCaseAsciiText(name), FChildren.back().get());
     return FChildren.back().get();
 }
 
 TCommunityLibraryNode* TCommunityLibraryNode::FindChild(std::string_view name) const {
-    for (const auto& child : FChildren)
-        if (SameTextNoCase(child->FName, name)) return child.get();
-    return nullptr;
+    auto found = FChildIndex.find(LowerCaseAsciiText(name));
+    return found == FChildIndex.end() ? nullptr : found->second;
 }
 
 TCommunityLibraryNode* TCommunityLibraryNode::GetChild(int32_t index) const {
@@ -73,19 +75,21 @@ TCommunityLibrarySet::TCommunityLibrarySet(int32_t setID, std::string name)
 
 void TCommunityLibrarySet::AddCategoryPath(std::string_view path, int32_t categoryID,
                                            int32_t count) {
-    TCommunityLibraryNode* node = &FRoot;
+    std::vector<std::string_view> names;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(CategoryPathDelimiter, start);
         if (end == std::string_view::npos) end = path.size();
-        std::string_view name = path.substr(start, end - start);
-        if (!name.empty()) {
-            TCommunityLibraryNode* child = node->FindChild(name);
-            node = child ? child : node->AddChild(std::string(name));
-        }
+        if (end > start) names.push_back(path.substr(start, end - start));
+        if (static_cast<int32_t>(names.size()) > MaxCategoryDepth) return;
         start = end + 1;
     }
-    if (node == &FRoot) return;
+    if (names.empty()) return;
+    TCommunityLibraryNode* node = &FRoot;
+    for (std::string_view name : names) {
+        TCommunityLibraryNode* child = node->FindChild(name);
+        node = child ? child : node->AddChild(std::string(name));
+    }
     node->SetCategoryID(categoryID);
     node->SetCount(count);
 }
@@ -153,13 +157,37 @@ std::optional<TBookID> ParseBookKey(std::string_view key) {
     return TBookID{*pub, *book};
 }
 
+using TValueMap = std::unordered_map<std::string, std::string>;
+
+// The section's values by lower-case key, the first of each key.
+TValueMap SectionMap(const TIniFile& ini, const char* section) {
+    TValueMap map;
+    for (auto& [key, value] : ini.SectionValues(section))
+        map.emplace(LowerCaseAsciiText(key), std::move(value));
+    return map;
+}
+
+std::string Lookup(const TValueMap& map, const std::string& key) {
+    auto found = map.find(LowerCaseAsciiText(key));
+    return found == map.end() ? std::string() : found->second;
+}
+
 class TInfoReader {
   public:
     TInfoReader(const TIniFile& ini, TCommunityLibraryTree& tree)
-        : FIni(ini), FTree(tree), FContents(ini.SectionValues(kSetContents)) {}
+        : FTree(tree),
+          FSets(SectionMap(ini, kSets)),
+          FCategories(SectionMap(ini, kCategories)),
+          FCounts(SectionMap(ini, kCounts)) {
+        for (auto& [key, value] : ini.SectionValues(kSetContents))
+            if (auto setID = ParseDecimalInteger(key); setID && !value.empty())
+                FContents[*setID].push_back(std::move(value));
+    }
 
     void AddSet(int32_t setID) {
-        std::string name = FIni.ReadValue(kSets, std::to_string(setID)).value_or("");
+        // A number met before adds nothing new, also when its set was merged into another.
+        if (!FAdded.insert(setID).second) return;
+        std::string name = Lookup(FSets, std::to_string(setID));
         if (name.empty() || FTree.FindSet(setID)) return;
         TCommunityLibrarySet* set = FTree.FindSetByName(name);
         std::unique_ptr<TCommunityLibrarySet> made;
@@ -167,22 +195,20 @@ class TInfoReader {
             made = std::make_unique<TCommunityLibrarySet>(setID, name);
             set = made.get();
         }
-        for (const auto& [key, value] : FContents) {
-            if (ParseDecimalInteger(key) != setID || value.empty()) continue;
+        for (const std::string& value : FContents[setID]) {
             auto category = ParseDecimalInteger(value);
             if (!category) continue;
-            std::string path = FIni.ReadValue(kCategories, value).value_or("");
-            int32_t count =
-                ParseDecimalInteger(FIni.ReadValue(kCounts, value).value_or("")).value_or(0);
-            set->AddCategoryPath(path, *category, count);
+            int32_t count = ParseDecimalInteger(Lookup(FCounts, value)).value_or(0);
+            set->AddCategoryPath(Lookup(FCategories, value), *category, count);
         }
         if (made) FTree.AddSet(std::move(made));
     }
 
   private:
-    const TIniFile& FIni;
     TCommunityLibraryTree& FTree;
-    std::vector<std::pair<std::string, std::string>> FContents;
+    TValueMap FSets, FCategories, FCounts;
+    std::unordered_map<int32_t, std::vector<std::string>> FContents;
+    std::unordered_set<int32_t> FAdded;
 };
 
 }  // namespace

@@ -6,8 +6,9 @@
 // "Sets" (set -> name), "SetContents" (set -> category, one line per category, the key
 // repeating), "Categories" (category -> path of names joined by "\") and "Counts" (category ->
 // documents). A line whose number is not a number is skipped, so one bad line never hides the
-// rest. Nodes made on the way to a deeper category have number 0 and count 0 until their own line
-// comes, which gives them its number and count; a category's path is always its own.
+// rest, and reading stays linear in the size of the text. Nodes made on the way to a deeper
+// category have number 0 and count 0 until their own line comes, which gives them its number and
+// count; a category's path is always its own.
 //
 // The tree is also the download scanner's source of category paths (DownloadCategoryPaths.h);
 // InstallCommunityCategoryPaths installs it there.
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
@@ -40,6 +42,8 @@ inline constexpr const char* NoCommunityCategoriesText =
     "This edition does not contain any community library categories.";
 // Joins the names of a category path.
 inline constexpr char CategoryPathDelimiter = '\\';
+// A path of more names is skipped: the tree is walked recursively.
+inline constexpr int32_t MaxCategoryDepth = 32;
 
 class TCommunityLibraryNode {
   public:
@@ -78,6 +82,8 @@ class TCommunityLibraryNode {
     std::string FName;
     int32_t FCategoryID;
     std::vector<std::unique_ptr<TCommunityLibraryNode>> FChildren;
+    // The first child of each name, by its lower-case name.
+    std::unordered_map<std::string, TCommunityLibraryNode*> FChildIndex;
     int32_t FCount = 0;
     TCommunityLibraryNode* FParent;
     TCommunityLibrarySet* FSet;
@@ -95,7 +101,8 @@ class TCommunityLibrarySet {
     const TCommunityLibraryNode& Root() const { return FRoot; }
 
     // Walks the "\"-separated names from the root, making missing nodes; the last node takes the
-    // number and the count. Empty names are skipped; a path of none changes nothing.
+    // number and the count. Empty names are skipped; a path of none, or of more than
+    // MaxCategoryDepth names, changes nothing.
     void AddCategoryPath(std::string_view path, int32_t categoryID, int32_t count);
     std::string GetCategoryPath(int32_t categoryID) const { return FRoot.GetPath(categoryID); }
 

@@ -175,5 +175,23 @@ TEST_F(CommunityLibraryDownload, HostileInformationGivesWhatItCan) {
     EXPECT_EQ(tree->GetCategoryPath(7, 1), "");
 }
 
+TEST(CommunityLibraryInfo, LargeAndDeepInformationStaysLinear) {
+    // 50,000 categories side by side, 50,000 book lines naming one set, and a path too deep.
+    std::string text = "[Brands]\r\n100=7\r\n[BookSets]\r\n";
+    for (int i = 0; i < 50000; ++i) text += "1-" + std::to_string(i) + "=7\r\n";
+    text += "[Sets]\r\n7=S\r\n[SetContents]\r\n";
+    for (int i = 1; i <= 50001; ++i) text += "7=" + std::to_string(i) + "\r\n";
+    text += "[Categories]\r\n";
+    for (int i = 1; i <= 50000; ++i) text += std::to_string(i) + "=C" + std::to_string(i) + "\r\n";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "d\\";
+    text += "50001=" + deep + "\r\n";
+    auto tree = Parse(text, {{100}, [](TBookID) { return true; }});
+    ASSERT_EQ(tree->SetCount(), 1);
+    EXPECT_EQ(tree->GetSet(0).Root().ChildCount(), 50000);
+    EXPECT_EQ(tree->GetCategoryPath(7, 49999), "C49999");
+    EXPECT_EQ(tree->GetCategoryPath(7, 50001), "");
+}
+
 }  // namespace
 }  // namespace orinthe
