@@ -211,7 +211,13 @@ TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
         UserPrompter().ShowMessage(TPromptKind::pkInformation, DocumentNotObtainedText);
         return TDocDownloadOutcome::Refused;
     }
-    std::filesystem::create_directories(folder);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                                   WithText(DocumentNotObtainedReasonText, error.message()));
+        return TDocDownloadOutcome::Failed;
+    }
     std::string target = folder + fileName;
     if (platform::EntryExists(target)) {
         switch (context.Host.AskClash(fileName)) {

@@ -150,7 +150,8 @@ enum class TDocDownloadOutcome {
 };
 
 // Downloads the link's file into the My Downloads folder (created when missing) and files it in
-// the library; every outcome but Cancelled has told the user.
+// the library; every outcome but Cancelled has told the user. An error raised by the META step or
+// the library reaches the caller (the downloaded file stays).
 TDocDownloadOutcome DownloadDocument(const TDocumentLink& link, const TDocDownloadContext& context);
 
 }  // namespace orinthe

@@ -268,6 +268,11 @@ TEST_F(DocumentDownload, HostileLinksStayInsideMyDownloads) {
     EXPECT_TRUE(DownloadFiles().empty());
     EXPECT_TRUE(Server.RequestsTo("/docs/x/report.html").empty());
     for (const auto& text : Messages()) EXPECT_EQ(text, DocumentNotObtainedText);
+    // A file where the folder should be.
+    SetMorvaPath(cpMyDownloads, Dir.Write("blocked", "x") + "/sub");
+    EXPECT_EQ(Download("docs/x/report.html", "report.html"), TDocDownloadOutcome::Failed);
+    EXPECT_EQ(Dir.Read("blocked"), "x");
+    SetMorvaPath(cpMyDownloads, Downloads());
     // The server path is encoded, so the request reaches the web server with its odd characters.
     TDocumentLink link = Link("docs/a b%3F.html", "..%252F..%252Fa.html");
     EXPECT_EQ(DownloadDocument(link, Context), TDocDownloadOutcome::Done);
