@@ -1,9 +1,11 @@
 #include "community/Community/DocDownloaders.h"
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "community/Community/CLCategories.h"
 #include "engine/Books/FileTypes.h"

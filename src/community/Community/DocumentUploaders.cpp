@@ -1,5 +1,6 @@
 #include "community/Community/DocumentUploaders.h"
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
