@@ -34,6 +34,7 @@
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/ContentServices.h"
 #include "shell/Core/CurrentUsers.h"
+#include "shell/Core/DesktopHooks.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -166,10 +167,13 @@ void TMainForm::PostStartupStage2() {
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
         FStages->RequestDesktopLoad([this] {
-            if (OnLoadDesktop)
-                OnLoadDesktop();
-            else
+            if (!OnLoadDesktop) {
                 NotAvailable(TShellMessage::smLoadDesktop);
+                return;
+            }
+            // What the layers above hold of the previous desktop goes before its windows come.
+            NotifyDesktopLoading();
+            OnLoadDesktop();
         });
     });
 }
