@@ -29,6 +29,8 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Text/LetterReplacement.h"
 #include "platform/Files.h"
+#include "reading/BookReading/BookmarkMarkerPages.h"
+#include "reading/Core/BookMarks.h"
 #include "reading/Core/PageInput.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
@@ -166,6 +168,11 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     layout->addWidget(FNotesPane);
     layout->addWidget(FStatusBar);
 
+    FMarkers = std::make_unique<TBookmarkMarkerPage>(*FBrowser);
+    FMarkers->ToListPosition = [this](int32_t p) { return FCore.ToSetWide(p); };
+    FMarkers->FromListPosition = [this](int32_t p) { return FCore.ToVolume(p); };
+    FMarkers->OnUpdateToggleButtons = [this] { UpdateToggleButtons(); };
+
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return PageLink(r); });
     FBrowser->SetKeyHandler([this](const QKeyEvent& e) { return PageKey(e); });
     FBrowser->SetEditKeyHandler([this](TEditKey key) {
@@ -186,6 +193,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
 }
 
 TBookContentFrame::~TBookContentFrame() {
+    FMarkers.reset();
     FBrowser->hide();
     if (FCore.HasReader()) FCore.Reader().Close();
 }
@@ -195,6 +203,24 @@ TBookContentFrame::~TBookContentFrame() {
 void TBookContentFrame::SetBookID(TBookID id) {
     BookID = id;
     FCore.BookID = id;
+    FollowBookmarkList();
+}
+
+void TBookContentFrame::FollowBookmarkList() {
+    TBookmarkManager* manager = BookmarkManager();
+    if (!manager || BookID == TBookID{}) {
+        FMarkers->SetBookmarkList(nullptr);
+        return;
+    }
+    const TBookmarkListPtr& shown = FMarkers->Bookmarks();
+    if (shown && shown->BookID() == BookID) return;
+    try {
+        FMarkers->SetBookmarkList(manager->GetList(BookID.Pub, BookID.Book));
+    } catch (const EBookmarkFileError& e) {
+        // The damaged file stays as it is; the page shows no markers.
+        FMarkers->SetBookmarkList(nullptr);
+        UserPrompter().ShowMessage(TPromptKind::pkError, e.what());
+    }
 }
 
 void TBookContentFrame::LoadBook(const TLibraryBookPtr& book) {
@@ -322,6 +348,12 @@ void TBookContentFrame::BindToolbar(TUIToolbar* toolbar) {
     BindToolbar(FOwnedToolbar.get());
 }
 
+void TBookContentFrame::PlaceToolbar(TUIToolbar* toolbar) {
+    if (!toolbar) return;
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+    BindToolbar(toolbar);
+}
+
 void TBookContentFrame::BindToolbar(IFrameToolbar* toolbar) {
     FToolbar = toolbar;
     if (!FToolbar) return;
@@ -335,6 +367,8 @@ void TBookContentFrame::ButtonClick(const std::string& name) {
     } else if (name == "NotesBtn") {
         SetNotesVisible(!FNotesVisible);
         SetParam(kNotesParam, FNotesVisible ? "1" : "0");
+    } else if (name == "BookmarkBtn") {
+        SetMarkersVisible(!MarkersVisible());
     } else if (name == "PrevBtn") {
         PreviousSection();
     } else if (name == "NextBtn") {
@@ -346,6 +380,32 @@ void TBookContentFrame::UpdateToggleButtons() {
     if (!FToolbar) return;
     if (FToolbar->HasItem("TOCBtn")) FToolbar->SetButtonDown("TOCBtn", FTOCVisible);
     if (FToolbar->HasItem("NotesBtn")) FToolbar->SetButtonDown("NotesBtn", FNotesVisible);
+    if (FToolbar->HasItem("BookmarkBtn")) FToolbar->SetButtonDown("BookmarkBtn", MarkersVisible());
+}
+
+// ---- bookmark markers
+
+void TBookContentFrame::SetMarkersVisible(bool visible) {
+    FMarkers->SetMarkersVisible(visible);
+}
+
+bool TBookContentFrame::MarkersVisible() const {
+    return FMarkers->ShowMarkers();
+}
+
+void TBookContentFrame::InsertBookmarkMarkers() {
+    FMarkers->InsertBookmarkMarkers();
+}
+
+void TBookContentFrame::RemoveBookmarkMarkers() {
+    FMarkers->RemoveBookmarkMarkers();
+}
+
+void TBookContentFrame::ToggleBookmarkAt(int32_t position) {
+    if (!FCore.HasReader()) return;
+    static TAcceptingAddBookmarkDialog standIn;
+    FMarkers->ToggleBookmarkAt(position, FCore.Reader(),
+                               AddBookmarkDialog ? *AddBookmarkDialog : standIn);
 }
 
 void TBookContentFrame::UpdateNavigationButtons(int32_t) {
@@ -575,6 +635,7 @@ void TBookContentFrame::FixUpDocument() {
         MoveToPosition(StartPositionOrFirst(), true);
         return;
     }
+    if (MarkersVisible()) InsertBookmarkMarkers();
     if (OnInsertMarkers) OnInsertMarkers();
     ConnectDocumentEvents();
     if (Active()) FBrowser->FocusPage();
@@ -648,9 +709,19 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
     switch (link.Kind) {
         case TPageLinkKind::plNothing:
             break;
-        case TPageLinkKind::plBookmark:
-            if (OnToggleBookmark) OnToggleBookmark(FCore.ToSetWide(link.Bookmark));
+        case TPageLinkKind::plBookmark: {
+            // After the click is answered: the toggle may ask the user.
+            const int32_t position = FCore.ToSetWide(link.Bookmark);
+            QMetaObject::invokeMethod(
+                this,
+                [self, position] {
+                    if (!self) return;
+                    self->ToggleBookmarkAt(position);
+                    if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
+                },
+                Qt::QueuedConnection);
             break;
+        }
         case TPageLinkKind::plAnchor:
             AddToHistory(BookID, GetTopPosition());
             ScrollToAnchorAndRecord(link.Anchor);

@@ -33,6 +33,8 @@ class QKeyEvent;
 
 namespace orinthe {
 
+class IAddBookmarkDialog;
+class TBookmarkMarkerPage;
 class TBrowserView;
 class TUIToolbar;
 
@@ -109,9 +111,21 @@ class TBookContentFrame : public TContentFrame {
     // The frame's toolbar of the toolbar manager, which must outlive the binding (or be bound
     // again with null first).
     void BindToolbar(TUIToolbar* toolbar);
+    // Puts the toolbar at the top across the frame, which then owns it, and binds it.
+    void PlaceToolbar(TUIToolbar* toolbar);
     void UpdateToggleButtons();
     int32_t StartPositionOrFirst();
     void ShowSource();
+
+    // Bookmark markers: shown while "BookmarkBtn" is down, from the list of the book shown
+    // (SetBookID), put into every page that loads; a marker's link toggles its bookmark.
+    void SetMarkersVisible(bool visible);
+    bool MarkersVisible() const;
+    void InsertBookmarkMarkers();
+    void RemoveBookmarkMarkers();
+    // Deletes the bookmark at the (set-wide) position, or asks for a new one there.
+    void ToggleBookmarkAt(int32_t position);
+    TBookmarkMarkerPage& Markers() const { return *FMarkers; }
 
     // TContentFrame
     void ParamsChanged() override;
@@ -147,8 +161,12 @@ class TBookContentFrame : public TContentFrame {
 
     // Where the frame finds the book's highlights; none until the highlight manager exists.
     IHighlightSource* Highlights = nullptr;
+    // Asks for a new bookmark's caption and folder; unset, the proposed caption is taken into
+    // the root folder.
+    IAddBookmarkDialog* AddBookmarkDialog = nullptr;
     // Hooks of the parts that build on the frame: a bookmark link clicked (its set-wide
-    // position), the markers to put into a loaded page, the page's copy, its context menu.
+    // position) and a loaded page's markers, each after the frame's own work; the page's copy
+    // (instead of the view's) and its context menu.
     std::function<void(int32_t position)> OnToggleBookmark;
     std::function<void()> OnInsertMarkers;
     std::function<void()> OnCopySelection;
@@ -181,6 +199,7 @@ class TBookContentFrame : public TContentFrame {
     void ButtonClick(const std::string& name);
     void WritePageFile(const TRenderedPage& page);
     void CopyPage();
+    void FollowBookmarkList();
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;
@@ -191,6 +210,7 @@ class TBookContentFrame : public TContentFrame {
     QLabel* FStatusText = nullptr;
     IFrameToolbar* FToolbar = nullptr;
     std::unique_ptr<IFrameToolbar> FOwnedToolbar;
+    std::unique_ptr<TBookmarkMarkerPage> FMarkers;
 
     std::string FPageFileName;
     std::string FShortCaption, FCaption;

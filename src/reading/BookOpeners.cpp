@@ -3,15 +3,53 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
 #include "reading/BookContentFrames.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 
 namespace orinthe {
 
+namespace {
+
+// The toolbar of each kind's frame; the plain frame that stands in for it shows the same one.
+// Topics, atlases and cross-references keep none: their own frames show no book page, or own
+// other buttons of the same names.
+const char* ToolbarOfKind(TFrameKind kind) {
+    switch (kind) {
+        case TFrameKind::fkBible:
+            return "BibleToolbar";
+        case TFrameKind::fkCommentary:
+            return "CommToolbar";
+        case TFrameKind::fkWordBook:
+            return "WordToolbar";
+        case TFrameKind::fkDatedBook:
+            return "DateToolbar";
+        case TFrameKind::fkLiterature:
+            return "LitToolbar";
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<TContentFrame> PlainFrame(TFrameKind kind) {
+    auto frame = std::make_unique<TBookContentFrame>();
+    const char* name = ToolbarOfKind(kind);
+    if (TToolbarManager* manager = ToolbarManager(); manager && name) {
+        try {
+            frame->PlaceToolbar(manager->CreateToolbar(name));
+        } catch (const std::exception& e) {
+            AddAppLog(std::string("The toolbar ") + name + " could not be made: " + e.what());
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
 TBookOpener::TBookOpener() {
-    const auto plain = [] { return std::make_unique<TBookContentFrame>(); };
     for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkBible, TFrameKind::fkCommentary,
                             TFrameKind::fkWordBook, TFrameKind::fkDatedBook, TFrameKind::fkAtlas,
                             TFrameKind::fkCrossReference, TFrameKind::fkLiterature})
-        FFactories[kind] = plain;
+        FFactories[kind] = [kind] { return PlainFrame(kind); };
 }
 
 void TBookOpener::SetFactory(TFrameKind kind, TFactory factory) {

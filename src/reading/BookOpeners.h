@@ -1,6 +1,7 @@
 // The book opener: makes the content frame that shows a library book, by the choice table of
 // reading/Core/FrameChoices.h, with one frame factory per kind of frame. Kinds whose own frames
-// are not built yet open the plain book frame; the reading planner, downloaded pages and the
+// are not built yet open the plain book frame, with the toolbar of their kind when the program
+// has its toolbar manager; the reading planner, downloaded pages and the
 // user's documents give no frame yet (logged). A load that raises frees the half-built frame and
 // passes the error on; placing the frame into a window is the caller's business.
 //

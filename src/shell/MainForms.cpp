@@ -37,6 +37,7 @@
 #include "shell/Core/CommandGuards.h"
 #include "shell/Core/ContentServices.h"
 #include "shell/Core/CurrentUsers.h"
+#include "shell/Core/DesktopHooks.h"
 #include "shell/Core/Desktops.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
@@ -203,6 +204,8 @@ void TMainForm::PostStartupStage2() {
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
         FStages->RequestDesktopLoad([this] {
+            // What the layers above hold of the previous desktop goes before its windows come.
+            NotifyDesktopLoading();
             LoadDesktop();
             if (OnLoadDesktop) OnLoadDesktop();
         });

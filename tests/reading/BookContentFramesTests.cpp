@@ -21,6 +21,8 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Text/LetterReplacement.h"
+#include "reading/BookReading/BookmarkMarkerPages.h"
+#include "reading/Core/BookMarks.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
@@ -29,6 +31,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
+#include "ui/ViewScripts.h"
 
 namespace orinthe::test {
 
@@ -40,6 +43,56 @@ class TCountingFrame : public TBookContentFrame {
     void PositionChanged(int32_t position) override { Changes.push_back(position); }
     std::vector<int32_t> Changes;
 };
+
+// Pictures of one colour for the toolbars of the tests.
+struct TPlainPictures : IPictureSource {
+    QPixmap LoadPicture(const std::string&) override {
+        QPixmap p(16, 16);
+        p.fill(Qt::darkBlue);
+        return p;
+    }
+};
+
+// The program's bookmark manager over a desktop, for one test.
+struct TScopedBookmarks {
+    explicit TScopedBookmarks(IDesktopSettings& desktop) { CreateBookmarkManager(desktop); }
+    ~TScopedBookmarks() { FreeBookmarkManager(); }
+};
+
+// The marker pictures of the page in order: "bkmk3+" filled, "bkmk3-" empty.
+std::vector<std::string> MarkerPictures(TBrowserView& view) {
+    return EvalTexts(view, QStringLiteral("Array.from(document.querySelectorAll('a.bkmk img'))"
+                                          ".map(function (i) { return i.id + "
+                                          "(/BkMkOn$/.test(i.getAttribute('src')) ? '+' : "
+                                          "'-'); })"));
+}
+
+std::vector<std::string> FilledMarkers(TBrowserView& view) {
+    std::vector<std::string> filled;
+    for (const std::string& p : MarkerPictures(view))
+        if (p.back() == '+') filled.push_back(p.substr(0, p.size() - 1));
+    return filled;
+}
+
+const char* const kBookmarkToolbar = R"(<resources><toolbar name="Book" height="26"><contents>
+  <item name="BookmarkBtn"><kind>ImageButton</kind><image>Marks</image><twostate>true</twostate></item>
+  <item name="NextBtn"><kind>ImageButton</kind><image>Next</image></item>
+</contents></toolbar></resources>)";
+
+// Shows the book in a new frame at the parameters and waits until its page is fixed up.
+void ShowBook(TBookContentFrame& frame, const TLibraryBookPtr& book,
+              std::shared_ptr<IBookReader> reader, const TParamLines& params,
+              TBookID firstVolume = {}) {
+    auto fixUps = std::make_shared<int>(0);
+    frame.OnPageFixedUp = [fixUps] { ++*fixUps; };
+    frame.resize(400, 300);
+    frame.show();
+    frame.AssignParams(&params);
+    frame.LoadBook(book, std::move(reader), firstVolume);
+    frame.AfterShow();
+    ASSERT_TRUE(WaitFor([&] { return *fixUps > 0 && !frame.Busy(); }));
+    Evaluate(*frame.Browser(), "0");
+}
 
 std::string HitsText(TBookID book, int32_t section,
                      std::initializer_list<std::pair<int32_t, uint16_t>> hits) {
@@ -177,13 +230,6 @@ TEST_F(BookFrameTest, ABookmarkLinkTogglesItsPosition) {
 }
 
 TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
-    struct TPictures : IPictureSource {
-        QPixmap LoadPicture(const std::string&) override {
-            QPixmap p(16, 16);
-            p.fill(Qt::darkBlue);
-            return p;
-        }
-    };
     const char* const definitions = R"(<resources><toolbar name="Book" height="26"><contents>
       <item name="TOCBtn"><kind>ImageButton</kind><image>Toc</image><twostate>true</twostate></item>
       <item name="TourBtn"><kind>ImageButton</kind><image>Tour</image></item>
@@ -191,7 +237,7 @@ TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
       <item name="NextBtn"><kind>ImageButton</kind><image>Next</image></item>
     </contents></toolbar></resources>)";
     TToolbarManager manager("/test/", ReadToolbarDefinitions(definitions, "book.xml"),
-                            std::make_shared<TPictures>());
+                            std::make_shared<TPlainPictures>());
     std::unique_ptr<TUIToolbar> toolbar(manager.CreateToolbar("Book"));
     ASSERT_NE(toolbar, nullptr);
     Frame.BindToolbar(toolbar.get());
@@ -213,6 +259,99 @@ TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
     EXPECT_EQ(toolbar->GetButtonState("TOCBtn", bsDown), bsUp);
     EXPECT_NE(Frame.GetContentURL().find("toc=0"), std::string::npos);
     Frame.BindToolbar(static_cast<TUIToolbar*>(nullptr));
+}
+
+TEST_F(BookFrameTest, TheBookmarkButtonShowsMarkersInEveryPageAndAClickKeepsABookmark) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter prompterScope(prompter);
+    TScopedBookmarks bookmarks(Fixture.Desktop);
+    TToolbarManager manager("/test/", ReadToolbarDefinitions(kBookmarkToolbar, "book.xml"),
+                            std::make_shared<TPlainPictures>());
+    std::unique_ptr<TUIToolbar> toolbar(manager.CreateToolbar("Book"));
+    ASSERT_NE(toolbar, nullptr);
+    Frame.BindToolbar(toolbar.get());
+    Open({"sec=0"});
+    TBrowserView& view = *Frame.Browser();
+    EXPECT_TRUE(MarkerPictures(view).empty());
+    EXPECT_EQ(toolbar->GetButtonState("BookmarkBtn", bsDown), bsUp);
+
+    toolbar->FindButton("BookmarkBtn")->Click();
+    EXPECT_EQ(toolbar->GetButtonState("BookmarkBtn", bsUp), bsDown);
+    ASSERT_TRUE(WaitFor([&] { return MarkerPictures(view).size() == 40; }));
+    EXPECT_EQ(MarkerPictures(view).front(), "bkmk0-");
+
+    // The first unit's marker works too.
+    for (const char* id : {"bkmk5", "bkmk0"})
+        Evaluate(view, QStringLiteral("document.getElementById('%1').click(); 0").arg(id));
+    const TBookmarkListPtr list = BookmarkManager()->GetList(9, 1);
+    ASSERT_TRUE(WaitFor([&] { return list->Count() == 2; }));
+    EXPECT_EQ(list->GetItem(1).Section, 5);
+    EXPECT_EQ(list->GetItem(1).Name, "First");  // the contents entry, in the root folder
+    EXPECT_EQ(list->GetItem(1).Category, 0);
+    EXPECT_TRUE(std::filesystem::exists(BookmarkFileName(Fixture.DesktopFolder, 9, 1)));
+    EXPECT_TRUE(WaitFor([&] {
+        return FilledMarkers(view) == std::vector<std::string>{"bkmk0", "bkmk5"};
+    }));
+    Evaluate(view, "document.getElementById('bkmk0').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return list->Count() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return FilledMarkers(view) == std::vector<std::string>{"bkmk5"}; }));
+
+    // The next page gets its markers as it loads.
+    toolbar->FindButton("NextBtn")->Click();
+    WaitIdle();
+    EXPECT_EQ(Frame.Core().Section, 2);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> p = MarkerPictures(view);
+        return !p.empty() && p.front() == "bkmk40-";
+    }));
+
+    toolbar->FindButton("BookmarkBtn")->Click();
+    EXPECT_EQ(toolbar->GetButtonState("BookmarkBtn", bsDown), bsUp);
+    EXPECT_TRUE(WaitFor([&] { return MarkerPictures(view).empty(); }));
+    EXPECT_TRUE(prompter.Prompts.empty());
+    Frame.BindToolbar(static_cast<TUIToolbar*>(nullptr));
+}
+
+TEST_F(BookFrameTest, ABookmarkMadeInTheFrameIsThereAfterARestart) {
+    {
+        TScopedBookmarks bookmarks(Fixture.Desktop);
+        Open({"sec=0"});
+        Frame.SetMarkersVisible(true);
+        ASSERT_TRUE(WaitFor([&] { return MarkerPictures(*Frame.Browser()).size() == 40; }));
+        Evaluate(*Frame.Browser(), "document.getElementById('bkmk7').click(); 0");
+        ASSERT_TRUE(WaitFor([&] { return BookmarkManager()->GetList(9, 1)->Contains(7); }));
+    }
+    TScopedBookmarks bookmarks(Fixture.Desktop);
+    TBookContentFrame next;
+    ShowBook(next, Book, Fixture.Open(TallBook(), "tall-again"), {"sec=0"});
+    next.SetMarkersVisible(true);
+    EXPECT_TRUE(WaitFor(
+        [&] { return FilledMarkers(*next.Browser()) == std::vector<std::string>{"bkmk7"}; }));
+}
+
+TEST_F(BookFrameTest, ADamagedBookmarkFileIsReportedKeptAndShowsNoMarkers) {
+    const std::string file = BookmarkFileName(Fixture.DesktopFolder, 9, 1);
+    std::filesystem::create_directories(Fixture.DesktopFolder);
+    const std::string damaged = "<bookmarks vermajor=\"3\"><bookmark section=";
+    std::ofstream(file, std::ios::binary) << damaged;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter prompterScope(prompter);
+    TScopedBookmarks bookmarks(Fixture.Desktop);
+    Open({"sec=0"});
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Kind, TPromptKind::pkError);
+    EXPECT_NE(prompter.Prompts[0].Text.find(file), std::string::npos) << prompter.Prompts[0].Text;
+    int32_t count = -1;
+    Frame.Markers().SetMarkersVisible(true, [&](int32_t n) { count = n; });
+    ASSERT_TRUE(WaitFor([&] { return count >= 0; }));
+    EXPECT_EQ(count, 0);
+    // A bookmark link does nothing either, and the file stays as it was.
+    Evaluate(*Frame.Browser(), "document.getElementById('mark').click(); 0");
+    Evaluate(*Frame.Browser(), "0");
+    QCoreApplication::processEvents();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
 }
 
 TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
@@ -342,21 +481,34 @@ TEST(BookFrameSetTest, TheTopPositionOfALaterVolumeIsSetWide) {
     TSetFixture set;
     TLibraryBookPtr volume = set.VolumeBook(1);
     TBookContentFrame frame;
-    int fixUps = 0;
-    frame.OnPageFixedUp = [&] { ++fixUps; };
-    frame.resize(400, 300);
-    frame.show();
-    const TParamLines params{"sec=2"};
-    frame.AssignParams(&params);
-    frame.LoadBook(volume, OpenBookReader(volume, *set.Manager, set.Openers()),
-                   set.Manager->GetFirstInstalledVolume(*set.Set()));
-    frame.AfterShow();
-    ASSERT_TRUE(WaitFor([&] { return fixUps > 0 && !frame.Busy(); }));
-    Evaluate(*frame.Browser(), "0");
+    ShowBook(frame, volume, OpenBookReader(volume, *set.Manager, set.Openers()), {"sec=2"},
+             set.Manager->GetFirstInstalledVolume(*set.Set()));
     // The page is too short to scroll: its first anchor (volume position 1) stays on top.
     EXPECT_EQ(frame.GetTopPosition(), 6);
     EXPECT_EQ(frame.BookID, volume->GetBookID());
     EXPECT_NE(frame.GetContentURL().find("sec=2"), std::string::npos);
+}
+
+TEST(BookFrameSetTest, AVolumesMarkersStandForSetWidePositionsOfItsList) {
+    if (!HistoryManager()) CreateHistoryManager();
+    TSetFixture set;
+    TReadingFixture desktop;
+    TScopedBookmarks bookmarks(desktop.Desktop);
+    TLibraryBookPtr volume = set.VolumeBook(1);
+    TBookContentFrame frame;
+    ShowBook(frame, volume, OpenBookReader(volume, *set.Manager, set.Openers()), {"sec=2"},
+             set.Manager->GetFirstInstalledVolume(*set.Set()));
+    frame.SetMarkersVisible(true);
+    TBrowserView& view = *frame.Browser();
+    ASSERT_TRUE(WaitFor([&] { return !MarkerPictures(view).empty(); }));
+    Evaluate(view, "document.getElementById('bkmk1').click(); 0");
+    const TBookmarkListPtr list = BookmarkManager()->GetList(50, 2);
+    ASSERT_TRUE(WaitFor([&] { return list->Count() == 1; }));
+    EXPECT_EQ(list->GetItem(0).Section, 6);  // volume position 1
+    EXPECT_TRUE(WaitFor([&] { return FilledMarkers(view) == std::vector<std::string>{"bkmk1"}; }));
+    // Another window deletes it: the picture empties.
+    list->Delete(6);
+    EXPECT_TRUE(WaitFor([&] { return FilledMarkers(view).empty(); }));
 }
 
 }  // namespace orinthe::test

@@ -9,6 +9,9 @@
 #include "reading/BookContentFrames.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 
 namespace orinthe::test {
 
@@ -103,6 +106,52 @@ TEST_F(BookOpenerTest, ALoadThatFailsLeavesNoFrame) {
         }
         EXPECT_EQ(deaths, 1) << c.Name;
     }
+}
+
+TEST_F(BookOpenerTest, EachKindShowsTheToolbarOfItsFrame) {
+    // Buttons with captions need no pictures.
+    const std::string resources = Library.Lib + "resources/";
+    std::filesystem::create_directories(resources);
+    std::ofstream(resources + "toolbars.xml") << R"(<resources>
+      <toolbar name="BibleToolbar" height="26"><contents>
+        <item name="BookmarkBtn"><kind>ImageButton</kind><caption>B</caption><twostate>true</twostate></item>
+      </contents></toolbar>
+      <toolbar name="LitToolbar" height="26"><contents>
+        <item name="BookmarkBtn"><kind>ImageButton</kind><caption>B</caption><twostate>true</twostate></item>
+      </contents></toolbar></resources>)";
+    InitToolbarManager(resources);
+    struct TCase {
+        TBookType Type;
+        bool Toolbar;
+    };
+    const TCase cases[] = {
+        {TBookType::btBible, true},
+        {TBookType::btLiterature, true},
+        {TBookType::btCommentary, false},  // the document defines no "CommToolbar"
+        {TBookType::btAtlas, false},       // its own frame has other buttons
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const std::string name = "kind" + std::to_string(n++);
+        std::filesystem::create_directories(Library.Lib + name);
+        const std::string dat =
+            WriteBook(SmallBook(c.Type), Library.Lib + name + "/" + name + ".dat");
+        TBookOpener opener;
+        auto frame = opener.CreateFrame(BookAt(dat, c.Type), {});
+        auto* book = dynamic_cast<TBookContentFrame*>(frame.get());
+        ASSERT_NE(book, nullptr) << name;
+        auto* toolbar = book->findChild<TUIToolbar*>();
+        EXPECT_EQ(toolbar != nullptr, c.Toolbar) << name;
+        if (!toolbar) continue;
+        // The frame's own button switches its markers.
+        ASSERT_NE(toolbar->FindButton("BookmarkBtn"), nullptr) << name;
+        toolbar->FindButton("BookmarkBtn")->Click();
+        EXPECT_TRUE(book->MarkersVisible()) << name;
+        EXPECT_EQ(toolbar->GetButtonState("BookmarkBtn", bsUp), bsDown) << name;
+        toolbar->FindButton("BookmarkBtn")->Click();
+        EXPECT_FALSE(book->MarkersVisible()) << name;
+    }
+    FreeToolbarManager();
 }
 
 }  // namespace orinthe::test

@@ -38,10 +38,11 @@ TPageLink ClassifyPageLink(const std::string& url, const std::string& baseFolder
         std::string rest = url.substr(5);
         while (rest.compare(0, 1, "/") == 0) rest.erase(0, 1);
         if (!rest.empty() && rest.back() == '/') rest.pop_back();
-        int32_t n = 0;
+        // Position 0, the book's first unit, has its marker too.
+        int32_t n = -1;
         auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-        if (error != std::errc() || end != rest.data() + rest.size()) n = 0;
-        if (n > 0) {
+        if (error != std::errc() || end != rest.data() + rest.size()) n = -1;
+        if (n >= 0) {
             link.Kind = TPageLinkKind::plBookmark;
             link.Bookmark = n;
         }
