@@ -11,9 +11,18 @@ namespace orinthe {
 
 namespace {
 std::mutex LogMutex;
+std::string LogFileName;
 }
 
-std::string UpdrellLogFileName() { return GetUserFolder() + kUpdrellLogName; }
+std::string UpdrellLogFileName() {
+    std::lock_guard lock(LogMutex);
+    return LogFileName.empty() ? GetUserFolder() + kUpdrellLogName : LogFileName;
+}
+
+void SetUpdrellLogFileName(const std::string& fileName) {
+    std::lock_guard lock(LogMutex);
+    LogFileName = fileName;
+}
 
 void WriteUpdrellLog(const std::string& text) {
     const std::time_t now = std::time(nullptr);
@@ -21,13 +30,13 @@ void WriteUpdrellLog(const std::string& text) {
     localtime_r(&now, &local);
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%x %X", &local);
+    const std::string file = UpdrellLogFileName();
     std::lock_guard lock(LogMutex);
-    std::ofstream log(UpdrellLogFileName(), std::ios::app | std::ios::binary);
+    std::ofstream log(file, std::ios::app | std::ios::binary);
     log << stamp << ": " << text << "\n";
 }
 
 void ResetUpdrellLog() {
-    std::lock_guard lock(LogMutex);
     platform::RemoveFile(UpdrellLogFileName());
 }
 

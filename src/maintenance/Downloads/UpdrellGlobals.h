@@ -13,8 +13,10 @@ namespace orinthe {
 
 inline constexpr const char* kUpdrellLogName = "Updrell.log";
 
-// The log's full name (user folder + "Updrell.log").
+// The log's full name (user folder + "Updrell.log", unless set).
 std::string UpdrellLogFileName();
+// Another place for the log (the installer's process); empty restores the user folder's.
+void SetUpdrellLogFileName(const std::string& fileName);
 // Appends one line with the current local date and time.
 void WriteUpdrellLog(const std::string& text);
 // Deletes the log.

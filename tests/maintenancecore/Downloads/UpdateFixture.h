@@ -8,7 +8,7 @@
 
 #include "foundation/GlobalUtils.h"
 #include "maintenance/Downloads/UpdrellGlobals.h"
-#include "maintenancecore/Downloads/OnlineFixture.h"
+#include "maintenancecore/Downloads/OnlineLibraryFixture.h"
 #include "platform/Files.h"
 #include "platform/HttpTransfers.h"
 #include "support/ZipFixtures.h"
@@ -33,10 +33,10 @@ class TRecordingUpdatePrompts : public IUpdatePrompts {
     int64_t FilesDone = 0;
 };
 
-class UpdateFixture : public OnlineFixture {
+class UpdateFixture : public OnlineLibraryFixture {
   protected:
     void SetUp() override {
-        OnlineFixture::SetUp();
+        OnlineLibraryFixture::SetUp();
         FSavedHttp = platform::HttpSettings();
         auto settings = FSavedHttp;
         settings.ExtraCAFile = TLoopbackServer::TestCAFile();
@@ -45,7 +45,7 @@ class UpdateFixture : public OnlineFixture {
     }
     void TearDown() override {
         platform::SetHttpSettings(FSavedHttp);
-        OnlineFixture::TearDown();
+        OnlineLibraryFixture::TearDown();
     }
     // Serves a zip of the entries at the path of the https twin.
     void ServeZip(const std::string& path, const std::vector<TZipFixtureEntry>& entries) {
