@@ -45,6 +45,8 @@ inline constexpr uint8_t urNewsDownloaded = 0x02;
 inline constexpr uint8_t urCatalogUpdated = 0x04;
 inline constexpr uint8_t urUpdateDeclined = 0x10;
 inline constexpr uint8_t urUpdateIncomplete = 0x20;
+// The program check could not run: never "up to date".
+inline constexpr uint8_t urCheckFailed = 0x40;
 
 inline constexpr const char* kNotAvailableLine = "  (not available)";
 inline constexpr const char* kRestoreFileName = "restore.dat";
