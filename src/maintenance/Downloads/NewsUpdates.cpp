@@ -38,21 +38,6 @@ bool IsPlainFileName(const std::string& name) {
            name.find_first_of("/\\?#%") == std::string::npos;
 }
 
-class TNewsProgress : public IFileDownloadProgress {
-  public:
-    explicit TNewsProgress(IUpdatePrompts& prompts) : FPrompts(prompts) {}
-    void SetWaitText(const std::string&) override {}
-    void SetCountText(const std::string&) override {}
-    void SetProgress(int64_t position, int64_t maximum) override {
-        FPrompts.SetFileProgress(position, maximum);
-    }
-    void ShowError(const std::string& message) override { FPrompts.ShowInternetError(message); }
-    bool CancelRequested() override { return FPrompts.CancelRequested(); }
-
-  private:
-    IUpdatePrompts& FPrompts;
-};
-
 // The server's newer package replaces what the folder holds, whatever the files' dates.
 bool DownloadReplacing(const std::string& url, const std::string& folder,
                        const std::string& caption, IFileDownloadProgress& progress) {
@@ -121,7 +106,7 @@ bool TNewsUpdater::FetchNews(const std::string& startup) {
         platform::WriteFileAtomic(startup + "news.html", page);
         return true;
     }
-    TNewsProgress progress(FPrompts);
+    TUpdateDownloadProgress progress(FPrompts);
     return DownloadReplacing(url, startup, "", progress);
 }
 
@@ -130,7 +115,7 @@ bool TNewsUpdater::FetchDawnpage(const std::string& startup) {
     const std::string url = ProductURL("brands/dawnpage/ch" +
                                        std::to_string(FRemote.DawnpageChannel) + "/" +
                                        FRemote.DawnpageFileName);
-    TNewsProgress progress(FPrompts);
+    TUpdateDownloadProgress progress(FPrompts);
     return DownloadReplacing(url, startup, "Downloading new Dawnpage", progress);
 }
 

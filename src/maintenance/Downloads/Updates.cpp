@@ -70,21 +70,6 @@ std::string VersionValue(const std::vector<std::pair<std::string, std::string>>&
     return "";
 }
 
-class TDownloadProgress : public IFileDownloadProgress {
-  public:
-    explicit TDownloadProgress(IUpdatePrompts& prompts) : FPrompts(prompts) {}
-    void SetWaitText(const std::string&) override {}
-    void SetCountText(const std::string&) override {}
-    void SetProgress(int64_t position, int64_t maximum) override {
-        FPrompts.SetFileProgress(position, maximum);
-    }
-    void ShowError(const std::string& message) override { FPrompts.ShowInternetError(message); }
-    bool CancelRequested() override { return FPrompts.CancelRequested(); }
-
-  private:
-    IUpdatePrompts& FPrompts;
-};
-
 class TBusy {
   public:
     TBusy(IUpdatePrompts& prompts, const std::string& text) : FPrompts(prompts) {
@@ -291,7 +276,7 @@ TProgramUpdateStatus TUpdater::RunUpdateSession(bool force) {
     }
 
     const std::string base = ProductFileURL("updates/published/" + FVersions[3] + "/");
-    TDownloadProgress progress(FPrompts);
+    TUpdateDownloadProgress progress(FPrompts);
     if (!DownloadFile(base + "update.xml.zip", updates, "Downloading Update Info", progress)) {
         WriteUpdrellLog("The update description could not be fetched.");
         return usIncomplete;

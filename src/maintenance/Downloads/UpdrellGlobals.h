@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "maintenance/Downloads/FileDownloaders.h"
+
 namespace orinthe {
 
 inline constexpr const char* kUpdrellLogName = "Updrell.log";
@@ -38,6 +40,22 @@ class IUpdatePrompts {
     virtual void SetTotalProgress(int64_t position, int64_t maximum) = 0;
     // The window's Cancel button; read after every block.
     virtual bool CancelRequested() { return false; }
+};
+
+// The progress of the downloader's work, shown in the update prompts.
+class TUpdateDownloadProgress : public IFileDownloadProgress {
+  public:
+    explicit TUpdateDownloadProgress(IUpdatePrompts& prompts) : FPrompts(prompts) {}
+    void SetWaitText(const std::string&) override {}
+    void SetCountText(const std::string&) override {}
+    void SetProgress(int64_t position, int64_t maximum) override {
+        FPrompts.SetFileProgress(position, maximum);
+    }
+    void ShowError(const std::string& message) override { FPrompts.ShowInternetError(message); }
+    bool CancelRequested() override { return FPrompts.CancelRequested(); }
+
+  private:
+    IUpdatePrompts& FPrompts;
 };
 
 }  // namespace orinthe
