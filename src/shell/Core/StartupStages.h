@@ -1,5 +1,5 @@
 // The program's start-up in three stages. Stage 0 runs when the main window is made (caption,
-// start-up log, folders, application log, settings, brands, servers) and posts stage 1; stage 1
+// start-up log, folders, application log, a pending data restore, settings, brands, servers) and posts stage 1; stage 1
 // creates the program-wide managers in their fixed order, chooses the start-up activity and
 // shows the main window, then posts stage 2; stage 2 makes the last touches, asks about
 // downloaded books, posts the desktop load and runs the start-up activity.
