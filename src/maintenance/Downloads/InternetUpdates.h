@@ -50,6 +50,12 @@ struct TInternetUpdateSteps {
 // set.
 TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts);
 
+// Whether the Check for Updates command may tell "You have the most current version of
+// Orinthe.": not after a declined, failed or impossible program update.
+inline bool ReportsUpToDate(uint8_t bits) {
+    return (bits & (kUpdateDeclined | kUpdateIncomplete | kUpdateCheckFailed)) == 0;
+}
+
 uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly, const TInternetUpdateSteps& steps);
 // ShiftHeld: the user held Shift as the program started.
 uint8_t AutoCheckForUpdates(bool restarted, bool newsOnly, bool shiftHeld,

@@ -294,3 +294,22 @@ TEST_F(RestoresTest, RestoredSettingsSurviveTheNextSave) {
 
 }  // namespace
 }  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, DamagedArchivesRaiseAndKeepTheCurrentFiles) {
+    WriteUserData();
+    const std::string backup = MakeBackup({2});
+    const auto lines = ExtractBackupGroups(backup, {2});
+    Dir.Write("user/Desktops/Default/desktop.ini", "current");
+    test::CutFile(lines[0], 30);
+    EXPECT_THROW(MakeRestorer().RestoreFiles(lines), platform::EZipError);
+    EXPECT_EQ(Dir.Read("user/Desktops/Default/desktop.ini"), "current");
+    test::CutFile(backup, 30);
+    EXPECT_THROW(ListBackupGroups(backup), platform::EZipError);
+    EXPECT_THROW(ExtractBackupGroups(backup, {2}), platform::EZipError);
+}
+
+}  // namespace
+}  // namespace orinthe

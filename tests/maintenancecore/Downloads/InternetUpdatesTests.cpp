@@ -78,6 +78,9 @@ TEST_F(InternetUpdatesTest, ResultBitsOfTheRun) {
     NewsBrand = 0;
     Steps.CatalogUpdate = [] { return true; };
     EXPECT_EQ(CheckForUpdates(false, false, false, Steps), kUpdateCatalogFetched);
+
+    for (uint8_t bits : {0, 2, 4, 6}) EXPECT_TRUE(ReportsUpToDate(bits)) << int(bits);
+    for (uint8_t bits : {0x10, 0x20, 0x40, 0x42}) EXPECT_FALSE(ReportsUpToDate(bits)) << int(bits);
 }
 
 TEST_F(InternetUpdatesTest, TheAutomaticCheckHonoursShiftTheOptionsAndTheInterval) {
