@@ -31,6 +31,14 @@ bool NoLinkBelow(const std::string& folder, const std::string& relative) {
     }
 }
 
+// Files of the update that an old backup must not bring back.
+bool IsProgramManaged(int32_t group, const std::string& relative) {
+    if (group != 0) return false;
+    for (const char* name : kSysExcluded)
+        if (relative == name) return true;
+    return false;
+}
+
 uint32_t DosStamp(const std::optional<platform::TFileTime>& time) {
     return time ? static_cast<uint32_t>(platform::DateTimeToDosDateTime(*time)) : 0;
 }
@@ -111,7 +119,7 @@ void TFileRestorer::RestoreGroup(const std::string& zipFile, int32_t group) {
     const auto extraction = platform::ExtractArchive(zipFile, staging.Path(), kRestoreByteLimit);
     for (const auto& relative : extraction.Written) {
         if (FOverwriteMode == oaCancel) return;
-        if (!NoLinkBelow(folder, relative)) continue;
+        if (!NoLinkBelow(folder, relative) || IsProgramManaged(group, relative)) continue;
         const std::string target = folder + relative;
         const std::string extracted = staging.Path() + relative;
         if (platform::EntryExists(target) && !ShouldReplace(group, target, extracted)) continue;

@@ -1,6 +1,7 @@
 #include "maintenance/Backups/Restores.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
@@ -54,21 +55,31 @@ std::vector<int32_t> ListBackupGroups(const std::string& backupFile) {
 
 std::vector<std::string> ExtractBackupGroups(const std::string& backupFile,
                                              const std::vector<int32_t>& groups) {
+    std::vector<int32_t> chosen;
+    for (int32_t group : ListBackupGroups(backupFile))
+        if (std::find(groups.begin(), groups.end(), group) != groups.end()) chosen.push_back(group);
     DeleteGroupZips();
-    const platform::TZipReader reader(backupFile);
+    // Through the safe helper into a staging folder, so that nothing else of the backup lands
+    // in the work folder.
+    const std::string staging = platform::CreateTempFile(BackupWorkFolder(), ".extract-");
+    platform::RemoveFile(staging);
+    std::error_code error;
+    std::filesystem::create_directory(staging, error);
     std::vector<std::string> written;
-    std::vector<int32_t> done;
-    for (const auto& member : reader.Members()) {
-        int32_t group = -1;
-        if (!MemberGroup(member, group) ||
-            std::find(groups.begin(), groups.end(), group) == groups.end() ||
-            std::find(done.begin(), done.end(), group) != done.end())
-            continue;
-        const std::string target = GetBackupGroupZip(group);
-        platform::WriteFileAtomic(target, reader.ReadMember(member.Index, kGroupZipLimit));
-        written.push_back(target);
-        done.push_back(group);
+    try {
+        platform::ExtractArchive(backupFile, staging + "/", kGroupZipLimit);
+        for (int32_t group : chosen) {
+            const std::string target = GetBackupGroupZip(group);
+            const std::string name = ExtractFileNamePart(target);
+            if (!platform::FileExists(staging + "/" + name)) continue;
+            platform::CopyFileAtomic(staging + "/" + name, target, true);
+            written.push_back(target);
+        }
+    } catch (...) {
+        std::filesystem::remove_all(staging, error);
+        throw;
     }
+    std::filesystem::remove_all(staging, error);
     std::string list;
     for (const auto& file : written) list += file + "\n";
     platform::WriteFileAtomic(GetUserFolder() + kRestoreListName, list);

@@ -65,6 +65,11 @@ bool ProcessUpdateInfo(const std::string& updateXml, const std::string& programF
                 WriteUpdrellLog("Skipped (library read only): " + file.Path);
                 continue;
             }
+            if (folders[file.Kind].empty()) {
+                WriteUpdrellLog("Skipped (no " + RequiredFileKindName(file.Kind) +
+                                " folder): " + file.Path);
+                continue;
+            }
             const std::string target = folders[file.Kind] + file.Path;
             bool needed = force || !platform::FileExists(target);
             if (!needed) needed = platform::FileMD5Hex(target) != file.MD5;

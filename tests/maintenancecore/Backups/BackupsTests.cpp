@@ -313,3 +313,19 @@ TEST_F(RestoresTest, DamagedArchivesRaiseAndKeepTheCurrentFiles) {
 
 }  // namespace
 }  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, AnOldBackupNeverBringsBackTheUpdatesFiles) {
+    Dir.Write("user/versions.ini", "Orinthe2=171\n");
+    fs::create_directories(BackupWorkFolder());
+    test::WriteZipFixture(GetBackupGroupZip(0), {{"versions.ini", "Orinthe2=100\n"},
+                                                 {"orinthe.ini", "[Options]\n"}});
+    MakeRestorer().RestoreFiles({GetBackupGroupZip(0)});
+    EXPECT_EQ(Dir.Read("user/versions.ini"), "Orinthe2=171\n");
+    EXPECT_EQ(Dir.Read("user/orinthe.ini"), "[Options]\n");
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -257,6 +257,10 @@ TEST_F(UpdatesTest, TheComponentListsMissingOrDifferingFiles) {
     EXPECT_EQ(run(false, false), (std::vector<std::string>{"diff.txt", "new/x.txt", "lib.txt"}));
     EXPECT_EQ(run(false, true), (std::vector<std::string>{"diff.txt", "new/x.txt"}));
     EXPECT_EQ(run(true, true), (std::vector<std::string>{"same.txt", "diff.txt", "new/x.txt"}));
+    // A kind whose folder is not known is left out.
+    EXPECT_FALSE(ProcessUpdateInfo(xml, Dir.Folder() + "p/", "", Dir.Folder() + "s/", list, true,
+                                   false));
+    EXPECT_EQ(ParseRequiredFiles(platform::ReadWholeFile(list)).size(), 3u);
     for (const char* bad : {"<update><file kind=\"0\" path=\"../x\" size=\"1\" md5=\"" ,
                             "<update><file kind=\"0\" path=\"x\" size=\"-1\" md5=\"",
                             "<update", ""}) {
