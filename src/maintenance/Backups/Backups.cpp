@@ -1,5 +1,7 @@
 #include "maintenance/Backups/Backups.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
