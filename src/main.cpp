@@ -6,6 +6,7 @@
 
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "maintenance/Windows/RestorePrompts.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
 #include "shell/Content/ContentMakers.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     {
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
+        ProvideRestoreStep(form.Stages());
         TBookOpener opener;
         InstallBookOpener(form, opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.

@@ -11,7 +11,10 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "platform/Files.h"
 #include "platform/Environment.h"
 #include "support/FakeShell.h"
 #include "support/TempDir.h"
@@ -278,7 +281,8 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
         };
         TStartupStages stages(Host, Shell, services);
         Start(stages);
-        EXPECT_EQ(stages.Stage1End(), TStage1End::seFailed);
+        // The restore runs in stage 0, which ends the program.
+        EXPECT_EQ(stages.Stage1End(), TStage1End::seNotRun);
         EXPECT_TRUE(Host.Terminated);
         EXPECT_FALSE(Host.Shown);
         stages.FreeManagers();
@@ -311,6 +315,23 @@ TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
     EXPECT_FALSE(std::filesystem::exists(User + "restore.dat"));
     EXPECT_FALSE(std::filesystem::exists(User + "restore.dat.failed"));
+    stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
+    Dir.Write("user/restore.dat", "sys\n");
+    TStartupServices services;
+    services.RestoreData = [](const std::vector<std::string>&) {
+        platform::WriteFileAtomic(ProgramSettingsFileName(), "[Connections]\nUpdateInterval=9\n");
+    };
+    TStartupStages stages(Host, Shell, services);
+    Start(stages);
+    EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
+    EXPECT_EQ(Settings().UpdateInterval, 9);
+    Settings().Save();
+    EXPECT_NE(Dir.Read("user/" + std::filesystem::path(ProgramSettingsFileName()).filename().string())
+                  .find("UpdateInterval=9"),
+              std::string::npos);
     stages.FreeManagers();
 }
 

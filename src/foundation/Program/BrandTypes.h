@@ -23,6 +23,7 @@ struct TBrand {
     bool DefaultGroups = true;   // show the default discussion groups
     bool DefaultCatalog = true;  // show the default catalogue
     int32_t StartPageAge = 0;    // file date of the brand's start page; 0 when none
+    bool NewsArrived = false;    // news were fetched in this run of the program
 };
 
 class TBrandList {

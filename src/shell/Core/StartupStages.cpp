@@ -405,6 +405,9 @@ void TStartupStages::RegisterStage0() {
     });
     s.Add(0, "LogProgramPaths", "", [this] { LogProgramPaths(); });
     s.Add(0, "InitAppLog", "InitAppLog", [] { InitAppLog(); });
+    // Before any setting is read: the restored ini files must not be overwritten by the next
+    // save of the values read before them.
+    s.Add(0, "RestorePendingData", "", [this] { RestorePendingData(); });
     s.Add(0, "InitPropertyStreams()", "InitPropertyStreams()", [] { InitPropertyStreams(); });
     s.Add(0, "InitSettings()", "InitSettings()", [] { InitSettings(); });
     s.Add(0, "InitBrands()", "InitBrands()", [this] { InitBrandList(); });
@@ -437,7 +440,6 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "InitContentSyncing()", "InitContentSyncing()", nullptr);
     s.Add(1, "InitFileNotifiers()", "InitFileNotifiers()", [] { CreateFileNotifier(); });
     s.Add(1, "InitFontManager()", "InitFontManager()", nullptr);
-    s.Add(1, "RestorePendingData", "", [this] { RestorePendingData(); });
     s.Add(1, "VerifyLibraryMedia()", "VerifyLibraryMedia()", [this] {
         if (VerifyLibraryMedia()) return;
         FStage1End = TStage1End::seNoLibraryMedia;

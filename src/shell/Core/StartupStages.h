@@ -1,5 +1,5 @@
 // The program's start-up in three stages. Stage 0 runs when the main window is made (caption,
-// start-up log, folders, application log, settings, brands, servers) and posts stage 1; stage 1
+// start-up log, folders, application log, a pending data restore, settings, brands, servers) and posts stage 1; stage 1
 // creates the program-wide managers in their fixed order, chooses the start-up activity and
 // shows the main window, then posts stage 2; stage 2 makes the last touches, asks about
 // downloaded books, posts the desktop load and runs the start-up activity.
@@ -45,6 +45,8 @@ inline constexpr uint8_t urNewsDownloaded = 0x02;
 inline constexpr uint8_t urCatalogUpdated = 0x04;
 inline constexpr uint8_t urUpdateDeclined = 0x10;
 inline constexpr uint8_t urUpdateIncomplete = 0x20;
+// The program check could not run: never "up to date".
+inline constexpr uint8_t urCheckFailed = 0x40;
 
 inline constexpr const char* kNotAvailableLine = "  (not available)";
 inline constexpr const char* kRestoreFileName = "restore.dat";

@@ -1,0 +1,70 @@
+#include "maintenance/Backups/BackupUtils.h"
+
+#include <filesystem>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/IniFiles.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Backups/BackupTypes.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+std::string BackupWorkFolder() { return GetDataFolder(dfBackups); }
+
+void DeleteGroupZips() {
+    for (int32_t i = 0; i < kBackupGroupCount; ++i) platform::RemoveFile(GetBackupGroupZip(i));
+    std::filesystem::create_directories(BackupWorkFolder());
+}
+
+bool FindBackupGroup(const std::string& fileName, int32_t& index) {
+    const std::string name = ExtractFileNamePart(fileName);
+    for (int32_t i = 0; i < kBackupGroupCount; ++i) {
+        if (name == std::string(kBackupDefinitions[i].Name) + ".zip") {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string GetBackupGroupFolder(int32_t index) {
+    switch (index) {
+        case 0: return GetUserFolder();
+        case 1: return GetDataFolder(dfData);
+        case 2: return GetDataFolder(dfDesktops);
+        case 3: return GetDataFolder(dfDiscussion);
+        case 4: return GetMorvaPath(cpMyDocuments);
+        case 5: return GetMorvaPath(cpMyDownloads);
+        default: throw EInternalException("BackupUtils: no backup group " + std::to_string(index));
+    }
+}
+
+std::string GetBackupGroupZip(int32_t index) {
+    if (index < 0 || index >= kBackupGroupCount)
+        throw EInternalException("BackupUtils: no backup group " + std::to_string(index));
+    return BackupWorkFolder() + kBackupDefinitions[index].Name + ".zip";
+}
+
+TBackupLocation ReadBackupLocation() {
+    const std::string file = GetDataFile(dfData, kBackupsIniName);
+    TBackupLocation location;
+    location.LastPath = BackupWorkFolder();
+    if (!location.LastPath.empty()) location.LastPath.pop_back();
+    if (!platform::FileExists(file)) return location;
+    const TIniFile ini(platform::ReadWholeFile(file));
+    location.LastPath = ini.ReadValue(kBackupsSection, "LastPath").value_or(location.LastPath);
+    return location;
+}
+
+void WriteBackupLocation(const TBackupLocation& location) {
+    const std::string file = GetUserDataFile(dfData, kBackupsIniName);
+    TIniFile ini(platform::FileExists(file) ? platform::ReadWholeFile(file) : "");
+    ini.WriteValue(kBackupsSection, "LastPath", location.LastPath);
+    ini.WriteValue(kBackupsSection, "LastDrive", "2");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    platform::WriteFileAtomic(file, ini.Text());
+}
+
+}  // namespace orinthe

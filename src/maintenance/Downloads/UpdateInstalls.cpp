@@ -1,0 +1,143 @@
+#include "maintenance/Downloads/UpdateInstalls.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "foundation/GlobalUtils.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/IniFiles.h"
+#include "maintenance/Downloads/UpdateDownloaders.h"
+#include "maintenance/Downloads/Updates.h"
+#include "maintenance/Downloads/UpdrellGlobals.h"
+#include "platform/Digests.h"
+#include "platform/Files.h"
+
+extern char** environ;
+
+namespace orinthe {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TPlacedFile {
+    std::string Source;
+    std::string Target;
+    bool Program = false;
+};
+
+void InstallFile(const TPlacedFile& file) {
+    const fs::path target(file.Target);
+    fs::create_directories(target.parent_path());
+    mode_t mode = file.Program ? 0755 : 0644;
+    struct stat st{};
+    if (::stat(file.Target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    const std::string temp = platform::CreateTempFile(target.parent_path().string() + "/", ".install-");
+    try {
+        platform::WriteFileAtomic(temp, platform::ReadWholeFile(file.Source));
+        ::chmod(temp.c_str(), mode);
+        fs::rename(temp, target);
+    } catch (...) {
+        platform::RemoveFile(temp);
+        throw;
+    }
+}
+
+void StartProgram(const std::string& run, const std::string& params) {
+    std::vector<std::string> words{run};
+    std::vector<std::string> split;
+    ExtractTokens(" ", " ", params, split);
+    for (auto& word : split) words.push_back(word);
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, run.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0) throw std::runtime_error("Cannot start " + run + ": " + std::strerror(result));
+}
+
+}  // namespace
+
+bool InstanceLockHeld(const std::string& lockFile) {
+    if (lockFile.empty() || !platform::FileExists(lockFile)) return false;
+    std::string text;
+    try {
+        text = platform::ReadWholeFile(lockFile);
+    } catch (const std::exception&) {
+        return true;
+    }
+    const auto lines = TextToLines(text);
+    const int64_t pid = lines.empty() ? -1 : VersionNumber(lines[0]);
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds lockWait) {
+    try {
+        const TIniFile ini(platform::ReadWholeFile(iniFile));
+        auto value = [&](const char* key) {
+            return ini.ReadValue(kInstallerSection, key).value_or("");
+        };
+        const auto end = std::chrono::steady_clock::now() + lockWait;
+        while (InstanceLockHeld(value("Mutex"))) {
+            if (std::chrono::steady_clock::now() >= end) {
+                WriteUpdrellLog("Installer: the program is still running; nothing was installed.");
+                return 2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::string updates = WithTrailingSlash(value("UpdatePath"));
+        const std::string folders[] = {WithTrailingSlash(value("ProgramPath")),
+                                       WithTrailingSlash(value("LibraryPath")),
+                                       WithTrailingSlash(value("SharedPath"))};
+        std::vector<TPlacedFile> placed;
+        for (const auto& file :
+             ParseRequiredFiles(platform::ReadWholeFile(updates + kRequiredFilesName))) {
+            const std::string source =
+                updates + "NewFiles/" + RequiredFileKindName(file.Kind) + "/" + file.Path;
+            if (folders[file.Kind] == "/" || folders[file.Kind].empty())
+                throw std::runtime_error("no folder for " + file.Path);
+            if (!platform::FileExists(source) || platform::FileMD5Hex(source) != file.MD5)
+                throw std::runtime_error("the new file " + source + " fails its check");
+            placed.push_back({source, folders[file.Kind] + file.Path, file.Kind == 0});
+        }
+        for (const auto& file : placed) {
+            InstallFile(file);
+            WriteUpdrellLog("Installer: installed " + file.Target);
+        }
+        const std::string versions = value("VersionFileName");
+        const std::string key = value("VersionFileKey");
+        std::string version = value("WrittenVersion");
+        if (version.empty()) version = value("Version");
+        if (!versions.empty() && !key.empty()) {
+            std::string text;
+            bool found = false;
+            if (platform::FileExists(versions))
+                for (const auto& line : TextToLines(platform::ReadWholeFile(versions))) {
+                    const size_t eq = line.find('=');
+                    if (eq != std::string::npos && SameTextNoCase(line.substr(0, eq), key)) {
+                        text += key + "=" + version + "\n";
+                        found = true;
+                    } else if (!line.empty()) {
+                        text += line + "\n";
+                    }
+                }
+            if (!found) text += key + "=" + version + "\n";
+            platform::WriteFileAtomic(versions, text);
+        }
+        if (!value("Run").empty()) StartProgram(value("Run"), value("Params"));
+        return 0;
+    } catch (const std::exception& e) {
+        WriteUpdrellLog(std::string("Installer: ") + e.what());
+        return 1;
+    }
+}
+
+}  // namespace orinthe

@@ -1,0 +1,25 @@
+// The work of "orinthe-updateinstaller", the program's own installer: started by the update
+// check with the path of "updateinstaller.ini", it waits (bounded) until the instance lock of
+// the program is free, checks every file of "requiredfiles.txt" in the update area once more
+// against its digest, puts exactly those files in place (each through a temporary file and a
+// rename), writes the new version under "VersionFileKey" into "VersionFileName", and starts
+// "Run" with "Params" split at blanks as its arguments (no shell).
+//
+// Nothing is installed when a file fails its check or the lock stays taken. A replaced file
+// keeps the permissions of the file it replaces; a new program file (kind 0) is made
+// executable, a new file of another kind gets rw-r--r--.
+//
+// Thread-safety: meant for its own process.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace orinthe {
+
+// 0 after success; otherwise a non-zero code with the reason in the update log.
+int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds lockWait);
+// True while the lock file exists and names a running process.
+bool InstanceLockHeld(const std::string& lockFile);
+
+}  // namespace orinthe

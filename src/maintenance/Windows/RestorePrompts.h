@@ -1,0 +1,24 @@
+// The restore's five-button question as a message box (Yes, No, Cancel, Yes to All, No to All),
+// and the start-up's pending restore over it.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QMessageBox>
+
+#include <cstdint>
+#include <string>
+
+namespace orinthe {
+
+class TStartupStages;
+
+// The answer of the box's button (1 Yes, 2 Yes to All, 3 No, 4 No to All, 5 Cancel; closing
+// the box is Cancel).
+uint8_t OverwriteAnswerOf(QMessageBox::StandardButton button);
+// Shows the question and answers as above.
+uint8_t AskOverwrite(const std::string& text);
+// Gives the start-up its pending data restore.
+void ProvideRestoreStep(TStartupStages& stages);
+
+}  // namespace orinthe

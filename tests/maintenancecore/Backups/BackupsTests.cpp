@@ -1,0 +1,331 @@
+#include "maintenance/Backups/Backups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/GlobalSettings.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "maintenance/Backups/BackupTypes.h"
+#include "maintenance/Backups/BackupUtils.h"
+#include "maintenance/Backups/FileRestorers.h"
+#include "maintenance/Backups/Restores.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/ZipArchives.h"
+#include "support/TempDir.h"
+#include "support/ZipFixtures.h"
+
+namespace orinthe {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+class BackupsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user/";
+        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program/";
+        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
+        Env.Variables["HOME"] = Dir.Folder() + "home";
+        Env.Variables["XDG_CONFIG_HOME"] = Dir.Folder() + "config";
+        ResetMorvaPaths();
+        SetMorvaPath(cpMyDocuments, Dir.Folder() + "library/My Documents");
+    }
+    void TearDown() override { ResetMorvaPaths(); }
+
+    // The member names of a zip, in archive order.
+    static std::vector<std::string> Members(const std::string& zip) {
+        std::vector<std::string> names;
+        const platform::TZipReader reader(zip);
+        for (const auto& member : reader.Members()) names.push_back(member.Name);
+        return names;
+    }
+    std::string User(const std::string& relative) const { return Dir.Folder() + "user/" + relative; }
+
+    // Writes the user's data: the program's ini files, a sub-folder, desktops, my documents.
+    void WriteUserData() {
+        Dir.Write("user/orinthe.ini", "[Options]\n");
+        Dir.Write("user/versions.ini", "Orinthe2=170\n");
+        Dir.Write("user/other.txt", "not a settings file");
+        Dir.Write("user/sub/deep.ini", "not on the first level");
+        Dir.Write("user/Data/readingplan.xml", "<plan/>");
+        Dir.Write("user/Desktops/Default/12-345.html", "<p>note</p>");
+        Dir.Write("user/Desktops/Default/desktop.ini", "[Desktop]\n");
+        Dir.Write("library/My Documents/essay.html", "essay");
+    }
+
+    test::TTempDir Dir;
+    platform::TFakeEnvironment Env;
+    platform::TScopedEnvironment Scoped{Env};
+};
+
+TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {
+    WriteUserData();
+    TBackupWork work;
+    work.BuildZips({0, 1, 2, 3, 4, 5});
+    // No discussion folder, and no My Downloads folder in the registry.
+    EXPECT_EQ(work.Included(), (std::vector<int32_t>{0, 1, 2, 4}));
+    EXPECT_EQ(Members(GetBackupGroupZip(0)), std::vector<std::string>{"orinthe.ini"});
+    EXPECT_EQ(Members(GetBackupGroupZip(1)), std::vector<std::string>{"readingplan.xml"});
+    EXPECT_EQ(Members(GetBackupGroupZip(2)),
+              (std::vector<std::string>{"Default/12-345.html", "Default/desktop.ini"}));
+    EXPECT_EQ(Members(work.OuterZip()),
+              (std::vector<std::string>{"sys.zip", "brp.zip", "desktops.zip", "mydocs.zip"}));
+    const std::string outer = work.OuterZip();
+    {
+        TBackupWork second;
+        second.BuildZips({1});
+        EXPECT_EQ(Members(second.OuterZip()), std::vector<std::string>{"brp.zip"});
+    }
+    // Leaving the work removes the zips.
+    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
+}
+
+TEST_F(BackupsTest, BackupsAreNumberedPerDayWithOneReadme) {
+    WriteUserData();
+    TBackupWork work;
+    work.BuildZips({1});
+    const auto day = sys_days{2007y / 3 / 5} + 12h;
+    const std::string target = Dir.Folder() + "target";
+    std::string first, second;
+    EXPECT_EQ(work.CopyToTarget(target, [] { return true; }, day, first), "");
+    EXPECT_EQ(work.CopyToTarget(target, nullptr, day, second), "");
+    EXPECT_EQ(fs::path(first).filename(), "or3b_03052007-1.zip");
+    EXPECT_EQ(fs::path(second).filename(), "or3b_03052007-2.zip");
+    EXPECT_EQ(Dir.Read("target/or3b_README.txt"), kBackupReadmeText);
+    EXPECT_EQ(Members(second), std::vector<std::string>{"brp.zip"});
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(target)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(BackupsTest, TargetProblemsGiveTheirMessageAndLeaveNoFile) {
+    WriteUserData();
+    TBackupWork work;
+    work.BuildZips({1});
+    const auto now = system_clock::now();
+    std::string written;
+    // A missing folder the user does not want created, and a file in place of the folder.
+    EXPECT_EQ(work.CopyToTarget(Dir.Folder() + "missing", [] { return false; }, now, written),
+              kUnusablePathText);
+    EXPECT_FALSE(fs::exists(Dir.Path() / "missing"));
+    Dir.Write("plainfile", "x");
+    EXPECT_EQ(work.CopyToTarget(Dir.Folder() + "plainfile", nullptr, now, written),
+              kUnusablePathText);
+    // A target that cannot take the files (the read-me's place is taken by a folder).
+    fs::create_directories(Dir.Path() / "blocked" / kBackupReadmeName);
+    const std::string message = work.CopyToTarget(Dir.Folder() + "blocked", nullptr, now, written);
+    EXPECT_EQ(message.rfind("There was an error writing the file to the specified path.", 0), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path() / "blocked"), fs::directory_iterator()),
+              1);
+    EXPECT_TRUE(written.empty());
+}
+
+TEST_F(BackupsTest, TheBackupLocationIsRememberedWithoutFloppyDrives) {
+    TBackupLocation location = ReadBackupLocation();
+    EXPECT_EQ(location.LastPath + "/", BackupWorkFolder());
+    EXPECT_EQ(location.LastDrive, 2);
+    Dir.Write("user/Data/backups.ini", "[Backups]\nLastPath=/media/x\nLastDrive=0\n");
+    location = ReadBackupLocation();
+    EXPECT_EQ(location.LastPath, "/media/x");
+    EXPECT_EQ(location.LastDrive, 2);
+    WriteBackupLocation({"/data/backups", 2});
+    EXPECT_EQ(ReadBackupLocation().LastPath, "/data/backups");
+}
+
+// The restore ------------------------------------------------------------------------------
+
+class RestoresTest : public BackupsTest {
+  protected:
+    // Makes a backup of the groups and answers its file.
+    std::string MakeBackup(const std::vector<int32_t>& groups) {
+        TBackupWork work;
+        work.BuildZips(groups);
+        std::string written;
+        EXPECT_EQ(work.CopyToTarget(Dir.Folder() + "backups", [] { return true; },
+                                    system_clock::now(), written), "");
+        return written;
+    }
+    TFileRestorer MakeRestorer() {
+        TFileRestorer restorer(
+            [this](const std::string& text) {
+                Questions.push_back(text);
+                if (Answers.empty()) return oaKeep;
+                const uint8_t answer = Answers.front();
+                Answers.pop_front();
+                return answer;
+            },
+            [](int32_t pub, int32_t book) -> std::optional<std::string> {
+                if (pub == 12 && book == 345) return std::string("Gen Comm");
+                return std::nullopt;
+            });
+        return restorer;
+    }
+    void MakeNewer(const std::string& relative) {
+        platform::SetFileDate(User(relative), system_clock::now() + hours(48));
+    }
+
+    std::vector<std::string> Questions;
+    std::deque<uint8_t> Answers;
+};
+
+TEST_F(RestoresTest, TheSourceScanListsBackupsNewestFirstAndTheirGroupsInArchiveOrder) {
+    EXPECT_TRUE(ScanBackupSource(Dir.Folder() + "nothing").empty());
+    Dir.Write("src/or3b_01012020-1.zip", "");
+    Dir.Write("src/or3b_01012021-1.zip", "");
+    Dir.Write("src/other.zip", "");
+    fs::create_directories(Dir.Path() / "src" / "or3b_folder.zip");
+    platform::SetFileDate(Dir.Folder() + "src/or3b_01012020-1.zip", sys_days{2020y / 1 / 1});
+    platform::SetFileDate(Dir.Folder() + "src/or3b_01012021-1.zip", sys_days{2021y / 1 / 1});
+    const auto entries = ScanBackupSource(Dir.Folder() + "src");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(fs::path(entries[0].FileName).filename(), "or3b_01012021-1.zip");
+    EXPECT_FALSE(ShowBackupSelection(1));
+    EXPECT_TRUE(ShowBackupSelection(2));
+
+    test::WriteZipFixture(Dir.Folder() + "src/or3b_x.zip",
+                          {{"mydocs.zip", "a"}, {"readme.txt", "b"}, {"sys.zip", "c"},
+                           {"sub/brp.zip", "d"}, {"../desktops.zip", "e"}});
+    EXPECT_EQ(ListBackupGroups(Dir.Folder() + "src/or3b_x.zip"), (std::vector<int32_t>{4, 0}));
+}
+
+TEST_F(RestoresTest, ChosenGroupsAreExtractedAndListedInRestoreDat) {
+    WriteUserData();
+    const std::string backup = MakeBackup({0, 1, 2});
+    EXPECT_EQ(ListBackupGroups(backup), (std::vector<int32_t>{0, 1, 2}));
+    const auto written = ExtractBackupGroups(backup, {2, 0});
+    EXPECT_EQ(written, (std::vector<std::string>{GetBackupGroupZip(0), GetBackupGroupZip(2)}));
+    EXPECT_EQ(Dir.Read("user/restore.dat"), GetBackupGroupZip(0) + "\n" + GetBackupGroupZip(2) + "\n");
+    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
+}
+
+TEST_F(RestoresTest, NewerNotesAskAndOtherFilesAreReplaced) {
+    WriteUserData();
+    Dir.Write("user/Desktops/Default/bible.html", "bible notes");
+    Dir.Write("user/Desktops/Default/7-8.html", "unknown book");
+    const std::string backup = MakeBackup({1, 2});
+    const auto lines = ExtractBackupGroups(backup, {1, 2});
+    Dir.Write("user/Data/readingplan.xml", "newer plan");
+    MakeNewer("Data/readingplan.xml");
+    for (const char* name : {"12-345.html", "7-8.html", "bible.html"}) {
+        Dir.Write(std::string("user/Desktops/Default/") + name, "newer");
+        MakeNewer(std::string("Desktops/Default/") + name);
+    }
+    Dir.Write("user/Desktops/Default/desktop.ini", "newer ini");
+    MakeNewer("Desktops/Default/desktop.ini");
+
+    {
+        SCOPED_TRACE("no to each");
+        TFileRestorer restorer = MakeRestorer();
+        Answers = {oaKeep, oaKeep, oaKeep};
+        restorer.RestoreFiles(lines);
+        EXPECT_EQ(Questions.size(), 3u);
+        EXPECT_NE(Questions[0].find("The existing copy of Notes for Gen Comm is newer"),
+                  std::string::npos);
+        EXPECT_NE(Questions[1].find("The existing copy of 7-8.html is newer"), std::string::npos);
+        EXPECT_NE(Questions[2].find("The existing copy of Bible notes is newer"), std::string::npos);
+        EXPECT_EQ(Dir.Read("user/Desktops/Default/12-345.html"), "newer");
+        // No prompt definition: replaced unasked.
+        EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
+        EXPECT_EQ(Dir.Read("user/Desktops/Default/desktop.ini"), "[Desktop]\n");
+    }
+    {
+        SCOPED_TRACE("yes to all");
+        Questions.clear();
+        TFileRestorer restorer = MakeRestorer();
+        Answers = {oaReplaceAll};
+        restorer.RestoreFiles(lines);
+        EXPECT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(restorer.OverwriteMode(), oaReplaceAll);
+        EXPECT_EQ(Dir.Read("user/Desktops/Default/12-345.html"), "<p>note</p>");
+        EXPECT_EQ(Dir.Read("user/Desktops/Default/bible.html"), "bible notes");
+    }
+}
+
+TEST_F(RestoresTest, CancelStopsTheRestAndHostileMembersAreNeverWritten) {
+    Dir.Write("user/Desktops/a.html", "newer a");
+    MakeNewer("Desktops/a.html");
+    Dir.Write("user/Desktops/c.html", "current c");
+    fs::create_directories(Dir.Path() / "elsewhere");
+    fs::create_directory_symlink(Dir.Path() / "elsewhere", Dir.Path() / "user" / "Desktops" / "link");
+    fs::create_directories(BackupWorkFolder());
+    test::WriteZipFixture(GetBackupGroupZip(2), {{"../evil.html", "evil"},
+                                                 {"link/x.html", "through the link"},
+                                                 {"b.html", "b"}, {"a.html", "old a"},
+                                                 {"c.html", "old c"}});
+    TFileRestorer restorer = MakeRestorer();
+    Answers = {oaCancel};
+    restorer.RestoreFiles({GetBackupGroupZip(2), "", Dir.Folder() + "user/missing/sys.zip",
+                           Dir.Folder() + "not-a-group.zip"});
+    EXPECT_EQ(restorer.OverwriteMode(), oaCancel);
+    EXPECT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Dir.Read("user/Desktops/b.html"), "b");
+    EXPECT_EQ(Dir.Read("user/Desktops/a.html"), "newer a");
+    EXPECT_EQ(Dir.Read("user/Desktops/c.html"), "current c");
+    EXPECT_FALSE(fs::exists(Dir.Path() / "user" / "evil.html"));
+    EXPECT_TRUE(fs::is_empty(Dir.Path() / "elsewhere"));
+}
+
+TEST_F(RestoresTest, RestoredSettingsSurviveTheNextSave) {
+    Dir.Write("user/" + fs::path(ProgramSettingsFileName()).filename().string(),
+              "[Connections]\nUpdateInterval=9\n");
+    const std::string backup = MakeBackup({0});
+    Dir.Write("user/" + fs::path(ProgramSettingsFileName()).filename().string(),
+              "[Connections]\nUpdateInterval=2\n");
+    const auto lines = ExtractBackupGroups(backup, {0});
+    // The restore runs before the options store is loaded.
+    MakeRestorer().RestoreFiles(lines);
+    InitPropertyStreams();
+    InitSettings();
+    EXPECT_EQ(Settings().UpdateInterval, 9);
+    Settings().LastUpdateCheck = system_clock::now();
+    Settings().Save();
+    FreeSettings();
+    EXPECT_NE(platform::ReadWholeFile(ProgramSettingsFileName()).find("UpdateInterval=9"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, DamagedArchivesRaiseAndKeepTheCurrentFiles) {
+    WriteUserData();
+    const std::string backup = MakeBackup({2});
+    const auto lines = ExtractBackupGroups(backup, {2});
+    Dir.Write("user/Desktops/Default/desktop.ini", "current");
+    test::CutFile(lines[0], 30);
+    EXPECT_THROW(MakeRestorer().RestoreFiles(lines), platform::EZipError);
+    EXPECT_EQ(Dir.Read("user/Desktops/Default/desktop.ini"), "current");
+    test::CutFile(backup, 30);
+    EXPECT_THROW(ListBackupGroups(backup), platform::EZipError);
+    EXPECT_THROW(ExtractBackupGroups(backup, {2}), platform::EZipError);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, AnOldBackupNeverBringsBackTheUpdatesFiles) {
+    Dir.Write("user/versions.ini", "Orinthe2=171\n");
+    fs::create_directories(BackupWorkFolder());
+    test::WriteZipFixture(GetBackupGroupZip(0), {{"versions.ini", "Orinthe2=100\n"},
+                                                 {"orinthe.ini", "[Options]\n"}});
+    MakeRestorer().RestoreFiles({GetBackupGroupZip(0)});
+    EXPECT_EQ(Dir.Read("user/versions.ini"), "Orinthe2=171\n");
+    EXPECT_EQ(Dir.Read("user/orinthe.ini"), "[Options]\n");
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,85 @@
+#include "maintenance/Downloads/UpdateInstalls.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "foundation/Settings/IniFiles.h"
+#include "maintenance/Downloads/UpdateDownloaders.h"
+#include "maintenance/Downloads/Updates.h"
+#include "maintenance/Downloads/UpdrellGlobals.h"
+#include "platform/Digests.h"
+#include "platform/Files.h"
+#include "support/TempDir.h"
+
+namespace orinthe {
+namespace {
+
+class UpdateInstallsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetUpdrellLogFileName(Dir.Folder() + "Updrell.log");
+        Dir.Write("Updates/NewFiles/Program/bin/a.txt", "new a");
+        Dir.Write("Updates/NewFiles/Shared/s.txt", "new s");
+        Dir.Write("Updates/requiredfiles.txt", "0|bin/a.txt|5|" + platform::MD5Hex("new a") +
+                                                   "\n2|s.txt|5|" + platform::MD5Hex("new s") + "\n");
+        Dir.Write("program/bin/a.txt", "old a");
+        Dir.Write("versions.ini", "Orinthe2=170\nUpdrell2=5\n");
+    }
+    void TearDown() override { SetUpdrellLogFileName(""); }
+    std::string WriteIni(const std::string& lock) {
+        TIniFile ini;
+        const std::pair<const char*, std::string> keys[] = {
+            {"UpdatePath", Dir.Folder() + "Updates/"}, {"ProgramPath", Dir.Folder() + "program/"},
+            {"LibraryPath", ""}, {"SharedPath", Dir.Folder() + "shared/"}, {"Version", "171"},
+            {"Mutex", lock}, {"Run", ""}, {"VersionFileName", Dir.Folder() + "versions.ini"},
+            {"VersionFileKey", "Orinthe2"}, {"WrittenVersion", ""}};
+        for (const auto& [key, value] : keys) ini.WriteValue(kInstallerSection, key, value);
+        return Dir.Write("updateinstaller.ini", ini.Text());
+    }
+    test::TTempDir Dir;
+};
+
+TEST_F(UpdateInstallsTest, VerifiedFilesArePutInPlaceAndTheVersionWritten) {
+    EXPECT_EQ(RunUpdateInstaller(WriteIni(""), std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(Dir.Read("program/bin/a.txt"), "new a");
+    EXPECT_EQ(Dir.Read("shared/s.txt"), "new s");
+    EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=171\nUpdrell2=5\n");
+}
+
+TEST_F(UpdateInstallsTest, NothingIsInstalledWhileTheProgramRunsOrAFileFailsItsCheck) {
+    struct TCase {
+        const char* name;
+        std::function<std::string()> prepare;  // answers the lock file
+        int code;
+    } cases[] = {
+        {"lock held by a running process",
+         [&] { return Dir.Write("orinthe.lock", std::to_string(getpid()) + "\napp\nhost\n"); }, 2},
+        {"new file changed after its check",
+         [&] {
+             Dir.Write("Updates/NewFiles/Shared/s.txt", "tampered");
+             return std::string();
+         },
+         1},
+        {"new file missing",
+         [&] {
+             platform::RemoveFile(Dir.Folder() + "Updates/NewFiles/Shared/s.txt");
+             return std::string();
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        EXPECT_EQ(RunUpdateInstaller(WriteIni(c.prepare()), std::chrono::milliseconds(0)), c.code);
+        EXPECT_EQ(Dir.Read("program/bin/a.txt"), "old a");
+        EXPECT_FALSE(platform::FileExists(Dir.Folder() + "shared/s.txt"));
+        EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=170\nUpdrell2=5\n");
+    }
+    // A lock file left by a process that has ended does not hold the installer back.
+    EXPECT_FALSE(InstanceLockHeld(Dir.Write("stale.lock", "999999999\n")));
+    EXPECT_FALSE(InstanceLockHeld(Dir.Folder() + "none.lock"));
+    EXPECT_FALSE(InstanceLockHeld(""));
+}
+
+}  // namespace
+}  // namespace orinthe
