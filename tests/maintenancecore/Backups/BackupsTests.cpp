@@ -33,7 +33,7 @@ class BackupsTest : public ::testing::Test {
         Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user/";
         Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program/";
         Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        Env.Variables["HOME"] = Dir.Folder() + "home";
+        Env.Home = Dir.Folder() + "home";
         Env.Variables["XDG_CONFIG_HOME"] = Dir.Folder() + "config";
         ResetMorvaPaths();
         SetMorvaPath(cpMyDocuments, Dir.Folder() + "library/My Documents");
