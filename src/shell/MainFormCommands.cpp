@@ -188,7 +188,28 @@ void TMainForm::InstallCommands() {
     m.SetHandler("SaveWindowPosAction", [this] {
         if (OnSaveWindowLayout) OnSaveWindowLayout();
     });
-    if (CheckForUpdatesHook) m.SetHandler("CheckUpdateAction", [this] { CheckForUpdates(); });
+}
+
+void TMainForm::SetUpdateChecker(std::function<uint8_t(bool forced)> check) {
+    FUpdateChecker = std::move(check);
+    FMenus->SetHandler("CheckUpdateAction", FUpdateChecker ? std::function<void()>([this] {
+        CheckForUpdates();
+    }) : std::function<void()>());
+}
+
+void TMainForm::SetDocumentOpener(std::function<void(const std::string& fileName)> open) {
+    if (!open) {
+        FMenus->SetHandler("NewDocAction", {});
+        FMenus->SetHandler("OpenDocAction", {});
+        return;
+    }
+    FMenus->SetHandler("NewDocAction", [open] { open(""); });
+    FMenus->SetHandler("OpenDocAction", [this, open] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, "Open Document", QString::fromStdString(GetMorvaPath(cpMyDocuments)),
+            "HTML files (*.htm *.html);;All files (*)");
+        if (!file.isEmpty()) open(file.toStdString());
+    });
 }
 
 void TMainForm::SetCommandHandler(const std::string& name, std::function<void()> handler) {
@@ -376,7 +397,7 @@ void TMainForm::ToolbarButtonClick(TImageButton* button) {
 void TMainForm::CheckForUpdates() {
     const bool forced =
         (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
-    const uint8_t result = CheckForUpdatesHook(forced);
+    const uint8_t result = FUpdateChecker(forced);
     const TUpdateOutcome outcome = InterpretUpdateResult(
         result, OnBrandNewsChanged && OnBrandNewsChanged(), Settings().ShowOffers);
     if (outcome.CloseProgram) {

@@ -130,9 +130,12 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::function<void()> OnSaveWindowLayout;
     std::function<void(bool linked)> OnLinkNewWindows;
     std::function<void(TBookID bible, bool paragraphMode)> OnApplyDefaultBible;
-    // The update check with its result bits (Ctrl forces a program check); unset, the command is
-    // disabled.
-    std::function<uint8_t(bool forced)> CheckForUpdatesHook;
+    // The update check with its result bits (Ctrl forces a program check); until it is given,
+    // "Check for Updates" is disabled.
+    void SetUpdateChecker(std::function<uint8_t(bool forced)> check);
+    // Opens a document in a new window (an empty name: a new document); until it is given, "New
+    // Document" and "Open Document..." are disabled.
+    void SetDocumentOpener(std::function<void(const std::string& fileName)> open);
     std::function<bool()> OnBrandNewsChanged;
     std::function<std::string()> OnBrandNewsPage;
 
@@ -178,6 +181,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;
     TMainMenus* FMenus = nullptr;
+    std::function<uint8_t(bool forced)> FUpdateChecker;
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;
     std::vector<QAction*> FMenuActions;

@@ -16,6 +16,7 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/GlobalSettings.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -117,6 +118,24 @@ TEST(MainCommands, ACommandWithoutItsPartIsDisabledWithAHint) {
     EXPECT_TRUE(search->isEnabled());
     EXPECT_EQ(search->statusTip(), "Search the library");
     EXPECT_EQ(Action(form, "HelpAction")->text(), "Orinthe Help");
+}
+
+TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
+    TMainForm form(nullptr);
+    EXPECT_FALSE(Action(form, "CheckUpdateAction")->isEnabled());
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    test::TUserFolderFixture user;
+    InitSettings();
+    uint8_t answer = urNotChecked;
+    form.SetUpdateChecker([&answer](bool) { return answer; });
+    Action(form, "CheckUpdateAction")->trigger();
+    EXPECT_TRUE(prompter.Prompts.empty());
+    answer = 0;
+    Action(form, "CheckUpdateAction")->trigger();
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, kMostCurrentVersion);
+    FreeSettings();
 }
 
 TEST(MainCommands, PasteGoesToTheFocusedTextBoxUnlessTheFocusIsInTheFrame) {
