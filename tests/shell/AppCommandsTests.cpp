@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "shell/Content/ContentFrames.h"
@@ -22,6 +23,7 @@
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/BaseWizards.h"
 #include "shell/Dialogs/DesktopDlgs.h"
+#include "shell/Dialogs/StartupScreens.h"
 #include "shell/Dialogs/VideoHelp.h"
 #include "shell/MainForms.h"
 #include "shell/MainMenus.h"
@@ -293,6 +295,33 @@ TEST(BaseWizard, ClosesWithOKOnlyAfterTheFinishWorked) {
     wizard.NextButton()->click();
     EXPECT_EQ(navigator.Finishes, 2);
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
+TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
+    TStartupScreen screen({"/nowhere/a.html", "/nowhere/b.html", "/nowhere/c.html"}, 0);
+    EXPECT_FALSE(screen.PrevButton()->isVisibleTo(&screen));
+    EXPECT_TRUE(screen.NextButton()->isVisibleTo(&screen));
+    screen.Step(true);
+    screen.Step(true);
+    EXPECT_TRUE(screen.PrevButton()->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.NextButton()->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.LinkClicked("other.html"));
+    EXPECT_TRUE(screen.LinkClicked("main!discuss"));
+    EXPECT_EQ(screen.Command(), "discuss");
+    EXPECT_EQ(screen.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.Stepper().ResultIndex(), 2);
+
+    TScopedCommandLine commandLine({"-ns"});
+    const TStartScreenResult result = ShowStartupScreen({TStartPage{0, 0, "/nowhere/a.html"}}, 0,
+                                                        nullptr);
+    EXPECT_TRUE(result.Chosen);
+    EXPECT_EQ(result.Command, "read");
+    EXPECT_EQ(result.PageIndex, -1);
+}
+
+TEST(HTMLMessage, AnEmptyCaptionKeepsInformation) {
+    EXPECT_EQ(THTMLMessageDlg("", "about:blank").windowTitle(), "Information");
+    EXPECT_EQ(THTMLMessageDlg("Welcome", "about:blank").windowTitle(), "Welcome");
 }
 
 TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {
