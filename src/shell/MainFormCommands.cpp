@@ -87,6 +87,21 @@ void TMainForm::InstallCommands() {
     if (!services.ConnectionSettings)
         services.ConnectionSettings = [this] { ShowProgramSettings(this, 1); };
     FMenus = new TMainMenus(*this);
+    // F1 and the frames' caption help button go to the help router.
+    SetHelpRouter([this](int32_t context) { ShowHelpTopic(context); });
+    TFrameWindow::HelpHook = [](TContentFrame* frame) { ShowHelpContext(HelpContextOf(frame)); };
+    connect(this, &QObject::destroyed, [] {
+        SetHelpRouter(nullptr);
+        TFrameWindow::HelpHook = nullptr;
+    });
+    auto* f1 = new QAction(this);
+    f1->setObjectName("HelpKey");
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    f1->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(f1);
+    connect(f1, &QAction::triggered, this, [] {
+        RunGuarded("Help", [] { ShowHelpContext(HelpContextOf(QApplication::focusWidget())); });
+    });
     FBackAction = FMenus->Action("GoBackAction");
     FForwardAction = FMenus->Action("GoForwardAction");
     TMainMenus& m = *FMenus;

@@ -140,6 +140,20 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     FreeSettings();
 }
 
+TEST(MainCommands, AMissingHelpPageAsksToRunTheUpdateCheck) {
+    test::TUserFolderFixture user;
+    TMainForm form(nullptr);
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    prompter.Answers = {TPromptAnswer::paNo};
+    ShowHelpContext(3100);
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(prompter.Prompts[0].Question);
+    EXPECT_EQ(prompter.Prompts[0].Text,
+              "The help file has not been installed. Performing a Updrell will download a new "
+              "help file.\n\nWould you like to do a Updrell now?");
+}
+
 TEST(MainCommands, PasteGoesToTheFocusedTextBoxUnlessTheFocusIsInTheFrame) {
     TMainForm form(nullptr);
     auto* frame = new TCommandFrame(0);

@@ -302,6 +302,29 @@ std::string HarfBuzzLoadedText() {
                         : "libharfbuzz loaded from " + file;
 }
 
+namespace {
+std::function<void(int32_t)>& HelpRouter() {
+    static std::function<void(int32_t)> router;
+    return router;
+}
+}  // namespace
+
+void SetHelpRouter(std::function<void(int32_t contextId)> router) {
+    HelpRouter() = std::move(router);
+}
+
+void ShowHelpContext(int32_t contextId) {
+    if (HelpRouter()) HelpRouter()(contextId);
+}
+
+int32_t HelpContextOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kHelpContextProperty);
+        if (value.isValid()) return value.toInt();
+    }
+    return 0;
+}
+
 std::string HelpPageFile(int32_t contextId) {
     const std::string file = GetDataFolder(dfHelp) + HelpPageName(contextId);
     return std::filesystem::is_regular_file(file) ? file : std::string();

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ void ShowSpellSettings(QWidget* parent);
 // Whether HarfBuzz, the text shaper in place of Uniscribe, is loaded: "<name> loaded from
 // <file>" or "<name> is not loaded.".
 std::string HarfBuzzLoadedText();
+// The help router: shows the help of a context id; the main window installs it (none: nothing is
+// shown).
+void SetHelpRouter(std::function<void(int32_t contextId)> router);
+void ShowHelpContext(int32_t contextId);
+// The "helpContext" property of the widget or of its nearest parent that has one; 0 for none.
+inline constexpr const char* kHelpContextProperty = "helpContext";
+int32_t HelpContextOf(const QWidget* widget);
+
 // The help page of the context in the help folder; empty when it is not there.
 std::string HelpPageFile(int32_t contextId);
 

@@ -18,16 +18,20 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "shell/Core/CommandGuards.h"
+#include "shell/Dialogs/AppDialogs.h"
 
 namespace orinthe {
 
 namespace {
 constexpr TMorvaPath kLibraryPath = cpLibrary;
+constexpr int32_t kOptionsHelpContext = 3100;
 }
 
 TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     : QDialog(parent), FModel(LoadOptionsModel(Settings(), GetMorvaPath(kLibraryPath))) {
     setWindowTitle("Program Settings");
+    setProperty(kHelpContextProperty, kOptionsHelpContext);
     auto* layout = new QVBoxLayout(this);
     FPages = new QTabWidget(this);
     FPages->setObjectName("OptionsPages");
@@ -101,6 +105,10 @@ TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     layout->addWidget(FPages);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* help = buttons->addButton("Help", QDialogButtonBox::HelpRole);
+    help->setObjectName("HelpButton");
+    connect(help, &QPushButton::clicked, this,
+            [] { RunGuarded("HelpButtonClick", [] { ShowHelpContext(kOptionsHelpContext); }); });
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         Store();
