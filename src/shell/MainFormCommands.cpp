@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QComboBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -19,6 +20,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Links/ExternalPages.h"
+#include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
@@ -48,9 +50,6 @@ namespace {
 
 constexpr const char* kNoDownloadsMessage =
     "There are no files waiting to be downloaded at this time.";
-constexpr const char* kHelpMissingQuestion =
-    "The help file has not been installed. Performing a Updrell will download a new help "
-    "file.\n\nWould you like to do a Updrell now?";
 constexpr const char* kEurekaLogTest = "EurekaLog Test Exception";
 constexpr const char* kTechnicalPage = "technical.htm";
 
@@ -74,7 +73,21 @@ TContentFrame* TMainForm::ActiveFrame() const {
 }
 
 void TMainForm::InstallCommands() {
-    SetHeapMonitorOn(HasSwitch("HM"));
+    SetHeapMonitorOn(HeapMonitorSwitch(GetCommandLineParams()));
+    if (HeapMonitorOn()) {
+        // In place of the idle refresh: the counts in the caption once a second.
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            QString caption = windowTitle();
+            if (const int at = caption.indexOf("(Blocks="); at >= 0) caption.truncate(at);
+            QString counts =
+                QString::fromStdString(ProgramString(TProgramString::psHeapMonitorCaption));
+            counts.replace(counts.indexOf("%d"), 2, QString::number(HeapBlockCount()));
+            counts.replace(counts.indexOf("%d"), 2, QString::number(HeapByteCount()));
+            setWindowTitle(caption + counts);
+        });
+        timer->start(1000);
+    }
     TStartupServices& services = FStages->Services();
     if (!services.StartPage)
         services.StartPage = [](const TBrand& brand, int32_t index) {
@@ -431,7 +444,8 @@ void TMainForm::CheckForUpdates() {
 void TMainForm::ShowHelpTopic(int32_t contextId) {
     const std::string page = HelpPageFile(contextId);
     if (page.empty()) {
-        if (UserPrompter().Ask(TPromptKind::pkInformation, kHelpMissingQuestion,
+        if (UserPrompter().Ask(TPromptKind::pkInformation,
+                               ProgramString(TProgramString::psHelpFileMissing),
                                TPromptButtons::pbYesNo, TPromptAnswer::paNo) == TPromptAnswer::paYes)
             PostCheckForUpdates();
         return;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
@@ -149,9 +150,7 @@ TEST(MainCommands, AMissingHelpPageAsksToRunTheUpdateCheck) {
     ShowHelpContext(3100);
     ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_TRUE(prompter.Prompts[0].Question);
-    EXPECT_EQ(prompter.Prompts[0].Text,
-              "The help file has not been installed. Performing a Updrell will download a new "
-              "help file.\n\nWould you like to do a Updrell now?");
+    EXPECT_EQ(prompter.Prompts[0].Text, ProgramString(TProgramString::psHelpFileMissing));
 }
 
 TEST(MainCommands, PasteGoesToTheFocusedTextBoxUnlessTheFocusIsInTheFrame) {
