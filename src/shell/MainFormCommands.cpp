@@ -5,21 +5,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QComboBox>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <filesystem>
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/GlobalUtils.h"
-#include "foundation/Logs/AppLogs.h"
 #include "foundation/Links/ExternalPages.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -149,7 +149,8 @@ void TMainForm::InstallCommands() {
         if (CurrentDesktop()) ShowDesktopSettings(this, *CurrentDesktop(), *this);
     });
     m.SetHandler("ViewToolbarAction", [this] {
-        if (FMainToolbar) FMainToolbar->setVisible(FMenus->Action("ViewToolbarAction")->isChecked());
+        if (FMainToolbar)
+            FMainToolbar->setVisible(FMenus->Action("ViewToolbarAction")->isChecked());
         ArrangeIfAuto();
     });
     m.SetHandler("ViewWindowBarAction", [this] {
@@ -220,9 +221,9 @@ void TMainForm::InstallCommands() {
 
 void TMainForm::SetUpdateChecker(std::function<uint8_t(bool forced)> check) {
     FUpdateChecker = std::move(check);
-    FMenus->SetHandler("CheckUpdateAction", FUpdateChecker ? std::function<void()>([this] {
-        CheckForUpdates();
-    }) : std::function<void()>());
+    FMenus->SetHandler("CheckUpdateAction",
+                       FUpdateChecker ? std::function<void()>([this] { CheckForUpdates(); })
+                                      : std::function<void()>());
 }
 
 void TMainForm::SetDocumentOpener(std::function<void(const std::string& fileName)> open) {
@@ -411,11 +412,20 @@ void TMainForm::ToolbarButtonClick(TImageButton* button) {
     RunGuarded("ToolbarButtonClick", [this, button] {
         const TToolbarDispatch d = DispatchMainToolbarButton(button->Name(), button->Tag());
         switch (d.Action) {
-            case TToolbarAction::taCommand: FMenus->Run(d.Command); break;
-            case TToolbarAction::taTopicSearch: OpenTopicSearch(""); break;
-            case TToolbarAction::taDesktopMenu: ShowDesktopMenu(); break;
-            case TToolbarAction::taCategoryBook: OpenCategoryBook(d.Tag); break;
-            case TToolbarAction::taNone: break;
+            case TToolbarAction::taCommand:
+                FMenus->Run(d.Command);
+                break;
+            case TToolbarAction::taTopicSearch:
+                OpenTopicSearch("");
+                break;
+            case TToolbarAction::taDesktopMenu:
+                ShowDesktopMenu();
+                break;
+            case TToolbarAction::taCategoryBook:
+                OpenCategoryBook(d.Tag);
+                break;
+            case TToolbarAction::taNone:
+                break;
         }
     });
 }
@@ -423,8 +433,7 @@ void TMainForm::ToolbarButtonClick(TImageButton* button) {
 // Updates and help ------------------------------------------------------------------------------
 
 void TMainForm::CheckForUpdates() {
-    const bool forced =
-        (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    const bool forced = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
     const uint8_t result = FUpdateChecker(forced);
     const TUpdateOutcome outcome = InterpretUpdateResult(
         result, OnBrandNewsChanged && OnBrandNewsChanged(), Settings().ShowOffers);
@@ -444,9 +453,9 @@ void TMainForm::CheckForUpdates() {
 void TMainForm::ShowHelpTopic(int32_t contextId) {
     const std::string page = HelpPageFile(contextId);
     if (page.empty()) {
-        if (UserPrompter().Ask(TPromptKind::pkInformation,
-                               ProgramString(TProgramString::psHelpFileMissing),
-                               TPromptButtons::pbYesNo, TPromptAnswer::paNo) == TPromptAnswer::paYes)
+        if (UserPrompter().Ask(
+                TPromptKind::pkInformation, ProgramString(TProgramString::psHelpFileMissing),
+                TPromptButtons::pbYesNo, TPromptAnswer::paNo) == TPromptAnswer::paYes)
             PostCheckForUpdates();
         return;
     }

@@ -30,8 +30,8 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
     for (const TMainCommand& c : MainCommandTable()) {
         QMenu*& menu = menus[c.Menu];
         if (!menu) {
-            menu = bar->addMenu(QString::fromUtf8(MainMenuCaption(c.Menu).data(),
-                                                  static_cast<int>(MainMenuCaption(c.Menu).size())));
+            menu = bar->addMenu(QString::fromUtf8(
+                MainMenuCaption(c.Menu).data(), static_cast<int>(MainMenuCaption(c.Menu).size())));
             FMenus.push_back(menu);
         }
         QMenu* target = menu;
@@ -103,8 +103,9 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
 }
 
 QMenu* TMainMenus::Menu(int index) const {
-    return index >= 0 && index < static_cast<int>(FMenus.size()) ? FMenus[static_cast<size_t>(index)]
-                                                                 : nullptr;
+    return index >= 0 && index < static_cast<int>(FMenus.size())
+               ? FMenus[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 QAction* TMainMenus::Action(const std::string& name) const {

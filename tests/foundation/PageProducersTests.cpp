@@ -12,7 +12,8 @@ namespace {
 std::string Produce(const std::string& text) {
     return ProducePage(text, [](const std::string& tag, const TTagParams& params) {
         if (SameTextNoCase(tag, "Name")) return std::string("[N]");
-        if (SameTextNoCase(tag, "Echo")) return TagParam(params, "value") + "|" + TagParam(params, "b");
+        if (SameTextNoCase(tag, "Echo"))
+            return TagParam(params, "value") + "|" + TagParam(params, "b");
         return std::string();
     });
 }

@@ -208,8 +208,8 @@ TEST(DesktopDialogs, DeleteIsDisabledForTheCurrentDesktopAndMyDesktopInAnyCase) 
         list->setCurrentRow(i);
         enabled[list->item(i)->text().toStdString()] = dialog.DeleteButton()->isEnabled();
     }
-    EXPECT_EQ(enabled, (std::map<std::string, bool>{{"Alpha", true}, {"MY DESKTOP", false},
-                                                     {"Work", false}}));
+    EXPECT_EQ(enabled, (std::map<std::string, bool>{
+                           {"Alpha", true}, {"MY DESKTOP", false}, {"Work", false}}));
     list->setCurrentRow(0);
     prompter.Answers = {TPromptAnswer::paNo, TPromptAnswer::paYes};
     dialog.DeleteClick();
@@ -254,9 +254,9 @@ TEST(DesktopDialogs, SettingsCancelChangesNothingAndOKSendsOneMessage) {
     }
     EXPECT_EQ(shell.CountOf(TShellMessage::smDesktopSettingsChanged), 1);
     const std::string after = user.Read("Desktops/Set/options.ini");
-    for (const char* key : {"AutoCloseLibrary=", "ShowTOCLit=", "ShowTOC=", "AutoArrange=",
-                            "AutoLink=", "Orientation=1", "ParagraphMode=", "RedWords=0",
-                            "XRefs=", "Strongs="})
+    for (const char* key :
+         {"AutoCloseLibrary=", "ShowTOCLit=", "ShowTOC=", "AutoArrange=", "AutoLink=",
+          "Orientation=1", "ParagraphMode=", "RedWords=0", "XRefs=", "Strongs="})
         EXPECT_NE(after.find(key), std::string::npos) << key;
 }
 
@@ -325,8 +325,8 @@ TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
     EXPECT_EQ(screen.Stepper().ResultIndex(), 2);
 
     TScopedCommandLine commandLine({"-ns"});
-    const TStartScreenResult result = ShowStartupScreen({TStartPage{0, 0, "/nowhere/a.html"}}, 0,
-                                                        nullptr);
+    const TStartScreenResult result =
+        ShowStartupScreen({TStartPage{0, 0, "/nowhere/a.html"}}, 0, nullptr);
     EXPECT_TRUE(result.Chosen);
     EXPECT_EQ(result.Command, "read");
     EXPECT_EQ(result.PageIndex, -1);

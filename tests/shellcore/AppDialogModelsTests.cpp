@@ -38,7 +38,8 @@ class TRecordingWizard : public TWizardNavigator {
     }
     int32_t GetNextPage(int32_t page, TWizardDirection direction) override {
         const int32_t next = TWizardNavigator::GetNextPage(page, direction);
-        return direction == TWizardDirection::wdForward && page == LastPage ? kWizardPastLast : next;
+        return direction == TWizardDirection::wdForward && page == LastPage ? kWizardPastLast
+                                                                            : next;
     }
     std::string State() const {
         const TWizardButtons& b = Buttons();
@@ -65,8 +66,8 @@ TEST(WizardNavigator, ButtonsFollowThePageOrder) {
     EXPECT_EQ(three.State(), "2 Finish back");
     three.Back();
     EXPECT_EQ(three.State(), "1 Next >> back");
-    EXPECT_THAT(three.Log, ElementsAre("shown 0", "validate 0", "shown 1", "validate 1",
-                                       "shown 2", "shown 1"));
+    EXPECT_THAT(three.Log, ElementsAre("shown 0", "validate 0", "shown 1", "validate 1", "shown 2",
+                                       "shown 1"));
 
     // 255 on page 1 of four makes page 1 the last.
     TRecordingWizard four(4);
@@ -125,11 +126,9 @@ TEST(OptionsModel, LibraryFoldersCompareExactly) {
         const char* shown;
         bool changed;
     } cases[] = {
-        {"/lib", "/lib/", false},
-        {"/lib/", "/lib/", false},
+        {"/lib", "/lib/", false},    {"/lib/", "/lib/", false},
         {"/Lib", "/Lib/", true},  // another case is another folder here
-        {"/other", "/other/", true},
-        {"", "/lib/", false},
+        {"/other", "/other/", true}, {"", "/lib/", false},
     };
     for (const Case& c : cases) {
         TOptionsModel m = LoadOptionsModel(TSettings(), "/lib/");
@@ -198,9 +197,9 @@ TEST(HelpVideos, ThePageUsesTheFirstExtensionFoundAndOnlineLinksOtherwise) {
     const THelpVideos v = ParseHelpVideos(kVideosXml, "helpvideos.xml");
     EXPECT_THAT(ExtensionLines(v), ElementsAre("webm=a", "mp4=b"));
     const std::set<std::string> files = {"Intro Tour.mp4", "Intro Tour.webm"};
-    const std::string page = ProduceVideoPage(
-        "<h1><#ProgramName></h1><#videolist><#Unknown x=1>.",
-        v, [&](const std::string& name) { return files.count(name) > 0; });
+    const std::string page =
+        ProduceVideoPage("<h1><#ProgramName></h1><#videolist><#Unknown x=1>.", v,
+                         [&](const std::string& name) { return files.count(name) > 0; });
     EXPECT_EQ(page,
               "<h1>Orinthe</h1>"
               "<p><span class=\"videotitle\"><a href=\"play://Intro Tour.webm\">Intro &amp; "
@@ -211,8 +210,8 @@ TEST(HelpVideos, ThePageUsesTheFirstExtensionFoundAndOnlineLinksOtherwise) {
 }
 
 TEST(HelpVideos, BadListsRaiseAndLinksAreClassified) {
-    for (const char* bad : {"<helpvideos><options/>", "<helpvideos><options/></helpvideos>",
-                            "<other/>"})
+    for (const char* bad :
+         {"<helpvideos><options/>", "<helpvideos><options/></helpvideos>", "<other/>"})
         EXPECT_THROW(ParseHelpVideos(bad, "x.xml"), EInternalException) << bad;
     struct Case {
         const char* href;
@@ -306,9 +305,9 @@ TEST(Diagnostics, TheConnectionTestChecksEachAddressInTurn) {
         auto report = std::make_shared<TDiagnosticReport>("4.0.0.0", "Linux");
         TFakeChecker checker;
         std::vector<std::string> messages;
-        RunConnectionTest(report, type, {"http://good/", "http://bad/"}, checker,
-                          [] { return std::string("T"); },
-                          [&](const std::string& m) { messages.push_back(m); });
+        RunConnectionTest(
+            report, type, {"http://good/", "http://bad/"}, checker, [] { return std::string("T"); },
+            [&](const std::string& m) { messages.push_back(m); });
         // The first check waits for its answer: nothing blocks, the second is not asked yet.
         EXPECT_EQ(checker.Asked.size(), 1u);
         EXPECT_TRUE(report->Running());
@@ -332,7 +331,8 @@ TEST(Diagnostics, TwoTestsInARowEachAddTheirOwnLines) {
     auto report = std::make_shared<TDiagnosticReport>("4", "L");
     TFakeChecker checker;
     for (int i = 0; i < 2; ++i) {
-        RunConnectionTest(report, 0, {"http://good/"}, checker, [] { return std::string("T"); }, {});
+        RunConnectionTest(report, 0, {"http://good/"}, checker, [] { return std::string("T"); },
+                          {});
         checker.AnswerAll();
     }
     EXPECT_EQ(report->Lines().size(), 3u + 2 * 5);

@@ -34,9 +34,9 @@ TEST(MainCommandTable, NamesAreUniqueAndShortcutsBelongToOneCommand) {
         const char* name;
         uint16_t flags;
     } cases[] = {
-        {"SearchTopicsAction", cfHidden}, {"CloseAllAction", cfDead}, {"CopyToWordAction", cfDead},
-        {"DiagnosticsAction", cfCtrlShown}, {"ViewLogAction", cfCtrlShown},
-        {"SaveWindowPosAction", cfHidden},
+        {"SearchTopicsAction", cfHidden}, {"CloseAllAction", cfDead},
+        {"CopyToWordAction", cfDead},     {"DiagnosticsAction", cfCtrlShown},
+        {"ViewLogAction", cfCtrlShown},   {"SaveWindowPosAction", cfHidden},
     };
     for (const Case& c : cases) {
         const TMainCommand* command = FindMainCommand(c.name);
@@ -123,7 +123,8 @@ class CategoryMenus : public ::testing::Test {
         Add("vol2", 20, 2, "Volume Two", "Bibles");
         Add("comm", 30, 1, "A Commentary", "Commentaries");
         F.AddSet("two.set", {{20, 1}, {20, 2}}, "TwoV", "Middle Set");
-        Manager = std::make_unique<TLibraryManager>(std::make_shared<test::TFixedPathSupplier>(F.Folders()));
+        Manager = std::make_unique<TLibraryManager>(
+            std::make_shared<test::TFixedPathSupplier>(F.Folders()));
         TLibraryBuilderOptions options;
         options.UKLocale = false;
         options.CacheFileName = F.Dir.Folder() + "librarycache.dat";

@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
-#include "foundation/Links/LinkUtils.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Links/LinkUtils.h"
 #include "foundation/PageProducers.h"
 
 namespace orinthe {
@@ -22,8 +22,8 @@ THelpVideos ParseHelpVideos(const std::string& xmlText, const std::string& fileN
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size());
     if (!parsed)
-        throw EInternalException("The video list " + fileName + " cannot be read: " +
-                                 parsed.description());
+        throw EInternalException("The video list " + fileName +
+                                 " cannot be read: " + parsed.description());
     const pugi::xml_node root = doc.child("helpvideos");
     const pugi::xml_node options = root.child("options");
     const pugi::xml_node videos = root.child("videos");
@@ -32,11 +32,12 @@ THelpVideos ParseHelpVideos(const std::string& xmlText, const std::string& fileN
                                  " lacks its \"options\" or \"videos\"");
     THelpVideos list;
     for (const pugi::xml_node& e : options.child("extensions").children("extension"))
-        list.Extensions.push_back({e.attribute("name").as_string(), e.attribute("player").as_string()});
+        list.Extensions.push_back(
+            {e.attribute("name").as_string(), e.attribute("player").as_string()});
     list.BaseUrl = Text(options.child("baseurl"));
     for (const pugi::xml_node& v : videos.children("video"))
-        list.Videos.push_back(
-            {v.attribute("filename").as_string(), Text(v.child("title")), Text(v.child("description"))});
+        list.Videos.push_back({v.attribute("filename").as_string(), Text(v.child("title")),
+                               Text(v.child("description"))});
     return list;
 }
 

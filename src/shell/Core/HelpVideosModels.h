@@ -65,7 +65,8 @@ struct TVideoLink {
     std::string File;  // vlPlay: the file name as written after "play://"
 };
 // By the href as written: "play..." plays the name after "play://" (kept exactly), "exit..."
-// closes the dialog, "videolist:" shows the list again, anything else is followed in the dialog's browser.
+// closes the dialog, "videolist:" shows the list again, anything else is followed in the dialog's
+// browser.
 TVideoLink ClassifyVideoLink(const std::string& href);
 
 }  // namespace orinthe

@@ -105,13 +105,20 @@ constexpr TMainCommand kCommands[] = {
 
 std::string_view MainMenuCaption(TMainMenu menu) {
     switch (menu) {
-        case M::mmFile: return "&File";
-        case M::mmEdit: return "&Edit";
-        case M::mmView: return "&View";
-        case M::mmOptions: return "&Options";
-        case M::mmWindow: return "&Window";
-        case M::mmHelp: return "&Help";
-        case M::mmNone: break;
+        case M::mmFile:
+            return "&File";
+        case M::mmEdit:
+            return "&Edit";
+        case M::mmView:
+            return "&View";
+        case M::mmOptions:
+            return "&Options";
+        case M::mmWindow:
+            return "&Window";
+        case M::mmHelp:
+            return "&Help";
+        case M::mmNone:
+            break;
     }
     return {};
 }

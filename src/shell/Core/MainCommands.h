@@ -23,12 +23,12 @@ class TLibraryManager;
 enum class TMainMenu : uint8_t { mmFile, mmEdit, mmView, mmOptions, mmWindow, mmHelp, mmNone };
 
 enum TCommandFlag : uint16_t {
-    cfHidden = 1,       // not shown; still runs through its shortcut
-    cfDead = 2,         // not shown and does nothing, also through its shortcut
+    cfHidden = 1,  // not shown; still runs through its shortcut
+    cfDead = 2,    // not shown and does nothing, also through its shortcut
     cfCheckable = 4,
-    cfChecked = 8,      // checked at first
-    cfCtrlShown = 16,   // shown only while Ctrl is held when the menu opens
-    cfZoomGroup = 32,   // one of the exclusive text sizes
+    cfChecked = 8,     // checked at first
+    cfCtrlShown = 16,  // shown only while Ctrl is held when the menu opens
+    cfZoomGroup = 32,  // one of the exclusive text sizes
 };
 
 // One row of the menu table. A row whose Name is "-" is a separator; Submenu names the sub-menu
@@ -68,11 +68,11 @@ bool CanPrint(bool hasActiveFrame, uint32_t frameCapabilities);
 // The main toolbar --------------------------------------------------------------------------
 
 enum class TToolbarAction : uint8_t {
-    taNone,           // a button the main toolbar does not dispatch
-    taCommand,        // run the menu command Command
-    taTopicSearch,    // the topic search with an empty topic
-    taDesktopMenu,    // the desktop popup menu
-    taCategoryBook,   // the default book of category Tag
+    taNone,          // a button the main toolbar does not dispatch
+    taCommand,       // run the menu command Command
+    taTopicSearch,   // the topic search with an empty topic
+    taDesktopMenu,   // the desktop popup menu
+    taCategoryBook,  // the default book of category Tag
 };
 
 struct TToolbarDispatch {
@@ -88,9 +88,9 @@ TToolbarDispatch DispatchMainToolbarButton(std::string_view buttonName, int32_t 
 
 enum class TEditCommand : uint8_t { ecCut, ecCopy, ecPaste };
 enum class TEditTarget : uint8_t {
-    etFrame,            // the active content frame
-    etBrowser,          // the document command of the focused browser view
-    etFocusedWidget,    // the focused text box's own cut, copy or paste
+    etFrame,          // the active content frame
+    etBrowser,        // the document command of the focused browser view
+    etFocusedWidget,  // the focused text box's own cut, copy or paste
     etNone,
 };
 
@@ -98,7 +98,7 @@ struct TEditFocus {
     bool HasActiveFrame = false;
     bool FocusInActiveFrame = false;
     bool FocusIsBrowser = false;
-    bool FocusIsEditor = false;   // a browser view named "Editor"
+    bool FocusIsEditor = false;  // a browser view named "Editor"
     bool FocusIsTextBox = false;
 };
 
@@ -109,8 +109,8 @@ TEditTarget RouteEditCommand(TEditCommand command, const TEditFocus& focus);
 // The default book of a category ----------------------------------------------------------------
 
 struct TBookMenuEntry {
-    std::string Caption;   // "&" doubled; empty for a separator
-    TBookID Book;          // null for "Last Used Translation" and separators
+    std::string Caption;  // "&" doubled; empty for a separator
+    TBookID Book;         // null for "Last Used Translation" and separators
     bool Checked = false;
     bool Separator = false;
     bool LastUsed = false;
@@ -164,7 +164,7 @@ enum TUpdateResultBit : uint8_t {
     urCatalog = 4,
     urDeclined = 0x10,
     urIncomplete = 0x20,
-    urNotChecked = 0x40,   // no check could run (no connection allowed or reached)
+    urNotChecked = 0x40,  // no check could run (no connection allowed or reached)
 };
 
 struct TUpdateOutcome {

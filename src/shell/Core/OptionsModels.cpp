@@ -6,8 +6,7 @@
 
 namespace orinthe {
 
-void TOptionsModel::ChooseLibraryFolder(const std::string& chosen,
-                                        const std::string& dialogStart) {
+void TOptionsModel::ChooseLibraryFolder(const std::string& chosen, const std::string& dialogStart) {
     if (chosen.empty()) return;
     const std::string folder = WithTrailingSlash(chosen);
     if (folder != WithTrailingSlash(dialogStart)) LibraryFolder = folder;
@@ -22,8 +21,8 @@ TOptionsModel LoadOptionsModel(const TSettings& settings, const std::string& lib
     m.OfferInterval = std::clamp(settings.OfferInterval, kMinInterval, kMaxInterval);
     m.LibraryFolder = libraryFolder;
     m.StartLibraryFolder = libraryFolder;
-    m.ConnectionType = settings.ConnectionType <= ctNone ? settings.ConnectionType
-                                                         : uint8_t{ctPermanent};
+    m.ConnectionType =
+        settings.ConnectionType <= ctNone ? settings.ConnectionType : uint8_t{ctPermanent};
     m.AOLPrompt = settings.AOLPrompt;
     m.AOLProgram = settings.AOLProgram;
     m.AOLParams = settings.AOLParams;

@@ -8,13 +8,20 @@ namespace orinthe {
 
 std::string ReminderKey(TReminderMessage message) {
     switch (message) {
-        case TReminderMessage::rmModeratedPost: return "rmModeratedPost";
-        case TReminderMessage::rmActivePost: return "rmActivePost";
-        case TReminderMessage::rmDocWontBeIndexed: return "rmDocWontBeIndexed";
-        case TReminderMessage::rmMyDownloads: return "rmMyDownloads";
-        case TReminderMessage::rmLibraryWizardDoneMsg: return "rmLibraryWizardDoneMsg";
-        case TReminderMessage::rmPendingBookInstalls: return "rmPendingBookInstalls";
-        case TReminderMessage::rmReplaceBook: return "rmReplaceBook";
+        case TReminderMessage::rmModeratedPost:
+            return "rmModeratedPost";
+        case TReminderMessage::rmActivePost:
+            return "rmActivePost";
+        case TReminderMessage::rmDocWontBeIndexed:
+            return "rmDocWontBeIndexed";
+        case TReminderMessage::rmMyDownloads:
+            return "rmMyDownloads";
+        case TReminderMessage::rmLibraryWizardDoneMsg:
+            return "rmLibraryWizardDoneMsg";
+        case TReminderMessage::rmPendingBookInstalls:
+            return "rmPendingBookInstalls";
+        case TReminderMessage::rmReplaceBook:
+            return "rmReplaceBook";
     }
     return {};
 }

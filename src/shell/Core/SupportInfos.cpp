@@ -90,11 +90,16 @@ std::string TDiagnosticReport::End(const std::string& when) {
 
 std::string ConnectionTypeName(uint8_t type) {
     switch (type) {
-        case 0: return "Permanent";
-        case 1: return "Dial-up";
-        case 2: return "AOL";
-        case 3: return "None";
-        default: return "None";
+        case 0:
+            return "Permanent";
+        case 1:
+            return "Dial-up";
+        case 2:
+            return "AOL";
+        case 3:
+            return "None";
+        default:
+            return "None";
     }
 }
 

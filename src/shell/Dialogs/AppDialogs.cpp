@@ -218,9 +218,8 @@ void ShowAboutBox(QWidget* parent) {
     auto* link = new QLabel(QString("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), &box);
     link->setObjectName("LinkLabel");
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    QObject::connect(link, &QLabel::linkActivated, &box, [](const QString& url) {
-        OpenURL(url.toStdString());
-    });
+    QObject::connect(link, &QLabel::linkActivated, &box,
+                     [](const QString& url) { OpenURL(url.toStdString()); });
     layout->addWidget(link);
     const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
     auto* brandLabel = new QLabel(
@@ -284,7 +283,8 @@ void ShowSpellSettings(QWidget* parent) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return;
-    for (const auto& [option, box] : boxes) module.Speller().UserOptions.Set(option, box->isChecked());
+    for (const auto& [option, box] : boxes)
+        module.Speller().UserOptions.Set(option, box->isChecked());
     module.Save();
 }
 
@@ -380,8 +380,9 @@ TDiagnosticDlg::TDiagnosticDlg(std::vector<std::string> urls, IConnectionChecker
     auto* close = new QPushButton("Close", this);
     close->setDefault(true);
     for (QPushButton* b : {FInternet, FCopy, av, close}) layout->addWidget(b);
-    connect(FInternet, &QPushButton::clicked, this,
-            [this] { RunGuarded("Internet Connection Diagnostics", [this] { RunInternetTest(); }); });
+    connect(FInternet, &QPushButton::clicked, this, [this] {
+        RunGuarded("Internet Connection Diagnostics", [this] { RunInternetTest(); });
+    });
     connect(FCopy, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(Q(FReport->Text()));
         UserPrompter().ShowMessage(TPromptKind::pkInformation, kDiagnosticsCopiedMessage);

@@ -68,8 +68,8 @@ class TDesktopSettingsDlg : public QDialog {
     TDesktop& FDesktop;
     IShell& FShell;
     QTabWidget* FPages;
-    QCheckBox *FAutoClose, *FShowTOCLit, *FShowTOC, *FAutoArrange, *FAutoLink, *FRedWords,
-        *FXRefs, *FStrongs;
+    QCheckBox *FAutoClose, *FShowTOCLit, *FShowTOC, *FAutoArrange, *FAutoLink, *FRedWords, *FXRefs,
+        *FStrongs;
     QRadioButton *FVertical, *FHorizontal, *FParagraph, *FVersePerLine;
 };
 

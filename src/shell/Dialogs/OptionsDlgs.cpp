@@ -26,7 +26,7 @@ namespace orinthe {
 namespace {
 constexpr TMorvaPath kLibraryPath = cpLibrary;
 constexpr int32_t kOptionsHelpContext = 3100;
-}
+}  // namespace
 
 TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     : QDialog(parent), FModel(LoadOptionsModel(Settings(), GetMorvaPath(kLibraryPath))) {
@@ -44,7 +44,8 @@ TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     FStartup = new QComboBox(startup);
     FStartup->setObjectName("StartupAction");
     for (int a = saShowDawnpage; a <= saDailyReading; ++a)
-        FStartup->addItem(QString::fromStdString(StartupActionCaption(static_cast<TStartupAction>(a))));
+        FStartup->addItem(
+            QString::fromStdString(StartupActionCaption(static_cast<TStartupAction>(a))));
     s->addWidget(FStartup);
     g->addWidget(startup);
     auto* updates = new QGroupBox(" Updates ", general);
@@ -53,7 +54,8 @@ TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     FUpdateInterval = new QSpinBox(updates);
     FShowOffers = new QCheckBox("Show Special Offers every", updates);
     FOfferInterval = new QSpinBox(updates);
-    for (QSpinBox* box : {FUpdateInterval, FOfferInterval}) box->setRange(kMinInterval, kMaxInterval);
+    for (QSpinBox* box : {FUpdateInterval, FOfferInterval})
+        box->setRange(kMinInterval, kMaxInterval);
     u->addWidget(FCheckUpdates, 0, 0);
     u->addWidget(FUpdateInterval, 0, 1);
     u->addWidget(new QLabel("days.", updates), 0, 2);

@@ -11,9 +11,9 @@
 #include "foundation/Program/BrandTypes.h"
 #include "foundation/Program/Brands.h"
 #include "foundation/Program/Versioning.h"
+#include "foundation/Settings/CommandLines.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
-#include "foundation/Settings/CommandLines.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {

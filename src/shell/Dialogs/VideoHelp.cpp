@@ -129,8 +129,9 @@ TMiniBrowser::TMiniBrowser(QWidget* parent) : QDialog(parent) {
     bar->addWidget(FClose);
     bar->addStretch();
     layout->addLayout(bar);
-    connect(FBrowser, &TBrowserView::LinkHovered, this,
-            [this](const TLinkHover& hover) { FStatus->setText(QString::fromStdString(hover.Url)); });
+    connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
+        FStatus->setText(QString::fromStdString(hover.Url));
+    });
     connect(FBrowser, &TBrowserView::PageReady, this, [this](bool) { FBrowser->FocusPage(); });
     resize(478, 317);
 }
