@@ -122,7 +122,7 @@ TMiniBrowser::TMiniBrowser(QWidget* parent) : QDialog(parent) {
     FClose->setObjectName("ClosePanel");
     FClose->setStyleSheet("color: blue");
     FClose->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    FClose->setFixedWidth(kClosePanelWidth);
+    FClose->setMinimumWidth(kClosePanelWidth);
     FClose->setCursor(Qt::PointingHandCursor);
     FClose->installEventFilter(this);
     bar->addWidget(FStatus);
