@@ -151,19 +151,7 @@ void TMainForm::CurrentUserChanged(TCurrentUser* user) {
 }
 
 void TMainForm::BuildMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
-    QAction* exit = file->addAction("E&xit");
-    exit->setObjectName("ExitAction");
-    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    exit->setStatusTip("Exit the program");
-    connect(exit, &QAction::triggered, this, [this] { close(); });
-
-    FBackAction = new QAction("Go Back", this);
-    FBackAction->setObjectName("GoBackAction");
-    FForwardAction = new QAction("Go Forward", this);
-    FForwardAction->setObjectName("GoForwardAction");
-    addAction(FBackAction);
-    addAction(FForwardAction);
+    InstallCommands();
 }
 
 void TMainForm::BuildStatusBar() {
@@ -305,26 +293,6 @@ void TMainForm::UpdateCategoryButtons() {
     }
 }
 
-void TMainForm::ToolbarButtonClick(TImageButton* button) {
-    RunGuarded("ToolbarButtonClick", [this, button] {
-        const std::string name = button->Name();
-        if (SameTextNoCase(name, "BackBtn"))
-            FBackAction->trigger();
-        else if (SameTextNoCase(name, "ForwardBtn"))
-            FForwardAction->trigger();
-        else
-            AddAppLog("Toolbar button " + name + " (not available)");
-    });
-}
-
-void TMainForm::CategoryDropDown(TImageButton* button) {
-    AddAppLog("Category menu of " + button->Name() + " (not available)");
-}
-
-void TMainForm::CategoryButtonHint(TImageButton* /*button*/, std::string& /*hint*/) {
-    // The category hints come with the category commands.
-}
-
 void TMainForm::CloseMainWindow() {
     close();
 }
@@ -434,7 +402,7 @@ void TMainForm::PostSearch() {
 
 void TMainForm::PostConnectionSettings() {
     Post(TShellMessage::smConnectionSettings,
-         [this] { NotAvailable(TShellMessage::smConnectionSettings); });
+         [this] { FStages->Services().ConnectionSettings(); });
 }
 
 void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Search/QueryUtils.h"
+#include "shell/Core/MainCommands.h"
 #include "shell/Core/ShellMessages.h"
 #include "shell/Core/StartupStages.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -29,8 +30,10 @@ class QVBoxLayout;
 
 namespace orinthe {
 
+class TContentFrame;
 class TImageButton;
 class TInstanceBus;
+class TMainMenus;
 class TWindowBar;
 class TWindowManager;
 class TContentOpener;
@@ -113,6 +116,37 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // Tags and enables the category buttons by the books the library has.
     void UpdateCategoryButtons();
 
+    // Commands (MainFormCommands.cpp) ------------------------------------------------------------
+    TMainMenus* Menus() const { return FMenus; }
+    // Gives a menu command its handler (and enables it): the parts that carry out search,
+    // bookmarks, the shop, backups, wizards, downloads and the library pane give theirs.
+    void SetCommandHandler(const std::string& name, std::function<void()> handler);
+    // The current frame of the top frame window; null when none is open.
+    TContentFrame* ActiveFrame() const;
+    void ShowDesktopMenu();
+    // Saves the desktop state, closes the windows and switches; a window that refuses to close
+    // stops the switch and the current desktop stays.
+    void SwitchDesktopTo(const std::string& name);
+    void OpenCategoryBook(int32_t tag);
+    void ApplyDefaultBible();
+    // The help page of a context id in the program's browser view; when it is missing, the
+    // question whether to run the update check.
+    void ShowHelpTopic(int32_t contextId);
+    // Seams to the parts that carry them out; unset ones do nothing.
+    std::function<void()> OnSaveDesktopState;
+    std::function<void()> OnSaveWindowPosition;
+    std::function<void()> OnSaveWindowLayout;
+    std::function<void(bool linked)> OnLinkNewWindows;
+    std::function<void(TBookID bible, bool paragraphMode)> OnApplyDefaultBible;
+    // The update check with its result bits (Ctrl forces a program check); until it is given,
+    // "Check for Updates" is disabled.
+    void SetUpdateChecker(std::function<uint8_t(bool forced)> check);
+    // Opens a document in a new window (an empty name: a new document); until it is given, "New
+    // Document" and "Open Document..." are disabled.
+    void SetDocumentOpener(std::function<void(const std::string& fileName)> open);
+    std::function<bool()> OnBrandNewsChanged;
+    std::function<std::string()> OnBrandNewsPage;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -123,6 +157,13 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // Closes the frame windows without asking and lets go of the library services.
     void FreeContentOpening();
     void BuildMenus();
+    void InstallCommands();
+    void RouteEdit(TEditCommand command);
+    void ArrangeIfAuto();
+    bool CloseWindowsForSwitch();
+    void CreateDesktop();
+    void CheckForUpdates();
+    QPoint DropDownPoint(const std::string& buttonName, QSize menuSize) const;
     void BuildStatusBar();
     // Posts a call that runs under the command guard; a message not handled yet is logged.
     void Post(TShellMessage message, std::function<void()> call);
@@ -153,6 +194,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QLabel* FHintPanel = nullptr;
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;
+    TMainMenus* FMenus = nullptr;
+    std::function<uint8_t(bool forced)> FUpdateChecker;
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;
     std::vector<QAction*> FMenuActions;

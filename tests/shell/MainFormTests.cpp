@@ -62,7 +62,7 @@ TEST(MainForm, AMenuShortcutReachesItsCommandAndShiftAloneNever) {
     ASSERT_TRUE(exit);
     QSignalSpy triggered(exit, &QAction::triggered);
     EXPECT_FALSE(Shell().MenuShortcut(TKeyShift{kKeyShift, ssShift}));
-    EXPECT_FALSE(Shell().MenuShortcut(TKeyShift{'X', ssCtrl}));
+    EXPECT_FALSE(Shell().MenuShortcut(TKeyShift{'Z', ssCtrl}));
     EXPECT_EQ(triggered.count(), 0);
     EXPECT_TRUE(Shell().MenuShortcut(TKeyShift{'X', ssAlt}));
     EXPECT_EQ(triggered.count(), 1);

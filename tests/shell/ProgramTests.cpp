@@ -26,6 +26,8 @@ class ProgramFixture : public ::testing::Test {
                                       "shared/\nLibraryFolder=" + Dir.Folder() +
                                       "lib/\nMyDocumentsFolder=" + Dir.Folder() +
                                       "docs/\nMyDownloadsFolder=" + Dir.Folder() + "dl/\n");
+        // A configured connection: the first start would otherwise wait in the program settings.
+        Dir.Write("user/orinthe.ini", "[Connections]\nInetConfig=1\n");
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert("QT_QPA_PLATFORM", "offscreen");
         Env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");

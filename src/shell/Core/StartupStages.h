@@ -316,6 +316,8 @@ class TStartupStages {
     const std::string& StartupActivity() const { return FStartupActivity; }
     TDesktopLoadHold& LoadHold() { return FLoadHold; }
     void SetStartScreenOnDemand(bool value) { FStartScreenOnDemand = value; }
+    // The start screen (or the stored action's activity); the activity to run.
+    std::string ChooseStartupActivity();
 
   private:
     void RegisterStage0();
@@ -331,7 +333,6 @@ class TStartupStages {
     void InitLibrary();
     void ChooseAction();
     void ChooseActivity();
-    std::string ChooseStartupActivity();
     void OpenBookFromParams(const std::string& params);
     void OpenBook(const TLibraryBookPtr& book);
 

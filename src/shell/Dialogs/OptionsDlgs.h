@@ -1,0 +1,51 @@
+// "Program Settings": the options store's start-up action, update and offer intervals, the
+// library folder and the connection type, over the Qt-free TOptionsModel. OK stores the options
+// first and then the library folder, so a failed save changes nothing else.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QDialog>
+
+#include "shell/Core/OptionsModels.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QPushButton;
+
+namespace orinthe {
+
+class TOptionsDlg : public QDialog {
+    Q_OBJECT
+  public:
+    // Page 0: general, 1: the Internet connection.
+    TOptionsDlg(int page, QWidget* parent = nullptr);
+    // OK's work: the model into the options store, saved, then the library folder.
+    void Store();
+    TOptionsModel& Model() { return FModel; }
+    QTabWidget* Pages() const { return FPages; }
+    // Sets the shown library folder as the folder dialog would.
+    void ChooseLibraryFolder(const std::string& folder);
+
+  private:
+    void ControlChanged();
+    void TakeControls();
+
+    TOptionsModel FModel;
+    QTabWidget* FPages;
+    QComboBox* FStartup;
+    QCheckBox* FCheckUpdates;
+    QSpinBox* FUpdateInterval;
+    QCheckBox* FShowOffers;
+    QSpinBox* FOfferInterval;
+    QLineEdit* FLibDir;
+    QRadioButton* FConnection[4];
+};
+
+void ShowProgramSettings(QWidget* parent, int page);
+
+}  // namespace orinthe
