@@ -537,6 +537,7 @@ void TBookContentFrame::RenderSection(int32_t section) {
     const TRenderedPage page = RenderSectionPage(FCore, section, Highlights, UserPrompter());
     if (page.VolumeChanged) SetBookID(FCore.BookID);
     if (HasSwitch("savecache")) WritePageFile(page);
+    FPageHtml = page.Html;
     std::string folder = FCore.Reader().GetBaseFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     FBrowser->LoadHtml(page.ViewHtml(), QUrl::fromLocalFile(Q(folder)), TPageTrust::ptContent);

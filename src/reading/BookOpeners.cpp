@@ -2,16 +2,19 @@
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
+#include "reading/BibleContentFrames.h"
 #include "reading/BookContentFrames.h"
 
 namespace orinthe {
 
 TBookOpener::TBookOpener() {
     const auto plain = [] { return std::make_unique<TBookContentFrame>(); };
-    for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkBible, TFrameKind::fkCommentary,
-                            TFrameKind::fkWordBook, TFrameKind::fkDatedBook, TFrameKind::fkAtlas,
-                            TFrameKind::fkCrossReference, TFrameKind::fkLiterature})
+    for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkWordBook, TFrameKind::fkDatedBook,
+                            TFrameKind::fkAtlas, TFrameKind::fkCrossReference})
         FFactories[kind] = plain;
+    FFactories[TFrameKind::fkBible] = [] { return std::make_unique<TBibleContentFrame>(); };
+    FFactories[TFrameKind::fkCommentary] = [] { return std::make_unique<TScriptureContentFrame>(); };
+    FFactories[TFrameKind::fkLiterature] = [] { return std::make_unique<TLitContentFrame>(); };
 }
 
 void TBookOpener::SetFactory(TFrameKind kind, TFactory factory) {

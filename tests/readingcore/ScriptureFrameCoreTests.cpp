@@ -10,45 +10,6 @@ namespace orinthe::test {
 
 namespace {
 
-TUnitDesc Unit(std::string html, std::vector<uint32_t> verses = {},
-               std::vector<std::pair<uint32_t, uint32_t>> ranges = {}) {
-    return TUnitDesc{std::move(html), std::move(verses), std::move(ranges), {}, false};
-}
-
-// Units: 0 title, 1-36 John 3:1-36, 37-38 John 4:1-2, one section per chapter.
-TBookDesc JohnBible() {
-    TBookDesc book;
-    book.Pub = 11;
-    book.Book = 1;
-    book.BookType = TBookType::btBible;
-    THeadBlockDesc head;
-    TTextBlockDesc title, three, four;
-    title.Units.push_back(Unit("<h1>John</h1>"));
-    for (uint32_t v = 1; v <= 36; ++v) three.Units.push_back(Unit("<p>verse 3:" + std::to_string(v) + "</p>", {MakeRef24(43, 3, v)}));
-    for (uint32_t v = 1; v <= 2; ++v) four.Units.push_back(Unit("<p>verse 4:" + std::to_string(v) + "</p>", {MakeRef24(43, 4, v)}));
-    head.Blocks = {title, three, four};
-    book.HeadBlocks = {head};
-    book.Contents.Entries = {{1, 1, false, "John", "", {}}};
-    return book;
-}
-
-// Units: 0 introduction, 1 John 3:1-13, 2 John 3:14-21, 3 John 3:22-36.
-TBookDesc JohnCommentary() {
-    TBookDesc book;
-    book.Pub = 12;
-    book.Book = 1;
-    book.BookType = TBookType::btCommentary;
-    THeadBlockDesc head;
-    TTextBlockDesc block;
-    block.Units = {Unit("<h1>Notes</h1>"), Unit("<p>Nicodemus</p>", {}, {{MakeRef24(43, 3, 1), MakeRef24(43, 3, 13)}}),
-                   Unit("<p>The serpent</p>", {}, {{MakeRef24(43, 3, 14), MakeRef24(43, 3, 21)}}),
-                   Unit("<p>The Baptist</p>", {}, {{MakeRef24(43, 3, 22), MakeRef24(43, 3, 36)}})};
-    head.Blocks = {block};
-    book.HeadBlocks = {head};
-    book.Contents.Entries = {{0, 1, false, "Notes", "", {}}};
-    return book;
-}
-
 TVerseRef John(int32_t chapter, int32_t verse) {
     return MakeVerseRef(43, chapter, verse);
 }
@@ -57,7 +18,7 @@ TVerseRef John(int32_t chapter, int32_t verse) {
 
 TEST(ScriptureFrameCoreTest, TheCommentaryBoxKeepsTheRequestedVerseWhileTheEntryHoldsIt) {
     TReadingFixture fixture;
-    auto reader = fixture.Open(JohnCommentary(), "comm");
+    auto reader = fixture.Open(JohnCommentary(12), "comm");
     const auto target = CommentaryTarget(*reader, John(3, 16));
     ASSERT_TRUE(target);
     EXPECT_EQ(target->Position, 2);
@@ -74,8 +35,8 @@ TEST(ScriptureFrameCoreTest, TheCommentaryBoxKeepsTheRequestedVerseWhileTheEntry
 
 TEST(ScriptureFrameCoreTest, StartPositions) {
     TReadingFixture fixture;
-    auto bible = fixture.Open(JohnBible(), "bible");
-    auto comm = fixture.Open(JohnCommentary(), "comm");
+    auto bible = fixture.Open(JohnBible(11), "bible");
+    auto comm = fixture.Open(JohnCommentary(12), "comm");
     struct TCase {
         const char* Name;
         bool Bible;
@@ -108,7 +69,7 @@ TEST(ScriptureFrameCoreTest, StartPositions) {
 
 TEST(ScriptureFrameCoreTest, AVersePastAChaptersEndStaysInThatChapter) {
     TReadingFixture fixture;
-    auto bible = fixture.Open(JohnBible(), "bible");
+    auto bible = fixture.Open(JohnBible(11), "bible");
     const auto past = BibleTarget(*bible, John(3, 40));
     ASSERT_TRUE(past);
     EXPECT_EQ(VerseRefChapter(past->Verse), 3);

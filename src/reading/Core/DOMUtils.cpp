@@ -83,7 +83,8 @@ std::optional<TBookPoint> PagePointToBookPoint(const TPagePoint& Point, std::str
     const bool strongsAware = (ScanOptions & 0xFF) != 0;
     const bool utf8 = ((ScanOptions >> 16) & 0xFF) != 0;
     std::size_t pagePos = 0;
-    const int32_t visible = CountVisibleChars(Point.Html, pagePos, strongsAware, -1, utf8);
+    // The page's HTML comes from the browser, always in UTF-8.
+    const int32_t visible = CountVisibleChars(Point.Html, pagePos, strongsAware, -1, true);
     const std::string tag = MatchAnchorTag(position);
     const std::size_t found = PageHtml.find(tag);
     if (found == std::string_view::npos) return std::nullopt;

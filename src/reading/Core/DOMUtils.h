@@ -49,8 +49,9 @@ struct TPagePoint {
 int32_t CountVisibleChars(std::string_view Html, std::size_t& Pos, bool StrongsAware,
                           int32_t Limit, bool Utf8);
 
-// The book point of a page point in the reader's HTML of that page; none when the anchor id is
-// not one of a unit anchor or the anchor is not in the reader's HTML.
+// The book point of a page point (its HTML in UTF-8) in the reader's HTML of that page (UTF-8 or
+// 8-bit as the scan options say); none when the anchor id is not one of a unit anchor or the
+// anchor is not in the reader's HTML.
 std::optional<TBookPoint> PagePointToBookPoint(const TPagePoint& Point, std::string_view PageHtml,
                                                TWordScanOptions ScanOptions);
 
