@@ -8,6 +8,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
+#include "reading/Core/ContentSyncing.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
 #include "study/StudyStartup.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
     }
+    FreeContentSyncManager();
     FreeBookmarks();
     SetUserPrompter(nullptr);
     return result;

@@ -1,6 +1,7 @@
 #include "reading/BibleContentFrames.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -222,7 +223,13 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
                                  {"width", "20"},
                                  {"height", "15"},
                                  {"class", "pointer"}};
-    Browser()->InsertMarkers({marker});
+    // A page without verse numbers of that class gets the hand right after the verse's anchor.
+    QPointer<TBibleContentFrame> self(this);
+    Browser()->InsertMarkers({marker}, [self, marker](int32_t count) mutable {
+        if (!self || count > 0) return;
+        marker.Place = TMarkerPlace::mpAfterAnchor;
+        self->Browser()->InsertMarkers({marker});
+    });
 }
 
 void TBibleContentFrame::RemoveVerseMarker() {

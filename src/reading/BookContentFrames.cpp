@@ -1,5 +1,7 @@
 #include "reading/BookContentFrames.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -445,6 +447,14 @@ void TBookContentFrame::MoveDone(const TMove& move, bool wasNone) {
 
 void TBookContentFrame::Lower() {
     if (FBusy > 0) --FBusy;
+    // A move that waited for another scroll (a resize's, a range's) runs once that has answered.
+    if (FBusy == 0 && FPendingMove)
+        QTimer::singleShot(0, this, [this] {
+            if (FBusy > 0 || !FPendingMove) return;
+            const TMove next = *FPendingMove;
+            FPendingMove.reset();
+            RunMove(next);
+        });
 }
 
 void TBookContentFrame::PositionChanged(int32_t) {}
