@@ -34,12 +34,7 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
     TLibraryFixture user;  // the user folder and registry of the test
     if (!HistoryManager()) CreateHistoryManager();
     if (!FileManager()) CreateFileManager();
-    TLibraryManager& library =
-        CreateLibraryManager(std::make_shared<TFixedPathSupplier>(TLibraryPathSet{
-            root + "Library/", root + "Documents/", root + "Downloads/", root + "Documents/"}));
-    TLibraryBuilderOptions options;
-    options.CacheFileName = user.Dir.Folder() + "library.cache";
-    library.Rebuild(CreateLibraryBuilder(options).get(), true);
+    TLibraryManager& library = CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     TLibraryBookPtr kjv;
     for (const TLibraryBookPtr& book : library.Books())
         if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;

@@ -36,12 +36,7 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
     CreateContentSyncManager();
     BroadcastWhenIdle(*ContentSyncManager());
-    TLibraryManager& library =
-        CreateLibraryManager(std::make_shared<TFixedPathSupplier>(TLibraryPathSet{
-            root + "Library/", root + "Documents/", root + "Downloads/", root + "Documents/"}));
-    TLibraryBuilderOptions options;
-    options.CacheFileName = user.Dir.Folder() + "library.cache";
-    library.Rebuild(CreateLibraryBuilder(options).get(), true);
+    TLibraryManager& library = CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     auto find = [&](const char* file) {
         for (const TLibraryBookPtr& book : library.Books())
             if (book->FileName.find(file) != std::string::npos) return book;
