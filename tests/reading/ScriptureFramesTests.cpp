@@ -313,3 +313,41 @@ TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {
 }
 
 }  // namespace orinthe::test
+
+namespace orinthe::test {
+
+TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
+    struct TCase {
+        const char* Name;
+        bool HasStrongs;
+        TBookSubType SubType;
+        TParamLines Params;
+        bool Enabled, Shown;
+    };
+    const TCase cases[] = {
+        {"interlinear", false, TBookSubType::bstInterlinear, {"showstrongs=0"}, false, true},
+        {"none", false, TBookSubType::bstNone, {"strongssearched=G25"}, false, false},
+        {"searched", true, TBookSubType::bstNone, {"strongssearched=G25"}, true, true},
+        {"searched, not shown", true, TBookSubType::bstNone, {"strongssearched=G25", "showstrongs=0"}, true, false},
+        {"asked for", true, TBookSubType::bstNone, {"showstrongs=1"}, true, true},
+    };
+    int32_t pub = 40;
+    for (const TCase& c : cases) {
+        const TBookDesc desc = JohnBible(++pub);
+        auto reader = Fixture.Open(desc, "strongs" + std::to_string(pub));
+        auto book = std::make_shared<TLibraryBook>();
+        book->PubNum = desc.Pub;
+        book->BookNum = desc.Book;
+        book->BookType = desc.BookType;
+        book->HasStrongs = c.HasStrongs;
+        book->SubType = c.SubType;
+        auto frame = std::make_unique<TBibleContentFrame>();
+        frame->AssignParams(&c.Params);
+        frame->LoadBook(book, reader);
+        EXPECT_EQ(frame->Toolbar()->IsItemEnabled("StrongsBtn"), c.Enabled) << c.Name;
+        EXPECT_EQ(reader->GetShowStrongs(), c.Shown) << c.Name;
+        EXPECT_EQ(frame->Toolbar()->GetButtonState("StrongsBtn", bsUp) == bsDown, c.Shown) << c.Name;
+    }
+}
+
+}  // namespace orinthe::test
