@@ -1,7 +1,6 @@
 #include "reading/BibleContentFrames.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QWheelEvent>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -224,12 +223,8 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
                                  {"height", "15"},
                                  {"class", "pointer"}};
     // A page without verse numbers of that class gets the hand right after the verse's anchor.
-    QPointer<TBibleContentFrame> self(this);
-    Browser()->InsertMarkers({marker}, [self, marker](int32_t count) mutable {
-        if (!self || count > 0) return;
-        marker.Place = TMarkerPlace::mpAfterAnchor;
-        self->Browser()->InsertMarkers({marker});
-    });
+    if (FindNoCase(PageHtml(), "versenum") == std::string::npos) marker.Place = TMarkerPlace::mpAfterAnchor;
+    Browser()->InsertMarkers({marker});
 }
 
 void TBibleContentFrame::RemoveVerseMarker() {
