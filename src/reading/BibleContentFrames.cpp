@@ -57,6 +57,11 @@ TBibleContentFrame::TBibleContentFrame(QWidget* parent)
         WheelScroll(event.angleDelta().y());
         return true;
     });
+    static const QString links = [] {
+        QFile file(QStringLiteral(":/orinthe/reading/BibleLinks.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    Browser()->AddBridgeModule("bibleLinks", links);
     connect(Browser(), &TBrowserView::PageClicked, this,
             [this](const TPageClick& click) { VerseClick(click); });
 }
@@ -271,6 +276,14 @@ bool TBibleContentFrame::HandleKey(const TKeyShift& key) {
     return false;
 }
 
+void TBibleContentFrame::LinkClicking(const TLinkRequest& request) {
+    if (request.Button != 0 || request.Kind != TLinkKind::lkLink) return;
+    // A bookmark marker's link does not move the verse.
+    if (StartsNoCase(request.Url, 0, "bkmk:")) return;
+    if (const auto it = request.Context.find("verseAnchor"); it != request.Context.end())
+        MakeVerseCurrent(it->second);
+}
+
 void TBibleContentFrame::VerseClick(const TPageClick& click) {
     if (click.Button != 0) return;
     if (click.Target.Id == kNotesIconId) {
@@ -278,7 +291,10 @@ void TBibleContentFrame::VerseClick(const TPageClick& click) {
         return;
     }
     if (ClassHas(click.Target.ParentClass, "bkmk")) return;
-    const std::string& anchor = click.Target.Point.AnchorId;
+    MakeVerseCurrent(click.Target.Point.AnchorId);
+}
+
+void TBibleContentFrame::MakeVerseCurrent(const std::string& anchor) {
     if (anchor.empty()) return;
     const int32_t position = Core().PositionOfAnchor(anchor);
     if (position < 0) return;

@@ -63,9 +63,13 @@ class TBibleContentFrame : public TScriptureContentFrame {
 
   protected:
     void ButtonClick(const std::string& name) override;
+    // A link inside a verse makes that verse current before it is followed.
+    void LinkClicking(const TLinkRequest& request) override;
     bool FollowsOnLinking(TVerseRef shared) const override;
 
   private:
+    // The verse of the unit anchor becomes current when it is another one.
+    void MakeVerseCurrent(const std::string& anchor);
     void SetButton(const char* name, bool down);
     void EnableButton(const char* name, bool enabled);
     bool ButtonDown(const char* name) const;

@@ -645,8 +645,11 @@ void TBookContentFrame::CloseNotify(int32_t code) {
 
 // ---- links and keys
 
+void TBookContentFrame::LinkClicking(const TLinkRequest&) {}
+
 TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
     if (request.Kind == TLinkKind::lkForm) return TLinkAction::laRefuse;
+    if (request.FromPage) LinkClicking(request);
     TPageLink link;
     if (request.Kind == TLinkKind::lkAnchor) {
         link.Kind = TPageLinkKind::plAnchor;

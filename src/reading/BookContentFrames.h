@@ -161,6 +161,8 @@ class TBookContentFrame : public TContentFrame {
     std::function<void()> OnPageFixedUp;
 
   protected:
+    // A link of the page was clicked, before it is answered.
+    virtual void LinkClicking(const TLinkRequest& request);
     // The toolbar's button clicks, by name; the frames built on this one add their buttons.
     virtual void ButtonClick(const std::string& name);
     void SetCurrentPen(int32_t pen);

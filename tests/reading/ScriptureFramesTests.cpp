@@ -165,6 +165,19 @@ TEST_F(ScriptureFrameTest, AUserScrollKeepsTheVerseAndAClickMovesIt) {
     EXPECT_EQ(bible.BoxLocation(), John(3, 12));
     EXPECT_EQ(MarkedVerse(bible), "12");
     EXPECT_EQ(linked.BoxLocation(), John(3, 12));
+
+    // A link inside a verse makes that verse current, and is followed.
+    std::vector<std::string> followed;
+    bible.OnFollowLink = [&](TContentFrame*, const std::string& link) { followed.push_back(link); };
+    Evaluate(*bible.Browser(),
+             "(function(){var a=document.createElement('a');a.id='out';a.textContent='see';"
+             "a.href='http://library.orinthe.invalid/book.asp?pub=1&book=2';"
+             "document.getElementById('fs14').nextElementSibling.appendChild(a);return 0;})()");
+    click("#out");
+    ASSERT_TRUE(WaitFor([&] { return !followed.empty(); }));
+    Settle({&bible, &linked});
+    EXPECT_EQ(bible.BoxLocation(), John(3, 14));
+    EXPECT_EQ(linked.BoxLocation(), John(3, 14));
 }
 
 TEST_F(ScriptureFrameTest, ACommentaryShowsTheVerseAskedForWhileItsEntryHoldsIt) {
