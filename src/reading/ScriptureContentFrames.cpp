@@ -30,8 +30,8 @@ void BroadcastWhenIdle(TContentSyncManager& manager) {
         *armed = true;
         QTimer::singleShot(0, [armed, target] {
             *armed = false;
-            // The manager lives until shutdown; a freed one has handed its place on.
-            if (ContentSyncManager() == target || ContentSyncManager() == nullptr) target->Broadcast();
+            // Only the program's manager is armed; a freed one is left alone.
+            if (ContentSyncManager() == target) target->Broadcast();
         });
     };
 }

@@ -19,8 +19,8 @@ namespace orinthe {
 
 class TUIToolbar;
 
-// Arms the manager's broadcast for the next turn of the event loop whenever an announcement
-// starts waiting (the program's idle moment); several announcements share one turn.
+// Arms the program's manager (ContentSyncManager()) to broadcast on the next turn of the event
+// loop whenever an announcement starts waiting (the idle moment); several share one turn.
 void BroadcastWhenIdle(TContentSyncManager& manager);
 
 class TScriptureContentFrame : public TBookContentFrame {
