@@ -77,6 +77,14 @@ class ScriptureFrameTest : public ::testing::Test {
                         "var s=m[0].previousElementSibling;return s?s.textContent:'';})()")
             .toString();
     }
+    // A wheel turn over the page, as the view's input widget gets it.
+    static void Wheel(TBibleContentFrame& f, int delta, Qt::KeyboardModifiers modifiers) {
+        QWidget* input = f.Browser()->focusProxy();
+        ASSERT_NE(input, nullptr);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(input, &event);
+    }
     static void Type(TScriptureContentFrame& f, const std::string& text) {
         f.Toolbar()->FindEdit("Navigator")->setText(QString::fromStdString(text));
         f.Navigate();
@@ -120,6 +128,9 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
         {[&] { bible.WheelScroll(120); }, John(3, 35)},
         {[&] { bible.WheelScroll(-120); }, John(3, 36)},
         {[&] { bible.WheelScroll(0); }, John(3, 36)},
+        {[&] { Wheel(bible, 120, Qt::NoModifier); }, John(3, 35)},
+        {[&] { Wheel(bible, -120, Qt::NoModifier); }, John(3, 36)},
+        {[&] { Wheel(bible, 120, Qt::ControlModifier); }, John(3, 36)},  // zooms instead
         {[&] { bible.StepVerse(vsNextChapter); }, John(4, 1)},
         {[&] { bible.StepVerse(vsPreviousChapter); }, John(3, 1)},
         {[&] { bible.StepVerse(vsPreviousVerse); }, John(3, 1)},  // the book's start
