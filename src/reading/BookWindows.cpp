@@ -72,8 +72,10 @@ void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
         OpenBookWindow(*window->WindowManager(), opener, book, {});
     };
     form.OnLoadDesktop = [window, &opener] {
-        if (TDesktop* desktop = CurrentDesktop(); desktop && ContentSyncManager())
+        if (TDesktop* desktop = CurrentDesktop(); desktop && ContentSyncManager()) {
             ContentSyncManager()->SetLinkNewWindows(desktop->Options().AutoLink);
+            RestoreSyncState(*ContentSyncManager(), desktop->Options());
+        }
         if (window->WindowManager()->GetWindowCount() > 0) return;
         TLibraryBookPtr bible = StartingBible();
         if (!bible) {

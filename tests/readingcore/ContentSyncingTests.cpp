@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
 
 namespace orinthe::test {
@@ -172,6 +173,27 @@ TEST(ContentSyncManagerTest, WordsFollowOnlyThroughResume) {
     manager.Suspend(w);
     manager.Resume(w);
     EXPECT_EQ(heard.size(), 1u) << "words compare without case";
+}
+
+TEST(ContentSyncManagerTest, TheDesktopKeepsTheLocationAndTheWord) {
+    struct TCase {
+        std::string Context;
+        TVerseRef Location;
+    };
+    const TCase cases[] = {{"Jn 3:16", kJohn316}, {"", 0}, {"no reference", 0}, {"Gen 1:1", kGen11}};
+    for (const TCase& c : cases) {
+        TContentSyncManager manager;
+        TDesktopOptions options;
+        options.LastContext = c.Context;
+        options.LastStrongs = "G25";
+        RestoreSyncState(manager, options);
+        EXPECT_EQ(manager.Location(), c.Location) << c.Context;
+        EXPECT_EQ(manager.Word(), "G25");
+        TDesktopOptions saved;
+        StoreSyncState(manager, saved);
+        EXPECT_EQ(ParseVerseRef(saved.LastContext), c.Location) << c.Context;
+        EXPECT_EQ(saved.LastStrongs, "G25");
+    }
 }
 
 }  // namespace orinthe::test

@@ -5,6 +5,7 @@
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
 
 namespace orinthe {
@@ -134,6 +135,18 @@ void TContentSyncManager::Deliver(const std::function<void()>& Call) {
     } catch (...) {
         AddAppLog("Linked window failed to follow");
     }
+}
+
+void StoreSyncState(const TContentSyncManager& Manager, TDesktopOptions& Options) {
+    Options.LastContext =
+        IsInvalidVerseRef(Manager.Location()) ? std::string() : VerseRefToText(Manager.Location(), 2, false);
+    Options.LastStrongs = Manager.Word();
+}
+
+void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Options) {
+    const TVerseRef location = ParseVerseRef(Options.LastContext);
+    Manager.SetLocation(IsInvalidVerseRef(location) ? 0 : location);
+    Manager.SetWord(Options.LastStrongs);
 }
 
 TContentSyncManager* ContentSyncManager() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/Scripture/BibleTypes.h"
+#include "shell/Core/Desktops.h"
 
 namespace orinthe {
 
@@ -76,6 +77,12 @@ class TContentSyncManager {
     TClient* FPendingWordSender = nullptr;
     bool FLinkNewWindows = false;
 };
+
+// The current location and word in the desktop's options, for the window layout's save and
+// restore: "LastContext" holds the reference as text ("Jn 3:16"), "LastStrongs" the word. A
+// restored value is set without telling anybody; the windows catch up as they resume.
+void StoreSyncState(const TContentSyncManager& Manager, TDesktopOptions& Options);
+void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Options);
 
 // The program's instance; null before CreateContentSyncManager and after FreeContentSyncManager.
 TContentSyncManager* ContentSyncManager();
