@@ -31,7 +31,6 @@
 #define ORINTHE_RESOURCES_DIR ""
 #endif
 
-
 int main(int argc, char** argv) {
     using namespace orinthe;
     const std::string root = bench::SampleLibraryRoot("mhcc");
@@ -83,16 +82,20 @@ int main(int argc, char** argv) {
         const TVerseRef target = MakeVerseRef(43, 3, verse);
         QElapsedTimer timer;
         timer.start();
-        frames[0]->Toolbar()->FindEdit("Navigator")->setText(
-            QString::fromStdString(VerseRefToText(target, 0, false)));
+        frames[0]
+            ->Toolbar()
+            ->FindEdit("Navigator")
+            ->setText(QString::fromStdString(VerseRefToText(target, 0, false)));
         frames[0]->Navigate();
-        while (!(settled() && frames[1]->BoxLocation() == target && frames[2]->BoxLocation() == target))
+        while (!(settled() && frames[1]->BoxLocation() == target &&
+                 frames[2]->BoxLocation() == target))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    std::printf("typed verse to the last of three linked windows: median %.1f ms, max %.1f ms (%zu runs)\n",
-                times[times.size() / 2], times.back(), times.size());
+    std::printf(
+        "typed verse to the last of three linked windows: median %.1f ms, max %.1f ms (%zu runs)\n",
+        times[times.size() / 2], times.back(), times.size());
     owned.clear();
     FreeLibraryManager();
     FreeContentSyncManager();

@@ -73,7 +73,8 @@ TBibleContentFrame::~TBibleContentFrame() {
 // ---- buttons and options
 
 void TBibleContentFrame::SetButton(const char* name, bool down) {
-    if (Toolbar() && Toolbar()->FindButton(name)) Toolbar()->SetButtonState(name, down ? bsDown : bsUp);
+    if (Toolbar() && Toolbar()->FindButton(name))
+        Toolbar()->SetButtonState(name, down ? bsDown : bsUp);
 }
 
 void TBibleContentFrame::EnableButton(const char* name, bool enabled) {
@@ -81,7 +82,8 @@ void TBibleContentFrame::EnableButton(const char* name, bool enabled) {
 }
 
 bool TBibleContentFrame::ButtonDown(const char* name) const {
-    return Toolbar() && Toolbar()->FindButton(name) && Toolbar()->GetButtonState(name, bsUp) == bsDown;
+    return Toolbar() && Toolbar()->FindButton(name) &&
+           Toolbar()->GetButtonState(name, bsUp) == bsDown;
 }
 
 void TBibleContentFrame::SetParagraphMode(bool on) {
@@ -135,7 +137,8 @@ void TBibleContentFrame::ApplyParameters() {
     TScriptureContentFrame::ApplyParameters();
     if (!Core().HasReader()) return;
     Core().Reader().SetSearchTerms(GetParamValue(Params, kStrongsSearchedParam));
-    if (HasParam(Params, kXRefsParam)) SetXRefPaneVisible(GetParamValue(Params, kXRefsParam) == "1");
+    if (HasParam(Params, kXRefsParam))
+        SetXRefPaneVisible(GetParamValue(Params, kXRefsParam) == "1");
     if ((HasParam(Params, kStrongsSearchedParam) || HasParam(Params, kShowStrongsParam)) &&
         (FStrongsAvailable || !FOptionsSetUp)) {
         const TLibraryBook* book = Core().Book().get();
@@ -143,8 +146,10 @@ void TBibleContentFrame::ApplyParameters() {
         const bool interlinear = book && book->SubType == TBookSubType::bstInterlinear;
         if (has && !interlinear) SetShowStrongs(StrongsShownAtStart(false, true, false, Params));
     }
-    if (HasParam(Params, kShowRedWordsParam)) SetRedLetters(GetParamValue(Params, kShowRedWordsParam) == "1");
-    if (HasParam(Params, kShowParaParam)) SetParagraphMode(GetParamValue(Params, kShowParaParam) == "1");
+    if (HasParam(Params, kShowRedWordsParam))
+        SetRedLetters(GetParamValue(Params, kShowRedWordsParam) == "1");
+    if (HasParam(Params, kShowParaParam))
+        SetParagraphMode(GetParamValue(Params, kShowParaParam) == "1");
 }
 
 void TBibleContentFrame::SetupView() {
@@ -175,7 +180,8 @@ void TBibleContentFrame::SetupView() {
                 SetShowStrongs(options.Strongs);
             FOptionsSetUp = true;
         }
-        if (TDesktop* desktop = CurrentDesktop(); desktop && book) desktop->SetLastBible(book->GetBookID());
+        if (TDesktop* desktop = CurrentDesktop(); desktop && book)
+            desktop->SetLastBible(book->GetBookID());
     }
     TScriptureContentFrame::SetupView();
 }
@@ -213,7 +219,8 @@ void TBibleContentFrame::UpdateVerseMarker() {
     const TVerseRef verse = Locations().Location();
     if (IsInvalidVerseRef(verse) || !Core().HasReader()) return;
     int32_t position = -1;
-    if (Core().Reader().LocationToPosition(verse, position) && position >= 0) ShowVerseMarker(position);
+    if (Core().Reader().LocationToPosition(verse, position) && position >= 0)
+        ShowVerseMarker(position);
 }
 
 void TBibleContentFrame::ShowVerseMarker(int32_t position) {
@@ -228,7 +235,8 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
                                  {"height", "15"},
                                  {"class", "pointer"}};
     // A page without verse numbers of that class gets the hand right after the verse's anchor.
-    if (FindNoCase(PageHtml(), "versenum") == std::string::npos) marker.Place = TMarkerPlace::mpAfterAnchor;
+    if (FindNoCase(PageHtml(), "versenum") == std::string::npos)
+        marker.Place = TMarkerPlace::mpAfterAnchor;
     Browser()->InsertMarkers({marker});
 }
 
@@ -237,8 +245,7 @@ void TBibleContentFrame::RemoveVerseMarker() {
 }
 
 bool TBibleContentFrame::FollowsOnLinking(TVerseRef shared) const {
-    return TScriptureContentFrame::FollowsOnLinking(shared) &&
-           !SameVerseKey(shared, BoxLocation());
+    return TScriptureContentFrame::FollowsOnLinking(shared) && !SameVerseKey(shared, BoxLocation());
 }
 
 bool TBibleContentFrame::GoToBibleLocation(TVerseRef ref) {

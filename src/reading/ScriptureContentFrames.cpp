@@ -131,11 +131,14 @@ int32_t TScriptureContentFrame::GetStartPosition() {
     input.BasePosition = TBookContentFrame::GetStartPosition();
     input.Linked = FLinked;
     if (ContentSyncManager()) input.SharedLocation = ContentSyncManager()->Location();
-    if (ISetReader* set = Core().SetReader()) input.VolumeFirstVerse = set->GetVolumeFirstVerse(Core().VolumeIndex());
+    if (ISetReader* set = Core().SetReader())
+        input.VolumeFirstVerse = set->GetVolumeFirstVerse(Core().VolumeIndex());
     const int32_t position = CommentaryStartPosition(Core().Reader(), Params, input);
     // The verse a link asks for shows in the box while its entry is shown.
-    if (const TVerseRef ref = ParseVerseRef(GetParamValue(Params, kRefParam)); !IsInvalidVerseRef(ref))
-        if (const auto target = CommentaryTarget(Core().Reader(), ref); target && target->Position == position)
+    if (const TVerseRef ref = ParseVerseRef(GetParamValue(Params, kRefParam));
+        !IsInvalidVerseRef(ref))
+        if (const auto target = CommentaryTarget(Core().Reader(), ref);
+            target && target->Position == position)
             FRequestedLocation = target->Verse;
     return position;
 }
@@ -186,7 +189,8 @@ void TScriptureContentFrame::SetLinked(bool linked, bool announce) {
         if (FClient && manager) manager->RemoveClient(FClient);
         FClient = nullptr;
     }
-    if (FToolbar && FToolbar->FindButton(kSyncBtn)) FToolbar->SetButtonState(kSyncBtn, linked ? bsDown : bsUp);
+    if (FToolbar && FToolbar->FindButton(kSyncBtn))
+        FToolbar->SetButtonState(kSyncBtn, linked ? bsDown : bsUp);
     SetParam(kLinkedParam, linked ? "1" : "0");
 }
 

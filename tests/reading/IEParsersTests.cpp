@@ -16,16 +16,18 @@ TEST(IEParserTest, LoadsHtmlOffTheScreenAndPrintsIt) {
     TIEParser parser;
     EXPECT_EQ(parser.HTMLToText("<p>One</p><p>Two</p>"), "One\n\nTwo");
     bool loaded = false, ok = false;
-    parser.LoadHTML("<html><body><p>First</p><script>document.body.innerHTML='ran'</script>"
-                    "<p>Second</p></body></html>",
-                    [&](bool result) {
-                        loaded = true;
-                        ok = result;
-                    });
+    parser.LoadHTML(
+        "<html><body><p>First</p><script>document.body.innerHTML='ran'</script>"
+        "<p>Second</p></body></html>",
+        [&](bool result) {
+            loaded = true;
+            ok = result;
+        });
     ASSERT_TRUE(WaitFor([&] { return loaded; }));
     EXPECT_TRUE(ok);
     // The page's own script does not run.
-    EXPECT_EQ(Evaluate(parser.View(), "document.body.innerText").toString().simplified(), "First Second");
+    EXPECT_EQ(Evaluate(parser.View(), "document.body.innerText").toString().simplified(),
+              "First Second");
 
     TTempDir dir;
     const std::string pdf = dir.Folder() + "out.pdf";

@@ -36,7 +36,8 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
     CreateContentSyncManager();
     BroadcastWhenIdle(*ContentSyncManager());
-    TLibraryManager& library = CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
+    TLibraryManager& library =
+        CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     auto find = [&](const char* file) {
         for (const TLibraryBookPtr& book : library.Books())
             if (book->FileName.find(file) != std::string::npos) return book;
@@ -60,7 +61,8 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     std::vector<TScriptureContentFrame*> frames;
     for (const TLibraryBookPtr& book : books)
         for (TContentFrame* f : all)
-            if (auto* s = dynamic_cast<TScriptureContentFrame*>(f); s && s->Core().Book() == book) frames.push_back(s);
+            if (auto* s = dynamic_cast<TScriptureContentFrame*>(f); s && s->Core().Book() == book)
+                frames.push_back(s);
     ASSERT_EQ(frames.size(), 3u);
     auto settled = [&] {
         for (TScriptureContentFrame* f : frames)
@@ -75,7 +77,8 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     frames[0]->Navigate();
     const TVerseRef john316 = MakeVerseRef(43, 3, 16);
     const bool followed = WaitFor([&] {
-        return settled() && frames[1]->BoxLocation() == john316 && frames[2]->BoxLocation() == john316;
+        return settled() && frames[1]->BoxLocation() == john316 &&
+               frames[2]->BoxLocation() == john316;
     });
     std::string states;
     for (TScriptureContentFrame* f : frames)
@@ -89,9 +92,10 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     }
     // The sample pages have no "versenum" elements: the hand follows the verse's anchor.
     const QString hand =
-        Evaluate(*frames[1]->Browser(),
-                 "(function(){var m=document.querySelectorAll('img.pointer');if(m.length!==1)"
-                 "return 'markers:'+m.length;var s=m[0].previousElementSibling;return s?s.id:'';})()")
+        Evaluate(
+            *frames[1]->Browser(),
+            "(function(){var m=document.querySelectorAll('img.pointer');if(m.length!==1)"
+            "return 'markers:'+m.length;var s=m[0].previousElementSibling;return s?s.id:'';})()")
             .toString();
     int32_t position = -1;
     ASSERT_TRUE(frames[1]->Core().Reader().LocationToPosition(john316, position));

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/Books/MapFiles.h"
+#include "engine/Library/LibraryBooks.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/BibleContentFrames.h"
 #include "reading/Core/ContentSyncing.h"
 #include "reading/Core/DOMUtils.h"
 #include "reading/ReadingTestSupport.h"
-#include "engine/Library/LibraryBooks.h"
 #include "readingcore/ReadingFixtures.h"
-#include "shell/Core/HistoryManagers.h"
 #include "shell/Controls/ComboPopups.h"
+#include "shell/Core/HistoryManagers.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
@@ -60,7 +60,8 @@ class ScriptureFrameTest : public ::testing::Test {
         return f;
     }
     static void WaitIdle(TBookContentFrame& f) {
-        ASSERT_TRUE(WaitFor([&] { return !f.Busy() && f.Browser()->IsReady() && f.Core().Position >= 0; }));
+        ASSERT_TRUE(
+            WaitFor([&] { return !f.Busy() && f.Browser()->IsReady() && f.Core().Position >= 0; }));
         Evaluate(*f.Browser(), "0");
     }
     static void Settle(std::initializer_list<TBookContentFrame*> frames) {
@@ -81,8 +82,8 @@ class ScriptureFrameTest : public ::testing::Test {
     static void Wheel(TBibleContentFrame& f, int delta, Qt::KeyboardModifiers modifiers) {
         QWidget* input = f.Browser()->focusProxy();
         ASSERT_NE(input, nullptr);
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(input, &event);
     }
     static void Type(TScriptureContentFrame& f, const std::string& text) {
@@ -105,7 +106,8 @@ TEST_F(ScriptureFrameTest, ABibleOpensAtItsVerseWithTheHandAfterTheVerseNumber) 
     EXPECT_EQ(GetParamValue(bible.Params, "ref"), "Jn 3:16");
 
     // A negative "sec" carries a verse.
-    auto& other = Open<TBibleContentFrame>(JohnBible(22), {"sec=" + std::to_string(-static_cast<int32_t>(John(4, 2)))});
+    auto& other = Open<TBibleContentFrame>(
+        JohnBible(22), {"sec=" + std::to_string(-static_cast<int32_t>(John(4, 2)))});
     EXPECT_EQ(other.BoxLocation(), John(4, 2));
     // A verse past the end of a chapter stays in it.
     Type(other, "John 3:99");
@@ -123,8 +125,14 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
         {[&] { bible.StepVerse(vsNextVerse); }, John(3, 36)},
         {[&] { bible.StepVerse(vsNextVerse); }, John(4, 1)},  // over the chapter's end
         {[&] { bible.StepVerse(vsPreviousVerse); }, John(3, 36)},
-        {[&] { bible.HandleKey({Qt::Key_Up, 0}); }, John(3, 35)},
-        {[&] { bible.HandleKey({Qt::Key_Down, 0}); }, John(3, 36)},
+        {[&] {
+             bible.HandleKey({Qt::Key_Up, 0});
+         },
+         John(3, 35)},
+        {[&] {
+             bible.HandleKey({Qt::Key_Down, 0});
+         },
+         John(3, 36)},
         {[&] { bible.WheelScroll(120); }, John(3, 35)},
         {[&] { bible.WheelScroll(-120); }, John(3, 36)},
         {[&] { bible.WheelScroll(0); }, John(3, 36)},
@@ -139,7 +147,8 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
     for (const TCase& c : cases) {
         c.Act();
         Settle({&bible});
-        EXPECT_EQ(VerseRefToText(bible.BoxLocation(), 0, false), VerseRefToText(c.Verse, 0, false)) << "step " << step;
+        EXPECT_EQ(VerseRefToText(bible.BoxLocation(), 0, false), VerseRefToText(c.Verse, 0, false))
+            << "step " << step;
         EXPECT_EQ(MarkedVerse(bible), QString::number(VerseRefVerse(c.Verse))) << "step " << step;
         ++step;
     }
@@ -159,17 +168,20 @@ TEST_F(ScriptureFrameTest, AUserScrollKeepsTheVerseAndAClickMovesIt) {
     // A click on the text of a verse makes it current (and the linked window follows); a click
     // on a bookmark marker does not.
     auto click = [&](const QString& selector) {
-        Evaluate(*bible.Browser(),
-                 QString("(function(){var e=document.querySelector(\"%1\");e.scrollIntoView();"
-                         "var r=e.getBoundingClientRect();e.dispatchEvent(new MouseEvent('click',"
-                         "{bubbles:true,clientX:r.left+r.width/2,clientY:r.top+r.height/2}));return 0;})()")
-                     .arg(selector));
+        Evaluate(
+            *bible.Browser(),
+            QString(
+                "(function(){var e=document.querySelector(\"%1\");e.scrollIntoView();"
+                "var r=e.getBoundingClientRect();e.dispatchEvent(new MouseEvent('click',"
+                "{bubbles:true,clientX:r.left+r.width/2,clientY:r.top+r.height/2}));return 0;})()")
+                .arg(selector));
         Settle({&bible, &linked});
     };
-    Evaluate(*bible.Browser(),
-             "(function(){var a=document.getElementById('fs9');var p=a.nextElementSibling;"
-             "var b=document.createElement('a');b.className='bkmk';var i=document.createElement('img');"
-             "i.width=18;i.height=14;i.id='mark';b.appendChild(i);p.appendChild(b);return 0;})()");
+    Evaluate(
+        *bible.Browser(),
+        "(function(){var a=document.getElementById('fs9');var p=a.nextElementSibling;"
+        "var b=document.createElement('a');b.className='bkmk';var i=document.createElement('img');"
+        "i.width=18;i.height=14;i.id='mark';b.appendChild(i);p.appendChild(b);return 0;})()");
     click("#mark");
     EXPECT_EQ(bible.BoxLocation(), John(3, 5));
     click("#fs12 + p");
@@ -303,13 +315,17 @@ TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {
     // Unit 3 is "<p><span class=versenum>3</span> Text of this verse with words</p>".
     const QString select =
         "(function(){var p=document.getElementById('fs3').nextElementSibling;var t=p.lastChild;"
-        "var r=document.createRange();%1;var s=getSelection();s.removeAllRanges();s.addRange(r);return 0;})()";
+        "var r=document.createRange();%1;var "
+        "s=getSelection();s.removeAllRanges();s.addRange(r);return 0;})()";
     const TCase cases[] = {
-        {select.arg("r.setStart(p.firstChild.firstChild,0);r.setEnd(p.firstChild.firstChild,1)"), {{3, 0}, {3, 0}}},
+        {select.arg("r.setStart(p.firstChild.firstChild,0);r.setEnd(p.firstChild.firstChild,1)"),
+         {{3, 0}, {3, 0}}},
         {select.arg("r.setStart(t,1);r.setEnd(t,5)"), {{3, 1}, {3, 1}}},
         {select.arg("r.setStart(t,6);r.setEnd(t,12)"), {{3, 2}, {3, 3}}},
         // Ending right after the next anchor.
-        {select.arg("r.setStart(t,9);r.setEndBefore(document.getElementById('fs4').nextElementSibling)"), {{3, 3}, {4, 3}}},
+        {select.arg(
+             "r.setStart(t,9);r.setEndBefore(document.getElementById('fs4').nextElementSibling)"),
+         {{3, 3}, {4, 3}}},
     };
     for (const TCase& c : cases) {
         Evaluate(*bible.Browser(), c.Script);
@@ -318,7 +334,8 @@ TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {
             const QJsonValue v = [&] {
                 QJsonValue out;
                 bool done = false;
-                bible.Browser()->CallBridge("pointHtml", QJsonArray{QString(i == 0 ? "start" : "end"), 0, 0},
+                bible.Browser()->CallBridge("pointHtml",
+                                            QJsonArray{QString(i == 0 ? "start" : "end"), 0, 0},
                                             [&](const QJsonValue& r) {
                                                 out = r;
                                                 done = true;
@@ -328,8 +345,9 @@ TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {
             }();
             const std::string anchor = v["anchor"].toString().toStdString();
             const std::string html = v["html"].toString().toStdString();
-            points[i] = PagePointToBookPoint({anchor, html}, bible.PageHtml(),
-                                             static_cast<TWordScanOptions>(bible.Core().Reader().GetScanOptions(1)));
+            points[i] = PagePointToBookPoint(
+                {anchor, html}, bible.PageHtml(),
+                static_cast<TWordScanOptions>(bible.Core().Reader().GetScanOptions(1)));
         }
         ASSERT_TRUE(points[0] && points[1]) << c.Script.toStdString();
         EXPECT_EQ(MakeBookLocation(*points[0], *points[1]), c.Location) << c.Script.toStdString();
@@ -352,7 +370,12 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
         {"interlinear", false, TBookSubType::bstInterlinear, {"showstrongs=0"}, false, true},
         {"none", false, TBookSubType::bstNone, {"strongssearched=G25"}, false, false},
         {"searched", true, TBookSubType::bstNone, {"strongssearched=G25"}, true, true},
-        {"searched, not shown", true, TBookSubType::bstNone, {"strongssearched=G25", "showstrongs=0"}, true, false},
+        {"searched, not shown",
+         true,
+         TBookSubType::bstNone,
+         {"strongssearched=G25", "showstrongs=0"},
+         true,
+         false},
         {"asked for", true, TBookSubType::bstNone, {"showstrongs=1"}, true, true},
     };
     int32_t pub = 40;
@@ -370,7 +393,8 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
         frame->LoadBook(book, reader);
         EXPECT_EQ(frame->Toolbar()->IsItemEnabled("StrongsBtn"), c.Enabled) << c.Name;
         EXPECT_EQ(reader->GetShowStrongs(), c.Shown) << c.Name;
-        EXPECT_EQ(frame->Toolbar()->GetButtonState("StrongsBtn", bsUp) == bsDown, c.Shown) << c.Name;
+        EXPECT_EQ(frame->Toolbar()->GetButtonState("StrongsBtn", bsUp) == bsDown, c.Shown)
+            << c.Name;
     }
 }
 

@@ -73,8 +73,11 @@ TEST(ContentSyncManagerTest, RegisteringAWindowTwiceGivesItsFirstRecord) {
     manager.RemoveClient(first);
     EXPECT_FALSE(manager.IsRegistered(first));
     manager.RemoveClient(first);  // not registered: nothing
-    TClient* words = manager.AddClient(&a, [](TClient*, const std::string&) {}, nullptr);
-    EXPECT_EQ(manager.AddClient(&a, [](TClient*, const std::string&) {}, nullptr), words);
+    TClient* words = manager.AddClient(
+        &a, [](TClient*, const std::string&) {}, nullptr);
+    EXPECT_EQ(manager.AddClient(
+                  &a, [](TClient*, const std::string&) {}, nullptr),
+              words);
 }
 
 TEST(ContentSyncManagerTest, ASuspendedWindowCatchesUpOnceOnResume) {
@@ -124,7 +127,8 @@ TEST(ContentSyncManagerTest, AnInvalidLocationIsNeverBroadcast) {
     TWindow a, b;
     a.Link(manager);
     b.Link(manager);
-    for (TVerseRef bad : {MakeVerseRef(85, 1, 1), MakeVerseRef(0, 3, 16), MakeVerseRef(200, 1, 1)}) {
+    for (TVerseRef bad :
+         {MakeVerseRef(85, 1, 1), MakeVerseRef(0, 3, 16), MakeVerseRef(200, 1, 1)}) {
         manager.PostLocation(a.Client, bad);
         manager.Broadcast();
     }
@@ -149,7 +153,8 @@ TEST(ContentSyncManagerTest, BroadcastSurvivesCallbacksThatRemoveOrThrow) {
     EXPECT_EQ(b.Locations(), std::vector<TVerseRef>{kJohn316});
     EXPECT_TRUE(c.Heard.empty());
     EXPECT_EQ(d.Locations(), std::vector<TVerseRef>{kJohn316});
-    EXPECT_EQ(e.Locations(), std::vector<TVerseRef>{kJohn316}) << "a throwing client stops the others";
+    EXPECT_EQ(e.Locations(), std::vector<TVerseRef>{kJohn316})
+        << "a throwing client stops the others";
 
     // The sender closes before the broadcast: the others still follow.
     manager.PostLocation(b.Client, kGen11);
@@ -161,7 +166,8 @@ TEST(ContentSyncManagerTest, BroadcastSurvivesCallbacksThatRemoveOrThrow) {
 TEST(ContentSyncManagerTest, WordsFollowOnlyThroughResume) {
     TContentSyncManager manager;
     std::vector<std::string> heard;
-    TClient* w = manager.AddClient(&heard, [&](TClient*, const std::string& word) { heard.push_back(word); }, nullptr);
+    TClient* w = manager.AddClient(
+        &heard, [&](TClient*, const std::string& word) { heard.push_back(word); }, nullptr);
     manager.PostWord(w, "grace");
     manager.Broadcast();
     EXPECT_TRUE(heard.empty());
@@ -180,7 +186,8 @@ TEST(ContentSyncManagerTest, TheDesktopKeepsTheLocationAndTheWord) {
         std::string Context;
         TVerseRef Location;
     };
-    const TCase cases[] = {{"Jn 3:16", kJohn316}, {"", 0}, {"no reference", 0}, {"Gen 1:1", kGen11}};
+    const TCase cases[] = {
+        {"Jn 3:16", kJohn316}, {"", 0}, {"no reference", 0}, {"Gen 1:1", kGen11}};
     for (const TCase& c : cases) {
         TContentSyncManager manager;
         TDesktopOptions options;

@@ -22,8 +22,12 @@ TEST(CountVisibleCharsTest, BlanksTagsAndEntities) {
         {"<b>in</b> <i class=\"x>y\">the</i>", false, false, -1, 5, end},
         {"A&amp;B", false, false, -1, 3, end},
         {"a&nbsp;b", false, false, -1, 2, end},
-        {"a\xA0" "b", false, false, -1, 2, end},
-        {"a\xC2\xA0" "b", false, true, -1, 2, end},
+        {"a\xA0"
+         "b",
+         false, false, -1, 2, end},
+        {"a\xC2\xA0"
+         "b",
+         false, true, -1, 2, end},
         {"a&#32;b&#x2003;c", false, false, -1, 3, end},
         {"fish & chips", false, false, -1, 10, end},
         {"trailing &", false, false, -1, 9, end},
@@ -58,9 +62,10 @@ TEST(CountVisibleCharsTest, StaysLinearOnALongLine) {
 TEST(PagePointTest, TheWordsBetweenTheAnchorAndThePoint) {
     // The reader's page: two units; the browser's HTML of the same text differs in its tags and
     // blanks.
-    const std::string page = "<html><body>" + MatchAnchorTag(10) +
-                             "<p><span class=versenum>16</span> For God so&nbsp;loved  the world</p>" +
-                             MatchAnchorTag(11) + "<p>That &amp; whosoever</p></body></html>";
+    const std::string page =
+        "<html><body>" + MatchAnchorTag(10) +
+        "<p><span class=versenum>16</span> For God so&nbsp;loved  the world</p>" +
+        MatchAnchorTag(11) + "<p>That &amp; whosoever</p></body></html>";
     struct TCase {
         std::string AnchorID;
         std::string Html;  // from the anchor to the point, as the browser serialises it
@@ -78,13 +83,15 @@ TEST(PagePointTest, TheWordsBetweenTheAnchorAndThePoint) {
         {"fs1x", "", std::nullopt},
     };
     for (const TCase& c : cases) {
-        const auto point = PagePointToBookPoint({c.AnchorID, c.Html}, page, MakeScanOptions(0, 0, 1, 0));
+        const auto point =
+            PagePointToBookPoint({c.AnchorID, c.Html}, page, MakeScanOptions(0, 0, 1, 0));
         EXPECT_EQ(point, c.Point) << c.AnchorID << " " << c.Html;
     }
 }
 
 TEST(PagePointTest, EscapedStrongsTagsDoNotShiftTheCount) {
-    const std::string page = MatchAnchorTag(5) + "In the beginning&lt;H7225&gt; God&lt;H430&gt; created";
+    const std::string page =
+        MatchAnchorTag(5) + "In the beginning&lt;H7225&gt; God&lt;H430&gt; created";
     const std::string browser = "In the beginning&lt;H7225&gt; God&lt;H430&gt; ";
     const auto aware = PagePointToBookPoint({"fs5", browser}, page, MakeScanOptions(1, 0, 0, 0));
     ASSERT_TRUE(aware);

@@ -28,8 +28,9 @@ TEST(HTMLTokenizerTest, TokensCoverTheTextByteForByte) {
 }
 
 TEST(HTMLTokenizerTest, HostileInputStaysLinear) {
-    for (const std::string& html : {std::string(1 << 20, '<'), "<a x='" + std::string(1 << 20, 'y'),
-                                    std::string(1 << 19, '<') + ">", "<!--" + std::string(1 << 20, '-')}) {
+    for (const std::string& html :
+         {std::string(1 << 20, '<'), "<a x='" + std::string(1 << 20, 'y'),
+          std::string(1 << 19, '<') + ">", "<!--" + std::string(1 << 20, '-')}) {
         const auto tokens = TokenizeHTML(html);
         std::size_t covered = 0;
         for (const THTMLToken& token : tokens) covered += token.Length;
@@ -49,8 +50,10 @@ TEST(DocumentInfoTest, ReadAndUpdatedInPlace) {
     WriteDocumentInfo(document, info);
     EXPECT_EQ(ReadDocumentInfo(document), info);
     const std::string& out = document.Bytes();
-    EXPECT_NE(out.find("<META NAME=\"TITLE\" content=\"A &quot;quoted&quot; &lt;b&gt; &amp; title\">"),
-              std::string::npos) << out;
+    EXPECT_NE(
+        out.find("<META NAME=\"TITLE\" content=\"A &quot;quoted&quot; &lt;b&gt; &amp; title\">"),
+        std::string::npos)
+        << out;
     EXPECT_EQ(out.find("<meta name=\"title\""), std::string::npos) << "no second title element";
     // Everything outside the META elements is byte for byte as it was.
     EXPECT_TRUE(out.starts_with("<html><HEAD>\r\n<META NAME=\"TITLE\" content=\"")) << out;
@@ -63,7 +66,8 @@ TEST(DocumentInfoTest, ADocumentWithoutInformationGetsFourElementsInOrder) {
         std::string Before;  // what stays in front of the new elements
     };
     const TCase cases[] = {
-        {"<html><head><title>T</title></head><body>x</body></html>", "<html><head><title>T</title>"},
+        {"<html><head><title>T</title></head><body>x</body></html>",
+         "<html><head><title>T</title>"},
         {"<html><body>x</body></html>", "<html>"},
         {"just text", ""},
     };
@@ -85,10 +89,13 @@ TEST(DocumentInfoTest, ADocumentWithoutInformationGetsFourElementsInOrder) {
 
 TEST(DocumentInfoTest, IntegersThatAreNoNumbersReadZero) {
     const std::pair<std::string, int32_t> cases[] = {
-        {"42", 42}, {"-3", -3}, {"+5", 5}, {"", 0}, {"12x", 0}, {" 7", 0}, {"99999999999", 0}, {"0x10", 0}};
+        {"42", 42}, {"-3", -3}, {"+5", 5},          {"", 0},
+        {"12x", 0}, {" 7", 0},  {"99999999999", 0}, {"0x10", 0}};
     for (const auto& [text, value] : cases) {
-        THTMLDocument document("<meta name=\"category\" content=\"" + text + "\"><meta name=set content=1>"
-                               "<meta name=set content=\"" + text + "\">");
+        THTMLDocument document("<meta name=\"category\" content=\"" + text +
+                               "\"><meta name=set content=1>"
+                               "<meta name=set content=\"" +
+                               text + "\">");
         const TDocumentInfo info = ReadDocumentInfo(document);
         EXPECT_EQ(info.Category, value) << text;
         EXPECT_EQ(info.Set, value) << "a later element wins: " << text;
@@ -99,7 +106,8 @@ TEST(DocumentInfoTest, UpdatingAFileReplacesTheChosenFieldsOnly) {
     TTempDir dir;
     const std::string original =
         "<html><head><meta name=\"title\" content=\"Kept\"><meta name=\"author\" content=\"Me\">"
-        "<meta name=\"category\" content=\"1\"><meta name=\"set\" content=\"2\"></head><body></body></html>";
+        "<meta name=\"category\" content=\"1\"><meta name=\"set\" "
+        "content=\"2\"></head><body></body></html>";
     const std::string file = dir.Write("doc.html", original);
     UpdateDocumentInfoFile(file, {"New", 30, 40, "You"}, kInfoSet | kInfoCategory);
     EXPECT_EQ(ReadDocumentInfoFile(file), (TDocumentInfo{"Kept", 30, 40, "Me"}));
@@ -109,13 +117,14 @@ TEST(DocumentInfoTest, UpdatingAFileReplacesTheChosenFieldsOnly) {
     // A file in a folder that cannot be written keeps its content.
     const std::string locked = dir.Write("locked/doc.html", original);
     std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::owner_exec);
+                                                            std::filesystem::perms::owner_exec);
     if (::access((dir.Folder() + "locked").c_str(), W_OK) != 0) {  // root writes anyway
         EXPECT_THROW(UpdateDocumentInfoFile(locked, {"X", 1, 1, "Y"}, 15), platform::EFileError);
         EXPECT_EQ(platform::ReadWholeFile(locked), original);
     }
     std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all);
-    EXPECT_THROW(UpdateDocumentInfoFile(dir.Folder() + "missing.html", {}, 15), platform::EFileError);
+    EXPECT_THROW(UpdateDocumentInfoFile(dir.Folder() + "missing.html", {}, 15),
+                 platform::EFileError);
 }
 
 TEST(HTMLDocumentTest, TheByteOrderMarkGoesOnlyWhenTheDeclarationSaysWindows1252) {
@@ -124,7 +133,8 @@ TEST(HTMLDocumentTest, TheByteOrderMarkGoesOnlyWhenTheDeclarationSaysWindows1252
         bool Stripped;
     };
     const std::string bom = "\xEF\xBB\xBF";
-    const std::string declare1252 = "<meta http-equiv=\"Content-Type\" content=\"text/html; CHARSET=Windows-1252\">";
+    const std::string declare1252 =
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; CHARSET=Windows-1252\">";
     const TCase cases[] = {
         {bom + "<html><head>" + declare1252 + "</head></html>", true},
         {bom + "<html><head><meta charset=\"windows-1252\"></head></html>", true},
@@ -149,8 +159,11 @@ TEST(HTMLDocumentTest, ForcingUtf8) {
     };
     const TCase cases[] = {
         {"<head><meta charset=\"UTF-8\"></head>", false, "<head><meta charset=\"UTF-8\"></head>"},
-        {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head>caf\xE9",
-         true, "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>caf\xC3\xA9"},
+        {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=windows-1252\"></head>caf\xE9",
+         true,
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=utf-8\"></head>caf\xC3\xA9"},
         {"<html><head><title>x</title></head></html>", true,
          "<html><head><meta charset=\"utf-8\"><title>x</title></head></html>"},
     };

@@ -19,7 +19,8 @@ TBookDesc NewTestament() {
     THeadBlockDesc head;
     head.Blocks.push_back({{TUnitDesc{"<h1>New Testament</h1>", {}, {}, {}, false}}});
     for (uint32_t b = 40; b <= 66; ++b) {
-        TUnitDesc unit{"<p>Verse of book " + std::to_string(b) + "</p>", {MakeRef24(b, 1, 1)}, {}, {}, false};
+        TUnitDesc unit{
+            "<p>Verse of book " + std::to_string(b) + "</p>", {MakeRef24(b, 1, 1)}, {}, {}, false};
         head.Blocks.push_back({{unit}});
     }
     book.HeadBlocks = {head};
@@ -65,12 +66,8 @@ TEST(ScriptureLocationTest, TheListOffersTheBooksTheBookHolds) {
     };
     const TCase cases[] = {
         // Job and Joshua are not in it; the letters of John are named "1jo..." in the table.
-        {"j o", {"John"}},
-        {"", {}},
-        {"   ", {}},
-        {"canticles", {}},
-        {"rev", {"Revelation"}},
-        {"GEN", {}},
+        {"j o", {"John"}},       {"", {}},    {"   ", {}}, {"canticles", {}},
+        {"rev", {"Revelation"}}, {"GEN", {}},
     };
     for (const TCase& c : cases) {
         list.SetFilter(c.Filter);
@@ -84,7 +81,8 @@ TEST(ScriptureLocationTest, WithoutAReaderEveryBookIsOfferedOnceAndCanticlesNeve
     EXPECT_EQ(list.GetCount(), 84);
     EXPECT_EQ(list.GetItem(0), "Genesis");
     list.SetFilter("can");
-    for (const std::string& name : Items(list)) EXPECT_NE(name, "Song of Songs") << "canticles offered";
+    for (const std::string& name : Items(list))
+        EXPECT_NE(name, "Song of Songs") << "canticles offered";
     // In the table's order, each book once although "jo" and "john" both name John.
     list.SetFilter("j o");
     EXPECT_EQ(Items(list), (std::vector<std::string>{"John", "Job", "Joel", "Jonah", "Joshua"}));
@@ -120,7 +118,8 @@ TEST(ScriptureLocationTest, TypedTextMovesFromTheCurrentLocation) {
         list.SetLocation(john316);
         box.Shown.clear();
         EXPECT_EQ(list.ParseLocation(c.Text), c.Accepted) << c.Text;
-        EXPECT_EQ(list.Location(), c.Result) << c.Text << ": " << VerseRefToText(list.Location(), 0, false);
+        EXPECT_EQ(list.Location(), c.Result)
+            << c.Text << ": " << VerseRefToText(list.Location(), 0, false);
         if (!c.Accepted && !c.Text.empty()) {
             // The box is restored to where the window is.
             EXPECT_EQ(box.Shown, std::vector<std::string>{"John 3:16"}) << c.Text;

@@ -92,8 +92,8 @@ bool TContentSyncManager::IsSuspended(const TClient* Client) const {
 }
 
 void TContentSyncManager::Broadcast() {
-    if (FPendingLocation != 0 && (IsInvalidVerseRef(FPendingLocation) ||
-                                  SameVerseRef(FPendingLocation, FLocation))) {
+    if (FPendingLocation != 0 &&
+        (IsInvalidVerseRef(FPendingLocation) || SameVerseRef(FPendingLocation, FLocation))) {
         FPendingLocation = 0;
         FPendingLocationSender = nullptr;
     }
@@ -138,8 +138,9 @@ void TContentSyncManager::Deliver(const std::function<void()>& Call) {
 }
 
 void StoreSyncState(const TContentSyncManager& Manager, TDesktopOptions& Options) {
-    Options.LastContext =
-        IsInvalidVerseRef(Manager.Location()) ? std::string() : VerseRefToText(Manager.Location(), 2, false);
+    Options.LastContext = IsInvalidVerseRef(Manager.Location())
+                              ? std::string()
+                              : VerseRefToText(Manager.Location(), 2, false);
     Options.LastStrongs = Manager.Word();
 }
 

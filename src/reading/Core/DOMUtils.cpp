@@ -17,8 +17,8 @@ bool IsBlankByte(unsigned char c) {
 
 bool IsWhiteSpace(char32_t c) {
     return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 ||
-           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The length of the UTF-8 sequence that starts with the byte; 1 for a stray byte.
@@ -31,8 +31,8 @@ std::size_t Utf8Length(unsigned char c) {
 
 }  // namespace
 
-int32_t CountVisibleChars(std::string_view Html, std::size_t& Pos, bool StrongsAware,
-                          int32_t Limit, bool Utf8) {
+int32_t CountVisibleChars(std::string_view Html, std::size_t& Pos, bool StrongsAware, int32_t Limit,
+                          bool Utf8) {
     int32_t n = 0;
     while (Pos < Html.size() && Limit != 0) {
         const auto c = static_cast<unsigned char>(Html[Pos]);

@@ -46,8 +46,8 @@ struct TPagePoint {
 // line feed, carriage return, space and no-break space. Characters are code points when Utf8 is
 // set, bytes otherwise. Limit -1 counts to the end; otherwise the walk stops after Limit
 // characters.
-int32_t CountVisibleChars(std::string_view Html, std::size_t& Pos, bool StrongsAware,
-                          int32_t Limit, bool Utf8);
+int32_t CountVisibleChars(std::string_view Html, std::size_t& Pos, bool StrongsAware, int32_t Limit,
+                          bool Utf8);
 
 // The book point of a page point (its HTML in UTF-8) in the reader's HTML of that page (UTF-8 or
 // 8-bit as the scan options say); none when the anchor id is not one of a unit anchor or the

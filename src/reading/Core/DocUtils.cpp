@@ -55,8 +55,9 @@ int32_t FindCharsetMeta(const THTMLDocument& document, TCharsetPlace& place) {
 
 bool IsBlockTag(std::string_view name) {
     static constexpr std::string_view kBlocks[] = {
-        "address", "blockquote", "center", "dd", "div", "dl", "dt", "h1", "h2", "h3", "h4",
-        "h5", "h6", "hr", "li", "ol", "pre", "table", "td", "th", "tr", "ul", "form"};
+        "address", "blockquote", "center", "dd", "div", "dl", "dt",  "h1",
+        "h2",      "h3",         "h4",     "h5", "h6",  "hr", "li",  "ol",
+        "pre",     "table",      "td",     "th", "tr",  "ul", "form"};
     for (std::string_view block : kBlocks) {
         if (name == block) return true;
     }
@@ -65,7 +66,8 @@ bool IsBlockTag(std::string_view name) {
 
 }  // namespace
 
-THTMLDocument::THTMLDocument(std::string Bytes) : FBytes(std::move(Bytes)), FTokens(TokenizeHTML(FBytes)) {}
+THTMLDocument::THTMLDocument(std::string Bytes)
+    : FBytes(std::move(Bytes)), FTokens(TokenizeHTML(FBytes)) {}
 
 THTMLDocument THTMLDocument::LoadFromFile(const std::string& FileName) {
     return THTMLDocument(platform::ReadWholeFile(FileName));
@@ -117,9 +119,10 @@ bool ForceUTF8Charset(THTMLDocument& Document) {
     } else {
         const std::string declaration = "<meta charset=\"utf-8\">";
         const int32_t head = Document.FindTag("head");
-        const std::size_t at = head >= 0 ? Document.Tokens()[static_cast<std::size_t>(head)].Start +
-                                               Document.Tokens()[static_cast<std::size_t>(head)].Length
-                                         : 0;
+        const std::size_t at = head >= 0
+                                   ? Document.Tokens()[static_cast<std::size_t>(head)].Start +
+                                         Document.Tokens()[static_cast<std::size_t>(head)].Length
+                                   : 0;
         Document.Replace(at, 0, declaration);
     }
     // An 8-bit text is read as Windows-1252, as the browser reads it.
@@ -165,7 +168,8 @@ std::string HTMLToText(std::string_view Html) {
                 while (!out.empty() && out.back() == ' ') out.pop_back();
                 std::size_t have = 0;
                 while (have < out.size() && out[out.size() - 1 - have] == '\n') ++have;
-                for (std::size_t k = have; k < static_cast<std::size_t>(pendingBreaks); ++k) out += '\n';
+                for (std::size_t k = have; k < static_cast<std::size_t>(pendingBreaks); ++k)
+                    out += '\n';
             } else if (pendingSpace && !out.empty() && out.back() != '\n') {
                 out += ' ';
             }
@@ -175,7 +179,8 @@ std::string HTMLToText(std::string_view Html) {
             if (nbsp) out += decoded[++i];
         }
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 

@@ -54,7 +54,8 @@ std::vector<THTMLToken> TokenizeHTML(std::string_view Html) {
     // The first ">" at or after the current place; npos when there is none left.
     std::size_t nextGt = Html.find('>');
     auto flushText = [&](std::size_t end) {
-        if (end > textStart) tokens.push_back({THTMLTokenKind::Text, textStart, end - textStart, {}});
+        if (end > textStart)
+            tokens.push_back({THTMLTokenKind::Text, textStart, end - textStart, {}});
     };
     while (pos < Html.size()) {
         const std::size_t lt = Html.find('<', pos);

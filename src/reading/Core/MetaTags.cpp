@@ -32,11 +32,16 @@ int32_t IntegerOrZero(std::string_view text) {
 
 std::string FieldValue(const TDocumentInfo& info, TField field) {
     switch (field) {
-        case fTitle: return info.Title;
-        case fAuthor: return info.Author;
-        case fCategory: return std::to_string(info.Category);
-        case fSet: return std::to_string(info.Set);
-        case fNone: break;
+        case fTitle:
+            return info.Title;
+        case fAuthor:
+            return info.Author;
+        case fCategory:
+            return std::to_string(info.Category);
+        case fSet:
+            return std::to_string(info.Set);
+        case fNone:
+            break;
     }
     return {};
 }
@@ -61,11 +66,20 @@ TDocumentInfo ReadDocumentInfo(const THTMLDocument& Document) {
         if (field == fNone) continue;
         const std::string value = TagAttribute(tag, "content");
         switch (field) {
-            case fTitle: info.Title = value; break;
-            case fAuthor: info.Author = value; break;
-            case fCategory: info.Category = IntegerOrZero(value); break;
-            case fSet: info.Set = IntegerOrZero(value); break;
-            case fNone: break;
+            case fTitle:
+                info.Title = value;
+                break;
+            case fAuthor:
+                info.Author = value;
+                break;
+            case fCategory:
+                info.Category = IntegerOrZero(value);
+                break;
+            case fSet:
+                info.Set = IntegerOrZero(value);
+                break;
+            case fNone:
+                break;
         }
     }
     return info;
@@ -93,16 +107,20 @@ void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info) {
         bool done = false;
         for (const THTMLAttribute& attribute : TagAttributes(tag)) {
             if (!SameTextNoCase(attribute.Name, "content")) continue;
-            const bool quoted = attribute.HasValue && attribute.ValueStart > 0 &&
-                                (tag[attribute.ValueStart - 1] == '"' || tag[attribute.ValueStart - 1] == '\'');
+            const bool quoted =
+                attribute.HasValue && attribute.ValueStart > 0 &&
+                (tag[attribute.ValueStart - 1] == '"' || tag[attribute.ValueStart - 1] == '\'');
             if (quoted && tag[attribute.ValueStart - 1] == '"') {
                 edits.push_back({token.Start + attribute.ValueStart, attribute.ValueLength, value});
             } else {
                 // An unquoted or single-quoted value is written again in double quotes.
-                const std::size_t nameStart = static_cast<std::size_t>(attribute.Name.data() - tag.data());
-                std::size_t stop = attribute.HasValue ? attribute.ValueStart + attribute.ValueLength : nameStart + attribute.Name.size();
+                const std::size_t nameStart =
+                    static_cast<std::size_t>(attribute.Name.data() - tag.data());
+                std::size_t stop = attribute.HasValue ? attribute.ValueStart + attribute.ValueLength
+                                                      : nameStart + attribute.Name.size();
                 if (quoted) ++stop;
-                edits.push_back({token.Start + nameStart, stop - nameStart, "content=\"" + value + "\""});
+                edits.push_back(
+                    {token.Start + nameStart, stop - nameStart, "content=\"" + value + "\""});
             }
             done = true;
             break;
@@ -113,7 +131,8 @@ void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info) {
             edits.push_back({at, 0, " content=\"" + value + "\""});
         }
     }
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) Document.Replace(it->Start, it->Length, it->Text);
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+        Document.Replace(it->Start, it->Length, it->Text);
 
     std::string added;
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
@@ -127,9 +146,11 @@ void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info) {
     if (const int32_t headEnd = Document.FindTag("head", true); headEnd >= 0) {
         at = tokens[static_cast<std::size_t>(headEnd)].Start;
     } else if (const int32_t head = Document.FindTag("head"); head >= 0) {
-        at = tokens[static_cast<std::size_t>(head)].Start + tokens[static_cast<std::size_t>(head)].Length;
+        at = tokens[static_cast<std::size_t>(head)].Start +
+             tokens[static_cast<std::size_t>(head)].Length;
     } else if (const int32_t html = Document.FindTag("html"); html >= 0) {
-        at = tokens[static_cast<std::size_t>(html)].Start + tokens[static_cast<std::size_t>(html)].Length;
+        at = tokens[static_cast<std::size_t>(html)].Start +
+             tokens[static_cast<std::size_t>(html)].Length;
         added = "<head>\n" + added + "</head>\n";
     } else {
         added = "<head>\n" + added + "</head>\n";
@@ -137,7 +158,8 @@ void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info) {
     Document.Replace(at, 0, added);
 }
 
-void UpdateDocumentInfoFile(const std::string& FileName, const TDocumentInfo& Info, uint32_t Fields) {
+void UpdateDocumentInfoFile(const std::string& FileName, const TDocumentInfo& Info,
+                            uint32_t Fields) {
     THTMLDocument document = THTMLDocument::LoadFromFile(FileName);
     TDocumentInfo info = ReadDocumentInfo(document);
     if (Fields & kInfoAuthor) info.Author = Info.Author;

@@ -38,6 +38,7 @@ TDocumentInfo ReadDocumentInfoFile(const std::string& FileName);
 void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info);
 // Replaces the fields chosen by Fields and writes the file through a temporary file and a
 // rename; a file that cannot be written keeps its content and the error is raised.
-void UpdateDocumentInfoFile(const std::string& FileName, const TDocumentInfo& Info, uint32_t Fields);
+void UpdateDocumentInfoFile(const std::string& FileName, const TDocumentInfo& Info,
+                            uint32_t Fields);
 
 }  // namespace orinthe

@@ -107,7 +107,8 @@ int32_t CommentaryStartPosition(IBookReader& Reader, const TParamLines& Params,
             Reader.NormalizeLocation(first);
         }
         int32_t position = -1;
-        if (!IsInvalidVerseRef(first) && Reader.LocationToPosition(first, position)) result = position;
+        if (!IsInvalidVerseRef(first) && Reader.LocationToPosition(first, position))
+            result = position;
     }
     return result;
 }
@@ -137,7 +138,8 @@ int32_t BibleStartPosition(IBookReader& Reader, const TParamLines& Params,
         TVerseRef first = MakeVerseRef(1, 1, 1);
         Reader.NormalizeLocation(first);
         int32_t position = -1;
-        if (!IsInvalidVerseRef(first) && Reader.LocationToPosition(first, position)) return position;
+        if (!IsInvalidVerseRef(first) && Reader.LocationToPosition(first, position))
+            return position;
         return -1;
     }
     return result;
