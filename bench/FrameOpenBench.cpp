@@ -24,8 +24,6 @@
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 
-
-
 int main(int argc, char** argv) {
     using namespace orinthe;
     const std::string root = bench::SampleLibraryRoot("kjv");

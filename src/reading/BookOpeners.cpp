@@ -13,7 +13,9 @@ TBookOpener::TBookOpener() {
                             TFrameKind::fkAtlas, TFrameKind::fkCrossReference})
         FFactories[kind] = plain;
     FFactories[TFrameKind::fkBible] = [] { return std::make_unique<TBibleContentFrame>(); };
-    FFactories[TFrameKind::fkCommentary] = [] { return std::make_unique<TScriptureContentFrame>(); };
+    FFactories[TFrameKind::fkCommentary] = [] {
+        return std::make_unique<TScriptureContentFrame>();
+    };
     FFactories[TFrameKind::fkLiterature] = [] { return std::make_unique<TLitContentFrame>(); };
 }
 

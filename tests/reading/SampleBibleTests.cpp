@@ -34,7 +34,8 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
     TLibraryFixture user;  // the user folder and registry of the test
     if (!HistoryManager()) CreateHistoryManager();
     if (!FileManager()) CreateFileManager();
-    TLibraryManager& library = CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
+    TLibraryManager& library =
+        CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     TLibraryBookPtr kjv;
     for (const TLibraryBookPtr& book : library.Books())
         if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;

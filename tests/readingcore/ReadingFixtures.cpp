@@ -66,8 +66,10 @@ TBookDesc JohnBible(int32_t pub) {
     THeadBlockDesc head;
     TTextBlockDesc title, three, four;
     title.Units.push_back(U("<h1>John</h1>"));
-    for (uint32_t v = 1; v <= 36; ++v) three.Units.push_back(Verse(VerseHtml(3, v), MakeRef24(43, 3, v)));
-    for (uint32_t v = 1; v <= 10; ++v) four.Units.push_back(Verse(VerseHtml(4, v), MakeRef24(43, 4, v)));
+    for (uint32_t v = 1; v <= 36; ++v)
+        three.Units.push_back(Verse(VerseHtml(3, v), MakeRef24(43, 3, v)));
+    for (uint32_t v = 1; v <= 10; ++v)
+        four.Units.push_back(Verse(VerseHtml(4, v), MakeRef24(43, 4, v)));
     head.Blocks = {title, three, four};
     book.HeadBlocks = {head};
     book.Contents.Entries = {{1, 1, false, "John", "", {}}};
