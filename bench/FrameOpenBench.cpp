@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "SampleLibraries.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
@@ -23,31 +24,10 @@
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 
-#ifndef ORINTHE_SAMPLELIB_DIR
-#define ORINTHE_SAMPLELIB_DIR ""
-#endif
-
-namespace {
-
-class TFolders : public orinthe::IPathSupplier {
-  public:
-    explicit TFolders(std::string root) : FRoot(std::move(root)) {}
-    std::string GetPath(int32_t index) override {
-        static const char* const names[] = {"Library/", "Documents/", "Downloads/", "Documents/"};
-        return index >= 0 && index < 4 ? FRoot + names[index] : std::string();
-    }
-
-  private:
-    std::string FRoot;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using namespace orinthe;
-    const char* env = std::getenv("ORINTHE_SAMPLELIB_DIR");
-    const std::string root = env && *env ? env : ORINTHE_SAMPLELIB_DIR;
-    if (root.empty() || !std::filesystem::exists(root + "/Library/kjv/kjv.mbp")) {
+    const std::string root = bench::SampleLibraryRoot("kjv");
+    if (root.empty()) {
         std::printf("no sample library; skipped\n");
         return 0;
     }
@@ -58,11 +38,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CreateHistoryManager();
     CreateFileManager();
-    TLibraryManager& library = CreateLibraryManager(std::make_shared<TFolders>(root + "/"));
-    TLibraryBuilderOptions options;
-    options.CacheFileName =
-        (std::filesystem::temp_directory_path() / "bench_frameopen.cache").string();
-    library.Rebuild(CreateLibraryBuilder(options).get(), true);
+    TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_frameopen.cache");
     TLibraryBookPtr kjv;
     for (const TLibraryBookPtr& book : library.Books())
         if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;

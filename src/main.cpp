@@ -11,6 +11,7 @@
 #include "reading/BookWindows.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
+#include "reading/Core/ContentSyncing.h"
 #include "shell/MainForms.h"
 #include "shell/UserPrompters.h"
 #include "study/StudyStartup.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
     }
+    FreeContentSyncManager();
     FreeBookmarks();
     SetUserPrompter(nullptr);
     return result;

@@ -1,5 +1,7 @@
 #include "reading/BookContentFrames.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -505,6 +507,14 @@ void TBookContentFrame::MoveDone(const TMove& move, bool wasNone) {
 
 void TBookContentFrame::Lower() {
     if (FBusy > 0) --FBusy;
+    // A move that waited for another scroll (a resize's, a range's) runs once that has answered.
+    if (FBusy == 0 && FPendingMove)
+        QTimer::singleShot(0, this, [this] {
+            if (FBusy > 0 || !FPendingMove) return;
+            const TMove next = *FPendingMove;
+            FPendingMove.reset();
+            RunMove(next);
+        });
 }
 
 void TBookContentFrame::PositionChanged(int32_t) {}
@@ -597,6 +607,7 @@ void TBookContentFrame::RenderSection(int32_t section) {
     const TRenderedPage page = RenderSectionPage(FCore, section, Highlights, UserPrompter());
     if (page.VolumeChanged) SetBookID(FCore.BookID);
     if (HasSwitch("savecache")) WritePageFile(page);
+    FPageHtml = page.Html;
     std::string folder = FCore.Reader().GetBaseFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     FBrowser->LoadHtml(page.ViewHtml(), QUrl::fromLocalFile(Q(folder)), TPageTrust::ptContent);
@@ -695,8 +706,11 @@ void TBookContentFrame::CloseNotify(int32_t code) {
 
 // ---- links and keys
 
+void TBookContentFrame::LinkClicking(const TLinkRequest&) {}
+
 TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
     if (request.Kind == TLinkKind::lkForm) return TLinkAction::laRefuse;
+    if (request.FromPage) LinkClicking(request);
     TPageLink link;
     if (request.Kind == TLinkKind::lkAnchor) {
         link.Kind = TPageLinkKind::plAnchor;

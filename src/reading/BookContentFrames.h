@@ -158,6 +158,8 @@ class TBookContentFrame : public TContentFrame {
     bool Busy() const { return FBusy > 0; }
     bool DocumentComplete() const { return FDocumentComplete; }
     const std::string& PageFileName() const { return FPageFileName; }
+    // The reader's HTML of the page shown (the book's own bytes for an 8-bit book).
+    const std::string& PageHtml() const { return FPageHtml; }
 
     // Where the frame finds the book's highlights; none until the highlight manager exists.
     IHighlightSource* Highlights = nullptr;
@@ -177,6 +179,10 @@ class TBookContentFrame : public TContentFrame {
     std::function<void()> OnPageFixedUp;
 
   protected:
+    // A link of the page was clicked, before it is answered.
+    virtual void LinkClicking(const TLinkRequest& request);
+    // The toolbar's button clicks, by name; the frames built on this one add their buttons.
+    virtual void ButtonClick(const std::string& name);
     void SetCurrentPen(int32_t pen);
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);
@@ -196,7 +202,6 @@ class TBookContentFrame : public TContentFrame {
     void WindowResized();
     TLinkAction PageLink(const TLinkRequest& request);
     bool PageKey(const QKeyEvent& event);
-    void ButtonClick(const std::string& name);
     void WritePageFile(const TRenderedPage& page);
     void CopyPage();
     void FollowBookmarkList();
@@ -213,6 +218,7 @@ class TBookContentFrame : public TContentFrame {
     std::unique_ptr<TBookmarkMarkerPage> FMarkers;
 
     std::string FPageFileName;
+    std::string FPageHtml;
     std::string FShortCaption, FCaption;
     int32_t FBusy = 0;
     std::optional<TMove> FPendingMove;

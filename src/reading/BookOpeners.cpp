@@ -2,6 +2,7 @@
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
+#include "reading/BibleContentFrames.h"
 #include "reading/BookContentFrames.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -46,10 +47,14 @@ std::unique_ptr<TContentFrame> PlainFrame(TFrameKind kind) {
 }  // namespace
 
 TBookOpener::TBookOpener() {
-    for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkBible, TFrameKind::fkCommentary,
-                            TFrameKind::fkWordBook, TFrameKind::fkDatedBook, TFrameKind::fkAtlas,
-                            TFrameKind::fkCrossReference, TFrameKind::fkLiterature})
+    for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkWordBook, TFrameKind::fkDatedBook,
+                            TFrameKind::fkAtlas, TFrameKind::fkCrossReference})
         FFactories[kind] = [kind] { return PlainFrame(kind); };
+    FFactories[TFrameKind::fkBible] = [] { return std::make_unique<TBibleContentFrame>(); };
+    FFactories[TFrameKind::fkCommentary] = [] {
+        return std::make_unique<TScriptureContentFrame>();
+    };
+    FFactories[TFrameKind::fkLiterature] = [] { return std::make_unique<TLitContentFrame>(); };
 }
 
 void TBookOpener::SetFactory(TFrameKind kind, TFactory factory) {

@@ -5,6 +5,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/BookContentFrames.h"
+#include "reading/ScriptureContentFrames.h"
 #include "shell/Core/Desktops.h"
 #include "shell/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
@@ -64,10 +65,17 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
 
 void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
     TMainForm* window = &form;
+    // Linked windows follow each other once the event loop is idle again.
+    if (!ContentSyncManager()) CreateContentSyncManager();
+    BroadcastWhenIdle(*ContentSyncManager());
     form.Stages().Services().OpenLibraryBook = [window, &opener](const TLibraryBookPtr& book) {
         OpenBookWindow(*window->WindowManager(), opener, book, {});
     };
     form.OnLoadDesktop = [window, &opener] {
+        if (TDesktop* desktop = CurrentDesktop(); desktop && ContentSyncManager()) {
+            ContentSyncManager()->SetLinkNewWindows(desktop->Options().AutoLink);
+            RestoreSyncState(*ContentSyncManager(), desktop->Options());
+        }
         if (window->WindowManager()->GetWindowCount() > 0) return;
         TLibraryBookPtr bible = StartingBible();
         if (!bible) {

@@ -125,6 +125,20 @@
       return none;
     }
   }
+  // A point as the anchor before it and the page's HTML from the end of that anchor to the
+  // point, for counting in the program; an empty anchor for a point before every anchor.
+  function pointHtml(node, offset) {
+    var p = pointRecord(node, offset);
+    if (p.anchorIndex < 0) return { anchor: '', html: '' };
+    try {
+      var r = document.createRange();
+      r.setStartAfter(anchorList()[p.anchorIndex]);
+      r.setEnd(node, offset);
+      return { anchor: p.anchor, html: rangeHtml(r) };
+    } catch (e) {
+      return { anchor: '', html: '' };
+    }
+  }
   function elementOf(node) { return node && node.nodeType !== 1 ? node.parentNode : node; }
   function rangeHtml(range) {
     var div = document.createElement('div');
@@ -464,6 +478,18 @@
                commands: isEditable() ? commandsState() : { commands: {} } };
     },
     configure: function (c) { Object.assign(config, c); return true; },
+    // which: "point" (the caret at x, y), "start" or "end" of the selection.
+    pointHtml: function (which, x, y) {
+      if (which === 'point') {
+        var c = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+        return c ? pointHtml(c.startContainer, c.startOffset) : { anchor: '', html: '' };
+      }
+      var sel = window.getSelection();
+      if (!sel || sel.rangeCount === 0) return { anchor: '', html: '' };
+      var range = sel.getRangeAt(0);
+      return which === 'end' ? pointHtml(range.endContainer, range.endOffset)
+                             : pointHtml(range.startContainer, range.startOffset);
+    },
     scrollToAnchor: function (seq, name, toTop, onlyIfHidden) {
       return programScroll(seq, function () {
         var el = findNamed(name);

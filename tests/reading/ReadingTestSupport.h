@@ -10,6 +10,9 @@
 #include <string>
 
 #include "bookwriter/BookWriter.h"
+#include "engine/Library/LibraryBuilders.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/LibraryFixtures.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -23,6 +26,18 @@ inline bool WaitFor(const std::function<bool()>& condition) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// The program's library manager over the sample library at root, its cache in cacheFile.
+inline TLibraryManager& CreateSampleLibraryManager(const std::string& root,
+                                                   const std::string& cacheFile) {
+    TLibraryManager& library =
+        CreateLibraryManager(std::make_shared<TFixedPathSupplier>(TLibraryPathSet{
+            root + "Library/", root + "Documents/", root + "Downloads/", root + "Documents/"}));
+    TLibraryBuilderOptions options;
+    options.CacheFileName = cacheFile;
+    library.Rebuild(CreateLibraryBuilder(options).get(), true);
+    return library;
 }
 
 // The value of a script run in the view's bridge world.

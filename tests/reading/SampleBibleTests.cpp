@@ -35,11 +35,7 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
     if (!HistoryManager()) CreateHistoryManager();
     if (!FileManager()) CreateFileManager();
     TLibraryManager& library =
-        CreateLibraryManager(std::make_shared<TFixedPathSupplier>(TLibraryPathSet{
-            root + "Library/", root + "Documents/", root + "Downloads/", root + "Documents/"}));
-    TLibraryBuilderOptions options;
-    options.CacheFileName = user.Dir.Folder() + "library.cache";
-    library.Rebuild(CreateLibraryBuilder(options).get(), true);
+        CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     TLibraryBookPtr kjv;
     for (const TLibraryBookPtr& book : library.Books())
         if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;

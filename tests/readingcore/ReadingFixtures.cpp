@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "engine/Books/MapFiles.h"
+
 #include "engine/Books/FileOpeners.h"
 #include "engine/Readers/Readers.h"
 #include "foundation/Containers/GlobalTypes.h"
@@ -37,6 +39,12 @@ TBookDesc Book(int32_t pub, int32_t number, TBookType type, std::vector<TUnitDes
     return book;
 }
 
+std::string VerseHtml(uint32_t chapter, uint32_t verse) {
+    return "<p id=\"v" + std::to_string(chapter) + "-" + std::to_string(verse) +
+           "\"><span class=\"versenum\">" + std::to_string(verse) +
+           "</span> Text of this verse with words</p>";
+}
+
 }  // namespace
 
 TBookDesc SmallBible(int32_t pub, int32_t book) {
@@ -48,6 +56,42 @@ TBookDesc SmallBible(int32_t pub, int32_t book) {
               Verse("<p>These are the names</p>", MakeRef24(2, 1, 1))});
     desc.Contents.Entries = {{1, 1, false, "Genesis", "", {}}, {4, 1, false, "Exodus", "", {}}};
     return desc;
+}
+
+TBookDesc JohnBible(int32_t pub) {
+    TBookDesc book;
+    book.Pub = pub;
+    book.Book = 1;
+    book.BookType = TBookType::btBible;
+    THeadBlockDesc head;
+    TTextBlockDesc title, three, four;
+    title.Units.push_back(U("<h1>John</h1>"));
+    for (uint32_t v = 1; v <= 36; ++v)
+        three.Units.push_back(Verse(VerseHtml(3, v), MakeRef24(43, 3, v)));
+    for (uint32_t v = 1; v <= 10; ++v)
+        four.Units.push_back(Verse(VerseHtml(4, v), MakeRef24(43, 4, v)));
+    head.Blocks = {title, three, four};
+    book.HeadBlocks = {head};
+    book.Contents.Entries = {{1, 1, false, "John", "", {}}};
+    return book;
+}
+
+TBookDesc JohnCommentary(int32_t pub) {
+    TBookDesc book;
+    book.Pub = pub;
+    book.Book = 2;
+    book.BookType = TBookType::btCommentary;
+    THeadBlockDesc head;
+    TTextBlockDesc block;
+    const std::string tall = "<div style=\"height:900px\">";
+    block.Units = {U("<h1>Notes</h1>"),
+                   Range(tall + "Nicodemus</div>", MakeRef24(43, 3, 1), MakeRef24(43, 3, 13)),
+                   Range(tall + "The serpent</div>", MakeRef24(43, 3, 14), MakeRef24(43, 3, 21)),
+                   Range(tall + "The Baptist</div>", MakeRef24(43, 3, 22), MakeRef24(43, 3, 36))};
+    head.Blocks = {block};
+    book.HeadBlocks = {head};
+    book.Contents.Entries = {{0, 1, false, "Notes", "", {}}};
+    return book;
 }
 
 TBookDesc SmallCommentary() {
