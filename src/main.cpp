@@ -4,8 +4,10 @@
 // the event loop.
 #include <QApplication>
 
+#include "community/Community/CLCategories.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
 
     int result = 0;
     {
+        // Downloaded documents join the library under their community categories.
+        InstallCommunityCategoryPaths();
+        InstallDownloadScanner();
+        ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());

@@ -20,6 +20,8 @@
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
+#include "reading/Core/DocUtils.h"
+#include "reading/Core/MetaTags.h"
 
 namespace orinthe {
 namespace {
@@ -183,6 +185,18 @@ std::string FirstFreeNumberedName(const std::string& folder, const std::string& 
         if (!platform::EntryExists(candidate)) return candidate;
     }
     throw EInternalException("DocDownloaders: no free name for " + fileName);
+}
+
+void TMetaTagsInfoFiles::StripBOMFromWindows1252File(const std::string& fileName) {
+    orinthe::StripBOMFromWindows1252File(fileName);
+}
+
+void TMetaTagsInfoFiles::UpdateDocumentCategory(const std::string& fileName, int32_t setID,
+                                                int32_t categoryID) {
+    TDocumentInfo info;
+    info.Set = setID;
+    info.Category = categoryID;
+    UpdateDocumentInfoFile(fileName, info, kInfoSet | kInfoCategory);
 }
 
 void TProgramDownloadLibrary::SyncDownloads(const std::string& folder) {

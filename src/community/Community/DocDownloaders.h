@@ -110,6 +110,15 @@ class IDocumentInfoFiles {
                                         int32_t categoryID) = 0;
 };
 
+// The program's META information of document files: the reader's document information, of which
+// only the set and category are written.
+class TMetaTagsInfoFiles : public IDocumentInfoFiles {
+  public:
+    void StripBOMFromWindows1252File(const std::string& fileName) override;
+    void UpdateDocumentCategory(const std::string& fileName, int32_t setID,
+                                int32_t categoryID) override;
+};
+
 // The library's side of a downloaded document.
 class IDownloadLibrary {
   public:

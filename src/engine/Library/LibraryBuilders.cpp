@@ -33,7 +33,16 @@ void TellUnreadableFolders(const std::vector<std::string>& folders) {
                                kUnreadableFolderMessage + std::string(names));
 }
 
+TDownloadScannerMaker& DownloadScannerMaker() {
+    static TDownloadScannerMaker maker;
+    return maker;
+}
+
 }  // namespace
+
+void SetDownloadScannerMaker(TDownloadScannerMaker maker) {
+    DownloadScannerMaker() = std::move(maker);
+}
 
 TLibraryBuilder::TLibraryBuilder(TLibraryBuilderOptions options) : FOptions(std::move(options)) {
     if (FOptions.CacheFileName.empty()) FOptions.CacheFileName = LibraryCacheFileName();
@@ -62,8 +71,8 @@ std::unique_ptr<TLibraryScanner> TLibraryBuilder::CreateScanner(TBookOrigin orig
         case TBookOrigin::boVerseList:
             return std::make_unique<TVerseListScanner>(folder);
         case TBookOrigin::boDownload:
-            // Downloaded pages need the HTML document reader; until it comes nothing scans them.
-            return nullptr;
+            if (!DownloadScannerMaker()) return nullptr;
+            return DownloadScannerMaker()(folder);
         case TBookOrigin::boMyDocument:
             return std::make_unique<TMyDocsScanner>(folder);
     }

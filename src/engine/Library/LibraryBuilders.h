@@ -5,14 +5,16 @@
 // the folder (its stamp, the number of entries directly in the library folder, is unchanged;
 // engine/Library/LibraryCaches.h), and otherwise scans the library folder and rewrites the cache.
 // The documents folder is scanned at every build, and the set files of the library folder's
-// "sets" sub-folder are read at every build. The downloads folder has no scanner yet and the
-// verse-list folder is never scanned. A cache that cannot be read or written, a file that cannot
+// "sets" sub-folder are read at every build. The downloads folder is scanned by the scanner an
+// upper layer installs (SetDownloadScannerMaker; none until then), and the verse-list folder is
+// never scanned. A cache that cannot be read or written, a file that cannot
 // be processed and a set file that cannot be read are reported or logged, never fatal.
 //
 // Thread-safety: a builder is made for one rebuild and used on the GUI thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,12 @@ class TLibraryBuilder final : public ILibraryBuilder {
     bool FLibraryScanComplete = true;
     int32_t FRootEntryCount = 0;
 };
+
+// Makes the scanner of the downloads folder; installed once at start-up by the layer that reads
+// downloaded documents. An empty maker leaves the folder unscanned.
+using TDownloadScannerMaker =
+    std::function<std::unique_ptr<TLibraryScanner>(const std::string& folder)>;
+void SetDownloadScannerMaker(TDownloadScannerMaker maker);
 
 std::shared_ptr<ILibraryBuilder> CreateLibraryBuilder(TLibraryBuilderOptions options = {});
 

@@ -11,7 +11,10 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Downloads/DownloadCategoryPaths.h"
+#include "maintenance/Library/DownloadScanners.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
+#include "reading/Core/MetaTags.h"
 
 namespace orinthe {
 namespace {
@@ -312,6 +315,38 @@ TEST_F(DocumentDownload, IntoTheProgramsLibrary) {
     EXPECT_EQ(Messages().back().find("The document has been downloaded"), 0u);
     FreeLibraryManager();
     FreeFileNotifier();
+}
+
+TEST_F(DocumentDownload, TheProgramsMetaWriterAndScannerFileTheDocument) {
+    const std::string page =
+        "<HTML><Head><meta name=\"Title\" content=\"Advent &amp; Hope\">"
+        "<meta name=\"author\" content=\"Fennick, Ann\"><meta name=\"set\" content=\"1\">"
+        "</head><body>Advent sermon</body></html>";
+    Server.Serve("/docs/x/titled.html", TReply::Text(page));
+    // The cached tree with this test's brands (the program's come from its brand list).
+    SetDownloadCategoryPathsLoader([this] { return LoadCommunityLibraryTree(Sources); });
+    CreateFileNotifier();
+    TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
+    manager.OnReadDownloadBook = ReadDownloadedDocument;
+    std::filesystem::create_directories(Downloads());
+    TMetaTagsInfoFiles info;
+    TProgramDownloadLibrary library;
+    TDocDownloadContext context{7, 3, Host, info, library, &Sources};
+    EXPECT_EQ(DownloadDocument(Link("docs/x/titled.html", "titled.html"), context),
+              TDocDownloadOutcome::Done);
+    const std::string file = Downloads() + "titled.html";
+    // Only the set and category were written.
+    const TDocumentInfo written = ReadDocumentInfoFile(file);
+    EXPECT_EQ(written, (TDocumentInfo{"Advent & Hope", 3, 7, "Fennick, Ann"}));
+    TLibraryBookPtr book = manager.Books().FindByFileName(file);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Title, "Advent & Hope");
+    EXPECT_EQ(book->Category, "Sermons\\Advent");
+    EXPECT_EQ(book->Authors, (std::vector<TAuthor>{{"Fennick", "Ann"}}));
+    EXPECT_EQ(Messages().back().find("The document has been downloaded"), 0u);
+    FreeLibraryManager();
+    FreeFileNotifier();
+    SetDownloadCategoryPathsLoader({});
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(LibraryBuilderTest, FindsBooksCollectionsDocumentsAndSets) {
     EXPECT_EQ(romans->PubNum, -1);
     EXPECT_EQ(romans->Category, "Notes");
     EXPECT_EQ(romans->BookType, TBookType::btUnstructured);
-    // No download scanner yet, and verse lists are never scanned.
+    // No download scanner is installed here, and verse lists are never scanned.
     EXPECT_EQ(Books.FindByFileName(F.Downloads + "page.html"), nullptr);
     EXPECT_EQ(Books.FindByFileName(F.Docs + "list.vrs"), nullptr);
 
