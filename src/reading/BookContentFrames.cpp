@@ -442,6 +442,13 @@ void TBookContentFrame::PreviousSection() {
     if (start >= 0) MoveToPosition(start, false);
 }
 
+void TBookContentFrame::MoveToStart() {
+    // The first page starts with its start on top, for Bibles too: only a link to a shown book
+    // centres its verse. A resize keeps the top anchor, so the view does not depend on whether
+    // the window got its size before or after the page came.
+    MoveToPosition(StartPositionOrFirst(), true);
+}
+
 void TBookContentFrame::GoToPosition(int32_t position) {
     MoveToPosition(position, true);
 }
@@ -643,7 +650,7 @@ void TBookContentFrame::BrowserDocumentComplete(bool ok) {
 
 void TBookContentFrame::FixUpDocument() {
     if (FCore.Section == -1) {
-        MoveToPosition(StartPositionOrFirst(), true);
+        MoveToStart();
         return;
     }
     if (MarkersVisible()) InsertBookmarkMarkers();
@@ -905,7 +912,7 @@ void TBookContentFrame::AfterShow() {
     if (!FCore.HasReader()) return;
     // A frame with no page yet renders its start at once.
     if (FCore.Section == -1) {
-        MoveToPosition(StartPositionOrFirst(), true, FCore.IsBible());
+        MoveToStart();
         return;
     }
     QPointer<TBookContentFrame> self(this);

@@ -192,6 +192,8 @@ class TBookContentFrame : public TContentFrame {
         int32_t Position;
         bool ToTop, Centred, KeepScroll;
     };
+    // The move of the first page: to the start position, to the top.
+    void MoveToStart();
     void RunMove(const TMove& move);
     void MoveDone(const TMove& move, bool wasNone);
     void Lower();

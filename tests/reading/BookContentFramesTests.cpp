@@ -384,6 +384,17 @@ TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
     EXPECT_EQ(Frame.Core().Position, 5);
 }
 
+TEST_F(BookFrameTest, ABiblesFirstPageHasItsStartOnTopAndALinkCentresTheVerse) {
+    Book->BookType = TBookType::btBible;
+    Open({"sec=20"});
+    EXPECT_NEAR(Top("fs20"), 0, 1);
+
+    const double height = Evaluate(*Frame.Browser(), "window.innerHeight").toDouble();
+    Frame.ApplyLinkParams({"sec=30"});
+    WaitIdle();
+    EXPECT_NEAR(Top("fs30"), std::trunc((height - 100) / 2), 2);
+}
+
 TEST_F(BookFrameTest, OnlyTheUsersScrollsChangeThePosition) {
     Open({"sec=10"});
     Frame.GoToPosition(15);

@@ -12,6 +12,8 @@ trap 'rm -rf "$work"' EXIT
 desktop="$work/user/Desktops/My Desktop"
 mkdir -p "$desktop" "$work/run" "$work/config"
 chmod 700 "$work/run"
+# The connection settings are chosen already, so the first start asks nothing.
+printf '[Connections]\nInetConfig=1\n' > "$work/user/orinthe.ini"
 base="BOOK:http://library.orinthe.invalid/book.asp?"
 cat > "$desktop/WindowState.ini" <<INI
 [WindowState]

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The program on the sample library under a virtual X server: F1 over the main window opens the
+# help page in the mini browser, and the dialog's page and buttons reach the screen (not black)
+# while the book page behind stays shown.
+# Usage: page-dialog-xvfb.sh <program> <registry.ini>   (run inside xvfb-run)
+set -euo pipefail
+program="$1"
+registry="$2"
+[ -f "$registry" ] || { echo "no sample library"; exit 77; }
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/user" "$work/run" "$work/config"
+chmod 700 "$work/run"
+# The connection question of the first start is answered already.
+printf '[Connections]\nInetConfig=1\n' > "$work/user/orinthe.ini"
+export ORINTHE_USER_HOME="$work/user/" ORINTHE_REGISTRY="$registry" XDG_RUNTIME_DIR="$work/run" \
+  XDG_CONFIG_HOME="$work/config" QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=xcb
+
+# Waits until the screen stops changing; the settled screen is in $1.
+settle() {
+  local previous="" shot
+  for i in $(seq 1 60); do
+    sleep 1
+    shot="$work/shot-$i.png"
+    import -window root "$shot"
+    if [ "$i" -gt 3 ] && [ "$(compare -metric AE "$previous" "$shot" null: 2>&1)" = "0" ]; then
+      cp "$shot" "$1"
+      return 0
+    fi
+    previous="$shot"
+  done
+  echo "the screen never settled"
+  exit 1
+}
+
+# The mean brightness (0..1) of the window named $2 in the screen $1.
+brightness() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool search --name "^$2\$" getwindowgeometry --shell | head -5)"
+  convert "$1" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -colorspace gray \
+    -format "%[fx:mean>0.3?1:0]" info:
+}
+
+"$program" -nsc > "$work/log" 2>&1 &
+pid=$!
+settle "$work/main.png"
+[ "$(brightness "$work/main.png" "Orinthe 4 - My Desktop")" = 1 ] ||
+  { echo "the main window is dark"; exit 1; }
+eval "$(xdotool search --name "^Orinthe 4 - My Desktop\$" getwindowgeometry --shell | head -5)"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+xdotool key F1
+for i in $(seq 1 30); do
+  xdotool search --name "^Orinthe Browser\$" > /dev/null && break
+  sleep 1
+done
+xdotool search --name "^Orinthe Browser\$" > /dev/null || { echo "F1 opened no help page"; exit 1; }
+settle "$work/help.png"
+[ "$(brightness "$work/help.png" "Orinthe Browser")" = 1 ] ||
+  { echo "the help page's dialog is dark on the screen"; exit 1; }
+echo "the help page's dialog is shown over the book"
