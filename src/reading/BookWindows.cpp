@@ -7,6 +7,7 @@
 #include "reading/BookContentFrames.h"
 #include "reading/ScriptureContentFrames.h"
 #include "shell/Core/Desktops.h"
+#include "shell/DesktopLayouts.h"
 #include "shell/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -71,11 +72,17 @@ void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
     form.Stages().Services().OpenLibraryBook = [window, &opener](const TLibraryBookPtr& book) {
         OpenBookWindow(*window->WindowManager(), opener, book, {});
     };
+    // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
+    form.OnLinkNewWindows = [](bool linked) {
+        if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
+    };
+    form.Layout().StoreSyncState = [](TDesktopOptions& options) {
+        if (ContentSyncManager()) StoreSyncState(*ContentSyncManager(), options);
+    };
+    form.Layout().RestoreSyncState = [](const TDesktopOptions& options) {
+        if (ContentSyncManager()) RestoreSyncState(*ContentSyncManager(), options);
+    };
     form.OnLoadDesktop = [window, &opener] {
-        if (TDesktop* desktop = CurrentDesktop(); desktop && ContentSyncManager()) {
-            ContentSyncManager()->SetLinkNewWindows(desktop->Options().AutoLink);
-            RestoreSyncState(*ContentSyncManager(), desktop->Options());
-        }
         if (window->WindowManager()->GetWindowCount() > 0) return;
         TLibraryBookPtr bible = StartingBible();
         if (!bible) {

@@ -233,11 +233,7 @@ TStoredLayout TDesktopLayout::CollectLayout() const {
 void TDesktopLayout::SaveWindowLayout() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    if (SyncLocation) {
-        const std::string text = LastContextText(SyncLocation());
-        if (!text.empty()) desktop->Options().LastContext = text;
-    }
-    if (SyncWord) desktop->Options().LastStrongs = SyncWord();
+    if (StoreSyncState) StoreSyncState(desktop->Options());
     desktop->SaveSettings();
     orinthe::SaveWindowLayout(*desktop, CollectLayout());
 }
@@ -245,9 +241,7 @@ void TDesktopLayout::SaveWindowLayout() {
 void TDesktopLayout::RestoreWindowLayout() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    const TDesktopOptions& options = desktop->Options();
-    if (SetSyncLocation && !options.LastContext.empty())
-        SetSyncLocation(LastContextVerse(options.LastContext), options.LastStrongs);
+    if (RestoreSyncState) RestoreSyncState(desktop->Options());
     const TStoredLayout layout = LoadWindowLayout(*desktop);
     if (layout.empty()) return;
     TRestoringWindows restoring(FWindows);

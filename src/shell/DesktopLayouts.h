@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/Core/Desktops.h"
 #include "shell/Core/RestoreRestarts.h"
 #include "shell/Core/WindowLayouts.h"
 
@@ -42,12 +43,11 @@ class TDesktopLayout : public IRestartHost {
     std::function<std::string(const TRestartCommand& command)> Starter;
     // Ends the program (the restart succeeded).
     std::function<void()> OnTerminate;
-    // The linked windows' location and word (the content synchronisation); unset, the desktop's
-    // "LastContext" and "LastStrongs" stay as they are.
-    std::function<TVerseRef()> SyncLocation;
-    std::function<std::string()> SyncWord;
-    // Takes a stored location and word without notifying anybody.
-    std::function<void(TVerseRef location, const std::string& word)> SetSyncLocation;
+    // The linked windows' location and word into the desktop's options ("LastContext",
+    // "LastStrongs") as the layout is saved, and taken back, without notifying anybody, before a
+    // layout is restored; unset, the options stay as they are.
+    std::function<void(TDesktopOptions& options)> StoreSyncState;
+    std::function<void(const TDesktopOptions& options)> RestoreSyncState;
 
     // Asks every frame window (most recently active first), then every other visible form that
     // implements ICloseQuery; on consent saves the main window's place and the window layout.

@@ -6,6 +6,7 @@
 #include "shell/ContentOpeners.h"
 #include "shell/DesktopLayouts.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainMenus.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -100,6 +101,9 @@ void TMainForm::InitContentOpening() {
     FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
     FLayout->WindowBar = [this]() -> QWidget* { return FWindowBar; };
     FLayout->OnTerminate = [this] { Terminate(); };
+    OnSaveDesktopState = [this] { FLayout->SaveDesktopState(); };
+    OnSaveWindowPosition = [this] { FLayout->SaveWindowPosition(); };
+    OnSaveWindowLayout = [this] { FLayout->SaveWindowLayout(); };
     SetBusyDialogAnchor(this);
     TStartupServices& services = FStages->Services();
     services.InitLibraryServices = [this](TLibraryManager& library) {
@@ -225,13 +229,20 @@ void TMainForm::LoadDesktop() {
     SetCaption(HasSwitch("generic") ? desktop->Name() : "Orinthe 4 - " + desktop->Name());
     FLayout->LoadQueries();
     FLayout->ValidateDefaultBooks();
+    ApplyDefaultBible();
 }
 
 void TMainForm::LoadDesktopSettings() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    FWindowManager->SetAutoArrange(desktop->Options().AutoArrange);
-    FWindowManager->Orientation = desktop->Options().Orientation == 1;
+    const TDesktopOptions& options = desktop->Options();
+    FWindowManager->SetAutoArrange(options.AutoArrange);
+    FWindowManager->Orientation = options.Orientation == 1;
+    if (QAction* a = FMenus ? FMenus->Action("AutoArrangeAction") : nullptr)
+        a->setChecked(options.AutoArrange);
+    if (QAction* a = FMenus ? FMenus->Action("LinkAction") : nullptr) a->setChecked(options.AutoLink);
+    // Before the layout's windows open, so that they start linked or not.
+    if (OnLinkNewWindows) OnLinkNewWindows(options.AutoLink);
 }
 
 

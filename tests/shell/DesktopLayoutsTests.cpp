@@ -176,22 +176,22 @@ TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
 }
 
 TEST_F(DesktopLayoutTest, TheLinkedLocationIsKeptWithTheLayout) {
-    constexpr TVerseRef kJohn316 = (43u << 16) | (3u << 8) | 16u;
-    Form->Layout().SyncLocation = [] { return kJohn316; };
-    Form->Layout().SyncWord = [] { return std::string("G25"); };
+    Form->Layout().StoreSyncState = [](TDesktopOptions& options) {
+        options.LastContext = "Jn 3:16";
+        options.LastStrongs = "G25";
+    };
     Form->Layout().SaveWindowLayout();
     NewForm();
-    TVerseRef location = 0;
-    std::string word;
-    Form->Layout().SetSyncLocation = [&](TVerseRef l, const std::string& w) {
-        location = l;
-        word = w;
+    std::string location, word;
+    Form->Layout().RestoreSyncState = [&](const TDesktopOptions& options) {
+        location = options.LastContext;
+        word = options.LastStrongs;
     };
     FreeDesktop();
     LoadLastDesktop();
-    EXPECT_EQ(CurrentDesktop()->Options().LastContext, "John 3:16");
+    EXPECT_EQ(CurrentDesktop()->Options().LastContext, "Jn 3:16");
     Form->Layout().RestoreWindowLayout();
-    EXPECT_EQ(location, kJohn316);
+    EXPECT_EQ(location, "Jn 3:16");
     EXPECT_EQ(word, "G25");
 }
 

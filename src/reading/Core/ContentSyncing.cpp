@@ -7,6 +7,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "shell/Core/WindowLayouts.h"
 
 namespace orinthe {
 
@@ -138,15 +139,15 @@ void TContentSyncManager::Deliver(const std::function<void()>& Call) {
 }
 
 void StoreSyncState(const TContentSyncManager& Manager, TDesktopOptions& Options) {
-    Options.LastContext = IsInvalidVerseRef(Manager.Location())
-                              ? std::string()
-                              : VerseRefToText(Manager.Location(), 2, false);
+    // No valid location keeps the one stored before.
+    if (const std::string text = LastContextText(Manager.Location()); !text.empty())
+        Options.LastContext = text;
     Options.LastStrongs = Manager.Word();
 }
 
 void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Options) {
-    const TVerseRef location = ParseVerseRef(Options.LastContext);
-    Manager.SetLocation(IsInvalidVerseRef(location) ? 0 : location);
+    // An empty "LastContext" keeps the location (it goes on from the desktop before).
+    if (!Options.LastContext.empty()) Manager.SetLocation(LastContextVerse(Options.LastContext));
     Manager.SetWord(Options.LastStrongs);
 }
 

@@ -91,7 +91,7 @@ void SaveWindowLayout(TDesktop& desktop, const TStoredLayout& layout) {
 std::string LastContextText(TVerseRef location) {
     const int32_t book = VerseRefBook(location);
     if (location > 0xFFFFFF || book < 1 || book > 84) return {};
-    return VerseRefToText(location, 1, false);
+    return VerseRefToText(location, 2, false);
 }
 
 TVerseRef LastContextVerse(const std::string& text) {

@@ -74,8 +74,8 @@ std::string StoredContentLink(const std::string& link);
 TStoredLayout LoadWindowLayout(TDesktop& desktop);
 void SaveWindowLayout(TDesktop& desktop, const TStoredLayout& layout);
 
-// The desktop's "LastContext": the linked windows' location as text with the short book name;
-// empty for no valid verse. And back: 0 for a text that names none.
+// The desktop's "LastContext": the linked windows' location as text with the abbreviated book
+// name ("Jn 3:16"); empty for no valid verse. And back: 0 for a text that names none.
 std::string LastContextText(TVerseRef location);
 TVerseRef LastContextVerse(const std::string& text);
 
