@@ -214,13 +214,28 @@ void TBibleContentFrame::UpdateNavigationButtons(int32_t position) {
     UpdateVerseMarker();
 }
 
+// A marker shown before the page came went with the old page.
+void TBibleContentFrame::DocumentLoaded() {
+    TScriptureContentFrame::DocumentLoaded();
+    FVerseMarkerPosition = -1;
+    UpdateVerseMarker();
+}
+
 void TBibleContentFrame::UpdateVerseMarker() {
-    RemoveVerseMarker();
     const TVerseRef verse = Locations().Location();
-    if (IsInvalidVerseRef(verse) || !Core().HasReader()) return;
     int32_t position = -1;
-    if (Core().Reader().LocationToPosition(verse, position) && position >= 0)
+    if (!IsInvalidVerseRef(verse) && Core().HasReader() &&
+        !Core().Reader().LocationToPosition(verse, position))
+        position = -1;
+    if (position < 0) position = -1;
+    // The same verse keeps its marker: taking it out and back would move the text under a
+    // scroll that may be under way.
+    if (position == FVerseMarkerPosition) return;
+    RemoveVerseMarker();
+    if (position >= 0) {
         ShowVerseMarker(position);
+        FVerseMarkerPosition = position;
+    }
 }
 
 void TBibleContentFrame::ShowVerseMarker(int32_t position) {
@@ -241,6 +256,7 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
 }
 
 void TBibleContentFrame::RemoveVerseMarker() {
+    FVerseMarkerPosition = -1;
     Browser()->RemoveElements(kMarkerSelector, false);
 }
 
