@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "OffscreenBrowsers.h"
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
-#include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 
 namespace {
@@ -73,10 +73,7 @@ BENCHMARK(BM_MarkersInto2000AnchorPage)->Unit(benchmark::kMillisecond)->MinTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    InitBrowserEngine();
+    bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

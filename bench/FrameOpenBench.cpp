@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "OffscreenBrowsers.h"
 #include "SampleLibraries.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
@@ -21,7 +22,6 @@
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
 #include "shell/Core/HistoryManagers.h"
-#include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 
 int main(int argc, char** argv) {
@@ -31,10 +31,7 @@ int main(int argc, char** argv) {
         std::printf("no sample library; skipped\n");
         return 0;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    InitBrowserEngine();
+    bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
     CreateHistoryManager();
     CreateFileManager();

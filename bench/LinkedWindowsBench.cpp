@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "OffscreenBrowsers.h"
 #include "SampleLibraries.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
@@ -24,7 +25,6 @@
 #include "shell/Core/HistoryManagers.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
-#include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 
 #ifndef ORINTHE_RESOURCES_DIR
@@ -38,10 +38,7 @@ int main(int argc, char** argv) {
         std::printf("no sample library; skipped\n");
         return 0;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    InitBrowserEngine();
+    bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
     CreateHistoryManager();
     CreateFileManager();

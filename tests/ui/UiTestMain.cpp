@@ -1,4 +1,4 @@
-// The test program of the ui layer: the browser engine needs its schemes registered before the
+// The test program of the Qt layers: the browser engine needs its schemes registered before the
 // application object, and an application object before any view.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,18 @@
 #include <cstring>
 
 #include "ui/BrowserSchemes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer: the browser engine frees some of its objects with a sized delete of
+// another type and keeps process-wide state to the end, as do fontconfig and udev; only those
+// libraries are let off.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libudev.so\n";
+}
+#endif
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
