@@ -214,28 +214,13 @@ void TBibleContentFrame::UpdateNavigationButtons(int32_t position) {
     UpdateVerseMarker();
 }
 
-// A marker shown before the page came went with the old page.
-void TBibleContentFrame::DocumentLoaded() {
-    TScriptureContentFrame::DocumentLoaded();
-    FVerseMarkerPosition = -1;
-    UpdateVerseMarker();
-}
-
 void TBibleContentFrame::UpdateVerseMarker() {
-    const TVerseRef verse = Locations().Location();
-    int32_t position = -1;
-    if (!IsInvalidVerseRef(verse) && Core().HasReader() &&
-        !Core().Reader().LocationToPosition(verse, position))
-        position = -1;
-    if (position < 0) position = -1;
-    // The same verse keeps its marker: taking it out and back would move the text under a
-    // scroll that may be under way.
-    if (position == FVerseMarkerPosition) return;
     RemoveVerseMarker();
-    if (position >= 0) {
+    const TVerseRef verse = Locations().Location();
+    if (IsInvalidVerseRef(verse) || !Core().HasReader()) return;
+    int32_t position = -1;
+    if (Core().Reader().LocationToPosition(verse, position) && position >= 0)
         ShowVerseMarker(position);
-        FVerseMarkerPosition = position;
-    }
 }
 
 void TBibleContentFrame::ShowVerseMarker(int32_t position) {
@@ -256,7 +241,6 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
 }
 
 void TBibleContentFrame::RemoveVerseMarker() {
-    FVerseMarkerPosition = -1;
     Browser()->RemoveElements(kMarkerSelector, false);
 }
 

@@ -57,7 +57,6 @@ class TBibleContentFrame : public TScriptureContentFrame {
     void SetupView() override;
     using TScriptureContentFrame::UpdateNavigationButtons;
     void UpdateNavigationButtons(int32_t position) override;
-    void DocumentLoaded() override;
     bool HandleKey(const TKeyShift& key) override;
     void BookSwitching(bool after) override;
     bool GoToBibleLocation(TVerseRef ref) override;
@@ -69,7 +68,6 @@ class TBibleContentFrame : public TScriptureContentFrame {
     bool FollowsOnLinking(TVerseRef shared) const override;
 
   private:
-    int32_t FVerseMarkerPosition = -1;  // where this page's hand is, -1 for none
     // The verse of the unit anchor becomes current when it is another one.
     void MakeVerseCurrent(const std::string& anchor);
     void SetButton(const char* name, bool down);
