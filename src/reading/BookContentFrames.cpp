@@ -32,8 +32,10 @@
 #include "foundation/Text/LetterReplacement.h"
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
+#include "reading/BookSelectors.h"
 #include "reading/Core/BookMarks.h"
 #include "reading/Core/PageInput.h"
+#include "reading/PageForms.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -94,6 +96,9 @@ class TUIToolbarBinding : public IFrameToolbar {
     }
     void HideItem(const std::string& name) override {
         if (FToolbar) FToolbar->HideItem(name);
+    }
+    QWidget* ItemWidget(const std::string& name) override {
+        return FToolbar ? FToolbar->FindItem(name) : nullptr;
     }
 
   private:
@@ -174,6 +179,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FMarkers->ToListPosition = [this](int32_t p) { return FCore.ToSetWide(p); };
     FMarkers->FromListPosition = [this](int32_t p) { return FCore.ToVolume(p); };
     FMarkers->OnUpdateToggleButtons = [this] { UpdateToggleButtons(); };
+    FPageForms = std::make_unique<TPageForms>(*FBrowser);
 
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return PageLink(r); });
     FBrowser->SetKeyHandler([this](const QKeyEvent& e) { return PageKey(e); });
@@ -196,6 +202,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
 
 TBookContentFrame::~TBookContentFrame() {
     FMarkers.reset();
+    FPageForms.reset();
     FBrowser->hide();
     if (FCore.HasReader()) FCore.Reader().Close();
 }
@@ -253,6 +260,7 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
 }
 
 void TBookContentFrame::SwitchBook(const TLibraryBookPtr& book) {
+    if (FCore.Section != -1) FPageForms->Save(BookID);
     const bool notes = FNotesVisible;
     const bool bible = FCore.IsBible();
     if (!bible) SetNotesVisible(false);
@@ -364,7 +372,9 @@ void TBookContentFrame::BindToolbar(IFrameToolbar* toolbar) {
 }
 
 void TBookContentFrame::ButtonClick(const std::string& name) {
-    if (name == "TOCBtn") {
+    if (name == "SelectBookBtn") {
+        SelectBookFor(*this, FToolbar ? FToolbar->ItemWidget(name) : nullptr);
+    } else if (name == "TOCBtn") {
         SetTOCVisible(!FTOCVisible);
     } else if (name == "NotesBtn") {
         SetNotesVisible(!FNotesVisible);
@@ -611,6 +621,7 @@ void TBookContentFrame::DisconnectDocumentEvents() {
 void TBookContentFrame::RenderSection(int32_t section) {
     DisconnectDocumentEvents();
     if (section < 0 || !FCore.HasReader()) return;
+    if (FCore.Section != -1) FPageForms->Save(BookID);
     const TRenderedPage page = RenderSectionPage(FCore, section, Highlights, UserPrompter());
     if (page.VolumeChanged) SetBookID(FCore.BookID);
     if (HasSwitch("savecache")) WritePageFile(page);
@@ -687,7 +698,9 @@ void TBookContentFrame::ReplaceTransliterations() {
         });
 }
 
-void TBookContentFrame::DocumentLoaded() {}
+void TBookContentFrame::DocumentLoaded() {
+    FPageForms->Restore(BookID);
+}
 
 void TBookContentFrame::Reload(bool) {
     if (FCore.Section == -1) return;
@@ -848,6 +861,8 @@ void TBookContentFrame::Closing() {
 }
 
 bool TBookContentFrame::CanClose() {
+    // A file that cannot be written is reported; the frame may close all the same.
+    if (FCore.Section != -1) FPageForms->Save(BookID);
     if (!TContentFrame::CanClose()) return false;
     FBrowser->stop();
     return true;
@@ -855,7 +870,9 @@ bool TBookContentFrame::CanClose() {
 
 void TBookContentFrame::CloseDropDowns() {}
 
-void TBookContentFrame::SaveState() {}
+void TBookContentFrame::SaveState() {
+    if (FCore.Section != -1) FPageForms->Save(BookID);
+}
 
 std::string TBookContentFrame::GetContentURL() {
     if (!FCore.HasReader()) return {};

@@ -35,6 +35,7 @@ namespace orinthe {
 
 class IAddBookmarkDialog;
 class TBookmarkMarkerPage;
+class TPageForms;
 class TBrowserView;
 class TUIToolbar;
 
@@ -51,6 +52,8 @@ class IFrameToolbar {
     virtual void SetItemEnabled(const std::string& name, bool enabled) = 0;
     virtual void SetButtonDown(const std::string& name, bool down) = 0;
     virtual void HideItem(const std::string& name) = 0;
+    // The item's widget, for menus dropped down under it; null when there is none.
+    virtual QWidget* ItemWidget(const std::string&) { return nullptr; }
     // The frame's handler of button clicks, by the button's name.
     std::function<void(const std::string& name)> OnButtonClick;
 };
@@ -218,6 +221,7 @@ class TBookContentFrame : public TContentFrame {
     IFrameToolbar* FToolbar = nullptr;
     std::unique_ptr<IFrameToolbar> FOwnedToolbar;
     std::unique_ptr<TBookmarkMarkerPage> FMarkers;
+    std::unique_ptr<TPageForms> FPageForms;
 
     std::string FPageFileName;
     std::string FPageHtml;

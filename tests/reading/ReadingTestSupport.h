@@ -13,6 +13,7 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/LibraryFixtures.h"
+#include "reading/BookContentFrames.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -50,6 +51,15 @@ inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
     });
     WaitFor([&] { return done; });
     return result;
+}
+
+// Waits until the frame's page is fixed up (fixUps counts OnPageFixedUp), no move is under way
+// and the page has answered the calls made so far; whether it came to that.
+inline bool WaitFrameIdle(TBookContentFrame& frame, const int& fixUps) {
+    if (!WaitFor([&] { return fixUps > 0 && !frame.Busy() && frame.Browser()->IsReady(); }))
+        return false;
+    Evaluate(*frame.Browser(), "0");
+    return true;
 }
 
 // Publisher 9, book 1, literature with the style sheet "book.css" (written by the test beside
