@@ -52,6 +52,11 @@ void TBookSelector::ItemClick(QAction* item) {
 TBookSelector* SelectBook(TBookID shown, QWidget* control,
                           std::function<void(const TLibraryBookPtr&)> chosen) {
     auto* selector = new TBookSelector(shown);
+    if (selector->Menu()->isEmpty()) {
+        // A book the library does not know has nothing to switch to.
+        delete selector;
+        return nullptr;
+    }
     selector->OnSelected = std::move(chosen);
     // A choice is handed on while the menu closes; the selector goes after that.
     QObject::connect(selector->Menu(), &QMenu::aboutToHide, selector, &QObject::deleteLater);

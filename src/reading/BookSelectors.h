@@ -51,7 +51,7 @@ class TBookSelector : public QObject {
 
 // Shows a selector for the shown book under the control; chosen gets the book the user picks
 // (never called when the menu closes without a choice). The selector deletes itself once its
-// menu has closed.
+// menu has closed. Null, and no menu, when there is no entry to show.
 TBookSelector* SelectBook(TBookID shown, QWidget* control,
                           std::function<void(const TLibraryBookPtr&)> chosen);
 

@@ -122,6 +122,9 @@ TEST_F(BookSelectorTest, TheCheckedEntryOrNoChoiceKeepsTheBook) {
     menu->close();
     EXPECT_TRUE(WaitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(Frame.BookID, (TBookID{10, 1}));
+    // A book the library does not know drops no menu down.
+    EXPECT_EQ(SelectBook({99, 9}, &Toolbar.Button, [](const TLibraryBookPtr&) {}), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 }  // namespace
