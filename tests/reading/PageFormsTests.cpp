@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
 #include "reading/BookContentFrames.h"
@@ -18,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Publisher 9, book 2: one section whose page holds a work sheet "quiz" and a form that is
+// Publisher 9, book 2 (or another number): one section whose page holds a work sheet "quiz" and a form that is
 // never kept.
-TBookDesc WorkSheetBook() {
+TBookDesc WorkSheetBook(int32_t number = 2) {
     TBookDesc book;
     book.Pub = 9;
-    book.Book = 2;
+    book.Book = number;
     book.BookType = TBookType::btLiterature;
     book.UTF8 = true;
     THeadBlockDesc head;
@@ -103,6 +104,29 @@ TEST_F(PageFormsTest, WhatWasTypedIsSavedOnARenderAndBackAfterTheLoad) {
         << PageValues();
     // The restored values are what the page reports now.
     EXPECT_EQ(Frame.Browser()->Forms()[0].Fields[0].Value, "Ann");
+}
+
+TEST_F(PageFormsTest, ATabMoveOrASwitchToAnotherBookSavesTheFields) {
+    FillIn();
+    Frame.SaveState();
+    EXPECT_TRUE(fs::exists(Library.Docs + "9-2-quiz.frm"));
+    fs::remove(Library.Docs + "9-2-quiz.frm");
+
+    if (!FileManager()) CreateFileManager();
+    CreateLibraryManager(std::make_shared<TFixedPathSupplier>(Library.Folders()));
+    auto other = std::make_shared<TLibraryBook>();
+    other->PubNum = 9;
+    other->BookNum = 3;
+    other->BookType = TBookType::btLiterature;
+    other->Title = "Other sheet";
+    other->FileName = WriteBook(WorkSheetBook(3), Fixture.Dir.Folder() + "other.dat");
+    FixUps = 0;
+    Frame.SwitchBook(other);
+    WaitIdle();
+    FreeLibraryManager();
+    EXPECT_TRUE(fs::exists(Library.Docs + "9-2-quiz.frm"));
+    // The other book's work sheet has its own file, none yet.
+    EXPECT_EQ(PageValues(), "/false//false/false/");
 }
 
 TEST_F(PageFormsTest, AFormFileThatCannotBeWrittenIsReportedAndTheFrameCloses) {
