@@ -8,12 +8,10 @@
 namespace orinthe {
 
 TPageForms::TPageForms(TBrowserView& view) : FView(view) {
-    FFormsChanged = QObject::connect(&view, &TBrowserView::FormsChanged, [this] {
-        FRestoring = false;
-    });
-    FLoadStarted = QObject::connect(&view, &QWebEngineView::loadStarted, [this] {
-        FRestoring = false;
-    });
+    FFormsChanged =
+        QObject::connect(&view, &TBrowserView::FormsChanged, [this] { FRestoring = false; });
+    FLoadStarted =
+        QObject::connect(&view, &QWebEngineView::loadStarted, [this] { FRestoring = false; });
 }
 
 TPageForms::~TPageForms() {

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Publisher 9, book 2 (or another number): one section whose page holds a work sheet "quiz" and a form that is
-// never kept.
+// Publisher 9, book 2 (or another number): one section whose page holds a work sheet "quiz" and a
+// form that is never kept.
 TBookDesc WorkSheetBook(int32_t number = 2) {
     TBookDesc book;
     book.Pub = 9;
@@ -29,12 +29,16 @@ TBookDesc WorkSheetBook(int32_t number = 2) {
     book.UTF8 = true;
     THeadBlockDesc head;
     TTextBlockDesc s1;
-    s1.Units.push_back({"<p>Questions</p><form name=\"quiz\"><input type=\"text\" name=\"who\">"
-                        "<input type=\"checkbox\" name=\"agree\"><textarea name=\"answer\">"
-                        "</textarea><select name=\"pick\" multiple><option>a</option>"
-                        "<option>ab</option></select></form>"
-                        "<form name=\"fsNoSaveData\"><input type=\"text\" name=\"x\"></form>",
-                        {}, {}, {}, false});
+    s1.Units.push_back(
+        {"<p>Questions</p><form name=\"quiz\"><input type=\"text\" name=\"who\">"
+         "<input type=\"checkbox\" name=\"agree\"><textarea name=\"answer\">"
+         "</textarea><select name=\"pick\" multiple><option>a</option>"
+         "<option>ab</option></select></form>"
+         "<form name=\"fsNoSaveData\"><input type=\"text\" name=\"x\"></form>",
+         {},
+         {},
+         {},
+         false});
     head.Blocks = {s1};
     book.HeadBlocks = {head};
     return book;

@@ -27,8 +27,8 @@ class BookSelectorCandidates : public ::testing::Test {
         Add("study", 30, 2, "Study Notes", "btCommentary", "bstStudyNotes", "Commentaries");
         Add("beta", 30, 3, "Beta & Co", "btCommentary", "", "Commentaries");
         F.AddSet("two.set", {{20, 1}, {20, 2}}, "TwoV", "Two Volume Bible");
-        Library = std::make_unique<TLibraryManager>(
-            std::make_shared<TFixedPathSupplier>(F.Folders()));
+        Library =
+            std::make_unique<TLibraryManager>(std::make_shared<TFixedPathSupplier>(F.Folders()));
         TLibraryBuilderOptions options;
         options.UKLocale = false;
         options.CacheFileName = F.Dir.Folder() + "librarycache.dat";

@@ -55,7 +55,8 @@ TFormState Applied(TFormState form, const std::vector<TFormFieldUpdate>& updates
     for (const TFormFieldUpdate& u : updates) {
         TFormField& f = form.Fields.at(static_cast<size_t>(u.Field));
         if (f.Tag == "SELECT") {
-            for (size_t k = 0; k < f.Options.size(); ++k) f.Options[k].Selected = u.SelectedOptions.at(k);
+            for (size_t k = 0; k < f.Options.size(); ++k)
+                f.Options[k].Selected = u.SelectedOptions.at(k);
         } else if (f.Type == "RADIO" || f.Type == "CHECKBOX") {
             f.Checked = u.Checked;
         } else {
@@ -194,13 +195,15 @@ TEST_F(FormStore, ClearingEveryFieldDeletesTheFile) {
 }
 
 TEST_F(FormStore, FormsWithoutNameOrNamedNotToSaveLeaveNoFile) {
-    SaveFormFields(Folder, {5, 12},
-                   {FilledWorkSheet(""), FilledWorkSheet("fsNoSaveData"), FilledWorkSheet("fsnosavedata")});
+    SaveFormFields(
+        Folder, {5, 12},
+        {FilledWorkSheet(""), FilledWorkSheet("fsNoSaveData"), FilledWorkSheet("fsnosavedata")});
     EXPECT_FALSE(fs::exists(Folder));
     fs::create_directories(Folder);
     Dir.Write("docs/5-12-.frm", "who=Eve\n");
     Dir.Write("docs/5-12-fsNoSaveData.frm", "who=Eve\n");
-    EXPECT_TRUE(RestoreFormFields(Folder, {5, 12}, {WorkSheet(""), WorkSheet("fsNoSaveData")}).empty());
+    EXPECT_TRUE(
+        RestoreFormFields(Folder, {5, 12}, {WorkSheet(""), WorkSheet("fsNoSaveData")}).empty());
 }
 
 TEST_F(FormStore, HostileFormNamesStayInTheDocumentsFolder) {

@@ -44,10 +44,11 @@ TEST(VerseMarkup, MarkupToHtml) {
         bool utf8;
         std::string markup, html;
     } cases[] = {
-        {true, "<v>16</v> For <sh>God</sh>", "<span class=\"versenum\">16</span> For <span class=fssh>God</span>"},
+        {true, "<v>16</v> For <sh>God</sh>",
+         "<span class=\"versenum\">16</span> For <span class=fssh>God</span>"},
         {true, "<b>bold</b> <I>it</I>", "bold it"},
         {true, "one\r\n\r\ntwo\nthree", "one<br>two<br>three"},
-        {true, "a\xC2\xA0" "b caf\xC3\xA9", "a b caf\xC3\xA9"},
+        {true, "a\u00A0b caf\xC3\xA9", "a b caf\xC3\xA9"},
         {false, "caf\xE9\xA0!", "caf\xC3\xA9 !"},
         // An escaped Strong's tag stays text; so does a "<" that is no tag.
         {true, "word &lt;G123&gt;", "word &lt;G123&gt;"},
@@ -64,7 +65,7 @@ TEST(VerseMarkup, MarkupToHtml) {
 TEST(VerseMarkup, TextHelpers) {
     EXPECT_EQ(NormalizeBlanks("a\t\r\n\tb\rc\n"), "a b c ");
     EXPECT_EQ(NormalizeBlanks("a  b"), "a  b");
-    EXPECT_EQ(MarkupTextToHTML("a\r\n\n\rb\xC2\xA0" "c\t"), "a<br>b c\t");
+    EXPECT_EQ(MarkupTextToHTML("a\r\n\n\rb\u00A0c\t"), "a<br>b c\t");
 }
 
 TEST(VerseMarkup, CharacterReferences) {
@@ -72,7 +73,7 @@ TEST(VerseMarkup, CharacterReferences) {
         std::string text, encoded;
     } cases[] = {
         {"caf\xC3\xA9", "caf&#233;"},
-        {"a\xC2\xA0" "b", "a&nbsp;b"},
+        {"a\u00A0b", "a&nbsp;b"},
         {"plain <b>\"$\" & text</b>", "plain <b>\"$\" & text</b>"},
         {"\xE2\x82\xAC", "&#8364;"},
         {"\xF0\x9F\x98\x80!", "&#128512;!"},
@@ -84,7 +85,7 @@ TEST(VerseMarkup, CharacterReferences) {
         {"\xC0\xBC", "&#65533;"},
         {"\xE0\x80\xBC", "&#65533;"},
         // A stray continuation byte, a surrogate, a value above U+10FFFF.
-        {"\x80" "a", "&#65533;a"},
+        {"a\x80", "a&#65533;"},
         {"\xED\xA0\x80", "&#65533;"},
         {"\xF4\x90\x80\x80", "&#65533;"},
         {"\xFF", "&#65533;"},

@@ -4,8 +4,7 @@
 
 namespace orinthe {
 
-std::vector<TBookSelectorEntry> BookSelectorEntries(const TLibraryManager& library,
-                                                    TBookID shown) {
+std::vector<TBookSelectorEntry> BookSelectorEntries(const TLibraryManager& library, TBookID shown) {
     std::vector<TBookSelectorEntry> entries;
     const TLibraryBookPtr book = library.Books().FindByID(shown);
     if (!book) return entries;

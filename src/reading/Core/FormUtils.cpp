@@ -82,9 +82,8 @@ TFormValues TFormValues::FromFileText(std::string_view bytes) {
         std::string name(line.substr(0, eq));
         std::string_view stored = eq == std::string_view::npos ? "" : line.substr(eq + 1);
         // Values written before the escaping read as they stand.
-        std::string value = stored.starts_with(kEscapedValuePrefix)
-                                ? TIniFile::DecodeValue(stored)
-                                : std::string(stored);
+        std::string value = stored.starts_with(kEscapedValuePrefix) ? TIniFile::DecodeValue(stored)
+                                                                    : std::string(stored);
         values.FLines.emplace_back(std::move(name), std::move(value));
     }
     return values;
@@ -172,7 +171,8 @@ std::vector<TFormFieldUpdate> FormUpdatesFrom(const TFormState& form, int32_t fo
             u.Value = saved;
         } else if (f.Tag == "SELECT") {
             for (const TFormOption& o : f.Options)
-                u.SelectedOptions.push_back(values.Has(f.Name) && IsSelectedIn(saved, OptionKey(o)));
+                u.SelectedOptions.push_back(values.Has(f.Name) &&
+                                            IsSelectedIn(saved, OptionKey(o)));
         } else {
             continue;
         }
@@ -183,8 +183,7 @@ std::vector<TFormFieldUpdate> FormUpdatesFrom(const TFormState& form, int32_t fo
 
 // ---- the files
 
-void SaveFormFields(const std::string& folder, TBookID book,
-                    const std::vector<TFormState>& forms) {
+void SaveFormFields(const std::string& folder, TBookID book, const std::vector<TFormState>& forms) {
     std::string failed;
     for (const TFormState& form : forms) {
         if (!IsSavedForm(form.Name)) continue;
@@ -207,8 +206,8 @@ void SaveFormFields(const std::string& folder, TBookID book,
         }
     }
     if (!failed.empty())
-        throw EFormFileError("What was typed into the page's forms could not be saved (" +
-                             failed + ").");
+        throw EFormFileError("What was typed into the page's forms could not be saved (" + failed +
+                             ").");
 }
 
 std::vector<TFormFieldUpdate> RestoreFormFields(const std::string& folder, TBookID book,
@@ -223,8 +222,8 @@ std::vector<TFormFieldUpdate> RestoreFormFields(const std::string& folder, TBook
         try {
             bytes = platform::ReadWholeFile(file);
         } catch (const std::exception& e) {
-            AddAppLog("The form file " + file + " could not be read and is left as it is: " +
-                      e.what());
+            AddAppLog("The form file " + file +
+                      " could not be read and is left as it is: " + e.what());
             continue;
         }
         std::vector<TFormFieldUpdate> some =

@@ -14,8 +14,8 @@ namespace {
 
 // Elements that never have an end tag; they never count as open.
 constexpr std::array<std::string_view, 18> kVoidElements = {
-    "area",  "base",   "basefont", "bgsound", "col",   "embed", "frame", "hr",    "image",
-    "img",   "input",  "keygen",   "link",    "meta",  "param", "source", "track", "wbr"};
+    "area", "base",  "basefont", "bgsound", "col",  "embed", "frame",  "hr",    "image",
+    "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
 
 bool IsVoidElement(std::string_view name) {
     for (std::string_view v : kVoidElements)
