@@ -161,6 +161,7 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
 }
 
 TBrowserView::~TBrowserView() {
+    *FAlive = false;
     if (!FStoredPage.isEmpty()) TPageStore::Drop(FStoredPage);
     // The page goes before the channel and the bridge it talks to.
     setPage(nullptr);
@@ -627,8 +628,9 @@ void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool 
         const quint32 world = FTrust == TPageTrust::ptProgram ? QWebEngineScript::MainWorld
                                                               : QWebEngineScript::ApplicationWorld;
         if (done)
-            FPage->runJavaScript(source, world,
-                                 [done](const QVariant& v) { done(QJsonValue::fromVariant(v)); });
+            FPage->runJavaScript(source, world, [done, alive = FAlive](const QVariant& v) {
+                if (*alive) done(QJsonValue::fromVariant(v));
+            });
         else
             FPage->runJavaScript(source, world);
     });

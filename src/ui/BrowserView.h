@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <set>
@@ -293,6 +294,9 @@ class TBrowserView : public QWebEngineView {
     std::deque<std::function<void(bool)>> FContinuations;
     std::vector<std::pair<std::string, QString>> FBridgeModules;
     std::function<void(bool)> FPrintDone;
+    // False once the view is being destroyed: the page answers its pending scripts then, and
+    // their callers may be gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 
     std::string FAnchorName = "fssm";
     std::set<std::string> FLinkSchemes = {"http", "https", "file", "mailto", "bkmk"};

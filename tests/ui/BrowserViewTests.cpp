@@ -173,6 +173,23 @@ TEST_F(BrowserViewTest, LongPageRendersPixels) {
     if (const QByteArray path = qgetenv("ORINTHE_UI_SHOT"); !path.isEmpty()) shot.save(path);
 }
 
+TEST_F(BrowserViewTest, ScriptsPendingWhenTheViewGoesAnswerNobody) {
+    Load(UnitPage());
+    // The owner of the callback goes with the view, as a frame's members do.
+    auto owner = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = owner;
+    int calls = 0;
+    view->RunScript("new Promise(function(){}); 1", [&calls, owner](const QJsonValue&) {
+        ++*owner;
+        ++calls;
+    });
+    owner.reset();
+    view.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(BrowserViewTest, ScrollReportsTheTopAnchor) {
     Load(UnitPage());
     EXPECT_EQ(view->ScrollState().TopAnchor, "fs1");
