@@ -16,6 +16,7 @@
 #include "foundation/Settings/PropertyStreamIntf.h"
 #include "platform/Files.h"
 #include "platform/Environment.h"
+#include "shell/Core/CurrentUsers.h"
 #include "support/FakeShell.h"
 #include "support/TempDir.h"
 
@@ -213,7 +214,9 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
         TStage1End end;
     } cases[] = {
         {"program updated",
-         [](TStartupServices& s) { s.AutoCheckForUpdates = [](bool) { return urProgramUpdated; }; },
+         [](TStartupServices& s) {
+             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) { done(urProgramUpdated, ""); };
+         },
          [] { Settings().InetConfig = true; }, TStage1End::seUpdated},
         {"library disc missing",
          [](TStartupServices& s) { s.DetectLibraryAccess = [] { SetLibraryAccess(laDisc); }; },
@@ -253,6 +256,60 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     }
     ASSERT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_EQ(Prompter.Prompts[0].Text, ProgramString(TProgramString::psInsertDisc));
+}
+
+// The check runs off the GUI thread: stage 1 waits at its step and goes on at the next one once
+// the result comes back from the event loop.
+TEST_F(StartupFixture, StageOneWaitsForTheUpdateCheckAndGoesOnAtTheNextStep) {
+    struct {
+        const char* name;
+        uint8_t bits;
+        std::string error;
+        TStage1End end;
+        uint8_t result;
+    } cases[] = {
+        {"news", urNewsDownloaded, "", TStage1End::seShown, urNewsDownloaded},
+        {"installer started", urProgramUpdated, "", TStage1End::seUpdated, urProgramUpdated},
+        {"the check raised", urNewsDownloaded, "no route", TStage1End::seShown, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        TUpdateCheckDone pending;
+        bool restartedSeen = true;
+        services.AutoCheckForUpdates = [&](bool restarted, TUpdateCheckDone done) {
+            restartedSeen = restarted;
+            pending = std::move(done);
+        };
+        Prompter.Prompts.clear();
+        TStartupStages stages(host, shell, services);
+        ASSERT_TRUE(stages.RunStage0());
+        Settings().InetConfig = true;
+        shell.Queue.clear();
+        stages.RunStage1();
+        ASSERT_TRUE(pending);
+        EXPECT_FALSE(restartedSeen);
+        EXPECT_TRUE(stages.Sequencer().Paused());
+        EXPECT_EQ(CurrentUser(), nullptr) << "the steps after the check wait";
+        EXPECT_FALSE(host.Shown);
+        pending(c.bits, c.error);
+        pending(urProgramUpdated, "");  // a second answer is ignored
+        EXPECT_FALSE(stages.Sequencer().Paused());
+        EXPECT_EQ(stages.Stage1End(), c.end);
+        EXPECT_EQ(stages.UpdateResult(), c.result);
+        EXPECT_EQ(host.Shown, c.end == TStage1End::seShown);
+        EXPECT_EQ(host.Terminated, c.end != TStage1End::seShown);
+        EXPECT_EQ(Prompter.Prompts.size(), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty()) {
+            EXPECT_NE(Prompter.Prompts[0].Text.find("no route"), std::string::npos);
+        }
+        const auto lines = LogLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Restarting due to updates."),
+                  c.end == TStage1End::seUpdated ? 1 : 0);
+        stages.FreeManagers();
+    }
 }
 
 TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivity) {

@@ -142,6 +142,28 @@ TEST_F(UpdatesTest, AnAcceptedUpdateIsFetchedVerifiedAndInstalledByTheInstaller)
     EXPECT_EQ(StubOutput(), "-brand=\n");
 }
 
+TEST_F(UpdatesTest, TheShippedVersionsAreReadAndTheUsersCopyIsWrittenForTheInstaller) {
+    ServeMaster("Orinthe2=171\nUpdrell2=5\nUpdateInstaller2=5\n");
+    ServeRelease("171");
+    fs::remove(Dir.Path() / "versions.ini");
+    Dir.Write("program/versions.ini", "Orinthe2=170\nUpdrell2=5\nUpdateInstaller2=6\n");
+    TUpdater updater = MakeUpdater();
+    ASSERT_EQ(updater.Run(false, true), usUpdated);
+    EXPECT_EQ(updater.Versions()[0], "170");
+    EXPECT_EQ(WaitForInstaller(updater.InstallerProcess), 0);
+    EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=171\nUpdrell2=5\nUpdateInstaller2=6\n");
+    // The shipped copy is the program's and stays as it is.
+    EXPECT_EQ(Dir.Read("program/versions.ini"), "Orinthe2=170\nUpdrell2=5\nUpdateInstaller2=6\n");
+}
+
+TEST_F(UpdatesTest, TheBuildShipsItsNumbersBesideTheProgram) {
+    fs::remove(Dir.Path() / "versions.ini");
+    fs::copy_file(ORINTHE_SHIPPED_VERSIONS, Program() + kVersionsFileName);
+    TUpdater updater = MakeUpdater();
+    updater.ReadLocalVersions();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(updater.Versions()[i], ORINTHE_UPDATE_VERSION) << i;
+}
+
 TEST_F(UpdatesTest, DeclinedTestBuildAndForcedRuns) {
     ServeMaster("Orinthe2=171\nUpdrell2=5\nUpdateInstaller2=5\n");
     ServeRelease("171");
