@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "maintenance/Backups/FileRestorers.h"
+#include "maintenance/Windows/BackupWizardForms.h"
 #include "shell/Core/StartupStages.h"
 
 namespace orinthe {
@@ -28,9 +29,15 @@ uint8_t AskOverwrite(const std::string& text) {
 
 void ProvideRestoreStep(TStartupStages& stages) {
     stages.Services().RestoreData = [](const std::vector<std::string>& lines) {
-        // The restore runs before the library is loaded, so notes are named by their files.
+        // The restore runs before the library is loaded, so notes are named by their files. It
+        // runs before the event loop too: the window paints itself after every group.
+        TRestoringDataWindow window;
+        window.show();
+        window.SetProgress(0, static_cast<int64_t>(lines.size()));
         TFileRestorer restorer(AskOverwrite, nullptr);
-        restorer.RestoreFiles(lines);
+        restorer.RestoreFiles(lines, [&window](int64_t step, int64_t steps) {
+            window.SetProgress(step, steps);
+        });
     };
 }
 

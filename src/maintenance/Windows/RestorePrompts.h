@@ -1,5 +1,5 @@
 // The restore's five-button question as a message box (Yes, No, Cancel, Yes to All, No to All),
-// and the start-up's pending restore over it.
+// and the start-up's pending restore over it, in the "Restoring Data" window.
 //
 // Thread-safety: GUI thread only.
 #pragma once
