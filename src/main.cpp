@@ -8,6 +8,7 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Library/DownloadScanners.h"
+#include "maintenance/Windows/BackupWizardForms.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         SetConnectionUI(&connectionUI);
         TUpdateCheckRunner updateChecks(&form);
         ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
+        form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
+        form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
