@@ -18,6 +18,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -25,19 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BackupWizardFormsTest : public ::testing::Test {
+class BackupWizardFormsTest : public test::BackupFoldersTest {
   protected:
     void SetUp() override {
-        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user/";
-        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program/";
-        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        Env.Home = Dir.Folder() + "home";
-        ResetMorvaPaths();
+        BackupFoldersTest::SetUp();
         Dir.Write("user/orinthe.ini", "[Options]\n");
         Dir.Write("user/Data/readingplan.xml", "<plan/>");
         fs::create_directories(Dir.Path() / "target");
     }
-    void TearDown() override { ResetMorvaPaths(); }
 
     // Next, then the page the work leads to.
     static bool NextTo(TBaseWizard& wizard, int page) {
@@ -45,9 +41,6 @@ class BackupWizardFormsTest : public ::testing::Test {
         return QTest::qWaitFor([&] { return wizard.Pages()->currentIndex() == page; });
     }
 
-    test::TTempDir Dir;
-    platform::TFakeEnvironment Env;
-    platform::TScopedEnvironment Scoped{Env};
     TRecordingPrompter Prompter;
     TScopedUserPrompter UsePrompter{Prompter};
 };

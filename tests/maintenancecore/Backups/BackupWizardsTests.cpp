@@ -12,6 +12,7 @@
 #include "maintenance/Backups/Backups.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -48,23 +49,15 @@ class TFakeWizardHost : public IBackupWizardHost {
     bool ConfirmAnswer = true;
 };
 
-class BackupWizardsTest : public ::testing::Test {
+class BackupWizardsTest : public test::BackupFoldersTest {
   protected:
     void SetUp() override {
-        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user/";
-        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program/";
-        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        Env.Home = Dir.Folder() + "home";
-        ResetMorvaPaths();
+        BackupFoldersTest::SetUp();
         Dir.Write("user/orinthe.ini", "[Options]\n");
         Dir.Write("user/Data/readingplan.xml", "<plan/>");
         Dir.Write("user/Desktops/Default/desktop.ini", "[Desktop]\n");
     }
-    void TearDown() override { ResetMorvaPaths(); }
 
-    test::TTempDir Dir;
-    platform::TFakeEnvironment Env;
-    platform::TScopedEnvironment Scoped{Env};
     TFakeWizardHost Host;
 };
 

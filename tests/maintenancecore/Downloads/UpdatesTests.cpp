@@ -69,11 +69,17 @@ class UpdatesTest : public test::UpdateFixture {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // The stub's arguments, once it wrote them (it runs on its own after the installer).
+    // The stub's arguments, once it wrote their line (it runs on its own after the installer;
+    // the file is there before its line is).
     std::string StubOutput() {
-        for (int i = 0; i < 200 && !platform::FileExists(Dir.Folder() + "stub.out"); ++i)
+        const std::string file = Dir.Folder() + "stub.out";
+        auto written = [&] {
+            return platform::FileExists(file) && !Dir.Read("stub.out").empty() &&
+                   Dir.Read("stub.out").back() == '\n';
+        };
+        for (int i = 0; i < 200 && !written(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return platform::FileExists(Dir.Folder() + "stub.out") ? Dir.Read("stub.out") : "";
+        return platform::FileExists(file) ? Dir.Read("stub.out") : "";
     }
 };
 
