@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,7 +18,11 @@
 #include "maintenance/Backups/BackupUtils.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "maintenance/Windows/RestorePrompts.h"
+#include "shell/Core/StartupStages.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "support/FakeShell.h"
+#include "support/ZipFixtures.h"
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "support/TempDir.h"
 
@@ -120,6 +125,42 @@ TEST_F(BackupWizardFormsTest, TheRestoringDataWindowCountsTheGroups) {
     EXPECT_EQ(window.ProgressBar()->value(), 1);
     window.SetProgress(0, 0);
     EXPECT_EQ(window.ProgressBar()->maximum(), 1);
+}
+
+class TQuietHost : public IStartupHost {
+  public:
+    void SetCaption(const std::string&) override {}
+    void LoadWindowPosition() override {}
+    void ShowMainWindow() override {}
+    void PrepareMainWindow() override {}
+    void CloseMainWindow() override {}
+    void Terminate() override {}
+};
+
+TEST_F(BackupWizardFormsTest, ThePendingRestoreRunsFromTheEventLoopInItsWindow) {
+    DeleteGroupZips();
+    test::WriteZipFixture(GetBackupGroupZip(2), {{"My Desktop/12-345.html", "<p>restored</p>"}});
+    TQuietHost host;
+    test::TFakeShell shell;
+    TStartupStages stages(host, shell);
+    ProvideRestoreStep(stages);
+    bool done = false;
+    std::string error = "none yet";
+    stages.Services().RestoreData({GetBackupGroupZip(2)}, [&](const std::string& e) {
+        done = true;
+        error = e;
+    });
+    EXPECT_FALSE(done) << "the restore starts from the event loop";
+    TRestoringDataWindow* window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<TRestoringDataWindow*>(w); found && found->isVisible())
+                window = found;
+        return window != nullptr || done;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Dir.Read("user/Desktops/My Desktop/12-345.html"), "<p>restored</p>");
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
     std::vector<std::string> restored;
     {
         TStartupServices services;
-        services.RestoreData = [&](const std::vector<std::string>& lines) {
+        services.RestoreData = [&](const std::vector<std::string>& lines, TRestoreDone) {
             restored = lines;
             throw std::runtime_error("backup archive damaged");
         };
@@ -354,7 +354,9 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
     TFakeHost next;
     test::TFakeShell shell;
     TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&) { FAIL() << "nothing to restore"; };
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone) {
+        FAIL() << "nothing to restore";
+    };
     TStartupStages stages(next, shell, services);
     shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
     ASSERT_TRUE(stages.RunStage0());
@@ -366,7 +368,7 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
 TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
     Dir.Write("user/restore.dat", "group1\n");
     TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&) {};
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) { done(""); };
     TStartupStages stages(Host, Shell, services);
     Start(stages);
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
@@ -375,11 +377,51 @@ TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
     stages.FreeManagers();
 }
 
+// The restore runs off the GUI thread: stage 0 waits at its step, before any setting is read,
+// and goes on once the result comes back.
+TEST_F(StartupFixture, StageZeroWaitsForTheRestoreBeforeTheSettingsAreRead) {
+    struct {
+        const char* name;
+        std::string error;
+        bool shown;
+    } cases[] = {{"restored", "", true}, {"failed", "disk full", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Write("user/restore.dat", "sys\n");
+        std::filesystem::remove(User + "restore.dat.failed");
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        TRestoreDone pending;
+        services.RestoreData = [&](const std::vector<std::string>&, TRestoreDone done) {
+            pending = std::move(done);
+        };
+        TStartupStages stages(host, shell, services);
+        shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+        shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        ASSERT_TRUE(stages.RunStage0());
+        ASSERT_TRUE(pending);
+        EXPECT_TRUE(stages.Sequencer().Paused());
+        EXPECT_TRUE(shell.Queue.empty()) << "stage 1 waits for the rest of stage 0";
+        EXPECT_EQ(LogLines().back(), "InitAppLog");
+        pending(c.error);
+        EXPECT_EQ(host.Terminated, !c.shown);
+        shell.RunQueued();
+        EXPECT_EQ(host.Shown, c.shown);
+        EXPECT_FALSE(std::filesystem::exists(User + "restore.dat"));
+        EXPECT_EQ(std::filesystem::exists(User + "restore.dat.failed"), !c.shown);
+        stages.FreeManagers();
+    }
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("disk full"), std::string::npos);
+}
+
 TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
     Dir.Write("user/restore.dat", "sys\n");
     TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&) {
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) {
         platform::WriteFileAtomic(ProgramSettingsFileName(), "[Connections]\nUpdateInterval=9\n");
+        done("");
     };
     TStartupStages stages(Host, Shell, services);
     Start(stages);

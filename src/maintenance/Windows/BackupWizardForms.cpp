@@ -91,6 +91,8 @@ TGroupCheckPage::TGroupCheckPage(const QString& label, TGroupChecks& checks,
     auto* row = new QHBoxLayout;
     FList = new QListWidget(this);
     FList->setObjectName("BackupGroups");
+    // Room for every group.
+    FList->setMinimumHeight(FList->fontMetrics().height() * 7 + 8);
     row->addWidget(FList, 1);
     auto* buttons = new QVBoxLayout;
     FAll = new QPushButton("Select All", this);
@@ -196,6 +198,7 @@ TBackupWizard::TBackupWizard(QWidget* parent)
     : TBaseWizard(TBackupWizardParts::Steps, parent) {
     Host.Attach(this);
     setWindowTitle(QString::fromUtf8(kBackupWizardCaption));
+    resize(540, 430);
     auto changed = [this] { UpdateButtons(); };
     FContents = new TGroupCheckPage(QString::fromUtf8(kBackupContentsLabel),
                                     Steps().Groups(), changed, this);
@@ -249,6 +252,7 @@ TRestoreWizard::TRestoreWizard(std::function<void()> restart, QWidget* parent)
     : TRestoreWizardParts(std::move(restart)), TBaseWizard(TRestoreWizardParts::Steps, parent) {
     Host.Attach(this);
     setWindowTitle(QString::fromUtf8(kRestoreWizardCaption));
+    resize(540, 430);
 
     auto* source = new QWidget(this);
     auto* sourceLayout = new QVBoxLayout(source);

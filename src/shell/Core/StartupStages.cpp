@@ -537,9 +537,13 @@ void TStartupStages::RegisterStage2() {
 }
 
 bool TStartupStages::RunStage0() {
-    const auto result = RunGuarded("Startup stage 0", [this] { FSequencer.Run(0, false); });
-    if (result != TGuardResult::grDone && !FTerminating) Terminate();
+    RunStage0Guarded([this] { FSequencer.Run(0, false); });
     return !FTerminating;
+}
+
+void TStartupStages::RunStage0Guarded(const std::function<void()>& run) {
+    const auto result = RunGuarded("Startup stage 0", run);
+    if (result != TGuardResult::grDone && !FTerminating) Terminate();
 }
 
 void TStartupStages::RunStage1() {
@@ -659,22 +663,57 @@ void TStartupStages::RestorePendingData() {
         AddAppLog(std::string(kRestoreFileName) + " is waiting: the data restore is not available");
         return;
     }
-    const std::string failed = GetUserFolder() + kFailedRestoreFileName;
+    std::vector<std::string> lines;
     try {
-        std::vector<std::string> lines;
         for (auto& line : TextLines(LoadFileString(file)))
             if (!line.empty()) lines.push_back(line);
-        FServices.RestoreData(lines);
+    } catch (const std::exception& e) {
+        FinishRestore(e.what());
+    }
+    // As the update check: Done before the start returns goes straight on, later it resumes
+    // the paused stage.
+    struct TState {
+        bool Returned = false;
+        bool Done = false;
+        std::string Error;
+    };
+    auto state = std::make_shared<TState>();
+    TRestoreDone done = [this, state](const std::string& failure) {
+        if (state->Done) return;
+        state->Done = true;
+        state->Error = failure;
+        if (!state->Returned) return;
+        RunStage0Guarded([this, state] {
+            FinishRestore(state->Error);
+            if (!FTerminating) FSequencer.Resume(false);
+        });
+    };
+    try {
+        FServices.RestoreData(lines, done);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // A list that cannot be restored must not end every later start as well.
-        fs::rename(file, failed, error);
-        throw EInternalException(
-            "The backed-up data could not be restored: " + std::string(e.what()) +
-            "\r\n\r\nThe list of the restore was kept as " + failed + ".");
+        done(e.what());
     }
-    fs::remove(file, error);
+    state->Returned = true;
+    if (state->Done)
+        FinishRestore(state->Error);
+    else
+        FSequencer.Pause();
+}
+
+void TStartupStages::FinishRestore(const std::string& failure) {
+    const std::string file = GetUserFolder() + kRestoreFileName;
+    std::error_code error;
+    if (failure.empty()) {
+        fs::remove(file, error);
+        return;
+    }
+    // A list that cannot be restored must not end every later start as well.
+    const std::string failed = GetUserFolder() + kFailedRestoreFileName;
+    fs::rename(file, failed, error);
+    throw EInternalException("The backed-up data could not be restored: " + failure +
+                             "\r\n\r\nThe list of the restore was kept as " + failed + ".");
 }
 
 bool TStartupStages::VerifyLibraryMedia() {

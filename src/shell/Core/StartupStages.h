@@ -263,6 +263,7 @@ struct TStartScreenResult {
 };
 
 using TUpdateCheckDone = std::function<void(uint8_t bits, const std::string& error)>;
+using TRestoreDone = std::function<void(const std::string& error)>;
 
 // The services of other parts of the program that the stages call. An unset one is not
 // available yet: its step writes "(not available)" or does nothing, as noted.
@@ -276,8 +277,11 @@ struct TStartupServices {
     // the exception that ended the check (then the bits are 0). Stage 1 waits for it and goes on
     // at its next step. Done may also be called before it returns.
     std::function<void(bool restarted, TUpdateCheckDone done)> AutoCheckForUpdates;
-    // Extracts the backup groups "restore.dat" lists; raises on failure.
-    std::function<void(const std::vector<std::string>& lines)> RestoreData;
+    // Extracts the backup groups "restore.dat" lists. Like the update check it may finish
+    // later: it calls Done once, with the message of the failure (empty when it worked), on the
+    // GUI thread from the event loop or before it returns; a failure may also be raised. Stage 0
+    // waits for it and goes on at its next step.
+    std::function<void(const std::vector<std::string>& lines, TRestoreDone done)> RestoreData;
     // A brand's start page, or none.
     std::function<std::optional<TStartPage>(const TBrand& brand, int32_t brandIndex)> StartPage;
     // The start screen over the pages, starting at StartIndex.
@@ -347,9 +351,13 @@ class TStartupStages {
     void CheckInternetConfig();
     void CheckForUpdates();
     void UpdateCheckDone(uint8_t bits, const std::string& error);
-    // Runs stage-1 work as stage 1 runs: a failure ends the program.
+    // Runs stage-0 or stage-1 work as the stage runs: a failure ends the program.
+    void RunStage0Guarded(const std::function<void()>& run);
     void RunStage1Guarded(const std::function<void()>& run);
     void RestorePendingData();
+    // Removes the list after a restore that worked; sets it aside and raises after one that
+    // failed.
+    void FinishRestore(const std::string& error);
     bool VerifyLibraryMedia();
     void InitLibrary();
     void ChooseAction();
