@@ -147,6 +147,15 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     later(urDeclined);
     EXPECT_TRUE(Action(form, "CheckUpdateAction")->isEnabled());
     EXPECT_EQ(prompter.Prompts.size(), 1u);
+    // The posted command (the help's question, the start-up activity) runs the same check.
+    int runs = 0;
+    form.SetUpdateChecker([&runs](bool, std::function<void(uint8_t)> done) {
+        ++runs;
+        done(urDeclined);
+    });
+    form.PostCheckForUpdates();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));
     FreeSettings();
 }
 

@@ -327,6 +327,16 @@ TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivit
     stages.FreeManagers();
 }
 
+TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {
+    std::vector<TActivityKind> activities;
+    TStartupServices services;
+    services.RunActivity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
+    TStartupStages stages(Host, Shell, services);
+    stages.RunStartupActivity("UPDATE");
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates), 1);
+    EXPECT_TRUE(activities.empty());
+}
+
 TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
     Dir.Write("user/restore.dat", "group1\ngroup2\n");
     std::vector<std::string> restored;

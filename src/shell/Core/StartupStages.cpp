@@ -832,6 +832,10 @@ void TStartupStages::RunStartupActivity(const std::string& activity) {
         case TActivityKind::akOpenBook:
             OpenBookFromParams(command.Params);
             return;
+        case TActivityKind::akUpdate:
+            // The Check for Updates command, from the event loop (it runs on its own worker).
+            FShell.PostCheckForUpdates();
+            return;
         default:
             if (FServices.RunActivity)
                 FServices.RunActivity(command);
