@@ -8,13 +8,17 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Library/DownloadScanners.h"
+#include "maintenance/Windows/BackupWizardForms.h"
+#include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/RestorePrompts.h"
+#include "maintenance/Windows/UpdateChecks.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
 #include "reading/Core/ContentSyncing.h"
 #include "shell/MainForms.h"
+#include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/UserPrompters.h"
 #include "study/StudyStartup.h"
 #include "ui/BrowserSchemes.h"
@@ -41,6 +45,13 @@ int main(int argc, char** argv) {
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
+        // The update check runs on a worker; its notices come to the GUI thread.
+        TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);
+        SetConnectionUI(&connectionUI);
+        TUpdateCheckRunner updateChecks(&form);
+        ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
+        form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
+        form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
+        SetConnectionUI(nullptr);
     }
     FreeContentSyncManager();
     FreeBookmarks();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -219,7 +220,7 @@ void TMainForm::InstallCommands() {
     });
 }
 
-void TMainForm::SetUpdateChecker(std::function<uint8_t(bool forced)> check) {
+void TMainForm::SetUpdateChecker(TUpdateChecker check) {
     FUpdateChecker = std::move(check);
     FMenus->SetHandler("CheckUpdateAction",
                        FUpdateChecker ? std::function<void()>([this] { CheckForUpdates(); })
@@ -433,10 +434,30 @@ void TMainForm::ToolbarButtonClick(TImageButton* button) {
 // Updates and help ------------------------------------------------------------------------------
 
 void TMainForm::CheckForUpdates() {
+    if (FUpdateCheckRunning) return;
     const bool forced = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
-    const uint8_t result = FUpdateChecker(forced);
+    FUpdateCheckRunning = true;
+    QAction* action = FMenus->Action("CheckUpdateAction");
+    if (action) action->setEnabled(false);
+    QPointer<TMainForm> self(this);
+    try {
+        FUpdateChecker(forced, [self](uint8_t bits) {
+            if (!self) return;
+            RunGuarded("CheckUpdateAction", [&] { self->UpdateCheckDone(bits); });
+        });
+    } catch (...) {
+        FUpdateCheckRunning = false;
+        if (action) action->setEnabled(true);
+        throw;
+    }
+}
+
+void TMainForm::UpdateCheckDone(uint8_t bits) {
+    if (!FUpdateCheckRunning) return;
+    FUpdateCheckRunning = false;
+    if (QAction* action = FMenus->Action("CheckUpdateAction")) action->setEnabled(true);
     const TUpdateOutcome outcome = InterpretUpdateResult(
-        result, OnBrandNewsChanged && OnBrandNewsChanged(), Settings().ShowOffers);
+        bits, OnBrandNewsChanged && OnBrandNewsChanged(), Settings().ShowOffers);
     if (outcome.CloseProgram) {
         close();
         return;

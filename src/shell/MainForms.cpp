@@ -568,8 +568,12 @@ bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
 }
 
 void TMainForm::PostCheckForUpdates() {
-    Post(TShellMessage::smCheckForUpdates,
-         [this] { NotAvailable(TShellMessage::smCheckForUpdates); });
+    Post(TShellMessage::smCheckForUpdates, [this] {
+        if (FUpdateChecker)
+            FMenus->Run("CheckUpdateAction");
+        else
+            NotAvailable(TShellMessage::smCheckForUpdates);
+    });
 }
 
 // Application events and other instances --------------------------------------------------------

@@ -138,9 +138,12 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::function<void()> OnSaveWindowLayout;
     std::function<void(bool linked)> OnLinkNewWindows;
     std::function<void(TBookID bible, bool paragraphMode)> OnApplyDefaultBible;
-    // The update check with its result bits (Ctrl forces a program check); until it is given,
-    // "Check for Updates" is disabled.
-    void SetUpdateChecker(std::function<uint8_t(bool forced)> check);
+    // The update check (Ctrl forces a program check). It runs off the GUI thread: it returns at
+    // once and calls Done with the result bits on the GUI thread from the event loop (or before
+    // it returns); meanwhile "Check for Updates" is disabled. Until it is given, the command is
+    // disabled.
+    using TUpdateChecker = std::function<void(bool forced, std::function<void(uint8_t bits)> done)>;
+    void SetUpdateChecker(TUpdateChecker check);
     // Opens a document in a new window (an empty name: a new document); until it is given, "New
     // Document" and "Open Document..." are disabled.
     void SetDocumentOpener(std::function<void(const std::string& fileName)> open);
@@ -163,6 +166,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     bool CloseWindowsForSwitch();
     void CreateDesktop();
     void CheckForUpdates();
+    void UpdateCheckDone(uint8_t bits);
     QPoint DropDownPoint(const std::string& buttonName, QSize menuSize) const;
     void BuildStatusBar();
     // Posts a call that runs under the command guard; a message not handled yet is logged.
@@ -195,7 +199,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;
     TMainMenus* FMenus = nullptr;
-    std::function<uint8_t(bool forced)> FUpdateChecker;
+    TUpdateChecker FUpdateChecker;
+    bool FUpdateCheckRunning = false;
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;
     std::vector<QAction*> FMenuActions;

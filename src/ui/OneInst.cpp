@@ -54,6 +54,10 @@ QString TInstanceBus::OwnSocketName() const {
     return JoinPath(FRuntimeFolder, FPeerName);
 }
 
+QString TInstanceBus::LockFileName() const {
+    return FRuntimeFolder.isEmpty() ? QString() : JoinPath(FRuntimeFolder, FInstanceName + ".lock");
+}
+
 bool TInstanceBus::TryLock() {
     if (FRuntimeFolder.isEmpty()) {
         // No private folder: nothing can be shared, so this process runs alone.
@@ -61,7 +65,7 @@ bool TInstanceBus::TryLock() {
         FLocked = true;
         return true;
     }
-    FLock = std::make_unique<QLockFile>(JoinPath(FRuntimeFolder, FInstanceName + ".lock"));
+    FLock = std::make_unique<QLockFile>(LockFileName());
     FLock->setStaleLockTime(0);
     FLocked = FLock->tryLock(0);
     return FLocked;

@@ -52,6 +52,8 @@ class TInstanceBus : public QObject {
     int Broadcast(const QString& message, const QString& argument = {});
 
     const QString& RuntimeFolder() const { return FRuntimeFolder; }
+    // The lock file the running instance holds (empty without a runtime folder).
+    QString LockFileName() const;
     QString OwnSocketName() const;
 
   signals:

@@ -131,13 +131,31 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     test::TUserFolderFixture user;
     InitSettings();
     uint8_t answer = urNotChecked;
-    form.SetUpdateChecker([&answer](bool) { return answer; });
+    form.SetUpdateChecker([&answer](bool, std::function<void(uint8_t)> done) { done(answer); });
     Action(form, "CheckUpdateAction")->trigger();
     EXPECT_TRUE(prompter.Prompts.empty());
     answer = 0;
     Action(form, "CheckUpdateAction")->trigger();
     ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_EQ(prompter.Prompts[0].Text, kMostCurrentVersion);
+    // A check that answers later keeps the command disabled until then.
+    std::function<void(uint8_t)> later;
+    form.SetUpdateChecker([&later](bool, std::function<void(uint8_t)> done) { later = done; });
+    Action(form, "CheckUpdateAction")->trigger();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(Action(form, "CheckUpdateAction")->isEnabled());
+    later(urDeclined);
+    EXPECT_TRUE(Action(form, "CheckUpdateAction")->isEnabled());
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
+    // The posted command (the help's question, the start-up activity) runs the same check.
+    int runs = 0;
+    form.SetUpdateChecker([&runs](bool, std::function<void(uint8_t)> done) {
+        ++runs;
+        done(urDeclined);
+    });
+    form.PostCheckForUpdates();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));
     FreeSettings();
 }
 

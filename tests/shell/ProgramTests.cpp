@@ -26,8 +26,9 @@ class ProgramFixture : public ::testing::Test {
                                       "shared/\nLibraryFolder=" + Dir.Folder() +
                                       "lib/\nMyDocumentsFolder=" + Dir.Folder() +
                                       "docs/\nMyDownloadsFolder=" + Dir.Folder() + "dl/\n");
-        // A configured connection: the first start would otherwise wait in the program settings.
-        Dir.Write("user/orinthe.ini", "[Connections]\nInetConfig=1\n");
+        // A configured connection without the automatic update check: the first start would
+        // otherwise wait in the program settings, or in the notices of an unreachable server.
+        Dir.Write("user/orinthe.ini", "[Connections]\nInetConfig=1\nCheckUpdates=0\n");
         Env = QProcessEnvironment::systemEnvironment();
         Env.insert("QT_QPA_PLATFORM", "offscreen");
         Env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -13,7 +13,7 @@ desktop="$work/user/Desktops/My Desktop"
 mkdir -p "$desktop" "$work/run" "$work/config"
 chmod 700 "$work/run"
 # The connection settings are chosen already, so the first start asks nothing.
-printf '[Connections]\nInetConfig=1\n' > "$work/user/orinthe.ini"
+printf '[Connections]\nInetConfig=1\nCheckUpdates=0\n' > "$work/user/orinthe.ini"
 base="BOOK:http://library.orinthe.invalid/book.asp?"
 cat > "$desktop/WindowState.ini" <<INI
 [WindowState]

@@ -13,7 +13,7 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/user" "$work/run" "$work/config"
 chmod 700 "$work/run"
 # The connection question of the first start is answered already.
-printf '[Connections]\nInetConfig=1\n' > "$work/user/orinthe.ini"
+printf '[Connections]\nInetConfig=1\nCheckUpdates=0\n' > "$work/user/orinthe.ini"
 export ORINTHE_USER_HOME="$work/user/" ORINTHE_REGISTRY="$registry" XDG_RUNTIME_DIR="$work/run" \
   XDG_CONFIG_HOME="$work/config" QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=xcb
 

@@ -16,6 +16,7 @@
 #include "foundation/Settings/PropertyStreamIntf.h"
 #include "platform/Files.h"
 #include "platform/Environment.h"
+#include "shell/Core/CurrentUsers.h"
 #include "support/FakeShell.h"
 #include "support/TempDir.h"
 
@@ -213,7 +214,9 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
         TStage1End end;
     } cases[] = {
         {"program updated",
-         [](TStartupServices& s) { s.AutoCheckForUpdates = [](bool) { return urProgramUpdated; }; },
+         [](TStartupServices& s) {
+             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) { done(urProgramUpdated, ""); };
+         },
          [] { Settings().InetConfig = true; }, TStage1End::seUpdated},
         {"library disc missing",
          [](TStartupServices& s) { s.DetectLibraryAccess = [] { SetLibraryAccess(laDisc); }; },
@@ -255,6 +258,60 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     EXPECT_EQ(Prompter.Prompts[0].Text, ProgramString(TProgramString::psInsertDisc));
 }
 
+// The check runs off the GUI thread: stage 1 waits at its step and goes on at the next one once
+// the result comes back from the event loop.
+TEST_F(StartupFixture, StageOneWaitsForTheUpdateCheckAndGoesOnAtTheNextStep) {
+    struct {
+        const char* name;
+        uint8_t bits;
+        std::string error;
+        TStage1End end;
+        uint8_t result;
+    } cases[] = {
+        {"news", urNewsDownloaded, "", TStage1End::seShown, urNewsDownloaded},
+        {"installer started", urProgramUpdated, "", TStage1End::seUpdated, urProgramUpdated},
+        {"the check raised", urNewsDownloaded, "no route", TStage1End::seShown, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        TUpdateCheckDone pending;
+        bool restartedSeen = true;
+        services.AutoCheckForUpdates = [&](bool restarted, TUpdateCheckDone done) {
+            restartedSeen = restarted;
+            pending = std::move(done);
+        };
+        Prompter.Prompts.clear();
+        TStartupStages stages(host, shell, services);
+        ASSERT_TRUE(stages.RunStage0());
+        Settings().InetConfig = true;
+        shell.Queue.clear();
+        stages.RunStage1();
+        ASSERT_TRUE(pending);
+        EXPECT_FALSE(restartedSeen);
+        EXPECT_TRUE(stages.Sequencer().Paused());
+        EXPECT_EQ(CurrentUser(), nullptr) << "the steps after the check wait";
+        EXPECT_FALSE(host.Shown);
+        pending(c.bits, c.error);
+        pending(urProgramUpdated, "");  // a second answer is ignored
+        EXPECT_FALSE(stages.Sequencer().Paused());
+        EXPECT_EQ(stages.Stage1End(), c.end);
+        EXPECT_EQ(stages.UpdateResult(), c.result);
+        EXPECT_EQ(host.Shown, c.end == TStage1End::seShown);
+        EXPECT_EQ(host.Terminated, c.end != TStage1End::seShown);
+        EXPECT_EQ(Prompter.Prompts.size(), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty()) {
+            EXPECT_NE(Prompter.Prompts[0].Text.find("no route"), std::string::npos);
+        }
+        const auto lines = LogLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Restarting due to updates."),
+                  c.end == TStage1End::seUpdated ? 1 : 0);
+        stages.FreeManagers();
+    }
+}
+
 TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivity) {
     Host.PrepareThrows = true;
     std::vector<TActivityKind> activities;
@@ -270,12 +327,22 @@ TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivit
     stages.FreeManagers();
 }
 
+TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {
+    std::vector<TActivityKind> activities;
+    TStartupServices services;
+    services.RunActivity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
+    TStartupStages stages(Host, Shell, services);
+    stages.RunStartupActivity("UPDATE");
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates), 1);
+    EXPECT_TRUE(activities.empty());
+}
+
 TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
     Dir.Write("user/restore.dat", "group1\ngroup2\n");
     std::vector<std::string> restored;
     {
         TStartupServices services;
-        services.RestoreData = [&](const std::vector<std::string>& lines) {
+        services.RestoreData = [&](const std::vector<std::string>& lines, TRestoreDone) {
             restored = lines;
             throw std::runtime_error("backup archive damaged");
         };
@@ -297,7 +364,9 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
     TFakeHost next;
     test::TFakeShell shell;
     TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&) { FAIL() << "nothing to restore"; };
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone) {
+        FAIL() << "nothing to restore";
+    };
     TStartupStages stages(next, shell, services);
     shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
     ASSERT_TRUE(stages.RunStage0());
@@ -309,7 +378,7 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
 TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
     Dir.Write("user/restore.dat", "group1\n");
     TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&) {};
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) { done(""); };
     TStartupStages stages(Host, Shell, services);
     Start(stages);
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
@@ -318,11 +387,51 @@ TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
     stages.FreeManagers();
 }
 
+// The restore runs off the GUI thread: stage 0 waits at its step, before any setting is read,
+// and goes on once the result comes back.
+TEST_F(StartupFixture, StageZeroWaitsForTheRestoreBeforeTheSettingsAreRead) {
+    struct {
+        const char* name;
+        std::string error;
+        bool shown;
+    } cases[] = {{"restored", "", true}, {"failed", "disk full", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Write("user/restore.dat", "sys\n");
+        std::filesystem::remove(User + "restore.dat.failed");
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        TRestoreDone pending;
+        services.RestoreData = [&](const std::vector<std::string>&, TRestoreDone done) {
+            pending = std::move(done);
+        };
+        TStartupStages stages(host, shell, services);
+        shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+        shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        ASSERT_TRUE(stages.RunStage0());
+        ASSERT_TRUE(pending);
+        EXPECT_TRUE(stages.Sequencer().Paused());
+        EXPECT_TRUE(shell.Queue.empty()) << "stage 1 waits for the rest of stage 0";
+        EXPECT_EQ(LogLines().back(), "InitAppLog");
+        pending(c.error);
+        EXPECT_EQ(host.Terminated, !c.shown);
+        shell.RunQueued();
+        EXPECT_EQ(host.Shown, c.shown);
+        EXPECT_FALSE(std::filesystem::exists(User + "restore.dat"));
+        EXPECT_EQ(std::filesystem::exists(User + "restore.dat.failed"), !c.shown);
+        stages.FreeManagers();
+    }
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("disk full"), std::string::npos);
+}
+
 TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
     Dir.Write("user/restore.dat", "sys\n");
     TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&) {
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) {
         platform::WriteFileAtomic(ProgramSettingsFileName(), "[Connections]\nUpdateInterval=9\n");
+        done("");
     };
     TStartupStages stages(Host, Shell, services);
     Start(stages);

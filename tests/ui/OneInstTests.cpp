@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -32,6 +33,12 @@ TEST_F(OneInstFixture, TheFirstTakesTheLockAndALaterStartActivatesIt) {
     // Another user folder's instance runs beside it.
     TInstanceBus other(Folder(), "ORINTHE-b");
     EXPECT_TRUE(CheckSingleInstance(other));
+
+    // The lock file names its holder on its first line: the update's installer waits for it.
+    QFile lock(first.LockFileName());
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
+    EXPECT_TRUE(TInstanceBus("", "ORINTHE-a").LockFileName().isEmpty());
 }
 
 TEST_F(OneInstFixture, ABroadcastReachesEveryOtherInstanceOnceAndNeverTheSender) {

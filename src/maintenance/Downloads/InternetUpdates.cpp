@@ -8,10 +8,11 @@
 
 namespace orinthe {
 
-TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts) {
+TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
+                                                const std::string& lockFile) {
     TInternetUpdateSteps steps;
-    steps.ProgramUpdate = [&prompts](bool force, bool noPrompt) {
-        return RunProgramUpdate(force, noPrompt, prompts);
+    steps.ProgramUpdate = [&prompts, lockFile](bool force, bool noPrompt) {
+        return RunProgramUpdate(force, noPrompt, prompts, lockFile);
     };
     steps.NewsUpdate = [&prompts](TBrand& brand) { return RunNewsUpdate(brand, prompts); };
     return steps;

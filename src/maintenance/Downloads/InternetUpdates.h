@@ -47,8 +47,9 @@ struct TInternetUpdateSteps {
 };
 
 // The program update and the news over the prompts; the catalogue and community steps are not
-// set.
-TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts);
+// set. LockFile: the instance lock file the update's installer waits for.
+TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
+                                                const std::string& lockFile = "");
 
 // Whether the Check for Updates command may tell "You have the most current version of
 // Orinthe.": not after a declined, failed or impossible program update.

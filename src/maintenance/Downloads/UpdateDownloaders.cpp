@@ -158,6 +158,16 @@ bool DownloadRequiredFiles(const std::string& baseURL, const std::string& update
         }
     });
     const int64_t count = static_cast<int64_t>(files.size());
+    // The window is open for the whole run, whichever way it ends.
+    struct TWindow {
+        IUpdatePrompts& Prompts;
+        TWindow(IUpdatePrompts& prompts, int64_t files) : Prompts(prompts) {
+            Prompts.BeginFileDownloads(files);
+        }
+        ~TWindow() { Prompts.EndFileDownloads(); }
+        TWindow(const TWindow&) = delete;
+        TWindow& operator=(const TWindow&) = delete;
+    } window(prompts, count);
     prompts.SetTotalProgress(0, count);
     int64_t done = 0;
     for (const auto& file : files) {

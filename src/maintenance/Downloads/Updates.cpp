@@ -302,6 +302,16 @@ TProgramUpdateStatus TUpdater::RunUpdateSession(bool force) {
 }
 
 bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
+    // The installer writes its key into the user's copy; while the user has none, the numbers
+    // read from the shipped copy go there first, so that the other keys stay.
+    if (!platform::FileExists(UserFolder + kVersionsFileName)) {
+        try {
+            WriteLocalVersions();
+        } catch (const std::exception& e) {
+            FPrompts.ShowInternetError(FillIn(kInstallerStartText, e.what()));
+            return false;
+        }
+    }
     const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
     TIniFile ini;
     const std::pair<const char*, std::string> keys[] = {
@@ -342,8 +352,10 @@ bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
     return true;
 }
 
-TProgramUpdateStatus RunProgramUpdate(bool force, bool noPrompt, IUpdatePrompts& prompts) {
+TProgramUpdateStatus RunProgramUpdate(bool force, bool noPrompt, IUpdatePrompts& prompts,
+                                      const std::string& lockFile) {
     TUpdater updater(prompts);
+    updater.LockFile = lockFile;
     return updater.Run(force, noPrompt);
 }
 

@@ -119,8 +119,9 @@ class TUpdater {
     uint8_t FFlags = 0;
 };
 
-// One check with a temporary updater.
-TProgramUpdateStatus RunProgramUpdate(bool force, bool noPrompt, IUpdatePrompts& prompts);
+// One check with a temporary updater; LockFile is the instance lock the installer waits for.
+TProgramUpdateStatus RunProgramUpdate(bool force, bool noPrompt, IUpdatePrompts& prompts,
+                                      const std::string& lockFile = "");
 // Sets "Orinthe2" to "0" in the user's "versions.ini", keeping its other lines.
 void ResetProgramVersion();
 

@@ -35,7 +35,10 @@ class IUpdatePrompts {
     virtual void ShowMessage(const std::string& text) = 0;
     // The Internet "Error" box.
     virtual void ShowInternetError(const std::string& text) = 0;
-    // The "Downloading Update Files" window: the current file's bytes and the files done.
+    // The "Downloading Update Files" window: open while the files are fetched (at most one
+    // bracket at a time), the current file's bytes and the files done.
+    virtual void BeginFileDownloads(int64_t /*fileCount*/) {}
+    virtual void EndFileDownloads() {}
     virtual void SetFileProgress(int64_t position, int64_t maximum) = 0;
     virtual void SetTotalProgress(int64_t position, int64_t maximum) = 0;
     // The window's Cancel button; read after every block.

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -37,6 +39,63 @@ TWhatsNewDialog::TWhatsNewDialog(const std::string& pageFile, QWidget* parent) :
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+TProgressSteps ScaleProgress(int64_t position, int64_t maximum) {
+    TProgressSteps steps;
+    if (maximum <= 0) return steps;
+    position = std::clamp<int64_t>(position, 0, maximum);
+    // Large counts (bytes) go in thousandths.
+    if (maximum > 1000000) {
+        steps.Maximum = 1000;
+        steps.Value = static_cast<int>(position * 1000 / maximum);
+    } else {
+        steps.Maximum = static_cast<int>(maximum);
+        steps.Value = static_cast<int>(position);
+    }
+    return steps;
+}
+
+TUpdateDownloadDlg::TUpdateDownloadDlg(int64_t fileCount, std::function<void()> cancel,
+                                       QWidget* parent)
+    : QDialog(parent), FFileCount(fileCount), FCancelRun(std::move(cancel)) {
+    setWindowTitle(QString::fromUtf8(kUpdateDownloadCaption));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QString::fromUtf8(kUpdateDownloadWaitText), this));
+    layout->addWidget(new QLabel(QStringLiteral("Current file"), this));
+    FFile = new QProgressBar(this);
+    FFile->setObjectName("FileProgress");
+    FFile->setRange(0, 0);
+    layout->addWidget(FFile);
+    layout->addWidget(new QLabel(QStringLiteral("Overall progress"), this));
+    FTotal = new QProgressBar(this);
+    FTotal->setObjectName("TotalProgress");
+    SetFilesDone(0);
+    layout->addWidget(FTotal);
+    auto* buttons = new QDialogButtonBox(this);
+    FCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    FCancel->setObjectName("CancelButton");
+    connect(FCancel, &QPushButton::clicked, this, &TUpdateDownloadDlg::reject);
+    layout->addWidget(buttons);
+    setMinimumWidth(360);
+}
+
+void TUpdateDownloadDlg::SetFileProgress(int64_t position, int64_t maximum) {
+    const TProgressSteps steps = ScaleProgress(position, maximum);
+    FFile->setRange(0, steps.Maximum);
+    FFile->setValue(steps.Value);
+}
+
+void TUpdateDownloadDlg::SetFilesDone(int64_t done) {
+    const TProgressSteps steps = ScaleProgress(done, FFileCount);
+    FTotal->setRange(0, std::max(steps.Maximum, 1));
+    FTotal->setValue(steps.Value);
+}
+
+void TUpdateDownloadDlg::reject() {
+    // The run ends at its next block and closes the window then.
+    FCancel->setEnabled(false);
+    if (FCancelRun) FCancelRun();
 }
 
 TQtUpdatePrompts::TQtUpdatePrompts(QWidget* owner) : FOwner(owner) {}
@@ -84,8 +143,43 @@ void TQtUpdatePrompts::ShowInternetError(const std::string& text) {
     orinthe::ShowInternetError(text);
 }
 
-void TQtUpdatePrompts::SetFileProgress(int64_t position, int64_t) { FFilePosition.store(position); }
+void TQtUpdatePrompts::BeginFileDownloads(int64_t fileCount) {
+    FFilePosition.store(0);
+    FFileMaximum.store(0);
+    FFilesDone.store(0);
+    QMetaObject::invokeMethod(this, [this, fileCount] {
+        if (FWindow) FWindow->deleteLater();
+        FWindow = new TUpdateDownloadDlg(fileCount, [this] { Cancel(); }, FOwner);
+        FWindow->setAttribute(Qt::WA_DeleteOnClose);
+        FWindow->open();
+    }, Qt::QueuedConnection);
+}
 
-void TQtUpdatePrompts::SetTotalProgress(int64_t position, int64_t) { FFilesDone.store(position); }
+void TQtUpdatePrompts::EndFileDownloads() {
+    QMetaObject::invokeMethod(this, [this] {
+        if (FWindow) FWindow->done(QDialog::Accepted);
+    }, Qt::QueuedConnection);
+}
+
+void TQtUpdatePrompts::PostProgress() {
+    if (FRefreshPosted.exchange(true)) return;
+    QMetaObject::invokeMethod(this, [this] {
+        FRefreshPosted.store(false);
+        if (!FWindow) return;
+        FWindow->SetFileProgress(FFilePosition.load(), FFileMaximum.load());
+        FWindow->SetFilesDone(FFilesDone.load());
+    }, Qt::QueuedConnection);
+}
+
+void TQtUpdatePrompts::SetFileProgress(int64_t position, int64_t maximum) {
+    FFilePosition.store(position);
+    FFileMaximum.store(maximum);
+    PostProgress();
+}
+
+void TQtUpdatePrompts::SetTotalProgress(int64_t position, int64_t) {
+    FFilesDone.store(position);
+    PostProgress();
+}
 
 }  // namespace orinthe

@@ -1,5 +1,5 @@
-// What the program update shows, on Qt: the "What's New" dialog and the IUpdatePrompts the
-// update's worker thread calls. Each call from the worker is posted to the GUI thread, where the
+// What the program update shows, on Qt: the "What's New" dialog, the "Downloading Update Files"
+// window and the IUpdatePrompts the update's worker thread calls. Each call from the worker is posted to the GUI thread, where the
 // dialog or box opens without a nested event loop (open(), not exec()); the worker waits for the
 // answer. The busy box and the Internet error box are the connection UI's, which marshals itself.
 //
@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "maintenance/Downloads/UpdrellGlobals.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace orinthe {
@@ -48,6 +50,41 @@ class TWhatsNewDialog : public QDialog {
     QPushButton* FNo = nullptr;
 };
 
+inline constexpr const char* kUpdateDownloadCaption = "Downloading Update Files";
+inline constexpr const char* kUpdateDownloadWaitText =
+    "Please wait while the new files are downloaded ...";
+
+// A progress bar's range and value for a count that may exceed an int (bytes) or be empty.
+struct TProgressSteps {
+    int Maximum = 0;
+    int Value = 0;
+};
+TProgressSteps ScaleProgress(int64_t position, int64_t maximum);
+
+// The current file's bytes and the files done; Cancel asks the run to stop (the transfer stops
+// at its next block).
+class TUpdateDownloadDlg : public QDialog {
+    Q_OBJECT
+  public:
+    TUpdateDownloadDlg(int64_t fileCount, std::function<void()> cancel, QWidget* parent = nullptr);
+    void SetFileProgress(int64_t position, int64_t maximum);
+    void SetFilesDone(int64_t done);
+    QProgressBar* FileProgress() const { return FFile; }
+    QProgressBar* TotalProgress() const { return FTotal; }
+    QPushButton* CancelButton() const { return FCancel; }
+
+  protected:
+    // Closing the window is Cancel; it closes when the run ends.
+    void reject() override;
+
+  private:
+    int64_t FFileCount;
+    std::function<void()> FCancelRun;
+    QProgressBar* FFile = nullptr;
+    QProgressBar* FTotal = nullptr;
+    QPushButton* FCancel = nullptr;
+};
+
 class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     Q_OBJECT
   public:
@@ -58,6 +95,8 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     bool ShowWhatsNew(const std::string& pageFile) override;
     void ShowMessage(const std::string& text) override;
     void ShowInternetError(const std::string& text) override;
+    void BeginFileDownloads(int64_t fileCount) override;
+    void EndFileDownloads() override;
     void SetFileProgress(int64_t position, int64_t maximum) override;
     void SetTotalProgress(int64_t position, int64_t maximum) override;
     bool CancelRequested() override { return FCancel.load(); }
@@ -66,8 +105,13 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     void Cancel() { FCancel.store(true); }
     int64_t FilePosition() const { return FFilePosition.load(); }
     int64_t FilesDone() const { return FFilesDone.load(); }
+    // The download window while it is open (GUI thread).
+    TUpdateDownloadDlg* DownloadWindow() const { return FWindow; }
 
   private:
+    // Shows the counters in the window; at most one refresh waits in the queue.
+    void PostProgress();
+
     // Runs Open on the GUI thread; it calls Done once with the answer; waits for it.
     int WaitOnGui(const std::function<void(std::function<void(int)> done)>& open);
 
@@ -75,6 +119,9 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     std::atomic<bool> FCancel{false};
     std::atomic<int64_t> FFilePosition{0};
     std::atomic<int64_t> FFilesDone{0};
+    std::atomic<int64_t> FFileMaximum{0};
+    std::atomic<bool> FRefreshPosted{false};
+    QPointer<TUpdateDownloadDlg> FWindow;
 };
 
 }  // namespace orinthe

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -140,8 +141,22 @@ bool TStartupSequencer::IsAvailable(const std::string& name) const {
 }
 
 void TStartupSequencer::Run(int32_t stage, bool guardEach) {
+    FPausedAt = -1;
+    RunFrom(stage, 0, guardEach);
+}
+
+void TStartupSequencer::Resume(bool guardEach) {
+    if (FPausedAt < 0) return;
+    const auto first = static_cast<size_t>(FPausedAt);
+    FPausedAt = -1;
+    RunFrom(FPausedStage, first, guardEach);
+}
+
+void TStartupSequencer::RunFrom(int32_t stage, size_t first, bool guardEach) {
     FStopped = false;
-    for (const auto& step : FSteps) {
+    FPausing = false;
+    for (size_t i = first; i < FSteps.size(); ++i) {
+        const TStep& step = FSteps[i];
         if (step.Stage != stage) continue;
         if (!step.Line.empty()) StartupLog(step.Line);
         if (!step.Run) {
@@ -154,6 +169,12 @@ void TStartupSequencer::Run(int32_t stage, bool guardEach) {
         else
             step.Run();
         if (FStopped) break;
+        if (FPausing) {
+            FPausing = false;
+            FPausedStage = stage;
+            FPausedAt = static_cast<int64_t>(i + 1);
+            break;
+        }
     }
 }
 
@@ -516,13 +537,21 @@ void TStartupStages::RegisterStage2() {
 }
 
 bool TStartupStages::RunStage0() {
-    const auto result = RunGuarded("Startup stage 0", [this] { FSequencer.Run(0, false); });
-    if (result != TGuardResult::grDone && !FTerminating) Terminate();
+    RunStage0Guarded([this] { FSequencer.Run(0, false); });
     return !FTerminating;
 }
 
+void TStartupStages::RunStage0Guarded(const std::function<void()>& run) {
+    const auto result = RunGuarded("Startup stage 0", run);
+    if (result != TGuardResult::grDone && !FTerminating) Terminate();
+}
+
 void TStartupStages::RunStage1() {
-    const auto result = RunGuarded("Startup stage 1", [this] { FSequencer.Run(1, false); });
+    RunStage1Guarded([this] { FSequencer.Run(1, false); });
+}
+
+void TStartupStages::RunStage1Guarded(const std::function<void()>& run) {
+    const auto result = RunGuarded("Startup stage 1", run);
     if (result != TGuardResult::grDone) {
         // The program ends: a desktop load waiting for the hold must not run into it.
         FLoadHold.Drop();
@@ -581,13 +610,41 @@ void TStartupStages::CheckForUpdates() {
         StartupLog(kNotAvailableLine);
         return;
     }
+    // Done may come before the start returns (then the stage goes straight on) or later from
+    // the event loop (then the stage waits, paused, and goes on from there).
+    struct TState {
+        bool Returned = false;
+        bool Done = false;
+    };
+    auto state = std::make_shared<TState>();
+    TUpdateCheckDone done = [this, state](uint8_t bits, const std::string& error) {
+        if (state->Done) return;
+        state->Done = true;
+        if (!state->Returned) {
+            UpdateCheckDone(bits, error);
+            return;
+        }
+        RunStage1Guarded([this, bits, error] {
+            UpdateCheckDone(bits, error);
+            if (!FTerminating) FSequencer.Resume(false);
+        });
+    };
     try {
-        FUpdateResult = FServices.AutoCheckForUpdates(FRestarted);
+        FServices.AutoCheckForUpdates(FRestarted, done);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
+        done(0, e.what());
+    }
+    state->Returned = true;
+    if (!state->Done) FSequencer.Pause();
+}
+
+void TStartupStages::UpdateCheckDone(uint8_t bits, const std::string& error) {
+    FUpdateResult = bits;
+    if (!error.empty()) {
         UserPrompter().ShowMessage(TPromptKind::pkError,
-                                   Format(TProgramString::psUpdateCheckFailed, e.what()));
+                                   Format(TProgramString::psUpdateCheckFailed, error));
         FUpdateResult = 0;
     }
     if (FUpdateResult & urProgramUpdated) {
@@ -606,22 +663,57 @@ void TStartupStages::RestorePendingData() {
         AddAppLog(std::string(kRestoreFileName) + " is waiting: the data restore is not available");
         return;
     }
-    const std::string failed = GetUserFolder() + kFailedRestoreFileName;
+    std::vector<std::string> lines;
     try {
-        std::vector<std::string> lines;
         for (auto& line : TextLines(LoadFileString(file)))
             if (!line.empty()) lines.push_back(line);
-        FServices.RestoreData(lines);
+    } catch (const std::exception& e) {
+        FinishRestore(e.what());
+    }
+    // As the update check: Done before the start returns goes straight on, later it resumes
+    // the paused stage.
+    struct TState {
+        bool Returned = false;
+        bool Done = false;
+        std::string Error;
+    };
+    auto state = std::make_shared<TState>();
+    TRestoreDone done = [this, state](const std::string& failure) {
+        if (state->Done) return;
+        state->Done = true;
+        state->Error = failure;
+        if (!state->Returned) return;
+        RunStage0Guarded([this, state] {
+            FinishRestore(state->Error);
+            if (!FTerminating) FSequencer.Resume(false);
+        });
+    };
+    try {
+        FServices.RestoreData(lines, done);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // A list that cannot be restored must not end every later start as well.
-        fs::rename(file, failed, error);
-        throw EInternalException(
-            "The backed-up data could not be restored: " + std::string(e.what()) +
-            "\r\n\r\nThe list of the restore was kept as " + failed + ".");
+        done(e.what());
     }
-    fs::remove(file, error);
+    state->Returned = true;
+    if (state->Done)
+        FinishRestore(state->Error);
+    else
+        FSequencer.Pause();
+}
+
+void TStartupStages::FinishRestore(const std::string& failure) {
+    const std::string file = GetUserFolder() + kRestoreFileName;
+    std::error_code error;
+    if (failure.empty()) {
+        fs::remove(file, error);
+        return;
+    }
+    // A list that cannot be restored must not end every later start as well.
+    const std::string failed = GetUserFolder() + kFailedRestoreFileName;
+    fs::rename(file, failed, error);
+    throw EInternalException("The backed-up data could not be restored: " + failure +
+                             "\r\n\r\nThe list of the restore was kept as " + failed + ".");
 }
 
 bool TStartupStages::VerifyLibraryMedia() {
@@ -739,6 +831,10 @@ void TStartupStages::RunStartupActivity(const std::string& activity) {
             return;
         case TActivityKind::akOpenBook:
             OpenBookFromParams(command.Params);
+            return;
+        case TActivityKind::akUpdate:
+            // The Check for Updates command, from the event loop (it runs on its own worker).
+            FShell.PostCheckForUpdates();
             return;
         default:
             if (FServices.RunActivity)

@@ -78,13 +78,26 @@ class TStartupSequencer {
     // through the command guard and a failure goes on with the next step; otherwise the first
     // exception leaves Run.
     void Run(int32_t stage, bool guardEach);
-    // Ends the running stage after the current step.
-    void Stop() { FStopped = true; }
+    // Ends the running stage after the current step; a paused stage does not go on.
+    void Stop() {
+        FStopped = true;
+        FPausedAt = -1;
+    }
+    // Ends the running stage after the current step, to go on with the step after it at Resume
+    // (a step whose work finishes later, off the GUI thread).
+    void Pause() { FPausing = true; }
+    bool Paused() const { return FPausedAt >= 0; }
+    // Runs the rest of the paused stage as Run would; nothing when no stage is paused.
+    void Resume(bool guardEach);
 
   private:
     TStep* Find(const std::string& name);
+    void RunFrom(int32_t stage, size_t first, bool guardEach);
     std::vector<TStep> FSteps;
     bool FStopped = false;
+    bool FPausing = false;
+    int32_t FPausedStage = 0;
+    int64_t FPausedAt = -1;  // the step after the pause
 };
 
 // Rules ----------------------------------------------------------------------------------------
@@ -249,6 +262,9 @@ struct TStartScreenResult {
     int32_t PageIndex = -1;
 };
 
+using TUpdateCheckDone = std::function<void(uint8_t bits, const std::string& error)>;
+using TRestoreDone = std::function<void(const std::string& error)>;
+
 // The services of other parts of the program that the stages call. An unset one is not
 // available yet: its step writes "(not available)" or does nothing, as noted.
 struct TStartupServices {
@@ -256,10 +272,16 @@ struct TStartupServices {
     std::function<void()> DetectLibraryAccess;
     // "Program Settings" at the connection page, modal.
     std::function<void()> ConnectionSettings;
-    // The automatic update check; its result bits.
-    std::function<uint8_t(bool restarted)> AutoCheckForUpdates;
-    // Extracts the backup groups "restore.dat" lists; raises on failure.
-    std::function<void(const std::vector<std::string>& lines)> RestoreData;
+    // The automatic update check. It runs off the GUI thread: it returns at once and calls Done
+    // once, later, on the GUI thread from the event loop, with the result bits or the message of
+    // the exception that ended the check (then the bits are 0). Stage 1 waits for it and goes on
+    // at its next step. Done may also be called before it returns.
+    std::function<void(bool restarted, TUpdateCheckDone done)> AutoCheckForUpdates;
+    // Extracts the backup groups "restore.dat" lists. Like the update check it may finish
+    // later: it calls Done once, with the message of the failure (empty when it worked), on the
+    // GUI thread from the event loop or before it returns; a failure may also be raised. Stage 0
+    // waits for it and goes on at its next step.
+    std::function<void(const std::vector<std::string>& lines, TRestoreDone done)> RestoreData;
     // A brand's start page, or none.
     std::function<std::optional<TStartPage>(const TBrand& brand, int32_t brandIndex)> StartPage;
     // The start screen over the pages, starting at StartIndex.
@@ -328,7 +350,14 @@ class TStartupStages {
     void InitBrandList();
     void CheckInternetConfig();
     void CheckForUpdates();
+    void UpdateCheckDone(uint8_t bits, const std::string& error);
+    // Runs stage-0 or stage-1 work as the stage runs: a failure ends the program.
+    void RunStage0Guarded(const std::function<void()>& run);
+    void RunStage1Guarded(const std::function<void()>& run);
     void RestorePendingData();
+    // Removes the list after a restore that worked; sets it aside and raises after one that
+    // failed.
+    void FinishRestore(const std::string& error);
     bool VerifyLibraryMedia();
     void InitLibrary();
     void ChooseAction();

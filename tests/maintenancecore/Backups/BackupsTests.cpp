@@ -20,6 +20,7 @@
 #include "platform/ZipArchives.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 
 namespace orinthe {
 namespace {
@@ -27,18 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-class BackupsTest : public ::testing::Test {
+class BackupsTest : public test::BackupFoldersTest {
   protected:
     void SetUp() override {
-        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user/";
-        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program/";
-        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
-        Env.Home = Dir.Folder() + "home";
-        Env.Variables["XDG_CONFIG_HOME"] = Dir.Folder() + "config";
-        ResetMorvaPaths();
+        BackupFoldersTest::SetUp();
         SetMorvaPath(cpMyDocuments, Dir.Folder() + "library/My Documents");
     }
-    void TearDown() override { ResetMorvaPaths(); }
 
     // The member names of a zip, in archive order.
     static std::vector<std::string> Members(const std::string& zip) {
@@ -61,9 +56,6 @@ class BackupsTest : public ::testing::Test {
         Dir.Write("library/My Documents/essay.html", "essay");
     }
 
-    test::TTempDir Dir;
-    platform::TFakeEnvironment Env;
-    platform::TScopedEnvironment Scoped{Env};
 };
 
 TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {

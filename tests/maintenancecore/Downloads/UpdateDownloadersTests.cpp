@@ -57,6 +57,9 @@ TEST_F(UpdateDownloadersTest, GoodFilesAreFetchedIntoTheirKindFoldersAndAMalform
     EXPECT_EQ(Dir.Read("Updates/NewFiles/Library/books/a.dat"), "book");
     EXPECT_EQ(Prompts.FilesDone, 2);
     EXPECT_TRUE(Prompts.Calls.empty());
+    EXPECT_EQ(Prompts.WindowFiles, 2);
+    EXPECT_EQ(Prompts.WindowsOpened, 1);
+    EXPECT_EQ(Prompts.WindowsClosed, 1);
 }
 
 TEST_F(UpdateDownloadersTest, FilesThatNeverVerifyFailAfterFourAttempts) {
@@ -90,6 +93,9 @@ TEST_F(UpdateDownloadersTest, FilesThatNeverVerifyFailAfterFourAttempts) {
         EXPECT_EQ(Prompts.Calls, std::vector<std::string>{"message: " +
                                                           std::string(kUpdateDownloadFailedText)});
     }
+    // The window closes after a failed run as well.
+    EXPECT_EQ(Prompts.WindowsOpened, 4);
+    EXPECT_EQ(Prompts.WindowsClosed, 4);
     EXPECT_FALSE(platform::FileExists(Dir.Folder() + "Updates/NewFiles/Shared/s.txt"));
     EXPECT_FALSE(platform::FileExists(Dir.Folder() + "Updates/NewFiles/evil.txt"));
 

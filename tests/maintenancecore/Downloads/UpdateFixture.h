@@ -25,12 +25,17 @@ class TRecordingUpdatePrompts : public IUpdatePrompts {
     }
     void ShowMessage(const std::string& text) override { Calls.push_back("message: " + text); }
     void ShowInternetError(const std::string& text) override { Calls.push_back("error: " + text); }
+    void BeginFileDownloads(int64_t files) override { WindowFiles = files, ++WindowsOpened; }
+    void EndFileDownloads() override { ++WindowsClosed; }
     void SetFileProgress(int64_t, int64_t) override {}
     void SetTotalProgress(int64_t position, int64_t) override { FilesDone = position; }
 
     std::vector<std::string> Calls;
     bool AcceptUpdate = true;
     int64_t FilesDone = 0;
+    int64_t WindowFiles = 0;
+    int WindowsOpened = 0;
+    int WindowsClosed = 0;
 };
 
 class UpdateFixture : public OnlineLibraryFixture {

@@ -69,11 +69,17 @@ class UpdatesTest : public test::UpdateFixture {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // The stub's arguments, once it wrote them (it runs on its own after the installer).
+    // The stub's arguments, once it wrote their line (it runs on its own after the installer;
+    // the file is there before its line is).
     std::string StubOutput() {
-        for (int i = 0; i < 200 && !platform::FileExists(Dir.Folder() + "stub.out"); ++i)
+        const std::string file = Dir.Folder() + "stub.out";
+        auto written = [&] {
+            return platform::FileExists(file) && !Dir.Read("stub.out").empty() &&
+                   Dir.Read("stub.out").back() == '\n';
+        };
+        for (int i = 0; i < 200 && !written(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return platform::FileExists(Dir.Folder() + "stub.out") ? Dir.Read("stub.out") : "";
+        return platform::FileExists(file) ? Dir.Read("stub.out") : "";
     }
 };
 
@@ -140,6 +146,28 @@ TEST_F(UpdatesTest, AnAcceptedUpdateIsFetchedVerifiedAndInstalledByTheInstaller)
     EXPECT_NE(Dir.Read("versions.ini").find("Orinthe2=171\n"), std::string::npos);
     EXPECT_NE(Dir.Read("versions.ini").find("Updrell2=5\n"), std::string::npos);
     EXPECT_EQ(StubOutput(), "-brand=\n");
+}
+
+TEST_F(UpdatesTest, TheShippedVersionsAreReadAndTheUsersCopyIsWrittenForTheInstaller) {
+    ServeMaster("Orinthe2=171\nUpdrell2=5\nUpdateInstaller2=5\n");
+    ServeRelease("171");
+    fs::remove(Dir.Path() / "versions.ini");
+    Dir.Write("program/versions.ini", "Orinthe2=170\nUpdrell2=5\nUpdateInstaller2=6\n");
+    TUpdater updater = MakeUpdater();
+    ASSERT_EQ(updater.Run(false, true), usUpdated);
+    EXPECT_EQ(updater.Versions()[0], "170");
+    EXPECT_EQ(WaitForInstaller(updater.InstallerProcess), 0);
+    EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=171\nUpdrell2=5\nUpdateInstaller2=6\n");
+    // The shipped copy is the program's and stays as it is.
+    EXPECT_EQ(Dir.Read("program/versions.ini"), "Orinthe2=170\nUpdrell2=5\nUpdateInstaller2=6\n");
+}
+
+TEST_F(UpdatesTest, TheBuildShipsItsNumbersBesideTheProgram) {
+    fs::remove(Dir.Path() / "versions.ini");
+    fs::copy_file(ORINTHE_SHIPPED_VERSIONS, Program() + kVersionsFileName);
+    TUpdater updater = MakeUpdater();
+    updater.ReadLocalVersions();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(updater.Versions()[i], ORINTHE_UPDATE_VERSION) << i;
 }
 
 TEST_F(UpdatesTest, DeclinedTestBuildAndForcedRuns) {

@@ -1,0 +1,110 @@
+#include "maintenance/Windows/UpdateChecks.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QWidget>
+
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
+#include "foundation/Program/ProgramStrings.h"
+#include "maintenance/Downloads/InternetUpdates.h"
+#include "maintenance/Downloads/NewsUpdates.h"
+#include "maintenance/Windows/UpdatePrompts.h"
+#include "shell/Core/CommandGuards.h"
+#include "shell/MainForms.h"
+
+namespace orinthe {
+
+TUpdateCheckRunner::TUpdateCheckRunner(QWidget* owner) : FOwner(owner) {}
+
+TUpdateCheckRunner::~TUpdateCheckRunner() {
+    if (!FWorker.joinable()) return;
+    if (FWorkerDone && FWorkerDone->load()) {
+        FWorker.join();
+        delete FPrompts;
+        return;
+    }
+    // The worker may be waiting for an answer that will not come now: it is left to end with
+    // the process, and keeps its prompts.
+    if (FPrompts) FPrompts->Cancel();
+    FWorker.detach();
+}
+
+void TUpdateCheckRunner::Start(TRun run, TDone done) {
+    if (FRunning) throw EInternalException("UpdateChecks: an update check is running already");
+    if (FWorker.joinable()) FWorker.join();
+    delete FPrompts;
+    FPrompts = new TQtUpdatePrompts(FOwner);
+    FDone = std::move(done);
+    FRunning = true;
+    FWorkerDone = std::make_shared<std::atomic<bool>>(false);
+    QPointer<TUpdateCheckRunner> self(this);
+    TQtUpdatePrompts* prompts = FPrompts;
+    auto workerDone = FWorkerDone;
+    FWorker = std::thread([self, prompts, workerDone, run = std::move(run)] {
+        uint8_t bits = 0;
+        std::string error;
+        try {
+            bits = run(*prompts);
+        } catch (const std::exception& e) {
+            error = e.what();
+            if (error.empty()) error = "Unknown error";
+        }
+        workerDone->store(true);
+        // Queued to the runner: dropped when it is gone.
+        QMetaObject::invokeMethod(prompts, [self, bits, error] {
+            if (self) self->Finished(bits, error);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TUpdateCheckRunner::Finished(uint8_t bits, const std::string& error) {
+    if (FWorker.joinable()) FWorker.join();
+    FRunning = false;
+    TDone done = std::move(FDone);
+    FDone = nullptr;
+    if (done) RunGuarded("UpdateCheckDone", [&] { done(bits, error); });
+}
+
+void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile) {
+    form.Stages().Services().AutoCheckForUpdates = [&runner, lockFile](bool restarted,
+                                                                       TUpdateCheckDone done) {
+        const bool shift =
+            (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+        runner.Start(
+            [restarted, shift, lockFile](IUpdatePrompts& prompts) {
+                return AutoCheckForUpdates(restarted, false, shift,
+                                           DefaultInternetUpdateSteps(prompts, lockFile));
+            },
+            std::move(done));
+    };
+    form.SetUpdateChecker([&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
+        runner.Start(
+            [forced, lockFile](IUpdatePrompts& prompts) {
+                return CheckForUpdates(forced, false, false,
+                                       DefaultInternetUpdateSteps(prompts, lockFile));
+            },
+            [done](uint8_t bits, const std::string& error) {
+                if (!error.empty()) {
+                    std::string text = ProgramString(TProgramString::psUpdateCheckFailed);
+                    if (const size_t at = text.find("%s"); at != std::string::npos)
+                        text.replace(at, 2, error);
+                    UserPrompter().ShowMessage(TPromptKind::pkError, text);
+                    bits = kUpdateCheckFailed;
+                }
+                done(bits);
+            });
+    });
+    form.OnBrandNewsChanged = [] {
+        const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+        return brand && brand->NewsArrived;
+    };
+    form.OnBrandNewsPage = [] {
+        const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+        return brand ? GetBrandNewsPage(*brand) : std::string();
+    };
+}
+
+}  // namespace orinthe

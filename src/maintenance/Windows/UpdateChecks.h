@@ -1,0 +1,61 @@
+// The update check as the program runs it: on a worker thread, its prompts and the connection
+// notices on the GUI thread (the worker waits for each answer), and its result posted back to
+// the GUI thread. ProvideUpdateChecks gives the start-up its automatic check (Shift held as the
+// program starts skips it) and the main window its Check for Updates command.
+//
+// Thread-safety: TUpdateCheckRunner lives on the GUI thread; Start and Done run there.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QWidget;
+
+namespace orinthe {
+
+class IUpdatePrompts;
+class TMainForm;
+class TQtConnectionUI;
+class TQtUpdatePrompts;
+
+class TUpdateCheckRunner : public QObject {
+    Q_OBJECT
+  public:
+    using TRun = std::function<uint8_t(IUpdatePrompts& prompts)>;
+    using TDone = std::function<void(uint8_t bits, const std::string& error)>;
+
+    // Owner: the window the prompts open over.
+    explicit TUpdateCheckRunner(QWidget* owner = nullptr);
+    // A run still going on is asked to cancel and left to end on its own.
+    ~TUpdateCheckRunner() override;
+
+    // Starts Run on a worker with fresh prompts; Done gets its bits, or the message of its
+    // exception, on the GUI thread from the event loop. Raises EInternalException while a run
+    // is going on.
+    void Start(TRun run, TDone done);
+    bool Running() const { return FRunning; }
+    // The prompts of the run going on (GUI thread), or null.
+    TQtUpdatePrompts* Prompts() const { return FPrompts; }
+
+  private:
+    void Finished(uint8_t bits, const std::string& error);
+
+    QWidget* FOwner;
+    TQtUpdatePrompts* FPrompts = nullptr;
+    std::thread FWorker;
+    std::shared_ptr<std::atomic<bool>> FWorkerDone;
+    TDone FDone;
+    bool FRunning = false;
+};
+
+// The instance lock file the update's installer waits for (empty: none).
+void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile);
+
+}  // namespace orinthe

@@ -1,0 +1,139 @@
+#include "maintenance/Windows/UpdateChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <future>
+
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "maintenance/Downloads/UpdrellGlobals.h"
+#include "maintenance/Windows/ConnectionUIs.h"
+#include "maintenance/Windows/UpdatePrompts.h"
+
+namespace orinthe {
+namespace {
+
+TEST(UpdateChecks, TheRunIsOffTheGuiThreadAndItsResultComesBackOnIt) {
+    struct TCase {
+        const char* name;
+        bool raises;
+        uint8_t bits;
+        std::string error;
+    } cases[] = {
+        {"bits", false, 0x12, ""},
+        {"exception", true, 0, "no route to host"},
+    };
+    TUpdateCheckRunner runner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QThread* workerThread = nullptr;
+        bool done = false;
+        uint8_t bits = 0xFF;
+        std::string error;
+        bool doneOnGui = false;
+        runner.Start(
+            [&](IUpdatePrompts&) -> uint8_t {
+                workerThread = QThread::currentThread();
+                if (c.raises) throw std::runtime_error("no route to host");
+                return c.bits;
+            },
+            [&](uint8_t b, const std::string& e) {
+                done = true, bits = b, error = e;
+                doneOnGui = QThread::currentThread() == qApp->thread();
+            });
+        EXPECT_TRUE(runner.Running());
+        EXPECT_THROW(runner.Start([](IUpdatePrompts&) { return uint8_t(0); }, nullptr),
+                     EInternalException);
+        EXPECT_FALSE(done) << "the result waits for the event loop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+        EXPECT_NE(workerThread, qApp->thread());
+        EXPECT_TRUE(doneOnGui);
+        EXPECT_EQ(bits, c.bits);
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(runner.Running());
+    }
+}
+
+TEST(UpdateChecks, TheDownloadWindowShowsTheWorkersProgressAndItsCancel) {
+    TUpdateCheckRunner runner;
+    std::promise<void> cancelSeen;
+    auto cancelled = cancelSeen.get_future();
+    bool done = false;
+    runner.Start(
+        [&](IUpdatePrompts& prompts) -> uint8_t {
+            prompts.BeginFileDownloads(3);
+            prompts.SetTotalProgress(1, 3);
+            prompts.SetFileProgress(5'000'000, 10'000'000);
+            while (!prompts.CancelRequested())
+                QThread::msleep(5);
+            cancelSeen.set_value();
+            prompts.EndFileDownloads();
+            return 0x20;
+        },
+        [&](uint8_t, const std::string&) { done = true; });
+    TUpdateDownloadDlg* window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        window = runner.Prompts() ? runner.Prompts()->DownloadWindow() : nullptr;
+        return window && window->isVisible() && window->TotalProgress()->value() == 1 &&
+               window->FileProgress()->value() == 500;
+    }));
+    EXPECT_EQ(window->windowTitle(), "Downloading Update Files");
+    EXPECT_EQ(window->TotalProgress()->maximum(), 3);
+    EXPECT_EQ(window->FileProgress()->maximum(), 1000);
+    QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->CancelButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    cancelled.get();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runner.Prompts()->DownloadWindow(); }));
+}
+
+TEST(UpdateChecks, ProgressFitsTheBarForEveryCount) {
+    struct TCase {
+        int64_t position, maximum;
+        int barMaximum, value;
+    } cases[] = {
+        {0, 0, 0, 0},       {3, 10, 10, 3},          {12, 10, 10, 10},
+        {-1, 10, 10, 0},    {1, 4'000'000'000, 1000, 0},  {3'000'000'000, 4'000'000'000, 1000, 750},
+    };
+    for (const auto& c : cases) {
+        const TProgressSteps steps = ScaleProgress(c.position, c.maximum);
+        EXPECT_EQ(steps.Maximum, c.barMaximum) << c.position << "/" << c.maximum;
+        EXPECT_EQ(steps.Value, c.value) << c.position << "/" << c.maximum;
+    }
+}
+
+TEST(UpdateChecks, ConnectionNoticesFromTheWorkerAreShownOnTheGuiThread) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    int settingsOpened = 0;
+    QThread* settingsThread = nullptr;
+    TQtConnectionUI ui([&] {
+        ++settingsOpened;
+        settingsThread = QThread::currentThread();
+    });
+    auto worker = std::async(std::launch::async, [&] {
+        ui.ShowMessage("Orinthe has not been configured for Internet access.");
+        ui.OpenConnectionSettings();
+        return ui.ShowInternetDenied("Orinthe is ready to check for updates.");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    EXPECT_FALSE(worker.get());
+    ASSERT_EQ(prompter.Prompts.size(), 2u);
+    EXPECT_EQ(prompter.Prompts[0].Text, "Orinthe has not been configured for Internet access.");
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(settingsThread, qApp->thread());
+    // From the GUI thread the call runs at once.
+    ui.ShowMessage("now");
+    EXPECT_EQ(prompter.Prompts.size(), 3u);
+}
+
+}  // namespace
+}  // namespace orinthe
