@@ -11,6 +11,7 @@
 #include "maintenance/Windows/RestorePrompts.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
+#include "reading/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
 #include "reading/Core/ContentSyncing.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
+        InstallSmartLinks(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
         TBookOpener opener;
         InstallBookOpener(form, opener);
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
     }
+    FreeSmartLinkManager();
     FreeContentSyncManager();
     FreeBookmarks();
     SetUserPrompter(nullptr);

@@ -34,6 +34,7 @@
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/Core/BookMarks.h"
 #include "reading/Core/PageInput.h"
+#include "reading/SmartLinks.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -186,6 +187,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
             [this](const TScrollState& s) { WindowScrolled(s); });
     connect(FBrowser, &TBrowserView::MousePressed, this, [this] { CloseDropDowns(); });
     connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
+        ReportLinkHover(hover, BookID);
         if (OnLinkHover) OnLinkHover(hover);
     });
     connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
@@ -610,6 +612,7 @@ void TBookContentFrame::DisconnectDocumentEvents() {
 
 void TBookContentFrame::RenderSection(int32_t section) {
     DisconnectDocumentEvents();
+    ResetSmartLinks();
     if (section < 0 || !FCore.HasReader()) return;
     const TRenderedPage page = RenderSectionPage(FCore, section, Highlights, UserPrompter());
     if (page.VolumeChanged) SetBookID(FCore.BookID);
