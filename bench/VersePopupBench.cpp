@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
     manager.CursorPosition = [&] { return mouse; };
 
     TBookOpener opener;
-    std::unique_ptr<TContentFrame> owned =
-        opener.CreateFrame(nave, {});
+    std::unique_ptr<TContentFrame> owned = opener.CreateFrame(nave, {});
     auto* frame = dynamic_cast<TBookContentFrame*>(owned.get());
     if (!frame) return 1;
     frame->resize(800, 700);
     frame->show();
     QApplication::setActiveWindow(frame);
     frame->AfterShow();
-    WaitUntil([&] { return frame->DocumentComplete() && !frame->Busy() && frame->Browser()->IsReady(); });
+    WaitUntil(
+        [&] { return frame->DocumentComplete() && !frame->Busy() && frame->Browser()->IsReady(); });
     QWidget* input = frame->Browser()->focusProxy();
     // The centres of the verse links that lie in the view.
     const QJsonArray links =
@@ -111,10 +111,10 @@ int main(int argc, char** argv) {
         WaitUntil([&] { return !manager.PopupVisible() && !frame->Browser()->HoveredLink().Over; });
     }
     std::sort(times.begin(), times.end());
-    std::printf("mouse at rest on a verse link to its pop-up shown: median %.1f ms, max %.1f ms "
-                "(%zu runs, %lld links)\n",
-                times[times.size() / 2], times.back(), times.size(),
-                static_cast<long long>(links.size()));
+    std::printf(
+        "mouse at rest on a verse link to its pop-up shown: median %.1f ms, max %.1f ms "
+        "(%zu runs, %lld links)\n",
+        times[times.size() / 2], times.back(), times.size(), static_cast<long long>(links.size()));
     owned.reset();
     FreeSmartLinkManager();
     FreeLibraryManager();

@@ -134,8 +134,7 @@ void TSmartLinkManager::ShowPopup(const std::string& address, const QRect& linkR
 void TSmartLinkManager::MakePopup() {
     if (FPopup) return;
     auto* popup = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                           Qt::WindowStaysOnTopHint |
-                                           Qt::WindowDoesNotAcceptFocus);
+                                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     popup->setObjectName("VersePopup");
     popup->setAttribute(Qt::WA_ShowWithoutActivating);
     // The black frame is the window's own background around the view.
@@ -158,15 +157,15 @@ void TSmartLinkManager::FillPopup(const std::string& page, const QRect& linkRect
     const uint64_t fill = FFill;
     // The Bible's folder is the base, as for its own pages.
     const std::string folder = FCore.BaseFolder();
-    FView->LoadHtml(page, folder.empty() ? QUrl() : QUrl::fromLocalFile(QString::fromStdString(folder)),
+    FView->LoadHtml(page,
+                    folder.empty() ? QUrl() : QUrl::fromLocalFile(QString::fromStdString(folder)),
                     TPageTrust::ptContent);
     QPointer<TSmartLinkManager> self(this);
     FView->WhenReady([self, fill, linkRect](bool ok) {
         if (!self || self->FFill != fill || !ok) return;
         self->FView->RunScript(MeasureScript(kVersePopupWidth - 2 * kFrame),
                                [self, fill, linkRect](const QJsonValue& height) {
-                                   if (self)
-                                       self->ShowFilled(fill, height.toInt(), linkRect);
+                                   if (self) self->ShowFilled(fill, height.toInt(), linkRect);
                                });
     });
 }

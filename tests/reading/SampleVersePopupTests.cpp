@@ -6,8 +6,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QJsonObject>
 #include <QImage>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalSpy>
@@ -68,8 +68,7 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     manager.SetDefaultBible(kjv->GetBookID());
 
     TBookOpener opener;
-    std::unique_ptr<TContentFrame> owned =
-        opener.CreateFrame(nave, {});
+    std::unique_ptr<TContentFrame> owned = opener.CreateFrame(nave, {});
     auto* frame = dynamic_cast<TBookContentFrame*>(owned.get());
     ASSERT_NE(frame, nullptr);
     frame->setGeometry(40, 40, 760, 600);
@@ -80,12 +79,13 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     }));
     // The first verse link that lies wholly in the view.
     const QJsonObject link =
-        Evaluate(*frame->Browser(),
-                 "(function () { var links = document.querySelectorAll('a[href*=\"verse.asp\"]');"
-                 " for (var i = 0; i < links.length; i++) { var r = links[i].getBoundingClientRect();"
-                 " if (r.top > 0 && r.bottom < window.innerHeight - 40 && r.width > 4)"
-                 " return {href: links[i].getAttribute('href'), x: r.left + r.width / 2,"
-                 " y: r.top + r.height / 2}; } return {}; })()")
+        Evaluate(
+            *frame->Browser(),
+            "(function () { var links = document.querySelectorAll('a[href*=\"verse.asp\"]');"
+            " for (var i = 0; i < links.length; i++) { var r = links[i].getBoundingClientRect();"
+            " if (r.top > 0 && r.bottom < window.innerHeight - 40 && r.width > 4)"
+            " return {href: links[i].getAttribute('href'), x: r.left + r.width / 2,"
+            " y: r.top + r.height / 2}; } return {}; })()")
             .toObject();
     ASSERT_TRUE(link.contains("href")) << "no verse link in view";
     const std::string href = link.value("href").toString().toStdString();
@@ -107,8 +107,8 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     const std::string verse = PlainText(reader->GetRangeText(TVerseRange{range.Start, 0}));
     reader->Close();
     ASSERT_GT(verse.size(), 20u);
-    const std::string shownText =
-        PlainText(Evaluate(*manager.PopupView(), "document.body.innerHTML").toString().toStdString());
+    const std::string shownText = PlainText(
+        Evaluate(*manager.PopupView(), "document.body.innerHTML").toString().toStdString());
     EXPECT_NE(shownText.find(verse.substr(0, 20)), std::string::npos) << shownText;
     EXPECT_NE(shownText.find("(" + library.GetBookTitle(*kjv, true) + ")"), std::string::npos)
         << shownText;
@@ -120,7 +120,8 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
         const QRect popup = manager.PopupWindow()->geometry().adjusted(2, 2, -2, -2);
         std::set<QRgb> colours;
         for (int y = popup.top(); y < popup.bottom(); y += 3)
-            for (int x = popup.left(); x < popup.right(); x += 3) colours.insert(screen.pixel(x, y));
+            for (int x = popup.left(); x < popup.right(); x += 3)
+                colours.insert(screen.pixel(x, y));
         return colours.size() > 4;
     }));
     if (const char* dir = std::getenv("ORINTHE_SCREENSHOT_DIR"); dir && *dir)

@@ -109,8 +109,7 @@ class SmartLinksTest : public ::testing::Test {
     // Moves the mouse onto an element and waits until the page has told the frame.
     void MoveTo(const char* id, bool overLink) {
         QTest::mouseMove(Input(), CentreOf(id));
-        ASSERT_TRUE(WaitFor([&] { return Frame.Browser()->HoveredLink().Over == overLink; }))
-            << id;
+        ASSERT_TRUE(WaitFor([&] { return Frame.Browser()->HoveredLink().Over == overLink; })) << id;
     }
     // Waits until the manager has looked at the mouse n more times.
     void WaitForLooks(int n) {
@@ -152,8 +151,7 @@ TEST_F(SmartLinksTest, MovingNeverOpensThePopupARestDoesAndLeavingHidesIt) {
     const QRect popup = Manager->PopupWindow()->geometry();
     EXPECT_EQ(popup.width(), kVersePopupWidth);
     EXPECT_GT(popup.height(), 40);
-    EXPECT_TRUE(popup.left() == link.left() + link.width() + 5 ||
-                popup.left() == link.left() - 365)
+    EXPECT_TRUE(popup.left() == link.left() + link.width() + 5 || popup.left() == link.left() - 365)
         << popup.left() << " " << link.left();
     EXPECT_FALSE(popup.intersects(link));
 
@@ -181,7 +179,8 @@ TEST_F(SmartLinksTest, APlainLinkShowsItsTextsVersesATitledOneNothing) {
 TEST_F(SmartLinksTest, LeavingBeforeThePopupIsFilledShowsNone) {
     QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
     // Straight from a tree view's node, then away before the page has loaded.
-    Manager->ShowPopup("http://library.orinthe.invalid/verse.asp?ref=John+3:1", QRect(10, 10, 50, 20));
+    Manager->ShowPopup("http://library.orinthe.invalid/verse.asp?ref=John+3:1",
+                       QRect(10, 10, 50, 20));
     Manager->HidePopup();
     ASSERT_NE(Manager->PopupView(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return Manager->PopupView()->IsReady(); }));
@@ -190,8 +189,10 @@ TEST_F(SmartLinksTest, LeavingBeforeThePopupIsFilledShowsNone) {
     EXPECT_FALSE(Manager->PopupVisible());
 
     // A link that names no verse shows nothing.
-    Manager->ShowPopup("http://library.orinthe.invalid/book.asp?pub=1&book=2", QRect(10, 10, 50, 20));
-    Manager->ShowPopup("http://library.orinthe.invalid/verse.asp?ref=John+3:2", QRect(10, 10, 50, 20));
+    Manager->ShowPopup("http://library.orinthe.invalid/book.asp?pub=1&book=2",
+                       QRect(10, 10, 50, 20));
+    Manager->ShowPopup("http://library.orinthe.invalid/verse.asp?ref=John+3:2",
+                       QRect(10, 10, 50, 20));
     ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
     EXPECT_NE(PopupText().find("John 3:2 (John Version)"), std::string::npos);
 }

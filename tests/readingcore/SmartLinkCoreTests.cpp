@@ -110,33 +110,71 @@ TEST_F(SmartLinkCoreTest, AVerseLinkShowsItsVersesCutToTenWithTheFooter) {
         bool Footer;
     };
     const TCase cases[] = {
-        {VerseLink("John+3:16"), "John 3:16", {MakeVerseRef(43, 3, 16), 0},
-         {Mark(43, 3, 16)}, {Mark(43, 3, 15), Mark(43, 3, 17)}, false},
+        {VerseLink("John+3:16"),
+         "John 3:16",
+         {MakeVerseRef(43, 3, 16), 0},
+         {Mark(43, 3, 16)},
+         {Mark(43, 3, 15), Mark(43, 3, 17)},
+         false},
         // A whole chapter shows its first nine verses.
-        {VerseLink("Gen+2"), "Genesis 2", {MakeVerseRef(1, 2, 1), MakeVerseRef(1, 2, 9)},
-         {Mark(1, 2, 1), Mark(1, 2, 9)}, {Mark(1, 2, 10)}, false},
-        {VerseLink("Gen+1:1-20"), "Genesis 1:1-20", {MakeVerseRef(1, 1, 1), MakeVerseRef(1, 1, 10)},
-         {Mark(1, 1, 1), Mark(1, 1, 10)}, {Mark(1, 1, 11)}, true},
-        {VerseLink("Gen+1:3-12"), "Genesis 1:3-12", {MakeVerseRef(1, 1, 3), MakeVerseRef(1, 1, 12)},
-         {Mark(1, 1, 3), Mark(1, 1, 12)}, {Mark(1, 1, 13)}, false},
+        {VerseLink("Gen+2"),
+         "Genesis 2",
+         {MakeVerseRef(1, 2, 1), MakeVerseRef(1, 2, 9)},
+         {Mark(1, 2, 1), Mark(1, 2, 9)},
+         {Mark(1, 2, 10)},
+         false},
+        {VerseLink("Gen+1:1-20"),
+         "Genesis 1:1-20",
+         {MakeVerseRef(1, 1, 1), MakeVerseRef(1, 1, 10)},
+         {Mark(1, 1, 1), Mark(1, 1, 10)},
+         {Mark(1, 1, 11)},
+         true},
+        {VerseLink("Gen+1:3-12"),
+         "Genesis 1:3-12",
+         {MakeVerseRef(1, 1, 3), MakeVerseRef(1, 1, 12)},
+         {Mark(1, 1, 3), Mark(1, 1, 12)},
+         {Mark(1, 1, 13)},
+         false},
         // Into the next chapter: cut inside the first, which holds what it has.
-        {VerseLink("Gen+1:30-2:5"), "Genesis 1:30-2:5",
-         {MakeVerseRef(1, 1, 30), MakeVerseRef(1, 1, 39)}, {Mark(1, 1, 30), Mark(1, 1, 31)},
-         {Mark(1, 2, 1)}, true},
+        {VerseLink("Gen+1:30-2:5"),
+         "Genesis 1:30-2:5",
+         {MakeVerseRef(1, 1, 30), MakeVerseRef(1, 1, 39)},
+         {Mark(1, 1, 30), Mark(1, 1, 31)},
+         {Mark(1, 2, 1)},
+         true},
         // Into the next book: cut the same way, ending in the start's book.
-        {VerseLink("Gen+1:3-Exod+1:2"), "Genesis 1:3-Exodus 1:2",
-         {MakeVerseRef(1, 1, 3), MakeVerseRef(1, 1, 12)}, {Mark(1, 1, 3), Mark(1, 1, 12)},
-         {Mark(1, 1, 13), Mark(2, 1, 1)}, true},
-        {VerseLink("Ps+23:1"), "Psalm 23:1", {MakeVerseRef(19, 23, 1), 0}, {Mark(19, 23, 1)},
-         {Mark(19, 23, 2)}, false},
+        {VerseLink("Gen+1:3-Exod+1:2"),
+         "Genesis 1:3-Exodus 1:2",
+         {MakeVerseRef(1, 1, 3), MakeVerseRef(1, 1, 12)},
+         {Mark(1, 1, 3), Mark(1, 1, 12)},
+         {Mark(1, 1, 13), Mark(2, 1, 1)},
+         true},
+        {VerseLink("Ps+23:1"),
+         "Psalm 23:1",
+         {MakeVerseRef(19, 23, 1), 0},
+         {Mark(19, 23, 1)},
+         {Mark(19, 23, 2)},
+         false},
         // The href is read in lower case; the name "Ref" of a built address is found too.
-        {"http://library.orinthe.invalid/verse.asp?ref=john+3:16", "John 3:16",
-         {MakeVerseRef(43, 3, 16), 0}, {Mark(43, 3, 16)}, {}, false},
-        {"http://library.orinthe.invalid/verse.asp?Ref=John+3%3a16", "John 3:16",
-         {MakeVerseRef(43, 3, 16), 0}, {Mark(43, 3, 16)}, {}, false},
+        {"http://library.orinthe.invalid/verse.asp?ref=john+3:16",
+         "John 3:16",
+         {MakeVerseRef(43, 3, 16), 0},
+         {Mark(43, 3, 16)},
+         {},
+         false},
+        {"http://library.orinthe.invalid/verse.asp?Ref=John+3%3a16",
+         "John 3:16",
+         {MakeVerseRef(43, 3, 16), 0},
+         {Mark(43, 3, 16)},
+         {},
+         false},
         // A book link with a reference.
-        {"http://library.orinthe.invalid/book.asp?pub=7&book=1&ref=Exod+1:4", "Exodus 1:4",
-         {MakeVerseRef(2, 1, 4), 0}, {Mark(2, 1, 4)}, {Mark(2, 1, 5)}, false},
+        {"http://library.orinthe.invalid/book.asp?pub=7&book=1&ref=Exod+1:4",
+         "Exodus 1:4",
+         {MakeVerseRef(2, 1, 4), 0},
+         {Mark(2, 1, 4)},
+         {Mark(2, 1, 5)},
+         false},
     };
     for (const TCase& c : cases) {
         const std::string html = Core.GetVerseHTML(c.Address);
@@ -167,7 +205,8 @@ TEST_F(SmartLinkCoreTest, WhatShowsNothingOrTheMissingVerseMessage) {
         {VerseLink("John+3:16"), {9, 9}, "?"},
         {VerseLink("John+3:16"), {7, 2}, "?"},
         // The Bible lacks the verse.
-        {VerseLink("Rev+1:1"), {7, 1},
+        {VerseLink("Rev+1:1"),
+         {7, 1},
          "Sorry, this scripture could not be found in your default Bible translation (Popup "
          "Version)."},
         {VerseLink("Gen+1:40"), {7, 1}, "<img src=\"orres:selectbible\""},
@@ -221,7 +260,8 @@ TEST_F(SmartLinkCoreTest, ThePageTakesTheBiblesStyleSheetsUnderTheLayoutOption) 
     }
 
     const std::string page = Core.PopupPage("<p>v</p>", "#ffffe1", "#efefef");
-    EXPECT_NE(page.find("<div id=\"fsPopup\" style=\"background-color:#ffffe1;"), std::string::npos);
+    EXPECT_NE(page.find("<div id=\"fsPopup\" style=\"background-color:#ffffe1;"),
+              std::string::npos);
     EXPECT_NE(page.find("background-color:#efefef;padding:4px;"), std::string::npos);
     EXPECT_NE(page.find(">Psalm 23:1 <font color=black>(Popup Version)</font></div>"),
               std::string::npos);
@@ -274,9 +314,15 @@ TEST(SmartLinkPlacementTest, BesideTheLinkInsideTheWorkArea) {
         {"bottom edge", {100, 800, 200, 820}, screen, 200, {205, 599, 565, 799}},
         {"taller than the work area", {100, 400, 200, 420}, screen, 1000, {205, 0, 565, 898}},
         {"room on neither side", {100, 400, 200, 420}, screen, 600, {205, 300, 565, 900}},
-        {"work area below a panel", {100, 400, 200, 420}, {0, 30, 1280, 900}, 1000,
+        {"work area below a panel",
+         {100, 400, 200, 420},
+         {0, 30, 1280, 900},
+         1000,
          {205, 30, 565, 898}},
-        {"second screen", {2400, 100, 2500, 120}, {1280, 0, 2560, 900}, 100,
+        {"second screen",
+         {2400, 100, 2500, 120},
+         {1280, 0, 2560, 900},
+         100,
          {2035, 121, 2395, 221}},
     };
     for (const TCase& c : cases)
@@ -293,7 +339,8 @@ TEST(SmartLinkHoverTest, OnlyATickAtTheSamePlaceOpensThePopup) {
     const TCase cases[] = {
         {"at rest", {{5, 5}}, {true}},
         {"moved, then at rest", {{6, 5}, {7, 5}, {7, 5}, {7, 5}}, {false, false, true, false}},
-        {"moving all the time", {{6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}},
+        {"moving all the time",
+         {{6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}},
          {false, false, false, false, false}},
         {"back where it was", {{6, 5}, {5, 5}, {5, 5}}, {false, false, true}},
     };

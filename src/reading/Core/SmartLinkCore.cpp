@@ -76,8 +76,8 @@ std::string VerseNotFoundMessage(std::string_view bibleName) {
 
 TRect PlaceVersePopup(const TRect& link, const TRect& workArea, int32_t height) {
     TRect r;
-    r.Left = link.Right + kPopupFlip < workArea.Right ? link.Right + kPopupGap
-                                                      : link.Left - kPopupFlip;
+    r.Left =
+        link.Right + kPopupFlip < workArea.Right ? link.Right + kPopupGap : link.Left - kPopupFlip;
     r.Left = std::max(r.Left, workArea.Left);
     const int32_t room = workArea.Bottom - workArea.Top - 2;
     if (height > room) {
@@ -136,11 +136,10 @@ std::string TSmartLinkCore::GetVerseHTML(const std::string& address) {
         FRange.Stop = WithVerse(FRange.Start, kPopupVerseSpan);
     }
     // A range into a later chapter or book is cut like a long one, inside its start's chapter.
-    const bool cut =
-        FRange.Stop != 0 &&
-        (StopsLater(FRange) || (VerseRefBook(FRange.Stop) == VerseRefBook(FRange.Start) &&
-                                VerseRefVerse(FRange.Stop) - VerseRefVerse(FRange.Start) >
-                                    kPopupVerseSpan));
+    const bool cut = FRange.Stop != 0 &&
+                     (StopsLater(FRange) ||
+                      (VerseRefBook(FRange.Stop) == VerseRefBook(FRange.Start) &&
+                       VerseRefVerse(FRange.Stop) - VerseRefVerse(FRange.Start) > kPopupVerseSpan));
     if (cut) FRange.Stop = WithVerse(FRange.Start, VerseRefVerse(FRange.Start) + kPopupVerseSpan);
 
     if (!UseDefaultBible()) return kNoScriptureLink;
@@ -181,8 +180,9 @@ std::string TSmartLinkCore::PopupPage(const std::string& html, const std::string
                                       const std::string& buttonFace) {
     std::string page = "<html><head></head><body style=\"margin:0\">";
     page += StylePart();
-    page += "<div id=\"" + std::string(kVersePopupElement) + "\" style=\"background-color:" +
-            infoBackground + ";position:absolute; top:0; left:0;width:100%;height:100%\">";
+    page += "<div id=\"" + std::string(kVersePopupElement) +
+            "\" style=\"background-color:" + infoBackground +
+            ";position:absolute; top:0; left:0;width:100%;height:100%\">";
     page += "<div style=\"background-color:" + buttonFace +
             ";padding:4px;border-bottom: 1px solid black;color:blue;font-weight:bold;"
             "font-family:Verdana;font-size:10pt\">" +
@@ -199,8 +199,8 @@ bool TSmartLinkCore::UseDefaultBible() {
 
 bool TSmartLinkCore::EnsureReader(TBookID bookID) {
     TLibraryManager* library = LibraryManager();
-    const TLibraryBookPtr book = library ? library->Books().FindBook(bookID.Pub, bookID.Book)
-                                         : nullptr;
+    const TLibraryBookPtr book =
+        library ? library->Books().FindBook(bookID.Pub, bookID.Book) : nullptr;
     if (!book || book->FileName.empty()) return false;
     if (FReader && FReaderBook != bookID) DropReader();
     if (!FReader) {
