@@ -165,13 +165,16 @@ void TSmartLinkManager::FillPopup(const std::string& page, const QRect& linkRect
         if (!self || self->FFill != fill || !ok) return;
         self->FView->RunScript(MeasureScript(kVersePopupWidth - 2 * kFrame),
                                [self, fill, linkRect](const QJsonValue& height) {
-                                   if (self) self->ShowFilled(fill, height.toInt(), linkRect);
+                                   if (self)
+                                       self->ShowFilled(
+                                           fill, static_cast<int32_t>(height.toDouble()), linkRect);
                                });
     });
 }
 
 void TSmartLinkManager::ShowFilled(uint64_t fill, int32_t contentHeight, const QRect& linkRect) {
-    if (fill != FFill || !FPopup) return;
+    // A page that could not be measured shows nothing.
+    if (fill != FFill || !FPopup || contentHeight <= 0) return;
     QScreen* screen = QGuiApplication::screenAt(linkRect.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
