@@ -46,4 +46,11 @@ inline TLibraryManager& CreateSampleLibrary(const std::string& root, const std::
     return library;
 }
 
+// The library's book whose file name holds the text ("kjv.mbp"); null when none does.
+inline TLibraryBookPtr FindSampleBook(const TLibraryManager& library, const std::string& file) {
+    for (const TLibraryBookPtr& book : library.Books())
+        if (book->FileName.find(file) != std::string::npos) return book;
+    return nullptr;
+}
+
 }  // namespace orinthe::bench

@@ -14,6 +14,7 @@
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
+#include "reading/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
 #include "reading/Core/ContentSyncing.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
+        InstallSmartLinks(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
         // The update check runs on a worker; its notices come to the GUI thread.
         TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
             result = QApplication::exec();
         SetConnectionUI(nullptr);
     }
+    FreeSmartLinkManager();
     FreeContentSyncManager();
     FreeBookmarks();
     SetUserPrompter(nullptr);

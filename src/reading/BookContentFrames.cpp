@@ -36,6 +36,7 @@
 #include "reading/Core/BookMarks.h"
 #include "reading/Core/PageInput.h"
 #include "reading/PageForms.h"
+#include "reading/SmartLinks.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -192,6 +193,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
             [this](const TScrollState& s) { WindowScrolled(s); });
     connect(FBrowser, &TBrowserView::MousePressed, this, [this] { CloseDropDowns(); });
     connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
+        ReportLinkHover(hover, BookID);
         if (OnLinkHover) OnLinkHover(hover);
     });
     connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
@@ -620,6 +622,7 @@ void TBookContentFrame::DisconnectDocumentEvents() {
 
 void TBookContentFrame::RenderSection(int32_t section) {
     DisconnectDocumentEvents();
+    ResetSmartLinks();
     if (section < 0 || !FCore.HasReader()) return;
     if (FCore.Section != -1) FPageForms->Save(BookID);
     const TRenderedPage page = RenderSectionPage(FCore, section, Highlights, UserPrompter());

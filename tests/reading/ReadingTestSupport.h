@@ -41,6 +41,13 @@ inline TLibraryManager& CreateSampleLibraryManager(const std::string& root,
     return library;
 }
 
+// The library's book whose file name holds the text ("kjv.mbp"); null when none does.
+inline TLibraryBookPtr FindLibraryBook(const TLibraryManager& library, const std::string& file) {
+    for (const TLibraryBookPtr& book : library.Books())
+        if (book->FileName.find(file) != std::string::npos) return book;
+    return nullptr;
+}
+
 // The value of a script run in the view's bridge world.
 inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
     QJsonValue result;
