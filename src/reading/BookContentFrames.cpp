@@ -34,6 +34,8 @@
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/Core/BookMarks.h"
 #include "reading/Core/PageInput.h"
+#include "reading/PageContextMenus.h"
+#include "reading/PageCopying.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -188,10 +190,19 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
         if (OnLinkHover) OnLinkHover(hover);
     });
+    FCopier = new TPageCopier(*this);
+    FContextMenu = new TPageContextMenu(*this, *FCopier);
     connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
-                if (OnContextMenu) OnContextMenu(r);
+                if (OnContextMenu)
+                    OnContextMenu(r);
+                else
+                    FContextMenu->BrowserShowContextMenu(r);
             });
+    connect(FBrowser, &TBrowserView::PageClicked, this, [this](const TPageClick& click) {
+        if (click.Button == 0 && (click.Modifiers & Qt::ControlModifier) && HasSwitch("authoring"))
+            FCopier->CopyTOCLinkAtPoint(click.ClientPos);
+    });
 }
 
 TBookContentFrame::~TBookContentFrame() {
@@ -886,8 +897,14 @@ void TBookContentFrame::CopyPage() {
     if (OnCopySelection)
         OnCopySelection();
     else
-        FBrowser->CopySelection();
+        CopySelection();
 }
+
+void TBookContentFrame::CopySelection() {
+    FCopier->CopySelection();
+}
+
+void TBookContentFrame::PrepareContextMenu(QMenu&) {}
 
 void TBookContentFrame::Copy() {
     QWidget* input = FBrowser->focusProxy();
