@@ -7,8 +7,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
+#include "engine/Search/SearchResults.h"
+#include "engine/UserPrompts.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/BookContentFrames.h"
 #include "reading/ReadingTestSupport.h"
@@ -27,7 +30,8 @@ TBookDesc MenuBook() {
         13, TBookType::btLiterature,
         {PageUnit("<p>Love <span id=\"word\">grace</span> and <span id=\"num\" "
                   "class=\"fsstrongsnum\" value=\"g26\">agape</span> (<span "
-                  "id=\"after\">see</span> this)</p><div style=\"height:400px\"></div>")},
+                  "id=\"after\">see</span> this) <span id=\"begin\">beginning</span></p><div "
+                  "style=\"height:400px\"></div>")},
         "<style>body { margin: 0; font-size: 30px; }</style>\r\n");
 }
 
@@ -168,6 +172,35 @@ TEST_F(PageContextMenuTest, OnAStrongsNumberEachStrongsBibleIsOffered) {
 TEST_F(PageContextMenuTest, WithCtrlNoMenuOpens) {
     RightClick(CentreOf("word"), Qt::ControlModifier);
     EXPECT_FALSE(Menu().Menu()->isVisible());
+}
+
+}  // namespace orinthe::test
+
+namespace orinthe::test {
+
+TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
+    // The program's file manager and result container, as at start-up.
+    struct TSearchGlobals {
+        TSearchGlobals() {
+            CreateFileManager();
+            CreateResultContainer();
+        }
+        ~TSearchGlobals() {
+            FreeResultContainer();
+            FreeFileManager();
+        }
+    } globals;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    RightClick(CentreOf("begin"));
+    Menu().Menu()->hide();
+    ASSERT_EQ(Menu().SearchWord().Query(), "beginning");
+    // Both Bibles of the library hold "In the beginning".
+    Menu().QuickSearchClick(qtLibrary);
+    EXPECT_TRUE(prompter.Prompts.empty());
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smShowSearchResults), 1);
+    ASSERT_NE(ResultContainer()->Results(), nullptr);
+    EXPECT_EQ(ResultContainer()->OccurrenceCount(), 2);
 }
 
 }  // namespace orinthe::test

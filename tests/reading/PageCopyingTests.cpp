@@ -6,11 +6,14 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Links/LinkUtils.h"
+#include "foundation/Settings/CommandLines.h"
 #include "reading/BibleContentFrames.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
@@ -272,6 +275,21 @@ TEST_F(PageCopyTest, TheVersesAreThoseOfTheFirstAndLastCharactersSelected) {
     ASSERT_TRUE(Copy(bible));
     const std::string html = Html();
     EXPECT_TRUE(EndsWith(html, "<p>Gen 1:2 (SB)")) << html;
+}
+
+}  // namespace orinthe::test
+
+namespace orinthe::test {
+
+TEST_F(PageCopyTest, WithAuthoringCtrlAndAClickCopyTheContentsLink) {
+    TScopedCommandLine commandLine({"authoring"});
+    auto& frame = Open<TBookContentFrame>(CopyBook(), {"sec=0"});
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(frame.Browser()->focusProxy(), Qt::LeftButton, Qt::ControlModifier,
+                      CentreOf(frame, "styled"));
+    ASSERT_TRUE(WaitFor([&] { return Answers > 0; }));
+    EXPECT_TRUE(LastCopied);
+    EXPECT_EQ(Text(), BuildTOCAnchor({11, 1}, "All", "CB: All"));
 }
 
 }  // namespace orinthe::test
