@@ -179,15 +179,18 @@ TEST_F(PageContextMenuTest, WithCtrlNoMenuOpens) {
 namespace orinthe::test {
 
 TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
-    // The program's file manager and result container, as at start-up.
+    // The program's file manager and result container, as at start-up (unless an earlier test
+    // left them).
     struct TSearchGlobals {
+        bool OwnFiles = FileManager() == nullptr;
+        bool OwnResults = ResultContainer() == nullptr;
         TSearchGlobals() {
-            CreateFileManager();
-            CreateResultContainer();
+            if (OwnFiles) CreateFileManager();
+            if (OwnResults) CreateResultContainer();
         }
         ~TSearchGlobals() {
-            FreeResultContainer();
-            FreeFileManager();
+            if (OwnResults) FreeResultContainer();
+            if (OwnFiles) FreeFileManager();
         }
     } globals;
     TRecordingPrompter prompter;
