@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
 
@@ -290,6 +291,25 @@ TEST_F(PageCopyTest, WithAuthoringCtrlAndAClickCopyTheContentsLink) {
     ASSERT_TRUE(WaitFor([&] { return Answers > 0; }));
     EXPECT_TRUE(LastCopied);
     EXPECT_EQ(Text(), BuildTOCAnchor({11, 1}, "All", "CB: All"));
+}
+
+}  // namespace orinthe::test
+
+namespace orinthe::test {
+
+TEST_F(PageCopyTest, CopyKeysRunTheFramesCopy) {
+    auto& frame = Open<TBookContentFrame>(CopyBook(), {"sec=0"});
+    Evaluate(*frame.Browser(), Select("styled", "styled"));
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_Insert}) {
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        const int answers = Answers;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QCoreApplication::sendEvent(frame.Browser()->focusProxy(), &press);
+        ASSERT_TRUE(WaitFor([&] { return Answers > answers; }));
+        EXPECT_EQ(Text(),
+                  "Red Big\xE2\x80\x94"
+                  "Copy Book");
+    }
 }
 
 }  // namespace orinthe::test
