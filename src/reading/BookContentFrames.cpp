@@ -37,6 +37,8 @@
 #include "reading/Core/PageInput.h"
 #include "reading/PageForms.h"
 #include "reading/SmartLinks.h"
+#include "reading/PageContextMenus.h"
+#include "reading/PageCopying.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -196,10 +198,19 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
         ReportLinkHover(hover, BookID);
         if (OnLinkHover) OnLinkHover(hover);
     });
+    FCopier = new TPageCopier(*this);
+    FContextMenu = new TPageContextMenu(*this, *FCopier);
     connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
-                if (OnContextMenu) OnContextMenu(r);
+                if (OnContextMenu)
+                    OnContextMenu(r);
+                else
+                    FContextMenu->BrowserShowContextMenu(r);
             });
+    connect(FBrowser, &TBrowserView::PageClicked, this, [this](const TPageClick& click) {
+        if (click.Button == 0 && (click.Modifiers & Qt::ControlModifier) && HasSwitch("authoring"))
+            FCopier->CopyTOCLinkAtPoint(click.ClientPos);
+    });
 }
 
 TBookContentFrame::~TBookContentFrame() {
@@ -906,8 +917,14 @@ void TBookContentFrame::CopyPage() {
     if (OnCopySelection)
         OnCopySelection();
     else
-        FBrowser->CopySelection();
+        CopySelection();
 }
+
+void TBookContentFrame::CopySelection() {
+    FCopier->CopySelection();
+}
+
+void TBookContentFrame::PrepareContextMenu(QMenu&) {}
 
 void TBookContentFrame::Copy() {
     QWidget* input = FBrowser->focusProxy();

@@ -28,6 +28,7 @@
 #include "ui/BrowserPageState.h"
 
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QKeyEvent;
 
@@ -37,6 +38,8 @@ class IAddBookmarkDialog;
 class TBookmarkMarkerPage;
 class TPageForms;
 class TBrowserView;
+class TPageContextMenu;
+class TPageCopier;
 class TUIToolbar;
 
 // The zoom levels 0 to 4, in percent.
@@ -92,6 +95,8 @@ class TBookContentFrame : public TContentFrame {
     virtual void Reload(bool refresh);
     virtual void ScrollToAnchor(const std::string& name, bool toTop, bool onlyIfHidden);
     virtual void Refresh();
+    // Just before the page's context menu pops up.
+    virtual void PrepareContextMenu(QMenu& menu);
 
     // Raises what opening the reader raises; the frame then holds no book.
     void LoadBook(const TLibraryBookPtr& book);
@@ -119,6 +124,10 @@ class TBookContentFrame : public TContentFrame {
     void UpdateToggleButtons();
     int32_t StartPositionOrFirst();
     void ShowSource();
+    // The page's copy (PageCopying.h) and context menu (PageContextMenus.h).
+    void CopySelection();
+    TPageCopier& Copier() const { return *FCopier; }
+    TPageContextMenu& ContextMenu() const { return *FContextMenu; }
 
     // Bookmark markers: shown while "BookmarkBtn" is down, from the list of the book shown
     // (SetBookID), put into every page that loads; a marker's link toggles its bookmark.
@@ -222,6 +231,8 @@ class TBookContentFrame : public TContentFrame {
     std::unique_ptr<IFrameToolbar> FOwnedToolbar;
     std::unique_ptr<TBookmarkMarkerPage> FMarkers;
     std::unique_ptr<TPageForms> FPageForms;
+    TPageCopier* FCopier = nullptr;
+    TPageContextMenu* FContextMenu = nullptr;
 
     std::string FPageFileName;
     std::string FPageHtml;

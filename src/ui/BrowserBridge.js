@@ -8,7 +8,8 @@
   'use strict';
   if (window.__orinthe) return;
   var config = Object.assign({ anchorName: 'fssm', load: 0, program: false,
-                               cancelDoubleClick: false, nativeContextMenu: false }, ORINTHE_CONFIG);
+                               cancelDoubleClick: false, nativeContextMenu: false,
+                               nativeContextMenuWithCtrl: false }, ORINTHE_CONFIG);
   var host = null, outbox = [], lastProgram = null, hoverLink = null;
   var lastSelection = '', lastCommands = '';
   var COMMANDS = ['bold', 'italic', 'underline', 'justifyLeft', 'justifyCenter', 'justifyRight',
@@ -360,30 +361,93 @@
     }
   }, true);
 
-  function wordAt(x, y) {
-    var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
-    if (!r || r.startContainer.nodeType !== 3) return { text: '', parent: null };
-    var node = r.startContainer, data = node.data, off = r.startOffset, text = '';
-    if (typeof Intl !== 'undefined' && Intl.Segmenter) {
-      var segs = new Intl.Segmenter(undefined, { granularity: 'word' }).segment(data);
-      var seg = segs.containing(Math.min(off, Math.max(0, data.length - 1)));
-      if (seg && seg.isWordLike) text = seg.segment;
+  var segmenter = typeof Intl !== 'undefined' && Intl.Segmenter
+                  ? new Intl.Segmenter(undefined, { granularity: 'word' }) : null;
+  function segmentsOf(node) {
+    return segmenter && node && node.nodeType === 3 ? Array.from(segmenter.segment(node.data)) : [];
+  }
+  function wordRecord(text, parent) {
+    return { text: text, parentClass: attr(parent, 'class'), parentValue: attr(parent, 'value') };
+  }
+  // The nearest word before (or after) a point of a text node, on through the page's text.
+  function wordNear(node, offset, forward) {
+    var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    walker.currentNode = node;
+    for (var n = node, steps = 0; n && steps < 64;
+         n = forward ? walker.nextNode() : walker.previousNode(), steps++) {
+      var segs = segmentsOf(n);
+      if (!forward) segs.reverse();
+      for (var i = 0; i < segs.length; i++) {
+        var s = segs[i];
+        if (!s.isWordLike) continue;
+        if (n === node && (forward ? s.index < offset : s.index + s.segment.length > offset))
+          continue;
+        return wordRecord(s.segment, n.parentNode);
+      }
     }
-    return { text: text, parent: node.parentNode };
+    return wordRecord('', null);
+  }
+  // The first selected character that is not blank, as a text node and an offset.
+  function firstNonBlank(range) {
+    var root = range.commonAncestorContainer;
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (var n = root.nodeType === 3 ? root : walker.nextNode(); n; n = walker.nextNode()) {
+      if (!range.intersectsNode(n)) continue;
+      var from = n === range.startContainer ? range.startOffset : 0;
+      var to = n === range.endContainer ? range.endOffset : n.data.length;
+      for (var i = from; i < to; i++) if (!/\s/.test(n.data.charAt(i))) return { node: n, offset: i };
+      if (n === root) break;
+    }
+    return null;
+  }
+  // Whether the text from..to of a node is drawn under the point (not merely the nearest text).
+  function covers(node, from, to, x, y) {
+    var r = document.createRange();
+    r.setStart(node, from);
+    r.setEnd(node, to);
+    var rects = r.getClientRects();
+    for (var i = 0; i < rects.length; i++) {
+      var b = rects[i];
+      if (x >= b.left - 1 && x <= b.right + 1 && y >= b.top - 1 && y <= b.bottom + 1) return true;
+    }
+    return false;
+  }
+  // The word at a point by word segmentation; a bracket stands for itself, so that the word
+  // beside it can be taken. With the words right before and after it.
+  function wordAt(x, y) {
+    var none = { text: '', parent: null, before: wordRecord('', null), after: wordRecord('', null) };
+    var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+    if (!r || r.startContainer.nodeType !== 3) return none;
+    var node = r.startContainer, data = node.data, off = r.startOffset, text = '', at = off, end = off;
+    if (segmenter && data.length > 0) {
+      var seg = segmenter.segment(data).containing(Math.min(off, Math.max(0, data.length - 1)));
+      if (seg && (seg.isWordLike || /^[()<>]/.test(seg.segment)) &&
+          covers(node, seg.index, seg.index + seg.segment.length, x, y)) {
+        text = seg.segment;
+        at = seg.index;
+        end = seg.index + seg.segment.length;
+      }
+    }
+    return { text: text, parent: node.parentNode, before: wordNear(node, at, false),
+             after: wordNear(node, end, true) };
   }
   document.addEventListener('contextmenu', function (e) {
     if (config.nativeContextMenu) return;
+    if (config.nativeContextMenuWithCtrl && e.ctrlKey) return;
     e.preventDefault();
     var sel = window.getSelection();
     var range = sel && sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0) : null;
     var word = wordAt(e.clientX, e.clientY);
     var selParent = range ? elementOf(range.commonAncestorContainer) : null;
+    var first = range ? firstNonBlank(range) : null;
     var r = { x: e.clientX, y: e.clientY,
               selectionText: range ? sel.toString() : '', selectionHtml: range ? rangeHtml(range) : '',
               word: word.text, wordParentClass: attr(word.parent, 'class'),
               wordParentValue: attr(word.parent, 'value'),
               selectionParentClass: attr(selParent, 'class'),
               selectionParentValue: attr(selParent, 'value'),
+              wordBefore: first ? wordNear(first.node, first.offset, false) : word.before,
+              wordAfter: first ? wordNear(first.node, first.offset, true) : word.after,
               target: pointTarget(e.target, e.clientX, e.clientY) };
     Object.assign(r, modifiers(e));
     send('contextMenu', r);
@@ -664,6 +728,9 @@
     },
     // f(link) answers what the module knows of a clicked link, sent with the click.
     addLinkContext: function (f) { linkContexts.push(f); },
+    // A point (a node and an offset) as the unit anchor before it and the HTML from there.
+    pointHtml: function (node, offset) { return pointHtml(node, offset); },
+    firstNonBlank: function (range) { return firstNonBlank(range); },
   };
 
   function sendReady() {

@@ -125,6 +125,10 @@ TPointTarget PointTargetFromJson(const QJsonObject& o) {
     return t;
 }
 
+TPageWord PageWordFromJson(const QJsonObject& o) {
+    return {Str(o, "text"), Str(o, "parentClass"), Str(o, "parentValue")};
+}
+
 Qt::KeyboardModifiers ModifiersFromJson(const QJsonObject& o) {
     Qt::KeyboardModifiers m;
     if (Bool(o, "ctrl")) m |= Qt::ControlModifier;

@@ -111,6 +111,13 @@ struct TPageClick {
     TPointTarget Target;
 };
 
+// A word of the page and the class and "value" attribute of its element.
+struct TPageWord {
+    std::string Text;
+    std::string ParentClass;
+    std::string ParentValue;
+};
+
 // A right click: the page gathered what lies under the point and kept its own menu closed.
 struct TContextMenuRequest {
     Qt::KeyboardModifiers Modifiers;
@@ -123,6 +130,10 @@ struct TContextMenuRequest {
     std::string WordParentValue;  // the "value" attribute of the word's element
     std::string SelectionParentClass;
     std::string SelectionParentValue;
+    // The words right before and right after the start of the selection (its first character
+    // that is not blank) or, without a selection, of the word at the point.
+    TPageWord WordBefore;
+    TPageWord WordAfter;
     TPointTarget Target;
 };
 
@@ -193,6 +204,7 @@ TSelectionState SelectionStateFromJson(const QJsonObject& o);
 std::vector<TFormState> FormStatesFromJson(const QJsonObject& o);
 TCommandStates CommandStatesFromJson(const QJsonObject& o);
 TPointTarget PointTargetFromJson(const QJsonObject& o);
+TPageWord PageWordFromJson(const QJsonObject& o);
 Qt::KeyboardModifiers ModifiersFromJson(const QJsonObject& o);
 QJsonObject FormFieldUpdateToJson(const TFormFieldUpdate& update);
 // A form of a program page as the bridge reports it (action, method, enctype, target, entries),

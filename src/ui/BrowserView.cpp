@@ -292,7 +292,8 @@ QJsonObject TBrowserView::Config() const {
                        {"load", static_cast<double>(FLoad)},
                        {"program", FTrust == TPageTrust::ptProgram},
                        {"cancelDoubleClick", FCancelDoubleClick},
-                       {"nativeContextMenu", FNativeContextMenu}};
+                       {"nativeContextMenu", FNativeContextMenu},
+                       {"nativeContextMenuWithCtrl", FNativeContextMenuWithCtrl}};
 }
 
 void TBrowserView::OnLoadStarted() {
@@ -423,6 +424,8 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
             m.WordParentValue = S(record.value("wordParentValue").toString());
             m.SelectionParentClass = S(record.value("selectionParentClass").toString());
             m.SelectionParentValue = S(record.value("selectionParentValue").toString());
+            m.WordBefore = PageWordFromJson(record.value("wordBefore").toObject());
+            m.WordAfter = PageWordFromJson(record.value("wordAfter").toObject());
             m.Target = PointTargetFromJson(record.value("target").toObject());
             emit ContextMenuRequested(m);
             break;
@@ -589,6 +592,11 @@ void TBrowserView::SetDoubleClickCancelled(bool cancelled) {
 void TBrowserView::SetNativeContextMenu(bool native) {
     FNativeContextMenu = native;
     CallBridge("configure", QJsonArray{QJsonObject{{"nativeContextMenu", native}}});
+}
+
+void TBrowserView::SetNativeContextMenuWithCtrl(bool native) {
+    FNativeContextMenuWithCtrl = native;
+    CallBridge("configure", QJsonArray{QJsonObject{{"nativeContextMenuWithCtrl", native}}});
 }
 
 // ---- calls into the page
@@ -878,7 +886,8 @@ std::string TBrowserView::InsertHeadMarkup(const std::string& html, const std::s
 void TBrowserView::contextMenuEvent(QContextMenuEvent* event) {
     // The page reports right clicks itself (ContextMenuRequested); the engine's menu stays shut
     // unless asked for.
-    if (FNativeContextMenu)
+    if (FNativeContextMenu ||
+        (FNativeContextMenuWithCtrl && (event->modifiers() & Qt::ControlModifier)))
         QWebEngineView::contextMenuEvent(event);
     else
         event->accept();

@@ -113,6 +113,8 @@ class TBrowserView : public QWebEngineView {
     void SetDoubleClickCancelled(bool cancelled);
     // Lets the engine show its own context menu (a developer aid).
     void SetNativeContextMenu(bool native);
+    // Lets the engine show its own context menu for right clicks with Ctrl only.
+    void SetNativeContextMenuWithCtrl(bool native);
     // The policy of content pages, built into every document they show; an empty one builds none
     // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
@@ -303,6 +305,7 @@ class TBrowserView : public QWebEngineView {
     std::string FContentPolicy = kContentPolicy;
     bool FCancelDoubleClick = false;
     bool FNativeContextMenu = false;
+    bool FNativeContextMenuWithCtrl = false;
     std::function<TLinkAction(const TLinkRequest&)> FLinkHandler;
     std::function<bool(const QKeyEvent&)> FKeyHandler;
     std::function<bool(TEditKey)> FEditKeyHandler;

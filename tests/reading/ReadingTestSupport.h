@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonValue>
+#include <QPoint>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bookwriter/BookWriter.h"
 #include "engine/Library/LibraryBuilders.h"
@@ -48,6 +50,31 @@ inline TLibraryBookPtr FindLibraryBook(const TLibraryManager& library, const std
     return nullptr;
 }
 
+// A book of one text section of the units, with extra head markup (style sheets).
+inline TBookDesc OneSectionBook(int32_t pub, TBookType type, std::vector<TUnitDesc> units,
+                                std::string secondHead = {}) {
+    TBookDesc book;
+    book.Pub = pub;
+    book.Book = 1;
+    book.BookType = type;
+    book.UTF8 = true;
+    THeadBlockDesc head;
+    head.SecondHead = std::move(secondHead);
+    TTextBlockDesc block;
+    block.Units = std::move(units);
+    head.Blocks = {block};
+    book.HeadBlocks = {head};
+    book.Contents.Entries = {{0, 1, false, "All", "", {}}};
+    return book;
+}
+
+inline TUnitDesc PageUnit(std::string html, uint32_t verse = 0) {
+    TUnitDesc unit;
+    unit.Html = std::move(html);
+    if (verse != 0) unit.Verses.push_back(verse);
+    return unit;
+}
+
 // The value of a script run in the view's bridge world.
 inline QJsonValue Evaluate(TBrowserView& view, const QString& script) {
     QJsonValue result;
@@ -67,6 +94,15 @@ inline bool WaitFrameIdle(TBookContentFrame& frame, const int& fixUps) {
         return false;
     Evaluate(*frame.Browser(), "0");
     return true;
+}
+
+// The centre of the element with the id, in the page's client coordinates.
+inline QPoint ElementCentre(TBrowserView& view, const std::string& id) {
+    const QJsonValue v = Evaluate(view, QString("(function(){var r=document.getElementById('%1')"
+                                                ".getBoundingClientRect();return [r.left+r.width/2,"
+                                                "r.top+r.height/2];})()")
+                                            .arg(QString::fromStdString(id)));
+    return QPoint(qRound(v[0].toDouble()), qRound(v[1].toDouble()));
 }
 
 // Publisher 9, book 1, literature with the style sheet "book.css" (written by the test beside

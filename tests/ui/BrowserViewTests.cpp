@@ -451,6 +451,9 @@ TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {
     EXPECT_EQ(request.Word, "gamma");
     EXPECT_EQ(request.WordParentClass, "fsstrongsnum");
     EXPECT_EQ(request.WordParentValue, "g2316");
+    EXPECT_EQ(request.WordBefore.Text, "Alpha");
+    EXPECT_EQ(request.WordBefore.ParentClass, "verse");
+    EXPECT_EQ(request.WordAfter.Text, "delta");
     EXPECT_EQ(request.Target.Tag, "B");
     EXPECT_EQ(request.SelectionText, "");
     EXPECT_LE((request.ClientPos - at).manhattanLength(), 2);

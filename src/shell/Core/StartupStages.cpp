@@ -14,6 +14,7 @@
 #include "engine/Library/PathSuppliers.h"
 #include "engine/Library/TreeMonitors.h"
 #include "engine/Search/QueryDefinitions.h"
+#include "engine/Search/SearchResults.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
@@ -498,6 +499,8 @@ void TStartupStages::RegisterStage1() {
         if (!CurrentDesktop())
             throw EInternalException("StartupStages: no desktop for the queries");
         CreateQueryList(*CurrentDesktop());
+        // The one set of search results, which every search replaces.
+        if (!ResultContainer()) CreateResultContainer();
     });
     s.Add(1, "InitBibleServer()", "InitBibleServer()",
           [] { InitBibleServer(GetDataFile(dfData, kBibleServerFileName)); });
@@ -873,6 +876,7 @@ void TStartupStages::FreeManagers() {
     if (FManagersFreed) return;
     FManagersFreed = true;
     FreeQueryList(CurrentDesktop());
+    FreeResultContainer();
     SetDesktopLoadRequest(nullptr);
     FreeDesktop();
     SetContentServiceProvider(nullptr);
