@@ -202,6 +202,8 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FContextMenu = new TPageContextMenu(*this, *FCopier);
     connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
+                // A verse pop-up would stand over the menu.
+                ResetSmartLinks();
                 if (OnContextMenu)
                     OnContextMenu(r);
                 else

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
 #include "reading/BookContentFrames.h"
+#include "reading/PageContextMenus.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
@@ -174,6 +176,20 @@ TEST_F(SmartLinksTest, APlainLinkShowsItsTextsVersesATitledOneNothing) {
     EXPECT_FALSE(Manager->PopupVisible());
     EXPECT_FALSE(Manager->HasPendingLink());
     EXPECT_TRUE(Manager->Core().HasReader());
+}
+
+TEST_F(SmartLinksTest, TheContextMenuHidesThePopup) {
+    QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
+    MoveTo("p", true);
+    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
+    ASSERT_TRUE(Manager->PopupVisible());
+
+    QSignalSpy asked(Frame.Browser(), &TBrowserView::ContextMenuRequested);
+    QTest::mouseClick(Input(), Qt::RightButton, {}, CentreOf("away"));
+    ASSERT_TRUE(WaitFor([&] { return asked.count() > 0; }));
+    EXPECT_FALSE(Manager->PopupVisible());
+    EXPECT_FALSE(Manager->HasPendingLink());
+    if (QMenu* menu = Frame.ContextMenu().Menu()) menu->close();
 }
 
 TEST_F(SmartLinksTest, LeavingBeforeThePopupIsFilledShowsNone) {
