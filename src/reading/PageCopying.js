@@ -111,8 +111,10 @@
     });
   }
   function clean(box, o) {
+    // Position anchors, and the program's bookmark markers, are not the book's text.
     each(box, function (el) { return el.getAttribute('name') === 'fssm'; })
-      .concat(withClass(box, 'bn')).forEach(function (el) { el.remove(); });
+      .concat(withClass(box, 'bn')).concat(withClass(box, 'bkmk'))
+      .forEach(function (el) { el.remove(); });
     if (o.bible) {
       if (paragraphLayout()) {
         withClass(box, 'VerseOnly').forEach(function (el) { el.remove(); });

@@ -16,6 +16,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/BibleContentFrames.h"
+#include "reading/Core/BookmarkMarkers.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Core/HistoryManagers.h"
@@ -212,6 +213,20 @@ TEST_F(PageCopyTest, CopiesOfABookPage) {
         EXPECT_TRUE(EndsWith(html, "&mdash;Copy Book")) << html;
         EXPECT_EQ(Text(), c.Text);
     }
+}
+
+TEST_F(PageCopyTest, BookmarkMarkersShownInThePageAreNotCopied) {
+    auto& frame = Open<TBookContentFrame>(CopyBook(), {"sec=0"});
+    const std::string marker = BookmarkMarkerHtml(4, true);
+    Evaluate(*frame.Browser(),
+             QString("document.getElementById('plain').insertAdjacentHTML('afterbegin', %1); 0")
+                 .arg(QString::fromStdString("'" + marker + "'")));
+    Evaluate(*frame.Browser(), Select("plain", "plain"));
+    ASSERT_TRUE(Copy(frame));
+    const std::string html = Html();
+    EXPECT_EQ(html.find(kBookmarkMarkerClass), std::string::npos) << html;
+    EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+    EXPECT_NE(html.find("Alpha"), std::string::npos) << html;
 }
 
 TEST_F(PageCopyTest, APictureIsCopiedAsAnImageFromTheBooksFolderOnly) {
