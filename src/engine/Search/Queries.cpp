@@ -724,28 +724,30 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
     TSearchHitList& right = node.Right->Hits();
     switch (node.Operator) {
         case kOperatorAnd: {
-            THitKey key;
+            // The keys are read with no call through a function object.
             if (book.BookType == static_cast<uint8_t>(TBookType::btCommentary)) {
                 engine.EnsureReader();
-                key = [&engine](const TSearchHit& hit) {
+                AndHitListsBy(left, right, node.Hits(), [&engine](const TSearchHit& hit) {
                     return engine.ParagraphOf(hit.GetPosition());
-                };
+                });
+            } else {
+                AndHitListsBy(left, right, node.Hits(), PositionKey);
             }
-            AndHitLists(left, right, node.Hits(), key);
             break;
         }
         case kOperatorOr:
             OrHitLists(left, right, node.Hits());
             break;
         case kOperatorNear: {
-            THitKey key;
             if (book.BookType == static_cast<uint8_t>(TBookType::btBible)) {
                 engine.EnsureReader();
-                key = [&engine](const TSearchHit& hit) {
-                    return engine.VerseKeyOf(hit.GetPosition());
-                };
+                NearHitListsBy(left, right, node.Hits(), FNearDistance,
+                               [&engine](const TSearchHit& hit) {
+                                   return engine.VerseKeyOf(hit.GetPosition());
+                               });
+            } else {
+                NearHitListsBy(left, right, node.Hits(), FNearDistance, PositionKey);
             }
-            NearHitLists(left, right, node.Hits(), FNearDistance, key);
             break;
         }
         default:
