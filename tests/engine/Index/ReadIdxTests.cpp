@@ -521,6 +521,36 @@ TEST(ReadIdxSkips, ASeekReachingTheDamageRaises) {
     }
 }
 
+// A long stream of random bytes: the skip points and the seeks over them stay inside the stream
+// and either find occurrences in order or raise the damaged-book error.
+TEST(ReadIdxSkips, RandomStreamsAreReadOrRefused) {
+    std::vector<TIndexedWord> words;
+    for (int32_t p = 0; p < 3000; ++p) words.push_back({"w", 2 * p, p % 7});
+    const std::string intact = BuildIndexBytes(words);
+    const size_t stream = intact.size() - 2 * 3000;
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = intact;
+        // Mostly escape bytes, which open groups, mark titles and lengthen entries.
+        for (size_t at = stream; at < bytes.size(); ++at)
+            if (random() % 8 == 0) bytes[at] = static_cast<char>(kOccEscape + random() % 3);
+        TIndexFiles files;
+        const auto reader = files.Open(bytes, "random.idx");
+        try {
+            const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+            TOccurrence o;
+            int32_t last = -1;
+            for (int32_t target = 0; target < 7000;
+                 target += 1 + static_cast<int32_t>(random() % 300)) {
+                if (!s->Seek(o, target, -1) && s->AtEnd()) break;
+                EXPECT_GE(o.Position, last);
+                last = o.Position;
+            }
+        } catch (const EBookReadError&) {
+        }
+    }
+}
+
 TEST(ReadIdx, StreamEndingInsideAnEntryIsAnError) {
     TIndexFiles files;
     std::string bytes = BuildIndexBytes({{"a", 300, 0}});
