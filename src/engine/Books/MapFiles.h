@@ -292,6 +292,28 @@ class TMapFile {
     TRangeEntry RangeEntry(int32_t i) const;
     int32_t PositionIndexCount() const { return TableCount(MapFormat::PositionIndex); }
     TPositionIndexEntry PositionIndexEntry(int32_t i) const;
+    // The positions of the position index, for searches that read many: the table is found and
+    // checked once, each read is still checked against the file.
+    class TIndexPositions {
+      public:
+        int32_t Count() const { return FCount; }
+        // The position of entry i (0..Count-1).
+        uint32_t operator[](int32_t i) const {
+            return FFile->U32(FStart + MapFormat::PositionIndexEntrySize * static_cast<size_t>(i));
+        }
+
+      private:
+        friend class TMapFile;
+        TIndexPositions(const TByteView& file, size_t start, int32_t count)
+            : FFile(&file), FStart(start), FCount(count) {}
+        const TByteView* FFile;
+        size_t FStart;
+        int32_t FCount;
+    };
+    TIndexPositions IndexPositions() const {
+        const int32_t count = PositionIndexCount();
+        return {FFile, SectionStart(MapFormat::PositionIndex) + MapFormat::CountSize, count};
+    }
     // The entry that position-index entry i designates: an offset before the first range entry
     // is a verse entry, any other a range entry.
     TIndexedVerse IndexedVerse(int32_t i) const;

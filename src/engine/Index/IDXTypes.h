@@ -88,6 +88,9 @@ int CompareOccurrences(const TOccurrence& a, const TOccurrence& b);
 class TOccurrenceList {
   public:
     explicit TOccurrenceList(TBookID bookID = {}) : FBookID(bookID) {}
+    // A list of the one record (a new hit's).
+    TOccurrenceList(TBookID bookID, const TOccurrence& first)
+        : FBookID(bookID), FCount(1), FInline{first, TOccurrence{}} {}
     TOccurrenceList(const TOccurrenceList& other);
     TOccurrenceList& operator=(const TOccurrenceList& other);
     TOccurrenceList(TOccurrenceList&& other) noexcept;

@@ -1,6 +1,8 @@
 #include "engine/Index/ReadIdx.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -168,22 +170,116 @@ bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
     return Rejected();
 }
 
+namespace {
+
+constexpr uint64_t kBytes01 = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of each byte of X that is an escape byte (253 to 255).
+constexpr uint64_t EscapeBytes(uint64_t x) {
+    return ((x & ~kHighBits) + 3 * kBytes01) & x & kHighBits;
+}
+
+// The high bit of each byte of X that equals B.
+constexpr uint64_t BytesEqual(uint64_t x, uint8_t b) {
+    const uint64_t y = x ^ (b * kBytes01);
+    return ~(((y & ~kHighBits) + ~kHighBits) | y | ~kHighBits);
+}
+
+}  // namespace
+
 void TOccurrenceBlock::MakeSkipPoints(std::vector<TSkipPoint>& points) const {
-    // Every entry, whatever the filter; the points end before a damaged one, where the decoding
-    // that reaches it raises.
-    TState scan;
+    // Every entry, whatever the filter, read for its length and position delta only, by the
+    // grammar DecodeNext reads; the points end before a damaged entry (where DecodeNext fails),
+    // and the decoding that reaches it raises. An entry outside a group takes at least two
+    // bytes, which bounds the points; each entry is written to the next free point, which is
+    // kept for every kSkipInterval-th entry, so that no branch depends on the count.
+    points.resize(FLength / (2 * kSkipInterval) + 2);
+    const uint8_t* const p = FStart;
+    const size_t n = FLength;
+    size_t at = 0;
+    uint32_t position = 0;
+    // Below this no plain delta takes the position past the last text position.
+    constexpr uint32_t kPlainLimit = std::numeric_limits<int32_t>::max() - kOccEscape;
     uint32_t count = 0;
-    for (;;) {
-        size_t cursor = scan.Cursor;
-        const bool closes = scan.InGroup && cursor < FLength && FStart[cursor] == kOccGroup;
-        if (closes) ++cursor;
-        const bool outside = !scan.InGroup || closes;
-        const uint32_t base = scan.Position;
-        if (DecodeNext(FStart, FLength, scan) != TDecoded::dEntry) break;
-        if (outside && count++ % kSkipInterval == 0)
-            points.push_back(
-                {static_cast<uint32_t>(cursor), base, static_cast<int32_t>(scan.Position)});
+    size_t kept = 0;
+    const auto point = [&](size_t entry, uint32_t base) {
+        points[kept] = {static_cast<uint32_t>(entry), base, static_cast<int32_t>(position)};
+        kept += count++ % kSkipInterval == 0;
+    };
+    // Moves past the word number of an entry and the markers before it; false on a damaged one.
+    // Group tells whether a group is open, and a group opened here is.
+    const auto skipWord = [p, n, &at](bool& group) {
+        for (;;) {
+            if (at >= n) return false;
+            const uint8_t b = p[at++];
+            if (b == kOccEscape) {
+                if (at >= n) return false;
+                ++at;
+            } else if (b == kOccGroup) {
+                if (group) return false;
+                group = true;
+            } else if (b != kOccTitleMarker) {
+                return true;
+            }
+        }
+    };
+    // One entry outside a group with what it groups, by the whole grammar; false at the end of
+    // the stream or a damaged entry.
+    const auto entry = [&]() {
+        const size_t start = at;
+        const uint32_t base = position;
+        uint32_t delta = p[at++];
+        if (delta == kOccEscape) {
+            if (n - at < 2) return false;
+            delta = p[at] | (uint32_t{p[at + 1]} << 8);
+            at += 2;
+        } else if (delta == kOccGroup) {
+            if (n - at < 3) return false;
+            delta = p[at] | (uint32_t{p[at + 1]} << 8) | (uint32_t{p[at + 2]} << 16);
+            at += 3;
+        }
+        position += delta;
+        // Text positions are signed 32-bit; a larger one would sort before the first.
+        if (position > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return false;
+        bool group = false;
+        if (!skipWord(group)) return false;
+        point(start, base);
+        if (!group) return at < n;
+        // The group's other entries, to the byte that closes it; a group may end the stream.
+        for (;;) {
+            while (at < n && p[at] < kOccEscape) ++at;
+            if (at >= n) return false;
+            if (p[at] == kOccGroup) return ++at < n;
+            if (!skipWord(group)) return false;
+        }
+    };
+    bool more = n > 0;
+    while (more) {
+        // Eight bytes at a time for the usual entries: a plain delta and word, or a plain delta,
+        // a group of plain words and its end within the eight bytes.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (at + sizeof(uint64_t) <= n && position < kPlainLimit) {
+                uint64_t x;
+                std::memcpy(&x, p + at, sizeof x);
+                const uint64_t escapes = EscapeBytes(x);
+                const uint64_t groups = BytesEqual(x, kOccGroup);
+                const uint64_t later = escapes & ~uint64_t{0xFFFFFF};
+                const uint64_t close = later & (0 - later);
+                const bool plain = (escapes & 0x8080) == 0;
+                const bool group = (escapes & 0x808080) == 0x8000 && (groups & 0x8000) != 0 &&
+                                   (close & groups) != 0;
+                if (!plain && !group) break;
+                const uint32_t base = position;
+                position += static_cast<uint32_t>(x & 0xFF);
+                point(at, base);
+                at += plain ? 2 : static_cast<size_t>(std::countr_zero(close) / 8 + 1);
+            }
+        }
+        more = at < n && entry();
     }
+    points.resize(kept);
+    points.shrink_to_fit();
 }
 
 void TOccurrenceBlock::SkipTowards(int32_t position) {

@@ -1151,21 +1151,52 @@ TVerseRef TBookReader::GetVerseEntryLocation(int32_t n) {
     return FMap->VerseEntry(n).Ref;
 }
 
-int32_t TBookReader::IndexFloor(int32_t position) const {
-    const int32_t count = FMap->PositionIndexCount();
-    const auto keyOf = [this](int32_t i) { return FMap->PositionIndexEntry(i).Position; };
+int32_t TBookReader::IndexFloor(int32_t position, size_t* sample) const {
+    return IndexFloor(FMap->IndexPositions(), position, sample);
+}
+
+int32_t TBookReader::IndexFloor(const TMapFile::TIndexPositions& positions, int32_t position,
+                                size_t* sample) const {
+    const int32_t count = positions.Count();
     if (FFloorSamples.empty() && count > 0) {
         FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
-        for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(keyOf(i));
+        for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(positions[i]);
     }
-    // The last stride whose first position is not above Position holds the answer.
+    const auto notAbove = [position](uint32_t key) {
+        return static_cast<int64_t>(key) <= static_cast<int64_t>(position);
+    };
+    // The last stride whose first position is not above Position holds the answer; from a
+    // sample not above it, the search gallops on (lookups in ascending order move a little way).
+    size_t low = 0;
+    size_t high = FFloorSamples.size();
+    if (sample != nullptr && *sample < high && notAbove(FFloorSamples[*sample])) {
+        low = *sample;
+        size_t step = 1;
+        while (low + step < high && notAbove(FFloorSamples[low + step])) {
+            low += step;
+            step *= 2;
+        }
+        high = std::min(high, low + step);
+    }
     const auto stride =
-        std::upper_bound(FFloorSamples.begin(), FFloorSamples.end(), static_cast<int64_t>(position),
-                         [](int64_t p, uint32_t key) { return p < static_cast<int64_t>(key); });
+        std::partition_point(FFloorSamples.begin() + static_cast<std::ptrdiff_t>(low),
+                             FFloorSamples.begin() + static_cast<std::ptrdiff_t>(high), notAbove);
     if (stride == FFloorSamples.begin()) return 0;
-    const int32_t first = static_cast<int32_t>(stride - FFloorSamples.begin() - 1) * kFloorStride;
+    const size_t found = static_cast<size_t>(stride - FFloorSamples.begin()) - 1;
+    if (sample != nullptr) *sample = found;
+    const int32_t first = static_cast<int32_t>(found) * kFloorStride;
     const int32_t length = std::min(kFloorStride, count - first);
-    return first + FloorIndex(length, position, [&](int32_t i) { return keyOf(first + i); });
+    return first + FloorIndex(length, position, [&](int32_t i) { return positions[first + i]; });
+}
+
+uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
+    RequireOpen();
+    const TMapFile::TIndexPositions positions = FMap->IndexPositions();
+    if (positions.Count() == 0) return 0;
+    int32_t i = IndexFloor(positions, position, &sample);
+    const uint32_t unit = positions[i];
+    while (i > 0 && positions[i - 1] == unit) --i;
+    return FMap->IndexedVerse(i).First;
 }
 
 bool TBookReader::IsVersePosition(int32_t position) const {

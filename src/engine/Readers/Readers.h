@@ -190,6 +190,9 @@ class TBookReader : public TMorvaReader, public IBookReader {
     TVerseRef GetVerseEntryLocation(int32_t n) override;
     int32_t GetVerseEntryIndex(int32_t position) override;
     TVerseRange PositionToLocation(int32_t& position, bool advance) override;
+    // PositionToLocation(position, false).Start. Sample is where the search of the position
+    // index starts and is left: lookups of ascending positions then move a little way each.
+    uint32_t UnitReference(int32_t position, size_t& sample) const;
     int32_t FindVersePosition(TVerseRef ref) override;
     bool NormalizeLocation(TVerseRef& ref) override;
     TVerseLocation GetScrollRange(int32_t position, int32_t kind) override;
@@ -271,8 +274,10 @@ class TBookReader : public TMorvaReader, public IBookReader {
     int32_t VerseLowerBound(uint32_t ref) const;
     int32_t RangeLowerBound(uint32_t ref) const;
     // The last position-index entry of the greatest position not above Position; the first
-    // entry when none.
-    int32_t IndexFloor(int32_t position) const;
+    // entry when none. Sample, when given, is a stride to search on from and gets the one found.
+    int32_t IndexFloor(int32_t position, size_t* sample = nullptr) const;
+    int32_t IndexFloor(const TMapFile::TIndexPositions& positions, int32_t position,
+                       size_t* sample) const;
     // Whether the position index has an entry of its own for the position, naming a verse.
     bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.

@@ -66,6 +66,25 @@ std::pair<TSearchHitList*, TSearchHitList*> ShortAndLong(TSearchHitList& left,
     return {&right, &left};
 }
 
+// The first of Keys from From on that is not below Key (Less orders the two): searched from
+// From outwards, as a key is mostly a few places after the one before.
+template <class TKey, class TLess>
+size_t LowerBoundFrom(const std::vector<int32_t>& keys, size_t from, const TKey& key,
+                      const TLess& less) {
+    size_t step = 1;
+    size_t high = from;
+    while (high < keys.size() && less(keys[high], key)) {
+        from = high + 1;
+        high += step;
+        step *= 2;
+    }
+    high = std::min(high, keys.size());
+    return static_cast<size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from),
+                                                keys.begin() + static_cast<std::ptrdiff_t>(high),
+                                                key, less) -
+                               keys.begin());
+}
+
 // The keys of a hit list, ascending like its positions.
 template <class TKeyOf>
 std::vector<int32_t> KeysOf(const TSearchHitList& hits, const TKeyOf& keyOf) {
@@ -131,10 +150,7 @@ void AndHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& 
     for (TSearchHitPtr& s : *shortList) {
         if (lower >= longHits.size()) break;
         const int32_t k = keyOf(*s);
-        const size_t low = static_cast<size_t>(
-            std::lower_bound(longKeys.begin() + static_cast<std::ptrdiff_t>(lower), longKeys.end(),
-                             k) -
-            longKeys.begin());
+        const size_t low = LowerBoundFrom(longKeys, lower, k, std::less<>());
         if (low < longHits.size() && longKeys[low] == k) {
             s->Absorb(*longHits[low]);
             longHits[low].reset();
@@ -161,11 +177,8 @@ void NearHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList&
     for (TSearchHitPtr& s : *shortList) {
         const int32_t k = keyOf(*s);
         // The first long hit that is near k or after it.
-        lower = static_cast<size_t>(
-            std::lower_bound(longKeys.begin() + static_cast<std::ptrdiff_t>(lower), longKeys.end(),
-                             int64_t{k} - distance,
-                             [](int32_t a, int64_t b) { return int64_t{a} < b; }) -
-            longKeys.begin());
+        lower = LowerBoundFrom(longKeys, lower, int64_t{k} - distance,
+                               [](int32_t a, int64_t b) { return int64_t{a} < b; });
         bool matched = false;
         int32_t lastMatch = 0;
         while (lower < longHits.size()) {
@@ -724,28 +737,30 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
     TSearchHitList& right = node.Right->Hits();
     switch (node.Operator) {
         case kOperatorAnd: {
-            THitKey key;
+            // The keys are read with no call through a function object.
             if (book.BookType == static_cast<uint8_t>(TBookType::btCommentary)) {
                 engine.EnsureReader();
-                key = [&engine](const TSearchHit& hit) {
+                AndHitListsBy(left, right, node.Hits(), [&engine](const TSearchHit& hit) {
                     return engine.ParagraphOf(hit.GetPosition());
-                };
+                });
+            } else {
+                AndHitListsBy(left, right, node.Hits(), PositionKey);
             }
-            AndHitLists(left, right, node.Hits(), key);
             break;
         }
         case kOperatorOr:
             OrHitLists(left, right, node.Hits());
             break;
         case kOperatorNear: {
-            THitKey key;
             if (book.BookType == static_cast<uint8_t>(TBookType::btBible)) {
                 engine.EnsureReader();
-                key = [&engine](const TSearchHit& hit) {
-                    return engine.VerseKeyOf(hit.GetPosition());
-                };
+                NearHitListsBy(left, right, node.Hits(), FNearDistance,
+                               [&engine](const TSearchHit& hit) {
+                                   return engine.VerseKeyOf(hit.GetPosition());
+                               });
+            } else {
+                NearHitListsBy(left, right, node.Hits(), FNearDistance, PositionKey);
             }
-            NearHitLists(left, right, node.Hits(), FNearDistance, key);
             break;
         }
         default:

@@ -11,15 +11,6 @@ namespace orinthe {
 
 // ---- Search hits
 
-TSearchHit::TSearchHit(const TOccurrence& occurrence, const TBookID& bookID)
-    : FOccurrences(bookID) {
-    FOccurrences.Add(occurrence);
-}
-
-int32_t TSearchHit::GetPosition() const {
-    return FOccurrences.Count() > 0 ? FOccurrences[0].Position : 0;
-}
-
 void TSearchHit::SetBookID(const TBookID& bookID) {
     if (bookID == FOccurrences.BookID()) return;
     TOccurrenceList relabelled(bookID);

@@ -29,13 +29,16 @@ class TQueryOperand;
 class TSearchHit {
   public:
     // A hit holding the one occurrence record, in a list of that book.
-    TSearchHit(const TOccurrence& occurrence, const TBookID& bookID);
+    TSearchHit(const TOccurrence& occurrence, const TBookID& bookID)
+        : FOccurrences(bookID, occurrence) {}
     virtual ~TSearchHit() = default;
     TSearchHit(const TSearchHit&) = delete;
     TSearchHit& operator=(const TSearchHit&) = delete;
 
     // The text position of the first occurrence record (0 when the list is empty).
-    virtual int32_t GetPosition() const;
+    int32_t GetPosition() const {
+        return FOccurrences.Count() > 0 ? FOccurrences.begin()->Position : 0;
+    }
     TBookID GetBookID() const { return FOccurrences.BookID(); }
     // Gives the occurrences to another book identifier (a document's line in the result set).
     void SetBookID(const TBookID& bookID);

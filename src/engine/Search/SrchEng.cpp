@@ -266,6 +266,7 @@ void TBookIndex::SetReader(std::shared_ptr<IBookReader> reader) {
     FReader = std::move(reader);
     FBookReader = dynamic_cast<TBookReader*>(FReader.get());
     FSectionSpan = {};
+    FVerseSample = 0;
 }
 
 int32_t TBookIndex::SectionOfPosition(int32_t position) {
@@ -288,9 +289,14 @@ int32_t TBookIndex::ParagraphOf(int32_t position) {
 
 int32_t TBookIndex::VerseKeyOf(int32_t position) {
     EnsureReader();
-    int32_t unit = position;
-    const TVerseRange location = FReader->PositionToLocation(unit, false);
-    const int32_t key = static_cast<int32_t>(location.Start & 0xFFFFFF);
+    uint32_t start = 0;
+    if (FBookReader) {
+        start = FBookReader->UnitReference(position, FVerseSample);
+    } else {
+        int32_t unit = position;
+        start = FReader->PositionToLocation(unit, false).Start;
+    }
+    const int32_t key = static_cast<int32_t>(start & 0xFFFFFF);
     return key != 0 ? key : position;
 }
 

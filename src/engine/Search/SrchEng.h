@@ -158,6 +158,8 @@ class TBookIndex {
         int32_t First = 0;
         int32_t Last = -1;
     } FSectionSpan;
+    // Where the last verse key was found in the reader's position index (see VerseKeyOf).
+    size_t FVerseSample = 0;
     bool FEmptyRange = false;
 };
 

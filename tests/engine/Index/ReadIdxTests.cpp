@@ -300,62 +300,72 @@ TEST(ReadIdxRoundTrip, RandomOccurrences) {
 }
 
 // Long streams are sought through their skip points: every seek lands where a walk through
-// the accepted occurrences lands, with groups, title text, long deltas and a position range.
+// the accepted occurrences lands, with groups, title text, long deltas and a position range;
+// groups of a few words far apart (escaped word numbers), and long groups of near words.
 TEST(ReadIdxSkips, SeeksLandWhereAWalkLands) {
-    std::mt19937 random(7);
-    std::vector<TIndexedWord> words;
-    int32_t position = 0;
-    for (int unit = 0; unit < 3000; ++unit) {
-        const uint32_t step = random() % 20;
-        position += step < 12 ? 1 + static_cast<int32_t>(random() % 4)
-                              : 1 + static_cast<int32_t>(random() % (step < 19 ? 400 : 70000));
-        const bool title = random() % 7 == 0;
-        // One to four words in a text position make a group.
-        int32_t number = static_cast<int32_t>(random() % 3);
-        for (int k = static_cast<int>(random() % 4); k >= 0; --k) {
-            words.push_back({"w", position, number, title});
-            number += 1 + static_cast<int32_t>(random() % 300);
-        }
-    }
     const struct {
-        const char* Name;
-        TSearchFlags Flags;
-        int32_t First;
-        int32_t Last;
-    } filters[] = {
-        {"all", kDefaultSearchFlags, 0, std::numeric_limits<int32_t>::max()},
-        {"titles", TSearchFlags{TSearchFlag::sfTitleText}, 0, std::numeric_limits<int32_t>::max()},
-        {"range", kDefaultSearchFlags, position / 3, 2 * (position / 3)},
-    };
-    TIndexFiles files;
-    const auto reader = files.Open(BuildIndexBytes(words));
-    for (const auto& filter : filters) {
-        reader->SetFirstPosition(filter.First);
-        reader->SetLastPosition(filter.Last);
-        const auto walked = DrainStream(*reader->Lookup("w", filter.Flags, 0).at(0));
-        ASSERT_GT(walked.size(), 100u) << filter.Name;
-        // Twice: the second decoder reuses the first one's points.
-        for (int pass = 0; pass < 2; ++pass) {
-            const auto s = reader->Lookup("w", filter.Flags, 0).at(0);
-            int32_t target = 0;
-            while (true) {
-                target += static_cast<int32_t>(random() % (random() % 4 == 0 ? 20000 : 60));
-                const int32_t word = random() % 3 == 0 ? -1 : static_cast<int32_t>(random() % 500);
-                const auto expected = std::find_if(walked.begin(), walked.end(), [&](auto& o) {
-                    return o.Position > target ||
-                           (o.Position == target && (word < 0 || o.Word >= word));
-                });
-                TOccurrence got;
-                const bool found = s->Seek(got, target, word);
-                if (expected == walked.end()) {
-                    EXPECT_FALSE(found) << filter.Name << " past the end at " << target;
-                    break;
+        int Words;     // at most this many words in a text position
+        int32_t Step;  // at most this far apart
+    } shapes[] = {{4, 300}, {14, 20}};
+    std::mt19937 random(7);
+    for (const auto& shape : shapes) {
+        std::vector<TIndexedWord> words;
+        int32_t position = 0;
+        for (int unit = 0; unit < 3000; ++unit) {
+            const uint32_t step = random() % 20;
+            position += step < 12 ? 1 + static_cast<int32_t>(random() % 4)
+                                  : 1 + static_cast<int32_t>(random() % (step < 19 ? 400 : 70000));
+            const bool title = random() % 7 == 0;
+            // Several words in a text position make a group.
+            int32_t number = static_cast<int32_t>(random() % 3);
+            for (int k = static_cast<int>(random() % shape.Words); k >= 0; --k) {
+                words.push_back({"w", position, number, title});
+                number += 1 + static_cast<int32_t>(random() % shape.Step);
+            }
+        }
+        const struct {
+            const char* Name;
+            TSearchFlags Flags;
+            int32_t First;
+            int32_t Last;
+        } filters[] = {
+            {"all", kDefaultSearchFlags, 0, std::numeric_limits<int32_t>::max()},
+            {"titles", TSearchFlags{TSearchFlag::sfTitleText}, 0,
+             std::numeric_limits<int32_t>::max()},
+            {"range", kDefaultSearchFlags, position / 3, 2 * (position / 3)},
+        };
+        TIndexFiles files;
+        const auto reader = files.Open(BuildIndexBytes(words));
+        for (const auto& filter : filters) {
+            reader->SetFirstPosition(filter.First);
+            reader->SetLastPosition(filter.Last);
+            const auto walked = DrainStream(*reader->Lookup("w", filter.Flags, 0).at(0));
+            ASSERT_GT(walked.size(), 100u) << filter.Name;
+            // Twice: the second decoder reuses the first one's points.
+            for (int pass = 0; pass < 2; ++pass) {
+                const auto s = reader->Lookup("w", filter.Flags, 0).at(0);
+                int32_t target = 0;
+                while (true) {
+                    target += static_cast<int32_t>(random() % (random() % 4 == 0 ? 20000 : 60));
+                    const int32_t word =
+                        random() % 3 == 0 ? -1 : static_cast<int32_t>(random() % 500);
+                    const auto expected = std::find_if(walked.begin(), walked.end(), [&](auto& o) {
+                        return o.Position > target ||
+                               (o.Position == target && (word < 0 || o.Word >= word));
+                    });
+                    TOccurrence got;
+                    const bool found = s->Seek(got, target, word);
+                    if (expected == walked.end()) {
+                        EXPECT_FALSE(found) << filter.Name << " past the end at " << target;
+                        break;
+                    }
+                    const bool equal =
+                        expected->Position == target && (word < 0 || expected->Word == word);
+                    ASSERT_EQ(found, equal) << filter.Name << " at " << target << ", " << word;
+                    ASSERT_EQ(TPair(got.Position, got.Word),
+                              TPair(expected->Position, expected->Word))
+                        << filter.Name << " at " << target << ", " << word;
                 }
-                const bool equal =
-                    expected->Position == target && (word < 0 || expected->Word == word);
-                ASSERT_EQ(found, equal) << filter.Name << " at " << target << ", " << word;
-                ASSERT_EQ(TPair(got.Position, got.Word), TPair(expected->Position, expected->Word))
-                    << filter.Name << " at " << target << ", " << word;
             }
         }
     }
@@ -479,21 +489,66 @@ TEST_F(ReadIdxDamaged, DamagedStreamsAreTheDamagedBookError) {
     }
 }
 
-// A long stream cut short: seeks before the cut find their occurrences through the skip points
-// made up to it, and the seek that reaches it is the damaged-book error.
+// A long stream damaged (cut short, or a group opened inside a group halfway): seeks before the
+// damage find their occurrences through the skip points made up to it, and the seek that
+// reaches it is the damaged-book error.
 TEST(ReadIdxSkips, ASeekReachingTheDamageRaises) {
     std::vector<TIndexedWord> words;
     for (int32_t p = 0; p < 2000; ++p) words.push_back({"w", 3 * p, p % 5});
-    TIndexFiles files;
-    std::string bytes = BuildIndexBytes(words);
-    bytes.pop_back();  // the last word number
-    bytes.push_back(static_cast<char>(kOccEscape));
-    const auto reader = files.Open(bytes, "cut.idx");
-    const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
-    TOccurrence o;
-    EXPECT_TRUE(s->Seek(o, 3 * 1500, 0));
-    EXPECT_TRUE(s->Seek(o, 3 * 1998, 3));
-    EXPECT_THROW(s->Seek(o, 3 * 1999, -1), EBookReadError);
+    const std::string intact = BuildIndexBytes(words);
+    // The stream ends the file; each entry is two bytes, a delta and a word number.
+    const size_t entry1000 = intact.size() - 2 * (2000 - 1000);
+    std::string cut = intact;
+    cut.pop_back();  // the last word number
+    cut.push_back(static_cast<char>(kOccEscape));
+    std::string nested = intact;
+    nested[entry1000 + 1] = static_cast<char>(kOccGroup);
+    nested[entry1000 + 2] = static_cast<char>(kOccGroup);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        int32_t Good;     // an entry before the damage
+        int32_t Damaged;  // the damaged entry
+    } cases[] = {{"cut", cut, 1998, 1999}, {"nested group", nested, 998, 1000}};
+    for (const auto& c : cases) {
+        TIndexFiles files;
+        const auto reader = files.Open(c.Bytes, "damaged.idx");
+        const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+        TOccurrence o;
+        EXPECT_TRUE(s->Seek(o, 3 * (c.Good / 2), (c.Good / 2) % 5)) << c.Name;
+        EXPECT_TRUE(s->Seek(o, 3 * c.Good, c.Good % 5)) << c.Name;
+        EXPECT_THROW(s->Seek(o, 3 * c.Damaged, -1), EBookReadError) << c.Name;
+    }
+}
+
+// A long stream of random bytes: the skip points and the seeks over them stay inside the stream
+// and either find occurrences in order or raise the damaged-book error.
+TEST(ReadIdxSkips, RandomStreamsAreReadOrRefused) {
+    std::vector<TIndexedWord> words;
+    for (int32_t p = 0; p < 3000; ++p) words.push_back({"w", 2 * p, p % 7});
+    const std::string intact = BuildIndexBytes(words);
+    const size_t stream = intact.size() - 2 * 3000;
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = intact;
+        // Mostly escape bytes, which open groups, mark titles and lengthen entries.
+        for (size_t at = stream; at < bytes.size(); ++at)
+            if (random() % 8 == 0) bytes[at] = static_cast<char>(kOccEscape + random() % 3);
+        TIndexFiles files;
+        const auto reader = files.Open(bytes, "random.idx");
+        try {
+            const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+            TOccurrence o;
+            int32_t last = -1;
+            for (int32_t target = 0; target < 7000;
+                 target += 1 + static_cast<int32_t>(random() % 300)) {
+                if (!s->Seek(o, target, -1) && s->AtEnd()) break;
+                EXPECT_GE(o.Position, last);
+                last = o.Position;
+            }
+        } catch (const EBookReadError&) {
+        }
+    }
 }
 
 TEST(ReadIdx, StreamEndingInsideAnEntryIsAnError) {

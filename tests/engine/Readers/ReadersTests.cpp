@@ -653,7 +653,7 @@ TEST_F(BookReaderTest, PositionToLocationAndVerseEnd) {
 }
 
 // A position index of many strides: every position, in any order and past both ends, finds
-// the verse entry at or before it.
+// the verse entry at or before it; also searched on from the stride of the lookup before.
 TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
     TBookDesc book = BibleBook();
     std::vector<TUnitDesc> units;
@@ -667,6 +667,8 @@ TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
     std::vector<int32_t> positions;
     for (int32_t p = 0; p <= kVerses + 5; ++p) positions.push_back(p);
     for (int32_t p = kVerses + 5; p >= 0; p -= 3) positions.push_back(p);
+    for (int32_t p = 0; p <= kVerses + 5; p += 70) positions.push_back(p);
+    size_t sample = 0;
     for (int32_t p : positions) {
         // Position 1 holds the first verse; before it the first entry answers, past the last
         // the last entry.
@@ -676,6 +678,8 @@ TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
             << "position " << p;
         EXPECT_EQ(unit, k + 1) << "position " << p;
         EXPECT_EQ(reader->GetVerseEntryIndex(p), k) << "position " << p;
+        EXPECT_EQ(reader->UnitReference(p, sample), R(1, 1 + k / 50, 1 + k % 50))
+            << "position " << p;
     }
 }
 
