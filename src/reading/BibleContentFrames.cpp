@@ -214,13 +214,23 @@ void TBibleContentFrame::UpdateNavigationButtons(int32_t position) {
     UpdateVerseMarker();
 }
 
+void TBibleContentFrame::MoveScrolling(int32_t position) {
+    // The hand can take a line of its own: it is in the page before the move scrolls.
+    MarkVerse(VerseAt(position));
+}
+
 void TBibleContentFrame::UpdateVerseMarker() {
-    RemoveVerseMarker();
-    const TVerseRef verse = Locations().Location();
-    if (IsInvalidVerseRef(verse) || !Core().HasReader()) return;
+    MarkVerse(Locations().Location());
+}
+
+void TBibleContentFrame::MarkVerse(TVerseRef verse) {
     int32_t position = -1;
-    if (Core().Reader().LocationToPosition(verse, position) && position >= 0)
-        ShowVerseMarker(position);
+    if (IsInvalidVerseRef(verse) || !Core().HasReader() ||
+        !Core().Reader().LocationToPosition(verse, position) || position < 0) {
+        RemoveVerseMarker();
+        return;
+    }
+    ShowVerseMarker(position);
 }
 
 void TBibleContentFrame::ShowVerseMarker(int32_t position) {
@@ -237,7 +247,8 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
     // A page without verse numbers of that class gets the hand right after the verse's anchor.
     if (FindNoCase(PageHtml(), "versenum") == std::string::npos)
         marker.Place = TMarkerPlace::mpAfterAnchor;
-    Browser()->InsertMarkers({marker});
+    // The old hand goes in the same step, so the page is never laid out without either.
+    Browser()->ReplaceMarkers(kMarkerSelector, {marker});
 }
 
 void TBibleContentFrame::RemoveVerseMarker() {

@@ -154,6 +154,35 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
     }
 }
 
+TEST_F(ScriptureFrameTest, AMoveScrollsWithTheHandInPlace) {
+    // Each verse starts with a block, so the hand takes a line of its own above the verse's text:
+    // a scroll made before it came would leave it above the view.
+    auto& bible = Open<TBibleContentFrame>(BlockVerseBible(38), {"ref=John 3:20"});
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        int32_t Verse;
+    };
+    const TCase cases[] = {
+        {"opened", [] {}, 20},
+        {"previous verse", [&] { bible.StepVerse(vsPreviousVerse); }, 19},
+        {"typed", [&] { Type(bible, "John 3:30"); }, 30},
+        {"previous verse", [&] { bible.StepVerse(vsPreviousVerse); }, 29},
+        {"next verse", [&] { bible.StepVerse(vsNextVerse); }, 30},
+        {"moved to the top", [&] { bible.MoveToPosition(bible.Core().Position - 5, true); }, 25},
+    };
+    const QString handInView =
+        "(function(){var m=document.querySelectorAll('img.pointer');if(m.length!==1)return -1;"
+        "var r=m[0].getBoundingClientRect();"
+        "return r.top>=0&&r.bottom<=document.documentElement.clientHeight?1:0;})()";
+    for (const TCase& c : cases) {
+        c.Act();
+        Settle({&bible});
+        EXPECT_EQ(VerseRefVerse(bible.BoxLocation()), c.Verse) << c.Name;
+        EXPECT_EQ(Evaluate(*bible.Browser(), handInView).toInt(), 1) << c.Name;
+    }
+}
+
 TEST_F(ScriptureFrameTest, AUserScrollKeepsTheVerseAndAClickMovesIt) {
     auto& bible = Open<TBibleContentFrame>(JohnBible(24), {"ref=John 3:5"});
     auto& linked = Open<TBibleContentFrame>(JohnBible(25), {"ref=John 3:5"});

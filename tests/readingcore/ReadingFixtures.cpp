@@ -76,6 +76,16 @@ TBookDesc JohnBible(int32_t pub) {
     return book;
 }
 
+TBookDesc BlockVerseBible(int32_t pub) {
+    TBookDesc book = JohnBible(pub);
+    TTextBlockDesc& three = book.HeadBlocks[0].Blocks[1];
+    for (uint32_t v = 1; v <= 36; ++v)
+        three.Units[v - 1].Html =
+            "<div class=\"v\">" + std::to_string(v) + " Text of this verse with words</div>";
+    book.HeadBlocks[0].Blocks.pop_back();
+    return book;
+}
+
 TBookDesc JohnCommentary(int32_t pub) {
     TBookDesc book;
     book.Pub = pub;
