@@ -20,6 +20,8 @@ constexpr const char* kModeBtn = "ModeBtn";
 constexpr const char* kRedBtn = "RedBtn";
 constexpr const char* kStrongsBtn = "StrongsBtn";
 constexpr const char* kXRefsBtn = "XRefsBtn";
+constexpr const char* kPrevChapterBtn = "PrevChapterBtn";
+constexpr const char* kNextChapterBtn = "NextChapterBtn";
 constexpr const char* kMarkerSelector = "img.pointer";
 constexpr const char* kNotesIconId = "VerseHasNotesID";
 
@@ -128,6 +130,10 @@ void TBibleContentFrame::ButtonClick(const std::string& name) {
     } else if (SameTextNoCase(name, kXRefsBtn)) {
         SetXRefPaneVisible(!FXRefsWanted);
         SetParam(kXRefsParam, FXRefsWanted ? "1" : "0");
+    } else if (SameTextNoCase(name, kPrevChapterBtn)) {
+        PrevChapterBtnClick();
+    } else if (SameTextNoCase(name, kNextChapterBtn)) {
+        NextChapterBtnClick();
     } else {
         TScriptureContentFrame::ButtonClick(name);
     }

@@ -179,6 +179,9 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
         {[&] { Wheel(bible, 120, Qt::ControlModifier); }, John(3, 36)},  // zooms instead
         {[&] { bible.StepVerse(vsNextChapter); }, John(4, 1)},
         {[&] { bible.StepVerse(vsPreviousChapter); }, John(3, 1)},
+        // The toolbar's chapter buttons.
+        {[&] { bible.Toolbar()->FindButton("NextChapterBtn")->Click(); }, John(4, 1)},
+        {[&] { bible.Toolbar()->FindButton("PrevChapterBtn")->Click(); }, John(3, 1)},
         {[&] { bible.StepVerse(vsPreviousVerse); }, John(3, 1)},  // the book's start
     };
     int step = 0;
