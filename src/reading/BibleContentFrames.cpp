@@ -20,6 +20,8 @@ constexpr const char* kModeBtn = "ModeBtn";
 constexpr const char* kRedBtn = "RedBtn";
 constexpr const char* kStrongsBtn = "StrongsBtn";
 constexpr const char* kXRefsBtn = "XRefsBtn";
+constexpr const char* kPrevChapterBtn = "PrevChapterBtn";
+constexpr const char* kNextChapterBtn = "NextChapterBtn";
 constexpr const char* kMarkerSelector = "img.pointer";
 constexpr const char* kNotesIconId = "VerseHasNotesID";
 
@@ -128,6 +130,10 @@ void TBibleContentFrame::ButtonClick(const std::string& name) {
     } else if (SameTextNoCase(name, kXRefsBtn)) {
         SetXRefPaneVisible(!FXRefsWanted);
         SetParam(kXRefsParam, FXRefsWanted ? "1" : "0");
+    } else if (SameTextNoCase(name, kPrevChapterBtn)) {
+        PrevChapterBtnClick();
+    } else if (SameTextNoCase(name, kNextChapterBtn)) {
+        NextChapterBtnClick();
     } else {
         TScriptureContentFrame::ButtonClick(name);
     }
@@ -214,13 +220,23 @@ void TBibleContentFrame::UpdateNavigationButtons(int32_t position) {
     UpdateVerseMarker();
 }
 
+void TBibleContentFrame::MoveScrolling(int32_t position) {
+    // The hand can take a line of its own: it is in the page before the move scrolls.
+    MarkVerse(VerseAt(position));
+}
+
 void TBibleContentFrame::UpdateVerseMarker() {
-    RemoveVerseMarker();
-    const TVerseRef verse = Locations().Location();
-    if (IsInvalidVerseRef(verse) || !Core().HasReader()) return;
+    MarkVerse(Locations().Location());
+}
+
+void TBibleContentFrame::MarkVerse(TVerseRef verse) {
     int32_t position = -1;
-    if (Core().Reader().LocationToPosition(verse, position) && position >= 0)
-        ShowVerseMarker(position);
+    if (IsInvalidVerseRef(verse) || !Core().HasReader() ||
+        !Core().Reader().LocationToPosition(verse, position) || position < 0) {
+        RemoveVerseMarker();
+        return;
+    }
+    ShowVerseMarker(position);
 }
 
 void TBibleContentFrame::ShowVerseMarker(int32_t position) {
@@ -237,7 +253,8 @@ void TBibleContentFrame::ShowVerseMarker(int32_t position) {
     // A page without verse numbers of that class gets the hand right after the verse's anchor.
     if (FindNoCase(PageHtml(), "versenum") == std::string::npos)
         marker.Place = TMarkerPlace::mpAfterAnchor;
-    Browser()->InsertMarkers({marker});
+    // The old hand goes in the same step, so the page is never laid out without either.
+    Browser()->ReplaceMarkers(kMarkerSelector, {marker});
 }
 
 void TBibleContentFrame::RemoveVerseMarker() {

@@ -66,8 +66,11 @@ class TBibleContentFrame : public TScriptureContentFrame {
     // A link inside a verse makes that verse current before it is followed.
     void LinkClicking(const TLinkRequest& request) override;
     bool FollowsOnLinking(TVerseRef shared) const override;
+    void MoveScrolling(int32_t position) override;
 
   private:
+    // The hand at the verse; none when the verse has no position.
+    void MarkVerse(TVerseRef verse);
     // The verse of the unit anchor becomes current when it is another one.
     void MakeVerseCurrent(const std::string& anchor);
     void SetButton(const char* name, bool down);

@@ -510,6 +510,7 @@ void TBookContentFrame::RunMove(const TMove& move) {
         auto done = [self, move, wasNone](const TScrollState&) {
             if (self) self->MoveDone(move, wasNone);
         };
+        self->MoveScrolling(move.Position);
         TBrowserView& view = *self->FBrowser;
         if (plan.BottomFirst) view.ScrollTo(0, kPageBottom);
         if (plan.Rule == TScrollPlan::spRange)
@@ -548,6 +549,8 @@ void TBookContentFrame::Lower() {
             RunMove(next);
         });
 }
+
+void TBookContentFrame::MoveScrolling(int32_t) {}
 
 void TBookContentFrame::PositionChanged(int32_t) {}
 

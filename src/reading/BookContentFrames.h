@@ -195,6 +195,9 @@ class TBookContentFrame : public TContentFrame {
     virtual void LinkClicking(const TLinkRequest& request);
     // The toolbar's button clicks, by name; the frames built on this one add their buttons.
     virtual void ButtonClick(const std::string& name);
+    // A move is about to scroll the page to the position: changes to the page made here come
+    // before the scroll, which then lays the page out with them.
+    virtual void MoveScrolling(int32_t position);
     void SetCurrentPen(int32_t pen);
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);

@@ -623,6 +623,12 @@
       });
       return n;
     },
+    // Removes the elements and puts the markers in, in one task: the page is never laid out
+    // without either, so a scroll that follows sees the final text.
+    replaceMarkers: function (selector, markers) {
+      api.removeElements(selector, false);
+      return api.insertMarkers(markers);
+    },
     removeElements: function (selector, contentOnly) {
       var els = all(selector).reverse();
       els.forEach(function (el) { if (contentOnly) el.innerHTML = ''; else el.remove(); });

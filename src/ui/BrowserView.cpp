@@ -65,6 +65,17 @@ bool IsWebScheme(const QString& scheme) {
     return s == "http" || s == "https";
 }
 
+// The markers as the bridge takes them, and whether any of them is raw HTML.
+std::pair<QJsonArray, bool> MarkerList(const std::vector<TPageMarker>& markers) {
+    QJsonArray list;
+    bool raw = false;
+    for (const TPageMarker& m : markers) {
+        list.append(PageMarkerToJson(m));
+        raw = raw || !m.Html.empty();
+    }
+    return {list, raw};
+}
+
 }  // namespace
 
 const char* const TBrowserView::kContentPolicy =
@@ -692,13 +703,14 @@ void TBrowserView::CountCall(const QString& function, const QJsonArray& args, TC
 }
 
 void TBrowserView::InsertMarkers(const std::vector<TPageMarker>& markers, TCountCallback done) {
-    QJsonArray list;
-    bool raw = false;
-    for (const TPageMarker& m : markers) {
-        list.append(PageMarkerToJson(m));
-        raw = raw || !m.Html.empty();
-    }
+    const auto [list, raw] = MarkerList(markers);
     CountCall("insertMarkers", QJsonArray{list}, std::move(done), raw);
+}
+
+void TBrowserView::ReplaceMarkers(const std::string& selector,
+                                  const std::vector<TPageMarker>& markers, TCountCallback done) {
+    const auto [list, raw] = MarkerList(markers);
+    CountCall("replaceMarkers", QJsonArray{Q(selector), list}, std::move(done), raw);
 }
 
 void TBrowserView::RemoveElements(const std::string& selector, bool contentOnly,

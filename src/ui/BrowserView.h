@@ -161,6 +161,10 @@ class TBrowserView : public QWebEngineView {
     // on a program page, whose scripts run, they change nothing and count 0.
     void InsertMarkers(const std::vector<TPageMarker>& markers, TCountCallback done = {});
     void RemoveElements(const std::string& selector, bool contentOnly, TCountCallback done = {});
+    // Removes the elements of the selector and inserts the markers in one step; the callback
+    // gets the number of markers inserted.
+    void ReplaceMarkers(const std::string& selector, const std::vector<TPageMarker>& markers,
+                        TCountCallback done = {});
     // Replaces each element by its content (or by its text alone).
     void UnwrapElements(const std::string& selector, bool textOnly, TCountCallback done = {});
     // Replaces each element by before + its inner HTML + after.

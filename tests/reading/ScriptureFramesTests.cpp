@@ -91,6 +91,44 @@ class ScriptureFrameTest : public ::testing::Test {
         f.Navigate();
     }
 
+    // A script that selects a range in verse 3 of a page of John 3: p is the verse's paragraph,
+    // t its last text node, n the element after the next anchor; the statements given set up
+    // the range r.
+    static QString SelectInVerse3(const QString& setUp) {
+        return QString(
+                   "(function(){var p=document.getElementById('fs3').nextElementSibling;"
+                   "var t=p.lastChild;var n=document.getElementById('fs4').nextElementSibling;"
+                   "var r=document.createRange();%1;"
+                   "var s=getSelection();s.removeAllRanges();s.addRange(r);return 0;})()")
+            .arg(setUp);
+    }
+    // The book location of the selection the script makes: the page gives the anchor before
+    // each end and its HTML up to there, which are counted in the reader's HTML of the page.
+    static std::optional<TBookLocation> SelectionLocation(TBibleContentFrame& f,
+                                                          const QString& script,
+                                                          uint8_t strongsAware) {
+        Evaluate(*f.Browser(), script);
+        std::optional<TBookPoint> points[2];
+        for (int i = 0; i < 2; ++i) {
+            QJsonValue v;
+            bool done = false;
+            f.Browser()->CallBridge("pointHtml",
+                                    QJsonArray{QString(i == 0 ? "start" : "end"), 0, 0},
+                                    [&](const QJsonValue& r) {
+                                        v = r;
+                                        done = true;
+                                    });
+            WaitFor([&] { return done; });
+            const std::string anchor = v["anchor"].toString().toStdString();
+            const std::string html = v["html"].toString().toStdString();
+            points[i] = PagePointToBookPoint(
+                {anchor, html}, f.PageHtml(),
+                static_cast<TWordScanOptions>(f.Core().Reader().GetScanOptions(strongsAware)));
+            if (!points[i]) return std::nullopt;
+        }
+        return MakeBookLocation(*points[0], *points[1]);
+    }
+
     TFakeShell Shell;
     TReadingFixture Fixture;
     std::vector<std::unique_ptr<TBookContentFrame>> Frames;
@@ -141,6 +179,9 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
         {[&] { Wheel(bible, 120, Qt::ControlModifier); }, John(3, 36)},  // zooms instead
         {[&] { bible.StepVerse(vsNextChapter); }, John(4, 1)},
         {[&] { bible.StepVerse(vsPreviousChapter); }, John(3, 1)},
+        // The toolbar's chapter buttons.
+        {[&] { bible.Toolbar()->FindButton("NextChapterBtn")->Click(); }, John(4, 1)},
+        {[&] { bible.Toolbar()->FindButton("PrevChapterBtn")->Click(); }, John(3, 1)},
         {[&] { bible.StepVerse(vsPreviousVerse); }, John(3, 1)},  // the book's start
     };
     int step = 0;
@@ -151,6 +192,35 @@ TEST_F(ScriptureFrameTest, VerseStepsKeysAndTheWheel) {
             << "step " << step;
         EXPECT_EQ(MarkedVerse(bible), QString::number(VerseRefVerse(c.Verse))) << "step " << step;
         ++step;
+    }
+}
+
+TEST_F(ScriptureFrameTest, AMoveScrollsWithTheHandInPlace) {
+    // Each verse starts with a block, so the hand takes a line of its own above the verse's text:
+    // a scroll made before it came would leave it above the view.
+    auto& bible = Open<TBibleContentFrame>(BlockVerseBible(38), {"ref=John 3:20"});
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        int32_t Verse;
+    };
+    const TCase cases[] = {
+        {"opened", [] {}, 20},
+        {"previous verse", [&] { bible.StepVerse(vsPreviousVerse); }, 19},
+        {"typed", [&] { Type(bible, "John 3:30"); }, 30},
+        {"previous verse", [&] { bible.StepVerse(vsPreviousVerse); }, 29},
+        {"next verse", [&] { bible.StepVerse(vsNextVerse); }, 30},
+        {"moved to the top", [&] { bible.MoveToPosition(bible.Core().Position - 5, true); }, 25},
+    };
+    const QString handInView =
+        "(function(){var m=document.querySelectorAll('img.pointer');if(m.length!==1)return -1;"
+        "var r=m[0].getBoundingClientRect();"
+        "return r.top>=0&&r.bottom<=document.documentElement.clientHeight?1:0;})()";
+    for (const TCase& c : cases) {
+        c.Act();
+        Settle({&bible});
+        EXPECT_EQ(VerseRefVerse(bible.BoxLocation()), c.Verse) << c.Name;
+        EXPECT_EQ(Evaluate(*bible.Browser(), handInView).toInt(), 1) << c.Name;
     }
 }
 
@@ -313,44 +383,75 @@ TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {
         TBookLocation Location;
     };
     // Unit 3 is "<p><span class=versenum>3</span> Text of this verse with words</p>".
-    const QString select =
-        "(function(){var p=document.getElementById('fs3').nextElementSibling;var t=p.lastChild;"
-        "var r=document.createRange();%1;var "
-        "s=getSelection();s.removeAllRanges();s.addRange(r);return 0;})()";
     const TCase cases[] = {
-        {select.arg("r.setStart(p.firstChild.firstChild,0);r.setEnd(p.firstChild.firstChild,1)"),
+        {SelectInVerse3(
+             "r.setStart(p.firstChild.firstChild,0);r.setEnd(p.firstChild.firstChild,1)"),
          {{3, 0}, {3, 0}}},
-        {select.arg("r.setStart(t,1);r.setEnd(t,5)"), {{3, 1}, {3, 1}}},
-        {select.arg("r.setStart(t,6);r.setEnd(t,12)"), {{3, 2}, {3, 3}}},
+        {SelectInVerse3("r.setStart(t,1);r.setEnd(t,5)"), {{3, 1}, {3, 1}}},
+        {SelectInVerse3("r.setStart(t,6);r.setEnd(t,12)"), {{3, 2}, {3, 3}}},
         // Ending right after the next anchor.
-        {select.arg(
+        {SelectInVerse3(
              "r.setStart(t,9);r.setEndBefore(document.getElementById('fs4').nextElementSibling)"),
          {{3, 3}, {4, 3}}},
     };
     for (const TCase& c : cases) {
-        Evaluate(*bible.Browser(), c.Script);
-        std::optional<TBookPoint> points[2];
-        for (int i = 0; i < 2; ++i) {
-            const QJsonValue v = [&] {
-                QJsonValue out;
-                bool done = false;
-                bible.Browser()->CallBridge("pointHtml",
-                                            QJsonArray{QString(i == 0 ? "start" : "end"), 0, 0},
-                                            [&](const QJsonValue& r) {
-                                                out = r;
-                                                done = true;
-                                            });
-                WaitFor([&] { return done; });
-                return out;
-            }();
-            const std::string anchor = v["anchor"].toString().toStdString();
-            const std::string html = v["html"].toString().toStdString();
-            points[i] = PagePointToBookPoint(
-                {anchor, html}, bible.PageHtml(),
-                static_cast<TWordScanOptions>(bible.Core().Reader().GetScanOptions(1)));
-        }
-        ASSERT_TRUE(points[0] && points[1]) << c.Script.toStdString();
-        EXPECT_EQ(MakeBookLocation(*points[0], *points[1]), c.Location) << c.Script.toStdString();
+        const auto location = SelectionLocation(bible, c.Script, 1);
+        ASSERT_TRUE(location) << c.Script.toStdString();
+        EXPECT_EQ(*location, c.Location) << c.Script.toStdString();
+    }
+}
+
+TEST_F(ScriptureFrameTest, PagePointsAgreeOnGreekAndOnEscapedStrongsTags) {
+    // Verse 3 of each: "<p><span class=versenum>3</span> TEXT</p>", t its last text node (in
+    // UTF-16 units). A Greek letter is one character, though two or three bytes in UTF-8.
+    auto& greek = Open<TBibleContentFrame>(
+        JohnTextBible(61,
+                      "\xCE\x9F\xE1\xBD\x95\xCF\x84\xCF\x89\xCF\x82 \xCE\xB3\xE1\xBD\xB0\xCF\x81 "
+                      "\xE1\xBC\xA0\xCE\xB3\xCE\xAC\xCF\x80\xCE\xB7\xCF\x83\xCE\xB5\xCE\xBD "
+                      "\xE1\xBD\x81 \xCE\xB8\xCE\xB5\xE1\xBD\xB8\xCF\x82",
+                      true),
+        {"ref=John 3:1"});
+    // A Strong's tag in its own element and one in the text, both escaped.
+    auto& strongs = Open<TBibleContentFrame>(
+        JohnTextBible(62,
+                      "For God<a class=\"fsstrongs\" href=\"#\">&lt;G2316&gt;</a> so "
+                      "loved&lt;G25&gt; the world",
+                      false),
+        {"ref=John 3:1"});
+    struct TCase {
+        const char* Name;
+        TBibleContentFrame* Frame;
+        uint8_t StrongsAware;
+        const char* Range;  // n: the element after the next anchor
+        TBookLocation Location;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        // " Οὕτως γὰρ ἠγάπησεν ὁ θεὸς": the verse number is word 0.
+        {"first Greek word", &greek, 1, "r.setStart(t,1);r.setEnd(t,6)", {{3, 1}, {3, 1}}},
+        {"two Greek words", &greek, 1, "r.setStart(t,7);r.setEnd(t,19)", {{3, 2}, {3, 3}}},
+        {"a Greek letter alone", &greek, 1, "r.setStart(t,20);r.setEnd(t,21)", {{3, 4}, {3, 4}}},
+        {"to the next anchor, Greek", &greek, 1, "r.setStart(t,22);r.setEndBefore(n)",
+         {{3, 5}, {4, 5}}},
+        // " so loved<G25> the world" after "For God<G2316>": the tags are no words when aware.
+        {"after both tags", &strongs, 1, "r.setStart(t,15);r.setEnd(t,18)", {{3, 5}, {3, 5}}},
+        {"after both tags, not aware", &strongs, 0, "r.setStart(t,15);r.setEnd(t,18)",
+         {{3, 7}, {3, 7}}},
+        {"up to a tag's end", &strongs, 1, "r.setStart(t,4);r.setEnd(t,14)", {{3, 4}, {3, 4}}},
+        {"up to a tag's end, not aware", &strongs, 0, "r.setStart(t,4);r.setEnd(t,14)",
+         {{3, 5}, {3, 6}}},
+        {"over the element's tag", &strongs, 1, "r.setStart(p.childNodes[1],1);r.setEnd(t,3)",
+         {{3, 1}, {3, 3}}},
+        {"to the next anchor, aware", &strongs, 1, "r.setStart(t,19);r.setEndBefore(n)",
+         {{3, 6}, {4, 6}}},
+        {"to the next anchor, not aware", &strongs, 0, "r.setStart(t,19);r.setEndBefore(n)",
+         {{3, 8}, {4, 8}}},
+    };
+    // clang-format on
+    for (const TCase& c : cases) {
+        const auto location = SelectionLocation(*c.Frame, SelectInVerse3(c.Range), c.StrongsAware);
+        ASSERT_TRUE(location) << c.Name;
+        EXPECT_EQ(*location, c.Location) << c.Name;
     }
 }
 

@@ -76,6 +76,28 @@ TBookDesc JohnBible(int32_t pub) {
     return book;
 }
 
+TBookDesc JohnTextBible(int32_t pub, const std::string& text, bool utf8) {
+    TBookDesc book = JohnBible(pub);
+    book.UTF8 = utf8;
+    TTextBlockDesc& three = book.HeadBlocks[0].Blocks[1];
+    for (uint32_t v = 1; v <= 36; ++v)
+        three.Units[v - 1].Html = "<p id=\"v3-" + std::to_string(v) +
+                                  "\"><span class=\"versenum\">" + std::to_string(v) +
+                                  "</span> " + text + "</p>";
+    book.HeadBlocks[0].Blocks.pop_back();
+    return book;
+}
+
+TBookDesc BlockVerseBible(int32_t pub) {
+    TBookDesc book = JohnBible(pub);
+    TTextBlockDesc& three = book.HeadBlocks[0].Blocks[1];
+    for (uint32_t v = 1; v <= 36; ++v)
+        three.Units[v - 1].Html =
+            "<div class=\"v\">" + std::to_string(v) + " Text of this verse with words</div>";
+    book.HeadBlocks[0].Blocks.pop_back();
+    return book;
+}
+
 TBookDesc JohnCommentary(int32_t pub) {
     TBookDesc book;
     book.Pub = pub;

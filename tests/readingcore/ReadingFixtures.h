@@ -36,6 +36,12 @@ TBookDesc SectionedBook();
 // A Bible of John 3:1-36 and 4:1-10, one section per chapter (units 1-36 and 37-46), each verse
 // "<p id=vC-V><span class=versenum>V</span> Text of this verse with words</p>".
 TBookDesc JohnBible(int32_t pub);
+// A Bible of John 3:1-36 in one section, each verse
+// "<p id=v3-V><span class=versenum>V</span> Text</p>" with the text given (UTF-8 when asked).
+TBookDesc JohnTextBible(int32_t pub, const std::string& text, bool utf8);
+// A Bible of John 3:1-36 in one section whose verses start with a block and have no "versenum"
+// element: "<div class=v>V Text of this verse with words</div>".
+TBookDesc BlockVerseBible(int32_t pub);
 // A commentary, book 2: unit 0 introduction, then one tall entry each on John 3:1-13, 3:14-21
 // and 3:22-36 (units 1-3).
 TBookDesc JohnCommentary(int32_t pub);

@@ -60,15 +60,8 @@ run() {
 run 1
 grep -q "book=1" "$desktop/WindowState.ini" && grep -q "book=3" "$desktop/WindowState.ini" ||
   { echo "the layout was not saved:"; cat "$desktop/WindowState.ini"; exit 1; }
-# A Bible's verse hand and its first scroll still race now and then (one line of scroll), so a
-# start that differs is tried once more before the test fails.
-for attempt in 1 2; do
-  rm -f "$work/screen2.png"
-  run 2
-  differ="$(compare -metric AE "$work/screen1.png" "$work/screen2.png" null: 2>&1 || true)"
-  [ "$differ" = "0" ] && break
-  echo "the screen after restart $attempt differs in $differ pixels"
-done
+run 2
+differ="$(compare -metric AE "$work/screen1.png" "$work/screen2.png" null: 2>&1 || true)"
 if [ "$differ" != "0" ]; then
   echo "the screen after the restart differs in $differ pixels"
   exit 1

@@ -625,6 +625,18 @@ TEST_F(BrowserViewTest, MarkersAndWrappingChangeThePage) {
     EXPECT_EQ(body.find("fssh"), std::string::npos);
     EXPECT_NE(body.find("hit and again"), std::string::npos);
     EXPECT_NE(body.find("&nbsp;G2316"), std::string::npos);
+    // A marker moved in one step: the old one goes, the new one comes.
+    EXPECT_EQ(count([&](auto done) {
+                  view->ReplaceMarkers(".pointer",
+                                       {{"fs2", "<img class=\"pointer\" id=\"moved\">",
+                                         TMarkerPlace::mpAfterAnchor, ""}},
+                                       done);
+              }),
+              1);
+    EXPECT_EQ(Eval("document.querySelectorAll('.pointer').length + ':' + "
+                   "document.getElementById('fs2').nextElementSibling.id")
+                  .toString(),
+              "1:moved");
     EXPECT_EQ(count([&](auto done) { view->RemoveElements(".pointer", false, done); }), 1);
 }
 
