@@ -67,10 +67,10 @@ std::pair<TSearchHitList*, TSearchHitList*> ShortAndLong(TSearchHitList& left,
 }
 
 // The first of Keys from From on that is not below Key (Less orders the two): searched from
-// From outwards, as a key is mostly a few places after the one before.
-template <class TKey, class TLess>
-size_t LowerBoundFrom(const std::vector<int32_t>& keys, size_t from, const TKey& key,
-                      const TLess& less) {
+// From outwards, as a key is mostly a few places after the one before. Keys has size() and
+// operator[].
+template <class TKeys, class TKey, class TLess>
+size_t LowerBoundFrom(const TKeys& keys, size_t from, const TKey& key, const TLess& less) {
     size_t step = 1;
     size_t high = from;
     while (high < keys.size() && less(keys[high], key)) {
@@ -78,11 +78,17 @@ size_t LowerBoundFrom(const std::vector<int32_t>& keys, size_t from, const TKey&
         high += step;
         step *= 2;
     }
-    high = std::min(high, keys.size());
-    return static_cast<size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from),
-                                                keys.begin() + static_cast<std::ptrdiff_t>(high),
-                                                key, less) -
-                               keys.begin());
+    size_t count = std::min(high, keys.size()) - from;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (less(keys[from + half], key)) {
+            from += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return from;
 }
 
 // The keys of a hit list, ascending like its positions.
@@ -140,8 +146,8 @@ namespace {
 
 // AND over keys in ascending order: Match(s, l) for each short entry s whose key equals that
 // of a long entry l no entry before matched. Short keys are read only while long ones remain.
-template <class TShortKey, class TMatch>
-void AndKeys(size_t shortCount, const TShortKey& shortKey, const std::vector<int32_t>& longKeys,
+template <class TShortKey, class TLongKeys, class TMatch>
+void AndKeys(size_t shortCount, const TShortKey& shortKey, const TLongKeys& longKeys,
              const TMatch& match) {
     // Long entries before Lower are matched or below every key still to come.
     size_t lower = 0;
@@ -161,8 +167,8 @@ void AndKeys(size_t shortCount, const TShortKey& shortKey, const std::vector<int
 // it that no entry before took. Keep(s, From, To, Joins) for each short entry kept: Joins when
 // it is near the last long entry the kept entry before it took (it joins that result),
 // otherwise it took some (a result of its own).
-template <class TShortKey, class TKeep>
-void NearKeys(size_t shortCount, const TShortKey& shortKey, const std::vector<int32_t>& longKeys,
+template <class TShortKey, class TLongKeys, class TKeep>
+void NearKeys(size_t shortCount, const TShortKey& shortKey, const TLongKeys& longKeys,
               int32_t distance, const TKeep& keep) {
     auto near = [distance](int64_t a, int64_t b) { return std::llabs(a - b) <= distance; };
     size_t lower = 0;
@@ -251,9 +257,22 @@ template <class TKeyOf>
 void CombineRuns(TBookIndex& engine, uint8_t op, int32_t distance, const TWordRuns& shortRuns,
                  const TWordRuns& longRuns, const std::shared_ptr<TQueryOperand>& operand,
                  const TKeyOf& keyOf, TSearchHitList& result) {
-    std::vector<int32_t> longKeys;
-    longKeys.reserve(longRuns.Count());
-    for (size_t l = 0; l < longRuns.Count(); ++l) longKeys.push_back(keyOf(longRuns.Position(l)));
+    // The long runs' keys, each found when first asked for: the searches skip most of them.
+    struct TLongKeys {
+        const TWordRuns& Runs;
+        const TKeyOf& KeyOf;
+        mutable std::vector<int32_t> Keys;
+        mutable std::vector<uint8_t> Known;
+        size_t size() const { return Runs.Count(); }
+        int32_t operator[](size_t l) const {
+            if (!Known[l]) {
+                Keys[l] = KeyOf(Runs.Position(l));
+                Known[l] = 1;
+            }
+            return Keys[l];
+        }
+    } longKeys{longRuns, keyOf, std::vector<int32_t>(longRuns.Count()),
+               std::vector<uint8_t>(longRuns.Count())};
     auto shortKey = [&](size_t s) { return keyOf(shortRuns.Position(s)); };
     auto add = [](TSearchHit& hit, const TOccurrence* begin, const TOccurrence* end) {
         for (const TOccurrence* o = begin; o < end; ++o) hit.Occurrences().Add(*o);
