@@ -67,10 +67,10 @@ std::pair<TSearchHitList*, TSearchHitList*> ShortAndLong(TSearchHitList& left,
 }
 
 // The first of Keys from From on that is not below Key (Less orders the two): searched from
-// From outwards, as a key is mostly a few places after the one before.
-template <class TKey, class TLess>
-size_t LowerBoundFrom(const std::vector<int32_t>& keys, size_t from, const TKey& key,
-                      const TLess& less) {
+// From outwards, as a key is mostly a few places after the one before. Keys has size() and
+// operator[].
+template <class TKeys, class TKey, class TLess>
+size_t LowerBoundFrom(const TKeys& keys, size_t from, const TKey& key, const TLess& less) {
     size_t step = 1;
     size_t high = from;
     while (high < keys.size() && less(keys[high], key)) {
@@ -78,11 +78,17 @@ size_t LowerBoundFrom(const std::vector<int32_t>& keys, size_t from, const TKey&
         high += step;
         step *= 2;
     }
-    high = std::min(high, keys.size());
-    return static_cast<size_t>(std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from),
-                                                keys.begin() + static_cast<std::ptrdiff_t>(high),
-                                                key, less) -
-                               keys.begin());
+    size_t count = std::min(high, keys.size()) - from;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (less(keys[from + half], key)) {
+            from += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return from;
 }
 
 // The keys of a hit list, ascending like its positions.
@@ -138,28 +144,66 @@ std::string RewriteHyphens(std::string_view text) {
 
 namespace {
 
-template <class TKeyOf>
-void AndHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
-                   const TKeyOf& keyOf) {
-    auto [shortList, longList] = ShortAndLong(left, right);
-    TSearchHitList& longHits = *longList;
-    // Long hits never absorb, so their keys are read once.
-    const std::vector<int32_t> longKeys = KeysOf(longHits, keyOf);
-    // Hits before Lower are matched or below every key still to come.
+// AND over keys in ascending order: Match(s, l) for each short entry s whose key equals that
+// of a long entry l no entry before matched. Short keys are read only while long ones remain.
+template <class TShortKey, class TLongKeys, class TMatch>
+void AndKeys(size_t shortCount, const TShortKey& shortKey, const TLongKeys& longKeys,
+             const TMatch& match) {
+    // Long entries before Lower are matched or below every key still to come.
     size_t lower = 0;
-    for (TSearchHitPtr& s : *shortList) {
-        if (lower >= longHits.size()) break;
-        const int32_t k = keyOf(*s);
+    for (size_t s = 0; s < shortCount && lower < longKeys.size(); ++s) {
+        const int32_t k = shortKey(s);
         const size_t low = LowerBoundFrom(longKeys, lower, k, std::less<>());
-        if (low < longHits.size() && longKeys[low] == k) {
-            s->Absorb(*longHits[low]);
-            longHits[low].reset();
-            result.push_back(std::move(s));
+        if (low < longKeys.size() && longKeys[low] == k) {
+            match(s, low);
             lower = low + 1;
         } else {
             lower = low;
         }
     }
+}
+
+// NEAR over keys in ascending order: each short entry s takes the long entries [From, To) near
+// it that no entry before took. Keep(s, From, To, Joins) for each short entry kept: Joins when
+// it is near the last long entry the kept entry before it took (it joins that result),
+// otherwise it took some (a result of its own).
+template <class TShortKey, class TLongKeys, class TKeep>
+void NearKeys(size_t shortCount, const TShortKey& shortKey, const TLongKeys& longKeys,
+              int32_t distance, const TKeep& keep) {
+    auto near = [distance](int64_t a, int64_t b) { return std::llabs(a - b) <= distance; };
+    size_t lower = 0;
+    bool hasPrevious = false;
+    int32_t previousMatch = 0;
+    for (size_t s = 0; s < shortCount; ++s) {
+        const int32_t k = shortKey(s);
+        // The first long entry that is near k or after it.
+        lower = LowerBoundFrom(longKeys, lower, int64_t{k} - distance,
+                               [](int32_t a, int64_t b) { return int64_t{a} < b; });
+        const size_t from = lower;
+        while (lower < longKeys.size() && near(longKeys[lower], k)) ++lower;
+        const bool matched = lower > from;
+        if (hasPrevious && near(previousMatch, k))
+            keep(s, from, lower, true);
+        else if (matched)
+            keep(s, from, lower, false);
+        hasPrevious = matched;
+        previousMatch = matched ? longKeys[lower - 1] : 0;
+    }
+}
+
+template <class TKeyOf>
+void AndHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
+                   const TKeyOf& keyOf) {
+    auto [shortList, longList] = ShortAndLong(left, right);
+    TSearchHitList& shortHits = *shortList;
+    TSearchHitList& longHits = *longList;
+    AndKeys(
+        shortHits.size(), [&](size_t s) { return keyOf(*shortHits[s]); },
+        KeysOf(longHits, keyOf), [&](size_t s, size_t l) {
+            shortHits[s]->Absorb(*longHits[l]);
+            longHits[l].reset();
+            result.push_back(std::move(shortHits[s]));
+        });
     left.clear();
     right.clear();
 }
@@ -167,38 +211,91 @@ void AndHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& 
 template <class TKeyOf>
 void NearHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& result,
                     int32_t distance, const TKeyOf& keyOf) {
-    auto near = [distance](int64_t a, int64_t b) { return std::llabs(a - b) <= distance; };
     auto [shortList, longList] = ShortAndLong(left, right);
+    TSearchHitList& shortHits = *shortList;
     TSearchHitList& longHits = *longList;
+    // Long hits never absorb, so their keys are read once.
     const std::vector<int32_t> longKeys = KeysOf(longHits, keyOf);
-    size_t lower = 0;
-    bool hasPrevious = false;
-    int32_t previousMatch = 0;
-    for (TSearchHitPtr& s : *shortList) {
-        const int32_t k = keyOf(*s);
-        // The first long hit that is near k or after it.
-        lower = LowerBoundFrom(longKeys, lower, int64_t{k} - distance,
-                               [](int32_t a, int64_t b) { return int64_t{a} < b; });
-        bool matched = false;
-        int32_t lastMatch = 0;
-        while (lower < longHits.size()) {
-            const int32_t lk = longKeys[lower];
-            if (!near(lk, k)) break;
-            matched = true;
-            lastMatch = lk;
-            s->Absorb(*longHits[lower]);
-            longHits[lower++].reset();
-        }
-        if (!result.empty() && hasPrevious && near(previousMatch, k)) {
-            result.back()->Absorb(*s);
-        } else if (matched) {
-            result.push_back(std::move(s));
-        }
-        hasPrevious = matched;
-        previousMatch = lastMatch;
-    }
+    NearKeys(
+        shortHits.size(), [&](size_t s) { return keyOf(*shortHits[s]); }, longKeys, distance,
+        [&](size_t s, size_t from, size_t to, bool joins) {
+            for (size_t l = from; l < to; ++l) {
+                shortHits[s]->Absorb(*longHits[l]);
+                longHits[l].reset();
+            }
+            if (joins)
+                result.back()->Absorb(*shortHits[s]);
+            else
+                result.push_back(std::move(shortHits[s]));
+        });
     left.clear();
     right.clear();
+}
+
+// One word's occurrences in ascending order, cut into runs of one text position each: run I
+// is [Starts[I], Starts[I + 1]).
+struct TWordRuns {
+    std::vector<TOccurrence> Occurrences;
+    std::vector<uint32_t> Starts;
+
+    void Split() {
+        Starts.clear();
+        for (size_t i = 0; i < Occurrences.size(); ++i)
+            if (i == 0 || Occurrences[i].Position != Occurrences[i - 1].Position)
+                Starts.push_back(static_cast<uint32_t>(i));
+        Starts.push_back(static_cast<uint32_t>(Occurrences.size()));
+    }
+    size_t Count() const { return Starts.size() - 1; }
+    int32_t Position(size_t run) const { return Occurrences[Starts[run]].Position; }
+    const TOccurrence* Begin(size_t run) const { return Occurrences.data() + Starts[run]; }
+    const TOccurrence* End(size_t run) const { return Occurrences.data() + Starts[run + 1]; }
+};
+
+// AND or NEAR of two words' runs, with a hit made for each result only (each with the operand
+// of the short word, like the hits of the hit lists' operators).
+template <class TKeyOf>
+void CombineRuns(TBookIndex& engine, uint8_t op, int32_t distance, const TWordRuns& shortRuns,
+                 const TWordRuns& longRuns, const std::shared_ptr<TQueryOperand>& operand,
+                 const TKeyOf& keyOf, TSearchHitList& result) {
+    // The long runs' keys, each found when first asked for: the searches skip most of them.
+    struct TLongKeys {
+        const TWordRuns& Runs;
+        const TKeyOf& KeyOf;
+        mutable std::vector<int32_t> Keys;
+        mutable std::vector<uint8_t> Known;
+        size_t size() const { return Runs.Count(); }
+        int32_t operator[](size_t l) const {
+            if (!Known[l]) {
+                Keys[l] = KeyOf(Runs.Position(l));
+                Known[l] = 1;
+            }
+            return Keys[l];
+        }
+    } longKeys{longRuns, keyOf, std::vector<int32_t>(longRuns.Count()),
+               std::vector<uint8_t>(longRuns.Count())};
+    auto shortKey = [&](size_t s) { return keyOf(shortRuns.Position(s)); };
+    auto add = [](TSearchHit& hit, const TOccurrence* begin, const TOccurrence* end) {
+        for (const TOccurrence* o = begin; o < end; ++o) hit.Occurrences().Add(*o);
+    };
+    auto push = [&](size_t s) {
+        result.push_back(engine.MakeHit(shortRuns.Begin(s), shortRuns.End(s)));
+        result.back()->SetOperand(operand);
+    };
+    if (op == kOperatorAnd) {
+        AndKeys(shortRuns.Count(), shortKey, longKeys, [&](size_t s, size_t l) {
+            push(s);
+            add(*result.back(), longRuns.Begin(l), longRuns.End(l));
+        });
+        return;
+    }
+    NearKeys(shortRuns.Count(), shortKey, longKeys, distance,
+             [&](size_t s, size_t from, size_t to, bool joins) {
+                 if (joins)
+                     add(*result.back(), shortRuns.Begin(s), shortRuns.End(s));
+                 else
+                     push(s);
+                 if (to > from) add(*result.back(), longRuns.Begin(from), longRuns.End(to - 1));
+             });
 }
 
 }  // namespace
@@ -684,7 +781,7 @@ void TQuery::Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand
             engine.SearchWord(word.Text, word.Hits());
             const auto operand = std::static_pointer_cast<TQueryOperand>(word.shared_from_this());
             for (const TSearchHitPtr& hit : word.Hits()) hit->SetOperand(operand);
-            if (static_cast<int32_t>(terms.size()) < word.TermIndex + 1) terms.push_back(word.Text);
+            AddTerm(word);
             break;
         }
         case kNodePhrase: {
@@ -724,10 +821,69 @@ void TQuery::EvaluateTree(TBookIndex& engine, const TSearchBook& book) {
             Evaluate(engine, book, *step.Node);
             continue;
         }
+        if (CombineWords(engine, book, *op)) continue;
         steps.push_back({step.Node, true});
         if (op->Right != nullptr) steps.push_back({op->Right, false});
         if (op->Left != nullptr) steps.push_back({op->Left, false});
     }
+}
+
+void TQuery::AddTerm(const TQueryWord& word) {
+    std::vector<std::string>& terms = FResults->Terms();
+    if (static_cast<int32_t>(terms.size()) < word.TermIndex + 1) terms.push_back(word.Text);
+}
+
+bool TQuery::CombineWords(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node) {
+    if (node.Operator != kOperatorAnd && node.Operator != kOperatorNear) return false;
+    if (node.Left == nullptr || node.Right == nullptr || node.Left->GetKind() != kNodeWord ||
+        node.Right->GetKind() != kNodeWord)
+        return false;
+    auto& left = static_cast<TQueryWord&>(*node.Left);
+    auto& right = static_cast<TQueryWord&>(*node.Right);
+    auto operandOf = [](TQueryWord& word) {
+        return std::static_pointer_cast<TQueryOperand>(word.shared_from_this());
+    };
+    TWordRuns leftRuns;
+    engine.SetTermIndexBase(left.TermIndex);
+    if (!engine.SearchWordOccurrences(left.Text, leftRuns.Occurrences)) return false;
+    AddTerm(left);
+    leftRuns.Split();
+    TWordRuns rightRuns;
+    engine.SetTermIndexBase(right.TermIndex);
+    if (!engine.SearchWordOccurrences(right.Text, rightRuns.Occurrences)) {
+        // The right word is searched as a phrase of its parts: the left one's hits after all.
+        const auto operand = operandOf(left);
+        for (size_t run = 0; run < leftRuns.Count(); ++run) {
+            left.Hits().push_back(engine.MakeHit(leftRuns.Begin(run), leftRuns.End(run)));
+            left.Hits().back()->SetOperand(operand);
+        }
+        Evaluate(engine, book, right);
+        Combine(engine, book, node);
+        return true;
+    }
+    AddTerm(right);
+    rightRuns.Split();
+    CheckCancel();
+    // The short word has fewer runs; on equal counts it is the right one.
+    const bool leftShort = leftRuns.Count() < rightRuns.Count();
+    const TWordRuns& shortRuns = leftShort ? leftRuns : rightRuns;
+    const TWordRuns& longRuns = leftShort ? rightRuns : leftRuns;
+    const auto operand = operandOf(leftShort ? left : right);
+    const auto bookType = static_cast<TBookType>(book.BookType);
+    auto run = [&](const auto& keyOf) {
+        CombineRuns(engine, node.Operator, FNearDistance, shortRuns, longRuns, operand, keyOf,
+                    node.Hits());
+    };
+    if (node.Operator == kOperatorAnd && bookType == TBookType::btCommentary) {
+        engine.EnsureReader();
+        run([&engine](int32_t position) { return engine.ParagraphOf(position); });
+    } else if (node.Operator == kOperatorNear && bookType == TBookType::btBible) {
+        engine.EnsureReader();
+        run([&engine](int32_t position) { return engine.VerseKeyOf(position); });
+    } else {
+        run([](int32_t position) { return position; });
+    }
+    return true;
 }
 
 void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node) {

@@ -157,6 +157,11 @@ class TQuery final {
     void EvaluateTree(TBookIndex& engine, const TSearchBook& book);
     void Evaluate(TBookIndex& engine, const TSearchBook& book, TQueryOperand& node);
     void Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node);
+    // AND or NEAR of two words over their occurrences, hits made for the results only; false
+    // (nothing searched) when the left word needs hits of its own.
+    bool CombineWords(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node);
+    // The word's term at its line of the results' terms, when the line is new.
+    void AddTerm(const TQueryWord& word);
     void Collect(TBookIndex& engine, int32_t i);
     void Progress(TQueryProgressKind kind, int32_t index);
     void CheckCancel();

@@ -315,7 +315,8 @@ void TBookIndex::AddOccurrence(TSearchHitList& hits, const TOccurrence& occurren
     hits.push_back(FHitFactory(occurrence, FBookID));
 }
 
-void TBookIndex::MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList& hits) {
+template <class TAdd>
+void TBookIndex::MergeStreams(TIStaticOccurrencesArray& streams, const TAdd& add) {
     // A heap of the live streams by their current position: each pass drains the lowest stream
     // while it stays at or below the next one, so equal positions end in one hit.
     using TEntry = std::pair<int32_t, size_t>;
@@ -334,7 +335,7 @@ void TBookIndex::MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList&
         stream.GetCurrent(occurrence);
         for (;;) {
             CheckCancel();
-            AddOccurrence(hits, occurrence);
+            add(occurrence);
             if (!stream.Advance()) break;
             // Advance stopped on an accepted occurrence: this only hands it out.
             stream.GetCurrent(occurrence);
@@ -353,18 +354,47 @@ int32_t TBookIndex::LookupWord(const std::string& word, int32_t termIndex, TSear
     if (!FEmptyRange) {
         // The stream sizes bound the occurrence count, so filling never reallocates.
         hits.reserve(hits.size() + static_cast<size_t>(total));
-        MergeStreams(streams, hits);
+        MergeStreams(streams, [this, &hits](const TOccurrence& o) { AddOccurrence(hits, o); });
     }
     return static_cast<int32_t>(std::min<int64_t>(total, kNoPosition));
 }
 
-int32_t TBookIndex::SearchWord(const std::string& word, TSearchHitList& hits) {
+namespace {
+
+// The prepared word's index words; a leading wildcard raises EInvalidSearchWord.
+std::vector<std::vector<std::string>> SearchedForms(const std::string& word) {
     const std::string prepared = PrepareSearchWord(word);
-    const size_t star = prepared.find('*');
-    if (star == 0) throw EInvalidSearchWord(kLeadingWildcardMessage);
-    const std::vector<std::vector<std::string>> forms = QueryWordForms(prepared);
-    if (forms.size() == 1 && forms[0].size() == 1)
-        return LookupWord(forms[0][0], FTermIndexBase, hits);
+    if (prepared.find('*') == 0) throw EInvalidSearchWord(kLeadingWildcardMessage);
+    return QueryWordForms(prepared);
+}
+
+bool OneIndexWord(const std::vector<std::vector<std::string>>& forms) {
+    return forms.size() == 1 && forms[0].size() == 1;
+}
+
+}  // namespace
+
+bool TBookIndex::SearchWordOccurrences(const std::string& word,
+                                       std::vector<TOccurrence>& occurrences) {
+    const std::vector<std::vector<std::string>> forms = SearchedForms(word);
+    if (!OneIndexWord(forms)) return false;
+    TIStaticOccurrencesArray streams;
+    FIndex.Lookup(forms[0][0], FFlags, streams, FTermIndexBase);
+    if (FEmptyRange) return true;
+    occurrences.reserve(occurrences.size() + static_cast<size_t>(TotalSize(streams)));
+    MergeStreams(streams, [&occurrences](const TOccurrence& o) { occurrences.push_back(o); });
+    return true;
+}
+
+TSearchHitPtr TBookIndex::MakeHit(const TOccurrence* begin, const TOccurrence* end) {
+    TSearchHitPtr hit = FHitFactory(*begin, FBookID);
+    for (const TOccurrence* o = begin + 1; o < end; ++o) hit->Occurrences().Add(*o);
+    return hit;
+}
+
+int32_t TBookIndex::SearchWord(const std::string& word, TSearchHitList& hits) {
+    const std::vector<std::vector<std::string>> forms = SearchedForms(word);
+    if (OneIndexWord(forms)) return LookupWord(forms[0][0], FTermIndexBase, hits);
     // A word the scanner cuts in two ("david's" in a text that writes "David’s") is the phrase
     // of its parts; a word with an apostrophe is found in either spelling.
     TResultsLists lists;

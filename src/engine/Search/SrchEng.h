@@ -104,6 +104,12 @@ class TBookIndex {
     // Appends the word's hits in ascending order; returns the total stream size in bytes. A
     // leading wildcard raises EInvalidSearchWord.
     int32_t SearchWord(const std::string& word, TSearchHitList& hits);
+    // SearchWord's occurrences with no hits made: appended in the order SearchWord adds them to
+    // its hits, and true. False, with nothing read, for a word searched as several index words
+    // or spellings (SearchWord answers those).
+    bool SearchWordOccurrences(const std::string& word, std::vector<TOccurrence>& occurrences);
+    // A hit from the hit factory holding a run of occurrences of one text position.
+    TSearchHitPtr MakeHit(const TOccurrence* begin, const TOccurrence* end);
     // One hit list per combination of matching index entries that produced hits; no lists
     // when a word does not occur. Word i gets the term number TermIndex base + i. A wildcard
     // in a phrase of several words raises EInvalidSearchWord.
@@ -132,8 +138,9 @@ class TBookIndex {
 
   private:
     void OpenIndex();
-    // Merges the streams' occurrences into hits in ascending text position.
-    void MergeStreams(TIStaticOccurrencesArray& streams, TSearchHitList& hits);
+    // Hands the streams' occurrences to Add in ascending text position.
+    template <class TAdd>
+    void MergeStreams(TIStaticOccurrencesArray& streams, const TAdd& add);
     // The term number of each word of a phrase.
     using TPhraseForm = std::vector<int32_t>;
     // One index word's hits; returns its total stream size.

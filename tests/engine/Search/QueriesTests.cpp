@@ -477,6 +477,8 @@ TEST_F(QueryTest, QueryWordsAreCutAsTheIndexCutsTheText) {
         {"moses'", {4}},
         {"david", {1, 5}},
         {"david's AND house", {1}},
+        {"house AND david's", {1}},
+        {"house NEAR david's", {1}},
         {"\"-\"", {}},
     };
     for (const TQueryCase& c : cases) EXPECT_EQ(Run(c.Text, file, 4), c.Hits) << c.Text;

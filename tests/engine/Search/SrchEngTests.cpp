@@ -112,6 +112,41 @@ TEST_F(SearchEngineTest, WildcardMergesEveryMatchingEntry) {
     EXPECT_THAT(Find(*engine, "zz*"), IsEmpty());
 }
 
+// The bare occurrences the operators use are the hits' occurrences, in the hits' order; a word
+// searched as a phrase of its parts is left to SearchWord.
+TEST_F(SearchEngineTest, OccurrencesWithoutHitsAreTheHitsOccurrences) {
+    auto engine = IndexOnly({{"begin", 1, 0},
+                             {"don't", 2, 0},
+                             {"beginning", 3, 5},
+                             {"begin", 3, 0},
+                             {"dont", 3, 4},
+                             {"don't", 3, 1},
+                             {"bet", 7, 1}});
+    const struct {
+        const char* Word;
+        bool Bare;
+    } cases[] = {{"be*", true}, {"dont", true}, {"begin", true}, {"absent", true},
+                 {"don't", false}, {"beth-begin", false}};
+    for (const auto& c : cases) {
+        std::vector<TOccurrence> bare;
+        ASSERT_EQ(engine->SearchWordOccurrences(c.Word, bare), c.Bare) << c.Word;
+        if (!c.Bare) {
+            EXPECT_TRUE(bare.empty()) << c.Word;
+            continue;
+        }
+        TSearchHitList hits;
+        engine->SearchWord(c.Word, hits);
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        for (const TSearchHitPtr& hit : hits)
+            for (const TOccurrence& o : hit->Occurrences()) expected.emplace_back(o.Position, o.Word);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const TOccurrence& o : bare) got.emplace_back(o.Position, o.Word);
+        EXPECT_EQ(got, expected) << c.Word;
+    }
+    std::vector<TOccurrence> bare;
+    EXPECT_THROW(engine->SearchWordOccurrences("*gin", bare), EInvalidSearchWord);
+}
+
 TEST_F(SearchEngineTest, LeadingWildcardIsRefused) {
     auto engine = IndexOnly({{"going", 1, 0}});
     TSearchHitList hits;
