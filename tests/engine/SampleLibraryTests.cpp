@@ -240,7 +240,8 @@ TEST_F(SampleLibrary, KjvHasEveryVerseWithItsWordsAndTags) {
     const uint32_t john316 = kjv.VersePosition(MakeRef24(43, 3, 16));
     const std::string verse = kjv.Unit(john316);
     // The verse number is markup, shown by the style sheet: no word of the text.
-    EXPECT_NE(verse.find("<span class=\"bn\" data-n=\"16\"></span>"), std::string::npos) << verse;
+    EXPECT_NE(verse.find("<span class=\"bn versenum\" data-n=\"16\"></span>"), std::string::npos)
+        << verse;
     EXPECT_NE(verse.find("only begotten<a class=\"fsstrongs\""), std::string::npos) << verse;
     EXPECT_NE(verse.find("&lt;G3439&gt;</a>"), std::string::npos) << verse;
     EXPECT_NE(verse.find("JesusWords"), std::string::npos) << verse;

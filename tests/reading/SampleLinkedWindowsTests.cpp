@@ -90,16 +90,14 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
         EXPECT_EQ(f->Toolbar()->GetEditText("Navigator"), "John 3:16") << f->GetCaption();
         EXPECT_GT(f->Browser()->ScrollState().ScrollY, 0) << f->GetCaption();
     }
-    // The sample pages have no "versenum" elements: the hand follows the verse's anchor.
+    // The hand follows the verse's number.
     const QString hand =
-        Evaluate(
-            *frames[1]->Browser(),
-            "(function(){var m=document.querySelectorAll('img.pointer');if(m.length!==1)"
-            "return 'markers:'+m.length;var s=m[0].previousElementSibling;return s?s.id:'';})()")
+        Evaluate(*frames[1]->Browser(),
+                 "(function(){var m=document.querySelectorAll('img.pointer');if(m.length!==1)"
+                 "return 'markers:'+m.length;var s=m[0].previousElementSibling;"
+                 "return s&&s.classList.contains('versenum')?s.getAttribute('data-n'):'';})()")
             .toString();
-    int32_t position = -1;
-    ASSERT_TRUE(frames[1]->Core().Reader().LocationToPosition(john316, position));
-    EXPECT_EQ(hand.toStdString(), frames[1]->Core().AnchorOf(position));
+    EXPECT_EQ(hand.toStdString(), "16");
     const QString entry = Evaluate(*frames[2]->Browser(), "document.body.innerText").toString();
     EXPECT_FALSE(entry.isEmpty());
 

@@ -204,9 +204,10 @@ TSampleBook BuildBible(const TSampleBookInfo& info, const TBibleVerses& verses, 
                     html.clear();
                     refs.clear();
                 }
-                // The verse number is markup (shown by the style sheet), not a word of the text.
-                html += "<span class=\"verse\"><span class=\"bn\" data-n=\"" + std::to_string(v) +
-                        "\"></span> " + verse.Html + "</span>";
+                // The verse number is markup (shown by the style sheet), not a word of the text;
+                // the reading window puts its verse hand after it.
+                html += "<span class=\"verse\"><span class=\"bn versenum\" data-n=\"" +
+                        std::to_string(v) + "\"></span> " + verse.Html + "</span>";
                 redWords = redWords || verse.Html.find("JesusWords") != std::string::npos;
                 addStrongs(verse, positions.Take());
                 block.Units.push_back(TUnitDesc{std::move(html), std::move(refs), {}, {}});
