@@ -294,9 +294,7 @@ void TBookReader::Close() {
     FMainTopics.reset();
     FMap.reset();
     FFloorSamples.clear();
-    FUnitStrides.clear();
-    FUnitPositions.reset();
-    FUnitReferences.reset();
+    FUnitStrides.reset();
     FText.reset();
     // Each file is released once, and only when it was opened.
     if (FTextView) {
@@ -1205,30 +1203,26 @@ uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
     const int32_t count = positions.Count();
     if (count == 0) return 0;
     const int32_t stride = FloorStride(positions, position, &sample);
-    if (FUnitStrides.empty()) {
-        FUnitStrides.resize(static_cast<size_t>((count - 1) / kFloorStride + 1));
-        FUnitPositions.reset(new uint32_t[static_cast<size_t>(count)]);
-        FUnitReferences.reset(new uint32_t[static_cast<size_t>(count)]);
-    }
+    // Only each stride's flags are set here; its copies are filled as they are read.
+    if (!FUnitStrides)
+        FUnitStrides.reset(new TUnitStride[static_cast<size_t>((count - 1) / kFloorStride + 1)]);
     int32_t i = 0;
     if (stride >= 0) {
         const int32_t first = stride * kFloorStride;
         const int32_t length = std::min(kFloorStride, count - first);
         TUnitStride& state = FUnitStrides[static_cast<size_t>(stride)];
-        uint32_t* units = FUnitPositions.get() + first;
+        uint32_t* units = state.Positions;
         if (!state.Read) {
             for (int32_t k = 0; k < length; ++k) units[k] = positions[first + k];
             state.Read = true;
         }
-        // The stride's first position is not above Position: halve the span that holds the
-        // last one not above it, with no branch on the comparisons.
-        const uint32_t* at = units;
-        for (int32_t n = length; n > 1;) {
-            const int32_t half = n / 2;
-            at = static_cast<int64_t>(at[half]) <= position ? at + half : at;
-            n -= half;
-        }
-        i = first + static_cast<int32_t>(at - units);
+        // The stride's first position is not above Position (so Position is not negative):
+        // the answer is the last of those not above it, counted with no branch or chain of
+        // dependent loads.
+        const auto limit = static_cast<uint32_t>(position);
+        int32_t notAbove = 0;
+        for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        i = first + std::max(notAbove, 1) - 1;
     }
     // Each entry's reference is read when first asked for, and kept only once read whole: a
     // damaged entry fails every lookup that reaches it.
@@ -1238,10 +1232,10 @@ uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
         const uint32_t unit = positions[i];
         int32_t j = i;
         while (j > 0 && positions[j - 1] == unit) --j;
-        FUnitReferences[static_cast<size_t>(i)] = FMap->IndexedVerse(j).First;
+        state.References[i % kFloorStride] = FMap->IndexedVerse(j).First;
         state.Known |= bit;
     }
-    return FUnitReferences[static_cast<size_t>(i)];
+    return state.References[i % kFloorStride];
 }
 
 bool TBookReader::IsVersePosition(int32_t position) const {

@@ -301,16 +301,16 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // searches of a book's positions then read the large table only inside one stride.
     static constexpr int32_t kFloorStride = 32;
     mutable std::vector<uint32_t> FFloorSamples;
-    // UnitReference's copies: the positions of the strides it has read and the references of
-    // the entries it has answered (bit k of Known for entry k of the stride).
+    // UnitReference's copies, one per stride: its positions once read, and the references of
+    // the entries it has answered (bit k of Known for entry k).
     struct TUnitStride {
-        uint32_t Known = 0;
         bool Read = false;
+        uint32_t Known = 0;
+        uint32_t Positions[kFloorStride];
+        uint32_t References[kFloorStride];
     };
     static_assert(kFloorStride <= 32, "one bit of Known per entry of a stride");
-    mutable std::vector<TUnitStride> FUnitStrides;
-    mutable std::unique_ptr<uint32_t[]> FUnitPositions;
-    mutable std::unique_ptr<uint32_t[]> FUnitReferences;
+    mutable std::unique_ptr<TUnitStride[]> FUnitStrides;
     size_t FMapSize = 0;
     bool FCompressed = false;
     std::string FBaseFolder;
