@@ -294,6 +294,7 @@ void TBookReader::Close() {
     FMainTopics.reset();
     FMap.reset();
     FFloorSamples.clear();
+    FUnitStrides.reset();
     FText.reset();
     // Each file is released once, and only when it was opened.
     if (FTextView) {
@@ -1157,6 +1158,15 @@ int32_t TBookReader::IndexFloor(int32_t position, size_t* sample) const {
 
 int32_t TBookReader::IndexFloor(const TMapFile::TIndexPositions& positions, int32_t position,
                                 size_t* sample) const {
+    const int32_t stride = FloorStride(positions, position, sample);
+    if (stride < 0) return 0;
+    const int32_t first = stride * kFloorStride;
+    const int32_t length = std::min(kFloorStride, positions.Count() - first);
+    return first + FloorIndex(length, position, [&](int32_t i) { return positions[first + i]; });
+}
+
+int32_t TBookReader::FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
+                                 size_t* sample) const {
     const int32_t count = positions.Count();
     if (FFloorSamples.empty() && count > 0) {
         FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
@@ -1181,22 +1191,51 @@ int32_t TBookReader::IndexFloor(const TMapFile::TIndexPositions& positions, int3
     const auto stride =
         std::partition_point(FFloorSamples.begin() + static_cast<std::ptrdiff_t>(low),
                              FFloorSamples.begin() + static_cast<std::ptrdiff_t>(high), notAbove);
-    if (stride == FFloorSamples.begin()) return 0;
+    if (stride == FFloorSamples.begin()) return -1;
     const size_t found = static_cast<size_t>(stride - FFloorSamples.begin()) - 1;
     if (sample != nullptr) *sample = found;
-    const int32_t first = static_cast<int32_t>(found) * kFloorStride;
-    const int32_t length = std::min(kFloorStride, count - first);
-    return first + FloorIndex(length, position, [&](int32_t i) { return positions[first + i]; });
+    return static_cast<int32_t>(found);
 }
 
 uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
     RequireOpen();
     const TMapFile::TIndexPositions positions = FMap->IndexPositions();
-    if (positions.Count() == 0) return 0;
-    int32_t i = IndexFloor(positions, position, &sample);
-    const uint32_t unit = positions[i];
-    while (i > 0 && positions[i - 1] == unit) --i;
-    return FMap->IndexedVerse(i).First;
+    const int32_t count = positions.Count();
+    if (count == 0) return 0;
+    const int32_t stride = FloorStride(positions, position, &sample);
+    // Only each stride's flags are set here; its copies are filled as they are read.
+    if (!FUnitStrides)
+        FUnitStrides.reset(new TUnitStride[static_cast<size_t>((count - 1) / kFloorStride + 1)]);
+    int32_t i = 0;
+    if (stride >= 0) {
+        const int32_t first = stride * kFloorStride;
+        const int32_t length = std::min(kFloorStride, count - first);
+        TUnitStride& state = FUnitStrides[static_cast<size_t>(stride)];
+        uint32_t* units = state.Positions;
+        if (!state.Read) {
+            for (int32_t k = 0; k < length; ++k) units[k] = positions[first + k];
+            state.Read = true;
+        }
+        // The stride's first position is not above Position (so Position is not negative):
+        // the answer is the last of those not above it, counted with no branch or chain of
+        // dependent loads.
+        const auto limit = static_cast<uint32_t>(position);
+        int32_t notAbove = 0;
+        for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        i = first + std::max(notAbove, 1) - 1;
+    }
+    // Each entry's reference is read when first asked for, and kept only once read whole: a
+    // damaged entry fails every lookup that reaches it.
+    TUnitStride& state = FUnitStrides[static_cast<size_t>(i / kFloorStride)];
+    const uint32_t bit = uint32_t{1} << (i % kFloorStride);
+    if ((state.Known & bit) == 0) {
+        const uint32_t unit = positions[i];
+        int32_t j = i;
+        while (j > 0 && positions[j - 1] == unit) --j;
+        state.References[i % kFloorStride] = FMap->IndexedVerse(j).First;
+        state.Known |= bit;
+    }
+    return state.References[i % kFloorStride];
 }
 
 bool TBookReader::IsVersePosition(int32_t position) const {

@@ -192,6 +192,7 @@ class TBookReader : public TMorvaReader, public IBookReader {
     TVerseRange PositionToLocation(int32_t& position, bool advance) override;
     // PositionToLocation(position, false).Start. Sample is where the search of the position
     // index starts and is left: lookups of ascending positions then move a little way each.
+    // The positions of each stride searched and each reference found are kept for later ones.
     uint32_t UnitReference(int32_t position, size_t& sample) const;
     int32_t FindVersePosition(TVerseRef ref) override;
     bool NormalizeLocation(TVerseRef& ref) override;
@@ -278,6 +279,9 @@ class TBookReader : public TMorvaReader, public IBookReader {
     int32_t IndexFloor(int32_t position, size_t* sample = nullptr) const;
     int32_t IndexFloor(const TMapFile::TIndexPositions& positions, int32_t position,
                        size_t* sample) const;
+    // The stride of IndexFloor's answer; -1 when every position is above Position.
+    int32_t FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
+                        size_t* sample) const;
     // Whether the position index has an entry of its own for the position, naming a verse.
     bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.
@@ -297,6 +301,16 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // searches of a book's positions then read the large table only inside one stride.
     static constexpr int32_t kFloorStride = 32;
     mutable std::vector<uint32_t> FFloorSamples;
+    // UnitReference's copies, one per stride: its positions once read, and the references of
+    // the entries it has answered (bit k of Known for entry k).
+    struct TUnitStride {
+        bool Read = false;
+        uint32_t Known = 0;
+        uint32_t Positions[kFloorStride];
+        uint32_t References[kFloorStride];
+    };
+    static_assert(kFloorStride <= 32, "one bit of Known per entry of a stride");
+    mutable std::unique_ptr<TUnitStride[]> FUnitStrides;
     size_t FMapSize = 0;
     bool FCompressed = false;
     std::string FBaseFolder;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -198,8 +199,8 @@ void AndHitListsBy(TSearchHitList& left, TSearchHitList& right, TSearchHitList& 
     TSearchHitList& shortHits = *shortList;
     TSearchHitList& longHits = *longList;
     AndKeys(
-        shortHits.size(), [&](size_t s) { return keyOf(*shortHits[s]); },
-        KeysOf(longHits, keyOf), [&](size_t s, size_t l) {
+        shortHits.size(), [&](size_t s) { return keyOf(*shortHits[s]); }, KeysOf(longHits, keyOf),
+        [&](size_t s, size_t l) {
             shortHits[s]->Absorb(*longHits[l]);
             longHits[l].reset();
             result.push_back(std::move(shortHits[s]));
@@ -240,6 +241,7 @@ struct TWordRuns {
 
     void Split() {
         Starts.clear();
+        Starts.reserve(Occurrences.size() + 1);
         for (size_t i = 0; i < Occurrences.size(); ++i)
             if (i == 0 || Occurrences[i].Position != Occurrences[i - 1].Position)
                 Starts.push_back(static_cast<uint32_t>(i));
@@ -257,22 +259,19 @@ template <class TKeyOf>
 void CombineRuns(TBookIndex& engine, uint8_t op, int32_t distance, const TWordRuns& shortRuns,
                  const TWordRuns& longRuns, const std::shared_ptr<TQueryOperand>& operand,
                  const TKeyOf& keyOf, TSearchHitList& result) {
-    // The long runs' keys, each found when first asked for: the searches skip most of them.
+    // The long runs' keys, each found when first asked for (kUnknownKey until then): the
+    // searches skip most of them.
+    constexpr int64_t kUnknownKey = std::numeric_limits<int64_t>::min();
     struct TLongKeys {
         const TWordRuns& Runs;
         const TKeyOf& KeyOf;
-        mutable std::vector<int32_t> Keys;
-        mutable std::vector<uint8_t> Known;
+        mutable std::vector<int64_t> Keys;
         size_t size() const { return Runs.Count(); }
         int32_t operator[](size_t l) const {
-            if (!Known[l]) {
-                Keys[l] = KeyOf(Runs.Position(l));
-                Known[l] = 1;
-            }
-            return Keys[l];
+            if (Keys[l] == kUnknownKey) Keys[l] = KeyOf(Runs.Position(l));
+            return static_cast<int32_t>(Keys[l]);
         }
-    } longKeys{longRuns, keyOf, std::vector<int32_t>(longRuns.Count()),
-               std::vector<uint8_t>(longRuns.Count())};
+    } longKeys{longRuns, keyOf, std::vector<int64_t>(longRuns.Count(), kUnknownKey)};
     auto shortKey = [&](size_t s) { return keyOf(shortRuns.Position(s)); };
     auto add = [](TSearchHit& hit, const TOccurrence* begin, const TOccurrence* end) {
         for (const TOccurrence* o = begin; o < end; ++o) hit.Occurrences().Add(*o);

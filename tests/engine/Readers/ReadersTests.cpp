@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -652,18 +655,23 @@ TEST_F(BookReaderTest, PositionToLocationAndVerseEnd) {
     EXPECT_EQ(reader->GetVerseEntryLocation(4), R(1, 2, 2));
 }
 
-// A position index of many strides: every position, in any order and past both ends, finds
-// the verse entry at or before it; also searched on from the stride of the lookup before.
-TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
+// A Bible of Count verses, 1:1 at position 1, fifty to a chapter.
+TBookDesc VersesBook(int32_t count) {
     TBookDesc book = BibleBook();
     std::vector<TUnitDesc> units;
-    constexpr int32_t kVerses = 150;
-    for (int32_t k = 0; k < kVerses; ++k)
+    for (int32_t k = 0; k < count; ++k)
         units.push_back(U("<p>verse</p>", {R(1, 1 + k / 50, 1 + k % 50)}));
     book.HeadBlocks[0].Blocks = {{{U("<h1>The Bible</h1>")}}, {units}};
     book.HeadBlocks.resize(1);
     book.Strongs.clear();
-    auto reader = Open(book);
+    return book;
+}
+
+// A position index of many strides: every position, in any order and past both ends, finds
+// the verse entry at or before it; also searched on from the stride of the lookup before.
+TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
+    constexpr int32_t kVerses = 150;
+    auto reader = Open(VersesBook(kVerses));
     std::vector<int32_t> positions;
     for (int32_t p = 0; p <= kVerses + 5; ++p) positions.push_back(p);
     for (int32_t p = kVerses + 5; p >= 0; p -= 3) positions.push_back(p);
@@ -680,6 +688,41 @@ TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
         EXPECT_EQ(reader->GetVerseEntryIndex(p), k) << "position " << p;
         EXPECT_EQ(reader->UnitReference(p, sample), R(1, 1 + k / 50, 1 + k % 50))
             << "position " << p;
+    }
+}
+
+// A position-index entry that designates no verse entry fails each lookup that reaches it,
+// also after lookups have kept its stride; the entries around it still answer.
+TEST_F(BookReaderTest, ADamagedPositionIndexEntryFailsEveryLookupOfIt) {
+    WriteBook(VersesBook(100), Folder() + "book.dat");
+    std::ifstream in(Folder() + "book.map", std::ios::binary);
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const auto u32 = [&map](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, map.data() + at, 4);
+        return v;
+    };
+    // Verse 1:41 (position 41): its entry's offset is sent far past the verse table.
+    const size_t table = u32(4 * MapFormat::PositionIndex) + MapFormat::CountSize;
+    size_t entry = 0;
+    while (u32(table + entry * MapFormat::PositionIndexEntrySize) != 41) ++entry;
+    const uint32_t far = 0x7FFFFFF0;
+    std::memcpy(map.data() + table + entry * MapFormat::PositionIndexEntrySize + 4, &far, 4);
+    FDir.Write("book.map", map);
+    auto reader = std::make_shared<TBookReader>();
+    reader->Open(Folder() + "book.dat", FOpener, {});
+    size_t sample = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t p : {38, 40, 41, 42, 45}) {
+            if (p == 41) {
+                EXPECT_THROW(reader->UnitReference(p, sample), EBookReadError);
+                continue;
+            }
+            const int32_t k = p - 1;
+            EXPECT_EQ(reader->UnitReference(p, sample), R(1, 1 + k / 50, 1 + k % 50))
+                << "position " << p;
+        }
     }
 }
 
