@@ -36,9 +36,7 @@ int main(int argc, char** argv) {
     CreateHistoryManager();
     CreateFileManager();
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_frameopen.cache");
-    TLibraryBookPtr kjv;
-    for (const TLibraryBookPtr& book : library.Books())
-        if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;
+    const TLibraryBookPtr kjv = bench::FindSampleBook(library, "kjv.mbp");
     if (!kjv) return 1;
     const TParamLines params = VerseParams(kjv, MakeVerseRef(43, 3, 1));
 

@@ -46,16 +46,11 @@ int main(int argc, char** argv) {
     CreateContentSyncManager();
     BroadcastWhenIdle(*ContentSyncManager());
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_linkedwindows.cache");
-    auto find = [&](const char* file) {
-        for (const TLibraryBookPtr& book : library.Books())
-            if (book->FileName.find(file) != std::string::npos) return book;
-        return TLibraryBookPtr();
-    };
     TBookOpener opener;
     std::vector<std::unique_ptr<TContentFrame>> owned;
     std::vector<TScriptureContentFrame*> frames;
     for (const char* file : {"kjv.mbp", "web.mbp", "mhcc.mbp"}) {
-        const TLibraryBookPtr book = find(file);
+        const TLibraryBookPtr book = bench::FindSampleBook(library, file);
         if (!book) return 1;
         TParamLines params = VerseParams(book, MakeVerseRef(43, 3, 1));
         params.push_back("linked=1");

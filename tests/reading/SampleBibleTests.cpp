@@ -36,9 +36,7 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
     if (!FileManager()) CreateFileManager();
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
-    TLibraryBookPtr kjv;
-    for (const TLibraryBookPtr& book : library.Books())
-        if (book->FileName.find("kjv.mbp") != std::string::npos) kjv = book;
+    const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");
     ASSERT_NE(kjv, nullptr);
 
     TWindowManager windows;

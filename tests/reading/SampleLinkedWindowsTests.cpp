@@ -38,12 +38,9 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     BroadcastWhenIdle(*ContentSyncManager());
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
-    auto find = [&](const char* file) {
-        for (const TLibraryBookPtr& book : library.Books())
-            if (book->FileName.find(file) != std::string::npos) return book;
-        return TLibraryBookPtr();
-    };
-    const TLibraryBookPtr kjv = find("kjv.mbp"), web = find("web.mbp"), mhcc = find("mhcc.mbp");
+    const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp"),
+                          web = FindLibraryBook(library, "web.mbp"),
+                          mhcc = FindLibraryBook(library, "mhcc.mbp");
     ASSERT_TRUE(kjv && web && mhcc);
 
     TWindowManager windows;
