@@ -1,0 +1,30 @@
+// What the library pane asks of the layer that installs and downloads books: a book's
+// properties window and a new copy of books from a disc or the Internet. That layer installs
+// its one instance at start-up; while none is installed the pane offers neither command.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orinthe {
+
+class TLibraryBook;
+
+class ILibraryBookActions {
+  public:
+    virtual ~ILibraryBookActions() = default;
+    // Shows the properties of a book of the library (modal); the book outlives the call.
+    virtual void ShowBookProperties(const TLibraryBook& book) = 0;
+    // Asks for the update method and updates the books. setName is the long name of the set
+    // whose volumes the list holds, empty for a single book.
+    virtual void UpdateBooks(const std::vector<const TLibraryBook*>& books,
+                             const std::string& setName) = 0;
+};
+
+// The installed actions; null until installed. Installing null removes them.
+void SetLibraryBookActions(ILibraryBookActions* actions);
+ILibraryBookActions* LibraryBookActions();
+
+}  // namespace orinthe
