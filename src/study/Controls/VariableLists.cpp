@@ -312,6 +312,7 @@ void TVariableListBox::mouseMoveEvent(QMouseEvent* event) {
 void TVariableListBox::mouseReleaseEvent(QMouseEvent* event) {
     FDragIndex = -1;
     QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
 }
 
 bool TVariableListBox::viewportEvent(QEvent* event) {
