@@ -154,8 +154,8 @@ void TURLBar::paintEvent(QPaintEvent*) {
                 option.state |= QStyle::State_Enabled;
             else
                 option.palette.setCurrentColorGroup(QPalette::Disabled);
-            option.state |= FLayout.ButtonPushed(button) ? QStyle::State_Sunken
-                                                         : QStyle::State_Raised;
+            option.state |=
+                FLayout.ButtonPushed(button) ? QStyle::State_Sunken : QStyle::State_Raised;
             style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
             style()->drawPrimitive(button == TURLButton::ubLeft ? QStyle::PE_IndicatorArrowLeft
                                                                 : QStyle::PE_IndicatorArrowRight,

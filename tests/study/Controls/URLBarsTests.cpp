@@ -68,7 +68,8 @@ TEST(URLBar, TheHandShowsOverLinksOnly) {
 
 TEST(URLBar, HoldingTheRightButtonRunsTheRowToItsEnd) {
     TBarFixture f(600);
-    for (int i = 0; i < 20; ++i) f.Bar.AddItem("Book " + std::to_string(i), "b" + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        f.Bar.AddItem("Book " + std::to_string(i), "b" + std::to_string(i));
     ASSERT_TRUE(f.Bar.Layout().Scrollable());
     f.Bar.SetScrollSize(10);
     f.Bar.SetScrollDelay(1);
@@ -97,8 +98,7 @@ TEST(URLBar, ResizingLaysTheRowOutAgain) {
     f.Bar.resize(600, f.Bar.height());
     EXPECT_FALSE(f.Bar.Layout().Scrollable());
     f.Bar.SetItemSpacing(20);
-    EXPECT_EQ(f.Bar.Layout().ItemRect(1).Left,
-              f.Bar.Layout().ItemRect(0).Right + 20);
+    EXPECT_EQ(f.Bar.Layout().ItemRect(1).Left, f.Bar.Layout().ItemRect(0).Right + 20);
     f.Bar.Clear();
     EXPECT_EQ(f.Bar.ItemCount(), 0);
     QTest::mouseClick(&f.Bar, Qt::LeftButton, {}, QPoint(10, 5));

@@ -81,13 +81,13 @@ struct TListFixture {
 
 TEST(VariableListBox, PaintingMeasuresOnlyTheRowsItShowsAndMeasuresAgainAfterAResize) {
     TListFixture f(7000);
-    const int rowsShown = (f.Viewport()->height() + TListFixture::RowHeight - 1) /
-                          TListFixture::RowHeight;
+    const int rowsShown =
+        (f.Viewport()->height() + TListFixture::RowHeight - 1) / TListFixture::RowHeight;
     const QImage image = f.Paint();
     EXPECT_EQ(image.pixel(100, 5), TListFixture::RowColour(0));
     EXPECT_EQ(image.pixel(100, 25), TListFixture::RowColour(1));
     ASSERT_FALSE(f.Measured.empty());
-    EXPECT_EQ(*f.MeasuredSet().rbegin(), rowsShown - 1);  // the last row partly shown
+    EXPECT_EQ(*f.MeasuredSet().rbegin(), rowsShown - 1);   // the last row partly shown
     EXPECT_EQ(f.Measured.size(), f.MeasuredSet().size());  // each once
     f.Paint();
     EXPECT_EQ(f.Measured.size(), f.MeasuredSet().size());
@@ -169,8 +169,7 @@ TEST(VariableListBox, KeysSelectAndScrollEnterClicks) {
     EXPECT_TRUE(f.List.IsVisible(99, false));
     EXPECT_EQ(f.List.ItemRect(99).bottom() + 1, f.List.VisibleCount() * TListFixture::RowHeight);
     EXPECT_EQ(f.List.verticalScrollBar()->value(), f.List.TopIndex());
-    EXPECT_EQ(f.Paint().pixel(100, f.List.ItemRect(99).top() + 5),
-              TListFixture::RowColour(99));
+    EXPECT_EQ(f.Paint().pixel(100, f.List.ItemRect(99).top() + 5), TListFixture::RowColour(99));
     QTest::keyClick(&f.List, Qt::Key_Down);
     EXPECT_EQ(f.List.ItemIndex(), 99);
 

@@ -64,8 +64,8 @@ TEST(URLBarLayout, AWiderRowLeavesRoomForTheButtons) {
         TURLButton Button;
     };
     const std::vector<TCase> cases = {
-        {5, -1, TURLButton::ubLeft},  {17, -1, TURLButton::ubNone}, {18, 0, TURLButton::ubNone},
-        {83, 0, TURLButton::ubNone},  {86, -1, TURLButton::ubRight}, {99, -1, TURLButton::ubRight},
+        {5, -1, TURLButton::ubLeft},   {17, -1, TURLButton::ubNone},  {18, 0, TURLButton::ubNone},
+        {83, 0, TURLButton::ubNone},   {86, -1, TURLButton::ubRight}, {99, -1, TURLButton::ubRight},
         {100, -1, TURLButton::ubNone},
     };
     for (const TCase& c : cases) {
@@ -92,7 +92,7 @@ TEST(URLBarLayout, HoldingTheRightButtonScrollsToTheEndThenFlipsTheButtons) {
     EXPECT_EQ(positions.back(), 109);
     EXPECT_FALSE(row.ButtonEnabled(TURLButton::ubRight));
     EXPECT_TRUE(row.ButtonEnabled(TURLButton::ubLeft));
-    EXPECT_TRUE(row.TimerRunning());  // still held
+    EXPECT_TRUE(row.TimerRunning());           // still held
     EXPECT_EQ(row.ItemRect(2).Right, 84 - 3);  // the last caption ends inside the text area
     EXPECT_FALSE(row.Release(90).has_value());
     EXPECT_FALSE(row.TimerRunning());
@@ -136,7 +136,7 @@ TEST(URLBarLayout, OnlyAPressAndReleaseOnTheSameLinkGivesItsURL) {
         std::optional<std::string> URL;
     };
     const std::vector<TCase> cases = {
-        {100, 120, "ex"},          {150, 160, "lev"},
+        {100, 120, "ex"},           {150, 160, "lev"},
         {100, 150, std::nullopt},  // Exodus pressed, released on Lev
         {10, 10, std::nullopt},    // Genesis has no URL
         {75, 100, std::nullopt},   // pressed between items

@@ -105,7 +105,8 @@ TEST(VariableListGeometry, NoRowsLeaveNothingToShowOrSelect) {
     EXPECT_TRUE(rows.List.ItemRect(0).Empty());
     EXPECT_EQ(rows.List.ItemAtPos(5, 5), -1);
     EXPECT_FALSE(rows.List.IsVisible(0, true));
-    for (TListKey key : {TListKey::lkEnter, TListKey::lkDown, TListKey::lkEnd, TListKey::lkPageDown})
+    for (TListKey key :
+         {TListKey::lkEnter, TListKey::lkDown, TListKey::lkEnd, TListKey::lkPageDown})
         EXPECT_EQ(rows.List.KeyTarget(key), -1);
     EXPECT_EQ(rows.List.ScrollTarget(TListScrollRequest::lsBottom), -1);
     EXPECT_FALSE(rows.List.SetTopIndex(2));
@@ -181,10 +182,10 @@ TEST(VariableListGeometry, KeysMoveTheSelectionClampedToTheRows) {
         int32_t Target;
     };
     const std::vector<TCase> cases = {
-        {-1, TListKey::lkDown, 0},     {-1, TListKey::lkUp, 0},       {0, TListKey::lkUp, 0},
-        {19, TListKey::lkDown, 19},    {5, TListKey::lkDown, 6},      {5, TListKey::lkUp, 4},
-        {7, TListKey::lkHome, 0},      {7, TListKey::lkEnd, 19},      {17, TListKey::lkPageDown, 19},
-        {2, TListKey::lkPageUp, 0},    {-1, TListKey::lkEnter, -1},   {7, TListKey::lkEnter, 7},
+        {-1, TListKey::lkDown, 0},  {-1, TListKey::lkUp, 0},     {0, TListKey::lkUp, 0},
+        {19, TListKey::lkDown, 19}, {5, TListKey::lkDown, 6},    {5, TListKey::lkUp, 4},
+        {7, TListKey::lkHome, 0},   {7, TListKey::lkEnd, 19},    {17, TListKey::lkPageDown, 19},
+        {2, TListKey::lkPageUp, 0}, {-1, TListKey::lkEnter, -1}, {7, TListKey::lkEnter, 7},
     };
     for (const TCase& c : cases) {
         rows.List.SetItemIndex(c.From);
