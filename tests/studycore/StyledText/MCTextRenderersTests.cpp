@@ -181,13 +181,21 @@ TEST(StyledTextWrap, IndentAndMinimumHeightOnTheFirstLineOnly) {
               (std::vector<std::string>{"aaaaa/30", "bbbbb ccccc/10"}));
 }
 
+// Whether each piece drawn of the text is bold.
+std::vector<bool> BoldPieces(TRendering& r, std::string_view text) {
+    r.Canvas.Drawn.clear();
+    r.Renderer.Draw(text, r.Canvas, {0, 0, 100, 100});
+    std::vector<bool> bold;
+    for (const auto& drawn : r.Canvas.Drawn) bold.push_back(drawn.Style.Has(TMCFontStyle::fsBold));
+    return bold;
+}
+
 TEST(StyledTextWrap, UnbalancedClosingTags) {
     TRendering r;
     // A closing tag that does not match the innermost style is ignored.
-    r.Renderer.Draw("<sh>a</big>b</sh>c", r.Canvas, {0, 0, 100, 100});
-    ASSERT_EQ(r.Canvas.Drawn.size(), 3u);
-    EXPECT_TRUE(r.Canvas.Drawn[1].Style.Has(TMCFontStyle::fsBold));
-    EXPECT_FALSE(r.Canvas.Drawn[2].Style.Has(TMCFontStyle::fsBold));
+    EXPECT_EQ(BoldPieces(r, "<sh>a</big>b</sh>c"), (std::vector<bool>{true, true, false}));
+    // A style left open at the end does not leak into the drawing's start.
+    EXPECT_EQ(BoldPieces(r, "a <sh>b"), (std::vector<bool>{false, true}));
     // Closing more than was opened empties the stack: that one raises, and the canvas gets its
     // state back.
     r.Canvas.SetFontSize(7);
@@ -228,14 +236,6 @@ TEST(StyledTextDraw, LinesFromTheTopLeftWithStylesAndDecodedText) {
     // The canvas has its own state back, and nothing is left on the stack.
     EXPECT_EQ(r.Canvas.FontSize(), 8);
     EXPECT_EQ(r.Manager.StackDepth(), 0u);
-}
-
-TEST(StyledTextDraw, AnOpenTagAtTheEndDoesNotLeakIntoTheDrawing) {
-    TRendering r;
-    r.Renderer.Draw("a <sh>b", r.Canvas, {0, 0, 100, 100});
-    ASSERT_EQ(r.Canvas.Drawn.size(), 2u);
-    EXPECT_FALSE(r.Canvas.Drawn[0].Style.Has(TMCFontStyle::fsBold));
-    EXPECT_TRUE(r.Canvas.Drawn[1].Style.Has(TMCFontStyle::fsBold));
 }
 
 TEST(StyledTextHostile, StaysLinear) {
