@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/Links/LinkUtils.h"
+#include "platform/Files.h"
+#include "reading/ReadingTestSupport.h"
 #include "support/TempDir.h"
 
 namespace orinthe::test {
@@ -56,6 +59,35 @@ TEST(ExportContainer, TheRegisteredFactoryMakesItAndAMissingTemplateRaises) {
     TRowsExporter exporter;
     EXPECT_THROW(empty.Build(exporter), std::exception);
     RegisterExportContainerFactory({});
+}
+
+TEST(ExportContainer, PrintsTheHtmlOnceItHasLoaded) {
+    TTempDir dir;
+    dir.Write("Rows.ht", "<html><body><table><#data></table></body></html>");
+    const std::string pdf = dir.Folder() + "out.pdf";
+    int printed = 0;
+    bool ok = false;
+    {
+        TExportContainer container(dir.Folder());
+        container.MakePrinter = [pdf] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(pdf));
+            return printer;
+        };
+        container.OnPrinted = [&](bool result) {
+            ++printed;
+            ok = result;
+        };
+        TRowsExporter exporter;
+        container.Build(exporter);
+        container.Print();
+    }
+    // The container is gone; the print run lives on until it is done.
+    ASSERT_TRUE(WaitFor([&] { return printed > 0; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(platform::FileExists(pdf));
 }
 
 }  // namespace

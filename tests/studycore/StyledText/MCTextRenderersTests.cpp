@@ -194,6 +194,8 @@ TEST(StyledTextWrap, UnbalancedClosingTags) {
     TRendering r;
     // A closing tag that does not match the innermost style is ignored.
     EXPECT_EQ(BoldPieces(r, "<sh>a</big>b</sh>c"), (std::vector<bool>{true, true, false}));
+    // Tags name their styles without regard to case.
+    EXPECT_EQ(BoldPieces(r, "<SH>a</sh>b"), (std::vector<bool>{true, false}));
     // A style left open at the end does not leak into the drawing's start.
     EXPECT_EQ(BoldPieces(r, "a <sh>b"), (std::vector<bool>{false, true}));
     // Closing more than was opened empties the stack: that one raises, and the canvas gets its
