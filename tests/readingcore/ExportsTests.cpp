@@ -54,8 +54,8 @@ TEST(Exports, TagsThatWriteNothingGiveTheBareTemplateAndNoText) {
     exports.Build(exporter);
     EXPECT_EQ(exports.Html.GetContent(), "<html><h1></h1><table></table></html>");
     EXPECT_EQ(exports.Text.GetContent(), "");
-    EXPECT_EQ(exporter.Tags, (std::vector<std::string>{"title", "data", "appname", "title",
-                                                        "data", "appname"}));
+    EXPECT_EQ(exporter.Tags,
+              (std::vector<std::string>{"title", "data", "appname", "title", "data", "appname"}));
 }
 
 TEST(Exports, EachMethodInBothFormats) {
@@ -124,8 +124,7 @@ TEST(Exports, EachMethodInBothFormats) {
         TExports exports;
         TFakeExporter exporter({{"data", c.write}});
         exports.Build(exporter);
-        EXPECT_EQ(exports.Html.GetContent(),
-                  "<html><h1></h1><table>" + c.html + "</table></html>")
+        EXPECT_EQ(exports.Html.GetContent(), "<html><h1></h1><table>" + c.html + "</table></html>")
             << c.name;
         EXPECT_EQ(exports.Text.GetContent(), c.text) << c.name;
     }
@@ -159,12 +158,13 @@ TEST(Exports, IsEmptyIsPerTagInHtmlAndPerTextInText) {
 
 TEST(Exports, AnEscapedStrongsSearchSurvivesBothFormats) {
     TExports exports;
-    TFakeExporter exporter({{"title", [](IDataFormatter& f) { f.WriteText(EscapeHTML("<G3439>")); }},
-                            {"data", [](IDataFormatter& f) {
-                                 f.BeginRow("");
-                                 f.WriteCell("John 3:16 only &lt;G3439&gt; Son", true);
-                                 f.EndRow();
-                             }}});
+    TFakeExporter exporter(
+        {{"title", [](IDataFormatter& f) { f.WriteText(EscapeHTML("<G3439>")); }},
+         {"data", [](IDataFormatter& f) {
+              f.BeginRow("");
+              f.WriteCell("John 3:16 only &lt;G3439&gt; Son", true);
+              f.EndRow();
+          }}});
     exports.Build(exporter);
     const std::string html = exports.Html.GetContent();
     EXPECT_NE(html.find("<h1>&lt;G3439&gt;"), std::string::npos) << html;
@@ -176,9 +176,8 @@ TEST(Exports, AnEscapedStrongsSearchSurvivesBothFormats) {
 TEST(Exports, AMissingTemplateRaisesNamingTheFile) {
     TTempDir dir;
     TFakeExporter exporter({});
-    for (IExportDocument* document :
-         std::initializer_list<IExportDocument*>{new THTMLExport(dir.Folder()),
-                                                 new TTextExport(dir.Folder())}) {
+    for (IExportDocument* document : std::initializer_list<IExportDocument*>{
+             new THTMLExport(dir.Folder()), new TTextExport(dir.Folder())}) {
         std::unique_ptr<IExportDocument> owned(document);
         try {
             document->Build(exporter);
@@ -212,7 +211,9 @@ TEST(Exports, StripHTMLTags) {
 class TFakeContainer : public IExportContainer, public IExportClipboard, public IExportPrinter {
   public:
     explicit TFakeContainer(std::vector<std::string>& calls) : FCalls(calls) {}
-    void Build(IDataExporter& exporter) override { FCalls.push_back("build " + exporter.GetTemplateName()); }
+    void Build(IDataExporter& exporter) override {
+        FCalls.push_back("build " + exporter.GetTemplateName());
+    }
     void CopyToClipboard() override { FCalls.push_back("copy"); }
     void Print() override { FCalls.push_back("print"); }
     void SetPreview(bool value) override { FCalls.push_back(value ? "preview" : "no preview"); }
@@ -231,8 +232,8 @@ TEST(Exports, CopyAndPrintGoThroughTheRegisteredFactory) {
     RegisterExportContainerFactory([&calls] { return std::make_shared<TFakeContainer>(calls); });
     CopyExportToClipboard(exporter);
     PrintExport(exporter, true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"build Fake", "copy", "build Fake", "preview",
-                                               "print"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"build Fake", "copy", "build Fake", "preview", "print"}));
     RegisterExportContainerFactory({});
 }
 

@@ -67,9 +67,10 @@ void TExportContainer::Print() {
         auto run = std::make_shared<TPrintRun>();
         run->Parser = std::make_unique<TIEParser>();
         run->OnPrinted = OnPrinted;
-        run->Printer = FPreview ? nullptr
-                       : MakePrinter ? MakePrinter()
-                                     : std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // A preview makes its own printer.
+        if (!FPreview)
+            run->Printer =
+                MakePrinter ? MakePrinter() : std::make_unique<QPrinter>(QPrinter::HighResolution);
         run->Parser->LoadHTML(html, [run](bool ok) {
             if (!ok) {
                 TPrintRun::Finish(run, false, "loading the page");

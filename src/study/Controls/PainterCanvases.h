@@ -5,9 +5,9 @@
 // Thread-safety: GUI thread.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QColor>
 
 #include "study/StyledText/MCTextTypes.h"
 

@@ -14,8 +14,8 @@ namespace orinthe::test {
 namespace {
 
 // The styles the search results list names.
-const std::vector<std::string> kResultStyles = {"normal", "selected-sr", "normal-odd-sr",
-                                                "normal-even-sr", "link", "sh", "v"};
+const std::vector<std::string> kResultStyles = {
+    "normal", "selected-sr", "normal-odd-sr", "normal-even-sr", "link", "sh", "v"};
 
 std::string ErrorOf(const std::function<void()>& action) {
     try {
@@ -37,8 +37,7 @@ TEST(StyledTextGlobals, AMissingFileOrStyleFailsAndCreatesNothing) {
     // The folder may come without its trailing "/".
     const std::string folder = dir.Path().string();
     EXPECT_EQ(ErrorOf([&] { InitMCGlobals(folder, kResultStyles); }),
-              "The text style \"selected-sr\" is missing from " + dir.Folder() +
-                  "mcstyles.ini.");
+              "The text style \"selected-sr\" is missing from " + dir.Folder() + "mcstyles.ini.");
     EXPECT_EQ(MCStyleManager(), nullptr);
 
     InitMCGlobals(folder, {"normal", "sh"});
@@ -70,7 +69,8 @@ TEST(StyledTextGlobals, TheShippedStylesHoldWhatTheResultsListAndTheMarkupName) 
 }
 
 TEST(StyledTextGlobals, TheShippedSearchResultsTemplateHoldsItsTags) {
-    const std::string page = LoadFileString(std::string(ORINTHE_SOURCE_DATA_DIR) + "SearchResults.ht");
+    const std::string page =
+        LoadFileString(std::string(ORINTHE_SOURCE_DATA_DIR) + "SearchResults.ht");
     for (const char* tag : {"<#searchterm>", "<#data>", "<#appname>"})
         EXPECT_NE(page.find(tag), std::string::npos) << tag;
     EXPECT_NE(page.find("<table"), std::string::npos);

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
-#include "studycore/StyledText/FakeCanvases.h"
 #include "study/StyledText/MCParsers.h"
 #include "study/StyledText/MCStyleManagers.h"
+#include "studycore/StyledText/FakeCanvases.h"
 
 namespace orinthe::test {
 
 namespace {
 
-TMCTextStyle Style(std::string name, uint32_t flags, TMCFontStyles fontStyle = {},
-                   int32_t size = 0, TMCColor back = {}) {
+TMCTextStyle Style(std::string name, uint32_t flags, TMCFontStyles fontStyle = {}, int32_t size = 0,
+                   TMCColor back = {}) {
     TMCTextStyle style;
     style.Name = std::move(name);
     style.Flags = flags;
@@ -55,7 +55,8 @@ TEST(StyledTextParser, Tokens) {
         {"one  two", T{{"one", true}, {"two", false}}},
         {" x", T{{"", true}, {"x", false}}},
         {"a\r\n\r\n\nb\r\n", T{{"a", false}, {"\\n", false}, {"b", false}, {"\\n", false}}},
-        {"a<sh>b</sh> c", T{{"a", false}, {"<sh>", false}, {"b", false}, {"</sh>", true}, {"c", false}}},
+        {"a<sh>b</sh> c",
+         T{{"a", false}, {"<sh>", false}, {"b", false}, {"</sh>", true}, {"c", false}}},
         {"x <never closes", T{{"x", true}, {"<never closes", false}}},
         {"<v>16</v>", T{{"<v>", false}, {"16", false}, {"</v>", false}}},
         {"", T{}},
@@ -220,7 +221,7 @@ TEST(StyledTextDraw, LinesFromTheTopLeftWithStylesAndDecodedText) {
         bool brush;
     };
     const std::vector<Drawn> expected = {
-        {14, 100, "x ", false, 10, false},  {16, 100, "hit", true, 10, true},
+        {14, 100, "x ", false, 10, false},       {16, 100, "hit", true, 10, true},
         {22, 100, " <G3439>", false, 10, false}, {10, 115, "wraps", false, 10, false},
         {10, 125, "z", false, 20, false},
     };
