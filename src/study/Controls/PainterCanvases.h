@@ -40,6 +40,7 @@ class TQtCanvasBase : public IMCCanvas {
   protected:
     TQtCanvasBase(const QFont& Font, TMCColor FontColor);
     const QFont& Font() const { return FFont; }
+    const QFontMetrics& Metrics() const { return FMetrics; }
     // Called after the font or the text colour changed.
     virtual void StateChanged() {}
 
