@@ -69,7 +69,9 @@ TEST(StyledTextStyles, ColoursAsTheVclReadsThem) {
     for (const Case& c : cases) {
         TMCColor color = TMCColor::FromRgb(0x123456);
         EXPECT_EQ(StringToMCColor(c.text, color), c.valid) << c.text;
-        if (c.valid) EXPECT_EQ(color, c.color) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(color, c.color) << c.text;
+        }
     }
 }
 
