@@ -1,0 +1,100 @@
+#include "reading/Exports/ExportContainers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTimer>
+
+#include <memory>
+
+#include "foundation/Logs/AppLogs.h"
+#include "reading/Exports/Core/ExportsImpl.h"
+#include "reading/IEParsers.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe {
+
+namespace {
+
+const QString kPrintTitle = QStringLiteral("Orinthe");
+
+// One print run: the page and the printer live until the run ends, then go in a posted call
+// (never inside the page's own callback).
+struct TPrintRun {
+    std::unique_ptr<TIEParser> Parser;
+    std::unique_ptr<QPrinter> Printer;
+    std::function<void(bool)> OnPrinted;
+
+    static void Finish(const std::shared_ptr<TPrintRun>& run, bool ok, const char* what) {
+        if (!ok) AddAppLogFmt(0, "Export: %s failed", what);
+        if (run->OnPrinted) run->OnPrinted(ok);
+        QTimer::singleShot(0, qApp, [run] {
+            run->Parser.reset();
+            run->Printer.reset();
+        });
+    }
+};
+
+}  // namespace
+
+TExportContainer::TExportContainer(const std::string& TemplateFolder) {
+    FDocuments.push_back(std::make_shared<THTMLExport>(TemplateFolder));
+    FDocuments.push_back(std::make_shared<TTextExport>(TemplateFolder));
+}
+
+void TExportContainer::Build(IDataExporter& Exporter) {
+    for (const IExportDocumentPtr& document : FDocuments) document->Build(Exporter);
+}
+
+std::string TExportContainer::Content(TExportClipboardFormat Format) const {
+    for (const IExportDocumentPtr& document : FDocuments)
+        if (document->GetClipboardFormat() == Format) return document->GetContent();
+    return {};
+}
+
+void TExportContainer::CopyToClipboard() {
+    auto* data = new QMimeData;
+    data->setHtml(QString::fromStdString(Content(TExportClipboardFormat::cfHTML)));
+    data->setText(QString::fromStdString(Content(TExportClipboardFormat::cfText)));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void TExportContainer::Print() {
+    const std::string html = Content(TExportClipboardFormat::cfHTML);
+    if (html.empty()) return;
+    try {
+        auto run = std::make_shared<TPrintRun>();
+        run->Parser = std::make_unique<TIEParser>();
+        run->OnPrinted = OnPrinted;
+        // A preview makes its own printer.
+        if (!FPreview)
+            run->Printer =
+                MakePrinter ? MakePrinter() : std::make_unique<QPrinter>(QPrinter::HighResolution);
+        run->Parser->LoadHTML(html, [run](bool ok) {
+            if (!ok) {
+                TPrintRun::Finish(run, false, "loading the page");
+            } else if (!run->Printer) {
+                // The preview's own dialog runs once this callback has returned.
+                QTimer::singleShot(0, qApp, [run] {
+                    if (run->Parser) run->Parser->View().ShowPrintPreview(kPrintTitle);
+                    TPrintRun::Finish(run, true, "the preview");
+                });
+            } else {
+                run->Printer->setDocName(kPrintTitle);
+                run->Parser->Print(run->Printer.get(), [run](bool printed) {
+                    TPrintRun::Finish(run, printed, "printing");
+                });
+            }
+        });
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("Export: printing failed: ") + e.what());
+        if (OnPrinted) OnPrinted(false);
+    }
+}
+
+void InitExports() {
+    RegisterExportContainerFactory([] { return std::make_shared<TExportContainer>(); });
+}
+
+}  // namespace orinthe
