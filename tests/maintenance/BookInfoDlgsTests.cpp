@@ -63,8 +63,9 @@ class BookInfoDlgTest : public ::testing::Test {
 };
 
 QString Heading(TBrowserView& view) {
-    return Evaluate(view, "document.querySelector('h1') ? document.querySelector('h1').textContent"
-                          " : ''")
+    return Evaluate(view,
+                    "document.querySelector('h1') ? document.querySelector('h1').textContent"
+                    " : ''")
         .toString();
 }
 

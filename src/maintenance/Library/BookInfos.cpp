@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -96,8 +96,8 @@ void TMBPInfo::Prepare() {
     try {
         FProperties = LoadBookproperties(FBook.FileName);
     } catch (const std::exception& e) {
-        throw EBookInfoError("The properties of \"" + FBook.Title + "\" cannot be shown: " +
-                             e.what());
+        throw EBookInfoError("The properties of \"" + FBook.Title +
+                             "\" cannot be shown: " + e.what());
     }
 }
 
@@ -282,7 +282,8 @@ std::optional<std::string> FollowBookInfoLink(const std::string& url,
     std::unique_ptr<TBookInfo> info;
     if (link.Kind == TBookInfoLink::TKind::lkSet) {
         if (link.SetIndex < 0 || link.SetIndex >= library.Sets().Count()) return std::nullopt;
-        const TBookID first = library.GetFirstInstalledVolume(*library.Sets().GetSet(link.SetIndex));
+        const TBookID first =
+            library.GetFirstInstalledVolume(*library.Sets().GetSet(link.SetIndex));
         const TLibraryBookPtr book = first == TBookID{} ? nullptr : library.Books().FindByID(first);
         if (!book) return std::nullopt;
         // The link's set, also when the volume's own SetIndex names a later set that lists it.

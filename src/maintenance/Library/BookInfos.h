@@ -84,8 +84,7 @@ class TBookInfo {
 
 class TMBPInfo : public TBookInfo {
   public:
-    TMBPInfo(const TLibraryBook& book, const TLibraryManager& library)
-        : TBookInfo(book, library) {}
+    TMBPInfo(const TLibraryBook& book, const TLibraryManager& library) : TBookInfo(book, library) {}
     void Prepare() override;
     std::string HandleTag(const std::string& tag, const TTagParams& params) override;
     std::string GetTemplateFile() const override;
@@ -96,8 +95,7 @@ class TMBPInfo : public TBookInfo {
 
 class TUWInfo : public TBookInfo {
   public:
-    TUWInfo(const TLibraryBook& book, const TLibraryManager& library)
-        : TBookInfo(book, library) {}
+    TUWInfo(const TLibraryBook& book, const TLibraryManager& library) : TBookInfo(book, library) {}
     void Prepare() override;
     std::string HandleTag(const std::string& tag, const TTagParams& params) override;
     std::string GetTemplateFile() const override;
@@ -127,8 +125,7 @@ class TSetInfo : public TBookInfo {
 // The info kind for a book opened from the library: the set page for a set volume, else by
 // origin (library books their property file, documents and downloads their file facts). Verse
 // lists have no page: null.
-std::unique_ptr<TBookInfo> CreateBookInfo(const TLibraryBook& book,
-                                          const TLibraryManager& library);
+std::unique_ptr<TBookInfo> CreateBookInfo(const TLibraryBook& book, const TLibraryManager& library);
 // CreateBookInfo and MakePage: the book's first page. Raises EBookInfoError (also for a book
 // without a page).
 std::string MakeBookInfoPage(const TLibraryBook& book, const TLibraryManager& library);

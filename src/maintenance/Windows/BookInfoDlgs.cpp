@@ -33,7 +33,11 @@ TBookInfoDlg::TBookInfoDlg(const TLibraryManager& library, QWidget* parent)
         QPointer<TBookInfoDlg> self(this);
         const std::string url = request.Url;
         QMetaObject::invokeMethod(
-            this, [self, url] { if (self) self->FollowLink(url); }, Qt::QueuedConnection);
+            this,
+            [self, url] {
+                if (self) self->FollowLink(url);
+            },
+            Qt::QueuedConnection);
         return TLinkAction::laHandled;
     });
     // The page has the focus: its Esc closes the window as the button's does.
@@ -79,8 +83,7 @@ void TBookInfoDlg::FollowLink(const std::string& url) {
     }
 }
 
-bool ShowBookProperties(const TLibraryBook& book, const TLibraryManager& library,
-                        QWidget* parent) {
+bool ShowBookProperties(const TLibraryBook& book, const TLibraryManager& library, QWidget* parent) {
     TBookInfoDlg dialog(library, parent);
     dialog.ShowInfo(book);
     dialog.exec();

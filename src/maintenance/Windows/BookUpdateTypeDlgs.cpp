@@ -37,8 +37,8 @@ TBookUpdateTypeDlg::TBookUpdateTypeDlg(QWidget* parent)
     };
     buttons->addStretch();
     FFromCD = add("Update From CD", "FromCDButton", TBookUpdateMethod::umFromCD);
-    FFromInternet = add("Update From Internet", "FromInternetButton",
-                        TBookUpdateMethod::umFromInternet);
+    FFromInternet =
+        add("Update From Internet", "FromInternetButton", TBookUpdateMethod::umFromInternet);
     FCancel = add("Cancel", "CancelButton", TBookUpdateMethod::umCancel);
     FFromCD->setDefault(true);
     layout->addLayout(buttons, 1, 0, 1, 2);

@@ -80,8 +80,9 @@ TEST_F(BookInfos, AVolumeShowsItsSetWhoseTitlesLeadToTheVolumesAndBack) {
     const auto volumePage = FollowBookInfoLink("lb://book/?b=2&p=9", library);
     ASSERT_TRUE(volumePage);
     EXPECT_TRUE(Holds(*volumePage, "<h1>Volume Two</h1>"));
-    EXPECT_TRUE(Holds(*volumePage, "<div class=\"linkback\"><a href=\"lb://set/?s=0\">&lt;&lt;&nbsp;"
-                                   "Return to book list</a></div>"));
+    EXPECT_TRUE(Holds(*volumePage,
+                      "<div class=\"linkback\"><a href=\"lb://set/?s=0\">&lt;&lt;&nbsp;"
+                      "Return to book list</a></div>"));
     const auto back = FollowBookInfoLink("lb://set/?s=0", library);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, setPage);
@@ -171,9 +172,8 @@ TEST_F(BookInfos, AbsentOrUnconvertibleElementsGiveEmptyTags) {
         const char* tag;
         const char* replacement;
     } cases[] = {
-        {1, "attributes", ""}, {1, "version", ""},   {1, "language", ""}, {1, "authors", ""},
-        {1, "linkback", ""},   {2, "version", ""},   {1, "PrintISBN", ""},
-        {3, "datdate", "Unknown"},
+        {1, "attributes", ""}, {1, "version", ""}, {1, "language", ""},  {1, "authors", ""},
+        {1, "linkback", ""},   {2, "version", ""}, {1, "PrintISBN", ""}, {3, "datdate", "Unknown"},
     };
     for (const auto& c : cases) {
         TMBPInfo info(Book(3, c.book), library);
@@ -307,9 +307,9 @@ TEST_F(BookInfos, Links) {
     const int32_t empty = library.Sets().GetSet(0)->LongName == "Nothing installed" ? 0 : 1;
     EXPECT_TRUE(FollowBookInfoLink("lb://set/?s=" + std::to_string(1 - empty), library));
     const std::string emptyLink = "lb://set/?s=" + std::to_string(empty);
-    for (const char* nothing : {"lb://set/?s=-1", "lb://set/?s=2", emptyLink.c_str(),
-                                "lb://book/?b=0&p=9", "lb://book/?b=3&p=9", "lb://book/?b=1&p=-1",
-                                "http://example.com/", "lb://set/?s=x"})
+    for (const char* nothing :
+         {"lb://set/?s=-1", "lb://set/?s=2", emptyLink.c_str(), "lb://book/?b=0&p=9",
+          "lb://book/?b=3&p=9", "lb://book/?b=1&p=-1", "http://example.com/", "lb://set/?s=x"})
         EXPECT_FALSE(FollowBookInfoLink(nothing, library)) << nothing;
 }
 
@@ -318,8 +318,12 @@ TEST_F(BookInfos, LanguageDisplayName) {
         const char* code;
         const char* name;
     } cases[] = {
-        {"el", "Greek"},   {"EN-us", "English (United States)"}, {"grc", "Ancient Greek"},
-        {"he", "Hebrew"},  {"xx", "xx"},                         {"English", "English"},
+        {"el", "Greek"},
+        {"EN-us", "English (United States)"},
+        {"grc", "Ancient Greek"},
+        {"he", "Hebrew"},
+        {"xx", "xx"},
+        {"English", "English"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LanguageDisplayName(c.code), c.name) << c.code;
