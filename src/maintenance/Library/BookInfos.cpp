@@ -106,6 +106,7 @@ std::string TMBPInfo::GetTemplateFile() const {
 }
 
 std::string TMBPInfo::HandleTag(const std::string& tag, const TTagParams&) {
+    if (!FProperties) return {};
     const TXMLBookpropertiesType& p = *FProperties;
     const auto is = [&tag](const char* name) { return SameTextNoCase(tag, name); };
     if (is("linkback")) {
@@ -211,6 +212,7 @@ std::string TSetInfo::GetTemplateFile() const {
 }
 
 std::string TSetInfo::HandleTag(const std::string& tag, const TTagParams&) {
+    if (!FSet) return {};
     if (SameTextNoCase(tag, "setname")) return EscapeHTML(FSet->LongName);
     if (!SameTextNoCase(tag, "data")) return {};
     std::string html;

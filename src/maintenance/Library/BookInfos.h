@@ -66,7 +66,8 @@ class TBookInfo {
 
     // Loads what the tags need.
     virtual void Prepare() = 0;
-    // The replacement of a tag (names compared without case); unknown tags give nothing.
+    // The replacement of a tag (names compared without case); unknown tags, and every tag before
+    // Prepare, give nothing.
     virtual std::string HandleTag(const std::string& tag, const TTagParams& params) = 0;
     // The full name of the template file.
     virtual std::string GetTemplateFile() const = 0;
