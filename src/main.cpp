@@ -10,6 +10,7 @@
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
 #include "maintenance/Windows/ConnectionUIs.h"
+#include "maintenance/Windows/LibraryBookActionsImpl.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/BookOpeners.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         InitExports();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
+        InstallLibraryBookActions(&form);
         ProvideStudySteps(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());

@@ -93,6 +93,9 @@ void InitBrowserEngine() {
     QWebEngineUrlScheme bookmark(kBookmarkScheme);
     bookmark.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(bookmark);
+    QWebEngineUrlScheme library(kLibraryLinkScheme);
+    library.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(library);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -1,8 +1,9 @@
 // The browser engine's set-up and the program's own URL schemes: "orres:" serves the program's
 // pictures and other page resources (in place of res:// resources), "orpage:" serves pages handed
-// over as strings too large for a data URL, and "bkmk:" is the bookmark-marker link form, which
-// is never loaded, only reported. InitBrowserEngine must run before the QApplication exists; the
-// rest runs on the GUI thread only.
+// over as strings too large for a data URL, "bkmk:" is the bookmark-marker link form and "lb:"
+// that of the book properties pages; those two are never loaded, only reported.
+// InitBrowserEngine must run before the QApplication exists; the rest runs on the GUI thread
+// only.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +21,7 @@ namespace orinthe {
 inline constexpr const char* kResourceScheme = "orres";
 inline constexpr const char* kPageScheme = "orpage";
 inline constexpr const char* kBookmarkScheme = "bkmk";
+inline constexpr const char* kLibraryLinkScheme = "lb";
 
 // Registers the schemes above and the application attributes WebEngine needs. Call once, before
 // the QApplication is created.

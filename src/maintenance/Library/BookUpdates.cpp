@@ -1,0 +1,33 @@
+#include "maintenance/Library/BookUpdates.h"
+
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
+
+namespace orinthe {
+
+std::string SetVolumesMessage(const std::string& setName, int32_t count) {
+    std::string text = kSetVolumesText;
+    text.replace(text.find("%d"), 2, std::to_string(count));
+    text.replace(text.find("%s"), 2, setName);
+    return text;
+}
+
+void UpdateLibraryBooks(const std::vector<TLibraryBookPtr>& books, const std::string& setName,
+                        const TBookUpdateRoutes& routes) {
+    if (!routes.AskMethod) throw EInternalException("BookUpdates: no method dialog");
+    const TBookUpdateMethod method = routes.AskMethod();
+    if (method == TBookUpdateMethod::umCancel) return;
+    if (!setName.empty() && books.size() > 1)
+        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                                   SetVolumesMessage(setName, static_cast<int32_t>(books.size())));
+    const bool disc = method == TBookUpdateMethod::umFromCD;
+    const TBookUpdateRoute& route = disc ? routes.FromDisc : routes.FromInternet;
+    if (!route) {
+        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                                   disc ? kNoDiscInstallerText : kNoDownloadsText);
+        return;
+    }
+    route(books);
+}
+
+}  // namespace orinthe

@@ -1,0 +1,45 @@
+// The library pane's book actions as this layer does them: the book properties window, and
+// "Update book ..." through the "Select Update Method" dialog to the disc installer or the
+// download queue. InstallLibraryBookActions hands the one instance to the pane at start-up.
+//
+// There is no disc installer yet: "Update From CD" says so. "Update From Internet" queues the
+// books once the download manager runs and an install host is set; until then it says that
+// downloads are not available.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "study/Library/Core/LibraryBookActions.h"
+
+namespace orinthe {
+
+class IInstallHost;
+class TLibraryManager;
+
+class TLibraryBookActionsImpl final : public ILibraryBookActions {
+  public:
+    explicit TLibraryBookActionsImpl(QWidget* owner) : FOwner(owner) {}
+
+    // An error (a damaged property file, a missing template) is shown; nothing else happens.
+    void ShowBookProperties(const TLibraryBook& book) override;
+    void UpdateBooks(const std::vector<const TLibraryBook*>& books,
+                     const std::string& setName) override;
+
+    // The host the download queue posts its install step to; null: no downloads.
+    void SetInstallHost(IInstallHost* host) { FInstallHost = host; }
+
+  private:
+    QPointer<QWidget> FOwner;
+    IInstallHost* FInstallHost = nullptr;
+};
+
+// Makes the program's instance over the main window and installs it for the library pane.
+TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner);
+
+}  // namespace orinthe
