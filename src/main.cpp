@@ -21,6 +21,7 @@
 #include "shell/MainForms.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/UserPrompters.h"
+#include "study/Library/NavigatorFrames.h"
 #include "study/StudyStartup.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
+        InstallNavigator(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
         // The update check runs on a worker; its notices come to the GUI thread.
         TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -40,6 +41,7 @@
 #include "shell/Core/CurrentUsers.h"
 #include "shell/Core/DesktopHooks.h"
 #include "shell/Core/Desktops.h"
+#include "shell/Core/WindowLayouts.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -625,6 +627,72 @@ void TMainForm::UpdateShutdown(const QString& folder) {
         }
         close();
     });
+}
+
+// The navigator pane ------------------------------------------------------------------------------
+
+void TMainForm::SetNavigatorPane(QWidget* pane) {
+    delete FNavigator.data();
+    FNavigator = pane;
+    if (!pane) return;
+    if (!FSplitter) {
+        QWidget* work = takeCentralWidget();
+        FSplitter = new QSplitter(Qt::Horizontal, this);
+        FSplitter->setObjectName("NavigatorSplitter");
+        FSplitter->setChildrenCollapsible(false);
+        FSplitter->addWidget(work);
+        setCentralWidget(FSplitter);
+    }
+    FSplitter->insertWidget(0, pane);
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    pane->hide();
+    FMenus->SetHandler("ViewLibraryAction", [this] {
+        SetLibraryVisible(FMenus->Action("ViewLibraryAction")->isChecked());
+    });
+    FOpener->HideLibrary = [this] { SetLibraryVisible(false); };
+    FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
+        // The call of start-up before the window is made leaves the pane as it is.
+        if (!FStages->Initialized()) return;
+        SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
+        SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
+        if (OnLoadNavigator) OnLoadNavigator(reading);
+    };
+    FLayout->SaveNavigator = [this](IPropertyCategory& reading) {
+        reading.WriteBool(kShowLibraryKey, LibraryVisible());
+        reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
+        if (OnSaveNavigator) OnSaveNavigator(reading);
+    };
+}
+
+bool TMainForm::LibraryVisible() const {
+    QAction* action = FMenus->Action("ViewLibraryAction");
+    return action && action->isChecked();
+}
+
+void TMainForm::SetLibraryVisible(bool visible) {
+    if (QAction* action = FMenus->Action("ViewLibraryAction")) action->setChecked(visible);
+    if (FNavigator) FNavigator->setVisible(visible);
+    if (FMainToolbar) FMainToolbar->SetButtonState("LibraryBtn", visible ? bsDown : bsUp);
+    ArrangeIfAuto();
+}
+
+int32_t TMainForm::NavigatorWidth() const {
+    if (!FNavigator || !FSplitter) return kFallbackLibraryWidth;
+    // A hidden pane keeps the width it had.
+    const int width = FSplitter->sizes().value(0);
+    return width > 0 ? width : FNavigator->width();
+}
+
+void TMainForm::SetNavigatorWidth(int32_t width) {
+    if (!FNavigator || !FSplitter) return;
+    const int32_t pane = LibraryPaneWidth(width, this->width());
+    QList<int> sizes = FSplitter->sizes();
+    const int total = std::max(FSplitter->width(), this->width());
+    sizes[0] = pane;
+    sizes[1] = std::max(total - pane, 1);
+    FSplitter->setSizes(sizes);
+    FNavigator->resize(pane, FNavigator->height());
 }
 
 void TMainForm::UpdateLibraryPanel() {
