@@ -22,6 +22,7 @@
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/UserPrompters.h"
 #include "study/Library/NavigatorFrames.h"
+#include "study/Search/SearchCommands.h"
 #include "study/StudyStartup.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         TUpdateCheckRunner updateChecks(&form);
         ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
+        InstallSearchCommand(form);
         form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);

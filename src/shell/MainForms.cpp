@@ -410,7 +410,13 @@ void TMainForm::ShowSearchResults() {
 }
 
 void TMainForm::PostSearch() {
-    Post(TShellMessage::smSearch, [this] { NotAvailable(TShellMessage::smSearch); });
+    // The "Search..." command, once study gave it its handler.
+    Post(TShellMessage::smSearch, [this] {
+        if (FMenus->HasHandler("SearchAction"))
+            FMenus->Run("SearchAction");
+        else
+            NotAvailable(TShellMessage::smSearch);
+    });
 }
 
 void TMainForm::PostConnectionSettings() {
@@ -556,6 +562,13 @@ void TMainForm::CollectShownBooks(TLibraryBookList& list) {
     for (TContentFrame* f : AllFrames())
         if (TLibraryBookPtr book = ShownLibraryBook(f); book && !book->FileName.empty())
             list.Add(book);
+}
+
+std::vector<TBookID> TMainForm::CollectOpenBooks() {
+    std::vector<TBookID> ids;
+    for (TContentFrame* f : AllFrames())
+        if (f->BookID.Pub >= 0 && f->BookID.Book > 0) ids.push_back(f->BookID);
+    return ids;
 }
 
 bool TMainForm::OtherTabShowsType(TContentFrame* frame) {

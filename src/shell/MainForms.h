@@ -88,6 +88,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     int32_t NewVerseList() override;
     void OpenTopicSearch(const std::string& topic) override;
     void CollectShownBooks(TLibraryBookList& list) override;
+    std::vector<TBookID> CollectOpenBooks() override;
     bool OtherTabShowsType(TContentFrame* frame) override;
     void PostCheckForUpdates() override;
 
