@@ -649,12 +649,23 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
     FNavigator = pane;
     if (!pane) return;
     if (!FSplitter) {
+        // The main toolbar spans the window above the pane and the work area.
         QWidget* work = takeCentralWidget();
-        FSplitter = new QSplitter(Qt::Horizontal, this);
+        auto* body = new QWidget(this);
+        body->setObjectName("MainBody");
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (FMainToolbar) {
+            FWorkLayout->removeWidget(FMainToolbar);
+            layout->addWidget(FMainToolbar);
+        }
+        FSplitter = new QSplitter(Qt::Horizontal, body);
         FSplitter->setObjectName("NavigatorSplitter");
         FSplitter->setChildrenCollapsible(false);
         FSplitter->addWidget(work);
-        setCentralWidget(FSplitter);
+        layout->addWidget(FSplitter, 1);
+        setCentralWidget(body);
     }
     FSplitter->insertWidget(0, pane);
     FSplitter->setStretchFactor(0, 0);
