@@ -42,9 +42,11 @@ int Utf16Length(const std::string& text, int32_t bytes) {
                                 .size());
 }
 
+// The pages do not pass a wrapped label's height for their width on: it keeps three lines.
 QLabel* WrappedLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
+    label->setMinimumHeight(label->fontMetrics().lineSpacing() * 3 + 2);
     return label;
 }
 
@@ -147,20 +149,23 @@ QWidget* TSearchDlg::BuildBooksPage() {
     FNearVerses->setRange(1, 99);
     FNearVerses->setValue(kDefaultNearRange);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(FAndButton);
-    row->addWidget(FOrButton);
-    row->addWidget(FNearButton);
-    row->addSpacing(12);
-    row->addWidget(new QLabel("\"Near\" means within", page));
-    row->addWidget(FNearVerses);
-    row->addWidget(new QLabel("verses for Bible searches.", page));
-    row->addStretch(1);
+    auto* operators = new QHBoxLayout;
+    operators->addWidget(FAndButton);
+    operators->addWidget(FOrButton);
+    operators->addWidget(FNearButton);
+    operators->addStretch(1);
+    auto* near = new QHBoxLayout;
+    near->addWidget(new QLabel("\"Near\" means within", page));
+    near->addWidget(FNearVerses);
+    near->addWidget(new QLabel("verses for Bible searches.", page));
+    near->addStretch(1);
 
     auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(4);
     layout->addWidget(label);
     layout->addWidget(FQueryEdit);
-    layout->addLayout(row);
+    layout->addLayout(operators);
+    layout->addLayout(near);
     layout->addStretch(1);
 
     connect(FAndButton, &QPushButton::clicked, this, [this] { InsertOperatorText(u"AND"); });
@@ -229,6 +234,9 @@ QGroupBox* TSearchDlg::BuildOptions() {
     auto* presetLabel = new QLabel("&Preset:", box);
     FPresetList = new QComboBox(box);
     FPresetList->setObjectName("PresetList");
+    // Long range names do not widen the options at the tree's cost.
+    FPresetList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FPresetList->setMinimumContentsLength(12);
     presetLabel->setBuddy(FPresetList);
     FSearchInText = new QCheckBox("&Text", box);
     FSearchInText->setObjectName("SearchInText");
@@ -243,18 +251,20 @@ QGroupBox* TSearchDlg::BuildOptions() {
     FSearchInNotes->setObjectName("SearchInNotes");
 
     auto* layout = new QGridLayout(box);
+    layout->setVerticalSpacing(4);
     layout->addWidget(rangeLabel, 0, 0);
-    layout->addWidget(FRangeEdit, 0, 1);
+    layout->addWidget(FRangeEdit, 0, 1, 1, 2);
     layout->addWidget(presetLabel, 1, 0);
-    layout->addWidget(FPresetList, 1, 1);
-    layout->addWidget(new QLabel("What to search:", box), 2, 0, 1, 2);
-    layout->addWidget(FSearchInText, 3, 0, 1, 2);
-    layout->addWidget(FSearchInHeadings, 4, 0, 1, 2);
-    layout->addWidget(new QLabel("Where to search:", box), 5, 0, 1, 2);
-    layout->addWidget(FSearchInBooks, 6, 0, 1, 2);
-    layout->addWidget(FSearchInNotes, 7, 0, 1, 2);
-    layout->setRowStretch(8, 1);
-    box->setMinimumWidth(220);
+    layout->addWidget(FPresetList, 1, 1, 1, 2);
+    layout->addWidget(new QLabel("What to search:", box), 2, 0, 1, 3);
+    layout->addWidget(FSearchInText, 3, 1);
+    layout->addWidget(FSearchInHeadings, 3, 2);
+    layout->addWidget(new QLabel("Where to search:", box), 4, 0, 1, 3);
+    layout->addWidget(FSearchInBooks, 5, 1);
+    layout->addWidget(FSearchInNotes, 5, 2);
+    layout->setRowStretch(6, 1);
+    layout->setColumnStretch(2, 1);
+    box->setMinimumWidth(200);
 
     connect(FRangeEdit, &QLineEdit::textChanged, this, [this] { QueryFieldChange(); });
     // A key typed into the range makes it a custom one.
