@@ -108,7 +108,8 @@ class SearchDialog : public ::testing::Test {
     }
     Qt::CheckState CheckOf(TSearchDlg& dialog, const QString& caption) {
         QTreeView* tree = dialog.LibraryFrame()->Tree();
-        return tree->model()->data(FindCaption(*tree->model(), caption), Qt::CheckStateRole)
+        return tree->model()
+            ->data(FindCaption(*tree->model(), caption), Qt::CheckStateRole)
             .value<Qt::CheckState>();
     }
     void AddSavedQuery(const std::string& text, TBookID book) {
@@ -287,7 +288,8 @@ TEST_F(SearchDialog, SizeAndPageAreKeptOnTheDesktop) {
 }
 
 TEST_F(SearchDialog, ADamagedRangesFileLeavesTheWholeBibleAsACustomRange) {
-    PresetsFile = User.Write("BibleRanges.xml", "<BibleRanges><Range name=\"x\"><startloc Book=\"300\"");
+    PresetsFile =
+        User.Write("BibleRanges.xml", "<BibleRanges><Range name=\"x\"><startloc Book=\"300\"");
     auto dialog = Open();
     EXPECT_EQ(dialog->PresetList()->count(), 1);
     EXPECT_EQ(dialog->PresetList()->currentText(), kCustomRangePreset);

@@ -37,9 +37,10 @@ QString Q(const std::string& text) {
 
 // The number of UTF-16 units of the first bytes of a UTF-8 text.
 int Utf16Length(const std::string& text, int32_t bytes) {
-    return static_cast<int>(QString::fromUtf8(text.data(), std::clamp<int32_t>(bytes, 0,
-                                                                       static_cast<int32_t>(text.size())))
-                                .size());
+    return static_cast<int>(
+        QString::fromUtf8(text.data(),
+                          std::clamp<int32_t>(bytes, 0, static_cast<int32_t>(text.size())))
+            .size());
 }
 
 // The pages do not pass a wrapped label's height for their width on: it keeps three lines.
@@ -269,7 +270,8 @@ QGroupBox* TSearchDlg::BuildOptions() {
     connect(FRangeEdit, &QLineEdit::textChanged, this, [this] { QueryFieldChange(); });
     // A key typed into the range makes it a custom one.
     connect(FRangeEdit, &QLineEdit::textEdited, this, [this] { FPresetList->setCurrentIndex(0); });
-    connect(FPresetList, &QComboBox::activated, this, [this](int index) { PresetListClick(index); });
+    connect(FPresetList, &QComboBox::activated, this,
+            [this](int index) { PresetListClick(index); });
     connect(FSearchInText, &QCheckBox::clicked, this,
             [this] { PairClicked(FSearchInText, FSearchInHeadings); });
     connect(FSearchInHeadings, &QCheckBox::clicked, this,
@@ -285,8 +287,8 @@ void TSearchDlg::ReadPresets(const std::string& presetsFile) {
     FPresets.clear();
     FPresets.push_back({kCustomRangePreset, 0, 0});
     try {
-        const TBibleRangeManager ranges = presetsFile.empty() ? TBibleRangeManager()
-                                                              : TBibleRangeManager(presetsFile);
+        const TBibleRangeManager ranges =
+            presetsFile.empty() ? TBibleRangeManager() : TBibleRangeManager(presetsFile);
         for (int32_t i = 0; i < ranges.Count(); ++i) FPresets.push_back(ranges.GetRange(i));
     } catch (const std::exception& e) {
         // A damaged ranges file costs the presets, not the search.
@@ -444,8 +446,7 @@ void TSearchDlg::LoadQuery(int32_t index) {
 
 void TSearchDlg::InsertOperatorText(const std::u16string& op) {
     QLineEdit* edit = FQueryEdit->lineEdit();
-    const TOperatorInsertion r =
-        InsertOperator(edit->text().toStdU16String(), FInsertionPoint, op);
+    const TOperatorInsertion r = InsertOperator(edit->text().toStdU16String(), FInsertionPoint, op);
     if (!r.Inserted) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation, kOperatorHelpMessage);
     } else {
@@ -483,9 +484,9 @@ bool TSearchDlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
         if (release) {
             const bool selected = edit->hasSelectedText();
-            FInsertionPoint =
-                InsertionPointAfterKey(selected ? edit->selectionStart() : edit->cursorPosition(),
-                                       selected ? static_cast<int32_t>(edit->selectedText().size()) : 0);
+            FInsertionPoint = InsertionPointAfterKey(
+                selected ? edit->selectionStart() : edit->cursorPosition(),
+                selected ? static_cast<int32_t>(edit->selectedText().size()) : 0);
         }
     } else if (press && watched == FStrongsEdit) {
         const QString text = static_cast<QKeyEvent*>(event)->text();

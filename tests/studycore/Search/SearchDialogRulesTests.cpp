@@ -59,22 +59,22 @@ TEST(SearchDialogRules, SearchIsEnabledOnlyForASearchThatCanRun) {
         {"a word over one book", Typed("law"), 1, true},
         {"nothing typed", Typed(""), 1, false},
         {"no book checked", Typed("law"), 0, false},
-        {"a range naming no book", with(Typed("law"), [](auto& v) { v.RangeText = "nowhere"; }),
-         1, false},
+        {"a range naming no book", with(Typed("law"), [](auto& v) { v.RangeText = "nowhere"; }), 1,
+         false},
         {"an empty range", with(Typed("law"), [](auto& v) { v.RangeText = ""; }), 1, false},
         {"a range of one book", with(Typed("law"), [](auto& v) { v.RangeText = "John 3"; }), 1,
          true},
         {"neither text nor headings",
-         with(Typed("law"),
-              [](auto& v) { v.SearchInText = v.SearchInHeadings = false; }),
-         1, false},
-        {"neither books nor notes",
-         with(Typed("law"), [](auto& v) { v.SearchInBooks = v.SearchInNotes = false; }), 1,
+         with(Typed("law"), [](auto& v) { v.SearchInText = v.SearchInHeadings = false; }), 1,
          false},
-        {"notes only", with(Typed("law"), [](auto& v) {
-             v.SearchInBooks = false;
-             v.SearchInNotes = true;
-         }),
+        {"neither books nor notes",
+         with(Typed("law"), [](auto& v) { v.SearchInBooks = v.SearchInNotes = false; }), 1, false},
+        {"notes only",
+         with(Typed("law"),
+              [](auto& v) {
+                  v.SearchInBooks = false;
+                  v.SearchInNotes = true;
+              }),
          1, true},
         {"Greek 5877", Strongs("5877", true), 1, true},
         {"Greek 5878", Strongs("5878", true), 1, false},
@@ -90,8 +90,7 @@ TEST(SearchDialogRules, SearchIsEnabledOnlyForASearchThatCanRun) {
         {"Strong's with a bad range",
          with(Strongs("3439", true), [](auto& v) { v.RangeText = "nowhere"; }), 1, true},
     };
-    for (const TCase& c : cases)
-        EXPECT_EQ(SearchEnabled(c.values, c.books), c.enabled) << c.name;
+    for (const TCase& c : cases) EXPECT_EQ(SearchEnabled(c.values, c.books), c.enabled) << c.name;
 }
 
 TEST(SearchDialogRules, EachPairOfBoxesKeepsOneChecked) {
@@ -160,8 +159,9 @@ TEST(SearchDialogRules, OperatorInsertion) {
     };
     for (const TCase& c : cases) {
         const TOperatorInsertion r = InsertOperator(c.text, c.point, c.op);
-        const std::string name = std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) +
-                                 " @" + std::to_string(c.point);
+        const std::string name =
+            std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) + " @" +
+            std::to_string(c.point);
         EXPECT_EQ(r.Inserted, c.inserted) << name;
         EXPECT_EQ(r.Text, std::u16string(c.result)) << name;
         EXPECT_EQ(r.Caret, c.caret) << name;
@@ -341,7 +341,8 @@ TEST_F(FileQueryDefinitionTest, AStrongsSearchLeavesTheSavedQueryChosenBefore) {
     EXPECT_EQ(d->Text, "<G1680>");
     EXPECT_EQ(Texts(), (std::vector<std::string>{"<G1680>", "faith", "hope", "love"}));
     // The same Strong's search chosen again changes it in place.
-    const TQueryDefinitionPtr again = FileQueryDefinition(List, 0, Strongs("1680", true), Books({}));
+    const TQueryDefinitionPtr again =
+        FileQueryDefinition(List, 0, Strongs("1680", true), Books({}));
     EXPECT_EQ(again, d);
     EXPECT_EQ(List.GetCount(), 4);
 }

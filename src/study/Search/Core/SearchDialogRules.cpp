@@ -82,9 +82,9 @@ TOperatorInsertion InsertOperator(const std::u16string& text, int32_t insertionP
     std::u16string after = text.substr(split);
 
     const size_t lastBlank = before.rfind(u' ');
-    const std::u16string_view lastWord =
-        lastBlank == std::u16string::npos ? std::u16string_view(before)
-                                           : std::u16string_view(before).substr(lastBlank + 1);
+    const std::u16string_view lastWord = lastBlank == std::u16string::npos
+                                             ? std::u16string_view(before)
+                                             : std::u16string_view(before).substr(lastBlank + 1);
     const std::u16string_view firstWord = std::u16string_view(after).substr(0, after.find(u' '));
 
     TOperatorInsertion result;
@@ -120,7 +120,8 @@ TQueryTextCheck CheckQueryText(const std::string& text) {
     const auto length = static_cast<int32_t>(text.size());
     // The parser's offsets count from the first character that is no blank.
     int32_t skipped = 0;
-    while (skipped < length && static_cast<unsigned char>(text[static_cast<size_t>(skipped)]) <= ' ')
+    while (skipped < length &&
+           static_cast<unsigned char>(text[static_cast<size_t>(skipped)]) <= ' ')
         ++skipped;
     const int32_t start = query.ErrorStart() < 0 ? 0 : query.ErrorStart() + skipped;
     const int32_t end = query.ErrorEnd() < 0 ? length : query.ErrorEnd() + skipped;
