@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/Library/FileNotifiers.h"
-#include "engine/Library/LibraryBuilderIntf.h"
+#include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
 #include "shell/Core/Desktops.h"
 #include "shellcore/ShellCoreFixtures.h"
@@ -26,39 +26,13 @@
 namespace orinthe {
 namespace {
 
-// Hands the manager a fixed list of books and sets at every rebuild.
-class TMemoryBuilder : public ILibraryBuilder {
-  public:
-    void Build(TLibraryBookList& books, TXRefBookList& xrefBooks, bool, const TLibraryPathSet&,
-               TLibrarySetList& sets) override {
-        books.Clear();
-        xrefBooks.Clear();
-        sets.Clear();
-        for (const auto& b : Books) books.Add(b);
-        for (const auto& s : Sets) sets.Add(s);
-    }
-    bool AddsPlannerBook() override { return false; }
-    std::vector<TLibraryBookPtr> Books;
-    std::vector<TLibrarySetPtr> Sets;
-};
-
-class TFolders : public IPathSupplier {
-  public:
-    explicit TFolders(std::string docs) : FDocs(std::move(docs)) {}
-    std::string GetPath(int32_t index) override {
-        return index == 1 || index == 3 ? FDocs : index == 0 ? "/nowhere/lib/" : "/nowhere/dl/";
-    }
-
-  private:
-    std::string FDocs;
-};
-
 class LibraryFrameTest : public ::testing::Test {
   protected:
     LibraryFrameTest() {
         LoadLastDesktop();
         CreateFileNotifier();
-        Library = std::make_unique<TLibraryManager>(std::make_shared<TFolders>(Docs()));
+        Library = std::make_unique<TLibraryManager>(std::make_shared<test::TFixedPathSupplier>(
+            TLibraryPathSet{"/nowhere/lib/", Docs(), "/nowhere/dl/", Docs()}));
         Add("King James Version", "Bibles", TBookType::btBible);
         Add("World English Bible", "Bibles", TBookType::btBible);
         Add("Matthew Henry", "Commentaries\\Whole Bible");
@@ -123,7 +97,7 @@ class LibraryFrameTest : public ::testing::Test {
     }
 
     test::TUserFolderFixture User;
-    TMemoryBuilder Builder;
+    test::TFixedLibraryBuilder Builder;
     std::unique_ptr<TLibraryManager> Library;
     std::unique_ptr<TLibraryFrame> Frame;
 };
