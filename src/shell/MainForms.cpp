@@ -119,6 +119,8 @@ void TMainForm::InitContentOpening() {
 }
 
 TMainForm::~TMainForm() {
+    // The navigator holds on to the library, which goes with the managers below.
+    delete FNavigator.data();
     SetSearchProgress(nullptr);
     if (HasShell() && &Shell() == this) SetShell(nullptr);
     FreeContentOpening();
@@ -666,6 +668,8 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
         FSplitter->addWidget(work);
         layout->addWidget(FSplitter, 1);
         setCentralWidget(body);
+        // A widget put into a shown window shows only once the event loop runs.
+        if (isVisible()) body->show();
     }
     FSplitter->insertWidget(0, pane);
     FSplitter->setStretchFactor(0, 0);
@@ -676,8 +680,6 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
     });
     FOpener->HideLibrary = [this] { SetLibraryVisible(false); };
     FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
-        // The call of start-up before the window is made leaves the pane as it is.
-        if (!FStages->Initialized()) return;
         SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
         SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
         if (OnLoadNavigator) OnLoadNavigator(reading);

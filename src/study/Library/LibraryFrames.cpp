@@ -378,7 +378,9 @@ void TLibraryFrame::SetViewMode(int32_t mode) {
 void TLibraryFrame::CaptureTreeState() {
     // An empty tree (the library is being rebuilt) keeps what was recorded before.
     if (FModel->rowCount() == 0) return;
+    const std::vector<std::string> before = FTreeState->Keys();
     FTreeState->SaveTree(*FWalk);
+    KeepAbsentKeys(*FTreeState, before, FModel->ViewManager()->Root());
 }
 
 void TLibraryFrame::ApplyTreeState() {

@@ -66,6 +66,7 @@ void TLibraryTreeModel::Bind(TLibraryManager* library, bool showBuiltIn, TBookTy
                              TBookOrigins origins) {
     beginResetModel();
     FChecks.Clear();
+    FKeptChecks = {};
     FLibrary = library;
     FView = std::make_unique<TLibraryViewManager>(library ? &library->Books() : nullptr,
                                                   TViewNodeFactory{},
@@ -80,7 +81,9 @@ void TLibraryTreeModel::Bind(TLibraryManager* library, bool showBuiltIn, TBookTy
 
 void TLibraryTreeModel::Rebuild(const TLibraryView& view) {
     if (!FView) return;
-    const TCheckedLeaves checked = CheckedLeaves(FView->Root(), FChecks);
+    const TCheckedLeaves checked =
+        FView->Root().ChildCount() > 0 ? CheckedLeaves(FView->Root(), FChecks) : FKeptChecks;
+    FKeptChecks = {};
     beginResetModel();
     FChecks.Clear();
     if (FLibrary) {
@@ -96,6 +99,7 @@ void TLibraryTreeModel::Rebuild(const TLibraryView& view) {
 
 void TLibraryTreeModel::Clear() {
     if (!FView) return;
+    if (FView->Root().ChildCount() > 0) FKeptChecks = CheckedLeaves(FView->Root(), FChecks);
     beginResetModel();
     FChecks.Clear();
     FView->ClearTree();
@@ -204,6 +208,7 @@ void TLibraryTreeModel::SetNodeChecked(const TViewNode& node, bool checked) {
 }
 
 void TLibraryTreeModel::UncheckAll() {
+    FKeptChecks = {};
     if (!FChecks.IsEmpty()) {
         FChecks.Clear();
         if (rowCount() > 0) {

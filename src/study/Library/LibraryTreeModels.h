@@ -35,7 +35,7 @@ class TLibraryTreeModel : public QAbstractItemModel {
     // Takes the library's current books and builds the tree of the view, keeping the checks of
     // the books and sets still shown.
     void Rebuild(const TLibraryView& view);
-    // An empty tree (the library is being rebuilt); the checks are dropped.
+    // An empty tree (the library is being rebuilt); the checks wait for the next Rebuild.
     void Clear();
     void SetShowBuiltIn(bool show);
     void SetTypeFilter(TBookTypes types);
@@ -82,6 +82,7 @@ class TLibraryTreeModel : public QAbstractItemModel {
     TLibraryManager* FLibrary = nullptr;
     std::unique_ptr<TLibraryViewManager> FView;
     TLibraryChecks FChecks;
+    TCheckedLeaves FKeptChecks;
     bool FCheckBoxes = false;
 };
 

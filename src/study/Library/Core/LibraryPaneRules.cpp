@@ -1,8 +1,10 @@
 #include "study/Library/Core/LibraryPaneRules.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/Books/FileTypes.h"
+#include "foundation/Text/Unicode.h"
 
 namespace orinthe {
 
@@ -244,7 +246,7 @@ TCheckedLeaves CheckedLeaves(const TViewNode& root, const TLibraryChecks& checks
         if (node.IsBookNode())
             leaves.Books.push_back(node.Book->GetBookID());
         else if (node.IsSetNode() && node.ChildCount() == 0)
-            leaves.Sets.push_back(node.Set.get());
+            leaves.Sets.push_back(node.Set->LongName);
     });
     return leaves;
 }
@@ -258,11 +260,21 @@ void CheckLeaves(const TViewNode& root, const TCheckedLeaves& leaves, TLibraryCh
                 ? std::find(leaves.Books.begin(), leaves.Books.end(), node.Book->GetBookID()) !=
                       leaves.Books.end()
                 : node.IsSetNode() && node.ChildCount() == 0 &&
-                      std::find(leaves.Sets.begin(), leaves.Sets.end(), node.Set.get()) !=
+                      std::find(leaves.Sets.begin(), leaves.Sets.end(), node.Set->LongName) !=
                           leaves.Sets.end();
         if (match) matches.push_back(&node);
     });
     for (const TViewNode* node : matches) checks.SetChecked(*node, true);
+}
+
+void KeepAbsentKeys(TTreeState& state, const std::vector<std::string>& before,
+                    const TViewNode& root) {
+    std::set<std::string> present;
+    ForEachInOrder(root, [&](const TViewNode& node) {
+        if (!node.IsBookNode()) present.insert(CaseFold(LibraryNodeKey(node)));
+    });
+    for (const std::string& key : before)
+        if (!present.contains(CaseFold(key))) state.AddKey(key);
 }
 
 std::vector<TBookID> BooksToSelect(const std::vector<TBookID>& activeBooks, bool all) {

@@ -18,6 +18,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibraryViewManagers.h"
+#include "study/Trees/TreeStates.h"
 
 namespace orinthe {
 
@@ -150,16 +151,23 @@ void CollectCheckedBooks(const TViewNode& root, const TLibraryChecks& checks,
 // whose set lists it; null when none is.
 const TViewNode* FindCheckNode(const TViewNode& root, TBookID id);
 
-// What the checked nodes stand for, to check the same nodes of a rebuilt tree: checked book
-// nodes by identifier, checked childless set nodes by set.
+// What the checked nodes stand for, to check the same nodes of a rebuilt tree (whose books and
+// sets may be new objects): checked book nodes by identifier, checked childless set nodes by
+// the set's long name.
 struct TCheckedLeaves {
     std::vector<TBookID> Books;
-    std::vector<const TLibrarySet*> Sets;
+    std::vector<std::string> Sets;
     bool IsEmpty() const { return Books.empty() && Sets.empty(); }
 };
 TCheckedLeaves CheckedLeaves(const TViewNode& root, const TLibraryChecks& checks);
 // Checks every leaf of the tree that one of the leaves names.
 void CheckLeaves(const TViewNode& root, const TCheckedLeaves& leaves, TLibraryChecks& checks);
+
+// After TTreeState::SaveTree on a tree: the keys recorded before (Before) that name no node of
+// this tree are recorded again, so that the groups of one view stay open across another view
+// that lacks them.
+void KeepAbsentKeys(TTreeState& state, const std::vector<std::string>& before,
+                    const TViewNode& root);
 
 // "selectallbtn" (all) and "selectactivebtn": the books to check, the first one or every one.
 std::vector<TBookID> BooksToSelect(const std::vector<TBookID>& activeBooks, bool all);
