@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Library/LibraryBuilderIntf.h"
 #include "engine/Library/LibraryManagers.h"
+#include "engine/LibraryFixtures.h"
 #include "engine/Search/Queries.h"
 #include "engine/Search/QueryDefinitions.h"
 #include "engine/UserPrompts.h"
@@ -37,36 +37,24 @@ constexpr TBookID kKJV{1, 1}, kCommentary{1, 7}, kXRef{1, 9};
 
 // A Bible, a commentary and a cross-reference collection of the library folder, and a verse
 // list: the dialog's pane shows the first two.
-class TSearchLibrary : public ILibraryBuilder {
-  public:
-    void Build(TLibraryBookList& books, TXRefBookList&, bool, const TLibraryPathSet&,
-               TLibrarySetList& sets) override {
-        books.Clear();
-        sets.Clear();
-        auto add = [&](TBookID id, TBookType type, const char* title,
-                       TBookOrigin origin = TBookOrigin::boLibrary) {
-            auto b = std::make_shared<TLibraryBook>();
-            b->PubNum = id.Pub;
-            b->BookNum = id.Book;
-            b->BookType = type;
-            b->Title = title;
-            b->Category = "Bibles";
-            b->Origin = origin;
-            b->FileName = "/lib/" + std::to_string(id.Book) + ".mbp";
-            books.Add(b);
-        };
-        add(kKJV, TBookType::btBible, "King James Version");
-        add(kCommentary, TBookType::btCommentary, "Matthew Henry");
-        add(kXRef, TBookType::btCrossReference, "Treasury");
-        add({-2, 3}, TBookType::btVerseList, "My verses", TBookOrigin::boVerseList);
-    }
-    bool AddsPlannerBook() override { return false; }
-};
-
-class TNoFolders : public IPathSupplier {
-  public:
-    std::string GetPath(int32_t) override { return {}; }
-};
+void AddSearchBooks(test::TFixedLibraryBuilder& builder) {
+    auto add = [&](TBookID id, TBookType type, const char* title,
+                   TBookOrigin origin = TBookOrigin::boLibrary) {
+        auto b = std::make_shared<TLibraryBook>();
+        b->PubNum = id.Pub;
+        b->BookNum = id.Book;
+        b->BookType = type;
+        b->Title = title;
+        b->Category = "Bibles";
+        b->Origin = origin;
+        b->FileName = "/lib/" + std::to_string(id.Book) + ".mbp";
+        builder.Books.push_back(b);
+    };
+    add(kKJV, TBookType::btBible, "King James Version");
+    add(kCommentary, TBookType::btCommentary, "Matthew Henry");
+    add(kXRef, TBookType::btCrossReference, "Treasury");
+    add({-2, 3}, TBookType::btVerseList, "My verses", TBookOrigin::boVerseList);
+}
 
 QModelIndex FindCaption(const QAbstractItemModel& model, const QString& caption,
                         const QModelIndex& parent = {}) {
@@ -82,6 +70,7 @@ class SearchDialog : public ::testing::Test {
   protected:
     void SetUp() override {
         LoadLastDesktop();
+        AddSearchBooks(Builder);
         Library.Rebuild(&Builder, true);
     }
     void TearDown() override {
@@ -123,8 +112,8 @@ class SearchDialog : public ::testing::Test {
     test::TUserFolderFixture User;
     TRecordingPrompter Prompter;
     TScopedUserPrompter Prompts{Prompter};
-    TSearchLibrary Builder;
-    TLibraryManager Library{std::make_shared<TNoFolders>()};
+    test::TFixedLibraryBuilder Builder;
+    TLibraryManager Library{std::make_shared<test::TFixedPathSupplier>(TLibraryPathSet{})};
     std::string PresetsFile = std::string(ORINTHE_SOURCE_DATA_DIR) + kBibleRangesFileName;
 };
 
