@@ -122,7 +122,7 @@ TEST_F(SearchDialog, ACaptionClickTogglesTheBooksCheckAndSearchFollowsIt) {
     // Cross-reference collections and verse lists are never searched here.
     EXPECT_FALSE(FindCaption(*dialog->LibraryFrame()->Tree()->model(), "Treasury").isValid());
     EXPECT_FALSE(FindCaption(*dialog->LibraryFrame()->Tree()->model(), "My verses").isValid());
-    QTest::keyClicks(dialog->QueryEdit()->lineEdit(), "law");
+    QTest::keyClicks(dialog->QueryEdit(), "law");
     EXPECT_FALSE(dialog->SearchButton()->isEnabled());
 
     ClickCaption(*dialog, "King James Version");
@@ -144,7 +144,7 @@ TEST_F(SearchDialog, ACaptionClickTogglesTheBooksCheckAndSearchFollowsIt) {
 
 TEST_F(SearchDialog, TheFieldsFilterTheirKeys) {
     auto dialog = Open();
-    QTest::keyClicks(dialog->QueryEdit()->lineEdit(), "<law>");
+    QTest::keyClicks(dialog->QueryEdit(), "<law>");
     EXPECT_EQ(dialog->QueryEdit()->currentText(), "law");
 
     dialog->PageControl()->setCurrentIndex(spStrongs);
@@ -164,7 +164,8 @@ TEST_F(SearchDialog, TheFieldsFilterTheirKeys) {
 TEST_F(SearchDialog, AndAfterLawThenAndAgainAsksForWordsBetween) {
     auto dialog = Open();
     QLineEdit* edit = dialog->QueryEdit()->lineEdit();
-    QTest::keyClicks(edit, "law");
+    QTest::keyClicks(dialog->QueryEdit(), "law");
+    EXPECT_EQ(dialog->InsertionPoint(), 4);
     QTest::mouseClick(dialog->AndButton(), Qt::LeftButton);
     EXPECT_EQ(edit->text(), "law AND ");
     EXPECT_EQ(edit->cursorPosition(), 8);
@@ -179,7 +180,7 @@ TEST_F(SearchDialog, AndAfterLawThenAndAgainAsksForWordsBetween) {
 TEST_F(SearchDialog, AnInvalidQueryKeepsTheDialogOpenWithTheErrorSelected) {
     auto dialog = Open();
     ClickCaption(*dialog, "King James Version");
-    QTest::keyClicks(dialog->QueryEdit()->lineEdit(), "law AND OR grace");
+    QTest::keyClicks(dialog->QueryEdit(), "law AND OR grace");
     ASSERT_TRUE(dialog->SearchButton()->isEnabled());
     QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->isVisible());
@@ -221,8 +222,8 @@ TEST_F(SearchDialog, ASavedSearchIsLoadedAndOnlyOptionsChangedFilesItInPlace) {
 TEST_F(SearchDialog, AnEditedSavedSearchOrAStrongsSearchFilesANewOne) {
     AddSavedQuery("grace", kKJV);
     auto dialog = Open();
-    QTest::keyClick(dialog->QueryEdit()->lineEdit(), Qt::Key_End);
-    QTest::keyClicks(dialog->QueryEdit()->lineEdit(), " AND truth");
+    QTest::keyClick(dialog->QueryEdit(), Qt::Key_End);
+    QTest::keyClicks(dialog->QueryEdit(), " AND truth");
     EXPECT_EQ(dialog->SelectedQuery(), -1);
     dialog->Finish();
     ASSERT_EQ(QueryList()->GetCount(), 2);
@@ -246,7 +247,7 @@ TEST_F(SearchDialog, ExecuteReturnsTheFiledSearchOrNothingOnCancel) {
     SetupSearchLibraryPane(*dialog->LibraryFrame(), &Library, {});
     TSearchDlg* d = dialog.get();
     QTimer::singleShot(0, d, [d] {
-        QTest::keyClicks(d->QueryEdit()->lineEdit(), "love");
+        QTest::keyClicks(d->QueryEdit(), "love");
         d->LibraryFrame()->CheckBook(kKJV);
         QTest::mouseClick(d->SearchButton(), Qt::LeftButton);
     });

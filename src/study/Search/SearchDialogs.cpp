@@ -132,6 +132,9 @@ QWidget* TSearchDlg::BuildBooksPage() {
     FQueryEdit->setEditable(true);
     FQueryEdit->setCompleter(nullptr);
     FQueryEdit->setInsertPolicy(QComboBox::NoInsert);
+    // Keys reach the combo box, which hands them to its line edit past any filter of the edit's
+    // own; a key sent to the edit itself takes the edit's filter.
+    FQueryEdit->installEventFilter(this);
     FQueryEdit->lineEdit()->installEventFilter(this);
     label->setBuddy(FQueryEdit);
 
@@ -476,7 +479,7 @@ bool TSearchDlg::TrySearch() {
 bool TSearchDlg::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::KeyPress;
     const bool release = event->type() == QEvent::KeyRelease;
-    if ((press || release) && watched == FQueryEdit->lineEdit()) {
+    if ((press || release) && (watched == FQueryEdit || watched == FQueryEdit->lineEdit())) {
         auto* key = static_cast<QKeyEvent*>(event);
         QLineEdit* edit = FQueryEdit->lineEdit();
         if (press && !key->text().isEmpty() &&
