@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,15 +21,25 @@
 #include <memory>
 #include <string>
 
+#include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/Search/Queries.h"
 #include "engine/Search/QueryDefinitions.h"
+#include "engine/Search/SearchResults.h"
 #include "engine/UserPrompts.h"
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/Core/DesktopHooks.h"
 #include "shell/Core/Desktops.h"
+#include "shell/MainForms.h"
+#include "shell/MainMenus.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "study/Library/LibraryFrames.h"
+#include "study/Search/SearchCommands.h"
 
 namespace orinthe {
 namespace {
@@ -284,6 +295,58 @@ TEST_F(SearchDialog, ADamagedRangesFileLeavesTheWholeBibleAsACustomRange) {
     EXPECT_EQ(dialog->PresetList()->count(), 1);
     EXPECT_EQ(dialog->PresetList()->currentText(), kCustomRangePreset);
     EXPECT_EQ(dialog->RangeEdit()->text(), "Ge 1:1 - Rev 22:21");
+}
+
+// The command from the main window: the modal dialog, then the search in a posted call once the
+// dialog is gone, its results shown in the results view.
+TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
+    test::TUserFolderFixture user;
+    LoadLastDesktop();
+    CreateFileManager();
+    CreateResultContainer();
+    CreateQueryList(CurrentDesktopSettings());
+    test::TFixedLibraryBuilder builder;
+    AddSearchBooks(builder);
+    CreateLibraryManager(std::make_shared<test::TFixedPathSupplier>(TLibraryPathSet{}))
+        .Rebuild(&builder, true);
+    ContentMakers().SearchResults.Provide([] {
+        auto* frame = new TContentFrame;
+        frame->CloseCode = kSearchResultsCloseCode;
+        return frame;
+    });
+    {
+        TMainForm form(nullptr);
+        InstallSearchCommand(form);
+        bool dialogSeen = false;
+        std::function<void()> fill = [&] {
+            auto* dialog = qobject_cast<TSearchDlg*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, fill);
+                return;
+            }
+            dialogSeen = true;
+            QTest::keyClicks(dialog->QueryEdit(), "love");
+            dialog->LibraryFrame()->CheckBook(kKJV);
+            QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
+        };
+        QTimer::singleShot(0, fill);
+        form.Menus()->Run("SearchAction");
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(form.WindowManager()->GetWindowCount(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.WindowManager()->GetWindowCount() == 1; }));
+        EXPECT_EQ(form.WindowManager()->GetWindow(0)->Container().Current()->CloseCode,
+                  kSearchResultsCloseCode);
+        EXPECT_EQ(ResultContainer()->QueryText(), "love");
+        ASSERT_EQ(QueryList()->GetCount(), 1);
+        EXPECT_EQ(QueryList()->GetItem(0)->Text, "love");
+    }
+    ContentMakers().SearchResults.Provide({});
+    FreeLibraryManager();
+    FreeResultContainer();
+    FreeFileManager();
+    FreeQueryList(nullptr);
+    FreeDesktop();
 }
 
 }  // namespace
