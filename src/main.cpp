@@ -23,6 +23,8 @@
 #include "shell/MainForms.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/UserPrompters.h"
+#include "study/Library/NavigatorFrames.h"
+#include "study/Search/SearchCommands.h"
 #include "study/StudyStartup.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
         InstallLibraryBookActions(&form);
         ProvideStudySteps(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
+        InstallNavigator(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
         // The update check runs on a worker; its notices come to the GUI thread.
         TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
         TUpdateCheckRunner updateChecks(&form);
         ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
+        InstallSearchCommand(form);
         form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);

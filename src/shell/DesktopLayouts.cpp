@@ -193,6 +193,7 @@ void TDesktopLayout::LoadWindowPosition() {
     FForm.setWindowState(state);
     FForm.setGeometry(ToQRect(placement.Normal));
     if (placement.Maximised) FForm.setWindowState(state | Qt::WindowMaximized);
+    if (LoadNavigator) LoadNavigator(*desktop->OpenCategory(kBookReadingCategory));
 }
 
 void TDesktopLayout::SaveWindowPosition() {
@@ -206,7 +207,9 @@ void TDesktopLayout::SaveWindowPosition() {
     auto reading = desktop->OpenCategory(kBookReadingCategory);
     // The library pane and the toolbar keep their values until they exist.
     for (const char* key : {kShowLibraryKey, kShowToolbarKey})
-        reading->WriteBool(key, reading->ReadBool(key, true));
+        if (key != kShowLibraryKey || !SaveNavigator)
+            reading->WriteBool(key, reading->ReadBool(key, true));
+    if (SaveNavigator) SaveNavigator(*reading);
     QWidget* bar = WindowBar ? WindowBar() : nullptr;
     reading->WriteBool(kShowWindowBarKey,
                        bar ? !bar->isHidden() : reading->ReadBool(kShowWindowBarKey, true));

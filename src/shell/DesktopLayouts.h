@@ -49,6 +49,12 @@ class TDesktopLayout : public IRestartHost {
     std::function<void(TDesktopOptions& options)> StoreSyncState;
     std::function<void(const TDesktopOptions& options)> RestoreSyncState;
 
+    // The navigator pane's part of "BookReading" ("ShowLibrary", "LibraryWidth" and what the
+    // pane keeps): read at the end of LoadWindowPosition, written by SaveWindowPosition; while
+    // unset "ShowLibrary" keeps its stored value.
+    std::function<void(IPropertyCategory& reading)> LoadNavigator;
+    std::function<void(IPropertyCategory& reading)> SaveNavigator;
+
     // Asks every frame window (most recently active first), then every other visible form that
     // implements ICloseQuery; on consent saves the main window's place and the window layout.
     bool FormCloseQuery();

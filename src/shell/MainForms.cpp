@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
@@ -40,6 +41,7 @@
 #include "shell/Core/CurrentUsers.h"
 #include "shell/Core/DesktopHooks.h"
 #include "shell/Core/Desktops.h"
+#include "shell/Core/WindowLayouts.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -117,6 +119,8 @@ void TMainForm::InitContentOpening() {
 }
 
 TMainForm::~TMainForm() {
+    // The navigator holds on to the library, which goes with the managers below.
+    delete FNavigator.data();
     SetSearchProgress(nullptr);
     if (HasShell() && &Shell() == this) SetShell(nullptr);
     FreeContentOpening();
@@ -408,7 +412,13 @@ void TMainForm::ShowSearchResults() {
 }
 
 void TMainForm::PostSearch() {
-    Post(TShellMessage::smSearch, [this] { NotAvailable(TShellMessage::smSearch); });
+    // The "Search..." command, once study gave it its handler.
+    Post(TShellMessage::smSearch, [this] {
+        if (FMenus->HasHandler("SearchAction"))
+            FMenus->Run("SearchAction");
+        else
+            NotAvailable(TShellMessage::smSearch);
+    });
 }
 
 void TMainForm::PostConnectionSettings() {
@@ -556,6 +566,13 @@ void TMainForm::CollectShownBooks(TLibraryBookList& list) {
             list.Add(book);
 }
 
+std::vector<TBookID> TMainForm::CollectOpenBooks() {
+    std::vector<TBookID> ids;
+    for (TContentFrame* f : AllFrames())
+        if (f->BookID.Pub >= 0 && f->BookID.Book > 0) ids.push_back(f->BookID);
+    return ids;
+}
+
 bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
     const TLibraryBookPtr own = ShownLibraryBook(frame);
     if (!own) return false;
@@ -625,6 +642,83 @@ void TMainForm::UpdateShutdown(const QString& folder) {
         }
         close();
     });
+}
+
+// The navigator pane ------------------------------------------------------------------------------
+
+void TMainForm::SetNavigatorPane(QWidget* pane) {
+    delete FNavigator.data();
+    FNavigator = pane;
+    if (!pane) return;
+    if (!FSplitter) {
+        // The main toolbar spans the window above the pane and the work area.
+        QWidget* work = takeCentralWidget();
+        auto* body = new QWidget(this);
+        body->setObjectName("MainBody");
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (FMainToolbar) {
+            FWorkLayout->removeWidget(FMainToolbar);
+            layout->addWidget(FMainToolbar);
+        }
+        FSplitter = new QSplitter(Qt::Horizontal, body);
+        FSplitter->setObjectName("NavigatorSplitter");
+        FSplitter->setChildrenCollapsible(false);
+        FSplitter->addWidget(work);
+        layout->addWidget(FSplitter, 1);
+        setCentralWidget(body);
+        // A widget put into a shown window shows only once the event loop runs.
+        if (isVisible()) body->show();
+    }
+    FSplitter->insertWidget(0, pane);
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    pane->hide();
+    FMenus->SetHandler("ViewLibraryAction", [this] {
+        SetLibraryVisible(FMenus->Action("ViewLibraryAction")->isChecked());
+    });
+    FOpener->HideLibrary = [this] { SetLibraryVisible(false); };
+    FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
+        SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
+        SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
+        if (OnLoadNavigator) OnLoadNavigator(reading);
+    };
+    FLayout->SaveNavigator = [this](IPropertyCategory& reading) {
+        reading.WriteBool(kShowLibraryKey, LibraryVisible());
+        reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
+        if (OnSaveNavigator) OnSaveNavigator(reading);
+    };
+}
+
+bool TMainForm::LibraryVisible() const {
+    QAction* action = FMenus->Action("ViewLibraryAction");
+    return action && action->isChecked();
+}
+
+void TMainForm::SetLibraryVisible(bool visible) {
+    if (QAction* action = FMenus->Action("ViewLibraryAction")) action->setChecked(visible);
+    if (FNavigator) FNavigator->setVisible(visible);
+    if (FMainToolbar) FMainToolbar->SetButtonState("LibraryBtn", visible ? bsDown : bsUp);
+    ArrangeIfAuto();
+}
+
+int32_t TMainForm::NavigatorWidth() const {
+    if (!FNavigator || !FSplitter) return kFallbackLibraryWidth;
+    // A hidden pane keeps the width it had.
+    const int width = FSplitter->sizes().value(0);
+    return width > 0 ? width : FNavigator->width();
+}
+
+void TMainForm::SetNavigatorWidth(int32_t width) {
+    if (!FNavigator || !FSplitter) return;
+    const int32_t pane = LibraryPaneWidth(width, this->width());
+    QList<int> sizes = FSplitter->sizes();
+    const int total = std::max(FSplitter->width(), this->width());
+    sizes[0] = pane;
+    sizes[1] = std::max(total - pane, 1);
+    FSplitter->setSizes(sizes);
+    FNavigator->resize(pane, FNavigator->height());
 }
 
 void TMainForm::UpdateLibraryPanel() {

@@ -25,11 +25,13 @@
 
 class QAction;
 class QLabel;
+class QSplitter;
 class QProgressBar;
 class QVBoxLayout;
 
 namespace orinthe {
 
+class IPropertyCategory;
 class TContentFrame;
 class TImageButton;
 class TInstanceBus;
@@ -86,6 +88,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     int32_t NewVerseList() override;
     void OpenTopicSearch(const std::string& topic) override;
     void CollectShownBooks(TLibraryBookList& list) override;
+    std::vector<TBookID> CollectOpenBooks() override;
     bool OtherTabShowsType(TContentFrame* frame) override;
     void PostCheckForUpdates() override;
 
@@ -150,6 +153,24 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::function<bool()> OnBrandNewsChanged;
     std::function<std::string()> OnBrandNewsPage;
 
+    // The navigator pane (the layers above make it) in the window's left strip, beside the work
+    // area and sized by its right edge; the form owns it. Until it is given "&Library" is not
+    // available. It starts hidden.
+    void SetNavigatorPane(QWidget* pane);
+    QWidget* NavigatorPane() const { return FNavigator; }
+    // The check of "&Library", the pane, the "LibraryBtn" state; re-arranges when auto-arrange
+    // is on.
+    void SetLibraryVisible(bool visible);
+    bool LibraryVisible() const;
+    int32_t NavigatorWidth() const;
+    // A stored width by LibraryPaneWidth: 200 when it is negative or wider than the form.
+    void SetNavigatorWidth(int32_t width);
+    // What the navigator keeps in the desktop's "BookReading" besides "ShowLibrary" and
+    // "LibraryWidth" (its page, the library pane's tree state): written as the main window's
+    // place is saved, read as it is loaded once start-up has made the window.
+    std::function<void(IPropertyCategory& reading)> OnSaveNavigator;
+    std::function<void(IPropertyCategory& reading)> OnLoadNavigator;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -187,6 +208,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::vector<TContentFrame*> AllFrames() const;
 
     QPointer<TInstanceBus> FBus;
+    QSplitter* FSplitter = nullptr;
+    QPointer<QWidget> FNavigator;
     TWindowManager* FWindowManager = nullptr;
     TWindowBar* FWindowBar = nullptr;
     QVBoxLayout* FWorkLayout = nullptr;

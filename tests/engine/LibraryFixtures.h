@@ -64,6 +64,23 @@ class TFixedPathSupplier : public IPathSupplier {
     TLibraryPathSet FFolders;
 };
 
+// Hands the library manager the same books and sets at every rebuild.
+class TFixedLibraryBuilder : public ILibraryBuilder {
+  public:
+    void Build(TLibraryBookList& books, TXRefBookList& xrefBooks, bool, const TLibraryPathSet&,
+               TLibrarySetList& sets) override {
+        books.Clear();
+        xrefBooks.Clear();
+        sets.Clear();
+        for (const TLibraryBookPtr& b : Books) books.Add(b);
+        for (const TLibrarySetPtr& s : Sets) sets.Add(s);
+    }
+    bool AddsPlannerBook() override { return false; }
+
+    std::vector<TLibraryBookPtr> Books;
+    std::vector<TLibrarySetPtr> Sets;
+};
+
 // A time in local time, for file dates.
 platform::TFileTime LocalTime(int year, unsigned month, unsigned day, int hour = 12);
 

@@ -3,6 +3,7 @@
 // book's identifier, saves a "BOOK:" link, and fails to open when the book's file is gone.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,7 +33,9 @@
 #include "shell/DesktopLayouts.h"
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/Core/WindowLayouts.h"
 #include "shell/MainForms.h"
+#include "shell/MainMenus.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
@@ -422,6 +425,50 @@ TEST_F(DesktopLayoutTest, TheMainWindowsPlaceIsKeptAndAPlaceOnNoScreenComesBack)
     EXPECT_TRUE(area.contains(form.geometry())) << "moved onto the primary screen";
     EXPECT_EQ(form.geometry().size(), QSize(300, 200));
     EXPECT_FALSE(form.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(DesktopLayoutTest, TheNavigatorPaneIsShownHiddenAndSizedAsTheDesktopKeepsIt) {
+    auto* pane = new QWidget;
+    Form->SetNavigatorPane(pane);
+    EXPECT_TRUE(pane->isHidden());
+    QAction* library = Form->Menus()->Action("ViewLibraryAction");
+    ASSERT_TRUE(library->isEnabled());
+    library->trigger();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(Form->LibraryVisible());
+    Form->SetNavigatorWidth(260);
+    EXPECT_EQ(Form->NavigatorWidth(), 260);
+    int saved = 0;
+    Form->OnSaveNavigator = [&](IPropertyCategory&) { ++saved; };
+    Form->Layout().SaveWindowPosition();
+    EXPECT_EQ(saved, 1);
+    auto reading = CurrentDesktop()->OpenCategory(kBookReadingCategory);
+    EXPECT_EQ(reading->ReadInteger(kLibraryWidthKey, -1), 260);
+    EXPECT_TRUE(reading->ReadBool(kShowLibraryKey, false));
+    // A book opened from the pane hides it when the desktop says so.
+    CurrentDesktop()->Options().AutoCloseLibrary = true;
+    Open(1, false);
+    EXPECT_TRUE(pane->isHidden());
+    EXPECT_FALSE(library->isChecked());
+    Form->Layout().SaveWindowPosition();
+    EXPECT_FALSE(reading->ReadBool(kShowLibraryKey, true));
+    EXPECT_EQ(reading->ReadInteger(kLibraryWidthKey, -1), 260) << "a hidden pane keeps its width";
+
+    NewForm();
+    auto* again = new QWidget;
+    Form->SetNavigatorPane(again);
+    int loaded = 0;
+    Form->OnLoadNavigator = [&](IPropertyCategory&) { ++loaded; };
+    Form->Layout().LoadWindowPosition();
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(again->isHidden());
+    EXPECT_FALSE(Form->Menus()->Action("ViewLibraryAction")->isChecked());
+    EXPECT_EQ(Form->NavigatorWidth(), 260);
+    reading->WriteBool(kShowLibraryKey, true);
+    reading->WriteInteger(kLibraryWidthKey, 50000);
+    Form->Layout().LoadWindowPosition();
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(Form->NavigatorWidth(), kFallbackLibraryWidth);
 }
 
 }  // namespace

@@ -140,6 +140,28 @@ TEST_F(ShownBooksTest, ShownBooksAreListedOncePerTabWhenTheyHaveAFile) {
     EXPECT_EQ(ids, (std::vector<TBookID>{{50, 1}, {50, 1}, {60, 1}}));
 }
 
+TEST_F(ShownBooksTest, OpenBooksAreEveryValidIdentifierInWindowAndTabOrder) {
+    Show({50, 1});
+    AddTab({70, 1});  // no file
+    AddTab({50, 1});
+    Show({});
+    Show({99, 9});  // not in the library
+    AddTab({-1, 3});
+    Show({0, 5});
+    EXPECT_EQ(Shell().CollectOpenBooks(),
+              (std::vector<TBookID>{{0, 5}, {99, 9}, {50, 1}, {70, 1}, {50, 1}}));
+}
+
+TEST_F(ShownBooksTest, TheSearchRequestRunsTheSearchCommandOnceItHasAHandler) {
+    int runs = 0;
+    Shell().PostSearch();
+    QTest::qWait(0);
+    Form->SetCommandHandler("SearchAction", [&runs] { ++runs; });
+    Shell().PostSearch();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs == 1; }));
+}
+
 TEST_F(ShownBooksTest, OtherTabShowsTypeAsksTheOtherTabsOnly) {
     TContentFrame* bible = Show({50, 1});
     TContentFrame* notes = AddTab({60, 1});

@@ -34,6 +34,7 @@ class TFakeShell : public IShell {
     bool MenuShortcutAnswer = false;
     bool BookShownAnswer = false;
     bool OtherTabAnswer = false;
+    std::vector<TBookID> OpenBooks;
     // The arguments last seen.
     int32_t ProgressSteps = -1;
     int32_t ProgressStep = -1;
@@ -107,6 +108,7 @@ class TFakeShell : public IShell {
     }
     void OpenTopicSearch(const std::string&) override { Send(TShellMessage::smOpenTopicSearch); }
     void CollectShownBooks(TLibraryBookList&) override { Send(TShellMessage::smCollectShownBooks); }
+    std::vector<TBookID> CollectOpenBooks() override { return OpenBooks; }
     bool OtherTabShowsType(TContentFrame*) override {
         Send(TShellMessage::smOtherTabShowsType);
         return OtherTabAnswer;

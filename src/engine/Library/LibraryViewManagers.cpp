@@ -31,6 +31,8 @@ TViewNode* TViewNode::GetChild(int32_t index) const {
 
 TViewNode& TViewNode::AddChild(std::unique_ptr<TViewNode> node) {
     if (!node) throw EInternalException("TViewNode.AddChild: no node (LibraryViewManagers)");
+    node->FParent = this;
+    node->FRow = ChildCount();
     FChildren.push_back(std::move(node));
     return *FChildren.back();
 }
@@ -197,7 +199,11 @@ void TLibraryViewManager::SortChildren(TViewNode& node) {
                   if (aGroup != bGroup) return bGroup;
                   return CompareTextNoCase(GetNodeCaption(*a), GetNodeCaption(*b)) < 0;
               });
-    for (auto& child : node.FChildren) SortChildren(*child);
+    int32_t row = 0;
+    for (auto& child : node.FChildren) {
+        child->FRow = row++;
+        SortChildren(*child);
+    }
 }
 
 void TLibraryViewManager::ForEachNode(const std::function<void(TViewNode&)>& callback) {

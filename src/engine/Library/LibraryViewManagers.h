@@ -63,9 +63,15 @@ class TViewNode {
     int32_t ChildCount() const { return static_cast<int32_t>(FChildren.size()); }
     // Raises EInternalException for an index outside the children.
     TViewNode* GetChild(int32_t index) const;
+    // Appends the node and makes this node its parent.
     TViewNode& AddChild(std::unique_ptr<TViewNode> node);
     // The first child whose caption equals Caption, ASCII letters without regard to case.
     TViewNode* FindChild(const std::string& caption) const;
+
+    // The node this one is a child of (null for a root) and its index among that node's
+    // children; both follow every sort.
+    TViewNode* Parent() const { return FParent; }
+    int32_t Row() const { return FRow; }
 
     bool IsBookNode() const { return Book != nullptr; }
     bool IsSetNode() const { return Book == nullptr && Set != nullptr; }
@@ -80,6 +86,8 @@ class TViewNode {
   private:
     friend class TLibraryViewManager;
     std::vector<std::unique_ptr<TViewNode>> FChildren;
+    TViewNode* FParent = nullptr;
+    int32_t FRow = 0;
 };
 
 // Makes every node of a tree (TViewNode when not given).

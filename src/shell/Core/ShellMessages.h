@@ -113,6 +113,10 @@ class IShell {
     virtual void OpenTopicSearch(const std::string& topic) = 0;
     // Sent: appends every library book with a file shown in any tab, once per tab.
     virtual void CollectShownBooks(TLibraryBookList& list) = 0;
+    // Sent: the book of every tab of every frame window whose identifier is valid (publisher 0
+    // or more, book above 0), in window order (the top window first) and tab order, duplicates
+    // kept; books the library does not hold included.
+    virtual std::vector<TBookID> CollectOpenBooks() = 0;
     // Sent: another tab shows a library book of the asking frame's book type.
     virtual bool OtherTabShowsType(TContentFrame* frame) = 0;
     // Posted: the "Check for Updates" command.

@@ -1,0 +1,89 @@
+// The library tree as a Qt item model: one column, one row per TViewNode of a
+// TLibraryViewManager, the node being each index's internal pointer. The model owns the view
+// manager; rebuilding (a view change, a library change) resets the model. With check boxes every
+// node is checkable and a group or set shows its children's checks (all, none, or partly);
+// changing one changes its subtree and its ancestors (TLibraryChecks).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Library/LibraryViewManagers.h"
+#include "study/Library/Core/LibraryPaneRules.h"
+
+namespace orinthe {
+
+// The picture of a tree image index: from the program's resource pictures ("TreeClosed",
+// "TreeOpen", ...) when the toolbar manager holds them, else a standard icon of the style.
+QIcon LibraryTreeIcon(TLibraryImage image);
+
+class TLibraryTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+  public:
+    explicit TLibraryTreeModel(QObject* parent = nullptr);
+    ~TLibraryTreeModel() override;
+
+    // A new, empty tree over the library's books and sets (null: no library); the filters
+    // given, and books without file shown.
+    void Bind(TLibraryManager* library, bool showBuiltIn, TBookTypes types, TBookOrigins origins);
+    // Takes the library's current books and builds the tree of the view, keeping the checks of
+    // the books and sets still shown.
+    void Rebuild(const TLibraryView& view);
+    // An empty tree (the library is being rebuilt); the checks wait for the next Rebuild.
+    void Clear();
+    void SetShowBuiltIn(bool show);
+    void SetTypeFilter(TBookTypes types);
+    void SetOriginFilter(TBookOrigins origins);
+
+    void SetCheckBoxes(bool on) { FCheckBoxes = on; }
+    bool CheckBoxes() const { return FCheckBoxes; }
+    TLibraryChecks& Checks() { return FChecks; }
+    const TLibraryChecks& Checks() const { return FChecks; }
+    // Sets a node's check (and its subtree's and ancestors'), announcing the changed rows and
+    // then CheckChanged.
+    void SetNodeChecked(const TViewNode& node, bool checked);
+    // Unchecks everything, then CheckChanged.
+    void UncheckAll();
+
+    TLibraryManager* Library() const { return FLibrary; }
+    TLibraryViewManager* ViewManager() const { return FView.get(); }
+    // The library's books, or an empty list without library.
+    const TLibraryBookList& LibraryBooks() const;
+    // The node of an index; null for the invalid index (the root).
+    static TViewNode* Node(const QModelIndex& index);
+    QModelIndex IndexOf(const TViewNode& node) const;
+
+    // Whether a row is open (its picture); without it every group is drawn closed.
+    std::function<bool(const QModelIndex& index)> IsExpanded;
+    // Whether a book is drawn bold (the "hd" switch: it has highlights).
+    std::function<bool(const TLibraryBook& book)> IsBold;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  signals:
+    void CheckChanged();
+
+  private:
+    TViewNode* NodeOrRoot(const QModelIndex& index) const;
+    void AnnounceCheck(const TViewNode& node);
+
+    TLibraryManager* FLibrary = nullptr;
+    std::unique_ptr<TLibraryViewManager> FView;
+    TLibraryChecks FChecks;
+    TCheckedLeaves FKeptChecks;
+    bool FCheckBoxes = false;
+};
+
+}  // namespace orinthe

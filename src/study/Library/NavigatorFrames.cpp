@@ -1,0 +1,113 @@
+#include "study/Library/NavigatorFrames.h"
+
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "shell/ContentOpeners.h"
+#include "shell/Core/Desktops.h"
+#include "shell/Core/StartupStages.h"
+#include "shell/Core/WindowLayouts.h"
+#include "shell/MainForms.h"
+#include "study/Library/LibraryFrames.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr const char* kCreateNavigatorStep = "CreateNavigator";
+
+// The library's own record of a book the pane shows (the pane hands out references).
+TLibraryBookPtr LibraryRecord(const TLibraryBook& book) {
+    TLibraryManager* library = LibraryManager();
+    if (!library) return nullptr;
+    for (const TLibraryBookPtr& b : library->Books())
+        if (b.get() == &book) return b;
+    return library->Books().FindByID(book.GetBookID());
+}
+
+std::string CurrentDesktopName() {
+    TDesktop* desktop = CurrentDesktop();
+    return desktop ? desktop->Name() : std::string();
+}
+
+}  // namespace
+
+TNavigatorFrame::TNavigatorFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName("Navigator");
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPages = new QTabWidget(this);
+    FPages->setObjectName("NavigatorPages");
+    FPages->setDocumentMode(true);
+    FLibraryPane = new TLibraryFrame(FPages);
+    FPages->addTab(FLibraryPane, kLibraryPageCaption);
+    // One page needs no tab row; pages that join later bring it back.
+    FPages->tabBar()->setVisible(false);
+    layout->addWidget(FPages);
+}
+
+int32_t TNavigatorFrame::PageIndex() const {
+    return FPages->currentIndex();
+}
+
+void TNavigatorFrame::SetPageIndex(int32_t index) {
+    if (index >= 0 && index < FPages->count()) FPages->setCurrentIndex(index);
+}
+
+void TNavigatorFrame::SaveToDesktop(IPropertyCategory& reading) {
+    reading.WriteInteger(kLibraryTabKey, PageIndex());
+    FLibraryPane->SaveTreeState();
+    FBoundDesktop = CurrentDesktopName();
+}
+
+void TNavigatorFrame::LoadFromDesktop(IPropertyCategory& reading) {
+    SetPageIndex(reading.ReadInteger(kLibraryTabKey, 0));
+    const std::string desktop = CurrentDesktopName();
+    if (desktop != FBoundDesktop && FLibraryPane->Library()) BindLibrary(FLibraryPane->Library());
+}
+
+void TNavigatorFrame::BindLibrary(TLibraryManager* library) {
+    FLibraryPane->SetLibraryManager(library, kMainLibraryDesktopKey);
+    FBoundDesktop = CurrentDesktopName();
+}
+
+void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer) {
+    sequencer.Provide(kCreateNavigatorStep, [&form] {
+        auto* navigator = new TNavigatorFrame(&form);
+        form.SetNavigatorPane(navigator);
+        TLibraryFrame* pane = navigator->LibraryPane();
+        pane->AttachToolbar(kStdLibraryToolbar);
+        auto open = [&form](const TLibraryBook& book) {
+            if (TLibraryBookPtr record = LibraryRecord(book))
+                form.Opener().OpenLibraryBook(record, {});
+        };
+        pane->OnBookClick = open;
+        pane->OnVolumeClick = open;
+        navigator->BindLibrary(LibraryManager());
+        QPointer<TNavigatorFrame> guarded(navigator);
+        form.OnSaveNavigator = [guarded](IPropertyCategory& reading) {
+            if (guarded) guarded->SaveToDesktop(reading);
+        };
+        form.OnLoadNavigator = [guarded](IPropertyCategory& reading) {
+            if (guarded) guarded->LoadFromDesktop(reading);
+        };
+        if (TDesktop* desktop = CurrentDesktop()) {
+            auto reading = desktop->OpenCategory(kBookReadingCategory);
+            form.SetLibraryVisible(reading->ReadBool(kShowLibraryKey, true));
+            form.SetNavigatorWidth(reading->ReadInteger(kLibraryWidthKey, kFallbackLibraryWidth));
+            navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));
+        }
+    });
+}
+
+TNavigatorFrame* Navigator(TMainForm& form) {
+    return qobject_cast<TNavigatorFrame*>(form.NavigatorPane());
+}
+
+}  // namespace orinthe

@@ -1,0 +1,58 @@
+// The navigator: the main window's left strip, a page control whose first page is the library
+// pane (later pages join it). InstallNavigator gives the start-up's "CreateNavigator" step its
+// work: the navigator goes into the main window's strip, its library pane gets the toolbar
+// "StdLibraryToolbar" and the library under the desktop key "MainLibrary", and a click on a book
+// opens it through the main window's opener. The pane's visibility ("ShowLibrary"), width
+// ("LibraryWidth"), page ("LibraryTab") and tree state are kept with the desktop.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+class QTabWidget;
+
+namespace orinthe {
+
+class IPropertyCategory;
+class TLibraryFrame;
+class TLibraryManager;
+class TMainForm;
+class TStartupSequencer;
+
+inline constexpr const char* kLibraryPageCaption = "Library";
+
+class TNavigatorFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TNavigatorFrame(QWidget* parent = nullptr);
+
+    TLibraryFrame* LibraryPane() const { return FLibraryPane; }
+    QTabWidget* Pages() const { return FPages; }
+    // The active page: 0 Library (others as they join).
+    int32_t PageIndex() const;
+    void SetPageIndex(int32_t index);
+
+    // Binds the library pane under the desktop key "MainLibrary" of the current desktop.
+    void BindLibrary(TLibraryManager* library);
+    // "LibraryTab" and the library pane's tree state into the desktop (the pane writes its own
+    // category).
+    void SaveToDesktop(IPropertyCategory& reading);
+    // "LibraryTab"; a desktop other than the one the pane was bound under binds it again, so
+    // its view and tree state come from the new desktop.
+    void LoadFromDesktop(IPropertyCategory& reading);
+
+  private:
+    QTabWidget* FPages = nullptr;
+    TLibraryFrame* FLibraryPane = nullptr;
+    std::string FBoundDesktop;
+};
+
+// Registers the navigator's start-up step with the main window.
+void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer);
+// The navigator the main window shows; null before the step ran.
+TNavigatorFrame* Navigator(TMainForm& form);
+
+}  // namespace orinthe

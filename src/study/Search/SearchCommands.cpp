@@ -1,0 +1,64 @@
+#include "study/Search/SearchCommands.h"
+
+#include <QPointer>
+
+#include <memory>
+
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Search/QueryUtils.h"
+#include "shell/Core/CommandGuards.h"
+#include "shell/Core/DesktopHooks.h"
+#include "shell/Core/Desktops.h"
+#include "shell/Core/ShellMessages.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
+#include "study/Search/SearchDialogs.h"
+#include "ui/PostedCalls.h"
+
+namespace orinthe {
+
+namespace {
+constexpr const char* kSearchCommand = "SearchAction";
+}  // namespace
+
+void InstallSearchCommand(TMainForm& form) {
+    form.SetCommandHandler(kSearchCommand, [&form] { RunSearchCommand(form); });
+}
+
+void RunSearchCommand(TMainForm& form) {
+    TLibraryManager* library = LibraryManager();
+    if (!library) return;
+    TQueryDefinitionPtr definition;
+    bool notes = false;
+    {
+        TSearchDlg dialog(&form);
+        SetupSearchLibraryPane(*dialog.LibraryFrame(), library,
+                               [&form] { return form.CollectOpenBooks(); });
+        definition = dialog.Execute();
+        notes = dialog.Values().SearchInNotes;
+    }
+    if (!definition) return;
+    // Each window saves its notes when asked whether it may close, so the search reads them.
+    if (notes)
+        if (TWindowManager* windows = form.WindowManager())
+            for (int i = 0; i < windows->GetWindowCount(); ++i) windows->GetWindow(i)->CanClose();
+    // The dialog is gone before the search starts: it runs from the event loop.
+    PostCall(&form, kSearchCommand, [definition] {
+        RunGuarded(kSearchCommand, [&definition] { RunSearchDefinition(*definition); });
+    });
+}
+
+void RunSearchDefinition(const TQueryDefinition& definition) {
+    bool shown = false;
+    {
+        TBusyCursor busy;
+        TSearchRunOptions options;
+        if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
+        shown = RunQueryDefinition(definition, options);
+    }
+    if (shown && HasShell()) Shell().ShowSearchResults();
+}
+
+}  // namespace orinthe

@@ -1,0 +1,22 @@
+// The main window's "Search..." command (the menu, Ctrl+F, the main toolbar's "SearchBtn" and
+// the results window's request to search again): the search dialog over the library, the notes
+// of the open windows saved when notes are searched, and then, once the dialog is gone, the
+// search itself in a posted call, its results shown in the search results view.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+namespace orinthe {
+
+class TMainForm;
+class TQueryDefinition;
+
+// Gives the main window's "SearchAction" its handler.
+void InstallSearchCommand(TMainForm& form);
+// The command itself.
+void RunSearchCommand(TMainForm& form);
+// Runs a filed search with the busy cursor and shows its results; an interrupted search keeps
+// the results shown before.
+void RunSearchDefinition(const TQueryDefinition& definition);
+
+}  // namespace orinthe

@@ -1,0 +1,247 @@
+// The library pane under the offscreen platform, over a library of in-memory books, with its
+// desktop in a temporary user folder: clicks on captions, the expanded groups at a first start,
+// across views, library rebuilds and a reopen, checks, and a deletion.
+#include "study/Library/LibraryFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Library/FileNotifiers.h"
+#include "engine/LibraryFixtures.h"
+#include "engine/UserPrompts.h"
+#include "shell/Core/Desktops.h"
+#include "shellcore/ShellCoreFixtures.h"
+#include "study/Library/LibraryTreeModels.h"
+
+namespace orinthe {
+namespace {
+
+class LibraryFrameTest : public ::testing::Test {
+  protected:
+    LibraryFrameTest() {
+        LoadLastDesktop();
+        CreateFileNotifier();
+        Library = std::make_unique<TLibraryManager>(std::make_shared<test::TFixedPathSupplier>(
+            TLibraryPathSet{"/nowhere/lib/", Docs(), "/nowhere/dl/", Docs()}));
+        Add("King James Version", "Bibles", TBookType::btBible);
+        Add("World English Bible", "Bibles", TBookType::btBible);
+        Add("Matthew Henry", "Commentaries\\Whole Bible");
+        Add("Easton", "Dictionaries");
+        auto v1 = Add("Volume One", "Sets");
+        auto v2 = Add("Volume Two", "Sets");
+        v2->FileName.clear();
+        auto set = std::make_shared<TLibrarySet>();
+        set->LongName = "Two Volumes";
+        set->Category = "Commentaries";
+        set->Books = {v1->GetBookID(), v2->GetBookID()};
+        Builder.Sets.push_back(set);
+        Rebuild();
+    }
+    ~LibraryFrameTest() override {
+        Frame.reset();
+        Library.reset();
+        FreeFileNotifier();
+        FreeDesktop();
+    }
+    std::string Docs() const { return User.User + "docs/"; }
+    TLibraryBookPtr Add(const std::string& title, const std::string& category,
+                        TBookType type = TBookType::btCommentary) {
+        auto book = std::make_shared<TLibraryBook>();
+        book->PubNum = 5;
+        book->BookNum = static_cast<int32_t>(Builder.Books.size()) + 1;
+        book->Title = title;
+        book->Category = category;
+        book->BookType = type;
+        book->FileName = "/nowhere/lib/" + title + ".mbp";
+        Builder.Books.push_back(book);
+        return book;
+    }
+    void Rebuild() { Library->Rebuild(&Builder, true); }
+    TLibraryFrame& Open(const std::string& key, bool checkBoxes = false) {
+        Frame = std::make_unique<TLibraryFrame>();
+        Frame->resize(260, 500);
+        Frame->SetCheckBoxes(checkBoxes);
+        Frame->SetLibraryManager(Library.get(), key);
+        Frame->show();
+        return *Frame;
+    }
+    // The row whose caption is that, searched in the whole tree.
+    QModelIndex Row(const QString& caption) const {
+        QAbstractItemModel* model = Frame->Tree()->model();
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, caption, 1,
+                         Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.front();
+    }
+    bool Expanded(const QString& caption) const { return Frame->Tree()->isExpanded(Row(caption)); }
+    void Click(const QModelIndex& index) {
+        QTreeView* tree = Frame->Tree();
+        tree->scrollTo(index);
+        const QRect rect = tree->visualRect(index);
+        // On the caption, right of the picture and of a check box.
+        const QPoint at(rect.left() + 44, rect.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+    Qt::CheckState Check(const QString& caption) const {
+        return static_cast<Qt::CheckState>(Row(caption).data(Qt::CheckStateRole).toInt());
+    }
+
+    test::TUserFolderFixture User;
+    test::TFixedLibraryBuilder Builder;
+    std::unique_ptr<TLibraryManager> Library;
+    std::unique_ptr<TLibraryFrame> Frame;
+};
+
+TEST_F(LibraryFrameTest, AFirstStartShowsMyLibraryExpandedAndTheStateSurvivesViewsRebuildsAndAReopen) {
+    TLibraryFrame& pane = Open(kMainLibraryDesktopKey);
+    EXPECT_TRUE(Expanded("My Library"));
+    EXPECT_FALSE(Expanded("Bibles"));
+    EXPECT_FALSE(Expanded("Commentaries"));
+
+    Frame->Tree()->expand(Row("Bibles"));
+    // A library rebuild empties the tree and fills it again as it was.
+    Rebuild();
+    EXPECT_TRUE(Expanded("Bibles"));
+    EXPECT_FALSE(Expanded("Commentaries"));
+
+    // The author views group by origin only; coming back shows the groups as they were.
+    pane.SetViewMode(1);
+    EXPECT_TRUE(Expanded("My Library"));
+    EXPECT_TRUE(Row("Bibles").isValid() == false);
+    pane.SetViewMode(2);
+    EXPECT_TRUE(Expanded("My Library"));
+    pane.SetViewMode(0);
+    EXPECT_TRUE(Expanded("Bibles"));
+
+    pane.SetViewMode(2);
+    pane.SaveTreeState();
+    Open(kMainLibraryDesktopKey);
+    EXPECT_EQ(Frame->ViewMode(), 2);
+    EXPECT_TRUE(Row("King James Version -  ").isValid());
+    Frame->SetViewMode(0);
+    EXPECT_TRUE(Expanded("Bibles"));
+    EXPECT_EQ(CurrentDesktop()->OpenCategory("LibraryViews")->ReadInteger("ViewMode", -1), 0);
+
+    // Without a desktop key nothing is kept: the search dialog's pane starts collapsed.
+    Open("");
+    EXPECT_FALSE(Expanded("My Library"));
+}
+
+TEST_F(LibraryFrameTest, ACaptionClickTogglesTheCheckInTheDialogAndOpensTheBookInTheMainPane) {
+    Open("", true);
+    int changes = 0;
+    Frame->OnCheckChange = [&] { ++changes; };
+    Frame->Tree()->expandAll();
+    Click(Row("Easton"));
+    EXPECT_EQ(Check("Easton"), Qt::Checked);
+    EXPECT_EQ(Check("Dictionaries"), Qt::Checked);
+    EXPECT_EQ(Check("My Library"), Qt::PartiallyChecked);
+    EXPECT_EQ(changes, 1);
+    Click(Row("Easton"));
+    EXPECT_EQ(Check("Easton"), Qt::Unchecked);
+    EXPECT_EQ(changes, 2);
+    // A click on a group's caption opens or closes it.
+    Click(Row("Bibles"));
+    EXPECT_FALSE(Expanded("Bibles"));
+
+    // A checked group stands for its books; a rebuild keeps the checks.
+    Frame->Model()->setData(Row("Bibles"), Qt::Checked, Qt::CheckStateRole);
+    Rebuild();
+    TLibraryBookList checked;
+    Frame->GetCheckedBooks(checked);
+    ASSERT_EQ(checked.Count(), 2);
+    EXPECT_EQ(checked[0]->Title, "King James Version");
+
+    TLibraryFrame& main = Open(kMainLibraryDesktopKey);
+    std::vector<std::string> opened, volumes;
+    main.OnBookClick = [&](const TLibraryBook& b) { opened.push_back(b.Title); };
+    main.OnVolumeClick = [&](const TLibraryBook& b) { volumes.push_back(b.Title); };
+    Frame->Tree()->expandAll();
+    EXPECT_FALSE(Row("Easton").data(Qt::CheckStateRole).isValid());
+    Click(Row("Easton"));
+    Click(Row("Volume Two"));
+    EXPECT_EQ(opened, std::vector<std::string>{"Easton"});
+    EXPECT_EQ(volumes, std::vector<std::string>{"Volume Two"});
+    // A click beside the caption, far right of it, is no click on the book.
+    const QRect rect = Frame->Tree()->visualRect(Row("Easton"));
+    QTest::mouseClick(Frame->Tree()->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.right() - 2, rect.center().y()));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(LibraryFrameTest, SelectActiveChecksTheFirstBookAndSelectAllEveryOne) {
+    Open("", true);
+    const TBookID kjv{5, 1}, henry{5, 3}, easton{5, 4};
+    Frame->OnGetActiveBooks = [&] { return std::vector<TBookID>{henry, kjv, easton}; };
+    int changes = 0;
+    Frame->OnCheckChange = [&] { ++changes; };
+    Frame->SelectActiveBooks(false);
+    TLibraryBookList checked;
+    Frame->GetCheckedBooks(checked);
+    ASSERT_EQ(checked.Count(), 1);
+    EXPECT_EQ(checked[0]->Title, "Matthew Henry");
+    // Its groups were opened to show it.
+    EXPECT_TRUE(Expanded("Whole Bible"));
+    Frame->SelectActiveBooks(true);
+    checked.Clear();
+    Frame->GetCheckedBooks(checked);
+    EXPECT_EQ(checked.Count(), 3);
+    Frame->UncheckAll();
+    checked.Clear();
+    Frame->GetCheckedBooks(checked);
+    EXPECT_EQ(checked.Count(), 0);
+    EXPECT_FALSE(Expanded("My Library"));
+    EXPECT_GE(changes, 3);
+}
+
+TEST_F(LibraryFrameTest, DeleteAsksThenTrashesTheDocumentAndItsCompanionsAndTheLibraryCatchesUp) {
+    namespace fs = std::filesystem;
+    // The trash of this test's own user folder.
+    fs::create_directories(User.User + "xdg");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(User.User + "xdg"));
+    fs::create_directories(Docs());
+    const std::string file = Docs() + "Sermon.htm";
+    for (const std::string& f : {file, file + ".idx", file + ".xrf"}) std::ofstream(f) << "<p>x</p>";
+    auto doc = CreateDocumentBook(file, 0, TBookOrigin::boMyDocument, Docs());
+    Builder.Books.push_back(doc);
+    Rebuild();
+    Open(kMainLibraryDesktopKey);
+    Frame->Tree()->expandAll();
+    Frame->Tree()->setCurrentIndex(Row("Sermon"));
+    QMenu menu;
+    Frame->BuildLocalMenu(menu);
+    QAction* del = menu.findChild<QAction*>("DeleteFileAction");
+    ASSERT_NE(del, nullptr);
+
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    prompter.Answers = {TPromptAnswer::paNo};
+    del->trigger();
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_NE(prompter.Prompts[0].Text.find("Sermon"), std::string::npos);
+
+    prompter.Answers = {TPromptAnswer::paYes};
+    del->trigger();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".idx"));
+    EXPECT_FALSE(fs::exists(file + ".xrf"));
+    EXPECT_TRUE(fs::exists(User.User + "xdg/Trash/files/Sermon.htm"));
+    // The library dropped the document, and the pane with it.
+    EXPECT_EQ(Library->Books().FindByFileName(file), nullptr);
+    EXPECT_FALSE(Row("Sermon").isValid());
+    qunsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace orinthe
