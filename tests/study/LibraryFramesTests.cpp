@@ -19,8 +19,13 @@
 #include "engine/Library/FileNotifiers.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "shell/Core/Desktops.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 #include "shellcore/ShellCoreFixtures.h"
+#include "support/FakeShell.h"
 #include "study/Library/LibraryTreeModels.h"
 
 namespace orinthe {
@@ -241,6 +246,52 @@ TEST_F(LibraryFrameTest, DeleteAsksThenTrashesTheDocumentAndItsCompanionsAndTheL
     EXPECT_EQ(Library->Books().FindByFileName(file), nullptr);
     EXPECT_FALSE(Row("Sermon").isValid());
     qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(LibraryFrameTest, TheToolbarsButtonsActOnThePane) {
+    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TFakeShell shell;
+    TLibraryFrame& main = Open(kMainLibraryDesktopKey);
+    main.AttachToolbar(kStdLibraryToolbar);
+    ASSERT_NE(main.Toolbar(), nullptr);
+    EXPECT_THROW(main.AttachToolbar(kStdLibraryToolbar), EInternalException);
+    auto click = [&](const char* name) {
+        TImageButton* button = Frame->Toolbar()->FindButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->Click();
+    };
+    click("expandbtn");
+    EXPECT_TRUE(Expanded("Whole Bible"));
+    click("collapsebtn");
+    EXPECT_FALSE(Expanded("My Library"));
+    click("refreshbtn");
+    EXPECT_TRUE(shell.Posted(TShellMessage::smRescanLibrary));
+    click("optionsbtn");
+    ASSERT_TRUE(main.ViewMenu()->isVisible());
+    const QList<QAction*> views = main.ViewMenu()->actions();
+    ASSERT_EQ(views.size(), 3);
+    EXPECT_EQ(views[0]->text(), "Category, Title");
+    EXPECT_TRUE(views[0]->isChecked());
+    main.ViewMenu()->hide();
+    views[1]->trigger();
+    EXPECT_EQ(main.ViewMode(), 1);
+    EXPECT_TRUE(views[1]->isChecked());
+    // The view is the desktop's, for every pane.
+    views[0]->trigger();
+
+    TLibraryFrame& dialog = Open("", true);
+    dialog.AttachToolbar(kSrchDlgLibraryToolbar);
+    dialog.OnGetActiveBooks = [] { return std::vector<TBookID>{{5, 4}, {5, 1}}; };
+    click("selectactivebtn");
+    EXPECT_EQ(Check("Easton"), Qt::Checked);
+    EXPECT_EQ(Check("King James Version"), Qt::Unchecked);
+    click("selectallbtn");
+    EXPECT_EQ(Check("King James Version"), Qt::Checked);
+    EXPECT_EQ(dialog.Toolbar()->FindButton("refreshbtn"), nullptr);
+
+    // A name the toolbar manager does not know leaves the pane without toolbar.
+    Open("").AttachToolbar("NoSuchToolbar");
+    EXPECT_EQ(Frame->Toolbar(), nullptr);
 }
 
 }  // namespace
