@@ -289,9 +289,22 @@ TEST_F(LibraryFrameTest, TheToolbarsButtonsActOnThePane) {
     EXPECT_EQ(Check("King James Version"), Qt::Checked);
     EXPECT_EQ(dialog.Toolbar()->FindButton("refreshbtn"), nullptr);
 
+    // The installer's call: sent, so the library is rescanned when it returns.
+    shell.Messages.clear();
+    NotifyLibraryChanged(Library.get());
+    EXPECT_EQ(shell.Messages, std::vector<TShellMessage>{TShellMessage::smRescanLibrary});
+
     // A name the toolbar manager does not know leaves the pane without toolbar.
     Open("").AttachToolbar("NoSuchToolbar");
     EXPECT_EQ(Frame->Toolbar(), nullptr);
+}
+
+TEST_F(LibraryFrameTest, AGroupOpenedByTheUserOpensItsSetsThatLackAVolume) {
+    Open(kMainLibraryDesktopKey);
+    Click(Row("Commentaries"));
+    EXPECT_TRUE(Expanded("Commentaries"));
+    EXPECT_TRUE(Expanded("Two Volumes"));
+    EXPECT_FALSE(Expanded("Whole Bible"));
 }
 
 }  // namespace
