@@ -547,10 +547,12 @@ void TLibraryFrame::ShowLocalMenu(const QPoint& at) {
     // A right click selects the node under it.
     const QModelIndex index = FTree->indexAt(at);
     if (index.isValid()) FTree->setCurrentIndex(index);
-    QMenu menu(this);
-    BuildLocalMenu(menu);
-    if (menu.isEmpty()) return;
-    menu.exec(FTree->viewport()->mapToGlobal(at));
+    if (!FLocalMenu) {
+        FLocalMenu = new QMenu(this);
+        FLocalMenu->setObjectName("LocalMenu");
+    }
+    BuildLocalMenu(*FLocalMenu);
+    if (!FLocalMenu->isEmpty()) FLocalMenu->popup(FTree->viewport()->mapToGlobal(at));
 }
 
 void TLibraryFrame::DeleteBook(const TLibraryBookPtr& book, bool forGood) {
