@@ -25,8 +25,8 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "shellcore/ShellCoreFixtures.h"
-#include "support/FakeShell.h"
 #include "study/Library/LibraryTreeModels.h"
+#include "support/FakeShell.h"
 
 namespace orinthe {
 namespace {
@@ -83,9 +83,8 @@ class LibraryFrameTest : public ::testing::Test {
     // The row whose caption is that, searched in the whole tree.
     QModelIndex Row(const QString& caption) const {
         QAbstractItemModel* model = Frame->Tree()->model();
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, caption, 1,
-                         Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, caption, 1,
+                                                   Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? QModelIndex() : found.front();
     }
     bool Expanded(const QString& caption) const { return Frame->Tree()->isExpanded(Row(caption)); }
@@ -107,7 +106,8 @@ class LibraryFrameTest : public ::testing::Test {
     std::unique_ptr<TLibraryFrame> Frame;
 };
 
-TEST_F(LibraryFrameTest, AFirstStartShowsMyLibraryExpandedAndTheStateSurvivesViewsRebuildsAndAReopen) {
+TEST_F(LibraryFrameTest,
+       AFirstStartShowsMyLibraryExpandedAndTheStateSurvivesViewsRebuildsAndAReopen) {
     TLibraryFrame& pane = Open(kMainLibraryDesktopKey);
     EXPECT_TRUE(Expanded("My Library"));
     EXPECT_FALSE(Expanded("Bibles"));
@@ -216,7 +216,8 @@ TEST_F(LibraryFrameTest, DeleteAsksThenTrashesTheDocumentAndItsCompanionsAndTheL
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(User.User + "xdg"));
     fs::create_directories(Docs());
     const std::string file = Docs() + "Sermon.htm";
-    for (const std::string& f : {file, file + ".idx", file + ".xrf"}) std::ofstream(f) << "<p>x</p>";
+    for (const std::string& f : {file, file + ".idx", file + ".xrf"})
+        std::ofstream(f) << "<p>x</p>";
     auto doc = CreateDocumentBook(file, 0, TBookOrigin::boMyDocument, Docs());
     Builder.Books.push_back(doc);
     Rebuild();

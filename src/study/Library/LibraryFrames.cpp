@@ -221,9 +221,8 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
         item->setCheckable(true);
         item->setData(mode);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, mode] {
-            RunGuarded("ViewMenuClick", [this, mode] { SetViewMode(mode); });
-        });
+        connect(item, &QAction::triggered, this,
+                [this, mode] { RunGuarded("ViewMenuClick", [this, mode] { SetViewMode(mode); }); });
     }
     FViewMenu->actions().at(0)->setChecked(true);
 }
@@ -239,7 +238,8 @@ TLibraryFrame::~TLibraryFrame() {
 
 void TLibraryFrame::AttachToolbar(const std::string& name) {
     if (FToolbar)
-        throw EInternalException("TLibraryFrame.AttachToolbar: the pane has a toolbar (LibraryFrames)");
+        throw EInternalException(
+            "TLibraryFrame.AttachToolbar: the pane has a toolbar (LibraryFrames)");
     TToolbarManager* manager = ToolbarManager();
     if (!manager) return;
     FToolbar = manager->CreateToolbar(name, this);
@@ -277,11 +277,12 @@ void TLibraryFrame::ToolbarButtonClick(TImageButton* button) {
 void TLibraryFrame::ShowViewMenu() {
     TImageButton* button = FToolbar ? FToolbar->FindButton("optionsbtn") : nullptr;
     if (!button)
-        throw EInternalException("TLibraryFrame: the toolbar has no \"optionsbtn\" (LibraryFrames)");
+        throw EInternalException(
+            "TLibraryFrame: the toolbar has no \"optionsbtn\" (LibraryFrames)");
     FViewMenu->popup(button->mapToGlobal(button->rect().bottomLeft()));
 }
 
-// Binding ------------------------------------------------------------------------------------------
+// Binding -----------------------------------------------------------------------------------------
 
 void TLibraryFrame::ReadViewMode() {
     if (auto category = DesktopCategory(kLibraryViewsCategory))
@@ -373,7 +374,7 @@ void TLibraryFrame::SetViewMode(int32_t mode) {
     WriteViewMode();
 }
 
-// Tree state ---------------------------------------------------------------------------------------
+// Tree state --------------------------------------------------------------------------------------
 
 void TLibraryFrame::CaptureTreeState() {
     // An empty tree (the library is being rebuilt) keeps what was recorded before.
@@ -405,7 +406,7 @@ void TLibraryFrame::CollapseAll() {
     FTree->collapseAll();
 }
 
-// Checks -------------------------------------------------------------------------------------------
+// Checks ------------------------------------------------------------------------------------------
 
 void TLibraryFrame::GetCheckedBooks(TLibraryBookList& books) const {
     if (const TLibraryViewManager* view = FModel->ViewManager())
@@ -440,7 +441,7 @@ void TLibraryFrame::SelectActiveBooks(bool all) {
     for (const TBookID& id : BooksToSelect(active, all)) CheckBook(id);
 }
 
-// Clicks -------------------------------------------------------------------------------------------
+// Clicks ------------------------------------------------------------------------------------------
 
 void TLibraryFrame::ClickNode(const QModelIndex& index) {
     const TViewNode* node = TLibraryTreeModel::Node(index);
@@ -456,8 +457,7 @@ void TLibraryFrame::ClickNode(const QModelIndex& index) {
             OnVolumeClick(*target.Book);
             break;
         case TClickAction::caToggleCheck:
-            FModel->SetNodeChecked(*node,
-                                   FModel->Checks().State(*node) != TCheckState::csChecked);
+            FModel->SetNodeChecked(*node, FModel->Checks().State(*node) != TCheckState::csChecked);
             break;
         case TClickAction::caToggleExpand:
             FTree->setExpanded(index, !FTree->isExpanded(index));
@@ -489,7 +489,7 @@ void TLibraryFrame::UserExpanded(const QModelIndex& index) {
     FProgrammaticExpand = false;
 }
 
-// Local menu ---------------------------------------------------------------------------------------
+// Local menu --------------------------------------------------------------------------------------
 
 void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
     menu.clear();
@@ -519,8 +519,8 @@ void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
             case TLocalMenuItem::lmDelete:
                 action->setObjectName("DeleteFileAction");
                 connect(action, &QAction::triggered, this, [this, at] {
-                    const bool forGood = (QGuiApplication::queryKeyboardModifiers() &
-                                          Qt::ShiftModifier) != 0;
+                    const bool forGood =
+                        (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
                     RunGuarded("DeleteFileAction", [this, at, forGood] {
                         if (const TViewNode* n = TLibraryTreeModel::Node(at); n && n->IsBookNode())
                             DeleteBook(n->Book, forGood);
