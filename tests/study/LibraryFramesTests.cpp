@@ -26,6 +26,7 @@
 #include "shell/Toolbars/UIToolbars.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "study/Library/LibraryTreeModels.h"
+#include "study/Library/NavigatorFrames.h"
 #include "support/FakeShell.h"
 
 namespace orinthe {
@@ -306,6 +307,32 @@ TEST_F(LibraryFrameTest, AGroupOpenedByTheUserOpensItsSetsThatLackAVolume) {
     EXPECT_TRUE(Expanded("Commentaries"));
     EXPECT_TRUE(Expanded("Two Volumes"));
     EXPECT_FALSE(Expanded("Whole Bible"));
+}
+
+TEST_F(LibraryFrameTest, TheNavigatorKeepsEachDesktopsTreeAndPage) {
+    TNavigatorFrame navigator;
+    navigator.BindLibrary(Library.get());
+    TLibraryFrame& pane = *navigator.LibraryPane();
+    pane.Tree()->expand(pane.Model()->index(0, 0));
+    auto caption = [&](const QModelIndex& index) { return index.data().toString(); };
+    const QModelIndex bibles = pane.Model()->index(0, 0, pane.Model()->index(0, 0));
+    ASSERT_EQ(caption(bibles), "Bibles");
+    pane.Tree()->expand(bibles);
+    navigator.SaveToDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+    EXPECT_EQ(CurrentDesktop()->OpenCategory(kBookReadingCategory)->ReadInteger("LibraryTab", -1),
+              0);
+
+    SwitchDesktop("Second");
+    navigator.LoadFromDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+    const QModelIndex library = pane.Model()->index(0, 0);
+    EXPECT_TRUE(pane.Tree()->isExpanded(library)) << "a first start of that desktop";
+    EXPECT_FALSE(pane.Tree()->isExpanded(pane.Model()->index(0, 0, library)));
+    navigator.SaveToDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+
+    SwitchDesktop("My Desktop");
+    navigator.LoadFromDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+    EXPECT_TRUE(pane.Tree()->isExpanded(pane.Model()->index(0, 0, pane.Model()->index(0, 0))));
+    navigator.BindLibrary(nullptr);
 }
 
 }  // namespace
