@@ -307,6 +307,12 @@ TEST_F(LibraryFrameTest, AGroupOpenedByTheUserOpensItsSetsThatLackAVolume) {
     EXPECT_TRUE(Expanded("Commentaries"));
     EXPECT_TRUE(Expanded("Two Volumes"));
     EXPECT_FALSE(Expanded("Whole Bible"));
+
+    // Typing finds a caption in a closed group.
+    Frame->Tree()->setFocus();
+    QTest::keyClicks(Frame->Tree(), "eas");
+    EXPECT_EQ(Frame->Tree()->currentIndex(), Row("Easton"));
+    EXPECT_TRUE(Expanded("Dictionaries"));
 }
 
 TEST_F(LibraryFrameTest, TheNavigatorKeepsEachDesktopsTreeAndPage) {

@@ -1,6 +1,8 @@
 #include "study/Library/LibraryFrames.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -86,6 +88,8 @@ class TLibraryTreeView : public QTreeView {
     using QTreeView::QTreeView;
     std::function<void(QMouseEvent*)> OnPress, OnRelease, OnMove;
     std::function<bool(QKeyEvent*)> OnKey;
+    QString FSearch;
+    QElapsedTimer FTyped;
 
     // The part of a row that is its picture and caption (not the check box, not the space
     // right of the caption).
@@ -106,6 +110,24 @@ class TLibraryTreeView : public QTreeView {
         const int textWidth = fontMetrics().horizontalAdvance(caption) + 4;
         const int right = std::min(item.right(), left + iconSize().width() + 8 + textWidth);
         return QRect(QPoint(left, item.top()), QPoint(right, item.bottom()));
+    }
+
+    // Typing finds the first node in tree order, collapsed ones too, whose caption begins with
+    // the text typed so far (letter case aside); a pause starts a new text.
+    void keyboardSearch(const QString& search) override {
+        if (!model() || search.isEmpty()) return;
+        const bool goOn =
+            FTyped.isValid() && FTyped.elapsed() <= QApplication::keyboardInputInterval();
+        FSearch = goOn ? FSearch + search : search;
+        FTyped.start();
+        const QModelIndex top = model()->index(0, 0);
+        if (!top.isValid()) return;
+        const QModelIndexList found = model()->match(top, Qt::DisplayRole, FSearch, 1,
+                                                     Qt::MatchStartsWith | Qt::MatchRecursive);
+        if (found.isEmpty()) return;
+        for (QModelIndex p = found.front().parent(); p.isValid(); p = p.parent()) expand(p);
+        setCurrentIndex(found.front());
+        scrollTo(found.front());
     }
 
   protected:
