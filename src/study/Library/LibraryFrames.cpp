@@ -432,8 +432,7 @@ void TLibraryFrame::CollapseAll() {
 
 void TLibraryFrame::GetCheckedBooks(TLibraryBookList& books) const {
     if (const TLibraryViewManager* view = FModel->ViewManager())
-        CollectCheckedBooks(const_cast<TLibraryViewManager*>(view)->Root(), FModel->Checks(),
-                            FModel->LibraryBooks(), books);
+        CollectCheckedBooks(view->Root(), FModel->Checks(), FModel->LibraryBooks(), books);
 }
 
 void TLibraryFrame::UncheckAll() {
