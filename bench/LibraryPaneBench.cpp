@@ -34,7 +34,8 @@ class TBenchBuilder : public ILibraryBuilder {
             book->PubNum = 1 + i / 500;
             book->BookNum = 1 + i;
             book->Title = "Book number " + std::to_string((i * 7919) % kBookCount);
-            book->Category = "Category " + std::to_string(i % 8) + "\\Part " + std::to_string(i % 5);
+            book->Category =
+                "Category " + std::to_string(i % 8) + "\\Part " + std::to_string(i % 5);
             book->AddAuthor("Author" + std::to_string(i % 200), "A.");
             book->FileName = "/nowhere/" + std::to_string(i) + ".mbp";
             if (i < kSetCount * 3) {

@@ -700,7 +700,7 @@ void TMainForm::SetLibraryVisible(bool visible) {
     if (QAction* action = FMenus->Action("ViewLibraryAction")) action->setChecked(visible);
     if (FNavigator) FNavigator->setVisible(visible);
     if (FMainToolbar) FMainToolbar->SetButtonState("LibraryBtn", visible ? bsDown : bsUp);
-    ArrangeIfAuto();
+    if (!FWindowManager->MaximisedMode()) ArrangeIfAuto();
 }
 
 int32_t TMainForm::NavigatorWidth() const {

@@ -19,9 +19,15 @@
 #include "engine/Library/FileNotifiers.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "shell/Core/Desktops.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "study/Library/LibraryTreeModels.h"
+#include "study/Library/NavigatorFrames.h"
+#include "support/FakeShell.h"
 
 namespace orinthe {
 namespace {
@@ -78,9 +84,8 @@ class LibraryFrameTest : public ::testing::Test {
     // The row whose caption is that, searched in the whole tree.
     QModelIndex Row(const QString& caption) const {
         QAbstractItemModel* model = Frame->Tree()->model();
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, caption, 1,
-                         Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, caption, 1,
+                                                   Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? QModelIndex() : found.front();
     }
     bool Expanded(const QString& caption) const { return Frame->Tree()->isExpanded(Row(caption)); }
@@ -102,7 +107,8 @@ class LibraryFrameTest : public ::testing::Test {
     std::unique_ptr<TLibraryFrame> Frame;
 };
 
-TEST_F(LibraryFrameTest, AFirstStartShowsMyLibraryExpandedAndTheStateSurvivesViewsRebuildsAndAReopen) {
+TEST_F(LibraryFrameTest,
+       AFirstStartShowsMyLibraryExpandedAndTheStateSurvivesViewsRebuildsAndAReopen) {
     TLibraryFrame& pane = Open(kMainLibraryDesktopKey);
     EXPECT_TRUE(Expanded("My Library"));
     EXPECT_FALSE(Expanded("Bibles"));
@@ -211,7 +217,8 @@ TEST_F(LibraryFrameTest, DeleteAsksThenTrashesTheDocumentAndItsCompanionsAndTheL
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(User.User + "xdg"));
     fs::create_directories(Docs());
     const std::string file = Docs() + "Sermon.htm";
-    for (const std::string& f : {file, file + ".idx", file + ".xrf"}) std::ofstream(f) << "<p>x</p>";
+    for (const std::string& f : {file, file + ".idx", file + ".xrf"})
+        std::ofstream(f) << "<p>x</p>";
     auto doc = CreateDocumentBook(file, 0, TBookOrigin::boMyDocument, Docs());
     Builder.Books.push_back(doc);
     Rebuild();
@@ -241,6 +248,97 @@ TEST_F(LibraryFrameTest, DeleteAsksThenTrashesTheDocumentAndItsCompanionsAndTheL
     EXPECT_EQ(Library->Books().FindByFileName(file), nullptr);
     EXPECT_FALSE(Row("Sermon").isValid());
     qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(LibraryFrameTest, TheToolbarsButtonsActOnThePane) {
+    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TFakeShell shell;
+    TLibraryFrame& main = Open(kMainLibraryDesktopKey);
+    main.AttachToolbar(kStdLibraryToolbar);
+    ASSERT_NE(main.Toolbar(), nullptr);
+    EXPECT_THROW(main.AttachToolbar(kStdLibraryToolbar), EInternalException);
+    auto click = [&](const char* name) {
+        TImageButton* button = Frame->Toolbar()->FindButton(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->Click();
+    };
+    click("expandbtn");
+    EXPECT_TRUE(Expanded("Whole Bible"));
+    click("collapsebtn");
+    EXPECT_FALSE(Expanded("My Library"));
+    click("refreshbtn");
+    EXPECT_TRUE(shell.Posted(TShellMessage::smRescanLibrary));
+    click("optionsbtn");
+    ASSERT_TRUE(main.ViewMenu()->isVisible());
+    const QList<QAction*> views = main.ViewMenu()->actions();
+    ASSERT_EQ(views.size(), 3);
+    EXPECT_EQ(views[0]->text(), "Category, Title");
+    EXPECT_TRUE(views[0]->isChecked());
+    main.ViewMenu()->hide();
+    views[1]->trigger();
+    EXPECT_EQ(main.ViewMode(), 1);
+    EXPECT_TRUE(views[1]->isChecked());
+    // The view is the desktop's, for every pane.
+    views[0]->trigger();
+
+    TLibraryFrame& dialog = Open("", true);
+    dialog.AttachToolbar(kSrchDlgLibraryToolbar);
+    dialog.OnGetActiveBooks = [] { return std::vector<TBookID>{{5, 4}, {5, 1}}; };
+    click("selectactivebtn");
+    EXPECT_EQ(Check("Easton"), Qt::Checked);
+    EXPECT_EQ(Check("King James Version"), Qt::Unchecked);
+    click("selectallbtn");
+    EXPECT_EQ(Check("King James Version"), Qt::Checked);
+    EXPECT_EQ(dialog.Toolbar()->FindButton("refreshbtn"), nullptr);
+
+    // The installer's call: sent, so the library is rescanned when it returns.
+    shell.Messages.clear();
+    NotifyLibraryChanged(Library.get());
+    EXPECT_EQ(shell.Messages, std::vector<TShellMessage>{TShellMessage::smRescanLibrary});
+
+    // A name the toolbar manager does not know leaves the pane without toolbar.
+    Open("").AttachToolbar("NoSuchToolbar");
+    EXPECT_EQ(Frame->Toolbar(), nullptr);
+}
+
+TEST_F(LibraryFrameTest, AGroupOpenedByTheUserOpensItsSetsThatLackAVolume) {
+    Open(kMainLibraryDesktopKey);
+    Click(Row("Commentaries"));
+    EXPECT_TRUE(Expanded("Commentaries"));
+    EXPECT_TRUE(Expanded("Two Volumes"));
+    EXPECT_FALSE(Expanded("Whole Bible"));
+
+    // Typing finds a caption in a closed group.
+    Frame->Tree()->setFocus();
+    QTest::keyClicks(Frame->Tree(), "eas");
+    EXPECT_EQ(Frame->Tree()->currentIndex(), Row("Easton"));
+    EXPECT_TRUE(Expanded("Dictionaries"));
+}
+
+TEST_F(LibraryFrameTest, TheNavigatorKeepsEachDesktopsTreeAndPage) {
+    TNavigatorFrame navigator;
+    navigator.BindLibrary(Library.get());
+    TLibraryFrame& pane = *navigator.LibraryPane();
+    pane.Tree()->expand(pane.Model()->index(0, 0));
+    auto caption = [&](const QModelIndex& index) { return index.data().toString(); };
+    const QModelIndex bibles = pane.Model()->index(0, 0, pane.Model()->index(0, 0));
+    ASSERT_EQ(caption(bibles), "Bibles");
+    pane.Tree()->expand(bibles);
+    navigator.SaveToDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+    EXPECT_EQ(CurrentDesktop()->OpenCategory(kBookReadingCategory)->ReadInteger("LibraryTab", -1),
+              0);
+
+    SwitchDesktop("Second");
+    navigator.LoadFromDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+    const QModelIndex library = pane.Model()->index(0, 0);
+    EXPECT_TRUE(pane.Tree()->isExpanded(library)) << "a first start of that desktop";
+    EXPECT_FALSE(pane.Tree()->isExpanded(pane.Model()->index(0, 0, library)));
+    navigator.SaveToDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+
+    SwitchDesktop("My Desktop");
+    navigator.LoadFromDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+    EXPECT_TRUE(pane.Tree()->isExpanded(pane.Model()->index(0, 0, pane.Model()->index(0, 0))));
+    navigator.BindLibrary(nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ class TLibraryViewManager {
                         const TLibrarySetList* sets = nullptr);
 
     TViewNode& Root() { return *FRoot; }
+    const TViewNode& Root() const { return *FRoot; }
     // Frees the tree and makes a new empty root (OnNodeCreated fires for it).
     void ClearTree();
     // Clears the tree and builds it anew with the levels: book nodes, then set nodes. Does not

@@ -1,6 +1,8 @@
 #include "study/Library/LibraryFrames.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -86,6 +88,8 @@ class TLibraryTreeView : public QTreeView {
     using QTreeView::QTreeView;
     std::function<void(QMouseEvent*)> OnPress, OnRelease, OnMove;
     std::function<bool(QKeyEvent*)> OnKey;
+    QString FSearch;
+    QElapsedTimer FTyped;
 
     // The part of a row that is its picture and caption (not the check box, not the space
     // right of the caption).
@@ -106,6 +110,24 @@ class TLibraryTreeView : public QTreeView {
         const int textWidth = fontMetrics().horizontalAdvance(caption) + 4;
         const int right = std::min(item.right(), left + iconSize().width() + 8 + textWidth);
         return QRect(QPoint(left, item.top()), QPoint(right, item.bottom()));
+    }
+
+    // Typing finds the first node in tree order, collapsed ones too, whose caption begins with
+    // the text typed so far (letter case aside); a pause starts a new text.
+    void keyboardSearch(const QString& search) override {
+        if (!model() || search.isEmpty()) return;
+        const bool goOn =
+            FTyped.isValid() && FTyped.elapsed() <= QApplication::keyboardInputInterval();
+        FSearch = goOn ? FSearch + search : search;
+        FTyped.start();
+        const QModelIndex top = model()->index(0, 0);
+        if (!top.isValid()) return;
+        const QModelIndexList found = model()->match(top, Qt::DisplayRole, FSearch, 1,
+                                                     Qt::MatchStartsWith | Qt::MatchRecursive);
+        if (found.isEmpty()) return;
+        for (QModelIndex p = found.front().parent(); p.isValid(); p = p.parent()) expand(p);
+        setCurrentIndex(found.front());
+        scrollTo(found.front());
     }
 
   protected:
@@ -221,9 +243,8 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
         item->setCheckable(true);
         item->setData(mode);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, mode] {
-            RunGuarded("ViewMenuClick", [this, mode] { SetViewMode(mode); });
-        });
+        connect(item, &QAction::triggered, this,
+                [this, mode] { RunGuarded("ViewMenuClick", [this, mode] { SetViewMode(mode); }); });
     }
     FViewMenu->actions().at(0)->setChecked(true);
 }
@@ -239,7 +260,8 @@ TLibraryFrame::~TLibraryFrame() {
 
 void TLibraryFrame::AttachToolbar(const std::string& name) {
     if (FToolbar)
-        throw EInternalException("TLibraryFrame.AttachToolbar: the pane has a toolbar (LibraryFrames)");
+        throw EInternalException(
+            "TLibraryFrame.AttachToolbar: the pane has a toolbar (LibraryFrames)");
     TToolbarManager* manager = ToolbarManager();
     if (!manager) return;
     FToolbar = manager->CreateToolbar(name, this);
@@ -277,11 +299,12 @@ void TLibraryFrame::ToolbarButtonClick(TImageButton* button) {
 void TLibraryFrame::ShowViewMenu() {
     TImageButton* button = FToolbar ? FToolbar->FindButton("optionsbtn") : nullptr;
     if (!button)
-        throw EInternalException("TLibraryFrame: the toolbar has no \"optionsbtn\" (LibraryFrames)");
+        throw EInternalException(
+            "TLibraryFrame: the toolbar has no \"optionsbtn\" (LibraryFrames)");
     FViewMenu->popup(button->mapToGlobal(button->rect().bottomLeft()));
 }
 
-// Binding ------------------------------------------------------------------------------------------
+// Binding -----------------------------------------------------------------------------------------
 
 void TLibraryFrame::ReadViewMode() {
     if (auto category = DesktopCategory(kLibraryViewsCategory))
@@ -373,7 +396,7 @@ void TLibraryFrame::SetViewMode(int32_t mode) {
     WriteViewMode();
 }
 
-// Tree state ---------------------------------------------------------------------------------------
+// Tree state --------------------------------------------------------------------------------------
 
 void TLibraryFrame::CaptureTreeState() {
     // An empty tree (the library is being rebuilt) keeps what was recorded before.
@@ -405,12 +428,11 @@ void TLibraryFrame::CollapseAll() {
     FTree->collapseAll();
 }
 
-// Checks -------------------------------------------------------------------------------------------
+// Checks ------------------------------------------------------------------------------------------
 
 void TLibraryFrame::GetCheckedBooks(TLibraryBookList& books) const {
     if (const TLibraryViewManager* view = FModel->ViewManager())
-        CollectCheckedBooks(const_cast<TLibraryViewManager*>(view)->Root(), FModel->Checks(),
-                            FModel->LibraryBooks(), books);
+        CollectCheckedBooks(view->Root(), FModel->Checks(), FModel->LibraryBooks(), books);
 }
 
 void TLibraryFrame::UncheckAll() {
@@ -440,7 +462,7 @@ void TLibraryFrame::SelectActiveBooks(bool all) {
     for (const TBookID& id : BooksToSelect(active, all)) CheckBook(id);
 }
 
-// Clicks -------------------------------------------------------------------------------------------
+// Clicks ------------------------------------------------------------------------------------------
 
 void TLibraryFrame::ClickNode(const QModelIndex& index) {
     const TViewNode* node = TLibraryTreeModel::Node(index);
@@ -456,8 +478,7 @@ void TLibraryFrame::ClickNode(const QModelIndex& index) {
             OnVolumeClick(*target.Book);
             break;
         case TClickAction::caToggleCheck:
-            FModel->SetNodeChecked(*node,
-                                   FModel->Checks().State(*node) != TCheckState::csChecked);
+            FModel->SetNodeChecked(*node, FModel->Checks().State(*node) != TCheckState::csChecked);
             break;
         case TClickAction::caToggleExpand:
             FTree->setExpanded(index, !FTree->isExpanded(index));
@@ -489,7 +510,7 @@ void TLibraryFrame::UserExpanded(const QModelIndex& index) {
     FProgrammaticExpand = false;
 }
 
-// Local menu ---------------------------------------------------------------------------------------
+// Local menu --------------------------------------------------------------------------------------
 
 void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
     menu.clear();
@@ -519,8 +540,8 @@ void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
             case TLocalMenuItem::lmDelete:
                 action->setObjectName("DeleteFileAction");
                 connect(action, &QAction::triggered, this, [this, at] {
-                    const bool forGood = (QGuiApplication::queryKeyboardModifiers() &
-                                          Qt::ShiftModifier) != 0;
+                    const bool forGood =
+                        (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
                     RunGuarded("DeleteFileAction", [this, at, forGood] {
                         if (const TViewNode* n = TLibraryTreeModel::Node(at); n && n->IsBookNode())
                             DeleteBook(n->Book, forGood);
@@ -547,10 +568,12 @@ void TLibraryFrame::ShowLocalMenu(const QPoint& at) {
     // A right click selects the node under it.
     const QModelIndex index = FTree->indexAt(at);
     if (index.isValid()) FTree->setCurrentIndex(index);
-    QMenu menu(this);
-    BuildLocalMenu(menu);
-    if (menu.isEmpty()) return;
-    menu.exec(FTree->viewport()->mapToGlobal(at));
+    if (!FLocalMenu) {
+        FLocalMenu = new QMenu(this);
+        FLocalMenu->setObjectName("LocalMenu");
+    }
+    BuildLocalMenu(*FLocalMenu);
+    if (!FLocalMenu->isEmpty()) FLocalMenu->popup(FTree->viewport()->mapToGlobal(at));
 }
 
 void TLibraryFrame::DeleteBook(const TLibraryBookPtr& book, bool forGood) {

@@ -51,7 +51,8 @@ class TLibraryFrame : public QWidget {
     void AttachToolbar(const std::string& name);
     TUIToolbar* Toolbar() const;
 
-    // Binds the pane to a library (null unbinds). DesktopKey names the desktop category that
+    // Binds the pane to a library (null unbinds); unbind, or free the pane, before the library
+    // goes. DesktopKey names the desktop category that
     // keeps the expanded groups; empty keeps none (the search dialog). The view comes from the
     // current desktop's "LibraryViews"/"ViewMode".
     void SetLibraryManager(TLibraryManager* manager, const std::string& desktopKey);
@@ -94,7 +95,7 @@ class TLibraryFrame : public QWidget {
     TLibraryTreeModel* Model() const { return FModel.get(); }
     // The view popup of "optionsbtn" and the local menu, as last built (for tests).
     QMenu* ViewMenu() const { return FViewMenu; }
-    // Builds the local menu for the current node; empty without one.
+    // Builds the local menu for the current node (emptied first); empty without one.
     void BuildLocalMenu(QMenu& menu);
 
     // A book or a set (its first installed volume) was chosen.
@@ -131,6 +132,7 @@ class TLibraryFrame : public QWidget {
     QTreeView* FTree = nullptr;
     TUIToolbar* FToolbar = nullptr;
     QMenu* FViewMenu = nullptr;
+    QMenu* FLocalMenu = nullptr;
     std::unique_ptr<TTreeState> FTreeState;
     std::unique_ptr<TTreeViewWalk> FWalk;
     std::string FDesktopKey;

@@ -113,9 +113,10 @@ TEST_F(LibraryPaneRulesTest, PicturesByNodeKind) {
     EXPECT_EQ(LibraryNodeImage(*Find("My Library"), false, Books), liGroupClosed);
     EXPECT_EQ(LibraryNodeImage(*Find("My Library"), true, Books), liGroupOpen);
     const std::vector<std::pair<std::string, TLibraryImage>> cases = {
-        {"Book", liBook},           {"Missing", liNotInstalled}, {"List", liVerseList},
-        {"Page", liDownload},       {"Doc", liDocument},         {"Vol 1", liVolume},
-        {"Vol 2", liNotInstalled},  {"Partly installed", liNotInstalled},
+        {"Book", liBook},          {"Missing", liNotInstalled},
+        {"List", liVerseList},     {"Page", liDownload},
+        {"Doc", liDocument},       {"Vol 1", liVolume},
+        {"Vol 2", liNotInstalled}, {"Partly installed", liNotInstalled},
         {"Installed", liBook},
     };
     for (const auto& [caption, image] : cases) {
@@ -174,8 +175,8 @@ TEST_F(LibraryPaneRulesTest, ClicksOnSetsBooksAndGroups) {
     for (const Case& c : cases) {
         const TViewNode* node = Find(c.Node);
         ASSERT_NE(node, nullptr) << c.Node;
-        const TClickTarget t = LibraryClickTarget(*node, Books, c.BookClick, c.VolumeClick,
-                                                  c.CheckBoxes);
+        const TClickTarget t =
+            LibraryClickTarget(*node, Books, c.BookClick, c.VolumeClick, c.CheckBoxes);
         EXPECT_EQ(t.Action, c.Action) << c.Node;
         EXPECT_EQ(t.Book, c.Book) << c.Node;
     }
@@ -201,18 +202,12 @@ TEST_F(LibraryPaneRulesTest, LocalMenuPerNodeKindAndAccess) {
         Items Expected;
     };
     const std::vector<Case> cases = {
-        {"Book", laWritable, updateProps},
-        {"Book", laReadOnly, {M::lmProperties}},
-        {"Book", laDisc, {M::lmProperties}},
-        {"Missing", laWritable, {}},
-        {"Cross", laWritable, {M::lmUpdate}},
-        {"Cross", laReadOnly, {}},
-        {"List", laWritable, deleteProps},
-        {"Page", laWritable, deleteProps},
-        {"Doc", laReadOnly, deleteProps},
-        {"Set", laWritable, updateProps},
-        {"Set", laReadOnly, {M::lmProperties}},
-        {"My Library", laWritable, {}},
+        {"Book", laWritable, updateProps},      {"Book", laReadOnly, {M::lmProperties}},
+        {"Book", laDisc, {M::lmProperties}},    {"Missing", laWritable, {}},
+        {"Cross", laWritable, {M::lmUpdate}},   {"Cross", laReadOnly, {}},
+        {"List", laWritable, deleteProps},      {"Page", laWritable, deleteProps},
+        {"Doc", laReadOnly, deleteProps},       {"Set", laWritable, updateProps},
+        {"Set", laReadOnly, {M::lmProperties}}, {"My Library", laWritable, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LibraryLocalMenu(Find(c.Node), c.Access), c.Expected) << c.Node;

@@ -28,7 +28,8 @@ bool Installed(const TLibraryBook& book) {
 }
 
 // The set's volumes the library holds, in set order.
-std::vector<TLibraryBookPtr> LibraryVolumes(const TLibrarySet& set, const TLibraryBookList& library) {
+std::vector<TLibraryBookPtr> LibraryVolumes(const TLibrarySet& set,
+                                            const TLibraryBookList& library) {
     std::vector<TLibraryBookPtr> volumes;
     for (const TBookID& id : set.Books)
         if (TLibraryBookPtr book = library.FindByID(id)) volumes.push_back(std::move(book));
@@ -68,7 +69,7 @@ std::string LibraryNodeKey(const TViewNode& node) {
     return key;
 }
 
-// Pictures -----------------------------------------------------------------------------------------
+// Pictures ----------------------------------------------------------------------------------------
 
 bool SetHasVolumeWithoutFile(const TLibrarySet& set, const TLibraryBookList& library) {
     for (const TBookID& id : set.Books)
@@ -98,7 +99,7 @@ TLibraryImage LibraryNodeImage(const TViewNode& node, bool expanded,
     return liBook;
 }
 
-// Clicks -------------------------------------------------------------------------------------------
+// Clicks ------------------------------------------------------------------------------------------
 
 TLibraryBookPtr ClickedBook(const TViewNode& node, const TLibraryBookList& library) {
     if (node.IsBookNode()) return node.Book;
@@ -125,7 +126,7 @@ TClickTarget LibraryClickTarget(const TViewNode& node, const TLibraryBookList& l
     return {};
 }
 
-// Local menu ---------------------------------------------------------------------------------------
+// Local menu --------------------------------------------------------------------------------------
 
 const char* LocalMenuCaption(TLocalMenuItem item) {
     switch (item) {
@@ -170,7 +171,7 @@ std::vector<TLibraryBookPtr> UpdateBooks(const TViewNode& node, const TLibraryBo
     return LibraryVolumes(*node.Set, library);
 }
 
-// Checks -------------------------------------------------------------------------------------------
+// Checks ------------------------------------------------------------------------------------------
 
 TCheckState TLibraryChecks::State(const TViewNode& node) const {
     const auto it = FStates.find(&node);
@@ -255,13 +256,12 @@ void CheckLeaves(const TViewNode& root, const TCheckedLeaves& leaves, TLibraryCh
     if (leaves.IsEmpty()) return;
     std::vector<const TViewNode*> matches;
     ForEachInOrder(root, [&](const TViewNode& node) {
-        const bool match =
-            node.IsBookNode()
-                ? std::find(leaves.Books.begin(), leaves.Books.end(), node.Book->GetBookID()) !=
-                      leaves.Books.end()
-                : node.IsSetNode() && node.ChildCount() == 0 &&
-                      std::find(leaves.Sets.begin(), leaves.Sets.end(), node.Set->LongName) !=
-                          leaves.Sets.end();
+        const bool match = node.IsBookNode()
+                               ? std::find(leaves.Books.begin(), leaves.Books.end(),
+                                           node.Book->GetBookID()) != leaves.Books.end()
+                               : node.IsSetNode() && node.ChildCount() == 0 &&
+                                     std::find(leaves.Sets.begin(), leaves.Sets.end(),
+                                               node.Set->LongName) != leaves.Sets.end();
         if (match) matches.push_back(&node);
     });
     for (const TViewNode* node : matches) checks.SetChecked(*node, true);
@@ -283,7 +283,7 @@ std::vector<TBookID> BooksToSelect(const std::vector<TBookID>& activeBooks, bool
     return activeBooks;
 }
 
-// Deleting -----------------------------------------------------------------------------------------
+// Deleting ----------------------------------------------------------------------------------------
 
 bool CanDeleteBook(const TLibraryBook& book) {
     return book.Origin == TBookOrigin::boVerseList || book.Origin == TBookOrigin::boDownload ||

@@ -39,7 +39,7 @@ const TLibraryView& LibraryView(int32_t mode);
 // A stored mode, 0 when it is none of the three.
 int32_t ValidViewMode(int32_t mode);
 
-// Tree state keys ----------------------------------------------------------------------------------
+// Tree state keys ---------------------------------------------------------------------------------
 
 // The captions of the node's ancestors below the root and of the node, outermost first, joined
 // with "\"; a set node gives its set's long name, any other node its own Caption (empty for a
@@ -48,7 +48,7 @@ std::string LibraryNodeKey(const TViewNode& node);
 // The key of the library's origin group, which a first start shows expanded.
 inline constexpr const char* kFirstExpandedKey = "My Library";
 
-// Pictures -----------------------------------------------------------------------------------------
+// Pictures ----------------------------------------------------------------------------------------
 
 // Indexes of the shared tree pictures.
 enum TLibraryImage : int32_t {
@@ -67,7 +67,7 @@ bool SetHasVolumeWithoutFile(const TLibrarySet& set, const TLibraryBookList& lib
 TLibraryImage LibraryNodeImage(const TViewNode& node, bool expanded,
                                const TLibraryBookList& library);
 
-// Clicks -------------------------------------------------------------------------------------------
+// Clicks ------------------------------------------------------------------------------------------
 
 // The book a click on a book or set node stands for: the node's book; for a set node the first
 // volume (in set order) the library holds with a file, else the first one it holds at all; null
@@ -76,10 +76,10 @@ TLibraryBookPtr ClickedBook(const TViewNode& node, const TLibraryBookList& libra
 
 enum class TClickAction : uint8_t {
     caNone,
-    caBookClick,    // OnBookClick with the book
-    caVolumeClick,  // OnVolumeClick with the book
-    caToggleCheck,  // the node's check mark flips
-    caToggleExpand, // a group node opens or closes
+    caBookClick,     // OnBookClick with the book
+    caVolumeClick,   // OnVolumeClick with the book
+    caToggleCheck,   // the node's check mark flips
+    caToggleExpand,  // a group node opens or closes
 };
 
 struct TClickTarget {
@@ -94,7 +94,7 @@ struct TClickTarget {
 TClickTarget LibraryClickTarget(const TViewNode& node, const TLibraryBookList& library,
                                 bool hasBookClick, bool hasVolumeClick, bool checkBoxes);
 
-// Local menu ---------------------------------------------------------------------------------------
+// Local menu --------------------------------------------------------------------------------------
 
 enum class TLocalMenuItem : uint8_t { lmUpdate, lmDelete, lmProperties };
 inline constexpr const char* kUpdateBookCaption = "Update book ...";
@@ -118,7 +118,7 @@ TLibraryBookPtr PropertiesBook(const TViewNode& node, const TLibraryBookList& li
 // the library holds, in set order.
 std::vector<TLibraryBookPtr> UpdateBooks(const TViewNode& node, const TLibraryBookList& library);
 
-// Checks -------------------------------------------------------------------------------------------
+// Checks ------------------------------------------------------------------------------------------
 
 enum class TCheckState : uint8_t { csUnchecked, csPartly, csChecked };
 
@@ -172,7 +172,7 @@ void KeepAbsentKeys(TTreeState& state, const std::vector<std::string>& before,
 // "selectallbtn" (all) and "selectactivebtn": the books to check, the first one or every one.
 std::vector<TBookID> BooksToSelect(const std::vector<TBookID>& activeBooks, bool all);
 
-// Deleting -----------------------------------------------------------------------------------------
+// Deleting ----------------------------------------------------------------------------------------
 
 // Only the user's books can be deleted: verse lists, downloads, documents.
 bool CanDeleteBook(const TLibraryBook& book);
