@@ -14,6 +14,7 @@
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/BookOpeners.h"
 #include "reading/BookWindows.h"
+#include "reading/Exports/ExportContainers.h"
 #include "reading/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/ContentOpeners.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         // Downloaded documents join the library under their community categories.
         InstallCommunityCategoryPaths();
         InstallDownloadScanner();
+        InitExports();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());

@@ -1,0 +1,39 @@
+// The export container of the program: an HTML document and a text document built over the same
+// source, copied to the clipboard together (text/html and text/plain in one QMimeData), or the
+// HTML one printed (or previewed) through an off-screen page. InitExports registers its factory.
+//
+// Printing is asynchronous: the page loads first, and the container keeps what it needs alive
+// until the print is done. A print failure is logged and reported to nobody else.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reading/Exports/Core/ExportsIntf.h"
+
+namespace orinthe {
+
+class TExportContainer : public IExportContainer, public IExportPrinter, public IExportClipboard {
+  public:
+    // TemplateFolder as for the documents (empty: the Data folder).
+    explicit TExportContainer(const std::string& TemplateFolder = {});
+
+    void Build(IDataExporter& Exporter) override;
+    void Print() override;
+    void SetPreview(bool Value) override { FPreview = Value; }
+    void CopyToClipboard() override;
+
+    // The content of the first document of that format (empty when none).
+    std::string Content(TExportClipboardFormat Format) const;
+
+  private:
+    std::vector<IExportDocumentPtr> FDocuments;
+    bool FPreview = false;
+};
+
+// Registers the factory of TExportContainer.
+void InitExports();
+
+}  // namespace orinthe
