@@ -22,7 +22,9 @@
 #include "shell/MainForms.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/UserPrompters.h"
+#include "study/Search/SearchResultFrames.h"
 #include "study/StudyStartup.h"
+#include "study/StyledText/MCGlobals.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
         InstallCommunityCategoryPaths();
         InstallDownloadScanner();
         InitExports();
+        ProvideSearchResultsView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         ProvideStudySteps(form.Stages().Sequencer());
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
             result = QApplication::exec();
         SetConnectionUI(nullptr);
     }
+    FreeMCGlobals();
     FreeSmartLinkManager();
     FreeContentSyncManager();
     FreeBookmarks();
