@@ -42,7 +42,8 @@ struct TBench {
     std::unique_ptr<TSearchResultsFrame> Frame;
     std::set<int> Measured;
     std::set<int> Drawn;
-    int Paints = 0;
+    // The rows drawn since the last key.
+    std::set<int> Fresh;
 };
 
 TBench* gBench = nullptr;
@@ -92,8 +93,10 @@ void Refill(benchmark::State& state, std::vector<double>* times) {
     gBench->Container.SetResults(std::move(results));
     gBench->Container.SetQueryText(text);
     const double ms = UntilDrawn(timer, 0);
-    if (times) times->push_back(ms);
-    state.SetIterationTime(ms / 1000);
+    if (times) {
+        times->push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
 }
 
 void BM_ChangeToFirstRows(benchmark::State& state) {
@@ -106,9 +109,7 @@ void BM_ChangeToFirstRows(benchmark::State& state) {
 void BM_EndToLastRows(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
-        state.PauseTiming();
         Refill(state, nullptr);
-        state.ResumeTiming();
         TVariableListBox& list = *gBench->Frame->ResultView();
         list.SetItemIndex(0);
         QCoreApplication::processEvents();
@@ -129,12 +130,13 @@ void BM_PageDown(benchmark::State& state) {
     list.SetItemIndex(0);
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        const int before = list.TopIndex();
+        gBench->Fresh.clear();
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(list.viewport(), Qt::Key_PageDown);
-        // The page shows once its new top row is drawn.
-        while (list.TopIndex() == before || gBench->Drawn.count(list.TopIndex()) == 0)
+        // The page shows once its top row and the selected row at its bottom are drawn anew.
+        while (gBench->Fresh.count(list.TopIndex()) == 0 ||
+               gBench->Fresh.count(list.ItemIndex()) == 0)
             QCoreApplication::processEvents();
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         times.push_back(ms);
@@ -185,6 +187,7 @@ int main(int argc, char** argv) {
     list.OnDrawItem = [&state, draw](QPainter& painter, int index, const QRect& cell,
                                      bool selected) {
         state.Drawn.insert(index);
+        state.Fresh.insert(index);
         draw(painter, index, cell, selected);
     };
     state.Frame->resize(1000, 700);
