@@ -161,6 +161,26 @@ TEST_F(SearchResultsFrameTest, NumberOrContextClicksOnlySelectADescriptionClickO
     EXPECT_NE(Followed[1].find("pub=50&book=3&sec=1&notes=0"), std::string::npos);
 }
 
+TEST_F(SearchResultsFrameTest, AQuickJumpClickPutsTheBooksFirstHitAtTheTop) {
+    // Twenty hits of the set, then one of a book gone from the library, then the set again.
+    auto results = std::make_unique<TSearchResults>();
+    for (int i = 0; i < 20; ++i) results->Hits().push_back(Hit({50, 1}, 1 + i % 4));
+    results->Hits().push_back(Hit({99, 1}, 1));
+    results->Hits().push_back(Hit({50, 3}, 1));
+    auto frame = Shown(std::move(results));
+    TURLBar& bar = *frame->URLBar();
+    ASSERT_EQ(bar.ItemCount(), 2);
+    const TURLSpan second = bar.Layout().ItemRect(1);
+    // Inside the bar's thin border.
+    const QPoint at(second.Left + 3, bar.height() / 2);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    EXPECT_EQ(frame->ResultView()->TopIndex(), 21);
+    // The missing book's row shows nothing and opens nothing.
+    EXPECT_EQ(frame->GetColumnText(20, kBookColumn), "");
+    frame->HitClicked(20);
+    EXPECT_TRUE(Followed.empty());
+}
+
 TEST_F(SearchResultsFrameTest, ButtonsCheckAndCopyOnlyTheCheckedRows) {
     auto frame = Shown(VolumeHits(), "<G3439>");
     TVariableListBox& list = *frame->ResultView();

@@ -188,6 +188,8 @@ void TSearchResultsFrame::Create() {
     FHeader->setStretchLastSection(true);
     for (int i = 0; i < static_cast<int>(kSectionWidths.size()); ++i)
         FHeader->resizeSection(i, kSectionWidths[static_cast<size_t>(i)]);
+    // One line high; the list takes the rest.
+    FHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(FHeader);
 
     FResultView = new TVariableListBox(this);
