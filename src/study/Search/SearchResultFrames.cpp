@@ -189,7 +189,7 @@ void TSearchResultsFrame::Create() {
     for (int i = 0; i < static_cast<int>(kSectionWidths.size()); ++i)
         FHeader->resizeSection(i, kSectionWidths[static_cast<size_t>(i)]);
     // One line high; the list takes the rest.
-    FHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    FHeader->setFixedHeight(FHeader->fontMetrics().height() + 8);
     layout->addWidget(FHeader);
 
     FResultView = new TVariableListBox(this);
