@@ -32,6 +32,12 @@ std::string BookIDText(TBookID id) {
     return std::to_string(id.Pub) + "/" + std::to_string(id.Book);
 }
 
+// Why a hit has no book to be read against.
+std::string MissingBookText(TBookID id) {
+    return SearchHitKind(id) == TSearchHitKind::shkBibleNotes ? "no default Bible"
+                                                              : "not in the library";
+}
+
 const TSearchHit* HitAt(const TSearchResults& results, int32_t index) {
     if (index < 0 || index >= results.GetHitCount()) return nullptr;
     return results.Hits()[static_cast<size_t>(index)].get();
@@ -168,7 +174,7 @@ std::vector<TQuickJumpEntry> TSearchResultRules::QuickJumpEntries(const TSearchR
         std::string caption = QuickJumpCaption(results, id);
         if (caption.empty()) {
             // A book gone from the library, or Bible notes without a Bible: nothing to jump to.
-            LogFailure(id, "not in the library");
+            LogFailure(id, MissingBookText(id));
             continue;
         }
         entries.push_back({std::move(caption), i});
@@ -205,9 +211,7 @@ void TSearchResultRules::OpenHitReader(const TSearchResults& results, TBookID id
         FHitReader = std::move(reader);
     } else {
         const TLibraryBookPtr book = OwnerBook(id);
-        if (!book)
-            throw EInternalException(kind == TSearchHitKind::shkBibleNotes ? "no default Bible"
-                                                                           : "not in the library");
+        if (!book) throw EInternalException(MissingBookText(id));
         // A set's volume is read alone: its hits carry the volume's own positions.
         auto reader = std::make_unique<TBookReader>();
         reader->Open(book->FileName, NewOpener(), book->GetBookID());
@@ -286,7 +290,7 @@ void TSearchResultRules::ComputeTexts(const TSearchResults& results, TSearchHit&
     const bool document = SearchHitKind(id) == TSearchHitKind::shkDocument;
     // A missing book, or Bible notes without a Bible, shows nothing at all.
     if (!document && !OwnerBook(id)) {
-        LogFailure(id, "not in the library");
+        LogFailure(id, MissingBookText(id));
         return;
     }
     if (GetHitReader(results, id) == nullptr) {
