@@ -17,17 +17,24 @@ namespace orinthe {
 
 namespace {
 
+const QString kPrintTitle = QStringLiteral("Orinthe");
+
 // One print run: the page and the printer live until the run ends, then go in a posted call
 // (never inside the page's own callback).
 struct TPrintRun {
     std::unique_ptr<TIEParser> Parser;
     std::unique_ptr<QPrinter> Printer;
-};
+    std::function<void(bool)> OnPrinted;
 
-void Finish(const std::shared_ptr<TPrintRun>& run, bool ok, const char* what) {
-    if (!ok) AddAppLogFmt(0, "Export: %s failed", what);
-    QTimer::singleShot(0, qApp, [run] { run->Parser.reset(); });
-}
+    static void Finish(const std::shared_ptr<TPrintRun>& run, bool ok, const char* what) {
+        if (!ok) AddAppLogFmt(0, "Export: %s failed", what);
+        if (run->OnPrinted) run->OnPrinted(ok);
+        QTimer::singleShot(0, qApp, [run] {
+            run->Parser.reset();
+            run->Printer.reset();
+        });
+    }
+};
 
 }  // namespace
 
@@ -59,28 +66,30 @@ void TExportContainer::Print() {
     try {
         auto run = std::make_shared<TPrintRun>();
         run->Parser = std::make_unique<TIEParser>();
-        const bool preview = FPreview;
-        run->Parser->LoadHTML(html, [run, preview](bool ok) {
-            if (!ok || !run->Parser) {
-                Finish(run, false, "loading the page");
-                return;
-            }
-            if (preview) {
-                // The preview dialog runs after this callback has returned.
+        run->OnPrinted = OnPrinted;
+        // A preview makes its own printer.
+        if (!FPreview)
+            run->Printer =
+                MakePrinter ? MakePrinter() : std::make_unique<QPrinter>(QPrinter::HighResolution);
+        run->Parser->LoadHTML(html, [run](bool ok) {
+            if (!ok) {
+                TPrintRun::Finish(run, false, "loading the page");
+            } else if (!run->Printer) {
+                // The preview's own dialog runs once this callback has returned.
                 QTimer::singleShot(0, qApp, [run] {
-                    if (run->Parser) run->Parser->View().ShowPrintPreview(QStringLiteral("Orinthe"));
-                    Finish(run, true, "the preview");
+                    if (run->Parser) run->Parser->View().ShowPrintPreview(kPrintTitle);
+                    TPrintRun::Finish(run, true, "the preview");
                 });
-                return;
+            } else {
+                run->Printer->setDocName(kPrintTitle);
+                run->Parser->Print(run->Printer.get(), [run](bool printed) {
+                    TPrintRun::Finish(run, printed, "printing");
+                });
             }
-            run->Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            run->Printer->setDocName(QStringLiteral("Orinthe"));
-            run->Parser->Print(run->Printer.get(), [run](bool printed) {
-                Finish(run, printed, "printing");
-            });
         });
     } catch (const std::exception& e) {
         AddAppLog(std::string("Export: printing failed: ") + e.what());
+        if (OnPrinted) OnPrinted(false);
     }
 }
 

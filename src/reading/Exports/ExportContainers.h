@@ -8,10 +8,14 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reading/Exports/Core/ExportsIntf.h"
+
+class QPrinter;
 
 namespace orinthe {
 
@@ -27,6 +31,11 @@ class TExportContainer : public IExportContainer, public IExportPrinter, public 
 
     // The content of the first document of that format (empty when none).
     std::string Content(TExportClipboardFormat Format) const;
+
+    // The printer of a print without preview (default: the system's default printer), and who
+    // learns how the print went.
+    std::function<std::unique_ptr<QPrinter>()> MakePrinter;
+    std::function<void(bool ok)> OnPrinted;
 
   private:
     std::vector<IExportDocumentPtr> FDocuments;

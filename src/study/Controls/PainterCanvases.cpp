@@ -106,11 +106,10 @@ void TPainterCanvas::StateChanged() {
 void TPainterCanvas::DrawText(int32_t X, int32_t Y, std::string_view Text) {
     if (Text.empty()) return;
     const QString text = Q(Text);
-    const QFontMetrics metrics(FPainter.font());
     if (BrushColor().Set)
-        FPainter.fillRect(QRect(X, Y, metrics.horizontalAdvance(text), metrics.height()),
+        FPainter.fillRect(QRect(X, Y, Metrics().horizontalAdvance(text), Metrics().height()),
                           ToQColor(BrushColor()));
-    FPainter.drawText(QPoint(X, Y + metrics.ascent()), text);
+    FPainter.drawText(QPoint(X, Y + Metrics().ascent()), text);
 }
 
 void TPainterCanvas::FillRect(const TMCRect& Rect) {

@@ -5,9 +5,9 @@
 // Thread-safety: GUI thread.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
-#include <QColor>
 
 #include "study/StyledText/MCTextTypes.h"
 
@@ -40,6 +40,7 @@ class TQtCanvasBase : public IMCCanvas {
   protected:
     TQtCanvasBase(const QFont& Font, TMCColor FontColor);
     const QFont& Font() const { return FFont; }
+    const QFontMetrics& Metrics() const { return FMetrics; }
     // Called after the font or the text colour changed.
     virtual void StateChanged() {}
 

@@ -30,10 +30,10 @@ std::string MCStylesFolder() {
 void CheckMCStyles(const TMCStyleManager& Manager, const std::vector<std::string>& RequiredStyles) {
     const std::vector<std::string> missing = Manager.MissingStyles(RequiredStyles);
     if (!missing.empty())
-        throw EInternalException("The text style \"" + missing.front() + "\" is missing from " +
-                                 (Manager.FileName().empty() ? std::string(kMCStylesFileName)
-                                                             : Manager.FileName()) +
-                                 ".");
+        throw EInternalException(
+            "The text style \"" + missing.front() + "\" is missing from " +
+            (Manager.FileName().empty() ? std::string(kMCStylesFileName) : Manager.FileName()) +
+            ".");
 }
 
 void InitMCGlobals(const std::string& Folder, const std::vector<std::string>& RequiredStyles) {

@@ -11,8 +11,7 @@
 namespace orinthe {
 
 TMCStyleManager::TMCStyleManager(const std::string& FileName) {
-    if (!platform::FileExists(FileName))
-        throw EInternalException(FileName + " does not exist.");
+    if (!platform::FileExists(FileName)) throw EInternalException(FileName + " does not exist.");
     LoadFromFile(FileName);
 }
 

@@ -40,6 +40,7 @@ int32_t TMCTextRenderer::Measure(std::string_view Text, IMCCanvas& Canvas,
     FLineHeight = 0;
     FPendingSpace = false;
     FLineHasWord = false;
+    FBreakPos = std::string::npos;
     FParser.Parse(Text);
     if (!FLineBuffer.empty()) FinishLine();
     int32_t height = 0;
@@ -53,6 +54,7 @@ void TMCTextRenderer::AddToken(std::string_view Token, bool TrailingSpace) {
     bool closing = false;
     if (ParseTag(Token, name, closing)) {
         if (FPendingSpace) {
+            if (FLineHasWord) MarkBreak(0);
             FLineBuffer += ' ';
             FLineWidth += FStyleManager.SpaceWidth();
         }
@@ -61,29 +63,60 @@ void TMCTextRenderer::AddToken(std::string_view Token, bool TrailingSpace) {
             FStyleManager.PopStyle(name, canvas);
         else
             FStyleManager.PushStyle(name, canvas);
-    } else {
-        const bool firstLine = FLines.empty();
-        FLineHeight = std::max(FLineHeight, canvas.TextHeight(kHeightSample));
-        if (firstLine && FMinFirstLineHeight != 0)
-            FLineHeight = std::max(FLineHeight, FMinFirstLineHeight);
-        std::string piece = FPendingSpace ? " " : "";
-        piece += Token;
-        const int32_t available = FWidth - (firstLine ? FFirstLineIndent : 0);
-        std::string shown = DecodeHTMLText(piece);
-        int32_t width = canvas.TextWidth(shown);
-        FLineHeight = std::max(FLineHeight, canvas.TextHeight(shown));
-        // Only a line that holds a word is finished: a word too wide for an empty line stays.
-        if (FLineHasWord && available < FLineWidth + width) {
+        FPendingSpace = TrailingSpace;
+        return;
+    }
+    const bool firstLine = FLines.empty();
+    const int32_t letterHeight = canvas.TextHeight(kHeightSample);
+    // A blank before the word: the line may break there.
+    bool afterBlank = FPendingSpace;
+    std::string piece = afterBlank ? " " : "";
+    piece += Token;
+    const int32_t available = FWidth - (firstLine ? FFirstLineIndent : 0);
+    int32_t width = canvas.TextWidth(DecodeHTMLText(piece));
+    int32_t wordHeight = std::max(letterHeight, canvas.TextHeight(DecodeHTMLText(Token)));
+    // Only a line that holds a word is finished: a word too wide for an empty line stays.
+    if (FLineHasWord && available < FLineWidth + width) {
+        if (afterBlank) {
             FinishLine();
             piece.assign(Token);
             width = canvas.TextWidth(DecodeHTMLText(piece));
-            FLineHeight = canvas.TextHeight(kHeightSample);
+            wordHeight = letterHeight;
+            afterBlank = false;
+        } else if (FBreakPos != std::string::npos) {
+            // The piece goes on a word without a blank between ("hit</sh>,"): the whole word
+            // moves to the next line from the last blank.
+            std::string rest = FLineBuffer.substr(FBreakPos + 1);
+            const int32_t restWidth = FWidthSinceBreak;
+            wordHeight = std::max(wordHeight, FHeightSinceBreak);
+            FLineBuffer.resize(FBreakPos);
+            FinishLine();
+            FLineBuffer = std::move(rest);
+            FLineWidth = restWidth;
+            FLineHasWord = true;
         }
-        FLineWidth += width;
-        FLineBuffer += piece;
-        FLineHasWord = FLineHasWord || !Token.empty();
     }
+    if (afterBlank && FLineHasWord) {
+        MarkBreak(width - canvas.TextWidth(" "));
+        FHeightSinceBreak = wordHeight;
+    } else if (FBreakPos != std::string::npos) {
+        FWidthSinceBreak += width;
+        FHeightSinceBreak = std::max(FHeightSinceBreak, wordHeight);
+    }
+    FLineHeight = std::max(FLineHeight, wordHeight);
+    // The first line is at least the minimum high.
+    if (FLines.empty() && FMinFirstLineHeight != 0)
+        FLineHeight = std::max(FLineHeight, FMinFirstLineHeight);
+    FLineWidth += width;
+    FLineBuffer += piece;
+    FLineHasWord = FLineHasWord || !Token.empty();
     FPendingSpace = TrailingSpace;
+}
+
+void TMCTextRenderer::MarkBreak(int32_t WidthAfterBlank) {
+    FBreakPos = FLineBuffer.size();
+    FWidthSinceBreak = WidthAfterBlank;
+    FHeightSinceBreak = 0;
 }
 
 void TMCTextRenderer::FinishLine() {
@@ -93,6 +126,7 @@ void TMCTextRenderer::FinishLine() {
     FLineHeight = 0;
     FPendingSpace = false;
     FLineHasWord = false;
+    FBreakPos = std::string::npos;
 }
 
 void TMCTextRenderer::DrawEx(std::string_view Text, IMCCanvas& Canvas, int32_t MinFirstLineHeight,

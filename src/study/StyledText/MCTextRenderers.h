@@ -51,6 +51,8 @@ class TMCTextRenderer {
   private:
     void AddToken(std::string_view Token, bool TrailingSpace);
     void FinishLine();
+    // The line may break at the blank that is about to be appended.
+    void MarkBreak(int32_t WidthAfterBlank);
     void DrawLine(const TMCLine& Line, int32_t X, int32_t Y);
 
     TMCStyleManager& FStyleManager;
@@ -66,6 +68,11 @@ class TMCTextRenderer {
     // The line being built grows as needed.
     std::string FLineBuffer;
     bool FLineHasWord = false;
+    // The last blank of the line after a word (npos: none), and the width and height of what
+    // follows it, so that a word glued to a tag moves to the next line whole.
+    std::size_t FBreakPos = std::string::npos;
+    int32_t FWidthSinceBreak = 0;
+    int32_t FHeightSinceBreak = 0;
 };
 
 }  // namespace orinthe
