@@ -150,9 +150,12 @@ void TURLBar::paintEvent(QPaintEvent*) {
             option.rect = QRect(span.Left, 0, span.Right - span.Left, height);
             option.state &= ~(QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_Raised |
                               QStyle::State_MouseOver);
-            if (FLayout.ButtonEnabled(button)) option.state |= QStyle::State_Enabled;
-            option.state |= FLayout.ButtonPushed(button) ? QStyle::State_Sunken
-                                                         : QStyle::State_Raised;
+            if (FLayout.ButtonEnabled(button))
+                option.state |= QStyle::State_Enabled;
+            else
+                option.palette.setCurrentColorGroup(QPalette::Disabled);
+            option.state |=
+                FLayout.ButtonPushed(button) ? QStyle::State_Sunken : QStyle::State_Raised;
             style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
             style()->drawPrimitive(button == TURLButton::ubLeft ? QStyle::PE_IndicatorArrowLeft
                                                                 : QStyle::PE_IndicatorArrowRight,

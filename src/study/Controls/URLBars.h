@@ -66,7 +66,7 @@ class TURLBar : public QWidget {
     void UpdateCursor(const QPoint& p);
 
     TURLBarLayout FLayout;
-    QTimer FTimer;
+    QTimer FTimer{this};
     int FScrollDelay = TURLBarLayout::DefaultScrollDelay;
     bool FSingleBorder = true;
 };

@@ -1,6 +1,7 @@
 #include "study/Controls/VariableLists.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -75,6 +76,8 @@ void TVariableListBox::ApplyTopIndex(int index) {
     if (!FGeometry.SetTopIndex(index)) return;
     UpdateScrollBar();
     viewport()->update();
+    // Other rows lie under the mouse now.
+    if (viewport()->underMouse()) UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
 void TVariableListBox::SetItemCount(int count) {
@@ -274,10 +277,13 @@ void TVariableListBox::mousePressEvent(QMouseEvent* event) {
     const QPoint at = RowPoint(row, p);
     SetItemIndex(row);
     const bool left = event->button() == Qt::LeftButton;
-    const int hotSpot = left && OnCheckHotSpot && OnHotSpotClick ? OnCheckHotSpot(row, cell, at) : 0;
+    const int hotSpot =
+        left && OnCheckHotSpot && OnHotSpotClick ? OnCheckHotSpot(row, cell, at) : 0;
     const bool drag = left && hotSpot == 0 && OnAllowDrag && OnAllowDrag(row, cell, at);
     switch (ListPressAction(true, left, hotSpot, drag)) {
-        case TListPressAction::paHotSpot: OnHotSpotClick(row, hotSpot); break;
+        case TListPressAction::paHotSpot:
+            OnHotSpotClick(row, hotSpot);
+            break;
         case TListPressAction::paDrag:
             FDragIndex = row;
             FDragStart = p;
@@ -285,7 +291,8 @@ void TVariableListBox::mousePressEvent(QMouseEvent* event) {
         case TListPressAction::paItemClick:
             if (OnItemClick) OnItemClick(row);
             break;
-        case TListPressAction::paNone: break;
+        case TListPressAction::paNone:
+            break;
     }
 }
 
@@ -312,6 +319,7 @@ void TVariableListBox::mouseMoveEvent(QMouseEvent* event) {
 void TVariableListBox::mouseReleaseEvent(QMouseEvent* event) {
     FDragIndex = -1;
     QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
 }
 
 bool TVariableListBox::viewportEvent(QEvent* event) {
@@ -341,14 +349,30 @@ void TVariableListBox::keyPressEvent(QKeyEvent* event) {
     TListKey key;
     switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: key = TListKey::lkEnter; break;
-        case Qt::Key_PageUp: key = TListKey::lkPageUp; break;
-        case Qt::Key_PageDown: key = TListKey::lkPageDown; break;
-        case Qt::Key_Home: key = TListKey::lkHome; break;
-        case Qt::Key_End: key = TListKey::lkEnd; break;
-        case Qt::Key_Up: key = TListKey::lkUp; break;
-        case Qt::Key_Down: key = TListKey::lkDown; break;
-        default: QWidget::keyPressEvent(event); return;
+        case Qt::Key_Enter:
+            key = TListKey::lkEnter;
+            break;
+        case Qt::Key_PageUp:
+            key = TListKey::lkPageUp;
+            break;
+        case Qt::Key_PageDown:
+            key = TListKey::lkPageDown;
+            break;
+        case Qt::Key_Home:
+            key = TListKey::lkHome;
+            break;
+        case Qt::Key_End:
+            key = TListKey::lkEnd;
+            break;
+        case Qt::Key_Up:
+            key = TListKey::lkUp;
+            break;
+        case Qt::Key_Down:
+            key = TListKey::lkDown;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
     }
     event->accept();
     const int target = FGeometry.KeyTarget(key);

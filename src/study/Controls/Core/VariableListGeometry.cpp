@@ -112,13 +112,20 @@ bool TVariableListGeometry::MakeVisible(int32_t index) {
 
 int32_t TVariableListGeometry::ScrollTarget(TListScrollRequest request, int32_t thumbPos) {
     switch (request) {
-        case TListScrollRequest::lsLineUp: return Clamp(FTopIndex - 1);
-        case TListScrollRequest::lsLineDown: return Clamp(FTopIndex + 1);
-        case TListScrollRequest::lsPageUp: return Clamp(FTopIndex - VisibleCount());
-        case TListScrollRequest::lsPageDown: return Clamp(FTopIndex + VisibleCount());
-        case TListScrollRequest::lsThumb: return Clamp(thumbPos);
-        case TListScrollRequest::lsTop: return Clamp(0);
-        case TListScrollRequest::lsBottom: return Clamp(ItemCount() - 1);
+        case TListScrollRequest::lsLineUp:
+            return Clamp(FTopIndex - 1);
+        case TListScrollRequest::lsLineDown:
+            return Clamp(FTopIndex + 1);
+        case TListScrollRequest::lsPageUp:
+            return Clamp(FTopIndex - VisibleCount());
+        case TListScrollRequest::lsPageDown:
+            return Clamp(FTopIndex + VisibleCount());
+        case TListScrollRequest::lsThumb:
+            return Clamp(thumbPos);
+        case TListScrollRequest::lsTop:
+            return Clamp(0);
+        case TListScrollRequest::lsBottom:
+            return Clamp(ItemCount() - 1);
     }
     return FTopIndex;
 }
@@ -126,13 +133,20 @@ int32_t TVariableListGeometry::ScrollTarget(TListScrollRequest request, int32_t 
 int32_t TVariableListGeometry::KeyTarget(TListKey key) {
     if (FItems.empty()) return -1;
     switch (key) {
-        case TListKey::lkEnter: return ValidIndex(FItemIndex) ? FItemIndex : -1;
-        case TListKey::lkPageUp: return Clamp(FItemIndex - VisibleCount());
-        case TListKey::lkPageDown: return Clamp(FItemIndex + VisibleCount());
-        case TListKey::lkHome: return Clamp(0);
-        case TListKey::lkEnd: return Clamp(ItemCount() - 1);
-        case TListKey::lkUp: return Clamp(FItemIndex - 1);
-        case TListKey::lkDown: return Clamp(FItemIndex + 1);
+        case TListKey::lkEnter:
+            return ValidIndex(FItemIndex) ? FItemIndex : -1;
+        case TListKey::lkPageUp:
+            return Clamp(FItemIndex - VisibleCount());
+        case TListKey::lkPageDown:
+            return Clamp(FItemIndex + VisibleCount());
+        case TListKey::lkHome:
+            return Clamp(0);
+        case TListKey::lkEnd:
+            return Clamp(ItemCount() - 1);
+        case TListKey::lkUp:
+            return Clamp(FItemIndex - 1);
+        case TListKey::lkDown:
+            return Clamp(FItemIndex + 1);
     }
     return FItemIndex;
 }

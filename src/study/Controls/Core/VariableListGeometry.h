@@ -25,7 +25,15 @@ struct TRowSpan {
     bool operator==(const TRowSpan&) const = default;
 };
 
-enum class TListScrollRequest { lsLineUp, lsLineDown, lsPageUp, lsPageDown, lsThumb, lsTop, lsBottom };
+enum class TListScrollRequest {
+    lsLineUp,
+    lsLineDown,
+    lsPageUp,
+    lsPageDown,
+    lsThumb,
+    lsTop,
+    lsBottom
+};
 
 enum class TListKey { lkEnter, lkPageUp, lkPageDown, lkHome, lkEnd, lkUp, lkDown };
 
