@@ -22,6 +22,7 @@
 #include "study/Controls/URLBars.h"
 #include "study/Controls/VariableLists.h"
 #include "study/StyledText/MCGlobals.h"
+#include "support/FakeShell.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""
@@ -204,6 +205,10 @@ TEST_F(SearchResultsFrameTest, ButtonsCheckAndCopyOnlyTheCheckedRows) {
     frame->Copy();
     const std::string none = QApplication::clipboard()->mimeData()->text().toStdString();
     EXPECT_EQ(none.find("the beginning"), std::string::npos) << none;
+    // Search asks the main window for the search dialog, later.
+    test::TFakeShell shell;
+    frame->ToolbarClick("searchbtn");
+    EXPECT_TRUE(shell.Posted(TShellMessage::smSearch));
     EXPECT_EQ(frame->GetCapabilities() & kCapabilityPrint, kCapabilityPrint);
     EXPECT_EQ(frame->GetCaption(), "Search Results");
     EXPECT_EQ(frame->CloseCode, kSearchResultsCloseCode);
