@@ -19,6 +19,9 @@
 #include "engine/SetFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "reading/Exports/ExportContainers.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
 #include "study/Controls/URLBars.h"
 #include "study/Controls/VariableLists.h"
 #include "study/StyledText/MCGlobals.h"
@@ -212,6 +215,28 @@ TEST_F(SearchResultsFrameTest, ButtonsCheckAndCopyOnlyTheCheckedRows) {
     EXPECT_EQ(frame->GetCapabilities() & kCapabilityPrint, kCapabilityPrint);
     EXPECT_EQ(frame->GetCaption(), "Search Results");
     EXPECT_EQ(frame->CloseCode, kSearchResultsCloseCode);
+}
+
+TEST_F(SearchResultsFrameTest, TheToolbarHidesExportAndRunsItsButtons) {
+    const std::string resources = Set.Library.Dir.Folder() + "resources/";
+    Set.Library.Dir.Write("resources/toolbars.xml", R"(<resources>
+      <toolbar name="SearchResultsToolbar" height="26"><contents>
+        <item name="exportbtn"><kind>ImageButton</kind><caption>E</caption></item>
+        <item name="checknonebtn"><kind>ImageButton</kind><caption>N</caption></item>
+      </contents></toolbar></resources>)");
+    InitToolbarManager(resources);
+    auto frame = Shown(VolumeHits());
+    TUIToolbar* toolbar = frame->Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(frame->isAncestorOf(toolbar));
+    EXPECT_FALSE(toolbar->FindItem("exportbtn")->isVisible());
+    TImageButton* none = toolbar->FindButton("checknonebtn");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    QTest::mouseClick(none, Qt::LeftButton);
+    for (int row = 0; row < 4; ++row) EXPECT_FALSE(frame->ResultView()->GetChecked(row)) << row;
+    frame.reset();
+    FreeToolbarManager();
 }
 
 TEST_F(SearchResultsFrameTest, CreationFailsWhenAStyleIsMissing) {
