@@ -1,4 +1,4 @@
-// The search results window over "lord" in the KJV of the bundled sample library (6,748 hits),
+// The search results window over "lord" in the KJV of the bundled sample library (6,752 hits),
 // offscreen, 1000 x 700: from the container's change to the first rows drawn, from End to the
 // last rows drawn, and one Page Down to its rows drawn (median over the pages). Each reports
 // the rows measured that were never drawn ("unseen"), which must stay 0: rows are measured only
@@ -104,6 +104,7 @@ void BM_ChangeToFirstRows(benchmark::State& state) {
     for (auto _ : state) Refill(state, &times);
     Report(state, times);
     state.counters["hits"] = gBench->Frame->ResultView()->ItemCount();
+    state.counters["occurrences"] = static_cast<double>(gBench->Container.OccurrenceCount());
 }
 
 void BM_EndToLastRows(benchmark::State& state) {

@@ -12,8 +12,6 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QPointer>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,8 +29,6 @@ class QPainter;
 
 namespace orinthe {
 
-class TMCStyleManager;
-class TMCTextRenderer;
 class TResultContainer;
 class TUIToolbar;
 class TURLBar;
