@@ -113,7 +113,8 @@ TSearchResultsFrame::TSearchResultsFrame(TSearchResultSources sources, TResultCo
                                          QWidget* parent)
     : TContentFrame(parent), FRules(std::move(sources)), FContainer(container) {
     // Before any widget: without its styles the window cannot show a row.
-    InitMCGlobals(MCStylesFolder(), {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle, kLinkStyle});
+    InitMCGlobals(MCStylesFolder(), {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle, kLinkStyle,
+                                     kHitStyle, kVerseStyle});
     for (size_t i = 0; i < FLooks.size(); ++i)
         FLooks[i] = std::make_unique<TRowLook>(*MCStyleManager(), kLookNames[i]);
     Create();

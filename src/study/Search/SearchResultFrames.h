@@ -41,6 +41,9 @@ inline constexpr const char* kSelectedRowStyle = "selected-sr";
 inline constexpr const char* kOddRowStyle = "normal-odd-sr";
 inline constexpr const char* kEvenRowStyle = "normal-even-sr";
 inline constexpr const char* kLinkStyle = "link";
+// The hit words and the verse numbers of the markup.
+inline constexpr const char* kHitStyle = "sh";
+inline constexpr const char* kVerseStyle = "v";
 // Hot spots of a row.
 inline constexpr int kCheckHotSpot = 1;
 inline constexpr int kDescriptionHotSpot = 2;
