@@ -25,7 +25,9 @@
 #include "shell/UserPrompters.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/Search/SearchCommands.h"
+#include "study/Search/SearchResultFrames.h"
 #include "study/StudyStartup.h"
+#include "study/StyledText/MCGlobals.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/OneInst.h"
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
         InstallCommunityCategoryPaths();
         InstallDownloadScanner();
         InitExports();
+        ProvideSearchResultsView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         InstallLibraryBookActions(&form);
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
             result = QApplication::exec();
         SetConnectionUI(nullptr);
     }
+    FreeMCGlobals();
     FreeSmartLinkManager();
     FreeContentSyncManager();
     FreeBookmarks();

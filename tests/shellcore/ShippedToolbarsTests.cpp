@@ -45,7 +45,8 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kNamedToolba
       "bulletbtn", "outdentbtn", "indentbtn", "undobtn", "redobtn"}},
     {"DiscussionToolbar", {}},
     {"DGGroupToolbar", {"UsernameLabel", "onewinbtn", "multwinbtn"}},
-    {"SearchResultsToolbar", {"exportbtn"}},
+    {"SearchResultsToolbar",
+     {"exportbtn", "searchbtn", "checkallbtn", "checknonebtn", "invertbtn", "copybtn", "printbtn"}},
 };
 
 const char* const kCategoryButtons[] = {"BibleBtn",     "CommentaryBtn", "DictionaryBtn",

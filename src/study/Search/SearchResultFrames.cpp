@@ -1,0 +1,505 @@
+#include "study/Search/SearchResultFrames.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <vector>
+
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Search/SearchResults.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "reading/Exports/Core/ExportsIntf.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Core/CommandGuards.h"
+#include "shell/Core/DesktopHooks.h"
+#include "shell/Core/Desktops.h"
+#include "shell/Core/ShellMessages.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+#include "study/Controls/PainterCanvases.h"
+#include "study/Controls/URLBars.h"
+#include "study/Controls/VariableLists.h"
+#include "study/StyledText/MCGlobals.h"
+#include "study/StyledText/MCStyleManagers.h"
+#include "study/StyledText/MCTextRenderers.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr int kInfoPanelHeight = 112;
+constexpr int kMinBookColumnWidth = 40;
+constexpr int kURLBarScrollSize = 10;
+constexpr std::array<int, 5> kSectionWidths = {30, 30, 40, 120, 409};
+constexpr const char* kLookNames[] = {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle};
+constexpr size_t kSelectedLook = 0, kOddLook = 1, kEvenLook = 2;
+
+TSearchResultSources ProgramSources() {
+    TSearchResultSources sources;
+    sources.Library = LibraryManager();
+    sources.DefaultBible = [](TBookID& bible) {
+        const TDesktop* desktop = CurrentDesktop();
+        // True from the desktop means it fell back: no Bible is known.
+        return desktop != nullptr && !desktop->GetDefaultBible(bible);
+    };
+    sources.DesktopFolder = [] {
+        return CurrentDesktop() ? CurrentDesktopSettings().GetFolder() : std::string();
+    };
+    return sources;
+}
+
+TResultContainer& ProgramContainer() {
+    if (ResultContainer() == nullptr) CreateResultContainer();
+    return *ResultContainer();
+}
+
+TMCRect ToMCRect(const QRect& r) {
+    return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+// Restores the cursor however the copy ends.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+// The program's styles with one row style standing in for the default style, so that the
+// renderer starts every cell of the row in it.
+struct TSearchResultsFrame::TRowLook {
+    TRowLook(const TMCStyleManager& program, const std::string& rowStyle)
+        : Styles(StylesFor(program, rowStyle)), Renderer(Styles) {}
+
+    static std::vector<TMCTextStyle> StylesFor(const TMCStyleManager& program,
+                                               const std::string& rowStyle) {
+        std::vector<TMCTextStyle> styles;
+        if (const TMCTextStyle* row = program.FindStyle(rowStyle)) {
+            styles.push_back(*row);
+            styles.back().Name = std::string(kMCDefaultStyle);
+        }
+        for (const TMCTextStyle& style : program.Styles())
+            if (!SameTextNoCase(style.Name, kMCDefaultStyle)) styles.push_back(style);
+        return styles;
+    }
+
+    TMCStyleManager Styles;
+    TMCTextRenderer Renderer;
+};
+
+TSearchResultsFrame::TSearchResultsFrame(QWidget* parent)
+    : TSearchResultsFrame(ProgramSources(), ProgramContainer(), parent) {}
+
+TSearchResultsFrame::TSearchResultsFrame(TSearchResultSources sources, TResultContainer& container,
+                                         QWidget* parent)
+    : TContentFrame(parent), FRules(std::move(sources)), FContainer(container) {
+    // Before any widget: without its styles the window cannot show a row.
+    InitMCGlobals(MCStylesFolder(), {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle, kLinkStyle,
+                                     kHitStyle, kVerseStyle});
+    for (size_t i = 0; i < FLooks.size(); ++i)
+        FLooks[i] = std::make_unique<TRowLook>(*MCStyleManager(), kLookNames[i]);
+    Create();
+    FContainer.OnChange.Add(this, &TSearchResultsFrame::ContainerChanged);
+    CloseCode = kSearchResultsCloseCode;
+}
+
+TSearchResultsFrame::~TSearchResultsFrame() {
+    FContainer.OnChange.Remove(this, &TSearchResultsFrame::ContainerChanged);
+    FContainer.ClearHitTexts();
+    // The list's callbacks point here; the list goes with the base widget.
+    FResultView->OnMeasureItem = nullptr;
+    FResultView->OnDrawItem = nullptr;
+}
+
+void TSearchResultsFrame::Create() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* infoPanel = new QWidget(this);
+    infoPanel->setObjectName("InfoPanel");
+    infoPanel->setFixedHeight(kInfoPanelHeight);
+    auto* info = new QVBoxLayout(infoPanel);
+    info->setContentsMargins(6, 6, 6, 0);
+    info->setSpacing(4);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    FSearchText = new QLineEdit(infoPanel);
+    FSearchText->setObjectName("SearchText");
+    FSearchText->setReadOnly(true);
+    FHitCount = new QLineEdit(infoPanel);
+    FHitCount->setObjectName("HitCount");
+    FHitCount->setReadOnly(true);
+    FURLBar = new TURLBar(infoPanel);
+    FURLBar->setObjectName("URLBar");
+    FURLBar->SetScrollSize(kURLBarScrollSize);
+    FURLBar->OnClick = [this](const std::string& url) { URLBarClick(url); };
+    fields->addWidget(new QLabel("Search text:", infoPanel), 0, 0);
+    fields->addWidget(FSearchText, 0, 1);
+    fields->addWidget(new QLabel("Found:", infoPanel), 1, 0);
+    fields->addWidget(FHitCount, 1, 1);
+    fields->addWidget(new QLabel("Quick jump:", infoPanel), 2, 0);
+    fields->addWidget(FURLBar, 2, 1);
+    fields->setColumnStretch(1, 1);
+    info->addLayout(fields);
+    info->addStretch(1);
+    auto* line = new QFrame(infoPanel);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    info->addWidget(line);
+    if (TToolbarManager* manager = ToolbarManager()) {
+        FToolbar = manager->CreateToolbar(kSearchResultsToolbar, infoPanel);
+        if (FToolbar) {
+            FToolbar->HideItem("exportbtn");
+            FToolbar->OnButtonClick = [this](TImageButton* sender) {
+                if (sender) ToolbarClick(sender->Name());
+            };
+            info->addWidget(FToolbar);
+        }
+    }
+    layout->addWidget(infoPanel);
+
+    FHeader = new QHeaderView(Qt::Horizontal, this);
+    FHeader->setObjectName("Header");
+    auto* columns = new QStandardItemModel(0, 5, FHeader);
+    columns->setHorizontalHeaderLabels({"", "", "Book", "Description", "Context"});
+    FHeader->setModel(columns);
+    FHeader->setSectionsClickable(false);
+    FHeader->setSectionsMovable(false);
+    FHeader->setHighlightSections(false);
+    FHeader->setStretchLastSection(true);
+    for (int i = 0; i < static_cast<int>(kSectionWidths.size()); ++i)
+        FHeader->resizeSection(i, kSectionWidths[static_cast<size_t>(i)]);
+    // One line high; the list takes the rest.
+    FHeader->setFixedHeight(FHeader->fontMetrics().height() + 8);
+    layout->addWidget(FHeader);
+
+    FResultView = new TVariableListBox(this);
+    FResultView->setObjectName("ResultView");
+    FResultView->setFrameShape(QFrame::NoFrame);
+    FResultView->OnMeasureItem = [this](const QFont&, int index, int) {
+        return MeasureItem(index);
+    };
+    FResultView->OnDrawItem = [this](QPainter& painter, int index, const QRect& cell,
+                                     bool selected) { DrawItem(painter, index, cell, selected); };
+    FResultView->OnCheckHotSpot = [this](int index, const QRect& cell, const QPoint& p) {
+        return CheckHotSpot(index, cell, p);
+    };
+    FResultView->OnHotSpotClick = [this](int index, int hotSpot) { HotSpotClick(index, hotSpot); };
+    FResultView->OnKeyDown = [this](QKeyEvent* event) { return KeyDown(event); };
+    layout->addWidget(FResultView, 1);
+    connect(FHeader, &QHeaderView::sectionResized, this,
+            [this] { FResultView->ResetItemHeights(); });
+
+    FPopupMenu = new QMenu(this);
+    const auto addItem = [this](const char* caption, const char* hint, const char* button) {
+        QAction* action = FPopupMenu->addAction(caption);
+        action->setStatusTip(hint);
+        action->setToolTip(hint);
+        action->setObjectName(button);
+        const std::string name = button;
+        connect(action, &QAction::triggered, this, [this, name] { ToolbarClick(name); });
+    };
+    addItem("Select all", "Check all items", "checkallbtn");
+    addItem("Clear all", "Clear all check marks", "checknonebtn");
+    addItem("Invert check marks", "Reverse all check marks", "invertbtn");
+    FPopupMenu->addSeparator();
+    addItem("Copy checked", "Copy only checked items to the clipboard", "copybtn");
+    addItem("Print checked", "Print only checked items", "printbtn");
+    FResultView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FResultView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // Not exec(): no nested event loop.
+        FPopupMenu->popup(FResultView->mapToGlobal(pos));
+    });
+}
+
+// ---- The content frame
+
+void TSearchResultsFrame::ActiveChanged() {
+    TContentFrame::ActiveChanged();
+    if (!Active()) FRules.FreeReaders();
+}
+
+std::string TSearchResultsFrame::GetCaption() {
+    return kSearchResultsCaption;
+}
+
+void TSearchResultsFrame::FrameShown() {
+    TContentFrame::FrameShown();
+    ShowResults();
+    FResultView->setFocus();
+    FResultView->SetItemIndex(0);
+}
+
+void TSearchResultsFrame::Print(bool preview) {
+    PrintChecked(preview);
+}
+
+void TSearchResultsFrame::Copy() {
+    if (FResultView->hasFocus())
+        CopyChecked();
+    else
+        TContentFrame::Copy();
+}
+
+uint32_t TSearchResultsFrame::GetCapabilities() {
+    return TContentFrame::GetCapabilities() | kCapabilityPrint;
+}
+
+// ---- Filling
+
+void TSearchResultsFrame::ContainerChanged(TResultContainer*) {
+    // The rows may point at hits that are gone: none show until the refill.
+    FResultView->SetItemCount(0);
+    FRules.Reset();
+    if (FRefillPending) return;
+    FRefillPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!FRefillPending) return;
+            RunGuarded("search results", [this] { ShowResults(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TSearchResultsFrame::ShowResults() {
+    FRefillPending = false;
+    ++FRefillCount;
+    FResultView->SetItemCount(0);
+    FRules.Reset();
+    FURLBar->Clear();
+    const TSearchResults* results = FContainer.Results();
+    if (results == nullptr) {
+        FSearchText->clear();
+        FHitCount->clear();
+        return;
+    }
+    const QFontMetrics metrics(FResultView->font());
+    int widest = 0;
+    for (const TQuickJumpEntry& entry : FRules.QuickJumpEntries(*results)) {
+        FURLBar->AddItem(entry.Caption, std::to_string(entry.HitIndex));
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(entry.Caption)));
+    }
+    FBookColumnWidth = std::max(kMinBookColumnWidth, widest + 8);
+    FHeader->resizeSection(kBookColumn, FBookColumnWidth);
+    FSearchText->setText(QString::fromStdString(FContainer.QueryText()));
+    FHitCount->setText(
+        QString::fromStdString(HitCountText(FContainer.OccurrenceCount(), results->GetHitCount())));
+    FResultView->SetItemCount(results->GetHitCount());
+    FResultView->CheckAll();
+}
+
+std::string TSearchResultsFrame::GetColumnText(int32_t hit, int32_t column) {
+    const TSearchResults* results = FContainer.Results();
+    if (results == nullptr) {
+        // The same answer for a bad column with or without results.
+        if (column != kBookColumn && column != kDescriptionColumn && column != kContextColumn)
+            throw EInternalException("Missing case " + std::to_string(column));
+        return {};
+    }
+    return FRules.GetColumnText(*results, hit, column);
+}
+
+std::string TSearchResultsFrame::SearchText() {
+    return FSearchText->text().toStdString();
+}
+
+std::string TSearchResultsFrame::HitCount() const {
+    return FHitCount->text().toStdString();
+}
+
+// ---- Rows
+
+int TSearchResultsFrame::ContextWidth() const {
+    return FResultView->viewport()->width() - FHeader->sectionPosition(kContextColumn);
+}
+
+QRect TSearchResultsFrame::CellRect(int column, const QRect& row) const {
+    const int width = column == kContextColumn ? ContextWidth() : FHeader->sectionSize(column);
+    return QRect(row.left() + FHeader->sectionPosition(column), row.top(), width, row.height())
+        .adjusted(2, 2, -2, -2);
+}
+
+QRect TSearchResultsFrame::CheckBoxRect(const QRect& row) const {
+    const QRect cell = CellRect(kCheckColumn, row);
+    const int size = FResultView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    return QRect(cell.left() + (cell.width() - size) / 2, cell.top(), size, size);
+}
+
+void TSearchResultsFrame::LogPaintFailure(const char* what, const std::exception& e) {
+    if (FPaintFailureLogged) return;
+    FPaintFailureLogged = true;
+    AddAppLog(std::string("Search results: ") + what + " failed: " + e.what());
+}
+
+int TSearchResultsFrame::MeasureItem(int index) {
+    const int lineHeight = QFontMetrics(FResultView->font()).height();
+    TRowLook& look = *FLooks[kOddLook];
+    try {
+        TFontMetricsCanvas canvas(FResultView->font());
+        int height = 0;
+        for (int column : {kDescriptionColumn, kContextColumn}) {
+            const int width =
+                (column == kContextColumn ? ContextWidth() : FHeader->sectionSize(column)) - 4;
+            look.Styles.ClearStack();
+            look.Styles.PushDefault(canvas);
+            height = std::max(height, look.Renderer.Measure(GetColumnText(index, column), canvas, 0,
+                                                            0, std::max(width, 1)));
+        }
+        look.Styles.ClearStack();
+        return std::max(height, lineHeight) + 4;
+    } catch (const std::exception& e) {
+        look.Styles.ClearStack();
+        LogPaintFailure("measuring a row", e);
+        return lineHeight + 4;
+    }
+}
+
+void TSearchResultsFrame::DrawItem(QPainter& painter, int index, const QRect& row, bool selected) {
+    painter.save();
+    try {
+        DrawRow(painter, index, row, selected);
+    } catch (const std::exception& e) {
+        LogPaintFailure("drawing a row", e);
+    }
+    painter.restore();
+}
+
+void TSearchResultsFrame::DrawRow(QPainter& painter, int index, const QRect& row, bool selected) {
+    TRowLook& look = *FLooks[selected ? kSelectedLook : index % 2 != 0 ? kOddLook : kEvenLook];
+    TPainterCanvas canvas(painter);
+    look.Styles.ClearStack();
+    look.Styles.PushDefault(canvas);
+    if (!canvas.BrushColor().Set)
+        painter.fillRect(row, selected ? palette().highlight() : palette().base());
+    canvas.FillRect(ToMCRect(row));
+
+    const auto plainText = [&](int column, const std::string& text) {
+        const QRect cell = CellRect(column, row);
+        painter.save();
+        painter.setClipRect(cell);
+        canvas.DrawText(cell.left(), cell.top(), text);
+        painter.restore();
+    };
+    plainText(kNumberColumn, std::to_string(index + 1));
+    QStyleOptionButton box;
+    box.rect = CheckBoxRect(row);
+    box.state = QStyle::State_Enabled |
+                (FResultView->GetChecked(index) ? QStyle::State_On : QStyle::State_Off);
+    FResultView->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, FResultView);
+    plainText(kBookColumn, GetColumnText(index, kBookColumn));
+    look.Styles.ClearStack();
+
+    const auto styledText = [&](int column, const std::string& text) {
+        const QRect cell = CellRect(column, row);
+        painter.save();
+        painter.setClipRect(cell);
+        look.Renderer.DrawEx(text, canvas, 0, 0, ToMCRect(cell));
+        painter.restore();
+    };
+    const std::string description = GetColumnText(index, kDescriptionColumn);
+    styledText(kDescriptionColumn,
+               std::string("<") + kLinkStyle + ">" + description + "</" + kLinkStyle + ">");
+    styledText(kContextColumn, GetColumnText(index, kContextColumn));
+}
+
+int TSearchResultsFrame::CheckHotSpot(int, const QRect& row, const QPoint& p) const {
+    if (CheckBoxRect(row).contains(p)) return kCheckHotSpot;
+    if (CellRect(kDescriptionColumn, row).contains(p)) return kDescriptionHotSpot;
+    return 0;
+}
+
+void TSearchResultsFrame::HotSpotClick(int index, int hotSpot) {
+    if (hotSpot == kCheckHotSpot)
+        FResultView->SetChecked(index, !FResultView->GetChecked(index));
+    else if (hotSpot == kDescriptionHotSpot)
+        HitClicked(index);
+}
+
+bool TSearchResultsFrame::KeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    const int index = FResultView->ItemIndex();
+    if (index >= 0 && index < FResultView->ItemCount()) HitClicked(index);
+    return true;
+}
+
+void TSearchResultsFrame::HitClicked(int32_t hit) {
+    const std::string link = FRules.HitLink(FContainer, hit);
+    if (!link.empty()) FollowLink(link);
+}
+
+void TSearchResultsFrame::URLBarClick(const std::string& url) {
+    int index = 0;
+    const auto [end, error] = std::from_chars(url.data(), url.data() + url.size(), index);
+    if (error != std::errc() || end != url.data() + url.size()) return;
+    if (index < 0 || index >= FResultView->ItemCount()) return;
+    FResultView->SetTopIndex(index);
+}
+
+// ---- Commands
+
+void TSearchResultsFrame::ToolbarClick(const std::string& name) {
+    if (name == "searchbtn") {
+        if (HasShell()) Shell().PostSearch();
+        FResultView->setFocus();
+    } else if (name == "checkallbtn") {
+        FResultView->CheckAll();
+    } else if (name == "checknonebtn") {
+        FResultView->UncheckAll();
+    } else if (name == "invertbtn") {
+        FResultView->InvertChecks();
+    } else if (name == "copybtn") {
+        RunGuarded("copy search results", [this] { CopyChecked(); });
+    } else if (name == "printbtn") {
+        RunGuarded("print search results", [this] { PrintChecked(false); });
+    }
+}
+
+void TSearchResultsFrame::CopyChecked() {
+    TWaitCursor wait;
+    TSearchResultExport exporter(*this, true);
+    CopyExportToClipboard(exporter);
+}
+
+void TSearchResultsFrame::PrintChecked(bool preview) {
+    TSearchResultExport exporter(*this, true);
+    PrintExport(exporter, preview);
+}
+
+int32_t TSearchResultsFrame::RowCount() {
+    return FResultView->ItemCount();
+}
+
+bool TSearchResultsFrame::RowChecked(int32_t row) {
+    return FResultView->GetChecked(row);
+}
+
+std::string TSearchResultsFrame::RowText(int32_t row, int32_t column) {
+    return GetColumnText(row, column);
+}
+
+void ProvideSearchResultsView() {
+    ContentMakers().SearchResults.Provide([] { return new TSearchResultsFrame(); });
+}
+
+}  // namespace orinthe
