@@ -48,8 +48,6 @@ constexpr int kInfoPanelHeight = 112;
 constexpr int kMinBookColumnWidth = 40;
 constexpr int kURLBarScrollSize = 10;
 constexpr std::array<int, 5> kSectionWidths = {30, 30, 40, 120, 409};
-constexpr const char* kLookNames[] = {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle};
-constexpr size_t kSelectedLook = 0, kOddLook = 1, kEvenLook = 2;
 
 TSearchResultSources ProgramSources() {
     TSearchResultSources sources;
@@ -84,28 +82,6 @@ struct TWaitCursor {
 
 }  // namespace
 
-// The program's styles with one row style standing in for the default style, so that the
-// renderer starts every cell of the row in it.
-struct TSearchResultsFrame::TRowLook {
-    TRowLook(const TMCStyleManager& program, const std::string& rowStyle)
-        : Styles(StylesFor(program, rowStyle)), Renderer(Styles) {}
-
-    static std::vector<TMCTextStyle> StylesFor(const TMCStyleManager& program,
-                                               const std::string& rowStyle) {
-        std::vector<TMCTextStyle> styles;
-        if (const TMCTextStyle* row = program.FindStyle(rowStyle)) {
-            styles.push_back(*row);
-            styles.back().Name = std::string(kMCDefaultStyle);
-        }
-        for (const TMCTextStyle& style : program.Styles())
-            if (!SameTextNoCase(style.Name, kMCDefaultStyle)) styles.push_back(style);
-        return styles;
-    }
-
-    TMCStyleManager Styles;
-    TMCTextRenderer Renderer;
-};
-
 TSearchResultsFrame::TSearchResultsFrame(QWidget* parent)
     : TSearchResultsFrame(ProgramSources(), ProgramContainer(), parent) {}
 
@@ -115,8 +91,6 @@ TSearchResultsFrame::TSearchResultsFrame(TSearchResultSources sources, TResultCo
     // Before any widget: without its styles the window cannot show a row.
     InitMCGlobals(MCStylesFolder(), {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle, kLinkStyle,
                                      kHitStyle, kVerseStyle});
-    for (size_t i = 0; i < FLooks.size(); ++i)
-        FLooks[i] = std::make_unique<TRowLook>(*MCStyleManager(), kLookNames[i]);
     Create();
     FContainer.OnChange.Add(this, &TSearchResultsFrame::ContainerChanged);
     CloseCode = kSearchResultsCloseCode;
@@ -186,6 +160,7 @@ void TSearchResultsFrame::Create() {
     FHeader->setSectionsClickable(false);
     FHeader->setSectionsMovable(false);
     FHeader->setHighlightSections(false);
+    FHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FHeader->setStretchLastSection(true);
     for (int i = 0; i < static_cast<int>(kSectionWidths.size()); ++i)
         FHeader->resizeSection(i, kSectionWidths[static_cast<size_t>(i)]);
@@ -354,22 +329,24 @@ void TSearchResultsFrame::LogPaintFailure(const char* what, const std::exception
 
 int TSearchResultsFrame::MeasureItem(int index) {
     const int lineHeight = QFontMetrics(FResultView->font()).height();
-    TRowLook& look = *FLooks[kOddLook];
+    TMCStyleManager& styles = *MCStyleManager();
+    TMCTextRenderer& renderer = *MCTextRenderer();
+    styles.SetDefaultStyle(kOddRowStyle);
     try {
         TFontMetricsCanvas canvas(FResultView->font());
         int height = 0;
         for (int column : {kDescriptionColumn, kContextColumn}) {
             const int width =
                 (column == kContextColumn ? ContextWidth() : FHeader->sectionSize(column)) - 4;
-            look.Styles.ClearStack();
-            look.Styles.PushDefault(canvas);
-            height = std::max(height, look.Renderer.Measure(GetColumnText(index, column), canvas, 0,
-                                                            0, std::max(width, 1)));
+            styles.ClearStack();
+            styles.PushDefault(canvas);
+            height = std::max(height, renderer.Measure(GetColumnText(index, column), canvas, 0, 0,
+                                                       std::max(width, 1)));
         }
-        look.Styles.ClearStack();
+        styles.ClearStack();
         return std::max(height, lineHeight) + 4;
     } catch (const std::exception& e) {
-        look.Styles.ClearStack();
+        styles.ClearStack();
         LogPaintFailure("measuring a row", e);
         return lineHeight + 4;
     }
@@ -386,10 +363,15 @@ void TSearchResultsFrame::DrawItem(QPainter& painter, int index, const QRect& ro
 }
 
 void TSearchResultsFrame::DrawRow(QPainter& painter, int index, const QRect& row, bool selected) {
-    TRowLook& look = *FLooks[selected ? kSelectedLook : index % 2 != 0 ? kOddLook : kEvenLook];
+    // The row's style is the default style of every cell of the row.
+    TMCStyleManager& styles = *MCStyleManager();
+    TMCTextRenderer& renderer = *MCTextRenderer();
+    styles.SetDefaultStyle(selected ? kSelectedRowStyle
+                           : index % 2 != 0 ? kOddRowStyle
+                                            : kEvenRowStyle);
     TPainterCanvas canvas(painter);
-    look.Styles.ClearStack();
-    look.Styles.PushDefault(canvas);
+    styles.ClearStack();
+    styles.PushDefault(canvas);
     if (!canvas.BrushColor().Set)
         painter.fillRect(row, selected ? palette().highlight() : palette().base());
     canvas.FillRect(ToMCRect(row));
@@ -408,13 +390,13 @@ void TSearchResultsFrame::DrawRow(QPainter& painter, int index, const QRect& row
                 (FResultView->GetChecked(index) ? QStyle::State_On : QStyle::State_Off);
     FResultView->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, FResultView);
     plainText(kBookColumn, GetColumnText(index, kBookColumn));
-    look.Styles.ClearStack();
+    styles.ClearStack();
 
     const auto styledText = [&](int column, const std::string& text) {
         const QRect cell = CellRect(column, row);
         painter.save();
         painter.setClipRect(cell);
-        look.Renderer.DrawEx(text, canvas, 0, 0, ToMCRect(cell));
+        renderer.DrawEx(text, canvas, 0, 0, ToMCRect(cell));
         painter.restore();
     };
     const std::string description = GetColumnText(index, kDescriptionColumn);

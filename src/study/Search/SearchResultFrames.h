@@ -93,8 +93,6 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     QRect CheckBoxRect(const QRect& row) const;
 
   private:
-    struct TRowLook;
-
     void Create();
     void ContainerChanged(TResultContainer* sender);
     int MeasureItem(int index);
@@ -116,9 +114,6 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
 
     TSearchResultRules FRules;
     TResultContainer& FContainer;
-    // The looks of the selected, odd and even rows: the program's styles with the row's style
-    // as their default.
-    std::array<std::unique_ptr<TRowLook>, 3> FLooks;
     TUIToolbar* FToolbar = nullptr;
     QLineEdit* FSearchText = nullptr;
     QLineEdit* FHitCount = nullptr;

@@ -46,6 +46,8 @@ class TMCStyleManager {
     // The width of a blank in the canvas font as the last push or pop left it.
     int32_t SpaceWidth() const { return FSpaceWidth; }
     const std::string& DefaultStyle() const { return FDefaultStyle; }
+    // The style PushDefault and the renderer's drawing start with.
+    void SetDefaultStyle(std::string_view Name) { FDefaultStyle = std::string(Name); }
     // The file the styles came from (empty for styles given directly).
     const std::string& FileName() const { return FFileName; }
 
