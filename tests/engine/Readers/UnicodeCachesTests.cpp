@@ -37,23 +37,6 @@ int32_t DosDate(int year, unsigned month, unsigned day) {
     return platform::DateTimeToDosDateTime(test::LocalTime(year, month, day));
 }
 
-// Hands the manager fixed books and sets.
-class TFixedBuilder : public ILibraryBuilder {
-  public:
-    void Build(TLibraryBookList& books, TXRefBookList& xrefBooks, bool, const TLibraryPathSet&,
-               TLibrarySetList& sets) override {
-        books.Clear();
-        xrefBooks.Clear();
-        sets.Clear();
-        for (const TLibraryBookPtr& b : Books) books.Add(b);
-        for (const TLibrarySetPtr& s : Sets) sets.Add(s);
-    }
-    bool AddsPlannerBook() override { return false; }
-
-    std::vector<TLibraryBookPtr> Books;
-    std::vector<TLibrarySetPtr> Sets;
-};
-
 class TOCCacheTest : public ::testing::Test {
   protected:
     TOCCacheTest()
@@ -80,7 +63,7 @@ class TOCCacheTest : public ::testing::Test {
 
     test::TTempDir FDir;
     TLibraryManager FManager;
-    TFixedBuilder FBuilder;
+    test::TFixedLibraryBuilder FBuilder;
     std::string FFolder;
     TTOCCache FCache;
 };
