@@ -34,10 +34,25 @@ settle() {
   exit 1
 }
 
+# The geometry of the window named $1 as shell assignments. A window that goes while xdotool
+# walks the tree makes it fail (BadWindow), so it tries again.
+geometry() {
+  local out
+  for i in $(seq 1 30); do
+    if out="$(xdotool search --name "^$1\$" getwindowgeometry --shell 2>/dev/null | head -5)" &&
+      [ -n "$out" ]; then
+      echo "$out"
+      return 0
+    fi
+    sleep 1
+  done
+  return 1
+}
+
 # The mean brightness (0..1) of the window named $2 in the screen $1.
 brightness() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool search --name "^$2\$" getwindowgeometry --shell | head -5)"
+  eval "$(geometry "$2")"
   convert "$1" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -colorspace gray \
     -format "%[fx:mean>0.3?1:0]" info:
 }
@@ -47,14 +62,10 @@ pid=$!
 settle "$work/main.png"
 [ "$(brightness "$work/main.png" "Orinthe 4 - My Desktop")" = 1 ] ||
   { echo "the main window is dark"; exit 1; }
-eval "$(xdotool search --name "^Orinthe 4 - My Desktop\$" getwindowgeometry --shell | head -5)"
+eval "$(geometry "Orinthe 4 - My Desktop")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 xdotool key F1
-for i in $(seq 1 30); do
-  xdotool search --name "^Orinthe Browser\$" > /dev/null && break
-  sleep 1
-done
-xdotool search --name "^Orinthe Browser\$" > /dev/null || { echo "F1 opened no help page"; exit 1; }
+geometry "Orinthe Browser" > /dev/null || { echo "F1 opened no help page"; exit 1; }
 settle "$work/help.png"
 [ "$(brightness "$work/help.png" "Orinthe Browser")" = 1 ] ||
   { echo "the help page's dialog is dark on the screen"; exit 1; }
