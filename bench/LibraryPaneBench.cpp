@@ -86,7 +86,7 @@ void BM_PaneBoundAndDrawn(benchmark::State& state) {
     for (auto _ : state) {
         TLibraryFrame pane;
         pane.resize(260, 800);
-        pane.OnBookClick = [](const TLibraryBook&) {};
+        pane.OnBookClick = [](const TLibraryBookPtr&) {};
         pane.SetLibraryManager(&library, kMainLibraryDesktopKey);
         pane.show();
         Draw(pane);

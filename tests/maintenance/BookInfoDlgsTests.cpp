@@ -157,8 +157,8 @@ TEST_F(BookInfoDlgTest, ActionsShowErrorsAndHandUpdatesToTheQueue) {
             if (dialog) QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
         });
     };
-    const std::vector<const TLibraryBook*> volumes = {library.Books().FindBook(9, 1).get(),
-                                                      library.Books().FindBook(9, 2).get()};
+    const std::vector<TLibraryBookPtr> volumes = {library.Books().FindBook(9, 1),
+                                                  library.Books().FindBook(9, 2)};
     prompter.Prompts.clear();
     answer("FromCDButton");
     actions.UpdateBooks(volumes, "Two Volumes");

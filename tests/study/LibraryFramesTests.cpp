@@ -170,8 +170,8 @@ TEST_F(LibraryFrameTest, ACaptionClickTogglesTheCheckInTheDialogAndOpensTheBookI
 
     TLibraryFrame& main = Open(kMainLibraryDesktopKey);
     std::vector<std::string> opened, volumes;
-    main.OnBookClick = [&](const TLibraryBook& b) { opened.push_back(b.Title); };
-    main.OnVolumeClick = [&](const TLibraryBook& b) { volumes.push_back(b.Title); };
+    main.OnBookClick = [&](const TLibraryBookPtr& b) { opened.push_back(b->Title); };
+    main.OnVolumeClick = [&](const TLibraryBookPtr& b) { volumes.push_back(b->Title); };
     Frame->Tree()->expandAll();
     EXPECT_FALSE(Row("Easton").data(Qt::CheckStateRole).isValid());
     Click(Row("Easton"));

@@ -16,21 +16,6 @@ namespace {
 
 std::unique_ptr<TLibraryBookActionsImpl> gActions;
 
-// The library's shared entries of the books; a book the library no longer holds goes as a copy.
-std::vector<TLibraryBookPtr> SharedBooks(const std::vector<const TLibraryBook*>& books) {
-    std::vector<TLibraryBookPtr> shared;
-    const TLibraryManager* library = LibraryManager();
-    for (const TLibraryBook* book : books) {
-        if (!book) continue;
-        TLibraryBookPtr entry;
-        if (library)
-            for (const TLibraryBookPtr& candidate : library->Books())
-                if (candidate.get() == book) entry = candidate;
-        shared.push_back(entry ? entry : std::make_shared<TLibraryBook>(*book));
-    }
-    return shared;
-}
-
 }  // namespace
 
 void TLibraryBookActionsImpl::ShowBookProperties(const TLibraryBook& book) {
@@ -43,7 +28,7 @@ void TLibraryBookActionsImpl::ShowBookProperties(const TLibraryBook& book) {
     }
 }
 
-void TLibraryBookActionsImpl::UpdateBooks(const std::vector<const TLibraryBook*>& books,
+void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& books,
                                           const std::string& setName) {
     TBookUpdateRoutes routes;
     routes.AskMethod = [this] { return ShowBookUpdateTypeDialog(FOwner); };
@@ -51,7 +36,7 @@ void TLibraryBookActionsImpl::UpdateBooks(const std::vector<const TLibraryBook*>
         routes.FromInternet = [this](const std::vector<TLibraryBookPtr>& list) {
             QueueBookDownloads(list, *DownloadManager(), *FInstallHost);
         };
-    UpdateLibraryBooks(SharedBooks(books), setName, routes);
+    UpdateLibraryBooks(books, setName, routes);
 }
 
 TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner) {

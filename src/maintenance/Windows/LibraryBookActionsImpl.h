@@ -28,7 +28,7 @@ class TLibraryBookActionsImpl final : public ILibraryBookActions {
 
     // An error (a damaged property file, a missing template) is shown; nothing else happens.
     void ShowBookProperties(const TLibraryBook& book) override;
-    void UpdateBooks(const std::vector<const TLibraryBook*>& books,
+    void UpdateBooks(const std::vector<TLibraryBookPtr>& books,
                      const std::string& setName) override;
 
     // The host the download queue posts its install step to; null: no downloads.

@@ -1,8 +1,6 @@
 #include "reading/Exports/ExportContainers.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
 #include <QPrinter>
 #include <QTimer>
 
@@ -54,10 +52,8 @@ std::string TExportContainer::Content(TExportClipboardFormat Format) const {
 }
 
 void TExportContainer::CopyToClipboard() {
-    auto* data = new QMimeData;
-    data->setHtml(QString::fromStdString(Content(TExportClipboardFormat::cfHTML)));
-    data->setText(QString::fromStdString(Content(TExportClipboardFormat::cfText)));
-    QApplication::clipboard()->setMimeData(data);
+    TBrowserView::CopyHtmlToClipboard(Content(TExportClipboardFormat::cfHTML),
+                                      Content(TExportClipboardFormat::cfText));
 }
 
 void TExportContainer::Print() {

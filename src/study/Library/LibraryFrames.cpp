@@ -472,10 +472,10 @@ void TLibraryFrame::ClickNode(const QModelIndex& index) {
                            static_cast<bool>(OnVolumeClick), FCheckBoxes);
     switch (target.Action) {
         case TClickAction::caBookClick:
-            OnBookClick(*target.Book);
+            OnBookClick(target.Book);
             break;
         case TClickAction::caVolumeClick:
-            OnVolumeClick(*target.Book);
+            OnVolumeClick(target.Book);
             break;
         case TClickAction::caToggleCheck:
             FModel->SetNodeChecked(*node, FModel->Checks().State(*node) != TCheckState::csChecked);
@@ -492,7 +492,7 @@ void TLibraryFrame::EnterNode(const QModelIndex& index) {
     const TViewNode* node = TLibraryTreeModel::Node(index);
     if (!node) return;
     if (node->IsBookNode()) {
-        if (OnBookClick) OnBookClick(*node->Book);
+        if (OnBookClick) OnBookClick(node->Book);
         return;
     }
     FTree->setExpanded(index, !FTree->isExpanded(index));
@@ -529,11 +529,8 @@ void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
                         const TViewNode* n = TLibraryTreeModel::Node(at);
                         ILibraryBookActions* a = LibraryBookActions();
                         if (!n || !a) return;
-                        const std::vector<TLibraryBookPtr> books =
-                            UpdateBooks(*n, FModel->LibraryBooks());
-                        std::vector<const TLibraryBook*> list;
-                        for (const auto& b : books) list.push_back(b.get());
-                        a->UpdateBooks(list, n->IsSetNode() ? n->Set->LongName : std::string());
+                        a->UpdateBooks(UpdateBooks(*n, FModel->LibraryBooks()),
+                                       n->IsSetNode() ? n->Set->LongName : std::string());
                     });
                 });
                 break;

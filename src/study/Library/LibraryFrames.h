@@ -99,9 +99,9 @@ class TLibraryFrame : public QWidget {
     void BuildLocalMenu(QMenu& menu);
 
     // A book or a set (its first installed volume) was chosen.
-    std::function<void(const TLibraryBook&)> OnBookClick;
+    std::function<void(const TLibraryBookPtr&)> OnBookClick;
     // A volume shown under its set node was chosen.
-    std::function<void(const TLibraryBook&)> OnVolumeClick;
+    std::function<void(const TLibraryBookPtr&)> OnVolumeClick;
     // The checked nodes changed.
     std::function<void()> OnCheckChange;
     // The books shown in the open windows, most recently active first.

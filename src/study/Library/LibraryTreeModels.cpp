@@ -68,9 +68,9 @@ void TLibraryTreeModel::Bind(TLibraryManager* library, bool showBuiltIn, TBookTy
     FChecks.Clear();
     FKeptChecks = {};
     FLibrary = library;
-    FView = std::make_unique<TLibraryViewManager>(library ? &library->Books() : nullptr,
-                                                  TViewNodeFactory{},
-                                                  library ? &library->Sets() : nullptr);
+    // The books and sets come with the first Rebuild: the filter setters below rebuild at once,
+    // so they run over an empty model.
+    FView = std::make_unique<TLibraryViewManager>(nullptr, TViewNodeFactory{}, nullptr);
     FView->SetShowBuiltIn(showBuiltIn);
     FView->SetTypeFilter(types);
     FView->SetOriginFilter(origins);

@@ -20,15 +20,6 @@ namespace {
 
 constexpr const char* kCreateNavigatorStep = "CreateNavigator";
 
-// The library's own record of a book the pane shows (the pane hands out references).
-TLibraryBookPtr LibraryRecord(const TLibraryBook& book) {
-    TLibraryManager* library = LibraryManager();
-    if (!library) return nullptr;
-    for (const TLibraryBookPtr& b : library->Books())
-        if (b.get() == &book) return b;
-    return library->Books().FindByID(book.GetBookID());
-}
-
 std::string CurrentDesktopName() {
     TDesktop* desktop = CurrentDesktop();
     return desktop ? desktop->Name() : std::string();
@@ -83,9 +74,9 @@ void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer) {
         form.SetNavigatorPane(navigator);
         TLibraryFrame* pane = navigator->LibraryPane();
         pane->AttachToolbar(kStdLibraryToolbar);
-        auto open = [&form](const TLibraryBook& book) {
-            if (TLibraryBookPtr record = LibraryRecord(book))
-                form.Opener().OpenLibraryBook(record, {});
+        // The pane's books are the library's own records.
+        auto open = [&form](const TLibraryBookPtr& book) {
+            if (book) form.Opener().OpenLibraryBook(book, {});
         };
         pane->OnBookClick = open;
         pane->OnVolumeClick = open;

@@ -30,6 +30,7 @@
 #include "shell/Core/DesktopHooks.h"
 #include "shell/Core/Desktops.h"
 #include "shell/Core/ShellMessages.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -71,14 +72,6 @@ TResultContainer& ProgramContainer() {
 TMCRect ToMCRect(const QRect& r) {
     return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
-
-// Restores the cursor however the copy ends.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -321,48 +314,27 @@ QRect TSearchResultsFrame::CheckBoxRect(const QRect& row) const {
     return QRect(cell.left() + (cell.width() - size) / 2, cell.top(), size, size);
 }
 
-void TSearchResultsFrame::LogPaintFailure(const char* what, const std::exception& e) {
-    if (FPaintFailureLogged) return;
-    FPaintFailureLogged = true;
-    AddAppLog(std::string("Search results: ") + what + " failed: " + e.what());
-}
-
 int TSearchResultsFrame::MeasureItem(int index) {
     const int lineHeight = QFontMetrics(FResultView->font()).height();
     TMCStyleManager& styles = *MCStyleManager();
     TMCTextRenderer& renderer = *MCTextRenderer();
     styles.SetDefaultStyle(kOddRowStyle);
-    try {
-        TFontMetricsCanvas canvas(FResultView->font());
-        int height = 0;
-        for (int column : {kDescriptionColumn, kContextColumn}) {
-            const int width =
-                (column == kContextColumn ? ContextWidth() : FHeader->sectionSize(column)) - 4;
-            styles.ClearStack();
-            styles.PushDefault(canvas);
-            height = std::max(height, renderer.Measure(GetColumnText(index, column), canvas, 0, 0,
-                                                       std::max(width, 1)));
-        }
+    // A failure reaches the list, which logs it; every measure and draw clears the stack first.
+    TFontMetricsCanvas canvas(FResultView->font());
+    int height = 0;
+    for (int column : {kDescriptionColumn, kContextColumn}) {
+        const int width =
+            (column == kContextColumn ? ContextWidth() : FHeader->sectionSize(column)) - 4;
         styles.ClearStack();
-        return std::max(height, lineHeight) + 4;
-    } catch (const std::exception& e) {
-        styles.ClearStack();
-        LogPaintFailure("measuring a row", e);
-        return lineHeight + 4;
+        styles.PushDefault(canvas);
+        height = std::max(height, renderer.Measure(GetColumnText(index, column), canvas, 0, 0,
+                                                   std::max(width, 1)));
     }
+    styles.ClearStack();
+    return std::max(height, lineHeight) + 4;
 }
 
 void TSearchResultsFrame::DrawItem(QPainter& painter, int index, const QRect& row, bool selected) {
-    painter.save();
-    try {
-        DrawRow(painter, index, row, selected);
-    } catch (const std::exception& e) {
-        LogPaintFailure("drawing a row", e);
-    }
-    painter.restore();
-}
-
-void TSearchResultsFrame::DrawRow(QPainter& painter, int index, const QRect& row, bool selected) {
     // The row's style is the default style of every cell of the row.
     TMCStyleManager& styles = *MCStyleManager();
     TMCTextRenderer& renderer = *MCTextRenderer();
@@ -458,7 +430,7 @@ void TSearchResultsFrame::ToolbarClick(const std::string& name) {
 }
 
 void TSearchResultsFrame::CopyChecked() {
-    TWaitCursor wait;
+    TBusyCursor wait;
     TSearchResultExport exporter(*this, true);
     CopyExportToClipboard(exporter);
 }

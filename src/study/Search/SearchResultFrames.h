@@ -97,7 +97,6 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     void ContainerChanged(TResultContainer* sender);
     int MeasureItem(int index);
     void DrawItem(QPainter& painter, int index, const QRect& row, bool selected);
-    void DrawRow(QPainter& painter, int index, const QRect& row, bool selected);
     int CheckHotSpot(int index, const QRect& row, const QPoint& p) const;
     void HotSpotClick(int index, int hotSpot);
     bool KeyDown(QKeyEvent* event);
@@ -105,7 +104,6 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     int ContextWidth() const;
     void CopyChecked();
     void PrintChecked(bool preview);
-    void LogPaintFailure(const char* what, const std::exception& e);
 
     // ISearchResultRows.
     int32_t RowCount() override;
@@ -124,7 +122,6 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     int32_t FBookColumnWidth = 40;
     bool FRefillPending = false;
     int FRefillCount = 0;
-    bool FPaintFailureLogged = false;
 };
 
 // Fills the shell's slot of the search results view with this window.

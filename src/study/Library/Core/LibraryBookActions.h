@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace orinthe {
+#include "engine/Library/LibraryBooks.h"
 
-class TLibraryBook;
+namespace orinthe {
 
 class ILibraryBookActions {
   public:
@@ -19,7 +19,7 @@ class ILibraryBookActions {
     virtual void ShowBookProperties(const TLibraryBook& book) = 0;
     // Asks for the update method and updates the books. setName is the long name of the set
     // whose volumes the list holds, empty for a single book.
-    virtual void UpdateBooks(const std::vector<const TLibraryBook*>& books,
+    virtual void UpdateBooks(const std::vector<TLibraryBookPtr>& books,
                              const std::string& setName) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/Search/SearchResults.h"
 #include "foundation/Books/MorvaAnchors.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Text/Unicode.h"
@@ -73,9 +74,10 @@ std::string HitCountText(int64_t occurrences, int32_t hits) {
 }
 
 std::string DocumentTitle(const std::string& fileName, bool firstDot) {
+    if (firstDot) return ExtractFileTitle(fileName);
     const size_t slash = fileName.find_last_of("/\\");
     std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const size_t dot = firstDot ? name.find('.') : name.rfind('.');
+    const size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
     return name;
 }
