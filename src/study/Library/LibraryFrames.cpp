@@ -401,9 +401,8 @@ void TLibraryFrame::SetViewMode(int32_t mode) {
 void TLibraryFrame::CaptureTreeState() {
     // An empty tree (the library is being rebuilt) keeps what was recorded before.
     if (FModel->rowCount() == 0) return;
-    const std::vector<std::string> before = FTreeState->Keys();
-    FTreeState->SaveTree(*FWalk);
-    KeepAbsentKeys(*FTreeState, before, FModel->ViewManager()->Root());
+    // Groups another view shows stay remembered.
+    FTreeState->SaveTree(*FWalk, true);
 }
 
 void TLibraryFrame::ApplyTreeState() {

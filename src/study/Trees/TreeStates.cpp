@@ -25,8 +25,8 @@ std::vector<std::string> TTreeState::Keys() const {
     return keys;
 }
 
-void TTreeState::SaveTree(ITreeStateWalk& tree) {
-    FKeys.clear();
+void TTreeState::SaveTree(ITreeStateWalk& tree, bool keepUnwalked) {
+    if (!keepUnwalked) FKeys.clear();
     FFocusedKey.clear();
     if (!FOnGetNodeKey) return;
     if (TTreeStateNode focused = tree.FocusedNode()) FFocusedKey = FOnGetNodeKey(tree, focused);

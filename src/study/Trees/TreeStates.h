@@ -50,8 +50,10 @@ class TTreeState {
     // The key of a node; empty when the node is not remembered.
     using TGetNodeKey = std::function<std::string(ITreeStateWalk& tree, TTreeStateNode node)>;
 
-    // Records the expanded nodes and the focused one (nothing without a key callback).
-    void SaveTree(ITreeStateWalk& tree);
+    // Records the expanded nodes and the focused one (nothing without a key callback). With
+    // keepUnwalked, keys of nodes the walk does not reach stay recorded (a view that shows
+    // only some of the remembered groups).
+    void SaveTree(ITreeStateWalk& tree, bool keepUnwalked = false);
     // Collapses every node whose key is not recorded, expands the recorded ones whose parent is
     // expanded, and scrolls the node of the focused key into view.
     void RestoreTree(ITreeStateWalk& tree);

@@ -112,6 +112,21 @@ TEST(TreeStateTest, ARebuiltTreeOpensAsItWasLeft) {
     EXPECT_THAT(after.ScrolledTo, ElementsAre("library\\bibles\\"));
 }
 
+// A view that shows some of the remembered groups: the others stay recorded, the walked ones
+// follow the tree.
+TEST(TreeStateTest, KeepingUnwalkedKeysRecordsOnlyWhatTheWalkReaches) {
+    TFakeTree tree;
+    auto& lib = tree.Add(nullptr, "Library\\", false);
+    tree.Add(&lib, "Library\\Bibles\\", true);
+    TTreeState state;
+    state.SetOnGetNodeKey(Keys());
+    for (const char* key : {"Library\\", "Library\\Authors\\"}) state.AddKey(key);
+    state.SaveTree(tree, true);
+    EXPECT_THAT(state.Keys(), ElementsAre("Library\\Authors\\", "Library\\Bibles\\"));
+    state.SaveTree(tree);
+    EXPECT_THAT(state.Keys(), ElementsAre("Library\\Bibles\\"));
+}
+
 TEST(TreeStateTest, AnExpandedNodeInsideACollapsedOneKeepsItsStateOnRestore) {
     TFakeTree tree;
     auto& outer = tree.Add(nullptr, "o", false);

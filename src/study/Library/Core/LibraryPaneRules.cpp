@@ -267,16 +267,6 @@ void CheckLeaves(const TViewNode& root, const TCheckedLeaves& leaves, TLibraryCh
     for (const TViewNode* node : matches) checks.SetChecked(*node, true);
 }
 
-void KeepAbsentKeys(TTreeState& state, const std::vector<std::string>& before,
-                    const TViewNode& root) {
-    std::set<std::string> present;
-    ForEachInOrder(root, [&](const TViewNode& node) {
-        if (!node.IsBookNode()) present.insert(CaseFold(LibraryNodeKey(node)));
-    });
-    for (const std::string& key : before)
-        if (!present.contains(CaseFold(key))) state.AddKey(key);
-}
-
 std::vector<TBookID> BooksToSelect(const std::vector<TBookID>& activeBooks, bool all) {
     if (activeBooks.empty()) return {};
     if (!all) return {activeBooks.front()};

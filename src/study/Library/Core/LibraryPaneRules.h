@@ -163,11 +163,6 @@ TCheckedLeaves CheckedLeaves(const TViewNode& root, const TLibraryChecks& checks
 // Checks every leaf of the tree that one of the leaves names.
 void CheckLeaves(const TViewNode& root, const TCheckedLeaves& leaves, TLibraryChecks& checks);
 
-// After TTreeState::SaveTree on a tree: the keys recorded before (Before) that name no node of
-// this tree are recorded again, so that the groups of one view stay open across another view
-// that lacks them.
-void KeepAbsentKeys(TTreeState& state, const std::vector<std::string>& before,
-                    const TViewNode& root);
 
 // "selectallbtn" (all) and "selectactivebtn": the books to check, the first one or every one.
 std::vector<TBookID> BooksToSelect(const std::vector<TBookID>& activeBooks, bool all);
