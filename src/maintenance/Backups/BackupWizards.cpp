@@ -64,18 +64,19 @@ std::vector<int32_t> AllGroups() {
     return groups;
 }
 
-// Runs the work and turns its exception into its message.
-std::function<std::string()> Caught(std::function<std::string()> work) {
+}  // namespace
+
+std::function<std::string()> CatchWorkErrors(std::function<std::string()> work) {
     return [work = std::move(work)]() -> std::string {
         try {
             return work();
         } catch (const std::exception& e) {
-            return e.what();
+            return *e.what() ? std::string(e.what()) : std::string("Unknown error");
+        } catch (...) {
+            return "Unknown error";
         }
     };
 }
-
-}  // namespace
 
 // TWorkWizardSteps -----------------------------------------------------------------------------
 
@@ -124,7 +125,7 @@ bool TBackupWizardSteps::ValidatePage(int32_t page) {
     if (page == ContentsPage) {
         const std::vector<int32_t> groups = FGroups.CheckedGroups();
         TBackupWork* work = FWork.get();
-        FHost.StartWork("Creating files...", Caught([work, groups] {
+        FHost.StartWork("Creating files...", CatchWorkErrors([work, groups] {
                             work->BuildZips(groups);
                             return std::string();
                         }),
@@ -143,7 +144,7 @@ bool TBackupWizardSteps::ValidatePage(int32_t page) {
     TBackupWork* work = FWork.get();
     const auto now = Now();
     auto written = std::make_shared<std::string>();
-    FHost.StartWork("Copying file...", Caught([work, folder, now, written] {
+    FHost.StartWork("Copying file...", CatchWorkErrors([work, folder, now, written] {
                         return work->CopyToTarget(folder, nullptr, now, *written);
                     }),
                     [this, written](const std::string& message) {
@@ -227,7 +228,7 @@ bool TRestoreWizardSteps::ValidatePage(int32_t page) {
     const std::string file = chosen->FileName;
     const std::vector<int32_t> groups = FGroups.CheckedGroups();
     auto extracted = std::make_shared<std::vector<std::string>>();
-    FHost.StartWork("Restoring files...", Caught([file, groups, extracted] {
+    FHost.StartWork("Restoring files...", CatchWorkErrors([file, groups, extracted] {
                         *extracted = ExtractBackupGroups(file, groups);
                         return std::string();
                     }),

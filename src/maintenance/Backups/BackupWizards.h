@@ -79,6 +79,10 @@ class TGroupChecks {
 // The date and time of a backup as the lists show them (local short date and long time).
 std::string BackupDateText(std::chrono::system_clock::time_point date);
 
+// Runs a page's work and turns whatever it raises into a failure message; an empty message
+// means success, so an error without text reads "Unknown error".
+std::function<std::string()> CatchWorkErrors(std::function<std::string()> work);
+
 // What both wizards share: the host, and the page whose work succeeded and may now be left.
 class TWorkWizardSteps : public TWizardNavigator {
   public:

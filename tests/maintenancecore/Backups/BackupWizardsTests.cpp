@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
@@ -186,6 +187,16 @@ TEST_F(BackupWizardsTest, ADamagedBackupShowsItsErrorAndOffersNoGroups) {
     EXPECT_EQ(Host.Messages.size(), 1u);
     EXPECT_TRUE(steps.Groups().Items().empty());
     EXPECT_FALSE(steps.Buttons().NextEnabled);
+}
+
+// Whatever a page's work raises is a failure: an empty message would read as success.
+TEST(BackupWizardWork, EveryRaisedErrorIsAFailureMessage) {
+    EXPECT_EQ(CatchWorkErrors([] { return std::string(); })(), "");
+    EXPECT_EQ(CatchWorkErrors([]() -> std::string { throw std::runtime_error("Disk full"); })(),
+              "Disk full");
+    EXPECT_EQ(CatchWorkErrors([]() -> std::string { throw std::runtime_error(""); })(),
+              "Unknown error");
+    EXPECT_EQ(CatchWorkErrors([]() -> std::string { throw 5; })(), "Unknown error");
 }
 
 }  // namespace
