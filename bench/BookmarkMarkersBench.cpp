@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "reading/Core/BookMarks.h"
-#include "reading/Core/BookmarkMarkers.h"
+#include "reading/BookReading/Core/BookMarks.h"
+#include "reading/BookReading/Core/BookmarkMarkers.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Scripture/BibleUtils.h"
-#include "reading/BookContentFrames.h"
-#include "reading/BookOpeners.h"
-#include "reading/BookWindows.h"
-#include "shell/Core/HistoryManagers.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "reading/Frames/BookOpeners.h"
+#include "reading/Frames/BookWindows.h"
+#include "shell/Content/Core/HistoryManagers.h"
 #include "ui/BrowserView.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "reading/Core/HTMLFilters.h"
+#include "reading/Pages/Core/HTMLFilters.h"
 
 namespace {
 

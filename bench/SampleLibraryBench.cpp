@@ -13,11 +13,11 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Index/IDXUtils.h"
 #include "engine/Readers/Readers.h"
-#include "foundation/Scripture/BibleUtils.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
-#include "reading/Core/BookFrameCore.h"
-#include "reading/Core/PageRendering.h"
+#include "reading/Frames/Core/BookFrameCore.h"
+#include "reading/Pages/Core/PageRendering.h"
 #include "samplesearch/SampleSearch.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR

@@ -20,10 +20,10 @@
 #include "SampleLibraries.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
-#include "reading/BookContentFrames.h"
-#include "reading/BookOpeners.h"
-#include "reading/SmartLinks.h"
-#include "shell/Core/HistoryManagers.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "reading/Frames/BookOpeners.h"
+#include "reading/Links/SmartLinks.h"
+#include "shell/Content/Core/HistoryManagers.h"
 #include "ui/BrowserView.h"
 
 namespace {

@@ -116,6 +116,10 @@ bool IsBlankChar(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+bool IsHtmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 char LowerCaseAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -160,6 +164,17 @@ size_t FindNoCase(std::string_view text, std::string_view what, size_t from) {
     for (size_t i = from; i + what.size() <= text.size(); ++i)
         if (StartsNoCase(text, i, what)) return i;
     return std::string_view::npos;
+}
+
+bool HasClass(std::string_view classes, std::string_view name) {
+    size_t p = 0;
+    while (p < classes.size()) {
+        while (p < classes.size() && IsHtmlSpace(classes[p])) ++p;
+        const size_t start = p;
+        while (p < classes.size() && !IsHtmlSpace(classes[p])) ++p;
+        if (p - start == name.size() && StartsNoCase(classes, start, name)) return true;
+    }
+    return false;
 }
 
 int CompareTextNoCase(std::string_view a, std::string_view b) {

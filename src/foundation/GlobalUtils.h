@@ -95,6 +95,8 @@ std::string ReadStreamString(std::istream& stream);
 
 // A byte up to 32 (a control character or a space): what trimming takes off.
 bool IsBlankChar(char c);
+// Space, tab, line feed, form feed or carriage return: the white space of HTML.
+bool IsHtmlSpace(char c);
 // The byte with an ASCII capital made small; every other byte unchanged.
 char LowerCaseAscii(char c);
 // The text up to its first zero byte as lines split at CR, LF or CR LF; a line break at the end
@@ -106,6 +108,9 @@ std::string LowerCaseAsciiText(std::string_view text);
 bool SameTextNoCase(std::string_view a, std::string_view b);
 // Whether word stands at text[pos], ASCII letters compared without case.
 bool StartsNoCase(std::string_view text, size_t pos, std::string_view word);
+// Whether a class attribute value (classes apart by HTML white space) names the class, ASCII
+// letters compared without case.
+bool HasClass(std::string_view classes, std::string_view name);
 // The first place of what in text at or after from, ASCII letters compared without case; npos
 // when there is none (an empty what is found nowhere).
 size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/Settings/DataPaths.h"
-#include "shell/Core/RestoreRestarts.h"
+#include "shell/Startup/Core/RestoreRestarts.h"
 #include "ui/OneInst.h"
 
 namespace {

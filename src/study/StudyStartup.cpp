@@ -1,9 +1,9 @@
 #include "study/StudyStartup.h"
 
-#include "reading/Core/BookMarks.h"
-#include "reading/Core/NoteManagers.h"
-#include "shell/Core/DesktopHooks.h"
-#include "shell/Core/StartupStages.h"
+#include "reading/BookReading/Core/BookMarks.h"
+#include "reading/BookReading/Core/NoteManagers.h"
+#include "shell/Desktops/Core/DesktopHooks.h"
+#include "shell/Startup/Core/StartupStages.h"
 #include "study/Notes/BibleNoteManagers.h"
 #include "study/Notes/StdNoteManagers.h"
 

@@ -322,6 +322,21 @@ TEST(GlobalUtilsText, SmallTextHelpers) {
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "none", "", "a<BR>b"}));
 }
 
+TEST(GlobalUtilsText, HasClassTakesWholeClassesApartByHtmlSpace) {
+    struct Case {
+        const char* classes;
+        const char* name;
+        bool has;
+    } cases[] = {
+        {"bkmk", "bkmk", true},          {"a BKMK b", "bkmk", true},
+        {"a\tbkmk\n", "bkmk", true},     {"\f bkmk\r", "bkmk", true},
+        {"bkmkx", "bkmk", false},        {"xbkmk", "bkmk", false},
+        {"", "bkmk", false},             {"   ", "bkmk", false},
+        {"a\vbkmk", "bkmk", false},  // not HTML white space: one class "a\vbkmk"
+    };
+    for (const Case& c : cases) EXPECT_EQ(HasClass(c.classes, c.name), c.has) << c.classes;
+}
+
 TEST(GlobalUtilsText, ExtractTokens) {
     struct Case {
         const char* text;

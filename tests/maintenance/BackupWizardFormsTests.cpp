@@ -16,15 +16,15 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Backups/BackupUtils.h"
+#include "maintenance/Windows/RestorePrompts.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "maintenance/Windows/RestorePrompts.h"
-#include "shell/Core/StartupStages.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/Startup/Core/StartupStages.h"
 #include "support/FakeShell.h"
-#include "support/ZipFixtures.h"
-#include "maintenancecore/Backups/BackupFolders.h"
 #include "support/TempDir.h"
+#include "support/ZipFixtures.h"
 
 namespace orinthe {
 namespace {

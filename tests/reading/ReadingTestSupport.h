@@ -15,7 +15,7 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/LibraryFixtures.h"
-#include "reading/BookContentFrames.h"
+#include "reading/Frames/BookContentFrames.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {

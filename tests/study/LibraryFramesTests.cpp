@@ -20,7 +20,7 @@
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
-#include "shell/Core/Desktops.h"
+#include "shell/Desktops/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "reading/BookReading/BookmarkMarkerPages.h"
-#include "reading/Core/BookMarks.h"
-#include "reading/Core/NoteManagers.h"
+#include "reading/BookReading/Core/BookMarks.h"
+#include "reading/BookReading/Core/NoteManagers.h"
 #include "readingcore/ReadingFixtures.h"
-#include "shell/Core/DesktopHooks.h"
-#include "shell/Core/Desktops.h"
-#include "shell/Core/StartupStages.h"
+#include "shell/Desktops/Core/DesktopHooks.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Startup/Core/StartupStages.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Core/ListManagerIntf.h"
+#include "shell/Controls/Core/ListManagerIntf.h"
 
 namespace orinthe::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Core/ShellMessages.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
 
 namespace orinthe::test {
 

@@ -10,8 +10,8 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Downloads/GeneralConnections.h"
-#include "shell/Core/CurrentUsers.h"
-#include "shell/Core/Desktops.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
 
 namespace orinthe {
 

@@ -20,8 +20,8 @@
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
-#include "reading/Core/DocUtils.h"
-#include "reading/Core/MetaTags.h"
+#include "reading/Pages/Core/DocUtils.h"
+#include "reading/Pages/Core/MetaTags.h"
 
 namespace orinthe {
 namespace {

@@ -105,19 +105,6 @@ const TTagAttribute* FindAttribute(const std::vector<TTagAttribute>& attributes,
     return nullptr;
 }
 
-// Whether a class attribute value names the class (classes are separated by blanks).
-bool HasClass(std::string_view value, std::string_view name) {
-    size_t p = 0;
-    while (p < value.size()) {
-        while (p < value.size() && IsBlank(value[p])) ++p;
-        const size_t start = p;
-        while (p < value.size() && !IsBlank(value[p])) ++p;
-        const std::string_view word = value.substr(start, p - start);
-        if (word.size() == name.size() && StartsNoCase(word, 0, name)) return true;
-    }
-    return false;
-}
-
 // One compile of one text: the state machine over the body, the rewritten text, the word index
 // and the cross-reference collection.
 class TCompiler {

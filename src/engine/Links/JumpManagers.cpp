@@ -80,6 +80,10 @@ int32_t FindParam(const TParamLines& params, std::string_view name) {
     return -1;
 }
 
+bool HasParam(const TParamLines& params, std::string_view name) {
+    return FindParam(params, name) >= 0;
+}
+
 std::string GetParamValue(const TParamLines& params, const std::string& name) {
     int32_t i = FindParam(params, name);
     if (i < 0) return {};

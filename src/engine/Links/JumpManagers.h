@@ -34,6 +34,8 @@ using TParamLines = std::vector<std::string>;
 
 // The index of the first line of that name, or -1.
 int32_t FindParam(const TParamLines& params, std::string_view name);
+// Whether a line of params names the parameter.
+bool HasParam(const TParamLines& params, std::string_view name);
 // The value of the first line of that name, or empty.
 std::string GetParamValue(const TParamLines& params, const std::string& name);
 // Replaces the value of the first line of that name, or appends a line.

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "maintenance/Backups/Restores.h"
-#include "shell/Core/WizardNavigators.h"
+#include "shell/Dialogs/Core/WizardNavigators.h"
 
 namespace orinthe {
 

@@ -14,7 +14,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/DosDateTimes.h"
-#include "reading/Core/DocUtils.h"
+#include "reading/Pages/Core/DocUtils.h"
 #include "study/ReadingPlanner/PlanDates.h"
 
 namespace orinthe {

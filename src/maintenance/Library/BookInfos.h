@@ -31,7 +31,7 @@
 #include "engine/Library/LibrarySets.h"
 #include "foundation/PageProducers.h"
 #include "platform/Files.h"
-#include "reading/Core/MetaTags.h"
+#include "reading/Pages/Core/MetaTags.h"
 
 namespace orinthe {
 

@@ -11,7 +11,7 @@
 #include "foundation/Logs/StartupLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "reading/Core/MetaTags.h"
+#include "reading/Pages/Core/MetaTags.h"
 
 namespace orinthe {
 

@@ -21,9 +21,9 @@
 #include "engine/UserPrompts.h"
 #include "maintenance/Backups/BackupTypes.h"
 #include "platform/Files.h"
-#include "shell/Core/CommandGuards.h"
-#include "shell/Core/ShellMessages.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
 
 namespace orinthe {
 

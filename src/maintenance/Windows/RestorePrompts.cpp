@@ -8,7 +8,7 @@
 
 #include "maintenance/Backups/FileRestorers.h"
 #include "maintenance/Windows/BackupWizardForms.h"
-#include "shell/Core/StartupStages.h"
+#include "shell/Startup/Core/StartupStages.h"
 
 namespace orinthe {
 

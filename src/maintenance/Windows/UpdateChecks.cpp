@@ -12,8 +12,8 @@
 #include "maintenance/Downloads/InternetUpdates.h"
 #include "maintenance/Downloads/NewsUpdates.h"
 #include "maintenance/Windows/UpdatePrompts.h"
-#include "shell/Core/CommandGuards.h"
-#include "shell/MainForms.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/MainForms.h"
 
 namespace orinthe {
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <string>
 
-#include "reading/Core/BookMarks.h"
-#include "reading/Core/BookmarkMarkers.h"
+#include "reading/BookReading/Core/BookMarks.h"
+#include "reading/BookReading/Core/BookmarkMarkers.h"
 
 namespace orinthe {
 

@@ -8,7 +8,7 @@
 
 #include "foundation/Logs/AppLogs.h"
 #include "reading/Exports/Core/ExportsImpl.h"
-#include "reading/IEParsers.h"
+#include "reading/Pages/IEParsers.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
-#include "shell/Core/TabStacks.h"
+#include "shell/Content/Core/TabStacks.h"
 
 class QKeyEvent;
 class QMenu;

@@ -4,9 +4,9 @@
 #include <QMetaObject>
 #include <QWebEngineView>
 
-#include "shell/Core/ContentLinks.h"
-#include "shell/Core/HistoryManagers.h"
-#include "shell/Core/ShellMessages.h"
+#include "shell/Content/Core/ContentLinks.h"
+#include "shell/Content/Core/HistoryManagers.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
 
 namespace orinthe {
 

@@ -1,7 +1,7 @@
 // The views the shell opens but does not make: the reading views, study tools, maintenance and
 // community layers fill these slots when they are built (the book slot is the book opener). An
-// empty slot logs and opens nothing (shell/Core/ViewMakers.h). Makers raise what their loading
-// raises; the caller decides what the user sees.
+// empty slot logs and opens nothing (shell/Content/Core/ViewMakers.h). Makers raise what their
+// loading raises; the caller decides what the user sees.
 //
 // Thread-safety: filled at start-up, called on the GUI thread.
 #pragma once
@@ -11,8 +11,8 @@
 
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Links/JumpManagers.h"
-#include "shell/Core/FramePlacements.h"
-#include "shell/Core/ViewMakers.h"
+#include "shell/Content/Core/FramePlacements.h"
+#include "shell/Content/Core/ViewMakers.h"
 
 namespace orinthe {
 

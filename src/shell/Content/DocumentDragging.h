@@ -1,8 +1,8 @@
 // The tab drag: a tab (or a frame's own drag source) is dragged to another frame window, or out
 // to the bare work area for a window of its own. The live frame moves; nothing is made again
 // from its content link. While the drag runs, every frame window shows a transparent drop target
-// over itself (a page view would take the drop itself); the targets ask shell/Core/TabDrops and
-// only record what a drop does, which runs once the platform's drag has returned.
+// over itself (a page view would take the drop itself); the targets ask shell/Content/Core/TabDrops
+// and only record what a drop does, which runs once the platform's drag has returned.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "shell/Core/TabDrops.h"
+#include "shell/Content/Core/TabDrops.h"
 
 class QMimeData;
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionTab>
 
-#include "shell/Core/WindowGeometry.h"
+#include "shell/Windowing/Core/WindowGeometry.h"
 #include "shell/Windowing/WindowRects.h"
 
 namespace orinthe {

@@ -1,6 +1,6 @@
 // The strip of tabs above a frame window's frames: our own 20-pixel control, painted with the
-// style's tab elements, its geometry from shell/Core/WindowGeometry. A press selects the tab under
-// the mouse (the right button too, before the tab menu opens).
+// style's tab elements, its geometry from shell/Windowing/Core/WindowGeometry. A press selects the
+// tab under the mouse (the right button too, before the tab menu opens).
 //
 // Thread-safety: GUI thread only.
 #pragma once

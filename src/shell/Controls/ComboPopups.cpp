@@ -9,7 +9,7 @@
 #include <QStyleOption>
 #include <QTimer>
 
-#include "shell/Core/PopupPlacements.h"
+#include "shell/Controls/Core/PopupPlacements.h"
 
 namespace orinthe {
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "shell/Core/DrillDownModels.h"
+#include "shell/Controls/Core/DrillDownModels.h"
 
 namespace orinthe {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "shell/Controls/ComboPopups.h"
-#include "shell/Core/ListManagerIntf.h"
+#include "shell/Controls/Core/ListManagerIntf.h"
 
 namespace orinthe {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "shell/Controls/ComboPopups.h"
-#include "shell/Core/VirtualComboControllers.h"
+#include "shell/Controls/Core/VirtualComboControllers.h"
 
 namespace orinthe {
 

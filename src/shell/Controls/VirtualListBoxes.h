@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "shell/Controls/ComboPopups.h"
-#include "shell/Core/ListManagerIntf.h"
-#include "shell/Core/ListViewports.h"
+#include "shell/Controls/Core/ListManagerIntf.h"
+#include "shell/Controls/Core/ListViewports.h"
 
 class QScrollBar;
 

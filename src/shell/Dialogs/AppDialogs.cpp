@@ -35,10 +35,10 @@
 #include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/SpellModules.h"
-#include "shell/Core/CommandGuards.h"
-#include "shell/Core/Desktops.h"
-#include "shell/Core/MainCommands.h"
-#include "shell/Core/StartupStages.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/MainCommands.h"
+#include "shell/Startup/Core/StartupStages.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {

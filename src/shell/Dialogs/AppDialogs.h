@@ -1,7 +1,7 @@
 // The small application dialogs: reminders, the HTML message box, the About box, "Support
 // Information", "Diagnostics" (with a connection checker over a TCP connect that times out by
 // itself), the application log, the spelling settings, and the busy cursor the commands hold.
-// Texts and rules come from the Qt-free modules of shell/Core (Reminders, SupportInfos).
+// Texts and rules come from the Qt-free modules of shell/Dialogs/Core (Reminders, SupportInfos).
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Core/Reminders.h"
-#include "shell/Core/SupportInfos.h"
+#include "shell/Dialogs/Core/Reminders.h"
+#include "shell/Dialogs/Core/SupportInfos.h"
 
 class QCheckBox;
 class QPlainTextEdit;

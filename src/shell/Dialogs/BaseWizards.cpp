@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "shell/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
 

@@ -1,14 +1,14 @@
 // The base of every step-by-step dialog: a title band, a page stack, and the Back, Next/Finish
-// and Cancel buttons, driven by a TWizardNavigator (shell/Core/WizardNavigators) whose hooks the
-// wizard overrides. The wizard closes with OK only after FinishClick returned normally; an
-// exception goes to the command guard and the wizard stays open.
+// and Cancel buttons, driven by a TWizardNavigator (shell/Dialogs/Core/WizardNavigators) whose
+// hooks the wizard overrides. The wizard closes with OK only after FinishClick returned normally;
+// an exception goes to the command guard and the wizard stays open.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <QDialog>
 
-#include "shell/Core/WizardNavigators.h"
+#include "shell/Dialogs/Core/WizardNavigators.h"
 
 class QLabel;
 class QPushButton;

@@ -18,8 +18,8 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "shell/Core/CommandGuards.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
 

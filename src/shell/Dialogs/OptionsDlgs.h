@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "shell/Core/OptionsModels.h"
+#include "shell/Dialogs/Core/OptionsModels.h"
 
 class QCheckBox;
 class QComboBox;

@@ -17,7 +17,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/PageProducers.h"
 #include "foundation/Settings/DataPaths.h"
-#include "shell/Core/HelpVideosModels.h"
+#include "shell/Dialogs/Core/HelpVideosModels.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/Core/ToolbarLayouts.h"
+#include "shell/Toolbars/Core/ToolbarLayouts.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 

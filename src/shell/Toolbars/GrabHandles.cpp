@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "shell/Core/ToolbarColours.h"
+#include "shell/Toolbars/Core/ToolbarColours.h"
 #include "shell/Toolbars/ImageButtons.h"
 
 namespace orinthe {

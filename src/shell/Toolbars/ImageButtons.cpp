@@ -8,7 +8,7 @@
 #include <QStyleOption>
 #include <QToolTip>
 
-#include "shell/Core/ToolbarLayouts.h"
+#include "shell/Toolbars/Core/ToolbarLayouts.h"
 
 namespace orinthe {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/Core/ToolbarColours.h"
+#include "shell/Toolbars/Core/ToolbarColours.h"
 
 namespace orinthe {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Core/PictureMaps.h"
-#include "shell/Core/ToolbarDefinitions.h"
+#include "shell/Toolbars/Core/PictureMaps.h"
+#include "shell/Toolbars/Core/ToolbarDefinitions.h"
 
 class QAction;
 class QIcon;

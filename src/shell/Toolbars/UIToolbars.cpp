@@ -12,9 +12,9 @@
 #include "foundation/GlobalUtils.h"
 #include "shell/Controls/ScriptureCombos.h"
 #include "shell/Controls/VirtualCombos.h"
-#include "shell/Core/ToolbarDefinitions.h"
-#include "shell/Core/ToolbarLayouts.h"
 #include "shell/Toolbars/ChevronManagers.h"
+#include "shell/Toolbars/Core/ToolbarDefinitions.h"
+#include "shell/Toolbars/Core/ToolbarLayouts.h"
 #include "shell/Toolbars/GrabHandles.h"
 
 namespace orinthe {

@@ -1,6 +1,6 @@
-// The window manager's frame windows as the placement rules of shell/Core read them: windows
-// most recently active first, tabs in the order of their tab racks. What a frame shows (a Bible
-// view, another book view, something else) is told by the describer the main window installs,
+// The window manager's frame windows as the placement rules of shell/Content/Core read them:
+// windows most recently active first, tabs in the order of their tab racks. What a frame shows (a
+// Bible view, another book view, something else) is told by the describer the main window installs,
 // since the book views are made in a layer above this one.
 //
 // Thread-safety: GUI thread only; a list is made for one decision and not kept.
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "shell/Core/FramePlacements.h"
+#include "shell/Content/Core/FramePlacements.h"
 
 namespace orinthe {
 

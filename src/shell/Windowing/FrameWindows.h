@@ -1,6 +1,6 @@
 // A frame window: our own child window inside the work area, with its caption, border and four
 // caption buttons painted by the style's title bar, moved and sized by hand and kept inside the
-// work area; it holds one tab container. Geometry and hit tests come from shell/Core.
+// work area; it holds one tab container. Geometry and hit tests come from shell/Windowing/Core.
 // Close hides the window, tells the manager and frees it by a posted call guarded with QPointer.
 //
 // Thread-safety: GUI thread only.
@@ -13,8 +13,8 @@
 #include <string>
 
 #include "foundation/Containers/Events.h"
-#include "shell/Core/WindowGeometry.h"
-#include "shell/Core/WindowLists.h"
+#include "shell/Windowing/Core/WindowGeometry.h"
+#include "shell/Windowing/Core/WindowLists.h"
 
 namespace orinthe {
 

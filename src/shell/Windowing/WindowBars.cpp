@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "shell/Core/WindowGeometry.h"
+#include "shell/Windowing/Core/WindowGeometry.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowButtons.h"
 #include "ui/PostedCalls.h"

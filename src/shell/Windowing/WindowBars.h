@@ -1,6 +1,6 @@
 // The window bar below the work area: one TWindowButton per frame window, laid out by
-// shell/Core/WindowGeometry, and the window popup ("Close"). A removed button is hidden at once
-// and freed by a posted call, never inside its own handler.
+// shell/Windowing/Core/WindowGeometry, and the window popup ("Close"). A removed button is hidden
+// at once and freed by a posted call, never inside its own handler.
 //
 // Thread-safety: GUI thread only.
 #pragma once

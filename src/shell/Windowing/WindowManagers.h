@@ -1,7 +1,7 @@
 // The main window's work area: owns every frame window, opens them (cascaded, or parked for an
-// auto-arrange), keeps the activation order and the states of the whole set (shell/Core's window
-// list decides, this applies), tiles them, tells the remaining frames the close codes of a closed
-// window and finds the window that shows a book. Its keys go to the shell's menu shortcuts.
+// auto-arrange), keeps the activation order and the states of the whole set (shell/Windowing/Core's
+// window list decides, this applies), tiles them, tells the remaining frames the close codes of a
+// closed window and finds the window that shows a book. Its keys go to the shell's menu shortcuts.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
-#include "shell/Core/TabDrops.h"
-#include "shell/Core/WindowLists.h"
+#include "shell/Content/Core/TabDrops.h"
+#include "shell/Windowing/Core/WindowLists.h"
 #include "shell/Windowing/WindowBars.h"
 
 namespace orinthe {

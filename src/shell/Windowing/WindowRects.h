@@ -1,4 +1,4 @@
-// Conversions between the Qt-free rectangles of shell/Core (half-open edges) and QRect.
+// Conversions between the Qt-free rectangles of shell/Windowing/Core (half-open edges) and QRect.
 //
 // Thread-safety: pure functions; any thread.
 #pragma once

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/Core/BookMarks.h"
+#include "reading/BookReading/Core/BookMarks.h"
 
 namespace orinthe {
 

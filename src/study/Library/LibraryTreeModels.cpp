@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "shell/Core/ToolbarDefinitions.h"
+#include "shell/Toolbars/Core/ToolbarDefinitions.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 
 namespace orinthe {

@@ -7,11 +7,11 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
-#include "shell/ContentOpeners.h"
-#include "shell/Core/Desktops.h"
-#include "shell/Core/StartupStages.h"
-#include "shell/Core/WindowLayouts.h"
-#include "shell/MainForms.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Startup/Core/StartupStages.h"
 #include "study/Library/LibraryFrames.h"
 
 namespace orinthe {

@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "reading/Core/NoteEditorIntf.h"
+#include "reading/BookReading/Core/NoteEditorIntf.h"
 #include "ui/BrowserPageState.h"
 
 namespace orinthe {

@@ -32,8 +32,8 @@
 #include <optional>
 #include <string>
 
-#include "reading/Core/NoteEditorIntf.h"
-#include "reading/Core/NoteManagers.h"
+#include "reading/BookReading/Core/NoteEditorIntf.h"
+#include "reading/BookReading/Core/NoteManagers.h"
 
 namespace orinthe {
 

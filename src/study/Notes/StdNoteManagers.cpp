@@ -1,7 +1,7 @@
 #include "study/Notes/StdNoteManagers.h"
 
 #include "foundation/Scripture/BibleUtils.h"
-#include "reading/Core/BookmarkMarkers.h"
+#include "reading/BookReading/Core/BookmarkMarkers.h"
 #include "study/Notes/NoteUtils.h"
 
 namespace orinthe {

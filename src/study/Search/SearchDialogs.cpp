@@ -23,7 +23,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
-#include "shell/Core/Desktops.h"
+#include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "study/Library/LibraryFrames.h"
 

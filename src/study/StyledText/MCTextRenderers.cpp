@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reading/Core/HTMLTokenizers.h"
+#include "reading/Pages/Core/HTMLTokenizers.h"
 
 namespace orinthe {
 

@@ -10,8 +10,8 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
-#include "shell/Core/CurrentUsers.h"
-#include "shell/Core/Desktops.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
 
 namespace orinthe {
 namespace {

@@ -14,7 +14,7 @@
 #include "maintenance/Downloads/DownloadCategoryPaths.h"
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
-#include "reading/Core/MetaTags.h"
+#include "reading/Pages/Core/MetaTags.h"
 
 namespace orinthe {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/Core/NoteEditorIntf.h"
+#include "reading/BookReading/Core/NoteEditorIntf.h"
 
 namespace orinthe::test {
 

@@ -8,8 +8,8 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
-#include "reading/Core/HTMLFilters.h"
-#include "reading/Core/HTMLTokenizers.h"
+#include "reading/Pages/Core/HTMLFilters.h"
+#include "reading/Pages/Core/HTMLTokenizers.h"
 
 namespace orinthe {
 

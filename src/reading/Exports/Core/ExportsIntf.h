@@ -42,7 +42,8 @@ class IDataFormatter {
     // CssClass empty: a row without a class.
     virtual void BeginRow(const std::string& CssClass) = 0;
     virtual void EndRow() = 0;
-    // Text is compact verse markup (reading/Core/HTMLFilters.h), 8-bit Windows-1252 unless Utf8.
+    // Text is compact verse markup (reading/Pages/Core/HTMLFilters.h), 8-bit Windows-1252 unless
+    // Utf8.
     virtual void WriteCell(const std::string& Text, bool Utf8) = 0;
     virtual void BeginList() = 0;
     virtual void EndList() = 0;

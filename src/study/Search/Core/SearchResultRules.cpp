@@ -14,10 +14,10 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Text/Unicode.h"
-#include "reading/Core/BookFrameCore.h"
-#include "reading/Core/HTMLFilters.h"
-#include "reading/Core/ScriptureFrameCore.h"
-#include "shell/Core/ContentLinks.h"
+#include "reading/Frames/Core/BookFrameCore.h"
+#include "reading/Frames/Core/ScriptureFrameCore.h"
+#include "reading/Pages/Core/HTMLFilters.h"
+#include "shell/Content/Core/ContentLinks.h"
 
 namespace orinthe {
 

@@ -10,8 +10,8 @@
 //
 // The texts come from readers that TSearchResultRules opens on demand and keeps while
 // consecutive rows belong to the same book. Description and context are compact verse markup
-// (reading/Core/HTMLFilters.h) with the hit words in "sh" tags; the "Book" text is plain text.
-// Nothing here raises for a book that cannot be read: a hit of a book the library no longer
+// (reading/Pages/Core/HTMLFilters.h) with the hit words in "sh" tags; the "Book" text is plain
+// text. Nothing here raises for a book that cannot be read: a hit of a book the library no longer
 // holds, a Bible-notes hit without a default Bible and a book whose files fail get no
 // quick-jump entry (the last still gets one), empty texts and no link; each such book is logged
 // once until the rules are reset.

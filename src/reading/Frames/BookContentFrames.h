@@ -1,0 +1,256 @@
+// The content window that shows one library book, a section at a time, as a page in a browser
+// view at content trust. It owns the book's reader (through TBookFrameCore, which decides start
+// positions, parameters, the content link and each move's scroll), the status bar and the
+// toolbar buttons it is given, and it answers what the user does in the page: scrolls, links,
+// keys. The literature, commentary and Bible frames build on it.
+//
+// Pages load while the event loop runs: a section is rendered to a string, handed to the view,
+// and what must wait for the page (the fix-ups, then a move's scroll) waits with WhenReady, in
+// order. The frame's own scrolls are told apart from the user's by the view's scroll records;
+// a move asked for while one is under way waits and runs next (the last one asked wins).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "reading/Frames/Core/BookFrameCore.h"
+#include "reading/Pages/Core/PageRendering.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
+#include "ui/BrowserPageState.h"
+
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QKeyEvent;
+
+namespace orinthe {
+
+class IAddBookmarkDialog;
+class TBookmarkMarkerPage;
+class TPageForms;
+class TBrowserView;
+class TPageContextMenu;
+class TPageCopier;
+class TUIToolbar;
+
+// The zoom levels 0 to 4, in percent.
+inline constexpr int32_t kZoomPercents[] = {70, 85, 100, 115, 130};
+inline constexpr int32_t kDefaultZoomLevel = 2;
+
+// The frame's toolbar as the frame uses it: items by name (compared without case), the state of
+// its buttons and the clicks of its buttons.
+class IFrameToolbar {
+  public:
+    virtual ~IFrameToolbar() = default;
+    virtual bool HasItem(const std::string& name) = 0;
+    virtual void SetItemEnabled(const std::string& name, bool enabled) = 0;
+    virtual void SetButtonDown(const std::string& name, bool down) = 0;
+    virtual void HideItem(const std::string& name) = 0;
+    // The item's widget, for menus dropped down under it; null when there is none.
+    virtual QWidget* ItemWidget(const std::string&) { return nullptr; }
+    // The frame's handler of button clicks, by the button's name.
+    std::function<void(const std::string& name)> OnButtonClick;
+};
+
+// The Windows key code of a Qt key, for the key rules of book pages; keys without one keep their
+// Qt code.
+int32_t WindowsKeyCode(int qtKey);
+
+class TBookContentFrame : public TContentFrame {
+    Q_OBJECT
+
+  public:
+    explicit TBookContentFrame(QWidget* parent = nullptr);
+    ~TBookContentFrame() override;
+
+    // Own operations, each with the base behaviour the frames build on.
+    virtual void SetBookID(TBookID id);
+    virtual void NextSection();
+    virtual void PreviousSection();
+    // The cached position anchor at the top of the view, set-wide; -1 when the page has none.
+    virtual int32_t GetTopPosition();
+    virtual void GoToPosition(int32_t position);
+    virtual void ConnectDocumentEvents();
+    virtual void DisconnectDocumentEvents();
+    virtual void ApplyParameters();
+    virtual int32_t GetStartPosition();
+    virtual void SetupView();
+    using TContentFrame::UpdateNavigationButtons;
+    virtual void UpdateNavigationButtons(int32_t position);
+    virtual void ShowPosition(int32_t position);
+    virtual bool HandleKey(const TKeyShift& key);
+    virtual void BookSwitching(bool after);
+    virtual bool GoToBibleLocation(TVerseRef ref);
+    virtual void DocumentLoaded();
+    virtual void PositionChanged(int32_t position);
+    virtual void Reload(bool refresh);
+    virtual void ScrollToAnchor(const std::string& name, bool toTop, bool onlyIfHidden);
+    virtual void Refresh();
+    // Just before the page's context menu pops up.
+    virtual void PrepareContextMenu(QMenu& menu);
+
+    // Raises what opening the reader raises; the frame then holds no book.
+    void LoadBook(const TLibraryBookPtr& book);
+    // With a reader opened already (over the whole set for a set volume).
+    void LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IBookReader> reader,
+                  TBookID firstVolume = {});
+    void SwitchBook(const TLibraryBookPtr& book);
+    void SwitchBookByID(TBookID id);
+    void MoveToPosition(int32_t position, bool toTop, bool centred = false,
+                        bool keepScroll = false);
+    void RenderSection(int32_t section);
+    void RenderCurrentSection();
+    void ScrollToAnchorAndRecord(const std::string& name);
+    void ShowRange(const std::string& startName, const std::string& endName);
+    void SetTOCVisible(bool visible);
+    bool IsTOCVisible() const { return FTOCVisible; }
+    void SetNotesVisible(bool visible);
+    bool IsNotesVisible() const { return FNotesVisible; }
+    void BindToolbar(IFrameToolbar* toolbar);
+    // The frame's toolbar of the toolbar manager, which must outlive the binding (or be bound
+    // again with null first).
+    void BindToolbar(TUIToolbar* toolbar);
+    // Puts the toolbar at the top across the frame, which then owns it, and binds it.
+    void PlaceToolbar(TUIToolbar* toolbar);
+    void UpdateToggleButtons();
+    int32_t StartPositionOrFirst();
+    void ShowSource();
+    // The page's copy (PageCopying.h) and context menu (PageContextMenus.h).
+    void CopySelection();
+    TPageCopier& Copier() const { return *FCopier; }
+    TPageContextMenu& ContextMenu() const { return *FContextMenu; }
+
+    // Bookmark markers: shown while "BookmarkBtn" is down, from the list of the book shown
+    // (SetBookID), put into every page that loads; a marker's link toggles its bookmark.
+    void SetMarkersVisible(bool visible);
+    bool MarkersVisible() const;
+    void InsertBookmarkMarkers();
+    void RemoveBookmarkMarkers();
+    // Deletes the bookmark at the (set-wide) position, or asks for a new one there.
+    void ToggleBookmarkAt(int32_t position);
+    TBookmarkMarkerPage& Markers() const { return *FMarkers; }
+
+    // TContentFrame
+    void ParamsChanged() override;
+    void ActiveChanged() override;
+    void GoToLocation(TBookID bookID, int32_t position) override;
+    int32_t GetZoom() override;
+    void SetZoom(int32_t level) override;
+    std::string GetShortCaption() override;
+    std::string GetCaption() override;
+    void Closing() override;
+    void CloseNotify(int32_t code) override;
+    bool CanClose() override;
+    void CloseDropDowns() override;
+    void SaveState() override;
+    std::string GetContentURL() override;
+    void Print(bool preview) override;
+    void Copy() override;
+    void Paste() override;
+    uint32_t GetCapabilities() override;
+    void FocusNavigator() override;
+    void AfterShow() override;
+    void AppDeactivated() override;
+    void SetDragHandlers(const TStartDrag& startDrag) override;
+
+    TBookFrameCore& Core() { return FCore; }
+    TBrowserView* Browser() const { return FBrowser; }
+    QStatusBar* StatusBar() const { return FStatusBar; }
+    // The text the status bar shows.
+    std::string StatusText() const;
+    bool Busy() const { return FBusy > 0; }
+    bool DocumentComplete() const { return FDocumentComplete; }
+    const std::string& PageFileName() const { return FPageFileName; }
+    // The reader's HTML of the page shown (the book's own bytes for an 8-bit book).
+    const std::string& PageHtml() const { return FPageHtml; }
+
+    // Where the frame finds the book's highlights; none until the highlight manager exists.
+    IHighlightSource* Highlights = nullptr;
+    // Asks for a new bookmark's caption and folder; unset, the proposed caption is taken into
+    // the root folder.
+    IAddBookmarkDialog* AddBookmarkDialog = nullptr;
+    // Hooks of the parts that build on the frame: a bookmark link clicked (its set-wide
+    // position) and a loaded page's markers, each after the frame's own work; the page's copy
+    // (instead of the view's) and its context menu.
+    std::function<void(int32_t position)> OnToggleBookmark;
+    std::function<void()> OnInsertMarkers;
+    std::function<void()> OnCopySelection;
+    std::function<void(const TContextMenuRequest&)> OnContextMenu;
+    // The link under the mouse (for verse pop-ups).
+    std::function<void(const TLinkHover&)> OnLinkHover;
+    // Called after every fix-up, for tests and the frames built on this one.
+    std::function<void()> OnPageFixedUp;
+
+  protected:
+    // A link of the page was clicked, before it is answered.
+    virtual void LinkClicking(const TLinkRequest& request);
+    // The toolbar's button clicks, by name; the frames built on this one add their buttons.
+    virtual void ButtonClick(const std::string& name);
+    // A move is about to scroll the page to the position: changes to the page made here come
+    // before the scroll, which then lays the page out with them.
+    virtual void MoveScrolling(int32_t position);
+    void SetCurrentPen(int32_t pen);
+    TFrameOptions DesktopFrameOptions() const;
+    void StoreFrameOptions(const TFrameOptions& options);
+
+  private:
+    struct TMove {
+        int32_t Position;
+        bool ToTop, Centred, KeepScroll;
+    };
+    // The move of the first page: to the start position, to the top.
+    void MoveToStart();
+    void RunMove(const TMove& move);
+    void MoveDone(const TMove& move, bool wasNone);
+    void Lower();
+    void BrowserDocumentComplete(bool ok);
+    void FixUpDocument();
+    void ReplaceTransliterations();
+    void WindowScrolled(const TScrollState& state);
+    void WindowResized();
+    TLinkAction PageLink(const TLinkRequest& request);
+    bool PageKey(const QKeyEvent& event);
+    void WritePageFile(const TRenderedPage& page);
+    void CopyPage();
+    void FollowBookmarkList();
+
+    TBookFrameCore FCore;
+    TBrowserView* FBrowser = nullptr;
+    QWidget* FTOCPane = nullptr;
+    QWidget* FNotesPane = nullptr;
+    QStatusBar* FStatusBar = nullptr;
+    QLabel* FFeaturesPanel = nullptr;
+    QLabel* FStatusText = nullptr;
+    IFrameToolbar* FToolbar = nullptr;
+    std::unique_ptr<IFrameToolbar> FOwnedToolbar;
+    std::unique_ptr<TBookmarkMarkerPage> FMarkers;
+    std::unique_ptr<TPageForms> FPageForms;
+    TPageCopier* FCopier = nullptr;
+    TPageContextMenu* FContextMenu = nullptr;
+
+    std::string FPageFileName;
+    std::string FPageHtml;
+    std::string FShortCaption, FCaption;
+    int32_t FBusy = 0;
+    std::optional<TMove> FPendingMove;
+    std::optional<QPoint> FRestoreScroll;
+    bool FSetUp = false;
+    bool FIgnoreScroll = false;
+    bool FDocumentComplete = false;
+    bool FEventsConnected = false;
+    bool FTOCVisible = false;
+    bool FNotesVisible = false;
+    bool FHasTours = false;
+    int32_t FTopAnchorIndex = 0;
+};
+
+}  // namespace orinthe

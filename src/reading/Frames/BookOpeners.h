@@ -1,0 +1,41 @@
+// The book opener: makes the content frame that shows a library book, by the choice table of
+// reading/Frames/Core/FrameChoices.h, with one frame factory per kind of frame. Kinds whose own
+// frames are not built yet open the plain book frame, with the toolbar of their kind when the
+// program has its toolbar manager; the reading planner, downloaded pages and the user's documents
+// give no frame yet (logged). A load that raises frees the half-built frame and passes the error
+// on; placing the frame into a window is the caller's business.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/Links/JumpManagers.h"
+#include "reading/Frames/Core/FrameChoices.h"
+#include "shell/Content/ContentFrames.h"
+
+namespace orinthe {
+
+class TBookContentFrame;
+
+class TBookOpener {
+  public:
+    // A new frame of a kind, without owner; null when the kind has no frame.
+    using TFactory = std::function<std::unique_ptr<TContentFrame>()>;
+
+    TBookOpener();
+
+    // The new frame with the parameters and the book loaded, or null when the book's kind has no
+    // frame. Raises what loading raises (the frame is gone by then).
+    std::unique_ptr<TContentFrame> CreateFrame(const TLibraryBookPtr& book,
+                                               const TParamLines& params);
+    // Replaces the factory of a kind.
+    void SetFactory(TFrameKind kind, TFactory factory);
+
+  private:
+    std::map<TFrameKind, TFactory> FFactories;
+};
+
+}  // namespace orinthe

@@ -1,0 +1,97 @@
+#include "reading/Frames/BookWindows.h"
+
+#include "engine/Readers/BookReadingUtils.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "reading/Frames/ScriptureContentFrames.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopLayouts.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowManagers.h"
+
+namespace orinthe {
+
+namespace {
+
+bool Installed(const TLibraryBookPtr& book) {
+    return book && !book->FileName.empty() && book->BookNum > 0;
+}
+
+}  // namespace
+
+TFrameWindow* OpenBookWindow(TWindowManager& windows, TBookOpener& opener,
+                             const TLibraryBookPtr& book, const TParamLines& params) {
+    std::unique_ptr<TContentFrame> frame;
+    try {
+        frame = opener.CreateFrame(book, params);
+    } catch (const std::exception& e) {
+        UserPrompter().ShowMessage(TPromptKind::pkError, std::string(kErrorOpeningBookCaption) +
+                                                             ": " + book->Title + "\n" + e.what());
+        return nullptr;
+    }
+    if (!frame) return nullptr;
+    return windows.OpenWindow(frame.release());
+}
+
+TLibraryBookPtr StartingBible() {
+    TLibraryManager* library = LibraryManager();
+    if (!library) return nullptr;
+    TBookID id;
+    if (TDesktop* desktop = CurrentDesktop(); desktop && !desktop->GetDefaultBible(id))
+        if (auto book = library->Books().FindByID(id); Installed(book)) return book;
+    for (const TLibraryBookPtr& book : library->Books())
+        if (Installed(book) && book->BookType == TBookType::btBible &&
+            book->Origin == TBookOrigin::boLibrary)
+            return book;
+    return nullptr;
+}
+
+TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
+    TParamLines params;
+    try {
+        auto reader = OpenBookReader(bible);
+        int32_t position = 0;
+        if (reader->LocationToPosition(ref, position) && position > 0)
+            params.push_back(std::string(kSecParam) + "=" + std::to_string(position));
+        reader->Close();
+    } catch (const std::exception& e) {
+        AddAppLog("The verse of " + bible->Title + " could not be found: " + e.what());
+    }
+    return params;
+}
+
+void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
+    TMainForm* window = &form;
+    // Linked windows follow each other once the event loop is idle again.
+    if (!ContentSyncManager()) CreateContentSyncManager();
+    BroadcastWhenIdle(*ContentSyncManager());
+    form.Stages().Services().OpenLibraryBook = [window, &opener](const TLibraryBookPtr& book) {
+        OpenBookWindow(*window->WindowManager(), opener, book, {});
+    };
+    // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
+    form.OnLinkNewWindows = [](bool linked) {
+        if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
+    };
+    form.Layout().StoreSyncState = [](TDesktopOptions& options) {
+        if (ContentSyncManager()) StoreSyncState(*ContentSyncManager(), options);
+    };
+    form.Layout().RestoreSyncState = [](const TDesktopOptions& options) {
+        if (ContentSyncManager()) RestoreSyncState(*ContentSyncManager(), options);
+    };
+    form.OnLoadDesktop = [window, &opener] {
+        if (window->WindowManager()->GetWindowCount() > 0) return;
+        TLibraryBookPtr bible = StartingBible();
+        if (!bible) {
+            AddAppLog("The desktop has no Bible to open");
+            return;
+        }
+        OpenBookWindow(*window->WindowManager(), opener, bible,
+                       VerseParams(bible, MakeVerseRef(43, 3, 1)));
+    };
+}
+
+}  // namespace orinthe

@@ -1,0 +1,37 @@
+// Opening books in frame windows for the running program, until the shell's own placement of
+// new frames and its desktop load take over: a library book opens through the book opener in a
+// new frame window of the main window's work area, and a desktop without windows opens its
+// default Bible at John 3. A book that cannot be opened is reported with its error and leaves no
+// window.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/Links/JumpManagers.h"
+#include "foundation/Scripture/BibleTypes.h"
+#include "reading/Frames/BookOpeners.h"
+
+namespace orinthe {
+
+class TMainForm;
+class TFrameWindow;
+class TWindowManager;
+
+inline constexpr const char* kErrorOpeningBookCaption = "Error Opening Book File";
+
+// The frame of the book in a new window; null when the book has no frame or could not be opened
+// (the user was told).
+TFrameWindow* OpenBookWindow(TWindowManager& windows, TBookOpener& opener,
+                             const TLibraryBookPtr& book, const TParamLines& params);
+// The desktop's default Bible, else the library's first installed Bible; null when none.
+TLibraryBookPtr StartingBible();
+// The parameters that open a Bible at a verse (its position as "sec"); none when the Bible lacks
+// the verse.
+TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref);
+// Connects the main window's book opening and desktop load to the opener, which must outlive it,
+// and the linked windows' state to the desktop's options as the window layout is saved and loaded.
+void InstallBookOpener(TMainForm& form, TBookOpener& opener);
+
+}  // namespace orinthe

@@ -1,0 +1,327 @@
+#include "shell/Content/ContentOpeners.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "engine/Library/LibraryBuilders.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Books/MorvaUtils.h"
+#include "foundation/Settings/DataPaths.h"
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Content/Core/ContentLinks.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/MissingBookFileDlgs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowManagers.h"
+
+namespace orinthe {
+
+namespace {
+
+std::string MissingBookText(int32_t pub, int32_t book) {
+    return "The link you followed leads to a book that is not part of your library. To order "
+           "it, ask the publisher of the book you were reading, or the shop of this program.\n\n"
+           "Publisher number: " +
+           std::to_string(pub) + "\nBook number: " + std::to_string(book);
+}
+
+// The hourglass for a scope.
+struct TWaitCursor {
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// A frame showing a book of the library folder is a book view, a Bible view for a Bible.
+TTabView DescribeByLibrary(TContentFrame* frame) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !frame || IsNullBookID(frame->BookID)) return TTabView::tvOther;
+    const TLibraryBookPtr book = library->Books().FindByID(frame->BookID);
+    if (!book || book->Origin != TBookOrigin::boLibrary) return TTabView::tvOther;
+    return book->BookType == TBookType::btBible ? TTabView::tvBible : TTabView::tvBook;
+}
+
+}  // namespace
+
+TContentOpener::TContentOpener(QWidget* parent, TWindowManager& windows)
+    : CtrlHeld([] { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }),
+      FParent(parent),
+      FWindows(windows) {}
+
+TContentOpener::~TContentOpener() {
+    FreeLibrary();
+}
+
+TFrameWindowList TContentOpener::Windows() const {
+    return TFrameWindowList(FWindows, ContentMakers().Describe ? ContentMakers().Describe
+                                                                : DescribeByLibrary);
+}
+
+// Library services ------------------------------------------------------------------------------
+
+void TContentOpener::InitLibrary(TLibraryManager& library) {
+    FreeLibrary();
+    FLibrary = &library;
+    library.OnReadDownloadBook = [](const std::string& fileName) {
+        return ContentMakers().ReadDownloadBook(fileName);
+    };
+    FJumps = std::make_unique<TJumpManager>(library, this);
+    library.OnRebuilding.Add(this, &TContentOpener::BibleFramesRebuilding);
+}
+
+void TContentOpener::FreeLibrary() {
+    if (!FLibrary) return;
+    // The manager may have gone first at the end of the program.
+    if (LibraryManager() == FLibrary)
+        FLibrary->OnRebuilding.Remove(this, &TContentOpener::BibleFramesRebuilding);
+    FJumps.reset();
+    FLibrary = nullptr;
+}
+
+void TContentOpener::RescanLibrary(bool force) {
+    TLibraryManager* library = FLibrary ? FLibrary : LibraryManager();
+    if (!library) return;
+    TBusyDialogScope busy(kScanningLibraryMessage, bpCentred);
+    auto builder = CreateLibraryBuilder();
+    library->Rebuild(builder.get(), force);
+    library->AddListedBooks();
+}
+
+void TContentOpener::BibleFramesRebuilding(TLibraryManager* /*library*/) {
+    const TFrameWindowList windows = Windows();
+    for (int w = 0; w < windows.WindowCount(); ++w)
+        for (int t = 0; t < windows.TabCount(w); ++t)
+            if (windows.Tab(w, t).View == TTabView::tvBible)
+                ContentMakers().ClearCrossReferences(windows.Frame(w, t));
+}
+
+bool TContentOpener::DispatchLink(TContentFrame* frame, const std::string& link) {
+    if (!FJumps) return false;
+    return FJumps->JumpTo(frame ? frame->BookID : TBookID{}, link);
+}
+
+// The dispatcher's handlers
+// ------------------------------------------------------------------------
+
+TBookID TContentOpener::GetDefaultBible() {
+    if (DefaultBible) return DefaultBible();
+    TBookID bible;
+    if (TDesktop* desktop = CurrentDesktop()) desktop->GetDefaultBible(bible);
+    return bible;
+}
+
+void TContentOpener::OpenBook(const TLibraryBookPtr& book, const TParamLines& params) {
+    OpenBookWithParams(book, params, false);
+}
+
+void TContentOpener::OpenSpecial(int32_t bookNumber, const TParamLines& params) {
+    if (bookNumber == kSpecialTarget) OpenTSK(params);
+}
+
+void TContentOpener::OpenFile(const std::string& fileName, TBookID /*context*/,
+                              const TParamLines& params) {
+    OpenFile(fileName, params);
+}
+
+void TContentOpener::PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) {
+    TWaitCursor wait;
+    ContentMakers().PlayAudio(book, params);
+}
+
+void TContentOpener::ReportMissingBook(int32_t pub, int32_t book) {
+    UserPrompter().ShowMessage(TPromptKind::pkInformation, MissingBookText(pub, book));
+}
+
+// Opening books ----------------------------------------------------------------------------------
+
+TFrameWindow* TContentOpener::OpenBookWithParams(const TLibraryBookPtr& book,
+                                                 const TParamLines& params, bool newWindow) {
+    if (!book || !FLibrary) return nullptr;
+    const bool ctrl = CtrlHeld && CtrlHeld();
+    const TFrameWindowList windows = Windows();
+    const TOpenBookPlan plan =
+        PlanOpenBook(windows, *FLibrary, GetDefaultBible(), book, params, newWindow);
+    switch (plan.Kind) {
+        case TOpenBookPlan::okInvalidVerse:
+            UserPrompter().ShowMessage(TPromptKind::pkError, kInvalidScriptureLinkMessage);
+            throw EAbort();
+        case TOpenBookPlan::okNoBible:
+            UserPrompter().ShowMessage(TPromptKind::pkInformation, kNoBibleForVerseMessage);
+            return nullptr;
+        case TOpenBookPlan::okReuse: {
+            TFrameWindow* window = windows.Window(plan.Reuse.Window);
+            TContentFrame* frame = windows.Frame(plan.Reuse.Window, plan.Reuse.Tab);
+            if (plan.RestoreWindow)
+                FWindows.ChangeWindowState(window, FWindows.MaximisedMode()
+                                                       ? TWindowState::wsMaximised
+                                                       : TWindowState::wsNormal);
+            FWindows.BringWindowToFront(window);
+            TContentContainer& container = window->Container();
+            for (int i = 0; i < container.FrameCount(); ++i)
+                if (container.Frame(i) == frame) container.BringFrameToFront(i);
+            frame->ApplyLinkParams(params);
+            return window;
+        }
+        case TOpenBookPlan::okCreate:
+            break;
+    }
+    CheckBookFonts(plan.Book);
+    TContentFrame* frame = CreateFrameForBook(plan.Book, params);
+    if (!frame) return nullptr;
+    if (plan.Unlinked) ContentMakers().Unlink(frame);
+    if (newWindow) return OpenInNewWindow(frame);
+    return PlaceFrame(frame, ctrl);
+}
+
+void TContentOpener::OpenLibraryBook(const TLibraryBookPtr& book, const TParamLines& params) {
+    if (!book) return;
+    const bool ctrl = CtrlHeld && CtrlHeld();
+    TWindowTab planner;
+    switch (PlanOpenLibraryBook(Windows(), *book, planner)) {
+        case TLibraryOpen::loOfferMissing:
+            OfferMissingBooks(book);
+            return;
+        case TLibraryOpen::loReusePlanner: {
+            const TFrameWindowList windows = Windows();
+            TFrameWindow* window = windows.Window(planner.Window);
+            FWindows.BringWindowToFront(window);
+            window->Container().ShowBook(book->GetBookID());
+            break;
+        }
+        case TLibraryOpen::loCreate: {
+            CheckBookFonts(book);
+            TContentFrame* frame = CreateFrameForBook(book, params);
+            if (!frame) return;
+            // A frame that fails as a tab of another window leaves only its own tab; a window
+            // made for it closes again.
+            PlaceFrame(frame, ctrl);
+            break;
+        }
+    }
+    if (TDesktop* desktop = CurrentDesktop();
+        desktop && desktop->Options().AutoCloseLibrary && HideLibrary)
+        HideLibrary();
+}
+
+void TContentOpener::OpenBookByID(int32_t pub, int32_t book) {
+    if (!FLibrary) return;
+    if (TLibraryBookPtr found = FLibrary->Books().FindBook(pub, book)) OpenLibraryBook(found, {});
+}
+
+void TContentOpener::CheckBookFonts(const TLibraryBookPtr& book) {
+    if (book->Fonts && !book->Fonts->empty()) ContentMakers().InstallFonts(book);
+}
+
+void TContentOpener::OfferMissingBooks(const TLibraryBookPtr& book) {
+    if (!FLibrary) return;
+    TLibraryBookList missing;
+    FLibrary->GetBooksWithoutFile(missing);
+    if (!missing.IsEmpty()) ContentMakers().OfferMissingBooks(book, missing);
+}
+
+TContentFrame* TContentOpener::CreateFrameForBook(const TLibraryBookPtr& book,
+                                                  const TParamLines& params) {
+    TContentFrame* frame = nullptr;
+    try {
+        frame = ContentMakers().Book(book, params);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (ShowMissingBookFileDlg(FParent, *book, e.what()) && PostRescan) PostRescan();
+        return nullptr;
+    }
+    if (frame) PrepareFrame(frame);
+    return frame;
+}
+
+void TContentOpener::PrepareFrame(TContentFrame* frame) {
+    frame->OnFollowLink = [this](TContentFrame* sender, const std::string& link) {
+        DispatchLink(sender, link);
+    };
+    frame->TempFolder = GetUserDataFolder(dfCache);
+}
+
+TFrameWindow* TContentOpener::PlaceFrame(TContentFrame* frame, bool ctrlHeld, bool* madeWindow) {
+    const TFrameWindowList windows = Windows();
+    const int target = PlaceFrameWindow(windows, ctrlHeld);
+    if (madeWindow) *madeWindow = target < 0;
+    if (target < 0) return OpenInNewWindow(frame);
+    TFrameWindow* window = windows.Window(target);
+    if (windows.Minimised(target))
+        FWindows.ChangeWindowState(
+            window, FWindows.MaximisedMode() ? TWindowState::wsMaximised : TWindowState::wsNormal);
+    FWindows.BringWindowToFront(window);
+    // On failure the container takes the frame out again and keeps its other tabs.
+    return window->AddFrame(frame) ? window : nullptr;
+}
+
+TFrameWindow* TContentOpener::OpenLinked(TContentFrame* frame) {
+    if (!frame) return nullptr;
+    PrepareFrame(frame);
+    return OpenInNewWindow(frame);
+}
+
+TFrameWindow* TContentOpener::OpenInNewWindow(TContentFrame* frame) {
+    TFrameWindow* window = FWindows.OpenWindow(frame);
+    if (window && window->LoadFailed()) {
+        window->CloseNow();
+        return nullptr;
+    }
+    return window;
+}
+
+TFrameWindow* TContentOpener::OpenFile(const std::string& fileName, const TParamLines& params) {
+    TContentFrame* frame = ContentMakers().File(fileName, params);
+    if (!frame) return nullptr;
+    frame->TempFolder = GetUserDataFolder(dfCache);
+    return OpenInNewWindow(frame);
+}
+
+TFrameWindow* TContentOpener::OpenTSK(const TParamLines& params) {
+    return OpenLinked(ContentMakers().TSK(params));
+}
+
+TFrameWindow* TContentOpener::OpenDocument(const std::string& fileName) {
+    return OpenLinked(ContentMakers().Document(fileName));
+}
+
+TFrameWindow* TContentOpener::OpenTopicSearch(const std::string& topic) {
+    TWaitCursor wait;
+    return OpenLinked(ContentMakers().TopicSearch(topic));
+}
+
+TFrameWindow* TContentOpener::ShowSearchResults() {
+    const TFrameWindowList windows = Windows();
+    for (int w = 0; w < windows.WindowCount(); ++w) {
+        TContentContainer& container = windows.Window(w)->Container();
+        for (int i = 0; i < container.FrameCount(); ++i)
+            if (container.Frame(i)->CloseCode == kSearchResultsCloseCode) {
+                TFrameWindow* window = windows.Window(w);
+                if (FWindows.StateOf(window) == TWindowState::wsMinimised)
+                    FWindows.BarClick(window);
+                FWindows.BringWindowToFront(window);
+                container.BringFrameToFront(i);
+                return window;
+            }
+    }
+    return OpenLinked(ContentMakers().SearchResults());
+}
+
+TFrameWindow* TContentOpener::OpenDiscussionGroup(const std::string& group) {
+    return OpenLinked(ContentMakers().DiscussionGroup(group));
+}
+
+TFrameWindow* TContentOpener::OpenCommunityCategory(const std::string& category) {
+    // Community library views follow no links of the program.
+    TContentFrame* frame = ContentMakers().CommunityCategory(category);
+    return frame ? OpenInNewWindow(frame) : nullptr;
+}
+
+}  // namespace orinthe

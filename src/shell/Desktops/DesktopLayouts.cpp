@@ -1,0 +1,314 @@
+#include "shell/Desktops/DesktopLayouts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QScreen>
+
+#include <filesystem>
+
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Search/QueryDefinitions.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Books/MorvaUtils.h"
+#include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
+#include "foundation/Settings/DataPaths.h"
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Startup/Core/StartupStages.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowManagers.h"
+#include "shell/Windowing/WindowRects.h"
+
+namespace orinthe {
+
+namespace {
+
+// The restore made through the window manager and the opener; windows are numbered as made.
+class TRestoreIntoWindows : public IRestoreTarget {
+  public:
+    TRestoreIntoWindows(TWindowManager& windows, TContentOpener& opener)
+        : FWindows(windows), FOpener(opener) {}
+
+    int OpenWindow(const TRestoreTab& tab) override {
+        TFrameWindow* window = nullptr;
+        switch (tab.Kind) {
+            case ckBook:
+                window = FOpener.OpenBookWithParams(tab.Book, tab.Params, true);
+                break;
+            case ckFile:
+                window = FOpener.OpenFile(tab.FileName, tab.Params);
+                break;
+            case ckTSK:
+                window = FOpener.OpenTSK(tab.Params);
+                break;
+            case ckEdit:
+                window = FOpener.OpenDocument(tab.FileName);
+                break;
+            default:
+                break;
+        }
+        if (!window) return -1;
+        FMade.emplace_back(window);
+        return static_cast<int>(FMade.size()) - 1;
+    }
+    bool AddTab(int index, const TRestoreTab& tab) override {
+        TFrameWindow* window = Window(index);
+        if (!window) return false;
+        TContentFrame* frame = nullptr;
+        switch (tab.Kind) {
+            case ckBook:
+                frame = FOpener.CreateFrameForBook(tab.Book, tab.Params);
+                break;
+            case ckFile:
+                frame = ContentMakers().File(tab.FileName, tab.Params);
+                break;
+            case ckTSK:
+                frame = ContentMakers().TSK(tab.Params);
+                break;
+            default:
+                break;
+        }
+        return frame && window->AddFrame(frame);
+    }
+    int TabCount(int index) override {
+        TFrameWindow* window = Window(index);
+        return window ? window->Container().FrameCount() : 0;
+    }
+    void SetBounds(int index, const TRect& bounds) override {
+        TFrameWindow* window = Window(index);
+        if (!window) return;
+        // A maximised window keeps its place; the bounds are where it comes back to.
+        const bool normal = window->WindowState() == TWindowState::wsNormal;
+        if (normal) window->setGeometry(ToQRect(bounds));
+        window->SetNormalBounds(normal ? window->geometry() : ToQRect(bounds));
+    }
+    void SelectTab(int index, int tab) override {
+        if (TFrameWindow* window = Window(index)) window->Container().SelectTab(tab);
+    }
+    void BringToFront(int index) override {
+        if (TFrameWindow* window = Window(index)) {
+            FWindows.BringWindowToFront(window);
+            window->SetActive(true);
+        }
+    }
+
+  private:
+    TFrameWindow* Window(int index) const {
+        if (index < 0 || index >= static_cast<int>(FMade.size())) return nullptr;
+        return FMade[static_cast<size_t>(index)].data();
+    }
+    TWindowManager& FWindows;
+    TContentOpener& FOpener;
+    std::vector<QPointer<TFrameWindow>> FMade;
+};
+
+// Holds the window manager's arranging back while windows are restored.
+class TRestoringWindows {
+  public:
+    explicit TRestoringWindows(TWindowManager& windows) : FWindows(windows) {
+        FWindows.SetRestoring(true);
+    }
+    ~TRestoringWindows() {
+        FWindows.SetRestoring(false);
+        if (FWindows.AutoArrange()) FWindows.Arrange();
+    }
+
+  private:
+    TWindowManager& FWindows;
+};
+
+std::vector<TRect> AvailableScreens() {
+    std::vector<TRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.push_back(ToTRect(primary->availableGeometry()));
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens.push_back(ToTRect(screen->availableGeometry()));
+    return screens;
+}
+
+std::string DefaultStarter(const TRestartCommand& command) {
+    QStringList arguments;
+    for (const std::string& a : command.Arguments) arguments << QString::fromStdString(a);
+    QProcess process;
+    process.setProgram(QString::fromStdString(command.Program));
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QString::fromStdString(command.WorkingFolder));
+    if (process.startDetached()) return {};
+    const QString error = process.errorString();
+    return error.isEmpty() ? "the restarter could not be started" : error.toStdString();
+}
+
+}  // namespace
+
+std::string RestoreFileName() {
+    return GetUserFolder() + kRestoreFileName;
+}
+
+TDesktopLayout::TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener)
+    : Starter(DefaultStarter), FForm(form), FWindows(windows), FOpener(opener) {}
+
+// Closing ----------------------------------------------------------------------------------------
+
+bool TDesktopLayout::AskToClose() {
+    for (int i = 0; i < FWindows.GetWindowCount(); ++i)
+        if (!FWindows.GetWindow(i)->CanClose()) return false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == &FForm || !widget->isVisible()) continue;
+        if (auto* form = dynamic_cast<ICloseQuery*>(widget); form && !form->CloseQuery())
+            return false;
+    }
+    return true;
+}
+
+bool TDesktopLayout::FormCloseQuery() {
+    if (!AskToClose()) return false;
+    SaveWindowPosition();
+    SaveWindowLayout();
+    return true;
+}
+
+// The main window's place ------------------------------------------------------------------------
+
+void TDesktopLayout::LoadWindowPosition() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    const std::vector<TRect> screens = AvailableScreens();
+    const TRect workArea = screens.empty() ? TRect{0, 0, 1024, 768} : screens.front();
+    TMainPlacement placement =
+        ReadMainPlacement(*desktop->OpenCategory(kMainFormCategory), workArea);
+    placement.Normal = MoveOntoScreens(placement.Normal, screens);
+    // The normal bounds are set while the window is not maximised. Where the platform takes no
+    // positions (Wayland) only the size and the state apply.
+    const Qt::WindowStates state = FForm.windowState() & ~Qt::WindowMaximized;
+    FForm.setWindowState(state);
+    FForm.setGeometry(ToQRect(placement.Normal));
+    if (placement.Maximised) FForm.setWindowState(state | Qt::WindowMaximized);
+    if (LoadNavigator) LoadNavigator(*desktop->OpenCategory(kBookReadingCategory));
+}
+
+void TDesktopLayout::SaveWindowPosition() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    const QRect normal =
+        FForm.isMaximized() || FForm.isMinimized() ? FForm.normalGeometry() : FForm.geometry();
+    WriteMainPlacement(*desktop->OpenCategory(kMainFormCategory),
+                       {ToTRect(normal.isValid() ? normal : FForm.geometry()),
+                        FForm.isMaximized() && !FForm.isMinimized()});
+    auto reading = desktop->OpenCategory(kBookReadingCategory);
+    // The library pane and the toolbar keep their values until they exist.
+    for (const char* key : {kShowLibraryKey, kShowToolbarKey})
+        if (key != kShowLibraryKey || !SaveNavigator)
+            reading->WriteBool(key, reading->ReadBool(key, true));
+    if (SaveNavigator) SaveNavigator(*reading);
+    QWidget* bar = WindowBar ? WindowBar() : nullptr;
+    reading->WriteBool(kShowWindowBarKey,
+                       bar ? !bar->isHidden() : reading->ReadBool(kShowWindowBarKey, true));
+}
+
+// The window layout ------------------------------------------------------------------------------
+
+TStoredLayout TDesktopLayout::CollectLayout() const {
+    TStoredLayout layout;
+    for (int i = 0; i < FWindows.GetWindowCount(); ++i) {
+        TFrameWindow* window = FWindows.GetWindow(i);
+        TStoredWindow stored;
+        const QRect bounds = window->WindowState() == TWindowState::wsNormal
+                                 ? window->geometry()
+                                 : window->NormalBounds();
+        stored.Bounds = ToTRect(bounds);
+        window->Container().CollectContentURLs(stored.Links);
+        stored.Selected = window->Container().SelectedTab();
+        layout.push_back(std::move(stored));
+    }
+    return layout;
+}
+
+void TDesktopLayout::SaveWindowLayout() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    if (StoreSyncState) StoreSyncState(desktop->Options());
+    desktop->SaveSettings();
+    orinthe::SaveWindowLayout(*desktop, CollectLayout());
+}
+
+void TDesktopLayout::RestoreWindowLayout() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    if (RestoreSyncState) RestoreSyncState(desktop->Options());
+    const TStoredLayout layout = LoadWindowLayout(*desktop);
+    if (layout.empty()) return;
+    TRestoringWindows restoring(FWindows);
+    TRestoreIntoWindows target(FWindows, FOpener);
+    const TBookLinkResolver resolve = [this](const std::string& body, TLibraryBookPtr& book,
+                                             TParamLines& params) {
+        return FOpener.JumpManager() && FOpener.JumpManager()->ResolveLink(body, book, params);
+    };
+    orinthe::RestoreWindowLayout(layout, resolve, target);
+}
+
+void TDesktopLayout::ValidateDefaultBooks() {
+    TDesktop* desktop = CurrentDesktop();
+    TLibraryManager* library = LibraryManager();
+    if (!desktop || !library) return;
+    bool changed = false;
+    {
+        TDesktopUpdate update(*desktop);
+        for (size_t i = 0; i < desktop->DefaultBookCount(); ++i) {
+            const TDefaultBook entry = desktop->DefaultBookAt(i);
+            if (IsNullBookID(entry.Book)) continue;
+            const TLibraryBookPtr book = library->Books().FindByID(entry.Book);
+            if (book && !book->FileName.empty()) continue;
+            desktop->SetDefaultBook(entry.Category, TBookID{});
+            changed = true;
+        }
+    }
+    if (changed) desktop->SaveSettings();
+}
+
+void TDesktopLayout::LoadQueries() {
+    if (TDesktop* desktop = CurrentDesktop(); desktop && QueryList())
+        LoadQueryList(*QueryList(), *desktop);
+}
+
+void TDesktopLayout::SaveDesktopState() {
+    SaveWindowPosition();
+    SaveWindowLayout();
+    if (TDesktop* desktop = CurrentDesktop(); desktop && QueryList())
+        SaveQueryList(*QueryList(), *desktop);
+}
+
+// The restart after a restore --------------------------------------------------------------------
+
+TRestartResult TDesktopLayout::RestartForRestore() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+    const TRestartCommand command =
+        BuildRestartCommand(program.absolutePath().toStdString() + "/",
+                            program.fileName().toStdString(), brand ? brand->ID : 0);
+    return orinthe::RestartForRestore(*this, UserPrompter(), command);
+}
+
+void TDesktopLayout::DeleteRestoreFile() {
+    std::error_code error;
+    std::filesystem::remove(RestoreFileName(), error);
+}
+
+std::string TDesktopLayout::StartDetached(const TRestartCommand& command) {
+    return Starter ? Starter(command) : "no restarter";
+}
+
+void TDesktopLayout::Terminate() {
+    if (OnTerminate) OnTerminate();
+}
+
+}  // namespace orinthe

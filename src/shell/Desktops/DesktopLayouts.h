@@ -1,0 +1,96 @@
+// The main window's half that keeps a desktop's state: the close query (every frame window,
+// then every other top-level form that can refuse), the main window's place, the window layout
+// saved into and restored from the desktop (shell/Desktops/Core/WindowLayouts.h), and the restart
+// after a restore of backed-up data (shell/Startup/Core/RestoreRestarts.h).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
+#include "shell/Startup/Core/RestoreRestarts.h"
+
+class QMainWindow;
+class QWidget;
+
+namespace orinthe {
+
+class TContentOpener;
+class TFrameWindow;
+class TWindowManager;
+
+// A top-level form that may refuse to close (unsaved text): asked by the close query.
+class ICloseQuery {
+  public:
+    virtual ~ICloseQuery() = default;
+    // May ask the user; false keeps the program open.
+    virtual bool CloseQuery() = 0;
+};
+
+class TDesktopLayout : public IRestartHost {
+  public:
+    TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener);
+
+    // The window bar's visibility, which the layout keeps; null when there is none.
+    std::function<QWidget*()> WindowBar;
+    // Starts a program detached; the error text, empty on success.
+    std::function<std::string(const TRestartCommand& command)> Starter;
+    // Ends the program (the restart succeeded).
+    std::function<void()> OnTerminate;
+    // The linked windows' location and word into the desktop's options ("LastContext",
+    // "LastStrongs") as the layout is saved, and taken back, without notifying anybody, before a
+    // layout is restored; unset, the options stay as they are.
+    std::function<void(TDesktopOptions& options)> StoreSyncState;
+    std::function<void(const TDesktopOptions& options)> RestoreSyncState;
+
+    // The navigator pane's part of "BookReading" ("ShowLibrary", "LibraryWidth" and what the
+    // pane keeps): read at the end of LoadWindowPosition, written by SaveWindowPosition; while
+    // unset "ShowLibrary" keeps its stored value.
+    std::function<void(IPropertyCategory& reading)> LoadNavigator;
+    std::function<void(IPropertyCategory& reading)> SaveNavigator;
+
+    // Asks every frame window (most recently active first), then every other visible form that
+    // implements ICloseQuery; on consent saves the main window's place and the window layout.
+    bool FormCloseQuery();
+    bool AskToClose();
+
+    // The current desktop's "MainForm" and "BookReading" values, and the window layout.
+    void LoadWindowPosition();
+    void SaveWindowPosition();
+    void SaveWindowLayout();
+    void RestoreWindowLayout();
+    // Every default book of the desktop that the library does not hold with a file becomes the
+    // null identifier.
+    void ValidateDefaultBooks();
+    // The desktop's saved queries into the program's query list.
+    void LoadQueries();
+    // SaveWindowPosition, SaveWindowLayout, then the saved queries.
+    void SaveDesktopState();
+
+    // The restart after a restore (the message the restore wizard posts).
+    TRestartResult RestartForRestore();
+
+    // IRestartHost
+    bool CloseQuery() override { return AskToClose(); }
+    void DeleteRestoreFile() override;
+    std::string StartDetached(const TRestartCommand& command) override;
+    void Terminate() override;
+
+  private:
+    TStoredLayout CollectLayout() const;
+
+    QMainWindow& FForm;
+    TWindowManager& FWindows;
+    TContentOpener& FOpener;
+};
+
+// "restore.dat" where the start-up reads it.
+std::string RestoreFileName();
+
+}  // namespace orinthe

@@ -1,0 +1,729 @@
+#include "shell/MainWindow/MainForms.h"
+
+#include <QVBoxLayout>
+
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/DesktopLayouts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/MainMenus.h"
+#include "shell/Toolbars/ChevronManagers.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowManagers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include <chrono>
+
+#include "engine/Library/LibraryBuilders.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Library/PathSuppliers.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
+#include "shell/Content/Core/ContentServices.h"
+#include "shell/Desktops/Core/DesktopHooks.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "ui/OneInst.h"
+#include "ui/PostedCalls.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr int kHintPanelWidth = 420;
+constexpr int kLibraryPanelWidth = 50;
+
+TKeyShift KeyShiftOf(const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return {};
+    const QKeyCombination combination = sequence[0];
+    TKeyShift key;
+    key.Key = static_cast<int32_t>(combination.key());
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (modifiers & Qt::ShiftModifier) key.Shift |= ssShift;
+    if (modifiers & Qt::AltModifier) key.Shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier) key.Shift |= ssCtrl;
+    return key;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
+    : QMainWindow(parent), FBus(bus), FSearchLog(HasSwitch("searchlog")) {
+    setObjectName("MainForm");
+    FStages = std::make_unique<TStartupStages>(*this, *this);
+    auto* workspace = new QWidget(this);
+    workspace->setObjectName("WorkArea");
+    FWorkLayout = new QVBoxLayout(workspace);
+    FWorkLayout->setContentsMargins(0, 0, 0, 0);
+    FWorkLayout->setSpacing(0);
+    FWindowManager = new TWindowManager(workspace);
+    FWindowBar = new TWindowBar(workspace);
+    FWindowManager->SetWindowBar(FWindowBar);
+    FWorkLayout->addWidget(FWindowManager, 1);
+    FWorkLayout->addWidget(FWindowBar);
+    setCentralWidget(workspace);
+    BuildMenus();
+    BuildStatusBar();
+    ProvideToolbarSteps();
+    if (FBus) {
+        connect(FBus, &TInstanceBus::ActivateRequested, this, &TMainForm::InstanceActivate);
+        connect(FBus, &TInstanceBus::MessageReceived, this, &TMainForm::InstanceMessage);
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationInactive) ApplicationDeactivated();
+            });
+    SetShell(this);
+    SetSearchProgress(this);
+    InitContentOpening();
+}
+
+void TMainForm::InitContentOpening() {
+    FOpener = std::make_unique<TContentOpener>(this, *FWindowManager);
+    FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
+    FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
+    FLayout->WindowBar = [this]() -> QWidget* { return FWindowBar; };
+    FLayout->OnTerminate = [this] { Terminate(); };
+    OnSaveDesktopState = [this] { FLayout->SaveDesktopState(); };
+    OnSaveWindowPosition = [this] { FLayout->SaveWindowPosition(); };
+    OnSaveWindowLayout = [this] { FLayout->SaveWindowLayout(); };
+    SetBusyDialogAnchor(this);
+    TStartupServices& services = FStages->Services();
+    services.InitLibraryServices = [this](TLibraryManager& library) {
+        FOpener->InitLibrary(library);
+    };
+    services.RescanLibrary = [this](bool force) { FOpener->RescanLibrary(force); };
+    if (!services.OpenLibraryBook)
+        services.OpenLibraryBook = [this](const TLibraryBookPtr& book) {
+            FOpener->OpenLibraryBook(book, {});
+        };
+}
+
+TMainForm::~TMainForm() {
+    // The navigator holds on to the library, which goes with the managers below.
+    delete FNavigator.data();
+    SetSearchProgress(nullptr);
+    if (HasShell() && &Shell() == this) SetShell(nullptr);
+    FreeContentOpening();
+    if (FStages->Initialized()) FStages->FreeManagers();
+    if (FToolbarsMade) {
+        delete FMainToolbar.data();
+        FreeChevronManagers();
+        FreeToolbarManager();
+    }
+}
+
+void TMainForm::FreeContentOpening() {
+    SetBusyDialogAnchor(nullptr);
+    // The frame windows go first, before the services their frames use.
+    std::vector<TFrameWindow*> windows;
+    for (int i = 0; i < FWindowManager->GetWindowCount(); ++i)
+        windows.push_back(FWindowManager->GetWindow(i));
+    for (TFrameWindow* w : windows) {
+        w->CloseNow();
+        delete w;
+    }
+    FOpener->FreeLibrary();
+}
+
+bool TMainForm::FormCreate() {
+    return FStages->RunStage0();
+}
+
+void TMainForm::ConnectCurrentUser(TCurrentUser& user) {
+    user.OnChange.Add(this, &TMainForm::CurrentUserChanged);
+}
+
+void TMainForm::CurrentUserChanged(TCurrentUser* user) {
+    // The community windows follow the log-in once they exist.
+    AddAppLog(user && user->LoggedIn() ? "Logged in as " + user->ScreenName() : "Logged out");
+}
+
+void TMainForm::BuildMenus() {
+    InstallCommands();
+}
+
+void TMainForm::BuildStatusBar() {
+    FHintPanel = new QLabel(this);
+    FHintPanel->setFixedWidth(kHintPanelWidth);
+    FLibraryPanel = new QLabel(this);
+    FLibraryPanel->setMinimumWidth(kLibraryPanelWidth);
+    FProgressBar = new QProgressBar(this);
+    FProgressBar->setFixedWidth(kHintPanelWidth);
+    FProgressBar->setTextVisible(false);
+    FProgressBar->hide();
+    statusBar()->addWidget(FHintPanel);
+    statusBar()->addWidget(FProgressBar);
+    statusBar()->addWidget(FLibraryPanel, 1);
+}
+
+void TMainForm::Post(TShellMessage message, std::function<void()> call) {
+    const std::string name = ShellMessageName(message);
+    PostCall(this, name, [name, call = std::move(call)] { RunGuarded(name, call); });
+}
+
+void TMainForm::NotAvailable(TShellMessage message) {
+    AddAppLog(ShellMessageName(message) + " (not available)");
+}
+
+// Start-up ------------------------------------------------------------------------------------
+
+void TMainForm::PostStartupStage1() {
+    PostCall(this, ShellMessageName(TShellMessage::smStartupStage1),
+             [this] { FStages->RunStage1(); });
+}
+
+void TMainForm::PostStartupStage2() {
+    PostCall(this, ShellMessageName(TShellMessage::smStartupStage2),
+             [this] { FStages->RunStage2(); });
+}
+
+void TMainForm::PostLoadDesktop() {
+    Post(TShellMessage::smLoadDesktop, [this] {
+        FStages->RequestDesktopLoad([this] {
+            // What the layers above hold of the previous desktop goes before its windows come.
+            NotifyDesktopLoading();
+            LoadDesktop();
+            if (OnLoadDesktop) OnLoadDesktop();
+        });
+    });
+}
+
+void TMainForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TMainForm::LoadWindowPosition() {
+    if (CurrentDesktop()) {
+        FLayout->LoadWindowPosition();
+        return;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const QSize size(std::min(1100, screen.width()), std::min(760, screen.height()));
+    setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void TMainForm::LoadDesktop() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    FLayout->LoadWindowPosition();
+    LoadDesktopSettings();
+    FLayout->RestoreWindowLayout();
+    SetCaption(HasSwitch("generic") ? desktop->Name() : "Orinthe 4 - " + desktop->Name());
+    FLayout->LoadQueries();
+    FLayout->ValidateDefaultBooks();
+    ApplyDefaultBible();
+}
+
+void TMainForm::LoadDesktopSettings() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    const TDesktopOptions& options = desktop->Options();
+    FWindowManager->SetAutoArrange(options.AutoArrange);
+    FWindowManager->Orientation = options.Orientation == 1;
+    if (QAction* a = FMenus ? FMenus->Action("AutoArrangeAction") : nullptr)
+        a->setChecked(options.AutoArrange);
+    if (QAction* a = FMenus ? FMenus->Action("LinkAction") : nullptr) a->setChecked(options.AutoLink);
+    // Before the layout's windows open, so that they start linked or not.
+    if (OnLinkNewWindows) OnLinkNewWindows(options.AutoLink);
+}
+
+
+void TMainForm::ShowMainWindow() {
+    show();
+    UpdateLibraryPanel();
+}
+
+void TMainForm::PrepareMainWindow() {
+    FBackAction->setEnabled(false);
+    FForwardAction->setEnabled(false);
+    if (FMainToolbar) {
+        FMainToolbar->SetItemEnabled("BackBtn", false);
+        FMainToolbar->SetItemEnabled("ForwardBtn", false);
+        for (TImageButton* button : FMainToolbar->findChildren<TImageButton*>())
+            button->SetTag(-1);
+    }
+    UpdateCategoryButtons();
+}
+
+// Toolbars -------------------------------------------------------------------------------------
+
+void TMainForm::ProvideToolbarSteps() {
+    auto& steps = FStages->Sequencer();
+    steps.Provide("InitToolbarManager", [this] {
+        InitToolbarManager(ResourceLibraryPath());
+        FToolbarsMade = true;
+    });
+    steps.Provide("InitToolBars", [this] {
+        InitChevronManagers();
+        FToolbarsMade = true;
+    });
+    steps.Provide("Creating main toolbar", [this] { CreateMainToolbar(); });
+}
+
+void TMainForm::CreateMainToolbar() {
+    if (!ToolbarManager()) return;
+    FMainToolbar = ToolbarManager()->CreateToolbar("MainToolbar");
+    if (!FMainToolbar) {
+        AddAppLog("The toolbar definitions have no \"MainToolbar\"");
+        return;
+    }
+    FWorkLayout->insertWidget(0, FMainToolbar);
+    FMainToolbar->OnButtonClick = [this](TImageButton* b) { ToolbarButtonClick(b); };
+    FMainToolbar->OnMenuClick = [this](TImageButton* b) { CategoryDropDown(b); };
+    FMainToolbar->OnGetHintText = [this](TImageButton* b, std::string& hint) {
+        CategoryButtonHint(b, hint);
+    };
+}
+
+void TMainForm::UpdateCategoryButtons() {
+    if (!FMainToolbar) return;
+    for (size_t i = 0; i < std::size(kCategoryButtons); ++i) {
+        TImageButton* button = FMainToolbar->FindButton(kCategoryButtons[i].Button);
+        if (!button) continue;
+        button->SetTag(static_cast<int32_t>(i));
+        button->setEnabled(LibraryManager() &&
+                           CategoryHasBooks(*LibraryManager(), kCategoryButtons[i].Category));
+    }
+}
+
+void TMainForm::CloseMainWindow() {
+    close();
+}
+
+void TMainForm::Terminate() {
+    FTerminateRequested = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // A window or form that refuses keeps the program running, and nothing is saved.
+    bool agreed = false;
+    RunGuarded("FormCloseQuery", [&] { agreed = FLayout->AskToClose(); });
+    if (!agreed) {
+        event->ignore();
+        return;
+    }
+    // A layout that cannot be saved is reported and does not keep the program open.
+    RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// Search progress ------------------------------------------------------------------------------
+
+void TMainForm::SearchProgressStart(int32_t steps) {
+    FProgressBar->setRange(0, std::max(steps - 1, 0));
+    FProgressBar->setValue(0);
+    FHintPanel->hide();
+    FProgressBar->show();
+    if (FSearchLog) {
+        RemoveLogFile(kSearchLogFileName);
+        AppendToLogFile(kSearchLogFileName,
+                        FormatLogDateTime(std::chrono::system_clock::now(), true) + "\n");
+    }
+}
+
+void TMainForm::SearchProgressStep(int32_t step, const std::string& text) {
+    if (FSearchLog) AppendToLogFile(kSearchLogFileName, text + "\n");
+    FProgressBar->setValue(step);
+    FProgressBar->repaint();
+}
+
+void TMainForm::SearchProgressEnd() {
+    FProgressBar->hide();
+    FHintPanel->show();
+}
+
+void TMainForm::SearchStarted(int32_t bookCount) {
+    SearchProgressStart(bookCount);
+}
+
+void TMainForm::SearchingBook(int32_t index, const std::string& fileName) {
+    SearchProgressStep(index, fileName);
+}
+
+void TMainForm::SearchEnded() {
+    SearchProgressEnd();
+}
+
+// Other messages -------------------------------------------------------------------------------
+
+void TMainForm::DesktopSettingsChanged() {
+    LoadDesktopSettings();
+    for (TContentFrame* f : AllFrames()) f->DesktopSettingsChanged();
+}
+
+std::vector<TContentFrame*> TMainForm::AllFrames() const {
+    std::vector<TContentFrame*> frames;
+    FWindowManager->CollectFrames(frames);
+    return frames;
+}
+
+bool TMainForm::FindMenuShortcut(const TKeyShift& key) {
+    FMenuActions.clear();
+    std::function<std::vector<TMenuItemInfo>(const QList<QAction*>&)> collect =
+        [&](const QList<QAction*>& actions) {
+            std::vector<TMenuItemInfo> items;
+            for (QAction* action : actions) {
+                if (action->isSeparator()) continue;
+                TMenuItemInfo item;
+                item.Id = static_cast<int32_t>(FMenuActions.size());
+                item.ShortCut = KeyShiftOf(action->shortcut());
+                FMenuActions.push_back(action);
+                if (action->menu()) item.Items = collect(action->menu()->actions());
+                items.push_back(std::move(item));
+            }
+            return items;
+        };
+    const int32_t id = orinthe::FindMenuShortcut(collect(menuBar()->actions()), key);
+    if (id < 0) return false;
+    FMenuActions[static_cast<size_t>(id)]->trigger();
+    return true;
+}
+
+bool TMainForm::MenuShortcut(const TKeyShift& key) {
+    return FindMenuShortcut(key);
+}
+
+void TMainForm::ShowSearchResults() {
+    FOpener->ShowSearchResults();
+}
+
+void TMainForm::PostSearch() {
+    // The "Search..." command, once study gave it its handler.
+    Post(TShellMessage::smSearch, [this] {
+        if (FMenus->HasHandler("SearchAction"))
+            FMenus->Run("SearchAction");
+        else
+            NotAvailable(TShellMessage::smSearch);
+    });
+}
+
+void TMainForm::PostConnectionSettings() {
+    Post(TShellMessage::smConnectionSettings,
+         [this] { FStages->Services().ConnectionSettings(); });
+}
+
+void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
+    FBackAction->setEnabled(canGoBack);
+    FForwardAction->setEnabled(canGoForward);
+}
+
+void TMainForm::PostRestartForRestore() {
+    Post(TShellMessage::smRestartForRestore, [this] { FLayout->RestartForRestore(); });
+}
+
+namespace {
+// The library's record of a shown book; null when the frame shows no library book.
+TLibraryBookPtr ShownLibraryBook(const TContentFrame* frame) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !frame || frame->BookID == TBookID{}) return nullptr;
+    return library->Books().FindByID(frame->BookID);
+}
+}  // namespace
+
+namespace {
+
+// A frame's service as a list of services holds it: asked of the frame at every call, so that a
+// list kept after the frame closed holds nothing that dangles.
+class TFrameService final : public IVerseListService {
+  public:
+    TFrameService(TContentFrame* frame, uint8_t kind) : FFrame(frame), FKind(kind) {}
+    std::string DisplayName() override {
+        IContentService* s = Service();
+        return s ? s->DisplayName() : std::string();
+    }
+    void AddVerse(int32_t pub, int32_t book, int32_t bibleBook, int32_t chapter,
+                  int32_t verse) override {
+        if (auto* list = dynamic_cast<IVerseListService*>(Service()))
+            list->AddVerse(pub, book, bibleBook, chapter, verse);
+    }
+    bool CanAddVerses() override {
+        auto* list = dynamic_cast<IVerseListService*>(Service());
+        return list && list->CanAddVerses();
+    }
+
+  private:
+    IContentService* Service() const {
+        TContentFrame* f = FFrame.data();
+        return f ? f->GetService(FKind) : nullptr;
+    }
+    QPointer<TContentFrame> FFrame;
+    uint8_t FKind;
+};
+
+class TFrameServiceSource final : public IContentServiceSource {
+  public:
+    explicit TFrameServiceSource(TContentFrame* frame) : FFrame(frame) {}
+    TContentServiceKinds GetServiceKinds() override {
+        TContentFrame* f = FFrame.data();
+        return TContentServiceKinds::FromBits(f ? f->GetServiceKinds() : 0);
+    }
+    std::shared_ptr<IContentService> GetService(uint8_t kind) override {
+        TContentFrame* f = FFrame.data();
+        if (!f || !f->GetService(kind)) return nullptr;
+        return std::make_shared<TFrameService>(f, kind);
+    }
+
+  private:
+    QPointer<TContentFrame> FFrame;
+};
+
+}  // namespace
+
+std::vector<IContentServiceSource*> TMainForm::ContentServiceSources() {
+    FServiceSources.clear();
+    std::vector<IContentServiceSource*> sources;
+    for (TContentFrame* f : AllFrames()) {
+        FServiceSources.push_back(std::make_unique<TFrameServiceSource>(f));
+        sources.push_back(FServiceSources.back().get());
+    }
+    return sources;
+}
+
+bool TMainForm::IsBookShown(TBookID id) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library || !library->Books().FindByID(id)) return false;
+    return FWindowManager->FindWindowByBook(id) != nullptr;
+}
+
+void TMainForm::PostOfferMissingBooks() {
+    Post(TShellMessage::smOfferMissingBooks,
+         [this] { NotAvailable(TShellMessage::smOfferMissingBooks); });
+}
+
+void TMainForm::PostPromptDownloadedBooks() {
+    Post(TShellMessage::smPromptDownloadedBooks, [this] {
+        IDownloadQueue* queue = FStages->Services().DownloadQueue;
+        if (queue && PromptDownloadedBooks(*queue, UserPrompter())) RescanAndRefresh();
+    });
+}
+
+void TMainForm::RescanAndRefresh() {
+    RunGuarded(ShellMessageName(TShellMessage::smRescanLibrary), [this] {
+        if (!LibraryManager()) return;
+        FOpener->RescanLibrary(true);
+        LibraryManager()->Changed();
+        UpdateLibraryPanel();
+        UpdateCategoryButtons();
+    });
+    if (FBus) FBus->Broadcast(kLibraryRebuiltMessage);
+}
+
+void TMainForm::PostRescanAndRefresh() {
+    PostCall(this, ShellMessageName(TShellMessage::smRescanLibrary),
+             [this] { RescanAndRefresh(); });
+}
+
+void TMainForm::PostReloadCommunityLibrary() {
+    Post(TShellMessage::smReloadCommunityLibrary,
+         [this] { NotAvailable(TShellMessage::smReloadCommunityLibrary); });
+}
+
+void TMainForm::PostWindowOpened(TFrameWindow* window) {
+    QPointer<TFrameWindow> w(window);
+    Post(TShellMessage::smWindowOpened, [this, w] {
+        if (w && !w->IsClosing() && FWindowManager->GetWindowCount() > 0 &&
+            FWindowManager->GetWindow(0) == w)
+            w->Container().AfterShowCurrent();
+    });
+}
+
+int32_t TMainForm::NewVerseList() {
+    return 0;
+}
+
+void TMainForm::OpenTopicSearch(const std::string& topic) {
+    FOpener->OpenTopicSearch(topic);
+}
+
+void TMainForm::CollectShownBooks(TLibraryBookList& list) {
+    // Once per tab: a book shown twice is listed twice.
+    for (TContentFrame* f : AllFrames())
+        if (TLibraryBookPtr book = ShownLibraryBook(f); book && !book->FileName.empty())
+            list.Add(book);
+}
+
+std::vector<TBookID> TMainForm::CollectOpenBooks() {
+    std::vector<TBookID> ids;
+    for (TContentFrame* f : AllFrames())
+        if (f->BookID.Pub >= 0 && f->BookID.Book > 0) ids.push_back(f->BookID);
+    return ids;
+}
+
+bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
+    const TLibraryBookPtr own = ShownLibraryBook(frame);
+    if (!own) return false;
+    for (TContentFrame* f : AllFrames())
+        if (f != frame)
+            if (TLibraryBookPtr other = ShownLibraryBook(f);
+                other && other->BookType == own->BookType)
+                return true;
+    return false;
+}
+
+void TMainForm::PostCheckForUpdates() {
+    Post(TShellMessage::smCheckForUpdates, [this] {
+        if (FUpdateChecker)
+            FMenus->Run("CheckUpdateAction");
+        else
+            NotAvailable(TShellMessage::smCheckForUpdates);
+    });
+}
+
+// Application events and other instances --------------------------------------------------------
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip)
+        FHintPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
+    return QMainWindow::event(event);
+}
+
+void TMainForm::ApplicationDeactivated() {
+    for (TContentFrame* f : AllFrames()) f->AppDeactivated();
+}
+
+void TMainForm::InstanceActivate() {
+    QWidget* window = QApplication::activeWindow();
+    if (isMinimized()) showNormal();
+    ForceForegroundWindow(window ? window : this);
+    AppendLogLine("Activated by another start");
+}
+
+void TMainForm::InstanceMessage(const QString& message, const QString& argument) {
+    if (message == kLibraryRebuiltMessage)
+        LibraryRebuiltElsewhere();
+    else if (message == kUpdateShutdownMessage)
+        UpdateShutdown(argument);
+}
+
+void TMainForm::LibraryRebuiltElsewhere() {
+    AppendLogLine("The library was rebuilt by another instance");
+    RunGuarded(kLibraryRebuiltMessage, [this] {
+        if (!LibraryManager()) return;
+        auto builder = CreateLibraryBuilder();
+        LibraryManager()->Rebuild(builder.get(), false);
+        LibraryManager()->Changed();
+        UpdateLibraryPanel();
+        UpdateCategoryButtons();
+    });
+}
+
+void TMainForm::UpdateShutdown(const QString& folder) {
+    AppendLogLine("Update shutdown requested");
+    RunGuarded(kUpdateShutdownMessage, [this, folder] {
+        try {
+            WriteRestartFile(folder.toStdString());
+        } catch (const std::exception& e) {
+            AppendLogLine(std::string("Update shutdown failed; the program stays: ") + e.what());
+            throw;
+        }
+        close();
+    });
+}
+
+// The navigator pane ------------------------------------------------------------------------------
+
+void TMainForm::SetNavigatorPane(QWidget* pane) {
+    delete FNavigator.data();
+    FNavigator = pane;
+    if (!pane) return;
+    if (!FSplitter) {
+        // The main toolbar spans the window above the pane and the work area.
+        QWidget* work = takeCentralWidget();
+        auto* body = new QWidget(this);
+        body->setObjectName("MainBody");
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (FMainToolbar) {
+            FWorkLayout->removeWidget(FMainToolbar);
+            layout->addWidget(FMainToolbar);
+        }
+        FSplitter = new QSplitter(Qt::Horizontal, body);
+        FSplitter->setObjectName("NavigatorSplitter");
+        FSplitter->setChildrenCollapsible(false);
+        FSplitter->addWidget(work);
+        layout->addWidget(FSplitter, 1);
+        setCentralWidget(body);
+        // A widget put into a shown window shows only once the event loop runs.
+        if (isVisible()) body->show();
+    }
+    FSplitter->insertWidget(0, pane);
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    pane->hide();
+    FMenus->SetHandler("ViewLibraryAction", [this] {
+        SetLibraryVisible(FMenus->Action("ViewLibraryAction")->isChecked());
+    });
+    FOpener->HideLibrary = [this] { SetLibraryVisible(false); };
+    FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
+        SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
+        SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
+        if (OnLoadNavigator) OnLoadNavigator(reading);
+    };
+    FLayout->SaveNavigator = [this](IPropertyCategory& reading) {
+        reading.WriteBool(kShowLibraryKey, LibraryVisible());
+        reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
+        if (OnSaveNavigator) OnSaveNavigator(reading);
+    };
+}
+
+bool TMainForm::LibraryVisible() const {
+    QAction* action = FMenus->Action("ViewLibraryAction");
+    return action && action->isChecked();
+}
+
+void TMainForm::SetLibraryVisible(bool visible) {
+    if (QAction* action = FMenus->Action("ViewLibraryAction")) action->setChecked(visible);
+    if (FNavigator) FNavigator->setVisible(visible);
+    if (FMainToolbar) FMainToolbar->SetButtonState("LibraryBtn", visible ? bsDown : bsUp);
+    if (!FWindowManager->MaximisedMode()) ArrangeIfAuto();
+}
+
+int32_t TMainForm::NavigatorWidth() const {
+    if (!FNavigator || !FSplitter) return kFallbackLibraryWidth;
+    // A hidden pane keeps the width it had.
+    const int width = FSplitter->sizes().value(0);
+    return width > 0 ? width : FNavigator->width();
+}
+
+void TMainForm::SetNavigatorWidth(int32_t width) {
+    if (!FNavigator || !FSplitter) return;
+    const int32_t pane = LibraryPaneWidth(width, this->width());
+    QList<int> sizes = FSplitter->sizes();
+    const int total = std::max(FSplitter->width(), this->width());
+    sizes[0] = pane;
+    sizes[1] = std::max(total - pane, 1);
+    FSplitter->setSizes(sizes);
+    FNavigator->resize(pane, FNavigator->height());
+}
+
+void TMainForm::UpdateLibraryPanel() {
+    const int32_t count = LibraryManager() ? LibraryManager()->Books().Count() : 0;
+    FLibraryPanel->setText(QString("%1 books").arg(count));
+}
+
+}  // namespace orinthe

@@ -1,0 +1,235 @@
+// The main window and switchboard of the shell. TMainForm is made hidden by the program body;
+// FormCreate runs start-up stage 0, and the later stages arrive as posted calls. It implements
+// IShell (posted messages become posted calls, dropped when the window is gone), the start-up
+// host, and the search progress display: a bar over the first status panel, with the
+// "searchlog" switch also written to "searchlog.txt". Messages from other running instances
+// (activate, library rebuilt, update shutdown) arrive through the instance bus.
+//
+// The window stays thin: what the start-up decides lives in shell/Startup/Core/StartupStages.h.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Search/QueryUtils.h"
+#include "shell/MainWindow/Core/MainCommands.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
+#include "shell/Startup/Core/StartupStages.h"
+#include "shell/Toolbars/UIToolbars.h"
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QProgressBar;
+class QVBoxLayout;
+
+namespace orinthe {
+
+class IPropertyCategory;
+class TContentFrame;
+class TImageButton;
+class TInstanceBus;
+class TMainMenus;
+class TWindowBar;
+class TWindowManager;
+class TContentOpener;
+class TDesktopLayout;
+
+inline constexpr const char* kSearchLogFileName = "searchlog.txt";
+
+class TMainForm : public QMainWindow, public IShell, public IStartupHost, public ISearchProgress {
+    Q_OBJECT
+
+  public:
+    // Bus may be null (no other instances are reached).
+    explicit TMainForm(TInstanceBus* bus, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Start-up stage 0; false when the program must end before its event loop.
+    bool FormCreate();
+    TStartupStages& Stages() { return *FStages; }
+    // Where content opens (links, the library pane, the layout) and the desktop's saved state.
+    TContentOpener& Opener() const { return *FOpener; }
+    TDesktopLayout& Layout() const { return *FLayout; }
+    // The desktop-load message: the main window's place, the desktop's settings and layout.
+    void LoadDesktop();
+    // The desktop's window options: auto-arrange and orientation.
+    void LoadDesktopSettings();
+    // Set once stage 1 or 2 asked the program to end.
+    bool TerminateRequested() const { return FTerminateRequested; }
+
+    // IShell
+    void PostStartupStage1() override;
+    void PostStartupStage2() override;
+    void PostLoadDesktop() override;
+    void SearchProgressStart(int32_t steps) override;
+    void SearchProgressStep(int32_t step, const std::string& text) override;
+    void SearchProgressEnd() override;
+    void DesktopSettingsChanged() override;
+    bool MenuShortcut(const TKeyShift& key) override;
+    void ShowSearchResults() override;
+    void PostSearch() override;
+    void PostConnectionSettings() override;
+    void SetBackForward(bool canGoBack, bool canGoForward) override;
+    void PostRestartForRestore() override;
+    bool IsBookShown(TBookID id) override;
+    void PostOfferMissingBooks() override;
+    void PostPromptDownloadedBooks() override;
+    void RescanAndRefresh() override;
+    void PostRescanAndRefresh() override;
+    void PostReloadCommunityLibrary() override;
+    void PostWindowOpened(TFrameWindow* window) override;
+    int32_t NewVerseList() override;
+    void OpenTopicSearch(const std::string& topic) override;
+    void CollectShownBooks(TLibraryBookList& list) override;
+    std::vector<TBookID> CollectOpenBooks() override;
+    bool OtherTabShowsType(TContentFrame* frame) override;
+    void PostCheckForUpdates() override;
+
+    // IStartupHost
+    void SetCaption(const std::string& caption) override;
+    void LoadWindowPosition() override;
+    void ShowMainWindow() override;
+    void PrepareMainWindow() override;
+    void CloseMainWindow() override;
+    void Terminate() override;
+    void ConnectCurrentUser(TCurrentUser& user) override;
+    std::vector<IContentServiceSource*> ContentServiceSources() override;
+
+    // ISearchProgress
+    void SearchStarted(int32_t bookCount) override;
+    void SearchingBook(int32_t index, const std::string& fileName) override;
+    void SearchEnded() override;
+
+    // The menu-shortcut search over the main menu.
+    bool FindMenuShortcut(const TKeyShift& key);
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    TWindowManager* WindowManager() const { return FWindowManager; }
+    TWindowBar* WindowBar() const { return FWindowBar; }
+    // Runs after each desktop load (the reading views open a Bible when no window came back).
+    std::function<void()> OnLoadDesktop;
+    // The main toolbar, once start-up made it.
+    TUIToolbar* MainToolbar() const { return FMainToolbar; }
+    // Tags and enables the category buttons by the books the library has.
+    void UpdateCategoryButtons();
+
+    // Commands (MainFormCommands.cpp) ------------------------------------------------------------
+    TMainMenus* Menus() const { return FMenus; }
+    // Gives a menu command its handler (and enables it): the parts that carry out search,
+    // bookmarks, the shop, backups, wizards, downloads and the library pane give theirs.
+    void SetCommandHandler(const std::string& name, std::function<void()> handler);
+    // The current frame of the top frame window; null when none is open.
+    TContentFrame* ActiveFrame() const;
+    void ShowDesktopMenu();
+    // Saves the desktop state, closes the windows and switches; a window that refuses to close
+    // stops the switch and the current desktop stays.
+    void SwitchDesktopTo(const std::string& name);
+    void OpenCategoryBook(int32_t tag);
+    void ApplyDefaultBible();
+    // The help page of a context id in the program's browser view; when it is missing, the
+    // question whether to run the update check.
+    void ShowHelpTopic(int32_t contextId);
+    // Seams to the parts that carry them out; unset ones do nothing.
+    std::function<void()> OnSaveDesktopState;
+    std::function<void()> OnSaveWindowPosition;
+    std::function<void()> OnSaveWindowLayout;
+    std::function<void(bool linked)> OnLinkNewWindows;
+    std::function<void(TBookID bible, bool paragraphMode)> OnApplyDefaultBible;
+    // The update check (Ctrl forces a program check). It runs off the GUI thread: it returns at
+    // once and calls Done with the result bits on the GUI thread from the event loop (or before
+    // it returns); meanwhile "Check for Updates" is disabled. Until it is given, the command is
+    // disabled.
+    using TUpdateChecker = std::function<void(bool forced, std::function<void(uint8_t bits)> done)>;
+    void SetUpdateChecker(TUpdateChecker check);
+    // Opens a document in a new window (an empty name: a new document); until it is given, "New
+    // Document" and "Open Document..." are disabled.
+    void SetDocumentOpener(std::function<void(const std::string& fileName)> open);
+    std::function<bool()> OnBrandNewsChanged;
+    std::function<std::string()> OnBrandNewsPage;
+
+    // The navigator pane (the layers above make it) in the window's left strip, beside the work
+    // area and sized by its right edge; the form owns it. Until it is given "&Library" is not
+    // available. It starts hidden.
+    void SetNavigatorPane(QWidget* pane);
+    QWidget* NavigatorPane() const { return FNavigator; }
+    // The check of "&Library", the pane, the "LibraryBtn" state; re-arranges when auto-arrange
+    // is on.
+    void SetLibraryVisible(bool visible);
+    bool LibraryVisible() const;
+    int32_t NavigatorWidth() const;
+    // A stored width by LibraryPaneWidth: 200 when it is negative or wider than the form.
+    void SetNavigatorWidth(int32_t width);
+    // What the navigator keeps in the desktop's "BookReading" besides "ShowLibrary" and
+    // "LibraryWidth" (its page, the library pane's tree state): written as the main window's
+    // place is saved, read as it is loaded once start-up has made the window.
+    std::function<void(IPropertyCategory& reading)> OnSaveNavigator;
+    std::function<void(IPropertyCategory& reading)> OnLoadNavigator;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    // The opener of content and the desktop's layout, with their start-up steps.
+    void InitContentOpening();
+    // Closes the frame windows without asking and lets go of the library services.
+    void FreeContentOpening();
+    void BuildMenus();
+    void InstallCommands();
+    void RouteEdit(TEditCommand command);
+    void ArrangeIfAuto();
+    bool CloseWindowsForSwitch();
+    void CreateDesktop();
+    void CheckForUpdates();
+    void UpdateCheckDone(uint8_t bits);
+    QPoint DropDownPoint(const std::string& buttonName, QSize menuSize) const;
+    void BuildStatusBar();
+    // Posts a call that runs under the command guard; a message not handled yet is logged.
+    void Post(TShellMessage message, std::function<void()> call);
+    void NotAvailable(TShellMessage message);
+    void InstanceMessage(const QString& message, const QString& argument);
+    void InstanceActivate();
+    void LibraryRebuiltElsewhere();
+    void UpdateShutdown(const QString& folder);
+    void ApplicationDeactivated();
+    void UpdateLibraryPanel();
+    void ProvideToolbarSteps();
+    void CreateMainToolbar();
+    void ToolbarButtonClick(TImageButton* button);
+    void CategoryDropDown(TImageButton* button);
+    void CategoryButtonHint(TImageButton* button, std::string& hint);
+    void CurrentUserChanged(TCurrentUser* user);
+    std::vector<TContentFrame*> AllFrames() const;
+
+    QPointer<TInstanceBus> FBus;
+    QSplitter* FSplitter = nullptr;
+    QPointer<QWidget> FNavigator;
+    TWindowManager* FWindowManager = nullptr;
+    TWindowBar* FWindowBar = nullptr;
+    QVBoxLayout* FWorkLayout = nullptr;
+    QPointer<TUIToolbar> FMainToolbar;
+    bool FToolbarsMade = false;
+    std::unique_ptr<TStartupStages> FStages;
+    std::unique_ptr<TContentOpener> FOpener;
+    std::unique_ptr<TDesktopLayout> FLayout;
+    QLabel* FHintPanel = nullptr;
+    QLabel* FLibraryPanel = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    TMainMenus* FMenus = nullptr;
+    TUpdateChecker FUpdateChecker;
+    bool FUpdateCheckRunning = false;
+    QAction* FBackAction = nullptr;
+    QAction* FForwardAction = nullptr;
+    std::vector<QAction*> FMenuActions;
+    std::vector<std::unique_ptr<IContentServiceSource>> FServiceSources;
+    bool FSearchLog = false;
+    bool FTerminateRequested = false;
+};
+
+}  // namespace orinthe

@@ -1,0 +1,82 @@
+#include "shell/Startup/Core/RestoreRestarts.h"
+
+#include <cstdint>
+
+#include "engine/UserPrompts.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr const char* kBrandPrefix = "brand=";
+
+bool IsPlainNumber(const std::string& text) {
+    if (text.empty() || text.size() > 10) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+std::string FailedMessage(const std::string& error) {
+    std::string text = kRestartFailedMessage;
+    text.replace(text.find("%s"), 2, error);
+    return text;
+}
+
+}  // namespace
+
+TRestartCommand BuildRestartCommand(const std::string& programFolder,
+                                    const std::string& programFileName, int32_t brandId) {
+    return {programFolder + kRestarterName,
+            {programFileName, kRestartInstanceArgument, kBrandPrefix + std::to_string(brandId)},
+            programFolder};
+}
+
+TRestartResult RestartForRestore(IRestartHost& host, IUserPrompter& prompter,
+                                 const TRestartCommand& command) {
+    if (!host.CloseQuery()) {
+        const TPromptAnswer answer =
+            prompter.Ask(TPromptKind::pkConfirmation, kRestoreCancelledQuestion,
+                         TPromptButtons::pbYesNo, TPromptAnswer::paYes);
+        if (answer != TPromptAnswer::paNo) return TRestartResult::rrKeptForNextStart;
+        host.DeleteRestoreFile();
+        prompter.ShowMessage(TPromptKind::pkInformation, kRestoreCancelledMessage);
+        return TRestartResult::rrCancelled;
+    }
+    const std::string error = host.StartDetached(command);
+    if (!error.empty()) {
+        prompter.ShowMessage(TPromptKind::pkInformation, FailedMessage(error));
+        return TRestartResult::rrStartFailed;
+    }
+    host.Terminate();
+    return TRestartResult::rrRestarting;
+}
+
+std::optional<TRestarterArguments> ParseRestarterArguments(const std::vector<std::string>& args,
+                                                           std::string& error) {
+    error.clear();
+    if (args.size() != 3) {
+        error = "expected: <program file> ORINTHE brand=<id>";
+        return std::nullopt;
+    }
+    const std::string& program = args[0];
+    if (program.empty() || program == "." || program == ".." ||
+        program.find('/') != std::string::npos || program.find('\0') != std::string::npos) {
+        error = "the program must be a file name without folder: " + program;
+        return std::nullopt;
+    }
+    if (args[1] != kRestartInstanceArgument) {
+        error = std::string("the second argument must be ") + kRestartInstanceArgument;
+        return std::nullopt;
+    }
+    const std::string& brand = args[2];
+    if (brand.rfind(kBrandPrefix, 0) != 0 || !IsPlainNumber(brand.substr(6))) {
+        error = "the third argument must be brand=<number>: " + brand;
+        return std::nullopt;
+    }
+    return TRestarterArguments{program, brand};
+}
+
+}  // namespace orinthe

@@ -1,0 +1,161 @@
+// Linked Bible windows in a desktop's window layout, through the main window: new windows open
+// linked when the desktop says so, and a saved layout comes back linked at the verse the windows
+// last showed.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "bookwriter/LibraryWriter.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Library/LibraryBuilders.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
+#include "reading/Frames/BookWindows.h"
+#include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Frames/ScriptureContentFrames.h"
+#include "reading/ReadingTestSupport.h"
+#include "readingcore/ReadingFixtures.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Content/Core/HistoryManagers.h"
+#include "shell/Controls/ComboPopups.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopLayouts.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+#include "shell/Windowing/WindowManagers.h"
+
+namespace orinthe::test {
+
+namespace {
+
+class DesktopLinkingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InitPropertyStreams();
+        if (!HistoryManager()) CreateHistoryManager();
+        if (!FileManager()) CreateFileManager();
+        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+        for (int32_t pub : {61, 62}) {
+            TBookPropertiesDesc p;
+            p.Pub = pub;
+            p.Book = 1;
+            p.BookType = "btBible";
+            p.HasNT = true;
+            p.Title = "Bible " + std::to_string(pub);
+            const TBookDesc text = JohnBible(pub);
+            WriteLibraryBook(Library.Lib + "b" + std::to_string(pub), "b" + std::to_string(pub),
+                             p, &text);
+        }
+        TLibraryManager& manager =
+            CreateLibraryManager(std::make_shared<TFixedPathSupplier>(Library.Folders()));
+        TLibraryBuilderOptions options;
+        options.CacheFileName = Library.CacheFile();
+        manager.Rebuild(CreateLibraryBuilder(options).get(), true);
+        LoadLastDesktop();
+        CurrentDesktop()->Options().AutoArrange = false;
+        CurrentDesktop()->Options().AutoLink = true;
+        CurrentDesktop()->SaveSettings();
+        ContentMakers().Book.Provide([this](const TLibraryBookPtr& book, const TParamLines& params) {
+            return Opener.CreateFrame(book, params).release();
+        });
+    }
+    void TearDown() override {
+        Form.reset();
+        FreeContentSyncManager();
+        ContentMakers().Book.Provide(nullptr);
+        FreeDesktop();
+        FreeLibraryManager();
+    }
+    // A main window as the program makes it, with a fresh content synchronisation manager.
+    void NewForm() {
+        Form.reset();
+        FreeContentSyncManager();
+        Form = std::make_unique<TMainForm>(nullptr);
+        Form->Opener().InitLibrary(*LibraryManager());
+        InstallBookOpener(*Form, Opener);
+        Form->resize(1100, 700);
+        Form->show();
+    }
+    std::vector<TScriptureContentFrame*> Frames() const {
+        std::vector<TContentFrame*> all;
+        Form->WindowManager()->CollectFrames(all);
+        std::vector<TScriptureContentFrame*> frames;
+        for (TContentFrame* f : all)
+            if (auto* s = dynamic_cast<TScriptureContentFrame*>(f)) frames.push_back(s);
+        return frames;
+    }
+    static bool Settled(const std::vector<TScriptureContentFrame*>& frames) {
+        for (TScriptureContentFrame* f : frames)
+            if (f->Busy() || !f->Browser()->IsReady() || f->Core().Position < 0) return false;
+        return true;
+    }
+    TLibraryBookPtr Bible(int32_t pub) const {
+        return LibraryManager()->Books().FindBook(pub, 1);
+    }
+
+    TLibraryFixture Library;
+    TBookOpener Opener;
+    std::unique_ptr<TMainForm> Form;
+};
+
+}  // namespace
+
+TEST_F(DesktopLinkingTest, TwoLinkedBiblesComeBackLinkedAtTheLastVerse) {
+    const TVerseRef john316 = MakeVerseRef(43, 3, 16);
+    NewForm();
+    Form->LoadDesktop();
+    ASSERT_EQ(Form->WindowManager()->GetWindowCount(), 0);
+    // No "linked" parameter: the desktop's "AutoLink" links them.
+    for (int32_t pub : {61, 62})
+        ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Opener, Bible(pub),
+                                 VerseParams(Bible(pub), MakeVerseRef(43, 3, 1))),
+                  nullptr);
+    std::vector<TScriptureContentFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return Settled(frames); }));
+    ASSERT_TRUE(frames[0]->Linked() && frames[1]->Linked());
+    frames[0]->Toolbar()->FindEdit("Navigator")->setText("John 3:16");
+    frames[0]->Navigate();
+    ASSERT_TRUE(WaitFor([&] { return Settled(frames) && frames[1]->BoxLocation() == john316; }));
+
+    ASSERT_TRUE(Form->Layout().FormCloseQuery());
+    EXPECT_EQ(CurrentDesktop()->Options().LastContext, "Jn 3:16");
+    // A new start: the desktop read back from its folder, a manager that knows nothing.
+    FreeDesktop();
+    LoadLastDesktop();
+    NewForm();
+    ASSERT_FALSE(ContentSyncManager()->LinkNewWindows());
+    Form->LoadDesktop();
+    EXPECT_TRUE(ContentSyncManager()->LinkNewWindows());
+    EXPECT_EQ(ContentSyncManager()->Location(), john316);
+    frames = Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return Settled(frames); }));
+    for (TScriptureContentFrame* f : frames) {
+        EXPECT_TRUE(f->Linked()) << f->GetCaption();
+        EXPECT_EQ(f->BoxLocation(), john316) << f->GetCaption();
+    }
+    // Still following each other.
+    const TVerseRef john35 = MakeVerseRef(43, 3, 5);
+    frames[1]->Toolbar()->FindEdit("Navigator")->setText("John 3:5");
+    frames[1]->Navigate();
+    EXPECT_TRUE(WaitFor([&] { return Settled(frames) && frames[0]->BoxLocation() == john35; }));
+}
+
+TEST_F(DesktopLinkingTest, WithoutAutoLinkNewBiblesOpenUnlinked) {
+    CurrentDesktop()->Options().AutoLink = false;
+    NewForm();
+    ContentSyncManager()->SetLinkNewWindows(true);
+    Form->LoadDesktop();
+    ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Opener, Bible(61),
+                             VerseParams(Bible(61), MakeVerseRef(43, 3, 1))),
+              nullptr);
+    const std::vector<TScriptureContentFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return Settled(frames); }));
+    EXPECT_FALSE(frames[0]->Linked());
+}
+
+}  // namespace orinthe::test

@@ -1,0 +1,216 @@
+#include "reading/Links/SmartLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/Books/FileOpeners.h"
+#include "engine/LibraryFixtures.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "reading/Pages/PageContextMenus.h"
+#include "reading/ReadingTestSupport.h"
+#include "readingcore/ReadingFixtures.h"
+#include "shell/Content/Core/HistoryManagers.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe::test {
+
+namespace {
+
+// A page of links: "v" to John 3:16, "t" to the same with a title, "p" a plain link whose text
+// is a reference, and a paragraph "away" far from them.
+TBookDesc LinkBook() {
+    TBookDesc book;
+    book.Pub = 9;
+    book.Book = 3;
+    book.BookType = TBookType::btLiterature;
+    THeadBlockDesc head;
+    TTextBlockDesc block;
+    block.Units.push_back(
+        {"<p style=\"font-size:20px\"><a id=\"v\" "
+         "href=\"http://library.orinthe.invalid/verse.asp?ref=John+3:16\">John 3:16</a> and "
+         "<a id=\"t\" title=\"t\" "
+         "href=\"http://library.orinthe.invalid/verse.asp?ref=John+3:17\">titled</a> and "
+         "<a id=\"p\" href=\"http://example.invalid/x\">John 3:18</a></p>"
+         "<p id=\"away\" style=\"margin-top:150px\">away from the links</p>",
+         {},
+         {},
+         {},
+         false});
+    head.Blocks = {block};
+    book.HeadBlocks = {head};
+    return book;
+}
+
+class SmartLinksTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!HistoryManager()) CreateHistoryManager();
+        if (!FileManager()) CreateFileManager();
+    }
+    void SetUp() override {
+        CreateLibraryManager(std::make_shared<TFixedPathSupplier>(Library.Folders()));
+        std::filesystem::create_directories(Library.Lib + "john");
+        const std::string dat = WriteBook(JohnBible(5), Library.Lib + "john/john.dat");
+        auto bible = std::make_shared<TLibraryBook>();
+        bible->PubNum = 5;
+        bible->BookNum = 1;
+        bible->BookType = TBookType::btBible;
+        bible->Title = "John Version";
+        bible->FileName = dat.substr(0, dat.size() - 4) + ".mbp";
+        LibraryManager()->Books().Add(bible);
+
+        Manager = &CreateSmartLinkManager();
+        Manager->SetDefaultBible(TBookID{5, 1});
+        Manager->CursorPosition = [this] {
+            ++Looks;
+            return Moving ? QPoint(Looks, 0) : QPoint(3, 3);
+        };
+
+        const TBookDesc desc = LinkBook();
+        auto book = std::make_shared<TLibraryBook>();
+        book->PubNum = desc.Pub;
+        book->BookNum = desc.Book;
+        book->BookType = desc.BookType;
+        book->Title = "Links";
+        auto fixUps = std::make_shared<int>(0);
+        Frame.OnPageFixedUp = [fixUps] { ++*fixUps; };
+        Frame.resize(500, 400);
+        Frame.show();
+        QApplication::setActiveWindow(&Frame);
+        Frame.LoadBook(book, Pages.Open(desc, "links"));
+        Frame.AfterShow();
+        ASSERT_TRUE(WaitFor([&] { return *fixUps > 0 && !Frame.Busy(); }));
+        Evaluate(*Frame.Browser(), "0");
+    }
+    void TearDown() override {
+        FreeSmartLinkManager();
+        FreeLibraryManager();
+    }
+
+    QWidget* Input() { return Frame.Browser()->focusProxy(); }
+    QPoint CentreOf(const char* id) {
+        const QJsonObject r =
+            Evaluate(*Frame.Browser(),
+                     QStringLiteral("(function () { var r = document.getElementById('%1')"
+                                    ".getBoundingClientRect(); return {x: r.left + r.width / 2,"
+                                    " y: r.top + r.height / 2}; })()")
+                         .arg(id))
+                .toObject();
+        return QPoint(static_cast<int>(r.value("x").toDouble()),
+                      static_cast<int>(r.value("y").toDouble()));
+    }
+    // Moves the mouse onto an element and waits until the page has told the frame.
+    void MoveTo(const char* id, bool overLink) {
+        QTest::mouseMove(Input(), CentreOf(id));
+        ASSERT_TRUE(WaitFor([&] { return Frame.Browser()->HoveredLink().Over == overLink; })) << id;
+    }
+    // Waits until the manager has looked at the mouse n more times.
+    void WaitForLooks(int n) {
+        const int until = Looks + n;
+        ASSERT_TRUE(WaitFor([&] { return Looks >= until; }));
+    }
+    std::string PopupText() {
+        return Evaluate(*Manager->PopupView(), "document.body.innerText").toString().toStdString();
+    }
+
+    TLibraryFixture Library;
+    TReadingFixture Pages;
+    TSmartLinkManager* Manager = nullptr;
+    TBookContentFrame Frame;
+    bool Moving = false;
+    int Looks = 0;
+};
+
+}  // namespace
+
+TEST_F(SmartLinksTest, MovingNeverOpensThePopupARestDoesAndLeavingHidesIt) {
+    QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
+    Moving = true;
+    MoveTo("v", true);
+    EXPECT_TRUE(Manager->HasPendingLink());
+    WaitForLooks(5);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_FALSE(Manager->PopupVisible());
+
+    Moving = false;
+    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
+    ASSERT_TRUE(Manager->PopupVisible());
+    EXPECT_FALSE(Manager->TimerActive());
+    const std::string text = PopupText();
+    EXPECT_NE(text.find("John 3:16 (John Version)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Text of this verse with words"), std::string::npos) << text;
+    // Beside the link: to its right, or to its left near the screen's edge.
+    const QRect link = Frame.Browser()->HoveredLink().ScreenRect;
+    const QRect popup = Manager->PopupWindow()->geometry();
+    EXPECT_EQ(popup.width(), kVersePopupWidth);
+    EXPECT_GT(popup.height(), 40);
+    EXPECT_TRUE(popup.left() == link.left() + link.width() + 5 || popup.left() == link.left() - 365)
+        << popup.left() << " " << link.left();
+    EXPECT_FALSE(popup.intersects(link));
+
+    MoveTo("away", false);
+    EXPECT_FALSE(Manager->PopupVisible());
+    EXPECT_FALSE(Manager->Core().HasReader());
+}
+
+TEST_F(SmartLinksTest, APlainLinkShowsItsTextsVersesATitledOneNothing) {
+    QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
+    MoveTo("t", true);
+    EXPECT_FALSE(Manager->HasPendingLink());
+
+    MoveTo("p", true);
+    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
+    EXPECT_NE(PopupText().find("John 3:18 (John Version)"), std::string::npos) << PopupText();
+
+    // A new section resets the manager: the pop-up goes, the Bible stays open.
+    Frame.RenderCurrentSection();
+    EXPECT_FALSE(Manager->PopupVisible());
+    EXPECT_FALSE(Manager->HasPendingLink());
+    EXPECT_TRUE(Manager->Core().HasReader());
+}
+
+TEST_F(SmartLinksTest, TheContextMenuHidesThePopup) {
+    QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
+    MoveTo("p", true);
+    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
+    ASSERT_TRUE(Manager->PopupVisible());
+
+    QSignalSpy asked(Frame.Browser(), &TBrowserView::ContextMenuRequested);
+    QTest::mouseClick(Input(), Qt::RightButton, {}, CentreOf("away"));
+    ASSERT_TRUE(WaitFor([&] { return asked.count() > 0; }));
+    EXPECT_FALSE(Manager->PopupVisible());
+    EXPECT_FALSE(Manager->HasPendingLink());
+    if (QMenu* menu = Frame.ContextMenu().Menu()) menu->close();
+}
+
+TEST_F(SmartLinksTest, LeavingBeforeThePopupIsFilledShowsNone) {
+    QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
+    // Straight from a tree view's node, then away before the page has loaded.
+    Manager->ShowPopup("http://library.orinthe.invalid/verse.asp?ref=John+3:1",
+                       QRect(10, 10, 50, 20));
+    Manager->HidePopup();
+    ASSERT_NE(Manager->PopupView(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Manager->PopupView()->IsReady(); }));
+    Evaluate(*Manager->PopupView(), "0");
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_FALSE(Manager->PopupVisible());
+
+    // A link that names no verse shows nothing.
+    Manager->ShowPopup("http://library.orinthe.invalid/book.asp?pub=1&book=2",
+                       QRect(10, 10, 50, 20));
+    Manager->ShowPopup("http://library.orinthe.invalid/verse.asp?ref=John+3:2",
+                       QRect(10, 10, 50, 20));
+    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
+    EXPECT_NE(PopupText().find("John 3:2 (John Version)"), std::string::npos);
+}
+
+}  // namespace orinthe::test

@@ -1,0 +1,379 @@
+// The main window's commands and the application dialogs on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+#include "engine/UserPrompts.h"
+#include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/GlobalSettings.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopDlgs.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/BaseWizards.h"
+#include "shell/Dialogs/VideoHelp.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
+#include "shell/Startup/StartupScreens.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
+#include "shellcore/ShellCoreFixtures.h"
+#include "support/FakeShell.h"
+
+namespace orinthe {
+namespace {
+
+// A frame that can print or not, refuses to close when told, and counts its edit commands.
+class TCommandFrame : public TContentFrame {
+  public:
+    explicit TCommandFrame(uint32_t capabilities, bool agrees = true)
+        : FCapabilities(capabilities), FAgrees(agrees) {
+        Edit = new QLineEdit(this);
+    }
+    uint32_t GetCapabilities() override { return FCapabilities; }
+    bool CanClose() override { return FAgrees; }
+    void Paste() override { ++Pastes; }
+    void Copy() override { ++Copies; }
+    QLineEdit* Edit;
+    int Pastes = 0;
+    int Copies = 0;
+
+  private:
+    uint32_t FCapabilities;
+    bool FAgrees;
+};
+
+QAction* Action(TMainForm& form, const char* name) {
+    QAction* a = form.Menus()->Action(name);
+    EXPECT_TRUE(a) << name;
+    return a;
+}
+
+TEST(MainCommands, PrintNeedsAFrameThatPrints) {
+    TMainForm form(nullptr);
+    QMenu* file = form.Menus()->Menu(0);
+    struct Case {
+        int frames;  // 0 none, else the capabilities of one frame
+        uint32_t capabilities;
+        bool enabled;
+    } cases[] = {{0, 0, false}, {1, 1, false}, {1, kCapabilityPrint, true}};
+    for (const Case& c : cases) {
+        if (c.frames) form.WindowManager()->OpenWindow(new TCommandFrame(c.capabilities));
+        emit file->aboutToShow();
+        EXPECT_EQ(Action(form, "PrintAction")->isEnabled(), c.enabled) << c.capabilities;
+        EXPECT_EQ(Action(form, "PreviewAction")->isEnabled(), c.enabled) << c.capabilities;
+    }
+}
+
+TEST(MainCommands, CtrlShowsTheDiagnosticsItemsWhileTheHelpMenuOpens) {
+    TMainForm form(nullptr);
+    bool ctrl = false;
+    form.Menus()->CtrlHeld = [&ctrl] { return ctrl; };
+    QMenu* help = form.Menus()->Menu(5);
+    for (bool held : {true, false}) {
+        ctrl = held;
+        emit help->aboutToShow();
+        EXPECT_EQ(Action(form, "DiagnosticsAction")->isVisible(), held);
+        EXPECT_EQ(Action(form, "ViewLogAction")->isVisible(), held);
+        EXPECT_TRUE(Action(form, "AboutAction")->isVisible());
+    }
+}
+
+TEST(MainCommands, AHiddenCommandKeepsItsShortcutAndADeadOneHasNone) {
+    TMainForm form(nullptr);
+    int topics = 0;
+    form.SetCommandHandler("SearchTopicsAction", [&topics] { ++topics; });
+    EXPECT_FALSE(Action(form, "SearchTopicsAction")->isVisible());
+    EXPECT_TRUE(Shell().MenuShortcut(TKeyShift{'T', ssCtrl}));
+    EXPECT_EQ(topics, 1);
+    // The window's own key reaches it too.
+    QAction* key = form.findChild<QAction*>("SearchTopicsActionKey");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->shortcut(), QKeySequence("Ctrl+T"));
+    key->trigger();
+    EXPECT_EQ(topics, 2);
+    EXPECT_FALSE(Shell().MenuShortcut(TKeyShift{'Q', ssCtrl}));
+    EXPECT_FALSE(Shell().MenuShortcut(TKeyShift{'W', ssCtrl}));
+    EXPECT_FALSE(Action(form, "CloseAllAction")->isEnabled());
+    EXPECT_TRUE(Action(form, "CloseAllAction")->shortcut().isEmpty());
+}
+
+TEST(MainCommands, ACommandWithoutItsPartIsDisabledWithAHint) {
+    TMainForm form(nullptr);
+    QAction* search = Action(form, "SearchAction");
+    EXPECT_FALSE(search->isEnabled());
+    EXPECT_TRUE(search->statusTip().startsWith("Search the library"));
+    EXPECT_TRUE(search->statusTip().endsWith("(not available yet)"));
+    form.SetCommandHandler("SearchAction", [] {});
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_EQ(search->statusTip(), "Search the library");
+    EXPECT_EQ(Action(form, "HelpAction")->text(), "Orinthe Help");
+}
+
+TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
+    TMainForm form(nullptr);
+    EXPECT_FALSE(Action(form, "CheckUpdateAction")->isEnabled());
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    test::TUserFolderFixture user;
+    InitSettings();
+    uint8_t answer = urNotChecked;
+    form.SetUpdateChecker([&answer](bool, std::function<void(uint8_t)> done) { done(answer); });
+    Action(form, "CheckUpdateAction")->trigger();
+    EXPECT_TRUE(prompter.Prompts.empty());
+    answer = 0;
+    Action(form, "CheckUpdateAction")->trigger();
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, kMostCurrentVersion);
+    // A check that answers later keeps the command disabled until then.
+    std::function<void(uint8_t)> later;
+    form.SetUpdateChecker([&later](bool, std::function<void(uint8_t)> done) { later = done; });
+    Action(form, "CheckUpdateAction")->trigger();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(Action(form, "CheckUpdateAction")->isEnabled());
+    later(urDeclined);
+    EXPECT_TRUE(Action(form, "CheckUpdateAction")->isEnabled());
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
+    // The posted command (the help's question, the start-up activity) runs the same check.
+    int runs = 0;
+    form.SetUpdateChecker([&runs](bool, std::function<void(uint8_t)> done) {
+        ++runs;
+        done(urDeclined);
+    });
+    form.PostCheckForUpdates();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));
+    FreeSettings();
+}
+
+TEST(MainCommands, AMissingHelpPageAsksToRunTheUpdateCheck) {
+    test::TUserFolderFixture user;
+    TMainForm form(nullptr);
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    prompter.Answers = {TPromptAnswer::paNo};
+    ShowHelpContext(3100);
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(prompter.Prompts[0].Question);
+    EXPECT_EQ(prompter.Prompts[0].Text, ProgramString(TProgramString::psHelpFileMissing));
+}
+
+TEST(MainCommands, PasteGoesToTheFocusedTextBoxUnlessTheFocusIsInTheFrame) {
+    TMainForm form(nullptr);
+    auto* frame = new TCommandFrame(0);
+    form.WindowManager()->OpenWindow(frame);
+    auto* filter = new QLineEdit(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::clipboard()->setText("pasted");
+
+    filter->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), filter);
+    Action(form, "PasteAction")->trigger();
+    EXPECT_EQ(filter->text(), "pasted");
+    EXPECT_EQ(frame->Pastes, 0);
+
+    // With the focus inside the frame, the frame takes the command.
+    frame->setFocusPolicy(Qt::StrongFocus);
+    frame->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), frame);
+    Action(form, "PasteAction")->trigger();
+    Action(form, "CopyAction")->trigger();
+    EXPECT_EQ(frame->Pastes, 1);
+    EXPECT_EQ(frame->Copies, 1);
+    EXPECT_EQ(filter->text(), "pasted");
+}
+
+TEST(MainCommands, ASwitchStopsWhenAWindowRefusesToClose) {
+    test::TUserFolderFixture user;
+    LoadLastDesktop();
+    {
+        TMainForm form(nullptr);
+        TDesktop("Other").SaveSettings();
+        auto* refusing = new TCommandFrame(0, false);
+        QPointer<TFrameWindow> window = form.WindowManager()->OpenWindow(refusing);
+        form.SwitchDesktopTo("Other");
+        EXPECT_EQ(CurrentDesktop()->Name(), kDefaultDesktopName);
+        EXPECT_TRUE(window);
+        EXPECT_EQ(form.WindowManager()->GetWindowCount(), 1);
+    }
+    FreeDesktop();
+}
+
+TEST(DesktopDialogs, DeleteIsDisabledForTheCurrentDesktopAndMyDesktopInAnyCase) {
+    test::TUserFolderFixture user;
+    for (const char* name : {"Alpha", "MY DESKTOP", "Work"}) TDesktop(name).SaveSettings();
+    SwitchDesktop("Work");
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TManageDesktopsDlg dialog;
+    QListWidget* list = dialog.DesktopList();
+    std::map<std::string, bool> enabled;
+    for (int i = 0; i < list->count(); ++i) {
+        list->setCurrentRow(i);
+        enabled[list->item(i)->text().toStdString()] = dialog.DeleteButton()->isEnabled();
+    }
+    EXPECT_EQ(enabled, (std::map<std::string, bool>{
+                           {"Alpha", true}, {"MY DESKTOP", false}, {"Work", false}}));
+    list->setCurrentRow(0);
+    prompter.Answers = {TPromptAnswer::paNo, TPromptAnswer::paYes};
+    dialog.DeleteClick();
+    EXPECT_EQ(list->count(), 3);
+    dialog.DeleteClick();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_FALSE(user.Exists("Desktops/Alpha"));
+    FreeDesktop();
+}
+
+TEST(DesktopDialogs, TheNameDialogRefusesAndTrims) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TDesktopPropertyDlg dialog;
+    dialog.DesktopName()->setText("   ");
+    EXPECT_FALSE(dialog.TryAccept());
+    dialog.DesktopName()->setText("  New one  ");
+    EXPECT_TRUE(dialog.TryAccept());
+    EXPECT_EQ(dialog.Name(), "New one");
+    EXPECT_TRUE(dialog.StartFilled());
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, "The desktop name cannot be blank");
+}
+
+TEST(DesktopDialogs, SettingsCancelChangesNothingAndOKSendsOneMessage) {
+    test::TUserFolderFixture user;
+    TDesktop desktop("Set");
+    desktop.SaveSettings();
+    const std::string before = user.Read("Desktops/Set/options.ini");
+    test::TFakeShell shell;
+    {
+        TDesktopSettingsDlg dialog(desktop, shell);
+        dialog.reject();
+    }
+    EXPECT_EQ(user.Read("Desktops/Set/options.ini"), before);
+    EXPECT_TRUE(shell.Messages.empty());
+    desktop.Options().RedWords = false;
+    desktop.Options().Orientation = 1;
+    {
+        TDesktopSettingsDlg dialog(desktop, shell);
+        dialog.Store();
+    }
+    EXPECT_EQ(shell.CountOf(TShellMessage::smDesktopSettingsChanged), 1);
+    const std::string after = user.Read("Desktops/Set/options.ini");
+    for (const char* key :
+         {"AutoCloseLibrary=", "ShowTOCLit=", "ShowTOC=", "AutoArrange=", "AutoLink=",
+          "Orientation=1", "ParagraphMode=", "RedWords=0", "XRefs=", "Strongs="})
+        EXPECT_NE(after.find(key), std::string::npos) << key;
+}
+
+TEST(VideoHelp, AMissingListGivesItsMessageAndNoDialog) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TVideoHelpDlg dialog;
+    EXPECT_FALSE(dialog.Prepare());
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text,
+              "Orinthe was unable to locate the file which contains the list of available "
+              "videos.  Please reinstall Orinthe.");
+}
+
+TEST(MiniBrowser, TheStatusPanelFollowsTheWidth) {
+    TMiniBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    EXPECT_EQ(browser.StatusPanel()->width(), 280);
+    EXPECT_EQ(browser.windowTitle(), "Orinthe Browser");
+}
+
+// A wizard of three pages whose finish fails once.
+class TFailingOnceWizard : public TWizardNavigator {
+  public:
+    TFailingOnceWizard() : TWizardNavigator(3) {}
+    void FinishClick() override {
+        if (++Finishes == 1) throw std::runtime_error("failed");
+    }
+    int Finishes = 0;
+};
+
+TEST(BaseWizard, ClosesWithOKOnlyAfterTheFinishWorked) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TFailingOnceWizard navigator;
+    TBaseWizard wizard(navigator);
+    for (int i = 0; i < 3; ++i) wizard.AddPage(new QWidget);
+    wizard.show();
+    EXPECT_EQ(wizard.NextButton()->text(), "Next >>");
+    EXPECT_FALSE(wizard.BackButton()->isEnabled());
+    wizard.NextButton()->click();
+    wizard.NextButton()->click();
+    EXPECT_EQ(wizard.NextButton()->text(), "Finish");
+    wizard.NextButton()->click();
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+    wizard.NextButton()->click();
+    EXPECT_EQ(navigator.Finishes, 2);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
+TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
+    TStartupScreen screen({"/nowhere/a.html", "/nowhere/b.html", "/nowhere/c.html"}, 0);
+    EXPECT_FALSE(screen.PrevButton()->isVisibleTo(&screen));
+    EXPECT_TRUE(screen.NextButton()->isVisibleTo(&screen));
+    screen.Step(true);
+    screen.Step(true);
+    EXPECT_TRUE(screen.PrevButton()->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.NextButton()->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.LinkClicked("other.html"));
+    EXPECT_TRUE(screen.LinkClicked("main!discuss"));
+    EXPECT_EQ(screen.Command(), "discuss");
+    EXPECT_EQ(screen.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.Stepper().ResultIndex(), 2);
+
+    TScopedCommandLine commandLine({"-ns"});
+    const TStartScreenResult result =
+        ShowStartupScreen({TStartPage{0, 0, "/nowhere/a.html"}}, 0, nullptr);
+    EXPECT_TRUE(result.Chosen);
+    EXPECT_EQ(result.Command, "read");
+    EXPECT_EQ(result.PageIndex, -1);
+}
+
+TEST(HTMLMessage, AnEmptyCaptionKeepsInformation) {
+    EXPECT_EQ(THTMLMessageDlg("", "about:blank").windowTitle(), "Information");
+    EXPECT_EQ(THTMLMessageDlg("Welcome", "about:blank").windowTitle(), "Welcome");
+}
+
+TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    TSocketConnectionChecker checker(3000);
+    std::vector<int> answers;
+    checker.Check("http://127.0.0.1:" + std::to_string(listening.serverPort()) + "/",
+                  [&](bool ok) { answers.push_back(ok ? 1 : 0); });
+    checker.Check("http://127.0.0.1:" + std::to_string(closedPort) + "/",
+                  [&](bool ok) { answers.push_back(ok ? 1 : 0); });
+    // The checks answer later, from the event loop; the call returned at once.
+    EXPECT_TRUE(answers.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), size_t(2), 10000);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,481 @@
+#include "shell/Startup/Core/StartupStages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Links/LinkUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/GlobalSettings.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "support/FakeShell.h"
+#include "support/TempDir.h"
+
+namespace orinthe {
+namespace {
+
+class TFakeHost : public IStartupHost {
+  public:
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    void LoadWindowPosition() override {}
+    void ShowMainWindow() override { Shown = true; }
+    void PrepareMainWindow() override {
+        if (PrepareThrows) throw EInternalException("menus broke");
+    }
+    void CloseMainWindow() override { Closed = true; }
+    void Terminate() override { Terminated = true; }
+
+    std::string Caption;
+    bool Shown = false;
+    bool Closed = false;
+    bool Terminated = false;
+    bool PrepareThrows = false;
+};
+
+// A program folder, a user folder and a library on disk, with a registry file naming them.
+class StartupFixture : public ::testing::Test {
+  protected:
+    StartupFixture() {
+        Program = Dir.Folder() + "prog/";
+        User = Dir.Folder() + "user/";
+        Lib = Dir.Folder() + "lib/";
+        for (const auto& f : {Program, User, Lib}) std::filesystem::create_directories(f);
+        Env.Variables["ORINTHE_HOME"] = Program;
+        Env.Variables["ORINTHE_USER_HOME"] = User;
+        Env.Variables["ORINTHE_REGISTRY"] = Dir.Folder() + "registry.ini";
+        Env.Executable = Program + "orinthe";
+        WriteRegistry();
+        SetLogFolder(User);
+    }
+    ~StartupFixture() override {
+        SetLogFolder("");
+        ResetMorvaPaths();
+        SetLinkServerHost("");
+        SetLibraryAccess(laWritable);
+    }
+
+    void WriteRegistry() {
+        Dir.Write("registry.ini", "[Morva]\nSharedFolder=" + Dir.Folder() +
+                                      "shared/\nLibraryFolder=" + Lib +
+                                      "\nMyDocumentsFolder=" + Dir.Folder() +
+                                      "docs/\nMyDownloadsFolder=" + Dir.Folder() + "dl/\n");
+    }
+
+    // Runs a whole start: stage 0, then every posted stage.
+    void Start(TStartupStages& stages) {
+        Shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+        Shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        if (stages.RunStage0()) Shell.RunQueued();
+    }
+
+    // The start-up log without its two header lines.
+    std::vector<std::string> LogLines() {
+        std::istringstream in(Dir.Read("user/startup.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        if (lines.size() >= 2) lines.erase(lines.begin(), lines.begin() + 2);
+        return lines;
+    }
+
+    test::TTempDir Dir;
+    platform::TFakeEnvironment Env;
+    platform::TScopedEnvironment UseEnv{Env};
+    TRecordingPrompter Prompter;
+    TScopedUserPrompter UsePrompter{Prompter};
+    test::TFakeShell Shell;
+    TFakeHost Host;
+    std::string Program, User, Lib;
+};
+
+TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
+    TStartupStages stages(Host, Shell);
+    Start(stages);
+    const std::string shared = Dir.Folder() + "shared/";
+    const std::vector<std::string> expected = {
+        "Version = 4.0.0.0",
+        "InitMorvaPaths (1)",
+        "Internal Updates - 1",
+        "Internal Updates - 2",
+        "Internal Updates - 3",
+        "Internal Updates - 4",
+        "Reg Updates Needed:",
+        "InitMorvaPaths (2)",
+        "Exe path = " + Program,
+        "Lib path = " + Lib,
+        "Shared path = " + shared,
+        "Catalog path = " + shared + "Products/",
+        "MyDocs path = " + Dir.Folder() + "docs/",
+        "MyDlds path = " + Dir.Folder() + "dl/",
+        "InitAppLog",
+        "InitPropertyStreams()",
+        "InitSettings()",
+        "InitBrands()",
+        "Active brand = Fennick Software",
+        "InitServers()",
+        "No Internet config detected.",
+        "  (not available)",
+        "Init Smartlink browser",
+        "  (not available)",
+        "InitCurrentUsers()",
+        "InitAppData()",
+        "  (not available)",
+        "InitWindowing()",
+        "InitContentSyncing()",
+        "  (not available)",
+        "InitFileNotifiers()",
+        "InitFontManager()",
+        "  (not available)",
+        "VerifyLibraryMedia()",
+        "InitLibrary()",
+        "InitGlobalEvents()",
+        "  (not available)",
+        "InitFileOpeners()",
+        "InitURLs()",
+        "  (not available)",
+        "InitMonitors()",
+        "InitHistory()",
+        "InitBookmarks()",
+        "  (not available)",
+        "InitSmartLinks()",
+        "  (not available)",
+        "InitStrongsMap()",
+        "  (not available)",
+        "InitContentServices()",
+        "InitDownloadManager()",
+        "  (not available)",
+        "VerifyInstallID()",
+        "InitToolbarManager - " + Program + "resources",
+        "  (not available)",
+        "InitHighlighting()",
+        "  (not available)",
+        "InitDesktops()",
+        "InitQueries()",
+        "InitBibleServer()",
+        "ShowStartupScreen()",
+        "Startup Activity = read",
+        "LoadWindowPosition",
+        "InitToolBars",
+        "  (not available)",
+        "Creating main toolbar",
+        "  (not available)",
+        "Show",
+        "CreateNavigator",
+        "  (not available)",
+        "ApplyDesktopView",
+        "  (not available)",
+        "LoadDesktopSettings",
+        "  (not available)",
+        "Creating cache folder",
+        "CheckOR2Conversion",
+        "Checking installed fonts.",
+        "  (not available)",
+    };
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(Host.Caption, "Orinthe 4 - ");
+    EXPECT_TRUE(Host.Shown);
+    EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
+    EXPECT_TRUE(stages.Initialized());
+    EXPECT_TRUE(std::filesystem::is_directory(User + "Cache"));
+    for (const auto& p : Prompter.Prompts) ADD_FAILURE() << p.Text;
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    // Stage 2 asked for the desktop load.
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smLoadDesktop), 1);
+    stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
+    TStartupStages stages(Host, Shell);
+    bool ran = false;
+    stages.Sequencer().Provide("InitBookmarks()", [&] { ran = true; });
+    EXPECT_THROW(stages.Sequencer().Provide("InitNothing()", [] {}), EInternalException);
+    Start(stages);
+    EXPECT_TRUE(ran);
+    const auto lines = LogLines();
+    const auto at = std::find(lines.begin(), lines.end(), "InitBookmarks()");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 1), "InitSmartLinks()");
+    stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
+    struct {
+        const char* name;
+        std::function<void(TStartupServices&)> setUp;
+        std::function<void()> before;
+        TStage1End end;
+    } cases[] = {
+        {"program updated",
+         [](TStartupServices& s) {
+             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) { done(urProgramUpdated, ""); };
+         },
+         [] { Settings().InetConfig = true; }, TStage1End::seUpdated},
+        {"library disc missing",
+         [](TStartupServices& s) { s.DetectLibraryAccess = [] { SetLibraryAccess(laDisc); }; },
+         [] {}, TStage1End::seNoLibraryMedia},
+        {"start screen exits",
+         [](TStartupServices& s) {
+             s.StartPage = [](const TBrand&, int32_t i) {
+                 return std::optional<TStartPage>(TStartPage{i, 77, "startup.html"});
+             };
+             s.ShowStartScreen = [](const std::vector<TStartPage>&, int32_t) {
+                 return TStartScreenResult{true, "Exit", -1};
+             };
+         },
+         [] {}, TStage1End::seNoActivity},
+        {"window shown", [](TStartupServices&) {}, [] {}, TStage1End::seShown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        c.setUp(services);
+        Prompter.Answers = {TPromptAnswer::paCancel};
+        TStartupStages stages(host, shell, services);
+        ASSERT_TRUE(stages.RunStage0());
+        c.before();
+        shell.Queue.clear();
+        stages.RunStage1();
+        EXPECT_EQ(stages.Stage1End(), c.end);
+        const bool shown = c.end == TStage1End::seShown;
+        EXPECT_EQ(host.Shown, shown);
+        EXPECT_EQ(host.Terminated, !shown);
+        EXPECT_EQ(shell.Posted(TShellMessage::smStartupStage2), shown);
+        EXPECT_EQ(stages.LoadHold().Count(), c.end == TStage1End::seNoActivity ? 1 : 0);
+        stages.FreeManagers();
+        SetLibraryAccess(laWritable);
+    }
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, ProgramString(TProgramString::psInsertDisc));
+}
+
+// The check runs off the GUI thread: stage 1 waits at its step and goes on at the next one once
+// the result comes back from the event loop.
+TEST_F(StartupFixture, StageOneWaitsForTheUpdateCheckAndGoesOnAtTheNextStep) {
+    struct {
+        const char* name;
+        uint8_t bits;
+        std::string error;
+        TStage1End end;
+        uint8_t result;
+    } cases[] = {
+        {"news", urNewsDownloaded, "", TStage1End::seShown, urNewsDownloaded},
+        {"installer started", urProgramUpdated, "", TStage1End::seUpdated, urProgramUpdated},
+        {"the check raised", urNewsDownloaded, "no route", TStage1End::seShown, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        TUpdateCheckDone pending;
+        bool restartedSeen = true;
+        services.AutoCheckForUpdates = [&](bool restarted, TUpdateCheckDone done) {
+            restartedSeen = restarted;
+            pending = std::move(done);
+        };
+        Prompter.Prompts.clear();
+        TStartupStages stages(host, shell, services);
+        ASSERT_TRUE(stages.RunStage0());
+        Settings().InetConfig = true;
+        shell.Queue.clear();
+        stages.RunStage1();
+        ASSERT_TRUE(pending);
+        EXPECT_FALSE(restartedSeen);
+        EXPECT_TRUE(stages.Sequencer().Paused());
+        EXPECT_EQ(CurrentUser(), nullptr) << "the steps after the check wait";
+        EXPECT_FALSE(host.Shown);
+        pending(c.bits, c.error);
+        pending(urProgramUpdated, "");  // a second answer is ignored
+        EXPECT_FALSE(stages.Sequencer().Paused());
+        EXPECT_EQ(stages.Stage1End(), c.end);
+        EXPECT_EQ(stages.UpdateResult(), c.result);
+        EXPECT_EQ(host.Shown, c.end == TStage1End::seShown);
+        EXPECT_EQ(host.Terminated, c.end != TStage1End::seShown);
+        EXPECT_EQ(Prompter.Prompts.size(), c.error.empty() ? 0u : 1u);
+        if (!c.error.empty()) {
+            EXPECT_NE(Prompter.Prompts[0].Text.find("no route"), std::string::npos);
+        }
+        const auto lines = LogLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Restarting due to updates."),
+                  c.end == TStage1End::seUpdated ? 1 : 0);
+        stages.FreeManagers();
+    }
+}
+
+TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivity) {
+    Host.PrepareThrows = true;
+    std::vector<TActivityKind> activities;
+    TStartupServices services;
+    services.RunActivity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
+    TStartupStages stages(Host, Shell, services);
+    Start(stages);
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, "menus broke");
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smLoadDesktop), 1);
+    EXPECT_EQ(activities, std::vector<TActivityKind>{TActivityKind::akRead});
+    EXPECT_EQ(LogLines().back(), "  (not available)");  // the steps after it ran
+    stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {
+    std::vector<TActivityKind> activities;
+    TStartupServices services;
+    services.RunActivity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
+    TStartupStages stages(Host, Shell, services);
+    stages.RunStartupActivity("UPDATE");
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates), 1);
+    EXPECT_TRUE(activities.empty());
+}
+
+TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
+    Dir.Write("user/restore.dat", "group1\ngroup2\n");
+    std::vector<std::string> restored;
+    {
+        TStartupServices services;
+        services.RestoreData = [&](const std::vector<std::string>& lines, TRestoreDone) {
+            restored = lines;
+            throw std::runtime_error("backup archive damaged");
+        };
+        TStartupStages stages(Host, Shell, services);
+        Start(stages);
+        // The restore runs in stage 0, which ends the program.
+        EXPECT_EQ(stages.Stage1End(), TStage1End::seNotRun);
+        EXPECT_TRUE(Host.Terminated);
+        EXPECT_FALSE(Host.Shown);
+        stages.FreeManagers();
+    }
+    EXPECT_EQ(restored, (std::vector<std::string>{"group1", "group2"}));
+    EXPECT_FALSE(std::filesystem::exists(User + "restore.dat"));
+    EXPECT_EQ(Dir.Read("user/restore.dat.failed"), "group1\ngroup2\n");
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("backup archive damaged"), std::string::npos);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("restore.dat.failed"), std::string::npos);
+
+    TFakeHost next;
+    test::TFakeShell shell;
+    TStartupServices services;
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone) {
+        FAIL() << "nothing to restore";
+    };
+    TStartupStages stages(next, shell, services);
+    shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+    ASSERT_TRUE(stages.RunStage0());
+    shell.RunQueued();
+    EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
+    stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
+    Dir.Write("user/restore.dat", "group1\n");
+    TStartupServices services;
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) { done(""); };
+    TStartupStages stages(Host, Shell, services);
+    Start(stages);
+    EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
+    EXPECT_FALSE(std::filesystem::exists(User + "restore.dat"));
+    EXPECT_FALSE(std::filesystem::exists(User + "restore.dat.failed"));
+    stages.FreeManagers();
+}
+
+// The restore runs off the GUI thread: stage 0 waits at its step, before any setting is read,
+// and goes on once the result comes back.
+TEST_F(StartupFixture, StageZeroWaitsForTheRestoreBeforeTheSettingsAreRead) {
+    struct {
+        const char* name;
+        std::string error;
+        bool shown;
+    } cases[] = {{"restored", "", true}, {"failed", "disk full", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Write("user/restore.dat", "sys\n");
+        std::filesystem::remove(User + "restore.dat.failed");
+        TFakeHost host;
+        test::TFakeShell shell;
+        TStartupServices services;
+        TRestoreDone pending;
+        services.RestoreData = [&](const std::vector<std::string>&, TRestoreDone done) {
+            pending = std::move(done);
+        };
+        TStartupStages stages(host, shell, services);
+        shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+        shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        ASSERT_TRUE(stages.RunStage0());
+        ASSERT_TRUE(pending);
+        EXPECT_TRUE(stages.Sequencer().Paused());
+        EXPECT_TRUE(shell.Queue.empty()) << "stage 1 waits for the rest of stage 0";
+        EXPECT_EQ(LogLines().back(), "InitAppLog");
+        pending(c.error);
+        EXPECT_EQ(host.Terminated, !c.shown);
+        shell.RunQueued();
+        EXPECT_EQ(host.Shown, c.shown);
+        EXPECT_FALSE(std::filesystem::exists(User + "restore.dat"));
+        EXPECT_EQ(std::filesystem::exists(User + "restore.dat.failed"), !c.shown);
+        stages.FreeManagers();
+    }
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("disk full"), std::string::npos);
+}
+
+TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
+    Dir.Write("user/restore.dat", "sys\n");
+    TStartupServices services;
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) {
+        platform::WriteFileAtomic(ProgramSettingsFileName(), "[Connections]\nUpdateInterval=9\n");
+        done("");
+    };
+    TStartupStages stages(Host, Shell, services);
+    Start(stages);
+    EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
+    EXPECT_EQ(Settings().UpdateInterval, 9);
+    Settings().Save();
+    EXPECT_NE(Dir.Read("user/" + std::filesystem::path(ProgramSettingsFileName()).filename().string())
+                  .find("UpdateInterval=9"),
+              std::string::npos);
+    stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, AnUnreadableRegistryEndsStageZeroWithAMessageAndWritesNothing) {
+    std::filesystem::remove(Dir.Folder() + "registry.ini");
+    TStartupStages stages(Host, Shell);
+    EXPECT_FALSE(stages.RunStage0());
+    EXPECT_TRUE(Host.Terminated);
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(
+        Prompter.Prompts[0].Text.rfind(ProgramString(TProgramString::psRegistryUnreadable), 0), 0u);
+    EXPECT_TRUE(Shell.Queue.empty());
+    EXPECT_EQ(LogLines().back(), "InitMorvaPaths (2)");
+    // Nothing but the start-up log was written.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(User))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"startup.log"});
+    EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "registry.ini"));
+}
+
+TEST_F(StartupFixture, ABadStartupActionEndsStageZeroWithAMessageAndWritesNothing) {
+    const std::string options = "[GeneralSettings]\nStartupAction=saShowEverything\n";
+    Dir.Write("user/orinthe.ini", options);
+    TStartupStages stages(Host, Shell);
+    EXPECT_FALSE(stages.RunStage0());
+    EXPECT_TRUE(Host.Terminated);
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("saShowEverything"), std::string::npos);
+    EXPECT_EQ(LogLines().back(), "InitSettings()");
+    EXPECT_EQ(Dir.Read("user/orinthe.ini"), options);
+    EXPECT_FALSE(std::filesystem::exists(User + "Data/brands.ini"));
+    EXPECT_TRUE(Shell.Queue.empty());
+    FreeSettings();
+}
+
+}  // namespace
+}  // namespace orinthe
