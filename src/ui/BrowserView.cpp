@@ -53,16 +53,24 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Schemes a view can load itself, as a page or inside one.
-bool IsLoadableScheme(const QString& scheme) {
-    static const std::set<QString> loadable = {"file", "http",          "https",    "about",
-                                               "data", kResourceScheme, kPageScheme};
-    return loadable.count(scheme.toLower()) > 0;
-}
-
-bool IsWebScheme(const QString& scheme) {
-    const QString s = scheme.toLower();
-    return s == "http" || s == "https";
+TRequestKind RequestKind(QWebEnginePage::NavigationType type) {
+    switch (type) {
+        case QWebEnginePage::NavigationTypeLinkClicked:
+            return TRequestKind::rkLinkClicked;
+        case QWebEnginePage::NavigationTypeTyped:
+            return TRequestKind::rkTyped;
+        case QWebEnginePage::NavigationTypeFormSubmitted:
+            return TRequestKind::rkFormSubmitted;
+        case QWebEnginePage::NavigationTypeReload:
+            return TRequestKind::rkReload;
+        case QWebEnginePage::NavigationTypeBackForward:
+            return TRequestKind::rkBackForward;
+        case QWebEnginePage::NavigationTypeRedirect:
+            return TRequestKind::rkRedirect;
+        case QWebEnginePage::NavigationTypeOther:
+            break;
+    }
+    return TRequestKind::rkOther;
 }
 
 // The markers as the bridge takes them, and whether any of them is raw HTML.
@@ -406,13 +414,9 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
         case Kind::LinkClicked:
             OnLinkClicked(record);
             break;
-        case Kind::FormSubmitted: {
-            // Only program pages send their forms through the bridge.
-            if (FTrust != TPageTrust::ptProgram) break;
-            const TLinkRequest r = FormRequestFromJson(record);
-            if (Answer(r) == TLinkAction::laFollow) Follow(r);
+        case Kind::FormSubmitted:
+            Respond(FormRequestFromJson(record), TRequestKind::rkPageForm);
             break;
-        }
         case Kind::PageClicked: {
             TPageClick c;
             c.Button = record.value("button").toInt();
@@ -458,76 +462,78 @@ void TBrowserView::OnLinkClicked(const QJsonObject& record) {
     r.Modifiers = ModifiersFromJson(record);
     r.Kind = record.value("inPage").toBool() && !r.Anchor.empty() ? TLinkKind::lkAnchor
                                                                   : TLinkKind::lkLink;
-    if (Answer(r) == TLinkAction::laFollow) Follow(r);
+    Respond(r,
+            r.Kind == TLinkKind::lkAnchor ? TRequestKind::rkPageAnchor : TRequestKind::rkPageLink);
 }
 
-TLinkAction TBrowserView::Answer(const TLinkRequest& request) {
-    if (request.Kind == TLinkKind::lkAnchor)
-        return FLinkHandler ? FLinkHandler(request) : TLinkAction::laFollow;
-    const QUrl url(Q(request.Url));
-    if (!HandlesScheme(S(url.scheme()))) {
-        emit LinkRefused(url);
-        return TLinkAction::laRefuse;
+TRequestOutcome TBrowserView::Decide(TPageRequest request, const TLinkRequest& link) {
+    request.HasOwner = static_cast<bool>(FLinkHandler);
+    TRequestOutcome outcome = FPolicy.Decide(request);
+    if (outcome == TRequestOutcome::roRefuseScheme) emit LinkRefused(QUrl(Q(link.Url)));
+    if (outcome == TRequestOutcome::roAskOwner) {
+        request.Answer = FLinkHandler(link);
+        outcome = FPolicy.Decide(request);
     }
-    return FLinkHandler ? FLinkHandler(request) : TLinkAction::laRefuse;
+    return outcome;
 }
 
-void TBrowserView::Follow(const TLinkRequest& request) {
-    if (request.Kind == TLinkKind::lkAnchor) {
-        ScrollToAnchor(request.Anchor, true, false);
-        return;
+void TBrowserView::Respond(const TLinkRequest& link, TRequestKind kind) {
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = kind;
+    request.Url = QUrl(Q(link.Url));
+    switch (Decide(request, link)) {
+        case TRequestOutcome::roScrollToAnchor:
+            ScrollToAnchor(link.Anchor, true, false);
+            break;
+        case TRequestOutcome::roLoadAsContent: {
+            QWebEngineHttpRequest http(request.Url);
+            if (link.Method == "POST") {
+                http.setMethod(QWebEngineHttpRequest::Post);
+                http.setHeader("Content-Type", QByteArray::fromStdString(link.ContentType));
+                http.setPostData(QByteArray::fromStdString(link.Body));
+            }
+            LoadRequest(http, TPageTrust::ptContent);
+            break;
+        }
+        default:
+            break;
     }
-    const QUrl url(Q(request.Url));
-    if (!IsLoadableScheme(url.scheme())) return;
-    QWebEngineHttpRequest http(url);
-    if (request.Method == "POST") {
-        http.setMethod(QWebEngineHttpRequest::Post);
-        http.setHeader("Content-Type", QByteArray::fromStdString(request.ContentType));
-        http.setPostData(QByteArray::fromStdString(request.Body));
-    }
-    LoadRequest(http, TPageTrust::ptContent);
 }
 
 bool TBrowserView::HandlesScheme(const std::string& scheme) const {
-    return FLinkSchemes.count(Lower(scheme)) > 0;
+    return FPolicy.HandlesScheme(scheme);
 }
 
 bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type) {
-    if (FHostNavigation && IsHostNavigation(url)) {
-        FHostNavigation = false;
-        FNavigation = url;
-        return true;
-    }
-    const bool program = FTrust == TPageTrust::ptProgram;
-    switch (type) {
-        case QWebEnginePage::NavigationTypeRedirect:
-            if (IsWebScheme(FNavigation.scheme())) {
-                // A server moving a load on (or the page it loads moving itself while it loads):
-                // to web pages only, and the page it reaches is not the one the program asked
-                // for.
-                if (!IsWebScheme(url.scheme())) return false;
-                return GoAhead(url);
-            }
-            // The page moving itself (a refresh, a script setting its location): a link.
-            [[fallthrough]];
-        case QWebEnginePage::NavigationTypeLinkClicked:
-        case QWebEnginePage::NavigationTypeFormSubmitted: {
-            const bool form = type == QWebEnginePage::NavigationTypeFormSubmitted;
-            if (form && program) {
-                // The bridge sends the forms of program pages; this one went past it.
-                qWarning("browser view: a form of a program page went past the bridge; refused");
-                return false;
-            }
-            // Links the bridge did not catch (it was not running yet, or a form was sent).
-            TLinkRequest r;
-            r.Kind = form ? TLinkKind::lkForm : TLinkKind::lkLink;
-            r.Href = r.Url = S(url.toString());
-            r.FromPage = false;
-            if (Answer(r) != TLinkAction::laFollow || !IsLoadableScheme(url.scheme())) return false;
-            return GoAhead(url);
-        }
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = RequestKind(type);
+    request.Url = url;
+    request.OwnLoad = FHostNavigation && IsHostNavigation(url);
+    request.Loading = FNavigation;
+    // A link or form the bridge did not catch, for the owner.
+    TLinkRequest link;
+    link.Kind =
+        request.Kind == TRequestKind::rkFormSubmitted ? TLinkKind::lkForm : TLinkKind::lkLink;
+    link.Href = link.Url = S(url.toString());
+    link.FromPage = false;
+    switch (Decide(request, link)) {
+        case TRequestOutcome::roAllow:
+            FHostNavigation = false;
+            FNavigation = url;
+            return true;
+        case TRequestOutcome::roAllowAsContent:
+            OnLoadStarted();
+            FNavigation = url;
+            return true;
+        case TRequestOutcome::roLoadLater:
+            LoadLater(QWebEngineHttpRequest(url));
+            return false;
+        case TRequestOutcome::roRefuseForm:
+            qWarning("browser view: a form of a program page went past the bridge; refused");
+            return false;
         default:
-            // Reloads and history moves: not without the owner.
             return false;
     }
 }
@@ -539,18 +545,6 @@ void TBrowserView::StartDeferred() {
     FDeferred.reset();
     // A load started meanwhile wins.
     if (FDeferredLoad == FLoad) LoadRequest(request, TPageTrust::ptContent);
-}
-
-bool TBrowserView::GoAhead(const QUrl& url) {
-    // A page at the program's trust is left only through a load of the view's own, which sets
-    // the trust of the next page before that page exists: this navigation is made again as one.
-    if (FTrust == TPageTrust::ptProgram) {
-        LoadLater(QWebEngineHttpRequest(url));
-        return false;
-    }
-    OnLoadStarted();
-    FNavigation = url;
-    return true;
 }
 
 bool TBrowserView::IsHostNavigation(const QUrl& url) const {
@@ -576,18 +570,22 @@ void TBrowserView::LoadLater(const QWebEngineHttpRequest& request) {
 }
 
 bool TBrowserView::OnFrameNavigation(const QUrl& url) {
-    // A frame of a program page would share its trust (and, from its address, its scripts). Once
-    // a content load has started, the page's scripts are off for the page leaving too.
-    if (FTrust == TPageTrust::ptProgram) {
-        if (url.scheme().compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0)
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = TRequestKind::rkSubFrame;
+    request.Url = url;
+    switch (FPolicy.Decide(request)) {
+        case TRequestOutcome::roAllow:
             return true;
-        qWarning(
-            "browser view: a program page may frame only the program's resources; \"%s\" "
-            "refused",
-            qUtf8Printable(url.toString()));
-        return false;
+        case TRequestOutcome::roRefuseFrame:
+            qWarning(
+                "browser view: a program page may frame only the program's resources; \"%s\" "
+                "refused",
+                qUtf8Printable(url.toString()));
+            return false;
+        default:
+            return false;
     }
-    return IsLoadableScheme(url.scheme());
 }
 
 void TBrowserView::SetAnchorName(const std::string& name) {
