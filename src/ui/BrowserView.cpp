@@ -1,18 +1,12 @@
 #include "ui/BrowserView.h"
 
-#include <QApplication>
 #include <QChildEvent>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineHttpRequest>
@@ -29,7 +23,9 @@
 #include <string_view>
 
 #include "ui/BrowserBridge.h"
+#include "ui/BrowserClipboard.h"
 #include "ui/BrowserEncoding.h"
+#include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
 
 namespace orinthe {
@@ -172,9 +168,7 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
                 break;
         }
     });
-    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
-        if (auto done = std::move(FPrintDone)) done(ok);
-    });
+    FPrinting = new TBrowserPrinting(this);
     ApplyTrust(FTrust);
     WatchFocusProxy();
 }
@@ -831,42 +825,21 @@ void TBrowserView::FocusPage() {
 }
 
 void TBrowserView::PrintTo(QPrinter* printer, std::function<void(bool)> done) {
-    WhenReady([this, printer, done = std::move(done)](bool ok) {
-        if (!ok || FPrintDone) {
-            if (done) done(false);
-            return;
-        }
-        FPrintDone = done ? done : [](bool) {};
-        print(printer);
-    });
+    FPrinting->PrintTo(printer, std::move(done));
 }
 
 void TBrowserView::ShowPrintPreview(const QString& title) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(title);
-    // The preview paints synchronously while the engine prints asynchronously: the dialog waits
-    // for each print run in a loop of its own.
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QEventLoop loop;
-        PrintTo(target, [&loop](bool) { loop.quit(); });
-        if (FPrintDone) loop.exec();
-    });
-    dialog.exec();
+    FPrinting->ShowPrintPreview(title);
 }
 
 void TBrowserView::CopySelection() {
     RefreshSelection([](const TSelectionState& s) {
-        if (!s.Collapsed) CopyHtmlToClipboard(s.Html, s.Text);
+        if (!s.Collapsed) PutHtmlOnClipboard(s.Html, s.Text);
     });
 }
 
 void TBrowserView::CopyHtmlToClipboard(const std::string& html, const std::string& text) {
-    auto* data = new QMimeData;
-    data->setHtml(Q(html));
-    data->setText(Q(text));
-    QApplication::clipboard()->setMimeData(data);
+    PutHtmlOnClipboard(html, text);
 }
 
 std::string TBrowserView::IdSelector(const std::string& id) {

@@ -4,8 +4,9 @@
 // unit anchors, selection, form fields, command states, hovered link) so that callers read it at
 // once, turns the page's links into requests the owner answers, and offers the calls into the
 // page the views need. What a page may load, frame and follow is the policy's to say
-// (BrowserPolicies.h). Calls made while a page loads wait until it is ready; callbacks run on the
-// GUI thread once the page answered. GUI thread only.
+// (BrowserPolicies.h); printing and the clipboard have units of their own. Calls made while a page
+// loads wait until it is ready; callbacks run on the GUI thread once the page answered. GUI thread
+// only.
 #pragma once
 
 #include <QUrl>
@@ -38,6 +39,7 @@ class QWheelEvent;
 namespace orinthe {
 
 class TBrowserBridge;
+class TBrowserPrinting;
 
 // Copy, cut and paste keys (Ctrl+C, Ctrl+Insert; Ctrl+X, Shift+Delete; Ctrl+V, Shift+Insert).
 enum class TEditKey { ekCopy, ekCut, ekPaste };
@@ -296,7 +298,7 @@ class TBrowserView : public QWebEngineView {
     QUrl FStoredPage;
     std::deque<std::function<void(bool)>> FContinuations;
     std::vector<std::pair<std::string, QString>> FBridgeModules;
-    std::function<void(bool)> FPrintDone;
+    TBrowserPrinting* FPrinting = nullptr;
     // False once the view is being destroyed: the page answers its pending scripts then, and
     // their callers may be gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
