@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "foundation/GlobalUtils.h"
 #include "ui/BrowserBridge.h"
 #include "ui/BrowserClipboard.h"
 #include "ui/BrowserEncoding.h"
@@ -41,12 +42,6 @@ QString Q(const std::string& s) {
 
 std::string S(const QString& s) {
     return s.toStdString();
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 TRequestKind RequestKind(QWebEnginePage::NavigationType type) {
@@ -227,7 +222,7 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
     const bool large = html.size() > kDataLimit;
     // A big page gets its own address; the base element keeps its links and pictures resolving
     // against the address it was meant for.
-    if (large && baseUrl.isValid() && Lower(html).find("<base") == std::string::npos) {
+    if (large && baseUrl.isValid() && LowerCaseAsciiText(html).find("<base") == std::string::npos) {
         QString base = baseUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
         head += "<base href=\"" + S(base) + "\">";
     }
@@ -795,7 +790,7 @@ void TBrowserView::ExecCommand(const std::string& name, const std::string& value
         {"paste", QWebEnginePage::Paste}, {"selectall", QWebEnginePage::SelectAll},
     };
     // The clipboard and history commands need the engine: a document command may not touch them.
-    if (auto it = actions.find(Lower(name)); it != actions.end()) {
+    if (auto it = actions.find(LowerCaseAsciiText(name)); it != actions.end()) {
         const QWebEnginePage::WebAction action = it->second;
         WhenReady([this, action, done = std::move(done)](bool ok) {
             if (ok) FPage->triggerAction(action);
@@ -857,7 +852,7 @@ std::string TBrowserView::InsertHeadMarkup(const std::string& html, const std::s
     // A doctype must stay first, or the page changes its rendering mode.
     std::size_t p = at;
     while (p < html.size() && std::isspace(static_cast<unsigned char>(html[p]))) ++p;
-    if (Lower(html.substr(p, 9)) == "<!doctype") {
+    if (LowerCaseAsciiText(std::string_view(html).substr(p, 9)) == "<!doctype") {
         const std::size_t end = html.find('>', p);
         if (end != std::string::npos) at = end + 1;
     }
