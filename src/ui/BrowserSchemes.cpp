@@ -9,20 +9,14 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <system_error>
+
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 struct TResourceTable {
     std::filesystem::path Folder;
@@ -119,7 +113,7 @@ void TBrowserResources::SetFolder(const std::filesystem::path& folder) {
 
 void TBrowserResources::Add(const std::string& name, const QByteArray& data,
                             const QByteArray& mimeType) {
-    Resources().Named[Lower(name)] = TBrowserResource{data, mimeType};
+    Resources().Named[LowerCaseAsciiText(name)] = TBrowserResource{data, mimeType};
 }
 
 void TBrowserResources::Clear() {
@@ -128,7 +122,8 @@ void TBrowserResources::Clear() {
 
 std::optional<TBrowserResource> TBrowserResources::Find(const std::string& name) {
     const TResourceTable& table = Resources();
-    if (auto it = table.Named.find(Lower(name)); it != table.Named.end()) return it->second;
+    if (auto it = table.Named.find(LowerCaseAsciiText(name)); it != table.Named.end())
+        return it->second;
     if (table.Folder.empty()) return std::nullopt;
     auto file = ResolveInside(table.Folder, name);
     if (!file) return std::nullopt;
@@ -173,7 +168,8 @@ QByteArray MimeTypeForFile(const std::string& fileName) {
         {".woff", "font/woff"},     {".woff2", "font/woff2"}, {".mp3", "audio/mpeg"},
         {".wav", "audio/wav"},      {".mp4", "video/mp4"},
     };
-    const std::string ext = Lower(std::filesystem::path(fileName).extension().string());
+    const std::string ext =
+        LowerCaseAsciiText(std::filesystem::path(fileName).extension().string());
     if (auto it = types.find(ext); it != types.end()) return it->second;
     return "application/octet-stream";
 }

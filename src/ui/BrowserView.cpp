@@ -1,18 +1,12 @@
 #include "ui/BrowserView.h"
 
-#include <QApplication>
 #include <QChildEvent>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineHttpRequest>
@@ -28,8 +22,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "foundation/GlobalUtils.h"
 #include "ui/BrowserBridge.h"
+#include "ui/BrowserClipboard.h"
 #include "ui/BrowserEncoding.h"
+#include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
 
 namespace orinthe {
@@ -47,22 +44,24 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// Schemes a view can load itself, as a page or inside one.
-bool IsLoadableScheme(const QString& scheme) {
-    static const std::set<QString> loadable = {"file", "http",          "https",    "about",
-                                               "data", kResourceScheme, kPageScheme};
-    return loadable.count(scheme.toLower()) > 0;
-}
-
-bool IsWebScheme(const QString& scheme) {
-    const QString s = scheme.toLower();
-    return s == "http" || s == "https";
+TRequestKind RequestKind(QWebEnginePage::NavigationType type) {
+    switch (type) {
+        case QWebEnginePage::NavigationTypeLinkClicked:
+            return TRequestKind::rkLinkClicked;
+        case QWebEnginePage::NavigationTypeTyped:
+            return TRequestKind::rkTyped;
+        case QWebEnginePage::NavigationTypeFormSubmitted:
+            return TRequestKind::rkFormSubmitted;
+        case QWebEnginePage::NavigationTypeReload:
+            return TRequestKind::rkReload;
+        case QWebEnginePage::NavigationTypeBackForward:
+            return TRequestKind::rkBackForward;
+        case QWebEnginePage::NavigationTypeRedirect:
+            return TRequestKind::rkRedirect;
+        case QWebEnginePage::NavigationTypeOther:
+            break;
+    }
+    return TRequestKind::rkOther;
 }
 
 // The markers as the bridge takes them, and whether any of them is raw HTML.
@@ -164,9 +163,7 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
                 break;
         }
     });
-    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
-        if (auto done = std::move(FPrintDone)) done(ok);
-    });
+    FPrinting = new TBrowserPrinting(this);
     ApplyTrust(FTrust);
     WatchFocusProxy();
 }
@@ -225,7 +222,7 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
     const bool large = html.size() > kDataLimit;
     // A big page gets its own address; the base element keeps its links and pictures resolving
     // against the address it was meant for.
-    if (large && baseUrl.isValid() && Lower(html).find("<base") == std::string::npos) {
+    if (large && baseUrl.isValid() && LowerCaseAsciiText(html).find("<base") == std::string::npos) {
         QString base = baseUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
         head += "<base href=\"" + S(base) + "\">";
     }
@@ -406,13 +403,9 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
         case Kind::LinkClicked:
             OnLinkClicked(record);
             break;
-        case Kind::FormSubmitted: {
-            // Only program pages send their forms through the bridge.
-            if (FTrust != TPageTrust::ptProgram) break;
-            const TLinkRequest r = FormRequestFromJson(record);
-            if (Answer(r) == TLinkAction::laFollow) Follow(r);
+        case Kind::FormSubmitted:
+            Respond(FormRequestFromJson(record), TRequestKind::rkPageForm);
             break;
-        }
         case Kind::PageClicked: {
             TPageClick c;
             c.Button = record.value("button").toInt();
@@ -458,76 +451,78 @@ void TBrowserView::OnLinkClicked(const QJsonObject& record) {
     r.Modifiers = ModifiersFromJson(record);
     r.Kind = record.value("inPage").toBool() && !r.Anchor.empty() ? TLinkKind::lkAnchor
                                                                   : TLinkKind::lkLink;
-    if (Answer(r) == TLinkAction::laFollow) Follow(r);
+    Respond(r,
+            r.Kind == TLinkKind::lkAnchor ? TRequestKind::rkPageAnchor : TRequestKind::rkPageLink);
 }
 
-TLinkAction TBrowserView::Answer(const TLinkRequest& request) {
-    if (request.Kind == TLinkKind::lkAnchor)
-        return FLinkHandler ? FLinkHandler(request) : TLinkAction::laFollow;
-    const QUrl url(Q(request.Url));
-    if (!HandlesScheme(S(url.scheme()))) {
-        emit LinkRefused(url);
-        return TLinkAction::laRefuse;
+TRequestOutcome TBrowserView::Decide(TPageRequest request, const TLinkRequest& link) {
+    request.HasOwner = static_cast<bool>(FLinkHandler);
+    TRequestOutcome outcome = FPolicy.Decide(request);
+    if (outcome == TRequestOutcome::roRefuseScheme) emit LinkRefused(QUrl(Q(link.Url)));
+    if (outcome == TRequestOutcome::roAskOwner) {
+        request.Answer = FLinkHandler(link);
+        outcome = FPolicy.Decide(request);
     }
-    return FLinkHandler ? FLinkHandler(request) : TLinkAction::laRefuse;
+    return outcome;
 }
 
-void TBrowserView::Follow(const TLinkRequest& request) {
-    if (request.Kind == TLinkKind::lkAnchor) {
-        ScrollToAnchor(request.Anchor, true, false);
-        return;
+void TBrowserView::Respond(const TLinkRequest& link, TRequestKind kind) {
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = kind;
+    request.Url = QUrl(Q(link.Url));
+    switch (Decide(request, link)) {
+        case TRequestOutcome::roScrollToAnchor:
+            ScrollToAnchor(link.Anchor, true, false);
+            break;
+        case TRequestOutcome::roLoadAsContent: {
+            QWebEngineHttpRequest http(request.Url);
+            if (link.Method == "POST") {
+                http.setMethod(QWebEngineHttpRequest::Post);
+                http.setHeader("Content-Type", QByteArray::fromStdString(link.ContentType));
+                http.setPostData(QByteArray::fromStdString(link.Body));
+            }
+            LoadRequest(http, TPageTrust::ptContent);
+            break;
+        }
+        default:
+            break;
     }
-    const QUrl url(Q(request.Url));
-    if (!IsLoadableScheme(url.scheme())) return;
-    QWebEngineHttpRequest http(url);
-    if (request.Method == "POST") {
-        http.setMethod(QWebEngineHttpRequest::Post);
-        http.setHeader("Content-Type", QByteArray::fromStdString(request.ContentType));
-        http.setPostData(QByteArray::fromStdString(request.Body));
-    }
-    LoadRequest(http, TPageTrust::ptContent);
 }
 
 bool TBrowserView::HandlesScheme(const std::string& scheme) const {
-    return FLinkSchemes.count(Lower(scheme)) > 0;
+    return FPolicy.HandlesScheme(scheme);
 }
 
 bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type) {
-    if (FHostNavigation && IsHostNavigation(url)) {
-        FHostNavigation = false;
-        FNavigation = url;
-        return true;
-    }
-    const bool program = FTrust == TPageTrust::ptProgram;
-    switch (type) {
-        case QWebEnginePage::NavigationTypeRedirect:
-            if (IsWebScheme(FNavigation.scheme())) {
-                // A server moving a load on (or the page it loads moving itself while it loads):
-                // to web pages only, and the page it reaches is not the one the program asked
-                // for.
-                if (!IsWebScheme(url.scheme())) return false;
-                return GoAhead(url);
-            }
-            // The page moving itself (a refresh, a script setting its location): a link.
-            [[fallthrough]];
-        case QWebEnginePage::NavigationTypeLinkClicked:
-        case QWebEnginePage::NavigationTypeFormSubmitted: {
-            const bool form = type == QWebEnginePage::NavigationTypeFormSubmitted;
-            if (form && program) {
-                // The bridge sends the forms of program pages; this one went past it.
-                qWarning("browser view: a form of a program page went past the bridge; refused");
-                return false;
-            }
-            // Links the bridge did not catch (it was not running yet, or a form was sent).
-            TLinkRequest r;
-            r.Kind = form ? TLinkKind::lkForm : TLinkKind::lkLink;
-            r.Href = r.Url = S(url.toString());
-            r.FromPage = false;
-            if (Answer(r) != TLinkAction::laFollow || !IsLoadableScheme(url.scheme())) return false;
-            return GoAhead(url);
-        }
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = RequestKind(type);
+    request.Url = url;
+    request.OwnLoad = FHostNavigation && IsHostNavigation(url);
+    request.Loading = FNavigation;
+    // A link or form the bridge did not catch, for the owner.
+    TLinkRequest link;
+    link.Kind =
+        request.Kind == TRequestKind::rkFormSubmitted ? TLinkKind::lkForm : TLinkKind::lkLink;
+    link.Href = link.Url = S(url.toString());
+    link.FromPage = false;
+    switch (Decide(request, link)) {
+        case TRequestOutcome::roAllow:
+            FHostNavigation = false;
+            FNavigation = url;
+            return true;
+        case TRequestOutcome::roAllowAsContent:
+            OnLoadStarted();
+            FNavigation = url;
+            return true;
+        case TRequestOutcome::roLoadLater:
+            LoadLater(QWebEngineHttpRequest(url));
+            return false;
+        case TRequestOutcome::roRefuseForm:
+            qWarning("browser view: a form of a program page went past the bridge; refused");
+            return false;
         default:
-            // Reloads and history moves: not without the owner.
             return false;
     }
 }
@@ -539,18 +534,6 @@ void TBrowserView::StartDeferred() {
     FDeferred.reset();
     // A load started meanwhile wins.
     if (FDeferredLoad == FLoad) LoadRequest(request, TPageTrust::ptContent);
-}
-
-bool TBrowserView::GoAhead(const QUrl& url) {
-    // A page at the program's trust is left only through a load of the view's own, which sets
-    // the trust of the next page before that page exists: this navigation is made again as one.
-    if (FTrust == TPageTrust::ptProgram) {
-        LoadLater(QWebEngineHttpRequest(url));
-        return false;
-    }
-    OnLoadStarted();
-    FNavigation = url;
-    return true;
 }
 
 bool TBrowserView::IsHostNavigation(const QUrl& url) const {
@@ -576,18 +559,22 @@ void TBrowserView::LoadLater(const QWebEngineHttpRequest& request) {
 }
 
 bool TBrowserView::OnFrameNavigation(const QUrl& url) {
-    // A frame of a program page would share its trust (and, from its address, its scripts). Once
-    // a content load has started, the page's scripts are off for the page leaving too.
-    if (FTrust == TPageTrust::ptProgram) {
-        if (url.scheme().compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0)
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = TRequestKind::rkSubFrame;
+    request.Url = url;
+    switch (FPolicy.Decide(request)) {
+        case TRequestOutcome::roAllow:
             return true;
-        qWarning(
-            "browser view: a program page may frame only the program's resources; \"%s\" "
-            "refused",
-            qUtf8Printable(url.toString()));
-        return false;
+        case TRequestOutcome::roRefuseFrame:
+            qWarning(
+                "browser view: a program page may frame only the program's resources; \"%s\" "
+                "refused",
+                qUtf8Printable(url.toString()));
+            return false;
+        default:
+            return false;
     }
-    return IsLoadableScheme(url.scheme());
 }
 
 void TBrowserView::SetAnchorName(const std::string& name) {
@@ -803,7 +790,7 @@ void TBrowserView::ExecCommand(const std::string& name, const std::string& value
         {"paste", QWebEnginePage::Paste}, {"selectall", QWebEnginePage::SelectAll},
     };
     // The clipboard and history commands need the engine: a document command may not touch them.
-    if (auto it = actions.find(Lower(name)); it != actions.end()) {
+    if (auto it = actions.find(LowerCaseAsciiText(name)); it != actions.end()) {
         const QWebEnginePage::WebAction action = it->second;
         WhenReady([this, action, done = std::move(done)](bool ok) {
             if (ok) FPage->triggerAction(action);
@@ -833,42 +820,21 @@ void TBrowserView::FocusPage() {
 }
 
 void TBrowserView::PrintTo(QPrinter* printer, std::function<void(bool)> done) {
-    WhenReady([this, printer, done = std::move(done)](bool ok) {
-        if (!ok || FPrintDone) {
-            if (done) done(false);
-            return;
-        }
-        FPrintDone = done ? done : [](bool) {};
-        print(printer);
-    });
+    FPrinting->PrintTo(printer, std::move(done));
 }
 
 void TBrowserView::ShowPrintPreview(const QString& title) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(title);
-    // The preview paints synchronously while the engine prints asynchronously: the dialog waits
-    // for each print run in a loop of its own.
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QEventLoop loop;
-        PrintTo(target, [&loop](bool) { loop.quit(); });
-        if (FPrintDone) loop.exec();
-    });
-    dialog.exec();
+    FPrinting->ShowPrintPreview(title);
 }
 
 void TBrowserView::CopySelection() {
     RefreshSelection([](const TSelectionState& s) {
-        if (!s.Collapsed) CopyHtmlToClipboard(s.Html, s.Text);
+        if (!s.Collapsed) PutHtmlOnClipboard(s.Html, s.Text);
     });
 }
 
 void TBrowserView::CopyHtmlToClipboard(const std::string& html, const std::string& text) {
-    auto* data = new QMimeData;
-    data->setHtml(Q(html));
-    data->setText(Q(text));
-    QApplication::clipboard()->setMimeData(data);
+    PutHtmlOnClipboard(html, text);
 }
 
 std::string TBrowserView::IdSelector(const std::string& id) {
@@ -886,7 +852,7 @@ std::string TBrowserView::InsertHeadMarkup(const std::string& html, const std::s
     // A doctype must stay first, or the page changes its rendering mode.
     std::size_t p = at;
     while (p < html.size() && std::isspace(static_cast<unsigned char>(html[p]))) ++p;
-    if (Lower(html.substr(p, 9)) == "<!doctype") {
+    if (LowerCaseAsciiText(std::string_view(html).substr(p, 9)) == "<!doctype") {
         const std::size_t end = html.find('>', p);
         if (end != std::string::npos) at = end + 1;
     }

@@ -3,8 +3,10 @@
 // of waiting until the document is complete), keeps what the page pushes (scroll position and
 // unit anchors, selection, form fields, command states, hovered link) so that callers read it at
 // once, turns the page's links into requests the owner answers, and offers the calls into the
-// page the views need. Calls made while a page loads wait until it is ready; callbacks run on the
-// GUI thread once the page answered. GUI thread only.
+// page the views need. What a page may load, frame and follow is the policy's to say
+// (BrowserPolicies.h); printing and the clipboard have units of their own. Calls made while a page
+// loads wait until it is ready; callbacks run on the GUI thread once the page answered. GUI thread
+// only.
 #pragma once
 
 #include <QUrl>
@@ -16,14 +18,15 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ui/BrowserPageState.h"
+#include "ui/BrowserPolicies.h"
 
 class QJsonArray;
 class QJsonValue;
@@ -36,14 +39,7 @@ class QWheelEvent;
 namespace orinthe {
 
 class TBrowserBridge;
-
-// The program's own pages (templates, the start screen) run their scripts and may use the bridge
-// themselves; content (book pages, user and community documents, server pages) runs with page
-// scripts off, under a restrictive Content-Security-Policy, and only the bridge script runs.
-// Trust belongs to one page: only the view's own loads choose it. Every page a page reaches by
-// itself (a link, a form, a refresh, a script moving it, a server's redirect) is content, and a
-// program page may frame nothing but the program's own resources ("orres:").
-enum class TPageTrust { ptProgram, ptContent };
+class TBrowserPrinting;
 
 // Copy, cut and paste keys (Ctrl+C, Ctrl+Insert; Ctrl+X, Shift+Delete; Ctrl+V, Shift+Insert).
 enum class TEditKey { ekCopy, ekCut, ekPaste };
@@ -103,7 +99,9 @@ class TBrowserView : public QWebEngineView {
     // Options, kept across loads.
     void SetAnchorName(const std::string& name);
     // Link schemes the owner handles (lower case); links of any other scheme are refused.
-    void SetLinkSchemes(std::set<std::string> schemes) { FLinkSchemes = std::move(schemes); }
+    void SetLinkSchemes(std::set<std::string> schemes) {
+        FPolicy.SetLinkSchemes(std::move(schemes));
+    }
     bool HandlesScheme(const std::string& scheme) const;
     // Answers links. Without a handler, links are refused and in-page anchors scrolled to. It may
     // be called from inside the engine's navigation callback: it must not run an event loop.
@@ -251,7 +249,6 @@ class TBrowserView : public QWebEngineView {
     void LoadLater(const QWebEngineHttpRequest& request);
     void StartDeferred();
     bool IsHostNavigation(const QUrl& url) const;
-    bool GoAhead(const QUrl& url);
     void ApplyTrust(TPageTrust trust);
     void LoadBytes(const QByteArray& html, const QUrl& baseUrl, TPageTrust trust);
     void OnLoadStarted();
@@ -261,8 +258,10 @@ class TBrowserView : public QWebEngineView {
     void OnLinkClicked(const QJsonObject& record);
     bool OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
     bool OnFrameNavigation(const QUrl& url);
-    TLinkAction Answer(const TLinkRequest& request);
-    void Follow(const TLinkRequest& request);
+    // Asks the policy about a link or form, and the owner when the policy says so.
+    TRequestOutcome Decide(TPageRequest request, const TLinkRequest& link);
+    // Carries out the outcome for a link or form the bridge reported.
+    void Respond(const TLinkRequest& link, TRequestKind kind);
     void WatchFocusProxy();
     bool HandleKey(QKeyEvent* event);
     bool HandleWheel(QWheelEvent* event);
@@ -299,13 +298,13 @@ class TBrowserView : public QWebEngineView {
     QUrl FStoredPage;
     std::deque<std::function<void(bool)>> FContinuations;
     std::vector<std::pair<std::string, QString>> FBridgeModules;
-    std::function<void(bool)> FPrintDone;
+    TBrowserPrinting* FPrinting = nullptr;
     // False once the view is being destroyed: the page answers its pending scripts then, and
     // their callers may be gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 
     std::string FAnchorName = "fssm";
-    std::set<std::string> FLinkSchemes = {"http", "https", "file", "mailto", "bkmk"};
+    TBrowserPolicy FPolicy;
     std::string FContentPolicy = kContentPolicy;
     bool FCancelDoubleClick = false;
     bool FNativeContextMenu = false;

@@ -1,0 +1,97 @@
+#include "ui/BrowserPolicies.h"
+
+#include <QLatin1String>
+
+#include "foundation/GlobalUtils.h"
+#include "ui/BrowserSchemes.h"
+
+namespace orinthe {
+
+namespace {
+
+// Schemes a view can load itself, as a page or inside one.
+bool IsLoadableScheme(const QString& scheme) {
+    static const std::set<QString> loadable = {"file", "http",          "https",    "about",
+                                               "data", kResourceScheme, kPageScheme};
+    return loadable.count(scheme.toLower()) > 0;
+}
+
+bool IsWebScheme(const QString& scheme) {
+    const QString s = scheme.toLower();
+    return s == "http" || s == "https";
+}
+
+}  // namespace
+
+bool TBrowserPolicy::HandlesScheme(std::string_view scheme) const {
+    return FLinkSchemes.count(LowerCaseAsciiText(scheme)) > 0;
+}
+
+TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
+    using K = TRequestKind;
+    using O = TRequestOutcome;
+    const bool program = request.Trust == TPageTrust::ptProgram;
+    const QString scheme = request.Url.scheme();
+    // A page at the program's trust is left only through a load of the view's own, which sets
+    // the trust of the next page before that page exists: a navigation is made again as one.
+    const O goAhead = program ? O::roLoadLater : O::roAllowAsContent;
+    // The owner answers links of its schemes only; a link it follows is loaded when the view can
+    // load its scheme.
+    const auto link = [&](O followed) {
+        if (!HandlesScheme(scheme.toStdString())) return O::roRefuseScheme;
+        if (request.HasOwner && !request.Answer) return O::roAskOwner;
+        if (request.Answer.value_or(TLinkAction::laRefuse) != TLinkAction::laFollow ||
+            !IsLoadableScheme(scheme))
+            return O::roRefuse;
+        return followed;
+    };
+
+    switch (request.Kind) {
+        case K::rkSubFrame:
+            // A frame of a program page would share its trust (and, from its address, its
+            // scripts). Once a content load has started, the page's scripts are off for the page
+            // leaving too.
+            if (program)
+                return scheme.compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0
+                           ? O::roAllow
+                           : O::roRefuseFrame;
+            return IsLoadableScheme(scheme) ? O::roAllow : O::roRefuse;
+        case K::rkPageAnchor:
+            if (request.HasOwner && !request.Answer) return O::roAskOwner;
+            return request.Answer.value_or(TLinkAction::laFollow) == TLinkAction::laFollow
+                       ? O::roScrollToAnchor
+                       : O::roRefuse;
+        case K::rkPageLink:
+            return link(O::roLoadAsContent);
+        case K::rkPageForm:
+            // Only program pages send their forms through the bridge.
+            return program ? link(O::roLoadAsContent) : O::roRefuse;
+        default:
+            break;
+    }
+
+    // The main frame.
+    if (request.OwnLoad) return O::roAllow;
+    switch (request.Kind) {
+        case K::rkRedirect:
+            if (IsWebScheme(request.Loading.scheme())) {
+                // A server moving a load on (or the page it loads moving itself while it loads):
+                // to web pages only, and the page it reaches is not the one the program asked
+                // for.
+                return IsWebScheme(scheme) ? goAhead : O::roRefuse;
+            }
+            // The page moving itself (a refresh, a script setting its location): a link.
+            [[fallthrough]];
+        case K::rkLinkClicked:
+            // Links the bridge did not catch (it was not running yet).
+            return link(goAhead);
+        case K::rkFormSubmitted:
+            // The bridge sends the forms of program pages; this one went past it.
+            return program ? O::roRefuseForm : link(goAhead);
+        default:
+            // Reloads and history moves: not without the owner.
+            return O::roRefuse;
+    }
+}
+
+}  // namespace orinthe

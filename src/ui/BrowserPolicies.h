@@ -1,0 +1,86 @@
+// What a page of each trust may load, frame, submit and follow: the browser view asks the policy
+// about every navigation the engine reports (of the main frame, by its kind, and of sub-frames)
+// and about every link and form the bridge reports, and carries out the outcome. The policy knows
+// no page and no widget: its inputs are the page's trust, the kind of request, the address and
+// the little the view keeps about its loads. Value types; the decision is a pure function, safe
+// from any thread.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ui/BrowserPageState.h"
+
+namespace orinthe {
+
+// The program's own pages (templates, the start screen) run their scripts and may use the bridge
+// themselves; content (book pages, user and community documents, server pages) runs with page
+// scripts off, under a restrictive Content-Security-Policy, and only the bridge script runs.
+// Trust belongs to one page: only the view's own loads choose it. Every page a page reaches by
+// itself (a link, a form, a refresh, a script moving it, a server's redirect) is content, and a
+// program page may frame nothing but the program's own resources ("orres:").
+enum class TPageTrust { ptProgram, ptContent };
+
+// What a page asks for.
+enum class TRequestKind {
+    // Navigations of the main frame, by the engine's kind of navigation.
+    rkLinkClicked,
+    rkTyped,
+    rkFormSubmitted,
+    rkReload,
+    rkBackForward,
+    rkRedirect,  // a server moving a load on, or the page moving itself (a refresh, a script)
+    rkOther,
+    rkSubFrame,  // a navigation inside a frame of the page
+    // What the bridge reports.
+    rkPageLink,    // a clicked link
+    rkPageAnchor,  // a clicked "#name" link inside the page
+    rkPageForm,    // a sent form
+};
+
+enum class TRequestOutcome {
+    roAllow,           // goes ahead: the view's own load, or a frame's
+    roAllowAsContent,  // goes ahead; the page it reaches is content
+    roAskOwner,        // the owner's link handler answers; decide again with its answer
+    roLoadLater,       // refused, and made again later as a content load of the view's own
+    roLoadAsContent,   // a content load of the view's own, now
+    roScrollToAnchor,  // the view scrolls to the link's anchor
+    roRefuse,
+    roRefuseScheme,  // refused without asking: the owner handles no links of the scheme
+    roRefuseFrame,   // refused, worth a warning: a program page frames only the program's resources
+    roRefuseForm,    // refused, worth a warning: a program page's form went past the bridge
+};
+
+struct TPageRequest {
+    TPageTrust Trust = TPageTrust::ptContent;
+    TRequestKind Kind = TRequestKind::rkOther;
+    QUrl Url;
+    // The main-frame navigation is the view's own load, which it awaits.
+    bool OwnLoad = false;
+    // The main-frame navigation going ahead; empty when none does.
+    QUrl Loading;
+    // The view has a link handler; without one, links are refused and anchors scrolled to.
+    bool HasOwner = false;
+    // The link handler's answer, once asked.
+    std::optional<TLinkAction> Answer;
+};
+
+class TBrowserPolicy {
+  public:
+    // Link schemes the owner handles (lower case); links of any other scheme are refused.
+    void SetLinkSchemes(std::set<std::string> schemes) { FLinkSchemes = std::move(schemes); }
+    bool HandlesScheme(std::string_view scheme) const;
+
+    TRequestOutcome Decide(const TPageRequest& request) const;
+
+  private:
+    std::set<std::string> FLinkSchemes = {"http", "https", "file", "mailto", "bkmk"};
+};
+
+}  // namespace orinthe

@@ -1,0 +1,97 @@
+#include "ui/BrowserPolicies.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace orinthe {
+namespace {
+
+TEST(BrowserPolicy, DecidesByTrustRequestAndScheme) {
+    constexpr TPageTrust P = TPageTrust::ptProgram;
+    constexpr TPageTrust C = TPageTrust::ptContent;
+    using K = TRequestKind;
+    using O = TRequestOutcome;
+    constexpr auto follow = TLinkAction::laFollow;
+    const std::optional<TLinkAction> none;
+    const char* const web = "http://example.invalid/redirect";
+    struct {
+        TPageTrust trust;
+        K kind;
+        const char* url;
+        bool ownLoad;
+        const char* loading;  // the main-frame navigation going ahead
+        bool owner;           // a link handler is set
+        std::optional<TLinkAction> answer;
+        O expected;
+    } cases[] = {
+        // The view's own load goes ahead, whatever its kind; nothing else of these kinds does.
+        {P, K::rkTyped, "file:///p/start.html", true, "", false, none, O::roAllow},
+        {C, K::rkReload, "https://example.invalid/", true, "", true, none, O::roAllow},
+        {C, K::rkTyped, "https://example.invalid/", false, "", true, none, O::roRefuse},
+        {P, K::rkReload, "file:///p/start.html", false, "", true, none, O::roRefuse},
+        {C, K::rkBackForward, "file:///b/page.html", false, "", true, none, O::roRefuse},
+        {P, K::rkOther, "about:blank", false, "", true, none, O::roRefuse},
+        // A server's redirect of a web load reaches web pages only, as content.
+        {C, K::rkRedirect, "https://example.invalid/landing", false, web, true, none,
+         O::roAllowAsContent},
+        {P, K::rkRedirect, "http://example.invalid/landing", false, web, true, none,
+         O::roLoadLater},
+        {C, K::rkRedirect, "file:///etc/passwd", false, web, true, follow, O::roRefuse},
+        // Any other redirect is the page moving itself: a link.
+        {P, K::rkRedirect, "file:///p/next.html", false, "", true, none, O::roAskOwner},
+        {P, K::rkRedirect, "file:///p/next.html", false, "file:///p/x.html", true, follow,
+         O::roLoadLater},
+        // Links the bridge did not catch.
+        {C, K::rkLinkClicked, "foo://bar", false, "", true, none, O::roRefuseScheme},
+        {C, K::rkLinkClicked, "http://example.invalid/", false, "", false, none, O::roRefuse},
+        {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, none, O::roAskOwner},
+        {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, follow,
+         O::roAllowAsContent},
+        {P, K::rkLinkClicked, "http://example.invalid/", false, "", true, follow, O::roLoadLater},
+        {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, TLinkAction::laHandled,
+         O::roRefuse},
+        {C, K::rkLinkClicked, "mailto:a@example.invalid", false, "", true, follow, O::roRefuse},
+        // Forms past the bridge: a program page's never go.
+        {P, K::rkFormSubmitted, "file:///p/next.html", false, "", true, follow, O::roRefuseForm},
+        {C, K::rkFormSubmitted, "https://example.invalid/post", false, "", true, follow,
+         O::roAllowAsContent},
+        // Frames: a program page's hold the program's resources only.
+        {P, K::rkSubFrame, "orres:frame.html", false, "", true, none, O::roAllow},
+        {P, K::rkSubFrame, "file:///p/framed.html", true, "", true, none, O::roRefuseFrame},
+        {C, K::rkSubFrame, "file:///b/framed.html", false, "", true, none, O::roAllow},
+        {C, K::rkSubFrame, "javascript:alert(1)", false, "", true, none, O::roRefuse},
+        // What the bridge reports: followed links load as content, when the view can load them.
+        {C, K::rkPageLink, "bkmk:12", false, "", true, none, O::roAskOwner},
+        {P, K::rkPageLink, "bkmk:12", false, "", true, follow, O::roRefuse},
+        {P, K::rkPageLink, "http://example.invalid/", false, "", true, follow, O::roLoadAsContent},
+        {C, K::rkPageLink, "javascript:alert(1)", false, "", true, none, O::roRefuseScheme},
+        {C, K::rkPageAnchor, "file:///b/page.html#two", false, "", false, none,
+         O::roScrollToAnchor},
+        {C, K::rkPageAnchor, "file:///b/page.html#two", false, "", true, none, O::roAskOwner},
+        {P, K::rkPageAnchor, "file:///p/page.html#two", false, "", true, TLinkAction::laRefuse,
+         O::roRefuse},
+        {C, K::rkPageForm, "https://example.invalid/post", false, "", true, follow, O::roRefuse},
+        {P, K::rkPageForm, "https://example.invalid/post", false, "", true, follow,
+         O::roLoadAsContent},
+        {P, K::rkPageForm, "foo:x", false, "", true, none, O::roRefuseScheme},
+    };
+    const TBrowserPolicy policy;
+    int row = 0;
+    for (const auto& c : cases) {
+        TPageRequest request;
+        request.Trust = c.trust;
+        request.Kind = c.kind;
+        request.Url = QUrl(c.url);
+        request.OwnLoad = c.ownLoad;
+        request.Loading = QUrl(c.loading);
+        request.HasOwner = c.owner;
+        request.Answer = c.answer;
+        EXPECT_EQ(policy.Decide(request), c.expected) << "row " << row << ": " << c.url;
+        ++row;
+    }
+    EXPECT_TRUE(policy.HandlesScheme("BKMK"));
+}
+
+}  // namespace
+}  // namespace orinthe
