@@ -16,13 +16,9 @@ namespace orinthe {
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 std::string LowerTrimmed(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsHtmlSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsHtmlSpace(s.back())) s.remove_suffix(1);
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), LowerCaseAscii);
     return out;
@@ -42,18 +38,18 @@ struct TAttributeReader {
     std::size_t Pos;
 
     std::optional<std::pair<std::string, std::string>> Next() {
-        while (Pos < Text.size() && (IsSpace(Text[Pos]) || Text[Pos] == '/')) ++Pos;
+        while (Pos < Text.size() && (IsHtmlSpace(Text[Pos]) || Text[Pos] == '/')) ++Pos;
         if (Pos >= Text.size() || Text[Pos] == '>') return std::nullopt;
         std::string name, value;
         // The name: up to '=', a blank, '/' or '>' ('=' as its first character belongs to it).
         do {
             name += LowerCaseAscii(Text[Pos++]);
-        } while (Pos < Text.size() && Text[Pos] != '=' && !IsSpace(Text[Pos]) && Text[Pos] != '/' &&
+        } while (Pos < Text.size() && Text[Pos] != '=' && !IsHtmlSpace(Text[Pos]) && Text[Pos] != '/' &&
                  Text[Pos] != '>');
-        while (Pos < Text.size() && IsSpace(Text[Pos])) ++Pos;
+        while (Pos < Text.size() && IsHtmlSpace(Text[Pos])) ++Pos;
         if (Pos >= Text.size() || Text[Pos] != '=') return std::make_pair(name, value);
         ++Pos;
-        while (Pos < Text.size() && IsSpace(Text[Pos])) ++Pos;
+        while (Pos < Text.size() && IsHtmlSpace(Text[Pos])) ++Pos;
         if (Pos >= Text.size()) return std::make_pair(name, value);
         if (Text[Pos] == '"' || Text[Pos] == '\'') {
             const char quote = Text[Pos++];
@@ -62,7 +58,7 @@ struct TAttributeReader {
             if (Pos >= Text.size()) return std::nullopt;
             ++Pos;
         } else {
-            while (Pos < Text.size() && !IsSpace(Text[Pos]) && Text[Pos] != '>')
+            while (Pos < Text.size() && !IsHtmlSpace(Text[Pos]) && Text[Pos] != '>')
                 value += LowerCaseAscii(Text[Pos++]);
         }
         return std::make_pair(name, value);
@@ -75,10 +71,10 @@ std::string CharsetFromContent(std::string_view content) {
     while ((pos = content.find("charset", pos)) != std::string_view::npos) {
         pos += 7;
         std::size_t p = pos;
-        while (p < content.size() && IsSpace(content[p])) ++p;
+        while (p < content.size() && IsHtmlSpace(content[p])) ++p;
         if (p >= content.size() || content[p] != '=') continue;
         ++p;
-        while (p < content.size() && IsSpace(content[p])) ++p;
+        while (p < content.size() && IsHtmlSpace(content[p])) ++p;
         if (p >= content.size()) return {};
         if (content[p] == '"' || content[p] == '\'') {
             const std::size_t end = content.find(content[p], p + 1);
@@ -86,7 +82,7 @@ std::string CharsetFromContent(std::string_view content) {
             return std::string(content.substr(p + 1, end - p - 1));
         }
         std::size_t end = p;
-        while (end < content.size() && !IsSpace(content[end]) && content[end] != ';') ++end;
+        while (end < content.size() && !IsHtmlSpace(content[end]) && content[end] != ';') ++end;
         return std::string(content.substr(p, end - p));
     }
     return {};
@@ -195,7 +191,7 @@ std::string DeclaredCharset(std::string_view document) {
             if (end == std::string_view::npos) return {};
             pos = end + 3;
         } else if (StartsWithNoCase(text, pos, "<meta") && pos + 5 < text.size() &&
-                   (IsSpace(text[pos + 5]) || text[pos + 5] == '/')) {
+                   (IsHtmlSpace(text[pos + 5]) || text[pos + 5] == '/')) {
             pos += 5;
             std::string charset = MetaCharset(text, pos);
             if (!charset.empty()) return charset;
@@ -204,7 +200,7 @@ std::string DeclaredCharset(std::string_view document) {
                     (text[pos + 1] == '/' && pos + 2 < text.size() && IsLetter(text[pos + 2])))) {
             // Any other tag: its attributes are read over, so that a quoted '>' does not end it.
             pos += 1;
-            while (pos < text.size() && !IsSpace(text[pos]) && text[pos] != '>') ++pos;
+            while (pos < text.size() && !IsHtmlSpace(text[pos]) && text[pos] != '>') ++pos;
             TAttributeReader reader{text, pos};
             while (reader.Next()) {
             }
