@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/ServerInfo.h"
 #include "foundation/Logs/AppLogs.h"
 
@@ -23,12 +24,6 @@ size_t SchemeLength(std::string_view url) {
                               url[i] == '-' || url[i] == '.'))
         ++i;
     return url.substr(i, 3) == "://" ? i : 0;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 
 // The base of every address: scheme and server, without a trailing "/".
@@ -91,7 +86,7 @@ bool IsWebLink(const std::string& url) {
 
 bool OpenURL(const std::string& url) {
     if (!IsWebLink(url)) return false;
-    std::string scheme = Lower(std::string_view(url).substr(0, SchemeLength(url)));
+    std::string scheme = LowerCaseAsciiText(std::string_view(url).substr(0, SchemeLength(url)));
     if (scheme != "http" && scheme != "https") {
         AddAppLog("Not opened in the browser (scheme \"" + scheme + "\"): " + url);
         return false;
