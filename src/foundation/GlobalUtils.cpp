@@ -86,23 +86,6 @@ bool DeleteEntry(const std::string& path) {
     return !platform::EntryExists(path);
 }
 
-std::optional<int32_t> ParseDecimalInt(std::string_view s) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == s.size()) return std::nullopt;
-    int64_t value = 0;
-    for (; i < s.size(); ++i) {
-        if (!IsDigit(s[i])) return std::nullopt;
-        value = value * 10 + (s[i] - '0');
-        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(value);
-}
-
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
     c = LowerCaseAscii(c);
@@ -379,6 +362,18 @@ std::string RemoveSpaces(std::string_view text) {
     return result;
 }
 
+std::string Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string FormatText(std::string_view format, std::string_view value) {
+    std::string text(format);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
 std::string DoubleAmpersands(std::string_view text) {
     std::string result;
     result.reserve(text.size());
@@ -585,12 +580,30 @@ std::string FormatFileSize(int64_t n) {
     return std::to_string(n / 1024) + " KB";
 }
 
+std::optional<int32_t> ParseDecimalInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    return ParseDecimal<int32_t>(text);
+}
+
+std::optional<int64_t> ParseDigits(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (!IsDigit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 TNumberPair ParseNumberPair(std::string_view text) {
     auto sep = text.find('-');
     if (sep == std::string_view::npos) sep = text.find(':');
     if (sep == std::string_view::npos) return {-1, -1};
-    auto first = ParseDecimalInt(text.substr(0, sep));
-    auto second = ParseDecimalInt(text.substr(sep + 1, 255));
+    auto first = ParseDecimalInteger(text.substr(0, sep));
+    auto second = ParseDecimalInteger(text.substr(sep + 1, 255));
     if (!first || !second) return {-1, -1};
     return {*first, *second};
 }

@@ -5,10 +5,13 @@
 // may be called from any thread. Prices use explicit separators, never the process locale.
 #pragma once
 
+#include <charconv>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -118,6 +121,11 @@ size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0)
 // text before every longer text it begins.
 int CompareTextNoCase(std::string_view a, std::string_view b);
 
+// The text without the blanks (IsBlankChar) at either end.
+std::string Trimmed(std::string_view text);
+// The format with its first "%s" replaced by value; a format without "%s" comes back unchanged.
+std::string FormatText(std::string_view format, std::string_view value);
+
 // Without the first and last character when the text is longer than 2 characters and both are
 // a double or single quote (not necessarily the same one); otherwise unchanged.
 std::string StripQuotes(std::string_view text);
@@ -197,6 +205,20 @@ std::string FormatPriceText(std::string_view text);
 // Below 1,024: "N bytes"; from 1,024,000: "N MB" (N div 1,024,000); otherwise "N KB" (N div
 // 1,024).
 std::string FormatFileSize(int64_t n);
+
+// The number std::from_chars reads from the whole text: digits, with a "-" before them for a
+// signed T, within T's range. nullopt for anything else, a "+", blanks or trailing text included.
+template <std::integral T>
+std::optional<T> ParseDecimal(std::string_view text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+// ParseDecimal<int32_t>, where a "+" may also stand before the digits.
+std::optional<int32_t> ParseDecimalInteger(std::string_view text);
+// 1 to 18 ASCII digits and nothing else, so that every value fits; nullopt otherwise.
+std::optional<int64_t> ParseDigits(std::string_view text);
 
 struct TNumberPair {
     int32_t First = 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -309,6 +310,15 @@ std::string CreateTempFile(const std::string& folder, const std::string& prefix)
     if (fd < 0) Raise("Cannot create file", name, errno);
     ::close(fd);
     return name;
+}
+
+std::string CreateTempFolder(const std::string& parent, std::string_view prefix) {
+    std::string name = parent;
+    if (!name.empty() && name.back() != '/') name += '/';
+    name.append(prefix).append("XXXXXX");
+    const std::string pattern = name;
+    if (!::mkdtemp(name.data())) Raise("Cannot create the folder", pattern, errno);
+    return name + "/";
 }
 
 std::string TempFolder() {

@@ -1,7 +1,8 @@
 // The file system as the rest of the program sees it: whole-file reads, files written through a
 // temporary file and a rename, copies, deletion, the owner's write bit as the read-only flag,
-// modification dates, folder listings and temporary files. Nothing here follows a symbolic link
-// when it deletes or lists; reads and dates follow them as the system does.
+// modification dates, folder listings, temporary files and temporary folders. Nothing here
+// follows a symbolic link when it deletes or lists; reads and dates follow them as the system
+// does.
 //
 // Failures that callers must see raise EFileError with the system's error code. The functions
 // keep no state and may be called from any thread.
@@ -85,6 +86,9 @@ bool CreateNewFile(const std::string& path);
 // Creates a new unique empty file "<folder><prefix>XXXXXX" and returns its name. Raises
 // EFileError.
 std::string CreateTempFile(const std::string& folder, const std::string& prefix);
+// Creates a new unique folder "<parent><prefix>XXXXXX", open to its owner only, and returns its
+// name ending with "/". Raises EFileError.
+std::string CreateTempFolder(const std::string& parent, std::string_view prefix);
 // The system's temporary folder ($TMPDIR, else "/tmp"), ending with "/".
 std::string TempFolder();
 

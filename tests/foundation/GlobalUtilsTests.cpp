@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Clock.h"
@@ -337,6 +340,37 @@ TEST(GlobalUtilsText, HasClassTakesWholeClassesApartByHtmlSpace) {
     for (const Case& c : cases) EXPECT_EQ(HasClass(c.classes, c.name), c.has) << c.classes;
 }
 
+TEST(GlobalUtilsText, Trimmed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" \t a b \r\n", "a b"},
+        {"", ""},
+        {" \x01 ", ""},
+        {"x", "x"},
+        // Bytes above 127 are letters of the text, not blanks.
+        {"\xA0x\xA0", "\xA0x\xA0"},
+        {" \x7F ", "\x7F"},
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(Trimmed(text), expected) << text;
+}
+
+TEST(GlobalUtilsText, FormatTextFillsTheFirstPlaceholder) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"%s", "a.zip", "a.zip"},
+        {"%s is missing.", "kjv", "kjv is missing."},
+        {"The error was:\r\n%s", "disk full", "The error was:\r\ndisk full"},
+        {"Open \"%s\"?", "", "Open \"\"?"},
+        {"%s and %s", "one", "one and %s"},
+        {"%d of %s", "set", "%d of set"},
+        {"%s!", "%s", "%s!"},
+        // Without a placeholder the text comes back as it is.
+        {"No name here.", "x", "No name here."},
+        {"100% done", "x", "100% done"},
+        {"", "x", ""},
+    };
+    for (auto [format, value, expected] : cases)
+        EXPECT_EQ(FormatText(format, value), expected) << format;
+}
+
 TEST(GlobalUtilsText, ExtractTokens) {
     struct Case {
         const char* text;
@@ -418,6 +452,63 @@ TEST(GlobalUtilsNumbers, FormatFileSize) {
         {1'023'999, "999 KB"}, {1'024'000, "1 MB"},  {5'000'000'000, "4882 MB"},
     };
     for (auto [n, text] : cases) EXPECT_EQ(FormatFileSize(n), text) << n;
+}
+
+TEST(GlobalUtilsNumbers, ParseDecimalReadsTheWholeText) {
+    const std::pair<const char*, std::optional<int32_t>> cases[] = {
+        {"0", 0},
+        {"007", 7},
+        {"-12", -12},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(ParseDecimal<int32_t>(text), expected) << text;
+    EXPECT_EQ(ParseDecimal<int64_t>("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(ParseDecimal<int64_t>("9223372036854775808"), std::nullopt);
+    EXPECT_EQ(ParseDecimal<uint32_t>("-1"), std::nullopt);
+    EXPECT_EQ(ParseDecimal<uint32_t>("4294967295"), UINT32_MAX);
+}
+
+TEST(GlobalUtilsNumbers, ParseDecimalIntegerAlsoTakesAPlus) {
+    const std::pair<const char*, std::optional<int32_t>> cases[] = {
+        {"+5", 5},
+        {"-5", -5},
+        {"42", 42},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {"++5", std::nullopt},
+        {"+", std::nullopt},
+        {" 5", std::nullopt},
+        {"5x", std::nullopt},
+        {"+2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(ParseDecimalInteger(text), expected) << text;
+}
+
+TEST(GlobalUtilsNumbers, ParseDigitsTakesUpToEighteenDigits) {
+    const std::pair<std::string, std::optional<int64_t>> cases[] = {
+        {"0", 0},
+        {"123", 123},
+        {std::string(18, '9'), 999'999'999'999'999'999},
+        {"0" + std::string(17, '9'), 99'999'999'999'999'999},
+        {"1" + std::string(18, '0'), std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1a", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseDigits(text), expected) << text;
 }
 
 TEST(GlobalUtilsNumbers, ParseNumberPair) {

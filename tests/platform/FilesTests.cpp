@@ -234,6 +234,31 @@ TEST(Files, NewFilesAreCreatedExclusively) {
     EXPECT_THROW(CreateTempFile(dir.Folder() + "none/", "x"), EFileError);
 }
 
+TEST(Files, TempFoldersAreNewAndPrivate) {
+    TTempDir dir;
+    const std::string a = CreateTempFolder(dir.Folder(), ".unzip-");
+    const std::string b = CreateTempFolder(dir.Path().string(), ".unzip-");
+    EXPECT_NE(a, b);
+    for (const std::string& folder : {a, b}) {
+        EXPECT_EQ(folder.rfind(dir.Folder() + ".unzip-", 0), 0u) << folder;
+        EXPECT_EQ(folder.size(), dir.Folder().size() + 7 + 6 + 1) << folder;
+        EXPECT_EQ(folder.back(), '/');
+        EXPECT_TRUE(FolderExists(folder));
+        EXPECT_TRUE(ListFolder(folder).empty());
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    try {
+        CreateTempFolder(dir.Folder() + "none/", "x-");
+        ADD_FAILURE() << "a folder in a missing folder";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Code(), ENOENT);
+        EXPECT_EQ(e.Path(), dir.Folder() + "none/x-XXXXXX");
+        EXPECT_NE(std::string(e.what()).find(dir.Folder() + "none/x-XXXXXX"), std::string::npos);
+    }
+}
+
 TEST(Files, TempFolderFollowsTMPDIR) {
     TTempDir dir;
     TFakeEnvironment env;

@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Files.h"
+
 namespace orinthe::test {
 namespace {
 
@@ -46,10 +48,8 @@ class TTestCertificates {
         CA = NewCertificate("Orinthe Test CA", CAKey, nullptr, CAKey, true);
         ServerKey = NewKey();
         Server = NewCertificate("127.0.0.1", ServerKey, CA, CAKey, false);
-        char folder[] = "/tmp/orinthe-test-ca-XXXXXX";
-        Check(mkdtemp(folder) != nullptr, "mkdtemp");
-        Folder = folder;
-        CAFile = Folder + "/ca.pem";
+        Folder = platform::CreateTempFolder("/tmp/", "orinthe-test-ca-");
+        CAFile = Folder + "ca.pem";
         FILE* file = std::fopen(CAFile.c_str(), "w");
         Check(file && PEM_write_X509(file, CA) == 1, "write CA");
         std::fclose(file);

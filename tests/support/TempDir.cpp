@@ -1,17 +1,19 @@
 #include "support/TempDir.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/Files.h"
+
 namespace orinthe::test {
 
 TTempDir::TTempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "orinthe-test-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary folder");
-    FPath = templ;
+    std::string folder = platform::CreateTempFolder(std::filesystem::temp_directory_path().string(),
+                                                    "orinthe-test-");
+    folder.pop_back();  // Path() has no trailing "/"
+    FPath = folder;
 }
 
 TTempDir::~TTempDir() {

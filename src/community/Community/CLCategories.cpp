@@ -11,7 +11,6 @@
 #include "foundation/Program/Brands.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
-#include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 #include "maintenance/Downloads/HTTPUtils.h"
 #include "platform/Files.h"

@@ -17,7 +17,6 @@
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
 #include "reading/Pages/Core/DocUtils.h"
@@ -25,12 +24,6 @@
 
 namespace orinthe {
 namespace {
-
-std::string WithText(std::string format, const std::string& text) {
-    size_t at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, text);
-    return format;
-}
 
 bool IsSchemeChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -231,7 +224,7 @@ TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
     std::filesystem::create_directories(folder, error);
     if (error) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                                   WithText(DocumentNotObtainedReasonText, error.message()));
+                                   FormatText(DocumentNotObtainedReasonText, error.message()));
         return TDocDownloadOutcome::Failed;
     }
     std::string target = folder + fileName;
@@ -256,7 +249,7 @@ TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
         download.GetToFile(DocumentURL(link.ServerPath), target);
     } catch (const std::exception& e) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                                   WithText(DocumentNotObtainedReasonText, e.what()));
+                                   FormatText(DocumentNotObtainedReasonText, e.what()));
         return TDocDownloadOutcome::Failed;
     }
     if (download.Cancelled()) return TDocDownloadOutcome::Cancelled;
@@ -265,7 +258,7 @@ TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
         std::string reason = std::to_string(result.StatusCode);
         if (!result.StatusText.empty()) reason += " " + result.StatusText;
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                                   WithText(DocumentNotObtainedReasonText, reason));
+                                   FormatText(DocumentNotObtainedReasonText, reason));
         return TDocDownloadOutcome::Failed;
     }
     try {
@@ -284,14 +277,15 @@ TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
     }
     if (!context.Library.IndexDocument(target, *book)) {
         ShowInternetError(
-            WithText(DocumentNotIndexedText, std::filesystem::path(target).filename().string()));
+            FormatText(DocumentNotIndexedText, std::filesystem::path(target).filename().string()));
         return TDocDownloadOutcome::NotIndexed;
     }
     std::unique_ptr<TCommunityLibraryTree> tree =
         context.Sources ? LoadCommunityLibraryTree(*context.Sources) : LoadCommunityLibraryTree();
     UserPrompter().ShowMessage(
         TPromptKind::pkInformation,
-        WithText(DocumentDownloadedText, tree->GetCategoryPath(context.SetID, context.CategoryID)));
+        FormatText(DocumentDownloadedText,
+                   tree->GetCategoryPath(context.SetID, context.CategoryID)));
     return TDocDownloadOutcome::Done;
 }
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "foundation/Settings/PropertyStreamImpl.h"
+#include "foundation/GlobalUtils.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
 #include "maintenance/Downloads/URLManagers.h"
 

@@ -27,9 +27,8 @@ TNewsgroupNode* TNewsgroupNode::AddGroup(int32_t groupID, const std::string& pat
         TNewsgroupNode* child = node->FindChild(part);
         if (child && child->GroupID != 0) {
             if (child->GroupID != groupID) {
-                std::string text = DuplicateGroupText;
-                text.replace(text.find("%s"), 2, child->GetPath());
-                UserPrompter().ShowMessage(TPromptKind::pkError, text);
+                UserPrompter().ShowMessage(TPromptKind::pkError,
+                                           FormatText(DuplicateGroupText, child->GetPath()));
             }
             return nullptr;
         }

@@ -1,9 +1,9 @@
 #include "foundation/Program/BrandTypes.h"
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/IniFiles.h"
-#include "foundation/Settings/PropertyStreamImpl.h"
 
 namespace orinthe {
 namespace {

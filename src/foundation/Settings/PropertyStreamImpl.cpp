@@ -1,7 +1,6 @@
 #include "foundation/Settings/PropertyStreamImpl.h"
 
-#include <charconv>
-
+#include "foundation/GlobalUtils.h"
 #include "platform/DosDateTimes.h"
 
 namespace orinthe {
@@ -109,16 +108,5 @@ void InitPropertyStreams() {
 }
 
 void DonePropertyStreams() {}
-
-std::optional<int32_t> ParseDecimalInteger(std::string_view Text) {
-    if (!Text.empty() && Text.front() == '+') {
-        Text.remove_prefix(1);
-        if (!Text.empty() && Text.front() == '-') return std::nullopt;
-    }
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (error != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
-    return value;
-}
 
 }  // namespace orinthe

@@ -9,9 +9,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "foundation/Settings/IniFiles.h"
@@ -67,8 +65,5 @@ class TPropertyCategory : public IPropertyCategory {
 // nothing to do: every stream writes itself back when released.
 void InitPropertyStreams();
 void DonePropertyStreams();
-
-// The decimal integer of the text (optional sign, digits, within 32 bits), or nullopt.
-std::optional<int32_t> ParseDecimalInteger(std::string_view Text);
 
 }  // namespace orinthe

@@ -50,12 +50,6 @@ void AddFiles(platform::TZipWriter& zip, int32_t group, const std::string& folde
     }
 }
 
-std::string FillIn(const char* format, const std::string& value) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, value);
-    return text;
-}
-
 }  // namespace
 
 std::string NumberedBackupName(const std::string& folder,
@@ -95,7 +89,8 @@ void TBackupWork::BuildZips(const std::vector<int32_t>& groups) {
     FOuterZip = platform::CreateTempFile(platform::TempFolder(), "or3");
     platform::TZipWriter outer(FOuterZip);
     for (int32_t group : FIncluded)
-        outer.AddFile(std::string(kBackupDefinitions[group].Name) + ".zip", GetBackupGroupZip(group));
+        outer.AddFile(std::string(kBackupDefinitions[group].Name) + ".zip",
+                      GetBackupGroupZip(group));
     outer.Commit();
 }
 
@@ -116,7 +111,7 @@ std::string TBackupWork::CopyToTarget(const std::string& folder,
         platform::WriteFileAtomic(target + kBackupReadmeName, kBackupReadmeText);
     } catch (const std::exception& e) {
         platform::RemoveFile(file);
-        return FillIn(kBackupWriteErrorText, e.what());
+        return FormatText(kBackupWriteErrorText, e.what());
     }
     writtenFile = file;
     return "";

@@ -1,5 +1,6 @@
 #include "maintenance/Backups/OverwritePrompters.h"
 
+#include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 
 namespace orinthe {
@@ -9,9 +10,7 @@ std::string TOverwritePrompter::FileCaption(const std::string& fileName) {
 }
 
 std::string TOverwritePrompter::QuestionText(const std::string& fileName) {
-    std::string text = kNewerFileText;
-    text.replace(text.find("%s"), 2, FileCaption(fileName));
-    return text;
+    return FormatText(kNewerFileText, FileCaption(fileName));
 }
 
 uint8_t TOverwritePrompter::Ask(const std::string& fileName) {

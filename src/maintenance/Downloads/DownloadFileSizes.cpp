@@ -1,6 +1,6 @@
 #include "maintenance/Downloads/DownloadFileSizes.h"
 
-#include <charconv>
+#include <optional>
 
 #include "foundation/Books/MorvaUtils.h"
 #include "foundation/GlobalUtils.h"
@@ -9,16 +9,6 @@
 #include "maintenance/Downloads/HTTPUtils.h"
 
 namespace orinthe {
-namespace {
-
-std::string Trimmed(std::string_view text) {
-    size_t first = 0, last = text.size();
-    while (first < last && IsBlankChar(text[first])) ++first;
-    while (last > first && IsBlankChar(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
-}
-
-}  // namespace
 
 TDownloadBookSizes::TDownloadBookSizes() {
     Load();
@@ -49,13 +39,8 @@ void TDownloadBookSizes::Parse(const std::vector<std::string>& lines) {
         TNumberPair pair = ParseNumberPair(Trimmed(line.substr(0, eq)));
         TBookID id{pair.First, pair.Second};
         if (!IsValidBookID(id)) continue;
-        std::string value = Trimmed(line.substr(eq + 1));
-        int64_t size = -1;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
-        if (error != std::errc() || end != value.data() + value.size() || value.empty() ||
-            size < 0)
-            size = -1;
-        FBooks.push_back({id, size});
+        const std::optional<int64_t> size = ParseDecimal<int64_t>(Trimmed(line.substr(eq + 1)));
+        FBooks.push_back({id, size && *size >= 0 ? *size : -1});
     }
 }
 

@@ -1,6 +1,5 @@
 #include "maintenance/Downloads/DownloadManagers.h"
 
-#include <charconv>
 #include <filesystem>
 
 #include "engine/UserPrompts.h"
@@ -16,10 +15,7 @@ namespace orinthe {
 namespace {
 
 int32_t ToInt(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    int32_t value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    return error == std::errc() && end == text->data() + text->size() ? value : 0;
+    return ParseDecimal<int32_t>(text.value_or("")).value_or(0);
 }
 
 std::string WithoutExt(const std::string& name) {
@@ -36,8 +32,7 @@ std::string DownloadStatusText(TDownloadStatus status, int32_t percent) {
         case dsPending:
             return "Pending";
         case dsInProgress:
-            return percent < 0 ? "In Progress"
-                               : "In Progress (" + std::to_string(percent) + "%)";
+            return percent < 0 ? "In Progress" : "In Progress (" + std::to_string(percent) + "%)";
         case dsSkipped:
             return "Skip";
         case dsUnavailable:
@@ -240,8 +235,8 @@ void PromptInstallMissingBooks(
     TDownloadManager& manager, IInstallHost& host,
     const std::function<void(const std::vector<TLibraryBookPtr>&)>& installFromDisc) {
     TInstallPromptAnswer answer =
-        ui.Ask(MissingBooksMessage(book.get(), static_cast<int32_t>(books.size())),
-               book != nullptr, static_cast<bool>(installFromDisc));
+        ui.Ask(MissingBooksMessage(book.get(), static_cast<int32_t>(books.size())), book != nullptr,
+               static_cast<bool>(installFromDisc));
     if (answer.Choice == TInstallChoice::icCancel) return;
     if (book && answer.OnlyPrimary) books = {book};
     if (answer.Choice == TInstallChoice::icFromInternet)
@@ -263,9 +258,9 @@ int32_t InstallDownloadedBooks(TDownloadManager& manager, IInstallHost& host,
             question = kBooksReadyText;
             question.replace(question.find("%d"), 2, std::to_string(completed));
         }
-        TPromptAnswer answer = UserPrompter().Ask(TPromptKind::pkConfirmation, question,
-                                                  TPromptButtons::pbYesNoCancel,
-                                                  TPromptAnswer::paCancel);
+        TPromptAnswer answer =
+            UserPrompter().Ask(TPromptKind::pkConfirmation, question, TPromptButtons::pbYesNoCancel,
+                               TPromptAnswer::paCancel);
         if (answer == TPromptAnswer::paYes) {
             TDownloadUpdate update(manager);
             for (int32_t i = manager.Count() - 1; i >= 0; --i) {
@@ -276,10 +271,9 @@ int32_t InstallDownloadedBooks(TDownloadManager& manager, IInstallHost& host,
                 try {
                     done = install ? install(zip) : InstallDownloadedBook(zip, host);
                 } catch (const std::exception& e) {
-                    std::string text = kInstallRaisedText;
-                    text.replace(text.find("%s"), 2, entry.DisplayName);
-                    UserPrompter().ShowMessage(TPromptKind::pkError,
-                                               text + "\r\n\r\n" + e.what());
+                    UserPrompter().ShowMessage(
+                        TPromptKind::pkError,
+                        FormatText(kInstallRaisedText, entry.DisplayName) + "\r\n\r\n" + e.what());
                 }
                 if (!done) continue;
                 // The installer deleted the zip; the entry goes with it.

@@ -1,6 +1,5 @@
 #include "maintenance/Downloads/FileDownloaders.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -48,8 +47,7 @@ std::string DownloadLocalName(const std::string& url) {
 }
 
 TFileDownloadWork::TFileDownloadWork(std::string workFolder)
-    : FWorkFolder(workFolder.empty() ? GetUserFolder() + "Temp/" : WithTrailingSlash(workFolder)) {
-}
+    : FWorkFolder(workFolder.empty() ? GetUserFolder() + "Temp/" : WithTrailingSlash(workFolder)) {}
 
 void TFileDownloadWork::AddItem(const std::string& url, const std::string& targetFolder,
                                 const std::string& caption, uint8_t flags) {
@@ -76,8 +74,8 @@ bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
         const std::string name = DownloadLocalName(item.URL);
         if (name.empty()) {
             WriteDebugFile(FItems);
-            throw EInternalException("FileDownloaders: no file name in the address \"" +
-                                     item.URL + "\"");
+            throw EInternalException("FileDownloaders: no file name in the address \"" + item.URL +
+                                     "\"");
         }
         std::string text = WithNumber(kFileCountText, static_cast<int>(next) + 1);
         progress.SetCountText(WithNumber(text.c_str(), count));
@@ -122,14 +120,14 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
     if (!HasFileExt(fileName, ".zip") || (item.Flags & dfCopyZipUnchanged)) {
         listed.push_back(fileName);
     } else {
-        std::string folder = FWorkFolder + ".unzip-XXXXXX";
-        if (!::mkdtemp(folder.data())) {
+        try {
+            unpackFolder = platform::CreateTempFolder(FWorkFolder, ".unzip-");
+        } catch (const platform::EFileError&) {
             item.ResultCode = rfFailed;
             item.Error = "Cannot create a folder in " + FWorkFolder;
             ForceDeleteFile(fileName);
             return;
         }
-        unpackFolder = folder + "/";
         progress.SetProgress(0, 100);
         progress.SetWaitText(kUnzippingText);
         try {
@@ -168,7 +166,7 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
             item.Error = e.what();
         }
     }
-    item.ResultCode = copied == 0 && !failed                   ? rfNoneNeeded
+    item.ResultCode = copied == 0 && !failed                     ? rfNoneNeeded
                       : copied < static_cast<int>(listed.size()) ? rfSomeCopied
                                                                  : rfAllCopied;
     if (copied == 0 && failed) item.ResultCode = rfFailed;
@@ -179,8 +177,7 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
 }
 
 bool DownloadFile(const std::string& url, const std::string& targetFolder,
-                  const std::string& caption, IFileDownloadProgress& progress,
-                  uint64_t byteLimit) {
+                  const std::string& caption, IFileDownloadProgress& progress, uint64_t byteLimit) {
     TFileDownloadWork work;
     work.SetByteLimit(byteLimit);
     work.AddItem(url, targetFolder, caption, 0);

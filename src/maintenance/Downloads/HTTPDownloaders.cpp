@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -26,16 +27,6 @@ struct TContentRange {
     std::optional<int64_t> Total;  // none for "bytes a-b/*"
 };
 
-std::optional<int64_t> ParseNumber(const std::string& text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // "bytes a-b/N" or "bytes */N"; nullopt for anything else.
 std::optional<TContentRange> ParseContentRange(const std::string& header) {
     if (header.rfind("bytes ", 0) != 0) return std::nullopt;
@@ -45,22 +36,17 @@ std::optional<TContentRange> ParseContentRange(const std::string& header) {
     TContentRange range;
     std::string total = rest.substr(slash + 1);
     if (total != "*") {
-        range.Total = ParseNumber(total);
+        range.Total = ParseDigits(total);
         if (!range.Total) return std::nullopt;
     }
     std::string span = rest.substr(0, slash);
     if (span != "*") {
         size_t dash = span.find('-');
         if (dash == std::string::npos) return std::nullopt;
-        range.First = ParseNumber(span.substr(0, dash));
-        if (!range.First || !ParseNumber(span.substr(dash + 1))) return std::nullopt;
+        range.First = ParseDigits(span.substr(0, dash));
+        if (!range.First || !ParseDigits(span.substr(dash + 1))) return std::nullopt;
     }
     return range;
-}
-
-std::string FormatIncomplete(const std::string& url) {
-    std::string text = IncompleteDownloadText;
-    return text.replace(text.find("%s"), 2, url);
 }
 
 }  // namespace
@@ -229,7 +215,7 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
     } catch (const platform::EHttpError& e) {
         if (!e.ReplyStarted()) throw EHTTPTransferError(e.what(), e.URL(), false);
         receiver.Flush();
-        throw EHTTPTransferError(FormatIncomplete(e.URL()), e.URL(), true);
+        throw EHTTPTransferError(FormatText(IncompleteDownloadText, e.URL()), e.URL(), true);
     }
     if (reply.Cancelled || receiver.Stopped()) return;
     if (receiver.Complete()) {
@@ -240,7 +226,7 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
     if (!receiver.Accepted()) return;
     receiver.Flush();
     if (receiver.Received() < receiver.Total())
-        throw EHTTPTransferError(FormatIncomplete(shownURL), shownURL, true);
+        throw EHTTPTransferError(FormatText(IncompleteDownloadText, shownURL), shownURL, true);
     // A resumed stream may have held more than the file has now.
     if (stream.Size() > receiver.Received()) stream.Truncate(receiver.Received());
     FResult.Success = true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "foundation/GlobalUtils.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
@@ -19,16 +20,6 @@ namespace {
 
 // The most bytes one update file may have.
 constexpr uint64_t kUpdateFileLimit = uint64_t{1} << 30;
-
-bool ParseNumber(std::string_view text, int64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
 
 std::string Normalised(std::string_view path) {
     std::string result(path);
@@ -117,11 +108,11 @@ std::vector<TRequiredFile> ParseRequiredFiles(std::string_view text) {
             if (bar == std::string::npos) break;
             start = bar + 1;
         }
-        int64_t kind = 0, size = 0;
-        if (fields.size() != 4 || !ParseNumber(fields[0], kind) || kind > 2 ||
-            !ParseNumber(fields[2], size) || !IsSafeRelativePath(fields[1]))
-            continue;
-        files.push_back({Normalised(fields[1]), static_cast<uint8_t>(kind), fields[3], size});
+        if (fields.size() != 4) continue;
+        const std::optional<int64_t> kind = ParseDigits(fields[0]);
+        const std::optional<int64_t> size = ParseDigits(fields[2]);
+        if (!kind || *kind > 2 || !size || !IsSafeRelativePath(fields[1])) continue;
+        files.push_back({Normalised(fields[1]), static_cast<uint8_t>(*kind), fields[3], *size});
     }
     return files;
 }

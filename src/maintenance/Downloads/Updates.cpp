@@ -12,8 +12,8 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Program/AppInfo.h"
-#include "foundation/Program/Brands.h"
 #include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Program/Versioning.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -43,13 +43,6 @@ namespace {
 constexpr const char* kBuiltInVersion = ORINTHE_UPDATE_VERSION;
 
 const char* const kVersionKeys[] = {kProgramVersionKey, kUpdrellVersionKey, kInstallerVersionKey};
-
-std::string FillIn(const char* format, const std::string& value) {
-    std::string text = format;
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 // The name=value lines of a versions file.
 std::vector<std::pair<std::string, std::string>> ReadVersionLines(const std::string& file) {
@@ -214,7 +207,7 @@ void TUpdater::SendReport(bool accepted) {
 TProgramUpdateStatus TUpdater::Run(bool force, bool noPrompt) {
     const std::string base = ProductFileURL("updates/");
     if (!StartsNoCase(base, 0, "https://")) {
-        FPrompts.ShowInternetError(FillIn(kInsecureUpdateText, base));
+        FPrompts.ShowInternetError(FormatText(kInsecureUpdateText, base));
         return usCheckFailed;
     }
     bool reachable = true;
@@ -269,7 +262,8 @@ TProgramUpdateStatus TUpdater::RunUpdateSession(bool force) {
     }
     const std::string installer = ProgramFolder + kInstallerFileName;
     if (!platform::FileExists(installer)) {
-        const std::string text = FillIn(kInstallerStartText, "The file " + installer + " is missing.");
+        const std::string text =
+            FormatText(kInstallerStartText, "The file " + installer + " is missing.");
         WriteUpdrellLog(text);
         FPrompts.ShowInternetError(text);
         return usIncomplete;
@@ -308,7 +302,7 @@ bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
         try {
             WriteLocalVersions();
         } catch (const std::exception& e) {
-            FPrompts.ShowInternetError(FillIn(kInstallerStartText, e.what()));
+            FPrompts.ShowInternetError(FormatText(kInstallerStartText, e.what()));
             return false;
         }
     }
@@ -333,7 +327,7 @@ bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
         for (const auto& [key, value] : keys) ini.WriteValue(kInstallerSection, key, value);
         platform::WriteFileAtomic(iniFile, ini.Text());
     } catch (const std::exception& e) {
-        FPrompts.ShowInternetError(FillIn(kInstallerStartText, e.what()));
+        FPrompts.ShowInternetError(FormatText(kInstallerStartText, e.what()));
         return false;
     }
     const std::string installer = ProgramFolder + kInstallerFileName;
@@ -342,7 +336,7 @@ bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
     pid_t pid = 0;
     const int result = posix_spawn(&pid, installer.c_str(), nullptr, nullptr, argv.data(), environ);
     if (result != 0) {
-        const std::string text = FillIn(kInstallerStartText, std::strerror(result));
+        const std::string text = FormatText(kInstallerStartText, std::strerror(result));
         WriteUpdrellLog(text);
         FPrompts.ShowInternetError(text);
         return false;
@@ -361,8 +355,8 @@ TProgramUpdateStatus RunProgramUpdate(bool force, bool noPrompt, IUpdatePrompts&
 
 void ResetProgramVersion() {
     const std::string file = GetUserFolder() + kVersionsFileName;
-    auto lines = ReadVersionLines(platform::FileExists(file) ? file
-                                                             : GetProgramFolder() + kVersionsFileName);
+    auto lines = ReadVersionLines(
+        platform::FileExists(file) ? file : GetProgramFolder() + kVersionsFileName);
     bool found = false;
     for (auto& [name, value] : lines)
         if (SameTextNoCase(name, kProgramVersionKey)) value = "0", found = true;

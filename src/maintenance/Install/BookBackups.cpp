@@ -1,7 +1,6 @@
 #include "maintenance/Install/BookBackups.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
@@ -10,6 +9,7 @@
 #include "maintenance/Install/FileLists.h"
 #include "platform/Clock.h"
 #include "platform/DosDateTimes.h"
+#include "platform/Files.h"
 #include "platform/ZipArchives.h"
 
 namespace orinthe {
@@ -33,12 +33,8 @@ bool CancelConfirmed(IBackupProgress& progress) {
 // A hidden working folder, removed with the object.
 class TWorkFolder {
   public:
-    explicit TWorkFolder(const std::string& parent) {
-        std::string name = parent + ".backup-XXXXXX";
-        if (!::mkdtemp(name.data()))
-            throw platform::EFileError("Cannot create the folder \"" + name + "\".", name, errno);
-        FPath = name + "/";
-    }
+    explicit TWorkFolder(const std::string& parent)
+        : FPath(platform::CreateTempFolder(parent, ".backup-")) {}
     ~TWorkFolder() { DeleteFolderTree(FPath); }
     TWorkFolder(const TWorkFolder&) = delete;
     TWorkFolder& operator=(const TWorkFolder&) = delete;
@@ -112,8 +108,8 @@ bool BackupBook(const TLibraryBook& book, IBackupProgress& progress) {
     char mask[48];
     std::snprintf(mask, sizeof mask, "%d-%d.*", book.PubNum, book.BookNum);
     std::vector<std::string> desktopFiles;
-    if (!ZipFolder(work.Path() + kDesktopFilesMember, GetDataFolder(dfDesktops), mask, "",
-                   progress, desktopFiles))
+    if (!ZipFolder(work.Path() + kDesktopFilesMember, GetDataFolder(dfDesktops), mask, "", progress,
+                   desktopFiles))
         return false;
     step();
 

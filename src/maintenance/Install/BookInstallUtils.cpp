@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -28,19 +27,12 @@ namespace {
 // Property members are small; a larger one is no property file.
 constexpr uint64_t kPropertyMemberLimit = 4 << 20;
 
-std::string WithName(const char* format, const std::string& name) {
-    std::string text = format;
-    size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    return text;
-}
-
 void Tell(const std::string& text) {
     UserPrompter().ShowMessage(TPromptKind::pkInformation, text);
 }
 
 void TellWithReason(const char* format, const std::string& zipFile, const std::string& reason) {
-    Tell(WithName(format, zipFile) + (reason.empty() ? "" : "\r\n\r\n" + reason));
+    Tell(FormatText(format, zipFile) + (reason.empty() ? "" : "\r\n\r\n" + reason));
 }
 
 std::string SystemText(int code) {
@@ -61,8 +53,7 @@ void MakeParents(const std::string& root, const std::string& relative,
             made.push_back(folder);
         } else {
             throw platform::EFileError(
-                "Cannot create the folder \"" + folder + "\". " + SystemText(errno), folder,
-                errno);
+                "Cannot create the folder \"" + folder + "\". " + SystemText(errno), folder, errno);
         }
         ++at;
     }
@@ -76,11 +67,7 @@ class TStagedInstall {
         std::string base = WithTrailingSlash(besideFolder);
         std::error_code ec;
         std::filesystem::create_directories(base, ec);
-        std::string name = base + ".install-XXXXXX";
-        if (!::mkdtemp(name.data()))
-            throw platform::EFileError(
-                "Cannot create a folder in \"" + base + "\". " + SystemText(errno), base, errno);
-        FRoot = name + "/";
+        FRoot = platform::CreateTempFolder(base, ".install-");
         ::mkdir((FRoot + "new").c_str(), 0755);
         ::mkdir((FRoot + "old").c_str(), 0755);
     }
@@ -100,8 +87,8 @@ class TStagedInstall {
             std::error_code ec;
             std::filesystem::create_directories(target, ec);
             if (!platform::FolderExists(target))
-                throw platform::EFileError("Cannot create the folder \"" + target + "\".",
-                                           target, ENOENT);
+                throw platform::EFileError("Cannot create the folder \"" + target + "\".", target,
+                                           ENOENT);
             for (const auto& path : paths) {
                 const std::string dest = target + path;
                 MakeParents(target, path, made);
@@ -111,8 +98,8 @@ class TStagedInstall {
                         throw platform::EFileError("\"" + dest + "\" is a folder.", dest, EISDIR);
                     if (S_ISREG(st.st_mode) && platform::IsReadOnly(dest) && !replaceReadOnly)
                         throw platform::EFileError(
-                            "The file \"" + dest + "\" is read-only and cannot be replaced.",
-                            dest, EACCES);
+                            "The file \"" + dest + "\" is read-only and cannot be replaced.", dest,
+                            EACCES);
                     std::vector<std::string> unused;
                     MakeParents(FRoot + "old/", path, unused);
                     Move(dest, FRoot + "old/" + path);
@@ -135,8 +122,7 @@ class TStagedInstall {
     static void Move(const std::string& from, const std::string& to) {
         if (::rename(from.c_str(), to.c_str()) != 0)
             throw platform::EFileError(
-                "Cannot move \"" + from + "\" to \"" + to + "\". " + SystemText(errno), to,
-                errno);
+                "Cannot move \"" + from + "\" to \"" + to + "\". " + SystemText(errno), to, errno);
     }
 
     std::string FRoot;
@@ -273,9 +259,8 @@ bool InstallBookFromFolder(const std::string& sourceFolder, const std::string& t
     TInstallBusyBox busy(host, kInstallingBookText);
     const std::string target = WithTrailingSlash(targetFolder);
     try {
-        std::string parent = std::filesystem::path(target.substr(0, target.size() - 1))
-                                 .parent_path()
-                                 .string();
+        std::string parent =
+            std::filesystem::path(target.substr(0, target.size() - 1)).parent_path().string();
         TStagedInstall staged(parent);
         TFileListFolder source(nullptr, sourceFolder);
         source.Scan("*.*", true);

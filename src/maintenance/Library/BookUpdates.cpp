@@ -2,14 +2,14 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
 std::string SetVolumesMessage(const std::string& setName, int32_t count) {
     std::string text = kSetVolumesText;
     text.replace(text.find("%d"), 2, std::to_string(count));
-    text.replace(text.find("%s"), 2, setName);
-    return text;
+    return FormatText(text, setName);
 }
 
 void UpdateLibraryBooks(const std::vector<TLibraryBookPtr>& books, const std::string& setName,

@@ -7,6 +7,7 @@
 
 #include "engine/Books/FileTypes.h"
 #include "engine/Library/LibraryBuilders.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Logs/StartupLogs.h"
 #include "foundation/Settings/CommandLines.h"
@@ -14,17 +15,6 @@
 #include "reading/Pages/Core/MetaTags.h"
 
 namespace orinthe {
-
-namespace {
-
-std::string Trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-}  // namespace
 
 TAuthor SplitAuthorText(const std::string& text) {
     const size_t comma = text.find(',');
@@ -83,9 +73,8 @@ TLibraryBookPtr ReadDownloadedDocument(const std::string& fileName) {
 }
 
 void InstallDownloadScanner() {
-    SetDownloadScannerMaker([](const std::string& folder) {
-        return std::make_unique<TDownloadScanner>(folder);
-    });
+    SetDownloadScannerMaker(
+        [](const std::string& folder) { return std::make_unique<TDownloadScanner>(folder); });
 }
 
 }  // namespace orinthe

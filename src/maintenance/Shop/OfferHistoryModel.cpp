@@ -1,10 +1,14 @@
 #include "maintenance/Shop/OfferHistoryModel.h"
 
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "maintenance/Shop/ProductCatalogModel.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -28,16 +32,14 @@ bool ReadAction(std::string_view text, TOfferAction& action) {
     return false;
 }
 
+// White space may come before the number, nothing after it.
 bool ReadId(const pugi::xml_node& offer, int32_t& id) {
-    const std::string text = offer.attribute("id").value();
-    if (text.empty()) return false;
-    size_t used = 0;
-    try {
-        id = std::stoi(text, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == text.size();
+    std::string_view text = offer.attribute("id").value();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    const std::optional<int32_t> number = ParseDecimalInteger(text);
+    if (number) id = *number;
+    return number.has_value();
 }
 
 }  // namespace

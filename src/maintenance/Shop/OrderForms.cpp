@@ -8,6 +8,7 @@
 
 #include "engine/Library/XmlValues.h"
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/ServerInfo.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
@@ -33,19 +34,6 @@ namespace {
 
 std::mutex gSettingsLock;
 TOrderSettings gSettings;
-
-std::string Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
-std::string Format(const char* pattern, const std::string& value) {
-    std::string text(pattern);
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 const TCardType& SelectedCard(const TBillingInfo& info) {
     if (info.CardType < 0 || info.CardType >= CardTypeCount)
@@ -355,7 +343,7 @@ std::string OrdersURL() {
 
 void CheckSecureOrdersURL(const std::string& url) {
     if (url.size() < 9 || !SameTextNoCase(std::string_view(url).substr(0, 8), "https://"))
-        throw EInternalException(Format(InsecureOrdersURLText, url));
+        throw EInternalException(FormatText(InsecureOrdersURLText, url));
 }
 
 std::string ReplyValue(const std::vector<std::string>& lines, std::string_view name) {
@@ -376,7 +364,7 @@ TOrderResult SubmitOrder(IOrderServer& server, const std::string& url, const TFo
         reply = server.PostForm(url, body, OrderSettings().ReplyTimeout);
     } catch (const std::exception& e) {
         Wipe(body);
-        throw EInternalException(Format(OrderStateUnknownText, e.what()));
+        throw EInternalException(FormatText(OrderStateUnknownText, e.what()));
     }
     Wipe(body);
     std::vector<std::string> lines = TextToLines(reply);
@@ -390,7 +378,7 @@ TOrderResult SubmitOrder(IOrderServer& server, const std::string& url, const TFo
         platform::WritePrivateFileAtomic(
             responseFile, "retcode=" + retcode + "\r\nerror=" + result.Error + "\r\n");
     if (!hasRetcode)
-        throw EInternalException(Format(OrderStateUnknownText, "no result in its answer"));
+        throw EInternalException(FormatText(OrderStateUnknownText, "no result in its answer"));
     return result;
 }
 

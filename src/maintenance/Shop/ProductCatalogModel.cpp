@@ -1,10 +1,10 @@
 #include "maintenance/Shop/ProductCatalogModel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 
 #include "engine/Library/XmlValues.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Text/Base64.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -55,9 +55,10 @@ TIncludeMode KeywordMode(std::string_view token) {
 }
 
 bool ReadDatePart(std::string_view part, int32_t& value) {
-    if (part.empty() || part.size() > 4) return false;
-    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    return ec == std::errc() && end == part.data() + part.size();
+    const std::optional<int32_t> number =
+        part.size() <= 4 ? ParseDecimal<int32_t>(part) : std::nullopt;
+    if (number) value = *number;
+    return number.has_value();
 }
 
 }  // namespace

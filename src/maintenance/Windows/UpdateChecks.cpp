@@ -6,6 +6,7 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Program/BrandTypes.h"
 #include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
@@ -54,9 +55,12 @@ void TUpdateCheckRunner::Start(TRun run, TDone done) {
         }
         workerDone->store(true);
         // Queued to the runner: dropped when it is gone.
-        QMetaObject::invokeMethod(prompts, [self, bits, error] {
-            if (self) self->Finished(bits, error);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            prompts,
+            [self, bits, error] {
+                if (self) self->Finished(bits, error);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -71,8 +75,7 @@ void TUpdateCheckRunner::Finished(uint8_t bits, const std::string& error) {
 void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile) {
     form.Stages().Services().AutoCheckForUpdates = [&runner, lockFile](bool restarted,
                                                                        TUpdateCheckDone done) {
-        const bool shift =
-            (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+        const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
         runner.Start(
             [restarted, shift, lockFile](IUpdatePrompts& prompts) {
                 return AutoCheckForUpdates(restarted, false, shift,
@@ -88,10 +91,9 @@ void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std:
             },
             [done](uint8_t bits, const std::string& error) {
                 if (!error.empty()) {
-                    std::string text = ProgramString(TProgramString::psUpdateCheckFailed);
-                    if (const size_t at = text.find("%s"); at != std::string::npos)
-                        text.replace(at, 2, error);
-                    UserPrompter().ShowMessage(TPromptKind::pkError, text);
+                    UserPrompter().ShowMessage(
+                        TPromptKind::pkError,
+                        FormatText(ProgramString(TProgramString::psUpdateCheckFailed), error));
                     bits = kUpdateCheckFailed;
                 }
                 done(bits);

@@ -44,12 +44,6 @@ constexpr const char* kDeleteForGoodQuestion =
     "Do you want to delete \"%s\" for good? It cannot be restored.";
 constexpr const char* kDeleteFailed = "\"%s\" could not be deleted.";
 
-std::string WithName(const char* format, const std::string& name) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, name);
-    return text;
-}
-
 std::shared_ptr<IPropertyCategory> DesktopCategory(const std::string& name) {
     TDesktop* desktop = CurrentDesktop();
     return desktop ? desktop->OpenCategory(name) : nullptr;
@@ -576,7 +570,7 @@ void TLibraryFrame::DeleteBook(const TLibraryBookPtr& book, bool forGood) {
     if (!book || !CanDeleteBook(*book) || book->FileName.empty()) return;
     const std::string name = book->Title.empty() ? book->FileName : book->Title;
     if (UserPrompter().Ask(TPromptKind::pkConfirmation,
-                           WithName(forGood ? kDeleteForGoodQuestion : kDeleteQuestion, name),
+                           FormatText(forGood ? kDeleteForGoodQuestion : kDeleteQuestion, name),
                            TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
         return;
     auto remove = [forGood](const std::string& file) {
@@ -584,7 +578,7 @@ void TLibraryFrame::DeleteBook(const TLibraryBookPtr& book, bool forGood) {
         return forGood ? f.remove() : f.moveToTrash();
     };
     if (!remove(book->FileName)) {
-        UserPrompter().ShowMessage(TPromptKind::pkError, WithName(kDeleteFailed, book->FileName));
+        UserPrompter().ShowMessage(TPromptKind::pkError, FormatText(kDeleteFailed, book->FileName));
         return;
     }
     for (const std::string& companion : DeleteCompanions(*book)) {
