@@ -198,6 +198,8 @@ TEST_F(BookFrameTest, StyleRulesTakeThePaletteAndTheLanguageFont) {
     EXPECT_EQ(style("span.lang-grc", "font-family"), "serif");  // not a class of the table
     EXPECT_EQ(style("span.trans-grc", "font-family"), "Gentium");
     EXPECT_EQ(style("span.lang-lat", "font-family"), "Gentium");
+    // The first piece of the table counts, after one that is not.
+    EXPECT_EQ(style("#fre", "font-family"), "Gentium");
 }
 
 TEST_F(BookFrameTest, TransliterationsLoseTheirMarksOnlyWhileLettersAreReplaced) {
