@@ -22,6 +22,7 @@
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/Search/SearchCommands.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
 
     TMessageBoxPrompter prompter;
     SetUserPrompter(&prompter);
+    // Web links of books and the program's own web pages open in the user's browser.
+    TDesktopURLOpener urlOpener;
+    SetURLOpener(&urlOpener);
     TInstanceBus bus(InstanceRuntimeFolder(), InstanceName(GetUserFolder()));
 
     int result = 0;
@@ -68,10 +72,10 @@ int main(int argc, char** argv) {
         TBookOpener opener;
         InstallBookOpener(form, opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
-        ContentMakers().Book.Provide([&opener](const TLibraryBookPtr& book,
-                                               const TParamLines& params) {
-            return opener.CreateFrame(book, params).release();
-        });
+        ContentMakers().Book.Provide(
+            [&opener](const TLibraryBookPtr& book, const TParamLines& params) {
+                return opener.CreateFrame(book, params).release();
+            });
         form.Stages().Services().OpenLibraryBook = [&form](const TLibraryBookPtr& book) {
             form.Opener().OpenLibraryBook(book, {});
         };
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
     FreeSmartLinkManager();
     FreeContentSyncManager();
     FreeBookmarks();
+    SetURLOpener(nullptr);
     SetUserPrompter(nullptr);
     return result;
 }

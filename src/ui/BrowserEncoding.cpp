@@ -44,8 +44,8 @@ struct TAttributeReader {
         // The name: up to '=', a blank, '/' or '>' ('=' as its first character belongs to it).
         do {
             name += LowerCaseAscii(Text[Pos++]);
-        } while (Pos < Text.size() && Text[Pos] != '=' && !IsHtmlSpace(Text[Pos]) && Text[Pos] != '/' &&
-                 Text[Pos] != '>');
+        } while (Pos < Text.size() && Text[Pos] != '=' && !IsHtmlSpace(Text[Pos]) &&
+                 Text[Pos] != '/' && Text[Pos] != '>');
         while (Pos < Text.size() && IsHtmlSpace(Text[Pos])) ++Pos;
         if (Pos >= Text.size() || Text[Pos] != '=') return std::make_pair(name, value);
         ++Pos;
@@ -187,7 +187,8 @@ std::string DeclaredCharset(std::string_view document) {
             continue;
         }
         if (text.compare(pos, 4, "<!--") == 0) {
-            const std::size_t end = text.find("-->", pos + 4);
+            // The dashes of "<!--" count for its end: "<!-->" is a whole comment.
+            const std::size_t end = text.find("-->", pos + 2);
             if (end == std::string_view::npos) return {};
             pos = end + 3;
         } else if (StartsWithNoCase(text, pos, "<meta") && pos + 5 < text.size() &&

@@ -21,6 +21,22 @@ bool IsWebScheme(const QString& scheme) {
     return s == "http" || s == "https";
 }
 
+bool IsResourceScheme(const QString& scheme) {
+    return scheme.compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0;
+}
+
+// The address lies inside the folder (a local folder, or a web one of the same host).
+bool IsInFolder(const QUrl& url, const QUrl& folder) {
+    if (!folder.isValid() || folder.isEmpty() ||
+        url.scheme().compare(folder.scheme(), Qt::CaseInsensitive) != 0 ||
+        url.host().compare(folder.host(), Qt::CaseInsensitive) != 0 || url.port() != folder.port())
+        return false;
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
+    QString base = folder.adjusted(QUrl::NormalizePathSegments | QUrl::RemoveFilename).path();
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    return !path.contains(QLatin1String("/../")) && path.startsWith(base);
+}
+
 }  // namespace
 
 bool TBrowserPolicy::HandlesScheme(std::string_view scheme) const {
@@ -51,11 +67,12 @@ TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
             // A frame of a program page would share its trust (and, from its address, its
             // scripts). Once a content load has started, the page's scripts are off for the page
             // leaving too.
-            if (program)
-                return scheme.compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0
-                           ? O::roAllow
-                           : O::roRefuseFrame;
-            return IsLoadableScheme(scheme) ? O::roAllow : O::roRefuse;
+            if (program) return IsResourceScheme(scheme) ? O::roAllow : O::roRefuseFrame;
+            // A book's page frames its own files; "about:" is the blank or inline frame.
+            return IsResourceScheme(scheme) || scheme.compare("about", Qt::CaseInsensitive) == 0 ||
+                           IsInFolder(request.Url, request.Folder)
+                       ? O::roAllow
+                       : O::roRefuse;
         case K::rkPageAnchor:
             if (request.HasOwner && !request.Answer) return O::roAskOwner;
             return request.Answer.value_or(TLinkAction::laFollow) == TLinkAction::laFollow
@@ -80,14 +97,18 @@ TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
                 // for.
                 return IsWebScheme(scheme) ? goAhead : O::roRefuse;
             }
-            // The page moving itself (a refresh, a script setting its location): a link.
-            [[fallthrough]];
+            // The page moving itself (a refresh, a script setting its location): a link of a
+            // program page; a content page follows nothing without a user.
+            if (!program) return O::roRefuseUnasked;
+            return link(goAhead);
         case K::rkLinkClicked:
             // Links the bridge did not catch (it was not running yet).
+            if (!program && !request.UserGesture) return O::roRefuseUnasked;
             return link(goAhead);
         case K::rkFormSubmitted:
             // The bridge sends the forms of program pages; this one went past it.
-            return program ? O::roRefuseForm : link(goAhead);
+            if (program) return O::roRefuseForm;
+            return request.UserGesture ? link(goAhead) : O::roRefuseUnasked;
         default:
             // Reloads and history moves: not without the owner.
             return O::roRefuse;

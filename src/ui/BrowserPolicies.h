@@ -24,7 +24,9 @@ namespace orinthe {
 // scripts off, under a restrictive Content-Security-Policy, and only the bridge script runs.
 // Trust belongs to one page: only the view's own loads choose it. Every page a page reaches by
 // itself (a link, a form, a refresh, a script moving it, a server's redirect) is content, and a
-// program page may frame nothing but the program's own resources ("orres:").
+// program page may frame nothing but the program's own resources ("orres:"). A content page
+// leaves itself only on a user's click, and frames only the program's resources and the files
+// of its own folder.
 enum class TPageTrust { ptProgram, ptContent };
 
 // What a page asks for.
@@ -55,6 +57,7 @@ enum class TRequestOutcome {
     roRefuseScheme,  // refused without asking: the owner handles no links of the scheme
     roRefuseFrame,   // refused, worth a warning: a program page frames only the program's resources
     roRefuseForm,    // refused, worth a warning: a program page's form went past the bridge
+    roRefuseUnasked,  // refused, worth a note: a content page moving itself with no user's click
 };
 
 struct TPageRequest {
@@ -69,6 +72,11 @@ struct TPageRequest {
     bool HasOwner = false;
     // The link handler's answer, once asked.
     std::optional<TLinkAction> Answer;
+    // The request comes from a user's click (or key) on the page, not from the page itself.
+    bool UserGesture = false;
+    // The folder of the page's own files (the base of a book page); a content page's frames
+    // load from there or from the program's resources.
+    QUrl Folder;
 };
 
 class TBrowserPolicy {

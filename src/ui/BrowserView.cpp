@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
 #include "ui/BrowserBridge.h"
 #include "ui/BrowserClipboard.h"
 #include "ui/BrowserEncoding.h"
@@ -210,7 +211,7 @@ void TBrowserView::LoadUrl(const QUrl& url, TPageTrust trust) {
 }
 
 void TBrowserView::LoadRequest(const QWebEngineHttpRequest& request, TPageTrust trust) {
-    StartLoad(trust, request.url());
+    StartLoad(trust, request.url(), request.url());
     FPage->load(request);
 }
 
@@ -229,18 +230,19 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
     html = InsertHeadMarkup(html, head);
     if (large) {
         const QUrl stored = TPageStore::Add(QByteArray::fromStdString(html));
-        StartLoad(trust, stored);
+        StartLoad(trust, stored, baseUrl);
         FStoredPage = stored;
         FPage->load(FStoredPage);
     } else {
-        StartLoad(trust, QUrl());
+        StartLoad(trust, QUrl(), baseUrl);
         FPage->setContent(QByteArray::fromStdString(html), "text/html;charset=UTF-8", baseUrl);
     }
 }
 
-void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url) {
+void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url, const QUrl& folder) {
     ++FLoad;
     FTrust = trust;
+    FFolder = folder;
     FBridgeTimer->stop();
     if (!FStoredPage.isEmpty()) {
         TPageStore::Drop(FStoredPage);
@@ -471,6 +473,8 @@ void TBrowserView::Respond(const TLinkRequest& link, TRequestKind kind) {
     request.Trust = FTrust;
     request.Kind = kind;
     request.Url = QUrl(Q(link.Url));
+    // The bridge reports the clicks and sends of the page's user.
+    request.UserGesture = true;
     switch (Decide(request, link)) {
         case TRequestOutcome::roScrollToAnchor:
             ScrollToAnchor(link.Anchor, true, false);
@@ -501,6 +505,9 @@ bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType 
     request.Url = url;
     request.OwnLoad = FHostNavigation && IsHostNavigation(url);
     request.Loading = FNavigation;
+    // Without scripts a content page clicks its links and sends its forms only for its user.
+    request.UserGesture = type == QWebEnginePage::NavigationTypeLinkClicked ||
+                          type == QWebEnginePage::NavigationTypeFormSubmitted;
     // A link or form the bridge did not catch, for the owner.
     TLinkRequest link;
     link.Kind =
@@ -515,12 +522,21 @@ bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType 
         case TRequestOutcome::roAllowAsContent:
             OnLoadStarted();
             FNavigation = url;
+            FFolder = url;
             return true;
         case TRequestOutcome::roLoadLater:
             LoadLater(QWebEngineHttpRequest(url));
             return false;
         case TRequestOutcome::roRefuseForm:
             qWarning("browser view: a form of a program page went past the bridge; refused");
+            return false;
+        case TRequestOutcome::roRefuseUnasked:
+            // A page that refreshes itself would fill the log: once per page is enough.
+            if (FUnaskedLogged != FLoad) {
+                FUnaskedLogged = FLoad;
+                AddAppLog("Browser: the page tried to open \"" + S(url.toString()) +
+                          "\" by itself; refused");
+            }
             return false;
         default:
             return false;
@@ -563,6 +579,7 @@ bool TBrowserView::OnFrameNavigation(const QUrl& url) {
     request.Trust = FTrust;
     request.Kind = TRequestKind::rkSubFrame;
     request.Url = url;
+    request.Folder = FFolder;
     switch (FPolicy.Decide(request)) {
         case TRequestOutcome::roAllow:
             return true;

@@ -244,7 +244,7 @@ class TBrowserView : public QWebEngineView {
 
   private:
     // Starts a load of the view's own; url is what it will load (empty for a string).
-    void StartLoad(TPageTrust trust, const QUrl& url);
+    void StartLoad(TPageTrust trust, const QUrl& url, const QUrl& folder);
     void LoadRequest(const QWebEngineHttpRequest& request, TPageTrust trust);
     void LoadLater(const QWebEngineHttpRequest& request);
     void StartDeferred();
@@ -285,6 +285,10 @@ class TBrowserView : public QWebEngineView {
     uint64_t FLoad = 0;
     bool FHostNavigation = false;
     QUrl FHostUrl;
+    // The folder of the page's own files: its base, or the address it was loaded from.
+    QUrl FFolder;
+    // The load whose page last had a navigation of its own refused (logged once per page).
+    uint64_t FUnaskedLogged = 0;
     // The main-frame navigation going ahead, until it ends; empty when none does.
     QUrl FNavigation;
     // A navigation refused on a program page, to be made again as a load of the view's own.

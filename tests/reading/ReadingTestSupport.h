@@ -127,7 +127,8 @@ inline TBookDesc TallBook() {
                 "<a id=\"in\" href=\"#fs30\">jump</a> <a id=\"out\" "
                 "href=\"http://library.orinthe.invalid/book.asp?pub=1&amp;book=2\">other</a>"
                 " <a id=\"mark\" href=\"bkmk://12/\">mark</a><p class=\"ink\">ink</p>"
-                "<span class=\"lang-grc\">g</span><span class=\"lang-lat\">l</span>"
+                "<span class=\"lang-grc\">g<span class=\"lang-fre\" "
+                "id=\"fre\">f</span></span><span class=\"lang-lat\">l</span>"
                 "<table><tr><td><span class=\"trans-grc\">t</span></td></tr></table>"
                 "<span class=\"trans-heb\" id=\"tr\">b\xCC\x84x<b "
                 "id=\"inner\">y\xCC\x84</b></span>";
@@ -153,6 +154,7 @@ inline const char* const kTallBookCss =
     "a[name=fssm] { display: block; height: 1px; }\n"
     "p.ink { color: black; background-color: #FFFFFF; }\n"
     "span.lang-grc { font-family: serif; }\n"
+    "span.lang-grc span.lang-fre { font-family: serif; }\n"
     "td span.trans-grc { font-family: serif; }\n"
     "span.lang-lat, b { font-family: serif; }\n";
 

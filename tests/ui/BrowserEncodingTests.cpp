@@ -30,6 +30,10 @@ TEST(DeclaredCharset, FindsTheMetaAsTheBrowserPrescanDoes) {
         {"<p>no declaration</p>", ""},
         {std::string(kCharsetScanLimit, ' ') + "<meta charset=\"windows-1252\">", ""},
         {"<!-- never closed <meta charset=utf-8>", ""},
+        // The dashes that open a comment may close it too.
+        {"<!--><meta charset=\"koi8-r\"><!-- --> ", "koi8-r"},
+        {"<!---><meta charset=windows-1252>", "windows-1252"},
+        {"<!----><meta charset=utf-8>", "utf-8"},
         {"<meta charset=\"utf-8", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DeclaredCharset(c.html), c.charset) << c.html;

@@ -24,6 +24,8 @@ TEST(BrowserPolicy, DecidesByTrustRequestAndScheme) {
         bool owner;           // a link handler is set
         std::optional<TLinkAction> answer;
         O expected;
+        bool gesture = false;     // a user's click made the request
+        const char* folder = "";  // the folder of the page's own files
     } cases[] = {
         // The view's own load goes ahead, whatever its kind; nothing else of these kinds does.
         {P, K::rkTyped, "file:///p/start.html", true, "", false, none, O::roAllow},
@@ -43,23 +45,50 @@ TEST(BrowserPolicy, DecidesByTrustRequestAndScheme) {
         {P, K::rkRedirect, "file:///p/next.html", false, "file:///p/x.html", true, follow,
          O::roLoadLater},
         // Links the bridge did not catch.
-        {C, K::rkLinkClicked, "foo://bar", false, "", true, none, O::roRefuseScheme},
-        {C, K::rkLinkClicked, "http://example.invalid/", false, "", false, none, O::roRefuse},
-        {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, none, O::roAskOwner},
+        {C, K::rkLinkClicked, "foo://bar", false, "", true, none, O::roRefuseScheme, true},
+        {C, K::rkLinkClicked, "http://example.invalid/", false, "", false, none, O::roRefuse, true},
+        {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, none, O::roAskOwner,
+         true},
         {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, follow,
-         O::roAllowAsContent},
+         O::roAllowAsContent, true},
         {P, K::rkLinkClicked, "http://example.invalid/", false, "", true, follow, O::roLoadLater},
         {C, K::rkLinkClicked, "http://example.invalid/", false, "", true, TLinkAction::laHandled,
-         O::roRefuse},
-        {C, K::rkLinkClicked, "mailto:a@example.invalid", false, "", true, follow, O::roRefuse},
+         O::roRefuse, true},
+        {C, K::rkLinkClicked, "mailto:a@example.invalid", false, "", true, follow, O::roRefuse,
+         true},
         // Forms past the bridge: a program page's never go.
         {P, K::rkFormSubmitted, "file:///p/next.html", false, "", true, follow, O::roRefuseForm},
         {C, K::rkFormSubmitted, "https://example.invalid/post", false, "", true, follow,
-         O::roAllowAsContent},
+         O::roAllowAsContent, true},
+        // A content page moves itself only on a user's click: a refresh or a script's move is
+        // refused without asking, to a page of its book or to the web.
+        {C, K::rkRedirect, "file:///b/next.html", false, "", true, follow, O::roRefuseUnasked},
+        {C, K::rkRedirect, "https://example.invalid/", false, "data:text/html,x", true, follow,
+         O::roRefuseUnasked},
+        {C, K::rkLinkClicked, "file:///b/next.html", false, "", true, none, O::roRefuseUnasked},
+        {C, K::rkFormSubmitted, "https://example.invalid/post", false, "", true, none,
+         O::roRefuseUnasked},
         // Frames: a program page's hold the program's resources only.
         {P, K::rkSubFrame, "orres:frame.html", false, "", true, none, O::roAllow},
         {P, K::rkSubFrame, "file:///p/framed.html", true, "", true, none, O::roRefuseFrame},
-        {C, K::rkSubFrame, "file:///b/framed.html", false, "", true, none, O::roAllow},
+        // A content page's hold the program's resources and its own folder's files only.
+        {C, K::rkSubFrame, "file:///b/framed.html", false, "", true, none, O::roAllow, false,
+         "file:///b/"},
+        {C, K::rkSubFrame, "file:///b/sub/framed.html", false, "", true, none, O::roAllow, false,
+         "file:///b/page.html"},
+        {C, K::rkSubFrame, "orres:Hand", false, "", true, none, O::roAllow, false, "file:///b/"},
+        {C, K::rkSubFrame, "about:blank", false, "", true, none, O::roAllow, false, "file:///b/"},
+        {C, K::rkSubFrame, "file:///etc/hostname", false, "", true, none, O::roRefuse, false,
+         "file:///b/"},
+        {C, K::rkSubFrame, "file:///b/../etc/hostname", false, "", true, none, O::roRefuse, false,
+         "file:///b/"},
+        {C, K::rkSubFrame, "file:///bb/framed.html", false, "", true, none, O::roRefuse, false,
+         "file:///b/"},
+        {C, K::rkSubFrame, "file:///b/framed.html", false, "", true, none, O::roRefuse},
+        {C, K::rkSubFrame, "https://example.invalid/", false, "", true, none, O::roRefuse, false,
+         "file:///b/"},
+        {C, K::rkSubFrame, "data:text/html,<p>x", false, "", true, none, O::roRefuse, false,
+         "file:///b/"},
         {C, K::rkSubFrame, "javascript:alert(1)", false, "", true, none, O::roRefuse},
         // What the bridge reports: followed links load as content, when the view can load them.
         {C, K::rkPageLink, "bkmk:12", false, "", true, none, O::roAskOwner},
@@ -87,6 +116,8 @@ TEST(BrowserPolicy, DecidesByTrustRequestAndScheme) {
         request.Loading = QUrl(c.loading);
         request.HasOwner = c.owner;
         request.Answer = c.answer;
+        request.UserGesture = c.gesture;
+        request.Folder = QUrl(c.folder);
         EXPECT_EQ(policy.Decide(request), c.expected) << "row " << row << ": " << c.url;
         ++row;
     }

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Logs/AppLogs.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "ui/BrowserSchemes.h"
 
@@ -435,6 +437,80 @@ TEST_F(BrowserViewTest, PagesDoNotNavigateOnTheirOwn) {
     // The refresh would start within moments of the load; give it that long.
     EXPECT_FALSE(QTest::qWaitFor([&] { return started.count() > loads; }, 1500));
     EXPECT_TRUE(Eval("document.getElementById('here') !== null").toBool());
+}
+
+// Pages that refresh themselves, with an owner that follows every link it is asked about.
+class BrowserRefreshTest : public BrowserViewTest {
+  protected:
+    void SetUp() override {
+        BrowserViewTest::SetUp();
+        InitAppLog();
+        view->SetLinkHandler([this](const TLinkRequest& r) {
+            asked.push_back(r.Url);
+            return TLinkAction::laFollow;
+        });
+    }
+    void TearDown() override {
+        BrowserViewTest::TearDown();
+        FreeAppLog();
+    }
+    static std::string RefreshingTo(const std::string& url, const std::string& id) {
+        return "<html><head><meta http-equiv=\"refresh\" content=\"0;url=" + url +
+               "\"></head><body><p id=\"" + id + "\">" + id + "</p></body></html>";
+    }
+    int RefusalsLogged() {
+        int n = 0;
+        for (const std::string& line : GetAppLog())
+            n += line.find("by itself; refused") != std::string::npos;
+        return n;
+    }
+    // The page stays, unasked, with one line in the log.
+    void ExpectStill(const char* id) {
+        QSignalSpy started(view.get(), &QWebEngineView::loadStarted);
+        EXPECT_FALSE(QTest::qWaitFor([&] { return started.count() > 0; }, 1500));
+        EXPECT_TRUE(Eval(QString("document.getElementById('%1') !== null").arg(id)).toBool());
+        EXPECT_TRUE(asked.empty()) << asked.front();
+        EXPECT_EQ(RefusalsLogged(), 1);
+    }
+
+    std::vector<std::string> asked;
+};
+
+TEST_F(BrowserRefreshTest, TwoSectionsThatRefreshToEachOtherSitStill) {
+    test::TTempDir dir;
+    dir.Write("one.html", RefreshingTo("two.html", "one"));
+    dir.Write("two.html", RefreshingTo("one.html", "two"));
+    view->LoadFile(dir.Folder() + "one.html", TPageTrust::ptContent);
+    WaitReady();
+    ExpectStill("one");
+}
+
+TEST_F(BrowserRefreshTest, ARefreshToTheWebIsNotFollowed) {
+    test::TLoopbackServer server;
+    server.Serve("/", test::TReply::Text("<p id=\"web\">web</p>"));
+    Load(RefreshingTo(server.URL("/"), "book"), TPageTrust::ptContent, QUrl("file:///tmp/book/"));
+    ExpectStill("book");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(BrowserViewTest, BookPagesFrameOnlyTheirOwnFolder) {
+    test::TTempDir dir;
+    dir.Write("book/inside.html", "<p>inside</p>");
+    dir.Write("outside.html", "<p>outside</p>");
+    Load(
+        "<html><body><iframe id=\"in\" src=\"inside.html\"></iframe>"
+        "<iframe id=\"out\" src=\"../outside.html\"></iframe>"
+        "<iframe id=\"etc\" src=\"file:///etc/hostname\"></iframe></body></html>",
+        TPageTrust::ptContent, QUrl::fromLocalFile(QString::fromStdString(dir.Folder() + "book/")));
+    const auto text = [&](const char* id) {
+        return Eval(QString("(function(){var d=document.getElementById('%1').contentDocument;"
+                            "return d&&d.body?d.body.innerText:'';})()")
+                        .arg(id))
+            .toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text("in") == "inside"; }, kWaitMs));
+    EXPECT_EQ(text("out"), "");
+    EXPECT_EQ(text("etc"), "");
 }
 
 TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {

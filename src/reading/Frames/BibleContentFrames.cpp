@@ -67,12 +67,8 @@ void TBibleContentFrame::EnableButton(const char* name, bool enabled) {
     if (Toolbar() && Toolbar()->FindItem(name)) Toolbar()->SetItemEnabled(name, enabled);
 }
 
-bool TBibleContentFrame::ButtonDown(const char* name) const {
-    return Toolbar() && Toolbar()->FindButton(name) &&
-           Toolbar()->GetButtonState(name, bsUp) == bsDown;
-}
-
 void TBibleContentFrame::SetParagraphMode(bool on) {
+    FParagraphMode = on;
     if (Core().HasReader() && Core().Reader().GetParagraphLayout() != on) {
         Core().Reader().SetParagraphLayout(on);
         Reload(false);
@@ -81,6 +77,7 @@ void TBibleContentFrame::SetParagraphMode(bool on) {
 }
 
 void TBibleContentFrame::SetRedLetters(bool on) {
+    FRedLetters = on;
     if (Core().HasReader() && Core().Reader().GetColorJesusWords() != on) {
         Core().Reader().SetColorJesusWords(on);
         Reload(false);
@@ -89,6 +86,7 @@ void TBibleContentFrame::SetRedLetters(bool on) {
 }
 
 void TBibleContentFrame::SetShowStrongs(bool on) {
+    FShowStrongs = on;
     if (Core().HasReader() && Core().Reader().GetShowStrongs() != on) {
         Core().Reader().SetShowStrongs(on);
         Reload(false);
@@ -103,14 +101,14 @@ void TBibleContentFrame::SetXRefPaneVisible(bool visible) {
 
 void TBibleContentFrame::ButtonClick(const std::string& name) {
     if (SameTextNoCase(name, kModeBtn)) {
-        SetParagraphMode(!ButtonDown(kModeBtn));
-        SetParam(kShowParaParam, ButtonDown(kModeBtn) ? "1" : "0");
+        SetParagraphMode(!FParagraphMode);
+        SetParam(kShowParaParam, FParagraphMode ? "1" : "0");
     } else if (SameTextNoCase(name, kRedBtn)) {
-        SetRedLetters(!ButtonDown(kRedBtn));
-        SetParam(kShowRedWordsParam, ButtonDown(kRedBtn) ? "1" : "0");
+        SetRedLetters(!FRedLetters);
+        SetParam(kShowRedWordsParam, FRedLetters ? "1" : "0");
     } else if (SameTextNoCase(name, kStrongsBtn)) {
-        SetShowStrongs(!ButtonDown(kStrongsBtn));
-        SetParam(kShowStrongsParam, ButtonDown(kStrongsBtn) ? "1" : "0");
+        SetShowStrongs(!FShowStrongs);
+        SetParam(kShowStrongsParam, FShowStrongs ? "1" : "0");
     } else if (SameTextNoCase(name, kXRefsBtn)) {
         SetXRefPaneVisible(!FXRefsWanted);
         SetParam(kXRefsParam, FXRefsWanted ? "1" : "0");
@@ -150,15 +148,24 @@ void TBibleContentFrame::SetupView() {
         FStrongsAvailable = book && book->HasStrongs && !interlinear;
         if (interlinear) reader.SetShowStrongs(true);
         EnableButton(kStrongsBtn, FStrongsAvailable);
-        if (!FStrongsAvailable) SetButton(kStrongsBtn, interlinear);
+        if (!FStrongsAvailable) {
+            FShowStrongs = interlinear;
+            SetButton(kStrongsBtn, interlinear);
+        }
         const bool red = book && book->HasRedWords;
         EnableButton(kRedBtn, red);
-        if (!red) SetButton(kRedBtn, false);
+        if (!red) {
+            FRedLetters = false;
+            SetButton(kRedBtn, false);
+        }
         if (FOptionsSetUp) {
-            // A book switch: the options come from the buttons.
-            reader.SetParagraphLayout(ButtonDown(kModeBtn));
-            reader.SetColorJesusWords(ButtonDown(kRedBtn));
-            reader.SetShowStrongs(ButtonDown(kStrongsBtn) || interlinear);
+            // A book switch keeps the window's options.
+            reader.SetParagraphLayout(FParagraphMode);
+            reader.SetColorJesusWords(FRedLetters);
+            reader.SetShowStrongs(FShowStrongs || interlinear);
+            SetButton(kModeBtn, FParagraphMode);
+            SetButton(kRedBtn, FRedLetters);
+            SetButton(kStrongsBtn, FShowStrongs);
         } else {
             TDesktopOptions options;
             if (TDesktop* desktop = CurrentDesktop()) options = desktop->Options();

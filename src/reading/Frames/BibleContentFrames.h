@@ -32,6 +32,9 @@ class TBibleContentFrame : public TScriptureContentFrame {
     void SetParagraphMode(bool on);
     void SetRedLetters(bool on);
     void SetShowStrongs(bool on);
+    bool ParagraphMode() const { return FParagraphMode; }
+    bool RedLetters() const { return FRedLetters; }
+    bool ShowStrongs() const { return FShowStrongs; }
     // The cross-reference pane comes later; the wish is kept and written back.
     void SetXRefPaneVisible(bool visible);
     bool XRefPaneWanted() const { return FXRefsWanted; }
@@ -75,8 +78,11 @@ class TBibleContentFrame : public TScriptureContentFrame {
     void MakeVerseCurrent(const std::string& anchor);
     void SetButton(const char* name, bool down);
     void EnableButton(const char* name, bool enabled);
-    bool ButtonDown(const char* name) const;
 
+    // The display options; the buttons only show them.
+    bool FParagraphMode = false;
+    bool FRedLetters = false;
+    bool FShowStrongs = false;
     bool FStrongsAvailable = false;
     bool FXRefsWanted = false;
     bool FOptionsSetUp = false;

@@ -26,6 +26,7 @@
 #include "engine/Readers/BookReadingUtils.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -387,18 +388,19 @@ void TBookContentFrame::BindToolbar(IFrameToolbar* toolbar) {
 }
 
 void TBookContentFrame::ButtonClick(const std::string& name) {
-    if (name == "SelectBookBtn") {
+    const auto is = [&](const char* button) { return SameTextNoCase(name, button); };
+    if (is("SelectBookBtn")) {
         SelectBookFor(*this, FToolbar ? FToolbar->ItemWidget(name) : nullptr);
-    } else if (name == "TOCBtn") {
+    } else if (is("TOCBtn")) {
         SetTOCVisible(!FTOCVisible);
-    } else if (name == "NotesBtn") {
+    } else if (is("NotesBtn")) {
         SetNotesVisible(!FNotesVisible);
         SetParam(kNotesParam, FNotesVisible ? "1" : "0");
-    } else if (name == "BookmarkBtn") {
+    } else if (is("BookmarkBtn")) {
         SetMarkersVisible(!MarkersVisible());
-    } else if (name == "PrevBtn") {
+    } else if (is("PrevBtn")) {
         PreviousSection();
-    } else if (name == "NextBtn") {
+    } else if (is("NextBtn")) {
         NextSection();
     }
 }

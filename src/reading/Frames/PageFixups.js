@@ -8,14 +8,16 @@
   var WHITE = ['white', '#ffffff', 'rgb(255, 255, 255)'];
   var BLACK = ['black', '#000000', 'rgb(0, 0, 0)'];
   function value(style, name) { return String(style.getPropertyValue(name)).trim().toLowerCase(); }
-  // The selector's pieces at blanks and commas, in order, up to the first empty one.
+  // The selector's pieces at blanks and commas, in order, up to the first empty one: the first
+  // language or transliteration piece that the font table names.
   function takesFont(selector) {
     var pieces = String(selector).split(/[ ,]/);
     for (var i = 0; i < pieces.length; i++) {
       var p = pieces[i].toLowerCase();
       if (p === '') return false;
-      if (p.indexOf('span.lang-') === 0 || p.indexOf('span.trans-') === 0)
-        return fix.fonts.indexOf(p.substring(5)) >= 0;
+      if ((p.indexOf('span.lang-') === 0 || p.indexOf('span.trans-') === 0) &&
+          fix.fonts.indexOf(p.substring(5)) >= 0)
+        return true;
     }
     return false;
   }

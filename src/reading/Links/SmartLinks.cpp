@@ -16,6 +16,7 @@
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
+#include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "ui/BrowserSchemes.h"
@@ -118,9 +119,23 @@ void TSmartLinkManager::ShowPopupForLink(const TLinkHover& link) {
     ShowPopup(VersePopupAddress(link.Href, link.Name, link.Text), link.ScreenRect);
 }
 
+void TSmartLinkManager::FollowDesktop() {
+    const TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    TBookID bible;
+    desktop->GetDefaultBible(bible);
+    FCore.DefaultBible = bible;
+    FCore.ParagraphLayout = desktop->Options().ParagraphMode;
+}
+
+std::string TSmartLinkManager::GetVerseHTML(const std::string& address) {
+    FollowDesktop();
+    return FCore.GetVerseHTML(address);
+}
+
 void TSmartLinkManager::ShowPopup(const std::string& address, const QRect& linkRect) {
     try {
-        const std::string html = FCore.GetVerseHTML(address);
+        const std::string html = GetVerseHTML(address);
         if (html == kNoScriptureLink) return;
         const QPalette palette = QApplication::palette();
         FillPopup(FCore.PopupPage(html, palette.color(QPalette::ToolTipBase).name().toStdString(),

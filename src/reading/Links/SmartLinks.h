@@ -43,6 +43,8 @@ class TSmartLinkManager : public QObject {
     explicit TSmartLinkManager(QObject* parent = nullptr);
     ~TSmartLinkManager() override;
 
+    // While a desktop is current the pop-up follows its default Bible and layout; these set
+    // them when there is none.
     void SetDefaultBible(TBookID bible) { FCore.DefaultBible = bible; }
     void SetParagraphLayout(bool on) { FCore.ParagraphLayout = on; }
     TSmartLinkCore& Core() { return FCore; }
@@ -60,7 +62,7 @@ class TSmartLinkManager : public QObject {
     // The pop-up of a link address beside a screen rectangle; nothing for an address that shows
     // nothing. A failure to read the Bible is logged and shows nothing.
     void ShowPopup(const std::string& address, const QRect& linkRect);
-    std::string GetVerseHTML(const std::string& address) { return FCore.GetVerseHTML(address); }
+    std::string GetVerseHTML(const std::string& address);
 
     // Where the mouse is on the screen; QCursor::pos() unless set.
     std::function<QPoint()> CursorPosition;
@@ -77,6 +79,8 @@ class TSmartLinkManager : public QObject {
     void PopupShown();
 
   private:
+    // Takes the current desktop's default Bible and layout, when a desktop is current.
+    void FollowDesktop();
     void TimerTick();
     void ShowPopupForLink(const TLinkHover& link);
     void MakePopup();

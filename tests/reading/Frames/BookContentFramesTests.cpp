@@ -198,6 +198,8 @@ TEST_F(BookFrameTest, StyleRulesTakeThePaletteAndTheLanguageFont) {
     EXPECT_EQ(style("span.lang-grc", "font-family"), "serif");  // not a class of the table
     EXPECT_EQ(style("span.trans-grc", "font-family"), "Gentium");
     EXPECT_EQ(style("span.lang-lat", "font-family"), "Gentium");
+    // The first piece of the table counts, after one that is not.
+    EXPECT_EQ(style("#fre", "font-family"), "Gentium");
 }
 
 TEST_F(BookFrameTest, TransliterationsLoseTheirMarksOnlyWhileLettersAreReplaced) {
@@ -259,6 +261,45 @@ TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
     EXPECT_EQ(toolbar->GetButtonState("TOCBtn", bsDown), bsUp);
     EXPECT_NE(Frame.GetContentURL().find("toc=0"), std::string::npos);
     Frame.BindToolbar(static_cast<TUIToolbar*>(nullptr));
+}
+
+TEST_F(BookFrameTest, DictionariesAndGeneralBooksPageOnFromTheirFirstSection) {
+    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    // Button names compare without case.
+    const char* const lowerCase = R"(<resources><toolbar name="Book" height="26"><contents>
+      <item name="prevbtn"><kind>ImageButton</kind><image>Prev</image></item>
+      <item name="NEXTBTN"><kind>ImageButton</kind><image>Next</image></item>
+    </contents></toolbar></resources>)";
+    TToolbarManager lowerManager("/test/", ReadToolbarDefinitions(lowerCase, "book.xml"),
+                                 std::make_shared<TPlainPictures>());
+    struct TCase {
+        TToolbarManager* Manager;
+        const char* Toolbar;
+    };
+    int round = 0;
+    for (const TCase& c : {TCase{ToolbarManager(), "LitToolbar"},
+                           TCase{ToolbarManager(), "WordToolbar"}, TCase{&lowerManager, "Book"}}) {
+        // Each round loads a reader of its own: a frame closes the reader it leaves.
+        if (round++ > 0) Reader = Fixture.Open(TallBook(), "tall" + std::to_string(round));
+        std::unique_ptr<TUIToolbar> toolbar(c.Manager->CreateToolbar(c.Toolbar));
+        ASSERT_NE(toolbar, nullptr) << c.Toolbar;
+        ASSERT_NE(toolbar->FindButton("PrevBtn"), nullptr) << c.Toolbar;
+        ASSERT_NE(toolbar->FindButton("NextBtn"), nullptr) << c.Toolbar;
+        Frame.BindToolbar(toolbar.get());
+        FixUps = 0;
+        Open({"sec=0"});
+        EXPECT_FALSE(toolbar->IsItemEnabled("PrevBtn")) << c.Toolbar;
+        EXPECT_TRUE(toolbar->IsItemEnabled("NextBtn")) << c.Toolbar;
+        const int32_t first = Frame.Core().Section;
+        toolbar->FindButton("NextBtn")->Click();
+        WaitIdle();
+        EXPECT_EQ(Frame.Core().Section, first + 1) << c.Toolbar;
+        EXPECT_TRUE(toolbar->IsItemEnabled("PrevBtn")) << c.Toolbar;
+        toolbar->FindButton("PrevBtn")->Click();
+        WaitIdle();
+        EXPECT_EQ(Frame.Core().Section, first) << c.Toolbar;
+        Frame.BindToolbar(static_cast<TUIToolbar*>(nullptr));
+    }
 }
 
 TEST_F(BookFrameTest, TheBookmarkButtonShowsMarkersInEveryPageAndAClickKeepsABookmark) {

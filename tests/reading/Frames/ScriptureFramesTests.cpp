@@ -41,13 +41,15 @@ class ScriptureFrameTest : public ::testing::Test {
         FreeContentSyncManager();
     }
     template <class TFrame>
-    TFrame& Open(const TBookDesc& desc, const TParamLines& params) {
+    TFrame& Open(const TBookDesc& desc, const TParamLines& params,
+                 const std::function<void(TLibraryBook&)>& adjust = {}) {
         auto reader = Fixture.Open(desc, "book" + std::to_string(desc.Pub));
         auto book = std::make_shared<TLibraryBook>();
         book->PubNum = desc.Pub;
         book->BookNum = desc.Book;
         book->BookType = desc.BookType;
         book->Title = "Book " + std::to_string(desc.Pub);
+        if (adjust) adjust(*book);
         auto frame = std::make_unique<TFrame>();
         TFrame& f = *frame;
         f.resize(500, 300);
@@ -374,6 +376,42 @@ TEST_F(ScriptureFrameTest, ABookSwitchKeepsTheVerseAndTheOptions) {
     EXPECT_EQ(bible.BoxLocation(), John(3, 7));
     EXPECT_FALSE(bible.Core().Reader().GetParagraphLayout());
     EXPECT_EQ(MarkedVerse(bible), "7");
+}
+
+TEST_F(ScriptureFrameTest, EachDisplayButtonChangesThePageAndIsSaved) {
+    auto& bible = Open<TBibleContentFrame>(
+        JohnTextBible(70, "God so loved<a class=\"fsstrongs\" href=\"#\">&lt;G25&gt;</a>", false),
+        {"ref=John 3:16"}, [](TLibraryBook& book) {
+            book.HasStrongs = true;
+            book.HasRedWords = true;
+        });
+    struct TCase {
+        const char* Button;
+        const char* Param;
+        std::function<bool()> Option;
+        bool PageChanges;
+    };
+    const TCase cases[] = {
+        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().GetParagraphLayout(); }, true},
+        {"StrongsBtn", "showstrongs", [&] { return bible.Core().Reader().GetShowStrongs(); }, true},
+        {"RedBtn", "showredwords", [&] { return bible.Core().Reader().GetColorJesusWords(); },
+         false},
+    };
+    for (const TCase& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const bool before = c.Option();
+            const std::string page = bible.PageHtml();
+            bible.Toolbar()->FindButton(c.Button)->Click();
+            Settle({&bible});
+            EXPECT_EQ(c.Option(), !before) << c.Button;
+            EXPECT_EQ(GetParamValue(bible.Params, c.Param), before ? "0" : "1") << c.Button;
+            EXPECT_EQ(bible.Toolbar()->GetButtonState(c.Button, bsUp) == bsDown, !before)
+                << c.Button;
+            if (c.PageChanges) {
+                EXPECT_NE(bible.PageHtml(), page) << c.Button;
+            }
+        }
+    }
 }
 
 TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {

@@ -1,7 +1,7 @@
 // A verse pop-up on the bundled sample library, on a real X server: the pointer comes to rest on
 // a scripture link of the first page of Nave's topical Bible and the pop-up shows the verse from
-// the KJV, the default Bible. Skipped without the library or off X (the pointer must
-// really move); a picture of the screen is saved in ORINTHE_SCREENSHOT_DIR when that is set.
+// the KJV, the Bible the new user has opened. Skipped without the library or off X (the pointer
+// must really move); a picture of the screen is saved in ORINTHE_SCREENSHOT_DIR when that is set.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -24,11 +24,13 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/Core/HistoryManagers.h"
+#include "shell/Desktops/Core/Desktops.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -64,10 +66,21 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");
     const TLibraryBookPtr nave = FindLibraryBook(library, "nave.mbp");
     ASSERT_TRUE(kjv && nave);
+    // A new user's desktop: no Bible is known until one is opened.
+    InitPropertyStreams();
+    LoadLastDesktop();
+    TBookID none;
+    ASSERT_TRUE(CurrentDesktop()->GetDefaultBible(none));
     TSmartLinkManager& manager = CreateSmartLinkManager();
-    manager.SetDefaultBible(kjv->GetBookID());
+    manager.SetDefaultBible(none);
 
     TBookOpener opener;
+    std::unique_ptr<TContentFrame> bible = opener.CreateFrame(kjv, {});
+    ASSERT_NE(bible, nullptr);
+    bible->setGeometry(820, 40, 400, 300);
+    bible->show();
+    bible->AfterShow();
+    ASSERT_TRUE(WaitFor([&] { return CurrentDesktop()->LastBible() == kjv->GetBookID(); }));
     std::unique_ptr<TContentFrame> owned = opener.CreateFrame(nave, {});
     auto* frame = dynamic_cast<TBookContentFrame*>(owned.get());
     ASSERT_NE(frame, nullptr);
@@ -130,7 +143,9 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     QCursor::setPos(frame->Browser()->mapToGlobal(QPoint(5, 590)));
     EXPECT_TRUE(WaitFor([&] { return !manager.PopupVisible(); }));
     owned.reset();
+    bible.reset();
     FreeSmartLinkManager();
+    FreeDesktop();
     FreeLibraryManager();
 }
 

@@ -14,11 +14,13 @@
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
+#include "shell/Desktops/Core/Desktops.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -211,6 +213,21 @@ TEST_F(SmartLinksTest, LeavingBeforeThePopupIsFilledShowsNone) {
                        QRect(10, 10, 50, 20));
     ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
     EXPECT_NE(PopupText().find("John 3:2 (John Version)"), std::string::npos);
+}
+
+TEST_F(SmartLinksTest, ThePopupFollowsTheDesktopsBibleOnceOneIsOpened) {
+    // A new user's desktop knows no Bible when it loads.
+    InitPropertyStreams();
+    LoadLastDesktop();
+    TBookID none;
+    ASSERT_TRUE(CurrentDesktop()->GetDefaultBible(none));
+    Manager->SetDefaultBible(none);
+    const std::string link = "http://library.orinthe.invalid/verse.asp?ref=John+3:16";
+    EXPECT_EQ(Manager->GetVerseHTML(link), "?");
+    // Opening a Bible makes it the desktop's last one; the next pop-up reads it.
+    CurrentDesktop()->SetLastBible(TBookID{5, 1});
+    EXPECT_NE(Manager->GetVerseHTML(link).find("Text of this verse"), std::string::npos);
+    FreeDesktop();
 }
 
 }  // namespace orinthe::test
