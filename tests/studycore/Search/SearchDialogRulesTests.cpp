@@ -217,6 +217,39 @@ TEST(SearchDialogRules, TheQueryCheckGivesTheParsersSpanAndMessage) {
     EXPECT_EQ(empty.ErrorEnd, 0);
 }
 
+TEST(SearchDialogRules, TheErrorSpanCoversTheWholeOffendingToken) {
+    struct TCase {
+        const char* Text;
+        const char* Selected;
+    };
+    const TCase cases[] = {
+        {"AND lord", "AND"},
+        {"lord or NEAR god", "NEAR"},
+        {" lord and", "and"},
+        {"lord and  ", "and"},
+        {"lord (", "("},
+        {"lord)", ")"},
+        {") lord", ")"},
+        {"lord **x*", "**x*"},
+        {"lord \"ab* cd\" x", "\"ab* cd\""},
+        {"lord \"open", "\"open"},
+        {"?", "?"},
+        {"\"\" lord", "\"\""},
+    };
+    for (const TCase& c : cases) {
+        const TQueryTextCheck check = CheckQueryText(c.Text);
+        ASSERT_FALSE(check.Valid) << c.Text;
+        const std::string text = c.Text;
+        EXPECT_EQ(text.substr(static_cast<size_t>(check.ErrorStart),
+                              static_cast<size_t>(check.ErrorEnd - check.ErrorStart)),
+                  c.Selected)
+            << c.Text;
+    }
+    // No term an index can hold: the message a lone wildcard gets.
+    for (const char* text : {"?", "\"\" lord"})
+        EXPECT_EQ(CheckQueryText(text).Message, CheckQueryText("*").Message) << text;
+}
+
 TEST(SearchDialogRules, FillingADefinitionTakesEveryField) {
     TSearchDialogValues v = Typed("law AND stranger");
     v.SearchInHeadings = false;
