@@ -250,6 +250,13 @@ TEST(SearchDialogRules, TheErrorSpanCoversTheWholeOffendingToken) {
         EXPECT_EQ(CheckQueryText(text).Message, CheckQueryText("*").Message) << text;
 }
 
+TEST(SearchDialogRules, AReversedRangeIsToldApart) {
+    for (const char* text : {"Rev 22 - Gen 1", "Ge 1:2 - Ge 1:1", "Jn 3:16 - Jn 2"})
+        EXPECT_EQ(ReversedRangeMessage(text), kReversedRangeMessage) << text;
+    for (const char* text : {"Gen 1 - Rev 22", "Jn 3:16", "Jn 3:16 - Jn 3:16", "somewhere", ""})
+        EXPECT_EQ(ReversedRangeMessage(text), "") << text;
+}
+
 TEST(SearchDialogRules, FillingADefinitionTakesEveryField) {
     TSearchDialogValues v = Typed("law AND stranger");
     v.SearchInHeadings = false;

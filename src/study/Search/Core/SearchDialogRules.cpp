@@ -64,6 +64,24 @@ bool RangeNamesBook(const std::string& rangeText) {
     return FirstRange(rangeText, range) && VerseRefBook(range.Start) != 0;
 }
 
+std::string ReversedRangeMessage(const std::string& rangeText) {
+    // The range reader takes a stop before the start for no stop at all: it reads only the
+    // start, so the stop is read here on its own.
+    TVerseRange range;
+    if (!FirstRange(rangeText, range) || VerseRefBook(range.Start) == 0 || range.Stop != 0)
+        return {};
+    const size_t dash = rangeText.find('-');
+    if (dash == std::string::npos) return {};
+    TVerseRange before;
+    if (!FirstRange(rangeText.substr(0, dash), before) || before.Start != range.Start) return {};
+    size_t from = dash + 1;
+    while (from < rangeText.size() && IsBlankChar(rangeText[from])) ++from;
+    const TVerseRef stop = ParseVerseRefIn(std::string_view(rangeText).substr(from), range.Start);
+    constexpr TVerseRef kPlace = 0xFFFFFF;  // book, chapter and verse
+    if (VerseRefBook(stop) == 0 || (stop & kPlace) >= (range.Start & kPlace)) return {};
+    return kReversedRangeMessage;
+}
+
 bool StrongsNumberValid(const std::string& text, bool greek) {
     int32_t number = 0;
     const char* end = text.data() + text.size();
