@@ -88,6 +88,9 @@ class TLibraryTreeView : public QTreeView {
     using QTreeView::QTreeView;
     std::function<void(QMouseEvent*)> OnPress, OnRelease, OnMove;
     std::function<bool(QKeyEvent*)> OnKey;
+    // False where a click opens nothing: rows are then never selected, so that neither the
+    // item nor its branch area is painted as chosen. The current row still moves.
+    std::function<bool()> ShowsSelection;
     QString FSearch;
     QElapsedTimer FTyped;
 
@@ -131,6 +134,11 @@ class TLibraryTreeView : public QTreeView {
     }
 
   protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (ShowsSelection && !ShowsSelection()) return QItemSelectionModel::NoUpdate;
+        return QTreeView::selectionCommand(index, event);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         QTreeView::mousePressEvent(event);
         if (OnPress) OnPress(event);
@@ -178,6 +186,7 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
             return OnHasHighlights && OnHasHighlights(book);
         };
     tree->setModel(FModel.get());
+    tree->ShowsSelection = [this] { return static_cast<bool>(OnBookClick); };
     auto* delegate = new TLibraryItemDelegate(*this, tree);
     tree->setItemDelegate(delegate);
     connect(FModel.get(), &TLibraryTreeModel::CheckChanged, this, [this] {
