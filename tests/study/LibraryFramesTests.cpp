@@ -212,6 +212,20 @@ TEST_F(LibraryFrameTest, WhereAClickOpensNothingNoRowNorItsBranchAreaIsPaintedCh
     EXPECT_FALSE(Frame->Tree()->selectionModel()->selectedIndexes().isEmpty());
 }
 
+TEST_F(LibraryFrameTest, RowsAreAsHighAsALineOfTheTreesFont) {
+    Open("");
+    QTreeView* tree = Frame->Tree();
+    for (int points : {9, 24}) {
+        QFont font = tree->font();
+        font.setPointSize(points);
+        tree->setFont(font);
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree->visualRect(Row("Easton")).height(), QFontMetrics(font).height()) << points;
+        EXPECT_GE(tree->visualRect(Row("Easton")).height(), 16) << points;
+    }
+}
+
 TEST_F(LibraryFrameTest, SelectActiveChecksTheFirstBookAndSelectAllEveryOne) {
     Open("", true);
     const TBookID kjv{5, 1}, henry{5, 3}, easton{5, 4};

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Library/TreeMonitors.h"
@@ -34,6 +35,7 @@ namespace orinthe {
 
 namespace {
 
+// The least row height: the pictures.
 constexpr int kRowHeight = 16;
 constexpr int kIndent = 10;
 constexpr int kMinimumWidth = 120;
@@ -62,6 +64,12 @@ class TLibraryItemDelegate : public QStyledItemDelegate {
     TLibraryItemDelegate(const TLibraryFrame& frame, QObject* parent)
         : QStyledItemDelegate(parent), FFrame(frame) {}
     QPersistentModelIndex Hot;
+
+    // Rows hold the 16-pixel pictures and a line of the tree's font, whatever its size.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        return {hint.width(), std::max(kRowHeight, option.fontMetrics.height() + 2)};
+    }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -176,7 +184,6 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setFrameShape(QFrame::StyledPanel);
     tree->setFrameShadow(QFrame::Sunken);
-    tree->setStyleSheet(QString("QTreeView::item { height: %1px; }").arg(kRowHeight));
     layout->addWidget(tree, 1);
 
     FModel = std::make_unique<TLibraryTreeModel>();
