@@ -291,7 +291,7 @@ class TCompiler {
         size_t anchorEnd = 0;
         const std::optional<uint32_t> noteKey =
             FDocument || closing ? std::nullopt : ReadNoteAnchor(FText, tagStart, anchorEnd);
-        if (noteKey) {
+        if (noteKey && NoteAnchorAscends(FLastNoteKey, *noteKey)) {
             DoNoteAnchor(*noteKey);
         } else if (name.size() == 2 && LowerCaseAscii(name[0]) == 't' &&
                    LowerCaseAscii(name[1]) == 'd' && nameEndsClean) {
@@ -377,6 +377,8 @@ class TCompiler {
     bool FDropNextAnchorEnd = false;
     bool FNoLinkAnchor = false;
     bool FInNoteTitle = false;
+    // The greatest note key read so far (-1 before the first note).
+    int64_t FLastNoteKey = -1;
     int32_t FLastTOCEntry = -1;
     int32_t FLinks = 0;
 };

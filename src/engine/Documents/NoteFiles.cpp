@@ -54,13 +54,22 @@ std::optional<uint32_t> ReadNoteAnchor(std::string_view text, size_t pos, size_t
 }
 
 size_t FindNoteAnchor(std::string_view text, size_t from, uint32_t key) {
+    int64_t last = -1;
     for (size_t pos = text.find('<', from); pos != std::string_view::npos;
          pos = text.find('<', pos + 1)) {
         size_t end = 0;
         const std::optional<uint32_t> found = ReadNoteAnchor(text, pos, end);
-        if (found && *found == key) return end;
+        if (!found || !NoteAnchorAscends(last, *found)) continue;
+        if (*found == key) return end;
+        if (*found > key) break;
     }
     return std::string_view::npos;
+}
+
+bool NoteAnchorAscends(int64_t& last, uint32_t key) {
+    if (int64_t{key} <= last) return false;
+    last = key;
+    return true;
 }
 
 }  // namespace orinthe

@@ -27,7 +27,12 @@ std::string NoteAnchorTag(uint32_t key);
 // When the tag at text[pos] (a "<") is a note anchor: its key, with end set past the tag and
 // past a "</a>" that directly follows it.
 std::optional<uint32_t> ReadNoteAnchor(std::string_view text, size_t pos, size_t& end);
-// The end (as above) of the first anchor of note Key at or after from; npos when none.
+// The end (as above) of the anchor of note Key at or after from; npos when none. Notes stand in
+// ascending key order, so an anchor whose key does not ascend over the note anchors before it
+// is one pasted into a note's text and starts no note (see NoteAnchorAscends).
 size_t FindNoteAnchor(std::string_view text, size_t from, uint32_t key);
+// Whether an anchor of Key starts a note after the note anchors read so far, whose greatest key
+// is Last (-1 before the first); Last becomes Key when it does.
+bool NoteAnchorAscends(int64_t& last, uint32_t key);
 
 }  // namespace orinthe

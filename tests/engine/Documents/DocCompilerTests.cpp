@@ -288,14 +288,18 @@ TEST_F(DocCompilerTest, NoteAnchorsOfEverySpellingPlaceTheWordsTheNotesReaderMar
         const auto& [seven, nine] = spellings[i];
         const std::string name = "notes" + std::to_string(i) + ".html";
         SCOPED_TRACE(name);
-        const std::string body = "<div>" + seven + "<p>alpha beta</p></div><div>" + nine +
-                                 "<p>gamma <a id=\"012\"></a>delta</p></div>";
+        const std::string body =
+            "<div>" + seven + "<p>alpha beta</p></div><div>" + nine +
+            "<p>gamma <a id=\"012\"></a>delta <a id=\"3\"></a>epsilon</p></div>";
         ASSERT_EQ(Compile(name, Page(body), 0, 0).Status, TCompileStatus::csCompiled);
         using TOcc = std::vector<std::pair<int32_t, int32_t>>;
         EXPECT_EQ(Occurrences(name, "beta", 0), (TOcc{{7, 1}}));
         EXPECT_EQ(Occurrences(name, "delta", 0), (TOcc{{9, 1}}));
         EXPECT_EQ(MarkedHit(name, "beta", true), "beta");
         EXPECT_EQ(MarkedHit(name, "delta", true), "delta");
+        // An anchor pasted into a note's text, below the note's own key, starts no note.
+        EXPECT_EQ(Occurrences(name, "epsilon", 0), (TOcc{{9, 2}}));
+        EXPECT_EQ(MarkedHit(name, "epsilon", true), "epsilon");
     }
     // Ids that are no decimal key start no note.
     size_t end = 0;
