@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -183,6 +186,44 @@ TEST_F(LibraryFrameTest, ACaptionClickTogglesTheCheckInTheDialogAndOpensTheBookI
     QTest::mouseClick(Frame->Tree()->viewport(), Qt::LeftButton, {},
                       QPoint(rect.right() - 2, rect.center().y()));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(LibraryFrameTest, WhereAClickOpensNothingNoRowNorItsBranchAreaIsPaintedChosen) {
+    Open("", true);
+    QTreeView* tree = Frame->Tree();
+    tree->expandAll();
+    Click(Row("Easton"));
+    EXPECT_EQ(tree->currentIndex(), Row("Easton"));
+    EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty());
+    // Not one pixel of the row, branch area included, in the selection colour.
+    const QRect row = tree->visualRect(Row("Easton"));
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRgb highlight = tree->palette().color(QPalette::Highlight).rgb();
+    int chosen = 0;
+    for (int x = 0; x < std::min(row.right(), image.width()); ++x)
+        if (image.pixel(x, row.center().y()) == highlight) ++chosen;
+    EXPECT_EQ(chosen, 0);
+
+    // Where a click opens the book, the row shows as chosen.
+    TLibraryFrame& main = Open(kMainLibraryDesktopKey);
+    main.OnBookClick = [](const TLibraryBookPtr&) {};
+    Frame->Tree()->expandAll();
+    Click(Row("Easton"));
+    EXPECT_FALSE(Frame->Tree()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(LibraryFrameTest, RowsAreAsHighAsALineOfTheTreesFont) {
+    Open("");
+    QTreeView* tree = Frame->Tree();
+    for (int points : {9, 24}) {
+        QFont font = tree->font();
+        font.setPointSize(points);
+        tree->setFont(font);
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree->visualRect(Row("Easton")).height(), QFontMetrics(font).height()) << points;
+        EXPECT_GE(tree->visualRect(Row("Easton")).height(), 16) << points;
+    }
 }
 
 TEST_F(LibraryFrameTest, SelectActiveChecksTheFirstBookAndSelectAllEveryOne) {

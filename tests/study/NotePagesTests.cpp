@@ -14,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/Documents/DocCompiler.h"
+#include "engine/Search/Queries.h"
+#include "engine/Search/SearchResults.h"
+#include "engine/SetFixtures.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
 #include "study/Notes/NoteEditors.h"
 #include "study/Notes/NoteUtils.h"
+#include "study/Search/Core/SearchResultRules.h"
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
@@ -288,6 +294,46 @@ TEST_F(NotePageTest, HasNoteAnswersFromThePage) {
         FEditor->HasNote(key, [&](bool has) { answers.push_back(has); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, kWaitMs));
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAndWords) {
+    test::TSetFixture set;
+    const TVerseRef key = MakeVerseRef(1, 1, 1);
+    Open(NoteFile(""));
+    FEditor->SetTitleCallback([](TNoteEditor&, uint32_t) { return std::string("Ge 1:1"); });
+    FEditor->ShowNote(key);
+    Eval(
+        QString::fromStdString("var t = document.getElementById('notetext" + std::to_string(key) +
+                               "'); t.focus();"
+                               "document.execCommand('insertText', false, 'Light on the waters')"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+    ASSERT_TRUE(Saved());
+
+    // The file as the page saved it, indexed and searched as the search dialog does.
+    const TCompileResult compiled = CompileDocument(FFile, 0, 0, nullptr);
+    ASSERT_EQ(compiled.Status, TCompileStatus::csCompiled) << compiled.Error << FileText();
+    TQuery query(set.Openers()());
+    query.SetText("waters");
+    query.AddBook(FFile, kSearchBookNotes, {0, 0}, true);
+    query.Search();
+    std::unique_ptr<TSearchResults> results = query.TakeResults();
+    ASSERT_EQ(results->GetHitCount(), 1) << FileText();
+    EXPECT_EQ(results->Hits()[0]->GetPosition(), static_cast<int32_t>(key));
+
+    TSearchResultSources sources;
+    sources.Library = set.Manager.get();
+    sources.DefaultBible = [](TBookID& bible) {
+        bible = {50, 1};
+        return true;
+    };
+    sources.DesktopFolder = [this] { return FDir.Folder(); };
+    sources.Openers = set.Openers();
+    TSearchResultRules rules(sources);
+    EXPECT_EQ(rules.GetColumnText(*results, 0, kBookColumn), "NOTES: Bible");
+    const std::string description = rules.GetColumnText(*results, 0, kDescriptionColumn);
+    EXPECT_NE(description.find("<b>Ge 1:1</b>"), std::string::npos) << description;
+    const std::string context = rules.GetColumnText(*results, 0, kContextColumn);
+    EXPECT_NE(context.find("Light on the <sh>waters</sh>"), std::string::npos) << context;
 }
 
 }  // namespace

@@ -206,6 +206,25 @@ TEST_F(SearchDialog, AnInvalidQueryKeepsTheDialogOpenWithTheErrorSelected) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+TEST_F(SearchDialog, AReversedRangeKeepsTheDialogOpenAndSaysSo) {
+    auto dialog = Open();
+    ClickCaption(*dialog, "King James Version");
+    QTest::keyClicks(dialog->QueryEdit(), "lord");
+    dialog->RangeEdit()->setText("Rev 22 - Gen 1");
+    ASSERT_TRUE(dialog->SearchButton()->isEnabled());
+    QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Kind, TPromptKind::pkError);
+    EXPECT_EQ(Prompter.Prompts[0].Text, kReversedRangeMessage);
+    EXPECT_EQ(dialog->RangeEdit()->selectedText(), "Rev 22 - Gen 1");
+
+    dialog->RangeEdit()->setText("Gen 1 - Rev 22");
+    QTest::mouseClick(dialog->SearchButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
 TEST_F(SearchDialog, ASavedSearchIsLoadedAndOnlyOptionsChangedFilesItInPlace) {
     AddSavedQuery("grace", kCommentary);
     AddSavedQuery("faith", kKJV);

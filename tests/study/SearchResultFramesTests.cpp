@@ -110,6 +110,31 @@ class SearchResultsFrameTest : public ::testing::Test {
     std::vector<std::string> Followed;
 };
 
+TEST_F(SearchResultsFrameTest, RowNumbersOfEveryLengthFitTheirColumnAtAnyFontSize) {
+    auto frame = Shown(VolumeHits());
+    for (int points : {9, 20}) {
+        QFont font = frame->ResultView()->font();
+        font.setPointSize(points);
+        frame->ResultView()->setFont(font);
+        auto results = std::make_unique<TSearchResults>();
+        for (int i = 0; i < 12345; ++i) results->Hits().push_back(Hit({50, 1}, 1 + i % 2));
+        results->Terms() = {"in"};
+        const int refills = frame->RefillCount();
+        Container.SetResults(std::move(results));
+        ASSERT_TRUE(WaitFor([&] { return frame->RefillCount() > refills; }));
+        const QFontMetrics metrics(font);
+        // The cell keeps two pixels of margin on each side.
+        EXPECT_GE(frame->Header()->sectionSize(kNumberColumn) - 4,
+                  metrics.horizontalAdvance("12345"))
+            << points;
+        EXPECT_GE(frame->Header()->sectionSize(kCheckColumn) - 4,
+                  frame->ResultView()->style()->pixelMetric(QStyle::PM_IndicatorWidth))
+            << points;
+        frame->ResultView()->repaint();
+        EXPECT_GE(frame->ResultView()->ItemRect(0).height(), metrics.height()) << points;
+    }
+}
+
 TEST_F(SearchResultsFrameTest, ANewSearchRefillsOnceAndRechecksEveryRow) {
     auto frame = Shown(VolumeHits());
     TVariableListBox& list = *frame->ResultView();

@@ -16,6 +16,7 @@
 #include "engine/Books/FileTypes.h"
 #include "engine/Documents/CompilerClasses.h"
 #include "engine/Documents/DocReaders.h"
+#include "engine/Documents/NoteFiles.h"
 #include "engine/Documents/XRefTypes.h"
 #include "engine/Index/IDXTypes.h"
 #include "engine/Readers/ReaderIntf.h"
@@ -53,56 +54,6 @@ bool IsBlank(char c) {
 
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0;
-}
-
-struct TTagAttribute {
-    std::string Name;  // lower-case
-    std::string_view Value;
-};
-
-// The attributes of a tag, from the end of its name to its ">": name=value pairs with the
-// value quoted (either quote) or not, and names without a value.
-std::vector<TTagAttribute> ReadAttributes(std::string_view attrs) {
-    std::vector<TTagAttribute> result;
-    size_t p = 0;
-    while (p < attrs.size()) {
-        while (p < attrs.size() && (IsBlank(attrs[p]) || attrs[p] == '/')) ++p;
-        const size_t nameStart = p;
-        while (p < attrs.size() && !IsBlank(attrs[p]) && attrs[p] != '=' && attrs[p] != '/') ++p;
-        if (p == nameStart) {
-            ++p;
-            continue;
-        }
-        TTagAttribute attribute;
-        for (size_t i = nameStart; i < p; ++i) attribute.Name += LowerCaseAscii(attrs[i]);
-        size_t q = p;
-        while (q < attrs.size() && IsBlank(attrs[q])) ++q;
-        if (q < attrs.size() && attrs[q] == '=') {
-            ++q;
-            while (q < attrs.size() && IsBlank(attrs[q])) ++q;
-            if (q < attrs.size() && (attrs[q] == '"' || attrs[q] == '\'')) {
-                const char quote = attrs[q];
-                const size_t close = attrs.find(quote, q + 1);
-                const size_t end = close == std::string_view::npos ? attrs.size() : close;
-                attribute.Value = attrs.substr(q + 1, end - q - 1);
-                p = end == attrs.size() ? end : end + 1;
-            } else {
-                const size_t start = q;
-                while (q < attrs.size() && !IsBlank(attrs[q])) ++q;
-                attribute.Value = attrs.substr(start, q - start);
-                p = q;
-            }
-        }
-        result.push_back(std::move(attribute));
-    }
-    return result;
-}
-
-const TTagAttribute* FindAttribute(const std::vector<TTagAttribute>& attributes,
-                                   std::string_view name) {
-    for (const TTagAttribute& a : attributes)
-        if (a.Name == name) return &a;
-    return nullptr;
 }
 
 // One compile of one text: the state machine over the body, the rewritten text, the word index
@@ -337,17 +288,18 @@ class TCompiler {
             FScanner.WordIndex = 0;
             FScanner.PrevWordStart = kNoPos;
         }
-        if (FInAnchor && !FDocument && StartsNoCase(FText, tagStart, "<a id=") &&
-            tagStart + 6 < FText.size() && FText[tagStart + 6] >= '1' &&
-            FText[tagStart + 6] <= '9') {
-            DoNoteAnchor(tagStart + 6);
+        size_t anchorEnd = 0;
+        const std::optional<uint32_t> noteKey =
+            FDocument || closing ? std::nullopt : ReadNoteAnchor(FText, tagStart, anchorEnd);
+        if (noteKey && NoteAnchorAscends(FLastNoteKey, *noteKey)) {
+            DoNoteAnchor(*noteKey);
         } else if (name.size() == 2 && LowerCaseAscii(name[0]) == 't' &&
                    LowerCaseAscii(name[1]) == 'd' && nameEndsClean) {
             if (closing) {
                 FInNoteTitle = false;
             } else {
-                const std::vector<TTagAttribute> attributes = ReadAttributes(attrs);
-                const TTagAttribute* cls = FindAttribute(attributes, "class");
+                const std::vector<TTagAttribute> attributes = ReadTagAttributes(attrs);
+                const TTagAttribute* cls = FindTagAttribute(attributes, "class");
                 if (cls != nullptr && HasClass(cls->Value, "notetitle")) FInNoteTitle = true;
             }
         }
@@ -368,11 +320,11 @@ class TCompiler {
         }
         FAnchorStart = tagStart;
         FDropNextAnchorEnd = false;
-        const std::vector<TTagAttribute> attributes = ReadAttributes(attrs);
-        const TTagAttribute* href = FindAttribute(attributes, "href");
-        const TTagAttribute* id = FindAttribute(attributes, "id");
-        const TTagAttribute* cls = FindAttribute(attributes, "class");
-        if (FindAttribute(attributes, "name") != nullptr && href == nullptr) FInAnchor = false;
+        const std::vector<TTagAttribute> attributes = ReadTagAttributes(attrs);
+        const TTagAttribute* href = FindTagAttribute(attributes, "href");
+        const TTagAttribute* id = FindTagAttribute(attributes, "id");
+        const TTagAttribute* cls = FindTagAttribute(attributes, "class");
+        if (FindTagAttribute(attributes, "name") != nullptr && href == nullptr) FInAnchor = false;
         if (href != nullptr && ContainsNoCase(href->Value, "/book.asp?")) FNoLinkAnchor = true;
         FAnchorReplaceable =
             (id != nullptr && StartsNoCase(id->Value, 0, kScriptureLinkIDPrefix)) ||
@@ -381,16 +333,10 @@ class TCompiler {
                                  ContainsNoCase(href->Value, "/book.asp?strongs=")));
     }
 
-    // A note anchor "<A id=N": the notes that follow belong to text position N.
-    void DoNoteAnchor(size_t digits) {
-        int64_t n = 0;
-        size_t p = digits;
-        while (p < FText.size() && FText[p] >= '0' && FText[p] <= '9' && n <= INT32_MAX) {
-            n = n * 10 + (FText[p] - '0');
-            ++p;
-        }
-        if (n > INT32_MAX) return;
-        const auto position = static_cast<int32_t>(n);
+    // A note anchor: the notes that follow belong to text position Key.
+    void DoNoteAnchor(uint32_t key) {
+        if (key > INT32_MAX) return;
+        const auto position = static_cast<int32_t>(key);
         FIndex.SetPosition(position);
         FScanner.WordIndex = 0;
         FTOC.SetCurrentPosition(position);
@@ -431,6 +377,8 @@ class TCompiler {
     bool FDropNextAnchorEnd = false;
     bool FNoLinkAnchor = false;
     bool FInNoteTitle = false;
+    // The greatest note key read so far (-1 before the first note).
+    int64_t FLastNoteKey = -1;
     int32_t FLastTOCEntry = -1;
     int32_t FLinks = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/Documents/NoteFiles.h"
 #include "foundation/Books/MorvaAnchors.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "foundation/Containers/GlobalTypes.h"
@@ -187,9 +188,10 @@ void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count
         if (count < position) pos = text.size();
         return;
     }
-    const std::string anchor = "<A id=" + std::to_string(position) + "></A>";
-    const size_t found = text.find(anchor, FHead.HeadEnd);
-    pos = found == std::string_view::npos ? text.size() : found + anchor.size();
+    const size_t found = position < 0
+                             ? std::string_view::npos
+                             : FindNoteAnchor(text, FHead.HeadEnd, static_cast<uint32_t>(position));
+    pos = found == std::string_view::npos ? text.size() : found;
 }
 
 std::string TDocReader::GetHitsText(const TOccurrenceList& list, bool wholeSection, bool) {

@@ -1,10 +1,12 @@
-// Reading simple values out of the library's XML files (".mbp", "booklist.xml"), and loading
-// those files in whatever encoding they were saved. Pure functions, apart from filling the
-// document they are given; safe from any thread.
+// Reading simple values out of the library's XML files (".mbp", "booklist.xml"), loading the
+// program's XML files in whatever encoding they were saved, and writing them back. Pure
+// functions, apart from filling the document they are given and the one file SaveXmlDocument
+// writes; safe from any thread.
 #pragma once
 
 #include <charconv>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Text/Unicode.h"
+#include "platform/Files.h"
 
 namespace orinthe::xmlvalues {
 
@@ -92,6 +95,23 @@ inline std::string LoadXmlDocument(pugi::xml_document& xml, std::string_view byt
         if (node.type() == pugi::node_declaration && node.attribute("encoding"))
             node.attribute("encoding").set_value("UTF-8");
     return {};
+}
+
+// The text of Xml as every XML file of the program is written: one declaration naming UTF-8
+// (a declaration node the document holds is replaced by it), then the nodes, indented.
+inline std::string XmlDocumentText(const pugi::xml_document& xml) {
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling())
+        if (node.type() != pugi::node_declaration)
+            node.print(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+// Writes XmlDocumentText(Xml) over FileName through a temporary file in its folder, so that a
+// failed write leaves the old file as it was. Raises platform::EFileError.
+inline void SaveXmlDocument(const pugi::xml_document& xml, const std::string& fileName) {
+    platform::WriteFileAtomic(fileName, XmlDocumentText(xml));
 }
 
 }  // namespace orinthe::xmlvalues

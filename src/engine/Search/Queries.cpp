@@ -508,6 +508,11 @@ void TQuery::Parse() {
                 SetError(kQueryErrorLeadingWildcard, offset, tokenEnd);
                 break;
             }
+            // A word of no letters or digits ("?") is no word of any index.
+            if (IndexSearchForm(text).empty()) {
+                SetError(kQueryErrorLeadingWildcard, offset, tokenEnd);
+                break;
+            }
             auto node = std::make_shared<TQueryWord>(std::move(text), FTermCounter);
             node->TextOffset = offset;
             FTokens.push_back(std::move(node));
@@ -529,6 +534,11 @@ void TQuery::Parse() {
                 break;
             }
             if (words.size() == 1 && HasLeadingWildcard(words[0])) {
+                SetError(kQueryErrorLeadingWildcard, offset, tokenEnd);
+                break;
+            }
+            if (std::none_of(words.begin(), words.end(),
+                             [](const auto& w) { return !IndexSearchForm(w).empty(); })) {
                 SetError(kQueryErrorLeadingWildcard, offset, tokenEnd);
                 break;
             }

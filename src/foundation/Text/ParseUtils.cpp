@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/StrongsUtils.h"
 #include "foundation/Text/Unicode.h"
 
@@ -264,6 +265,50 @@ std::size_t FindTagEnd(std::string_view text, std::size_t pos) {
         }
     }
     return quote != 0 ? firstClose() : kNoPos;
+}
+
+std::vector<TTagAttribute> ReadTagAttributes(std::string_view attrs) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::vector<TTagAttribute> result;
+    size_t p = 0;
+    while (p < attrs.size()) {
+        while (p < attrs.size() && (blank(attrs[p]) || attrs[p] == '/')) ++p;
+        const size_t nameStart = p;
+        while (p < attrs.size() && !blank(attrs[p]) && attrs[p] != '=' && attrs[p] != '/') ++p;
+        if (p == nameStart) {
+            ++p;
+            continue;
+        }
+        TTagAttribute attribute;
+        for (size_t i = nameStart; i < p; ++i) attribute.Name += LowerCaseAscii(attrs[i]);
+        size_t q = p;
+        while (q < attrs.size() && blank(attrs[q])) ++q;
+        if (q < attrs.size() && attrs[q] == '=') {
+            ++q;
+            while (q < attrs.size() && blank(attrs[q])) ++q;
+            if (q < attrs.size() && (attrs[q] == '"' || attrs[q] == '\'')) {
+                const char quote = attrs[q];
+                const size_t close = attrs.find(quote, q + 1);
+                const size_t end = close == std::string_view::npos ? attrs.size() : close;
+                attribute.Value = attrs.substr(q + 1, end - q - 1);
+                p = end == attrs.size() ? end : end + 1;
+            } else {
+                const size_t start = q;
+                while (q < attrs.size() && !blank(attrs[q])) ++q;
+                attribute.Value = attrs.substr(start, q - start);
+                p = q;
+            }
+        }
+        result.push_back(std::move(attribute));
+    }
+    return result;
+}
+
+const TTagAttribute* FindTagAttribute(const std::vector<TTagAttribute>& attributes,
+                                      std::string_view name) {
+    for (const TTagAttribute& a : attributes)
+        if (a.Name == name) return &a;
+    return nullptr;
 }
 
 std::size_t RawTextElementEnd(std::string_view text, std::size_t pos) {

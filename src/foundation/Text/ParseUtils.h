@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/StrongsTypes.h"
@@ -55,6 +56,18 @@ char32_t DecodeHTMLEntity(std::string_view text, std::size_t& pos);
 // quoted attribute value (a quote right after "=") does not end it; a quote still open at the
 // next "<" or at the end of the text falls back to the first ">". kNoPos when no ">" follows.
 std::size_t FindTagEnd(std::string_view text, std::size_t pos);
+
+// One attribute of a tag; the value is a view into the tag's text (empty without "=").
+struct TTagAttribute {
+    std::string Name;  // lower-case
+    std::string_view Value;
+};
+// The attributes of a tag, from the end of its name to its ">": name=value pairs with the
+// value quoted (either quote) or not, and names without a value.
+std::vector<TTagAttribute> ReadTagAttributes(std::string_view attrs);
+// The first attribute of that (lower-case) name; null when the tag has none.
+const TTagAttribute* FindTagAttribute(const std::vector<TTagAttribute>& attributes,
+                                      std::string_view name);
 
 // When text[pos] opens a raw-text element (script, style, textarea, any case), the position after
 // its closing tag, or the end of the text when it never closes; kNoPos otherwise. What such an

@@ -1,7 +1,6 @@
 #include "study/Bookmarks/BookmarkTrees.h"
 
 #include <algorithm>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -84,12 +83,9 @@ void SaveBookmarkFolders(const TTreeNode& root, const IDesktopSettings& desktop)
         folder.append_attribute(kParentAttr) = node->Parent() ? node->Parent()->Id() : 0;
         for (int32_t i = node->ChildCount() - 1; i >= 0; --i) pending.push_back(&node->GetChild(i));
     }
-    std::ostringstream out;
-    xml.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
     const std::string fileName = FoldersFileName(desktop);
     try {
-        platform::WriteFileAtomic(fileName,
-                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + out.str());
+        xmlvalues::SaveXmlDocument(xml, fileName);
     } catch (const platform::EFileError& e) {
         throw EBookmarkFolderError("The bookmark folders file \"" + fileName +
                                    "\" cannot be written: " + e.what() + ".");

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Library/TreeMonitors.h"
@@ -34,6 +35,7 @@ namespace orinthe {
 
 namespace {
 
+// The least row height: the pictures.
 constexpr int kRowHeight = 16;
 constexpr int kIndent = 10;
 constexpr int kMinimumWidth = 120;
@@ -56,6 +58,12 @@ class TLibraryItemDelegate : public QStyledItemDelegate {
     TLibraryItemDelegate(const TLibraryFrame& frame, QObject* parent)
         : QStyledItemDelegate(parent), FFrame(frame) {}
     QPersistentModelIndex Hot;
+
+    // Rows hold the 16-pixel pictures and a line of the tree's font, whatever its size.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        return {hint.width(), std::max(kRowHeight, option.fontMetrics.height() + 2)};
+    }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -82,6 +90,9 @@ class TLibraryTreeView : public QTreeView {
     using QTreeView::QTreeView;
     std::function<void(QMouseEvent*)> OnPress, OnRelease, OnMove;
     std::function<bool(QKeyEvent*)> OnKey;
+    // False where a click opens nothing: rows are then never selected, so that neither the
+    // item nor its branch area is painted as chosen. The current row still moves.
+    std::function<bool()> ShowsSelection;
     QString FSearch;
     QElapsedTimer FTyped;
 
@@ -125,6 +136,11 @@ class TLibraryTreeView : public QTreeView {
     }
 
   protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (ShowsSelection && !ShowsSelection()) return QItemSelectionModel::NoUpdate;
+        return QTreeView::selectionCommand(index, event);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         QTreeView::mousePressEvent(event);
         if (OnPress) OnPress(event);
@@ -162,7 +178,6 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setFrameShape(QFrame::StyledPanel);
     tree->setFrameShadow(QFrame::Sunken);
-    tree->setStyleSheet(QString("QTreeView::item { height: %1px; }").arg(kRowHeight));
     layout->addWidget(tree, 1);
 
     FModel = std::make_unique<TLibraryTreeModel>();
@@ -172,6 +187,7 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
             return OnHasHighlights && OnHasHighlights(book);
         };
     tree->setModel(FModel.get());
+    tree->ShowsSelection = [this] { return static_cast<bool>(OnBookClick); };
     auto* delegate = new TLibraryItemDelegate(*this, tree);
     tree->setItemDelegate(delegate);
     connect(FModel.get(), &TLibraryTreeModel::CheckChanged, this, [this] {

@@ -47,8 +47,8 @@ std::string DeleteLinkHref(uint32_t key) {
 
 std::string CreateNoteElement(uint32_t key, const std::string& textHtml, const std::string& title) {
     const std::string n = std::to_string(key);
-    return "<div class=\"note\" id=\"note" + n + "\"><a id=\"" + n +
-           "\"></a><table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"2\"><tr>"
+    return "<div class=\"note\" id=\"note" + n + "\">" + NoteAnchorTag(key) +
+           "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"2\"><tr>"
            "<td nowrap class=\"tools\"><a id=\"" +
            DeleteLinkId(key) + "\" href=\"" + DeleteLinkHref(key) +
            "\" unselectable=\"on\">&nbsp;Delete&nbsp;</a></td>"

@@ -92,6 +92,7 @@ void TReadPlanMgr::Load(const std::string& FileName) {
     FStartDate = plan.StartDate();
     FEndDate = plan.EndDate();
     FPlan = std::move(plan);
+    IndexReadings();
     FReadingDays = PlanDayMask();
     FLoaded = true;
 }
@@ -120,6 +121,7 @@ void TReadPlanMgr::Forget() {
     FReadingDays = 0;
     FLoaded = false;
     FPlan.reset();
+    IndexReadings();
 }
 
 void TReadPlanMgr::NewPlan() {
@@ -270,6 +272,7 @@ void TReadPlanMgr::BuildSchedule() {
         Deal(*last, FChapters2, pos2, FChapters2.size(), true);
     }
     FPlan = std::move(plan);
+    IndexReadings();
 }
 
 void TReadPlanMgr::CatchUp() {
@@ -330,16 +333,24 @@ void TReadPlanMgr::CatchUp() {
         if (!reading.Completed()) place(reading);
     }
     if (last) Deal(*last, pending, pos, pending.size(), true);
+    IndexReadings();
+}
+
+void TReadPlanMgr::IndexReadings() {
+    FReadingsByDate.clear();
+    if (!FPlan) return;
+    for (const TXMLReadingType& reading : FPlan->Readings().Items())
+        FReadingsByDate.emplace_back(reading.Date(), reading);
+    std::stable_sort(FReadingsByDate.begin(), FReadingsByDate.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 std::optional<TXMLReadingType> TReadPlanMgr::FindReading(TPlanDate Date) const {
-    if (!FPlan) return std::nullopt;
-    const std::vector<TXMLReadingType> items = FPlan->Readings().Items();
-    const auto found = std::lower_bound(
-        items.begin(), items.end(), Date,
-        [](const TXMLReadingType& reading, TPlanDate date) { return reading.Date() < date; });
-    if (found == items.end() || found->Date() != Date) return std::nullopt;
-    return *found;
+    const auto found =
+        std::lower_bound(FReadingsByDate.begin(), FReadingsByDate.end(), Date,
+                         [](const auto& entry, TPlanDate date) { return entry.first < date; });
+    if (found == FReadingsByDate.end() || found->first != Date) return std::nullopt;
+    return found->second;
 }
 
 bool TReadPlanMgr::HasReading(TPlanDate Date) const {

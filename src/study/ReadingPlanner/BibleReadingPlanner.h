@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -174,6 +175,8 @@ class TReadPlanMgr {
     void Forget();
     // The reading days of the held plan document, as a bit set.
     uint8_t PlanDayMask() const;
+    // Rebuilds FReadingsByDate from the plan document; called whenever the plan changes.
+    void IndexReadings();
 
     std::vector<int32_t> FChapters1;
     std::vector<int32_t> FChapters2;
@@ -193,6 +196,8 @@ class TReadPlanMgr {
     TNumberList FBooks2;
     uint8_t FReadingDays = 0;
     std::optional<TXMLPlanType> FPlan;
+    // The readings of FPlan by date (each date parsed once), the first of a date first.
+    std::vector<std::pair<TPlanDate, TXMLReadingType>> FReadingsByDate;
 };
 
 }  // namespace orinthe

@@ -1,7 +1,5 @@
 #include "study/ReadingPlanner/ReadingPlanXML.h"
 
-#include <sstream>
-
 #include "engine/Library/XmlValues.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
@@ -121,13 +119,11 @@ TXMLReadingsType TXMLPlanType::Readings() const {
 }
 
 std::string TXMLPlanType::XML() const {
-    std::ostringstream out;
-    FDocument->Xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    return xmlvalues::XmlDocumentText(FDocument->Xml);
 }
 
 void TXMLPlanType::SaveToFile(const std::string& FileName) const {
-    platform::WriteFileAtomic(FileName, XML());
+    xmlvalues::SaveXmlDocument(FDocument->Xml, FileName);
 }
 
 TXMLPlanType LoadPlanFromBytes(std::string_view bytes, const std::string& source,

@@ -463,6 +463,13 @@ void TSearchDlg::InsertOperatorText(const std::u16string& op) {
 
 bool TSearchDlg::TrySearch() {
     const TSearchDialogValues values = Values();
+    const std::string reversed = ReversedRangeMessage(values.RangeText);
+    if (!reversed.empty()) {
+        FRangeEdit->setFocus();
+        FRangeEdit->selectAll();
+        UserPrompter().ShowMessage(TPromptKind::pkError, reversed);
+        return false;
+    }
     const std::string text = SearchTextOf(values);
     const TQueryTextCheck check = CheckQueryText(text);
     if (check.Valid) return true;

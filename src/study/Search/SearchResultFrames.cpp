@@ -49,6 +49,8 @@ constexpr int kInfoPanelHeight = 112;
 constexpr int kMinBookColumnWidth = 40;
 constexpr int kURLBarScrollSize = 10;
 constexpr std::array<int, 5> kSectionWidths = {30, 30, 40, 120, 409};
+// What a cell adds to its text: 2 pixels of margin on each side and room for a blank.
+constexpr int kCellPadding = 8;
 
 TSearchResultSources ProgramSources() {
     TSearchResultSources sources;
@@ -262,13 +264,27 @@ void TSearchResultsFrame::ShowResults() {
         FHitCount->clear();
         return;
     }
-    const QFontMetrics metrics(FResultView->font());
+    // The number and book columns are as wide as their texts in the rows' own font.
+    TMCStyleManager& styles = *MCStyleManager();
+    TFontMetricsCanvas canvas(FResultView->font());
+    styles.SetDefaultStyle(kOddRowStyle);
+    styles.ClearStack();
+    styles.PushDefault(canvas);
     int widest = 0;
     for (const TQuickJumpEntry& entry : FRules.QuickJumpEntries(*results)) {
         FURLBar->AddItem(entry.Caption, std::to_string(entry.HitIndex));
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(entry.Caption)));
+        widest = std::max(widest, canvas.TextWidth(entry.Caption));
     }
-    FBookColumnWidth = std::max(kMinBookColumnWidth, widest + 8);
+    int digit = 0;
+    for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, canvas.TextWidth(std::string(1, d)));
+    const auto digits = static_cast<int>(std::to_string(results->GetHitCount()).size());
+    styles.ClearStack();
+    FHeader->resizeSection(kNumberColumn,
+                           std::max(kSectionWidths[kNumberColumn], digit * digits + kCellPadding));
+    const int box = FResultView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    FHeader->resizeSection(kCheckColumn,
+                           std::max(kSectionWidths[kCheckColumn], box + kCellPadding));
+    FBookColumnWidth = std::max(kMinBookColumnWidth, widest + kCellPadding);
     FHeader->resizeSection(kBookColumn, FBookColumnWidth);
     FSearchText->setText(QString::fromStdString(FContainer.QueryText()));
     FHitCount->setText(
@@ -315,12 +331,16 @@ QRect TSearchResultsFrame::CheckBoxRect(const QRect& row) const {
 }
 
 int TSearchResultsFrame::MeasureItem(int index) {
-    const int lineHeight = QFontMetrics(FResultView->font()).height();
     TMCStyleManager& styles = *MCStyleManager();
     TMCTextRenderer& renderer = *MCTextRenderer();
     styles.SetDefaultStyle(kOddRowStyle);
     // A failure reaches the list, which logs it; every measure and draw clears the stack first.
     TFontMetricsCanvas canvas(FResultView->font());
+    styles.ClearStack();
+    styles.PushDefault(canvas);
+    // The number and the book are one line of the row's font.
+    const int lineHeight =
+        std::max(QFontMetrics(FResultView->font()).height(), canvas.TextHeight("0"));
     int height = 0;
     for (int column : {kDescriptionColumn, kContextColumn}) {
         const int width =
@@ -338,7 +358,7 @@ void TSearchResultsFrame::DrawItem(QPainter& painter, int index, const QRect& ro
     // The row's style is the default style of every cell of the row.
     TMCStyleManager& styles = *MCStyleManager();
     TMCTextRenderer& renderer = *MCTextRenderer();
-    styles.SetDefaultStyle(selected ? kSelectedRowStyle
+    styles.SetDefaultStyle(selected         ? kSelectedRowStyle
                            : index % 2 != 0 ? kOddRowStyle
                                             : kEvenRowStyle);
     TPainterCanvas canvas(painter);

@@ -15,6 +15,7 @@
 #include "engine/Books/FileTypes.h"
 #include "engine/Books/MMFTypes.h"
 #include "engine/Documents/DocReaders.h"
+#include "engine/Documents/NoteFiles.h"
 #include "engine/Documents/XRefTypes.h"
 #include "engine/Index/IDXTypes.h"
 #include "engine/Index/ReadIdx.h"
@@ -273,6 +274,39 @@ TEST_F(DocCompilerTest, PositionsAndWordsAgreeWithTheDocumentReader) {
         lower[0] = static_cast<char>(std::tolower(lower[0]));
         EXPECT_EQ(MarkedHit("a.htm", lower), word);
     }
+}
+
+TEST_F(DocCompilerTest, NoteAnchorsOfEverySpellingPlaceTheWordsTheNotesReaderMarks) {
+    // As the program writes them, as earlier versions did, and as a browser may save them.
+    const std::vector<std::pair<std::string, std::string>> spellings = {
+        {NoteAnchorTag(7), NoteAnchorTag(9)},
+        {"<A id=7></A>", "<A id=9></A>"},
+        {"<A ID='7' class=\"x\"></A>", "<a data-x=\"1\" id=9 title=\"t\"></a>"},
+        {"<a\nid=\"7\">", "<a id=\"9\"></A>"},
+    };
+    for (size_t i = 0; i < spellings.size(); ++i) {
+        const auto& [seven, nine] = spellings[i];
+        const std::string name = "notes" + std::to_string(i) + ".html";
+        SCOPED_TRACE(name);
+        const std::string body =
+            "<div>" + seven + "<p>alpha beta</p></div><div>" + nine +
+            "<p>gamma <a id=\"012\"></a>delta <a id=\"3\"></a>epsilon</p></div>";
+        ASSERT_EQ(Compile(name, Page(body), 0, 0).Status, TCompileStatus::csCompiled);
+        using TOcc = std::vector<std::pair<int32_t, int32_t>>;
+        EXPECT_EQ(Occurrences(name, "beta", 0), (TOcc{{7, 1}}));
+        EXPECT_EQ(Occurrences(name, "delta", 0), (TOcc{{9, 1}}));
+        EXPECT_EQ(MarkedHit(name, "beta", true), "beta");
+        EXPECT_EQ(MarkedHit(name, "delta", true), "delta");
+        // An anchor pasted into a note's text, below the note's own key, starts no note.
+        EXPECT_EQ(Occurrences(name, "epsilon", 0), (TOcc{{9, 2}}));
+        EXPECT_EQ(MarkedHit(name, "epsilon", true), "epsilon");
+    }
+    // Ids that are no decimal key start no note.
+    size_t end = 0;
+    for (const char* tag : {"<a id=\"\">", "<a id=\"7x\">", "<a id=\"07\">", "<a name=\"7\">",
+                            "<abbr id=\"7\">", "<a id=\"4294967296\">"})
+        EXPECT_FALSE(ReadNoteAnchor(tag, 0, end)) << tag;
+    EXPECT_EQ(ReadNoteAnchor("<a id=\"4294967295\">", 0, end), 4294967295u);
 }
 
 TEST_F(DocCompilerTest, Utf8TextIsIndexedAsUtf8) {

@@ -76,6 +76,13 @@ TEST(QueryParserTest, ErrorCodesAndSpans) {
         {"\"* *\"", 7, 0, 5},
         // The hyphen rewrite makes a phrase: god "well kn*wn".
         {"god well-kn*wn", 7, 4, 16},
+        // No term an index can hold: refused as "*" is.
+        {"*", 12, 0, 1},
+        {"?", 12, 0, 1},
+        {"lord ?!", 12, 5, 7},
+        {"\"\" lord", 12, 0, 2},
+        {"lord OR \"? ?\"", 12, 8, 13},
+        {"\"-\"", 12, 0, 3},
     };
     for (const TErrorCase& c : cases) {
         TQuery query(nullptr);
@@ -88,7 +95,7 @@ TEST(QueryParserTest, ErrorCodesAndSpans) {
 }
 
 TEST(QueryParserTest, ValidTextsParse) {
-    for (const char* text : {"god", "beg*", "\"beg*\"", "(a OR b) c", "a-b-c", "\"\"", "g\"od",
+    for (const char* text : {"god", "beg*", "\"beg*\"", "(a OR b) c", "a-b-c", "g\"od", "\"? god\"",
                              "nearly oration andes"}) {
         TQuery query(nullptr);
         query.SetText(text);
@@ -351,7 +358,6 @@ TEST_F(QueryTest, OperatorsNestingPhrasesAndWildcardsInABible) {
         {"\"THE Heaven\"", {1}},
         {"\"earth the\"", {}},
         {"\"the earth was\" OR \"the light\"", {2, 9}},
-        {"\"\" god", {}},
         {"heav*", {1, 4}},
         {"\"heav*\"", {1, 4}},
         {"cond*ion", {8}},
@@ -479,7 +485,6 @@ TEST_F(QueryTest, QueryWordsAreCutAsTheIndexCutsTheText) {
         {"david's AND house", {1}},
         {"house AND david's", {1}},
         {"house NEAR david's", {1}},
-        {"\"-\"", {}},
     };
     for (const TQueryCase& c : cases) EXPECT_EQ(Run(c.Text, file, 4), c.Hits) << c.Text;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/DesktopFixtures.h"
 #include "platform/Files.h"
+#include "support/StrictXml.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -58,6 +59,7 @@ TEST_F(BookmarkListTest, AddWritesTheFileInPositionOrderAndTellsSubscribers) {
     const size_t first = text.find("section=\"10\" name=\"Sermon &lt;&amp;");
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_LT(first, text.find("section=\"90\" name=\"Later\" category=\"3\""));
+    EXPECT_TRUE(test::IsStrictXml(list.FileName()));
 
     TBookmarkList again(FDir.Folder(), 12, -7);
     ASSERT_EQ(again.Count(), 3);
@@ -111,6 +113,17 @@ TEST_F(BookmarkListTest, AFileOutOfOrderLoadsSortedWithOneBookmarkPerPosition) {
     EXPECT_THAT(Sections(list), ElementsAre(10, 50, 90));
     EXPECT_EQ(list.GetItem(0).Name, "a");
     EXPECT_EQ(list.GetItem(1).Category, 0);
+}
+
+TEST_F(BookmarkListTest, AFileWithTwoDeclarationsIsReadAndSavedWithOne) {
+    FDir.Write("3-4.bkm",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml version=\"1.0\" "
+               "encoding=\"UTF-8\"?>\n<bookmarks vermajor=\"3\" verminor=\"0\">"
+               "<bookmark section=\"10\" name=\"a\" category=\"2\"/></bookmarks>");
+    TBookmarkList list(FDir.Folder(), 3, 4);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.Add(20, "b", 0));
+    EXPECT_TRUE(test::IsStrictXml(list.FileName()));
 }
 
 TEST_F(BookmarkListTest, SeekAndNextWalkThePositions) {

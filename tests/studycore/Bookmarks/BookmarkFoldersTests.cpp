@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "study/Bookmarks/BookmarkTrees.h"
 #include "study/Bookmarks/TreeNodes.h"
+#include "support/StrictXml.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -115,6 +116,7 @@ TEST_F(BookmarkTreesTest, ThreeLevelsRoundTripInPreOrder) {
     EXPECT_THAT(text, HasSubstr("<folder id=\"1\" name=\"Sermons &amp; &quot;talks&quot;\" "
                                 "parentid=\"0\" />"));
     EXPECT_LT(text.find("1999"), text.find("Advent"));
+    EXPECT_TRUE(test::IsStrictXml(FDir.Folder() + "bookmarktrees.xml"));
 
     auto loaded = LoadBookmarkFolders(FDesktop);
     std::vector<std::tuple<int32_t, std::string, int32_t>> folders;

@@ -431,6 +431,12 @@ TEST_F(ReadPlanFixture, CatchUpKeepsCompletedReadingsAndFillsReadingDaysBetween)
         if (!r.Completed())
             for (const TChapter& c : ChaptersOf(r)) open.push_back(c);
     EXPECT_EQ(open, (std::vector<TChapter>{{40, 1}, {40, 2}, {40, 3}, {40, 6}, {40, 7}, {40, 8}}));
+    // The day look-ups follow the changed plan: days made, days dropped.
+    EXPECT_FALSE(manager->HasReading(Day(2008, 2, 25)));
+    EXPECT_TRUE(manager->HasReading(Day(2008, 3, 12)));
+    EXPECT_TRUE(manager->IsDayCompleted(Day(2008, 3, 10)));
+    EXPECT_EQ(manager->GetDayReadingText(Day(2008, 3, 17)).size(),
+              ChaptersOf(readings[10]).empty() ? 0u : 1u);
 }
 
 TEST_F(ReadPlanFixture, CatchUpWithNoSlotLeftLeavesTheFileAsItWas) {

@@ -6,6 +6,7 @@
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Files.h"
+#include "support/StrictXml.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -102,12 +103,25 @@ TXMLPlanType SamplePlan() {
     return plan;
 }
 
+TEST(ReadingPlanXML, ALoadedPlanIsSavedWithOneDeclaration) {
+    test::TTempDir dir;
+    const std::string file = dir.Folder() + kReadingPlanFileName;
+    SamplePlan().SaveToFile(file);
+    const std::string body = dir.Read(kReadingPlanFileName).substr(std::string("<?xml").size());
+    const std::string old = "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>" +
+                            body.substr(body.find("?>") + 2);
+    LoadPlanFromBytes(old, file, kUsFormat).SaveToFile(file);
+    EXPECT_TRUE(test::IsStrictXml(file));
+    EXPECT_EQ(LoadPlanDocument(file, kUsFormat).Readings().Count(), 2);
+}
+
 TEST(ReadingPlanXML, RoundTripsThroughAFile) {
     test::TTempDir dir;
     const std::string file = dir.Folder() + kReadingPlanFileName;
     SamplePlan().SaveToFile(file);
     const std::string text = dir.Read(kReadingPlanFileName);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
+    EXPECT_TRUE(test::IsStrictXml(file));
     EXPECT_NE(text.find("<Plan PlanType=\"Entire Bible\" StartDate=\"2008-01-01\" "
                         "EndDate=\"2008-12-31\">"),
               std::string::npos)

@@ -217,6 +217,46 @@ TEST(SearchDialogRules, TheQueryCheckGivesTheParsersSpanAndMessage) {
     EXPECT_EQ(empty.ErrorEnd, 0);
 }
 
+TEST(SearchDialogRules, TheErrorSpanCoversTheWholeOffendingToken) {
+    struct TCase {
+        const char* Text;
+        const char* Selected;
+    };
+    const TCase cases[] = {
+        {"AND lord", "AND"},
+        {"lord or NEAR god", "NEAR"},
+        {" lord and", "and"},
+        {"lord and  ", "and"},
+        {"lord (", "("},
+        {"lord)", ")"},
+        {") lord", ")"},
+        {"lord **x*", "**x*"},
+        {"lord \"ab* cd\" x", "\"ab* cd\""},
+        {"lord \"open", "\"open"},
+        {"?", "?"},
+        {"\"\" lord", "\"\""},
+    };
+    for (const TCase& c : cases) {
+        const TQueryTextCheck check = CheckQueryText(c.Text);
+        ASSERT_FALSE(check.Valid) << c.Text;
+        const std::string text = c.Text;
+        EXPECT_EQ(text.substr(static_cast<size_t>(check.ErrorStart),
+                              static_cast<size_t>(check.ErrorEnd - check.ErrorStart)),
+                  c.Selected)
+            << c.Text;
+    }
+    // No term an index can hold: the message a lone wildcard gets.
+    for (const char* text : {"?", "\"\" lord"})
+        EXPECT_EQ(CheckQueryText(text).Message, CheckQueryText("*").Message) << text;
+}
+
+TEST(SearchDialogRules, AReversedRangeIsToldApart) {
+    for (const char* text : {"Rev 22 - Gen 1", "Ge 1:2 - Ge 1:1", "Jn 3:16 - Jn 2"})
+        EXPECT_EQ(ReversedRangeMessage(text), kReversedRangeMessage) << text;
+    for (const char* text : {"Gen 1 - Rev 22", "Jn 3:16", "Jn 3:16 - Jn 3:16", "somewhere", ""})
+        EXPECT_EQ(ReversedRangeMessage(text), "") << text;
+}
+
 TEST(SearchDialogRules, FillingADefinitionTakesEveryField) {
     TSearchDialogValues v = Typed("law AND stranger");
     v.SearchInHeadings = false;

@@ -1,7 +1,6 @@
 #include "reading/BookReading/Core/BookMarks.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -162,9 +161,6 @@ void TBookmarkList::SaveToFile() const {
             return;
         }
         pugi::xml_document xml;
-        pugi::xml_node decl = xml.append_child(pugi::node_declaration);
-        decl.append_attribute("version") = "1.0";
-        decl.append_attribute("encoding") = "UTF-8";
         pugi::xml_node root = xml.append_child(kRootTag);
         root.append_attribute("vermajor") = kBookmarkFileVerMajor;
         root.append_attribute("verminor") = kBookmarkFileVerMinor;
@@ -174,11 +170,7 @@ void TBookmarkList::SaveToFile() const {
             node.append_attribute(kNameAttr) = item->Name.c_str();
             node.append_attribute(kCategoryAttr) = item->Category;
         }
-        std::ostringstream out;
-        xml.save(out, "  ", pugi::format_default | pugi::format_no_declaration,
-                 pugi::encoding_utf8);
-        platform::WriteFileAtomic(FFileName,
-                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + out.str());
+        xmlvalues::SaveXmlDocument(xml, FFileName);
     } catch (const platform::EFileError& e) {
         throw EBookmarkFileError("The bookmark file \"" + FFileName +
                                  "\" cannot be written: " + e.what() + ".");

@@ -12,6 +12,34 @@ namespace orinthe {
 
 namespace {
 
+bool IsBlankChar(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsParenthesis(char c) {
+    return c == '(' || c == ')';
+}
+
+size_t At(int32_t offset) {
+    return static_cast<size_t>(offset);
+}
+
+// Where the query token that begins at text[start] ends: a parenthesis, a phrase to its
+// closing quote, a word or operator to the next blank or parenthesis.
+int32_t TokenEnd(const std::string& text, int32_t start) {
+    const auto length = static_cast<int32_t>(text.size());
+    if (start >= length) return length;
+    const char c = text[At(start)];
+    if (IsParenthesis(c)) return start + 1;
+    if (c == '"') {
+        const size_t close = text.find('"', At(start) + 1);
+        return close == std::string::npos ? length : static_cast<int32_t>(close) + 1;
+    }
+    int32_t end = start;
+    while (end < length && !IsBlankChar(text[At(end)]) && !IsParenthesis(text[At(end)])) ++end;
+    return end;
+}
+
 constexpr std::array<std::u16string_view, 3> kOperators{u"AND", u"OR", u"NEAR"};
 
 bool IsOperatorWord(std::u16string_view word) {
@@ -34,6 +62,24 @@ bool FirstRange(const std::string& text, TVerseRange& range) {
 bool RangeNamesBook(const std::string& rangeText) {
     TVerseRange range;
     return FirstRange(rangeText, range) && VerseRefBook(range.Start) != 0;
+}
+
+std::string ReversedRangeMessage(const std::string& rangeText) {
+    // The range reader takes a stop before the start for no stop at all: it reads only the
+    // start, so the stop is read here on its own.
+    TVerseRange range;
+    if (!FirstRange(rangeText, range) || VerseRefBook(range.Start) == 0 || range.Stop != 0)
+        return {};
+    const size_t dash = rangeText.find('-');
+    if (dash == std::string::npos) return {};
+    TVerseRange before;
+    if (!FirstRange(rangeText.substr(0, dash), before) || before.Start != range.Start) return {};
+    size_t from = dash + 1;
+    while (from < rangeText.size() && IsBlankChar(rangeText[from])) ++from;
+    const TVerseRef stop = ParseVerseRefIn(std::string_view(rangeText).substr(from), range.Start);
+    constexpr TVerseRef kPlace = 0xFFFFFF;  // book, chapter and verse
+    if (VerseRefBook(stop) == 0 || (stop & kPlace) >= (range.Start & kPlace)) return {};
+    return kReversedRangeMessage;
 }
 
 bool StrongsNumberValid(const std::string& text, bool greek) {
@@ -123,9 +169,31 @@ TQueryTextCheck CheckQueryText(const std::string& text) {
     while (skipped < length &&
            static_cast<unsigned char>(text[static_cast<size_t>(skipped)]) <= ' ')
         ++skipped;
-    const int32_t start = query.ErrorStart() < 0 ? 0 : query.ErrorStart() + skipped;
-    const int32_t end = query.ErrorEnd() < 0 ? length : query.ErrorEnd() + skipped;
-    check.ErrorStart = std::clamp(start, 0, length);
+    int32_t start =
+        std::clamp(query.ErrorStart() < 0 ? 0 : query.ErrorStart() + skipped, 0, length);
+    // A phrase's node stands after its quote.
+    if (start > skipped && query.ErrorStart() == query.ErrorEnd() && text[At(start - 1)] == '"')
+        --start;
+    // Past the last token (an operator or group left open): that last token.
+    int32_t rest = start;
+    while (rest < length && IsBlankChar(text[At(rest)])) ++rest;
+    if (rest == length) {
+        start = length;
+        while (start > skipped && IsBlankChar(text[At(start - 1)])) --start;
+        if (start > skipped && IsParenthesis(text[At(start - 1)])) {
+            --start;
+        } else {
+            while (start > skipped && !IsBlankChar(text[At(start - 1)]) &&
+                   !IsParenthesis(text[At(start - 1)]))
+                --start;
+        }
+    }
+    // An open phrase runs to the end; any other error selects the whole word, phrase or
+    // operator it stands at.
+    const int32_t end = query.ErrorCode() == kQueryErrorUnterminatedPhrase
+                            ? length
+                            : std::max(TokenEnd(text, start), query.ErrorEnd() + skipped);
+    check.ErrorStart = start;
     check.ErrorEnd = std::clamp(end, check.ErrorStart, length);
     // An empty text is no query either; the parser has no code for it.
     const int32_t code = query.ErrorCode() != 0 ? query.ErrorCode() : kQueryErrorSyntax;

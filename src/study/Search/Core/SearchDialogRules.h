@@ -56,6 +56,12 @@ struct TSearchDialogValues {
 
 // True when the range text holds a scripture range whose start names a book.
 bool RangeNamesBook(const std::string& rangeText);
+inline constexpr const char* kReversedRangeMessage =
+    "The search range ends before it starts, so no verse lies in it. Give its first verse "
+    "first, as in \"Ge 1:1 - Re 22:21\".";
+// The message for a range whose stop comes before its start ("Re 22 - Ge 1"), which would
+// search nothing; empty for any other range text.
+std::string ReversedRangeMessage(const std::string& rangeText);
 // True when the text is a decimal number from 1 to the language's highest number.
 bool StrongsNumberValid(const std::string& text, bool greek);
 // Whether Search is enabled for the values with that many books checked.
