@@ -12,8 +12,8 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Program/AppInfo.h"
-#include "foundation/Program/Brands.h"
 #include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Program/Versioning.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -120,6 +120,7 @@ std::array<std::string, 3> KernelReleaseNumbers(std::string_view release) {
 
 TUpdater::TUpdater(IUpdatePrompts& prompts)
     : ProgramFolder(GetProgramFolder()),
+      HelperFolder(GetHelperFolder()),
       UserFolder(GetUserFolder()),
       RunFile(ProgramFileName()),
       FPrompts(prompts) {}
@@ -170,7 +171,7 @@ uint8_t TUpdater::CompareVersions() {
         }
         if (local < remote) flags |= static_cast<uint8_t>(1 << i);
     }
-    if (!platform::FileExists(ProgramFolder + kInstallerFileName)) flags |= 4;
+    if (!platform::FileExists(HelperFolder + kInstallerFileName)) flags |= 4;
     return flags;
 }
 
@@ -267,9 +268,10 @@ TProgramUpdateStatus TUpdater::RunUpdateSession(bool force) {
         WriteUpdrellLog("Cannot create " + updates + ": " + error.message());
         return usIncomplete;
     }
-    const std::string installer = ProgramFolder + kInstallerFileName;
+    const std::string installer = HelperFolder + kInstallerFileName;
     if (!platform::FileExists(installer)) {
-        const std::string text = FillIn(kInstallerStartText, "The file " + installer + " is missing.");
+        const std::string text =
+            FillIn(kInstallerStartText, "The file " + installer + " is missing.");
         WriteUpdrellLog(text);
         FPrompts.ShowInternetError(text);
         return usIncomplete;
@@ -336,7 +338,7 @@ bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
         FPrompts.ShowInternetError(FillIn(kInstallerStartText, e.what()));
         return false;
     }
-    const std::string installer = ProgramFolder + kInstallerFileName;
+    const std::string installer = HelperFolder + kInstallerFileName;
     std::vector<char*> argv{const_cast<char*>(installer.c_str()),
                             const_cast<char*>(iniFile.c_str()), nullptr};
     pid_t pid = 0;
@@ -361,8 +363,8 @@ TProgramUpdateStatus RunProgramUpdate(bool force, bool noPrompt, IUpdatePrompts&
 
 void ResetProgramVersion() {
     const std::string file = GetUserFolder() + kVersionsFileName;
-    auto lines = ReadVersionLines(platform::FileExists(file) ? file
-                                                             : GetProgramFolder() + kVersionsFileName);
+    auto lines = ReadVersionLines(
+        platform::FileExists(file) ? file : GetProgramFolder() + kVersionsFileName);
     bool found = false;
     for (auto& [name, value] : lines)
         if (SameTextNoCase(name, kProgramVersionKey)) value = "0", found = true;
