@@ -409,7 +409,12 @@ void TStartupStages::RegisterStage0() {
             UserPrompter().ShowMessage(TPromptKind::pkWarning, message);
     });
     s.Add(0, "InitMorvaPaths (2)", "InitMorvaPaths (2)", [this] {
-        if (InitMorvaPaths()) return;
+        const bool read = InitMorvaPaths();
+        if (UseShippedLibrary()) {
+            StartupLog("Using the shipped library " + GetMorvaPath(cpLibrary));
+            return;
+        }
+        if (read) return;
         AddAppLog("Cannot read the library folders from " + MorvaPathsFileName());
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
                                    ProgramString(TProgramString::psRegistryUnreadable) +
@@ -433,6 +438,8 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "DetectLibraryAccess", "", [this] {
         if (FServices.DetectLibraryAccess)
             FServices.DetectLibraryAccess();
+        else if (IsShippedLibrary())
+            SetLibraryAccess(laReadOnly);
         else
             DetectLibraryAccess(GetMorvaPath(cpLibrary));
     });
