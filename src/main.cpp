@@ -1,8 +1,10 @@
 // The program body: registers the browser's schemes before the application object exists, makes
 // the main window hidden and runs start-up stage 0 in it, then decides whether this process is
 // the running instance. A later start hands over to the running one and ends without entering
-// the event loop.
+// the event loop. "--version" and "--help" print and end before any of that.
 #include <QApplication>
+
+#include <cstdio>
 
 #include "community/Community/CLCategories.h"
 #include "foundation/Settings/CommandLines.h"
@@ -24,6 +26,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
+#include "shell/Startup/Core/ProgramSwitches.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
@@ -35,6 +38,17 @@
 int main(int argc, char** argv) {
     using namespace orinthe;
     SetCommandLine(argc, argv);
+    // Answered before any window, setting or log exists.
+    switch (FindInfoRequest(GetCommandLineParams())) {
+        case TInfoRequest::irVersion:
+            std::fputs((VersionLine() + "\n").c_str(), stdout);
+            return 0;
+        case TInfoRequest::irHelp:
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        case TInfoRequest::irNone:
+            break;
+    }
     InitBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orinthe");

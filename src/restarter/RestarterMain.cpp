@@ -1,8 +1,9 @@
 // orinthe-restart: started by the program after a restore of backed-up data, with the program's
-// file name, "ORINTHE" and "brand=<id>", in the program folder. It waits until the instance that
-// started it has let go of its instance lock (the lock of the same user folder, see ui/OneInst),
-// then starts the program from the current folder with "brand=<id>" and ends. The program is
-// started with an argument vector, never through a shell, and only by a plain file name.
+// file name, "ORINTHE" and "brand=<id>", in the program file's folder. It waits until the
+// instance that started it has let go of its instance lock (the lock of the same user folder, see
+// ui/OneInst), then starts the program from the current folder with "brand=<id>" and ends. The
+// program is started with an argument vector, never through a shell, and only by a plain file
+// name.
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>

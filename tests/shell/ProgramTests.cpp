@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -98,6 +100,27 @@ TEST_F(ProgramFixture, ASecondStartActivatesTheFirstAndEndsWithoutAWindow) {
     const std::string log = Read("user/startup.log");
     EXPECT_NE(log.find("InitServers()"), std::string::npos);
     EXPECT_EQ(log.find("InitCurrentUsers()"), std::string::npos);
+}
+
+// Without a display and without touching the user folder: nothing but the text is made.
+TEST_F(ProgramFixture, VersionAndHelpPrintAndEndWithoutAWindow) {
+    Env.remove("DISPLAY");
+    Env.remove("WAYLAND_DISPLAY");
+    Env.remove("QT_QPA_PLATFORM");
+    const std::pair<QString, std::string> cases[] = {
+        {"--version", "orinthe " + std::to_string(ORINTHE_VERSION_MAJOR) + "."},
+        {"--help", "-r=<folder>"},
+        {"-h", "-brand=<id>"},
+    };
+    for (const auto& [arg, text] : cases) {
+        SCOPED_TRACE(arg.toStdString());
+        QProcess& p = Start({arg});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_NE(p.readAllStandardOutput().toStdString().find(text), std::string::npos);
+    }
+    EXPECT_EQ(Read("user/startup.log"), "");
 }
 
 TEST_F(ProgramFixture, TenStartsAtOnceLeaveOne) {

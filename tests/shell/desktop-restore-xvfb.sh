@@ -3,6 +3,7 @@
 # KJV and MHCC shows both; closed with Alt+X and started again, the screen is the same.
 # Usage: desktop-restore-xvfb.sh <program> <registry.ini>   (run inside xvfb-run)
 set -euo pipefail
+. "$(dirname "$0")/settle-screen.sh"
 program="$1"
 registry="$2"
 # Without the sample library (no SWORD packages) there is nothing to show.
@@ -39,19 +40,9 @@ export ORINTHE_USER_HOME="$work/user/" ORINTHE_REGISTRY="$registry" XDG_RUNTIME_
 # Starts the program, waits until the screen stops changing, keeps the screen in $1, closes it.
 run() {
   "$program" -nsc > "$work/log$1" 2>&1 &
-  local pid=$! previous="" shot
-  for i in $(seq 1 60); do
-    sleep 2
-    shot="$work/shot$1-$i.png"
-    import -window root "$shot"
-    # Settled: the same screen twice in a row, once the pages had time to come.
-    if [ "$i" -gt 5 ] && [ "$(compare -metric AE "$previous" "$shot" null: 2>&1)" = "0" ]; then
-      cp "$shot" "$work/screen$1.png"
-      break
-    fi
-    previous="$shot"
-  done
-  [ -f "$work/screen$1.png" ] || { echo "the screen never settled"; kill "$pid"; exit 1; }
+  local pid=$!
+  settle_screen "$pid" "$work/shot$1" "$work/screen$1.png" ||
+    { echo "the screen never settled"; kill "$pid"; exit 1; }
   xdotool key --clearmodifiers alt+x
   for i in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
   if kill -0 "$pid" 2>/dev/null; then echo "Alt+X did not end the program"; kill "$pid"; exit 1; fi

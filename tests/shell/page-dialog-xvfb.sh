@@ -4,6 +4,7 @@
 # while the book page behind stays shown.
 # Usage: page-dialog-xvfb.sh <program> <registry.ini>   (run inside xvfb-run)
 set -euo pipefail
+. "$(dirname "$0")/settle-screen.sh"
 program="$1"
 registry="$2"
 [ -f "$registry" ] || { echo "no sample library"; exit 77; }
@@ -19,19 +20,7 @@ export ORINTHE_USER_HOME="$work/user/" ORINTHE_REGISTRY="$registry" XDG_RUNTIME_
 
 # Waits until the screen stops changing; the settled screen is in $1.
 settle() {
-  local previous="" shot
-  for i in $(seq 1 60); do
-    sleep 1
-    shot="$work/shot-$i.png"
-    import -window root "$shot"
-    if [ "$i" -gt 3 ] && [ "$(compare -metric AE "$previous" "$shot" null: 2>&1)" = "0" ]; then
-      cp "$shot" "$1"
-      return 0
-    fi
-    previous="$shot"
-  done
-  echo "the screen never settled"
-  exit 1
+  settle_screen "$pid" "$work/shot" "$1" 1 3 || { echo "the screen never settled"; exit 1; }
 }
 
 # The geometry of the window named $1 as shell assignments. A window that goes while xdotool

@@ -42,6 +42,12 @@ std::string BackupFolder() {
     return GetMyDocumentsFolder() + "Tolvane Backups/Orinthe 4/";
 }
 
+// A folder given relative to the program file's folder, as a plain absolute path.
+std::string FromProgramFileFolder(const char* relative) {
+    const std::filesystem::path folder = std::filesystem::path(GetProgramFileFolder()) / relative;
+    return WithTrailingSlash(folder.lexically_normal().string());
+}
+
 // Shipped folders stay under the program folder; the others are written into.
 bool IsShipped(TDataFolder Index) {
     return Index == dfHelp || Index == dfProgram;
@@ -59,11 +65,30 @@ std::string ExtractFileNamePart(const std::string& FileName) {
     return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
 }
 
+std::string GetProgramFileFolder() {
+    std::string folder = std::filesystem::path(platform::ExecutablePath()).parent_path().string();
+    return WithTrailingSlash(folder.empty() ? std::string(".") : folder);
+}
+
+bool IsInstalledLayout() {
+    if (!platform::GetEnv("ORINTHE_HOME").empty()) return false;
+    const std::string folder = GetProgramFileFolder();
+    return !platform::FolderExists(folder + "Data/") &&
+           platform::FolderExists(FromProgramFileFolder(kInstalledDataFromProgram));
+}
+
 std::string GetProgramFolder() {
     std::string home = platform::GetEnv("ORINTHE_HOME");
     if (!home.empty()) return WithTrailingSlash(home);
-    std::string folder = std::filesystem::path(platform::ExecutablePath()).parent_path().string();
-    return WithTrailingSlash(folder.empty() ? std::string(".") : folder);
+    if (IsInstalledLayout()) return FromProgramFileFolder(kInstalledDataFromProgram);
+    return GetProgramFileFolder();
+}
+
+std::string GetHelperFolder() {
+    std::string home = platform::GetEnv("ORINTHE_HOME");
+    if (!home.empty()) return WithTrailingSlash(home);
+    if (IsInstalledLayout()) return FromProgramFileFolder(kInstalledHelpersFromProgram);
+    return GetProgramFileFolder();
 }
 
 std::string GetUserFolder() {

@@ -1,7 +1,8 @@
-// The program's data folders. Two roots: the program folder (the executable's folder, or
-// ORINTHE_HOME), which holds what ships and is read only, and the user folder
-// ($XDG_DATA_HOME/orinthe/, or ORINTHE_USER_HOME), which takes everything the program writes,
-// at the same relative place it would have had below the program folder.
+// The program's data folders. Two roots: the program folder (the executable's folder in the
+// build tree, <prefix>/share/orinthe/ when installed, or ORINTHE_HOME), which holds what ships
+// and is read only, and the user folder ($XDG_DATA_HOME/orinthe/, or ORINTHE_USER_HOME), which
+// takes everything the program writes, at the same relative place it would have had below the
+// program folder.
 //
 // Folders the program writes into (Data, Cache, Discussion, Downloads, Desktops) are handed out
 // under the user folder; Help and the program folder itself under the program folder; the backup
@@ -30,8 +31,28 @@ inline constexpr TDataFolder dfBackups = 6;
 inline constexpr TDataFolder dfDownloads = 7;
 inline constexpr TDataFolder dfDesktops = 8;
 
-// The folder of the running program file, or ORINTHE_HOME.
+// Where an installation keeps the shipped files and the helper programs, relative to the folder
+// of the installed program file (set by the build to match its install rules).
+#ifndef ORINTHE_INSTALLED_DATA_FROM_PROGRAM
+#define ORINTHE_INSTALLED_DATA_FROM_PROGRAM "../share/orinthe/"
+#endif
+#ifndef ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM
+#define ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM "../lib/orinthe/"
+#endif
+inline constexpr const char* kInstalledDataFromProgram = ORINTHE_INSTALLED_DATA_FROM_PROGRAM;
+inline constexpr const char* kInstalledHelpersFromProgram = ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM;
+
+// The folder of the running program file.
+std::string GetProgramFileFolder();
+// True when the program runs from an installation: no ORINTHE_HOME, no "Data/" beside the
+// program file (the build tree has one) and the installed data folder exists.
+bool IsInstalledLayout();
+// The folder of what ships: ORINTHE_HOME; for an installed program the installed data folder
+// (<prefix>/share/orinthe/); otherwise the program file's folder (the build tree).
 std::string GetProgramFolder();
+// The folder of the helper programs ("orinthe-restart", "orinthe-updateinstaller"): ORINTHE_HOME;
+// for an installed program <prefix>/lib/orinthe/; otherwise the program file's folder.
+std::string GetHelperFolder();
 // $XDG_DATA_HOME/orinthe/ (XDG_DATA_HOME defaulting to ~/.local/share), or ORINTHE_USER_HOME.
 std::string GetUserFolder();
 

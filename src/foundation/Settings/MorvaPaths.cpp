@@ -6,6 +6,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
 #include "platform/Environment.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -81,6 +82,27 @@ bool EndMorvaPathsUpdate() {
     if (gUpdateCount > 0 || !gChanged) return true;
     gChanged = false;
     return WriteMorvaPaths();
+}
+
+std::string ShippedLibraryFolder() {
+    return GetProgramFolder() + "library/";
+}
+
+bool UseShippedLibrary() {
+    if (!GetMorvaPath(cpLibrary).empty()) return false;
+    if (TIniDocument::Open(MorvaPathsFileName())->Failed()) return false;
+    const std::string library = ShippedLibraryFolder();
+    if (!platform::FolderExists(library)) return false;
+    gPaths[cpLibrary] = library;
+    const std::pair<TMorvaPath, const char*> userFolders[] = {
+        {cpShared, "Shared/"}, {cpMyDocuments, "MyDocuments/"}, {cpMyDownloads, "MyDownloads/"}};
+    for (const auto& [path, name] : userFolders)
+        if (gPaths[path].empty()) gPaths[path] = GetUserFolder() + name;
+    return true;
+}
+
+bool IsShippedLibrary() {
+    return !gPaths[cpLibrary].empty() && gPaths[cpLibrary] == ShippedLibraryFolder();
 }
 
 std::string SharedFolderPath(const std::string& Name) {

@@ -1,7 +1,8 @@
 // The four library folders (shared, library, my documents, my downloads). On Windows they were
 // machine-wide registry values under "\Software\Morva\"; here they are the same value names in
 // the section "[Morva]" of the ini file $XDG_CONFIG_HOME/orinthe/registry.ini (or the file named
-// by ORINTHE_REGISTRY). Every folder handed out ends with "/", or is empty.
+// by ORINTHE_REGISTRY). Without a library folder there, the library that ships with the program
+// serves. Every folder handed out ends with "/", or is empty.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -37,6 +38,17 @@ bool WriteMorvaPaths();
 // write; true otherwise). An unbalanced end leaves the count at 0.
 void BeginMorvaPathsUpdate();
 bool EndMorvaPathsUpdate();
+
+// The library that ships with the program, read only: <program folder>library/.
+std::string ShippedLibraryFolder();
+// When no library folder is known (the registry file is missing, or names none) and the shipped
+// library exists, takes it as the library folder; every other folder still empty gets its place
+// below the user folder ("Shared/", "MyDocuments/", "MyDownloads/"), so that nothing is written
+// beside the shipped books. Nothing is written to the registry file. False, changing nothing,
+// when a library folder is known, the registry file exists but cannot be read, or nothing ships.
+bool UseShippedLibrary();
+// True when the library folder is the shipped library.
+bool IsShippedLibrary();
 
 // The shared folder + Name + "/" (no second "/" when Name ends with one). Empty while the shared
 // folder is not known or not a full path: files never land in the working folder.

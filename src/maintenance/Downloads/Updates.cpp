@@ -113,6 +113,7 @@ std::array<std::string, 3> KernelReleaseNumbers(std::string_view release) {
 
 TUpdater::TUpdater(IUpdatePrompts& prompts)
     : ProgramFolder(GetProgramFolder()),
+      HelperFolder(GetHelperFolder()),
       UserFolder(GetUserFolder()),
       RunFile(ProgramFileName()),
       FPrompts(prompts) {}
@@ -163,7 +164,7 @@ uint8_t TUpdater::CompareVersions() {
         }
         if (local < remote) flags |= static_cast<uint8_t>(1 << i);
     }
-    if (!platform::FileExists(ProgramFolder + kInstallerFileName)) flags |= 4;
+    if (!platform::FileExists(HelperFolder + kInstallerFileName)) flags |= 4;
     return flags;
 }
 
@@ -260,7 +261,7 @@ TProgramUpdateStatus TUpdater::RunUpdateSession(bool force) {
         WriteUpdrellLog("Cannot create " + updates + ": " + error.message());
         return usIncomplete;
     }
-    const std::string installer = ProgramFolder + kInstallerFileName;
+    const std::string installer = HelperFolder + kInstallerFileName;
     if (!platform::FileExists(installer)) {
         const std::string text =
             FormatText(kInstallerStartText, "The file " + installer + " is missing.");
@@ -330,7 +331,7 @@ bool TUpdater::LaunchUpdateInstaller(const std::string& updatesFolder) {
         FPrompts.ShowInternetError(FormatText(kInstallerStartText, e.what()));
         return false;
     }
-    const std::string installer = ProgramFolder + kInstallerFileName;
+    const std::string installer = HelperFolder + kInstallerFileName;
     std::vector<char*> argv{const_cast<char*>(installer.c_str()),
                             const_cast<char*>(iniFile.c_str()), nullptr};
     pid_t pid = 0;

@@ -5,7 +5,7 @@
 // files once the program has ended. The caller then ends the program.
 //
 // What runs is only what ships: the update component is in-process and the installer is the
-// program folder's "orinthe-updateinstaller"; nothing downloaded is loaded or started, so the
+// helper folder's "orinthe-updateinstaller"; nothing downloaded is loaded or started, so the
 // component and installer versions (bits 2 and 4) are compared and logged but fetch nothing.
 // Update files come only over https with certificate verification; the installer takes only
 // the files whose digest it checked once more.
@@ -33,11 +33,11 @@ namespace orinthe {
 class IUpdatePrompts;
 
 enum TProgramUpdateStatus : uint8_t {
-    usUpdated,     // the installer was started
+    usUpdated,  // the installer was started
     usUpToDate,
-    usUnwanted,    // the user declined
-    usIncomplete,  // the update began and failed
-    usCheckFailed, // the check could not run
+    usUnwanted,     // the user declined
+    usIncomplete,   // the update began and failed
+    usCheckFailed,  // the check could not run
 };
 
 // "usUpdated", ...
@@ -94,6 +94,8 @@ class TUpdater {
 
     // Where the program's files are installed (default: the program folder).
     std::string ProgramFolder;
+    // Where the installer "orinthe-updateinstaller" is (default: the helper folder).
+    std::string HelperFolder;
     // Where the update keeps its files (default: the user folder).
     std::string UserFolder;
     // What the installer starts at the end (default: the program file).

@@ -293,7 +293,7 @@ TRestartResult TDesktopLayout::RestartForRestore() {
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
     const TRestartCommand command =
-        BuildRestartCommand(program.absolutePath().toStdString() + "/",
+        BuildRestartCommand(GetHelperFolder(), program.absolutePath().toStdString() + "/",
                             program.fileName().toStdString(), brand ? brand->ID : 0);
     return orinthe::RestartForRestore(*this, UserPrompter(), command);
 }

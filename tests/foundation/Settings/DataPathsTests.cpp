@@ -1,5 +1,7 @@
 #include "foundation/Settings/DataPaths.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -86,6 +88,30 @@ TEST_F(DataFolders, DocumentsFolderFromUserDirs) {
     EXPECT_EQ(GetDataFolder(dfBackups), Dir.Folder() + "home/Docs/Tolvane Backups/Orinthe 4/");
     Dir.Write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/papers/\"\n");
     EXPECT_EQ(GetMyDocumentsFolder(), "/srv/papers/");
+}
+
+// Installed, the shipped files and the helpers lie beside the program file's folder; in the build
+// tree ("Data/" beside the program) and under ORINTHE_HOME everything is in one folder.
+TEST_F(DataFolders, AnInstalledProgramFindsItsFilesFromItsOwnFolder) {
+    const std::string prefix = Dir.Folder() + "usr/";
+    Env.Executable = prefix + "bin/orinthe";
+    std::filesystem::create_directories(prefix + "share/orinthe/Help");
+    EXPECT_TRUE(IsInstalledLayout());
+    EXPECT_EQ(GetProgramFileFolder(), prefix + "bin/");
+    EXPECT_EQ(GetProgramFolder(), prefix + "share/orinthe/");
+    EXPECT_EQ(GetHelperFolder(), prefix + "lib/orinthe/");
+    EXPECT_EQ(GetDataFolder(dfHelp), prefix + "share/orinthe/Help/");
+    EXPECT_EQ(GetUserFolder(), User());
+
+    std::filesystem::create_directories(prefix + "bin/Data");
+    EXPECT_FALSE(IsInstalledLayout());
+    EXPECT_EQ(GetProgramFolder(), prefix + "bin/");
+    EXPECT_EQ(GetHelperFolder(), prefix + "bin/");
+
+    std::filesystem::remove_all(prefix + "bin/Data");
+    Env.Variables["ORINTHE_HOME"] = "/opt/orinthe";
+    EXPECT_EQ(GetProgramFolder(), "/opt/orinthe/");
+    EXPECT_EQ(GetHelperFolder(), "/opt/orinthe/");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,54 @@ TEST_F(LibraryFolders, DamagedRegistryIsNeverOverwritten) {
     Dir.Write("config/orinthe/registry.ini", damaged);
     EXPECT_FALSE(SetMorvaPath(cpShared, "/t"));
     EXPECT_EQ(Registry(), damaged);
+}
+
+// The library that ships with the program serves only while the registry names none.
+TEST_F(LibraryFolders, TheShippedLibraryServesWhenTheRegistryNamesNone) {
+    const std::string program = Dir.Folder() + "program/";
+    const std::string user = Dir.Folder() + "user/";
+    Env.Variables["ORINTHE_HOME"] = program;
+    Env.Variables["ORINTHE_USER_HOME"] = user;
+    const std::string shipped = program + "library/";
+    struct TCase {
+        const char* Name;
+        std::optional<std::string> Registry;  // none: no file
+        bool Ships;
+        bool Used;
+        std::string Library, Shared, Documents;
+    };
+    const std::string damaged = "[Morva]\nSharedFolder=/s/\n" + std::string(2, '\0');
+    const TCase cases[] = {
+        {"no registry file", std::nullopt, true, true, shipped, user + "Shared/",
+         user + "MyDocuments/"},
+        {"no section", "[Other]\nx=1\n", true, true, shipped, user + "Shared/",
+         user + "MyDocuments/"},
+        {"the user's own folders stay beside it", "[Morva]\nMyDocumentsFolder=/home/d\n", true,
+         true, shipped, user + "Shared/", "/home/d/"},
+        {"a library named", "[Morva]\nLibraryFolder=/srv/lib\n", true, false, "/srv/lib/", "", ""},
+        {"a damaged registry", damaged, true, false, "", "", ""},
+        {"nothing ships", std::nullopt, false, false, "", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetMorvaPaths();
+        std::filesystem::remove_all(Dir.Path() / "config");
+        std::filesystem::remove_all(Dir.Path() / "program");
+        if (c.Registry) Dir.Write("config/orinthe/registry.ini", *c.Registry);
+        if (c.Ships) std::filesystem::create_directories(shipped);
+        InitMorvaPaths();
+        EXPECT_EQ(UseShippedLibrary(), c.Used);
+        EXPECT_EQ(IsShippedLibrary(), c.Used);
+        EXPECT_EQ(GetMorvaPath(cpLibrary), c.Library);
+        if (c.Used) {
+            EXPECT_EQ(GetMorvaPath(cpShared), c.Shared);
+            EXPECT_EQ(GetMorvaPath(cpMyDocuments), c.Documents);
+            EXPECT_EQ(GetMorvaPath(cpMyDownloads), user + "MyDownloads/");
+        }
+        // Nothing is written to the registry.
+        EXPECT_EQ(RegistryExists(), c.Registry.has_value());
+        if (c.Registry) EXPECT_EQ(Registry(), *c.Registry);
+    }
 }
 
 }  // namespace

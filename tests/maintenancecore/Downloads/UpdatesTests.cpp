@@ -44,10 +44,12 @@ class UpdatesTest : public test::UpdateFixture {
     void ServeRelease(const std::string& version) {
         const std::string base = "/or3/updates/published/" + version + "/";
         ServeZip(base + "update.xml.zip",
-                 {{"update.xml", "<update version=\"" + version + "\">"
-                                 "<file kind=\"0\" path=\"bin/tool.txt\" size=\"7\" md5=\"" +
-                                     platform::MD5Hex("program") + "\"/>"
-                                 "<file kind=\"1\" path=\"books/a.dat\" size=\"4\" md5=\"" +
+                 {{"update.xml", "<update version=\"" + version +
+                                     "\">"
+                                     "<file kind=\"0\" path=\"bin/tool.txt\" size=\"7\" md5=\"" +
+                                     platform::MD5Hex("program") +
+                                     "\"/>"
+                                     "<file kind=\"1\" path=\"books/a.dat\" size=\"4\" md5=\"" +
                                      platform::MD5Hex("book") + "\"/></update>"}});
         ServeZip(base + "Program/bin/tool.txt.zip", {{"tool.txt", "program"}});
         ServeZip(base + "Library/books/a.dat.zip", {{"a.dat", "book"}});
@@ -55,6 +57,7 @@ class UpdatesTest : public test::UpdateFixture {
     TUpdater MakeUpdater() {
         TUpdater updater(Prompts);
         updater.ProgramFolder = Program();
+        updater.HelperFolder = Program();
         updater.RunFile = Dir.Folder() + "stub.sh";
         return updater;
     }
@@ -206,7 +209,8 @@ TEST_F(UpdatesTest, DeclinedTestBuildAndForcedRuns) {
         const auto log = LogLines();
         EXPECT_NE(std::find(log.begin(), log.end(), "ForceUpdate = True"), log.end());
         // Equal versions: the forced run fetches the program files again.
-        EXPECT_EQ(Secure.RequestsTo("/or3/updates/published/171/Program/bin/tool.txt.zip").size(), 1u);
+        EXPECT_EQ(Secure.RequestsTo("/or3/updates/published/171/Program/bin/tool.txt.zip").size(),
+                  1u);
     }
 }
 
@@ -243,14 +247,16 @@ TEST_F(UpdatesTest, SessionFailuresAnswerIncomplete) {
         fs::remove(Program() + kInstallerFileName);
         ServeRelease("171");
         EXPECT_EQ(MakeUpdater().Run(false, true), usIncomplete);
-        EXPECT_EQ(Prompts.Calls.back().rfind("error: Orinthe was unable to start the UpdateInstaller", 0),
-                  0u);
+        EXPECT_EQ(
+            Prompts.Calls.back().rfind("error: Orinthe was unable to start the UpdateInstaller", 0),
+            0u);
         fs::copy_file(ORINTHE_UPDATE_INSTALLER, Program() + kInstallerFileName);
     }
     {
         SCOPED_TRACE("damaged description");
         ServeZip("/or3/updates/published/171/update.xml.zip",
-                 {{"update.xml", "<update><file kind=\"7\" path=\"x\" size=\"1\" md5=\"m\"/></update>"}});
+                 {{"update.xml",
+                   "<update><file kind=\"7\" path=\"x\" size=\"1\" md5=\"m\"/></update>"}});
         EXPECT_EQ(MakeUpdater().Run(false, true), usIncomplete);
         EXPECT_EQ(Prompts.Calls.back(), std::string("message: ") + kUpdrellErrorText);
     }
@@ -286,12 +292,12 @@ TEST_F(UpdatesTest, TheComponentListsMissingOrDifferingFiles) {
     EXPECT_EQ(run(false, true), (std::vector<std::string>{"diff.txt", "new/x.txt"}));
     EXPECT_EQ(run(true, true), (std::vector<std::string>{"same.txt", "diff.txt", "new/x.txt"}));
     // A kind whose folder is not known is left out.
-    EXPECT_FALSE(ProcessUpdateInfo(xml, Dir.Folder() + "p/", "", Dir.Folder() + "s/", list, true,
-                                   false));
+    EXPECT_FALSE(
+        ProcessUpdateInfo(xml, Dir.Folder() + "p/", "", Dir.Folder() + "s/", list, true, false));
     EXPECT_EQ(ParseRequiredFiles(platform::ReadWholeFile(list)).size(), 3u);
-    for (const char* bad : {"<update><file kind=\"0\" path=\"../x\" size=\"1\" md5=\"" ,
-                            "<update><file kind=\"0\" path=\"x\" size=\"-1\" md5=\"",
-                            "<update", ""}) {
+    for (const char* bad :
+         {"<update><file kind=\"0\" path=\"../x\" size=\"1\" md5=\"",
+          "<update><file kind=\"0\" path=\"x\" size=\"-1\" md5=\"", "<update", ""}) {
         Dir.Write("u/update.xml", std::string(bad) + (std::string(bad).size() > 10
                                                           ? platform::MD5Hex("x") + "\"/></update>"
                                                           : ""));

@@ -29,9 +29,14 @@ class TFakeRestartHost : public IRestartHost {
 
 TEST(RestoreRestart, TheRestarterGetsAnArgumentVector) {
     EXPECT_EQ(
-        BuildRestartCommand("/opt/orinthe/", "orinthe", 7),
+        BuildRestartCommand("/opt/orinthe/", "/opt/orinthe/", "orinthe", 7),
         (TRestartCommand{
             "/opt/orinthe/orinthe-restart", {"orinthe", "ORINTHE", "brand=7"}, "/opt/orinthe/"}));
+    // Installed: the restarter among the helpers, run in the program file's folder.
+    EXPECT_EQ(
+        BuildRestartCommand("/usr/lib/orinthe/", "/usr/bin/", "orinthe", 0),
+        (TRestartCommand{
+            "/usr/lib/orinthe/orinthe-restart", {"orinthe", "ORINTHE", "brand=0"}, "/usr/bin/"}));
 }
 
 TEST(RestoreRestart, RefusalsStartersAndAnswersDecide) {
@@ -84,7 +89,7 @@ TEST(RestoreRestart, RefusalsStartersAndAnswersDecide) {
         host.StartError = c.StartError;
         TRecordingPrompter prompter;
         prompter.Answers.assign(c.Answers.begin(), c.Answers.end());
-        const TRestartCommand command = BuildRestartCommand("/p/", "orinthe", 1);
+        const TRestartCommand command = BuildRestartCommand("/p/", "/p/", "orinthe", 1);
         EXPECT_EQ(RestartForRestore(host, prompter, command), c.Result);
         EXPECT_EQ(host.Deleted, c.Deleted);
         EXPECT_EQ(!host.Started.empty(), c.Started);

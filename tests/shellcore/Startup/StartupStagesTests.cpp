@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,7 +216,9 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     } cases[] = {
         {"program updated",
          [](TStartupServices& s) {
-             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) { done(urProgramUpdated, ""); };
+             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) {
+                 done(urProgramUpdated, "");
+             };
          },
          [] { Settings().InetConfig = true; }, TStage1End::seUpdated},
         {"library disc missing",
@@ -438,9 +441,10 @@ TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
     EXPECT_EQ(Settings().UpdateInterval, 9);
     Settings().Save();
-    EXPECT_NE(Dir.Read("user/" + std::filesystem::path(ProgramSettingsFileName()).filename().string())
-                  .find("UpdateInterval=9"),
-              std::string::npos);
+    EXPECT_NE(
+        Dir.Read("user/" + std::filesystem::path(ProgramSettingsFileName()).filename().string())
+            .find("UpdateInterval=9"),
+        std::string::npos);
     stages.FreeManagers();
 }
 
@@ -460,6 +464,28 @@ TEST_F(StartupFixture, AnUnreadableRegistryEndsStageZeroWithAMessageAndWritesNot
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"startup.log"});
     EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "registry.ini"));
+}
+
+// A first start without a registry file opens the library that ships with the program, reads it
+// as a library that cannot be written, and writes no registry.
+TEST_F(StartupFixture, WithoutARegistryTheShippedLibraryServesReadOnly) {
+    std::filesystem::remove(Dir.Folder() + "registry.ini");
+    std::filesystem::create_directories(Program + "library/");
+    TStartupStages stages(Host, Shell);
+    ASSERT_TRUE(stages.RunStage0());
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    EXPECT_FALSE(Host.Terminated);
+    EXPECT_EQ(GetMorvaPath(cpLibrary), Program + "library/");
+    EXPECT_EQ(GetMorvaPath(cpShared), User + "Shared/");
+    const auto lines = LogLines();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Using the shipped library " + Program + "library/"),
+        lines.end());
+    Shell.Queue.clear();
+    stages.RunStage1();
+    EXPECT_EQ(LibraryAccess(), laReadOnly);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "registry.ini"));
+    stages.FreeManagers();
 }
 
 TEST_F(StartupFixture, ABadStartupActionEndsStageZeroWithAMessageAndWritesNothing) {

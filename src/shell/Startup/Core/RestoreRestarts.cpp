@@ -27,11 +27,12 @@ std::string FailedMessage(const std::string& error) {
 
 }  // namespace
 
-TRestartCommand BuildRestartCommand(const std::string& programFolder,
+TRestartCommand BuildRestartCommand(const std::string& helperFolder,
+                                    const std::string& programFileFolder,
                                     const std::string& programFileName, int32_t brandId) {
-    return {programFolder + kRestarterName,
+    return {helperFolder + kRestarterName,
             {programFileName, kRestartInstanceArgument, kBrandPrefix + std::to_string(brandId)},
-            programFolder};
+            programFileFolder};
 }
 
 TRestartResult RestartForRestore(IRestartHost& host, IUserPrompter& prompter,

@@ -1,7 +1,7 @@
 // The restart after a restore of backed-up data: every window and form is asked to close first;
 // when one refuses, the user chooses between restoring at the next start and cancelling the
-// restore (which deletes "restore.dat"). When all agree, the restarter "orinthe-restart" beside
-// the program is started with an argument vector (no shell): the program's file name,
+// restore (which deletes "restore.dat"). When all agree, the restarter "orinthe-restart" among
+// the helper programs is started with an argument vector (no shell): the program's file name,
 // "ORINTHE" and "brand=<id>". It waits until this instance has let go of its instance lock and
 // starts the program again; this instance ends. A restarter that cannot be started leaves
 // "restore.dat", so the restore completes at the next start.
@@ -37,9 +37,12 @@ struct TRestartCommand {
     bool operator==(const TRestartCommand&) const = default;
 };
 
-// The restarter in ProgramFolder (ending in "/"), for the program file ProgramFileName (without
-// folder) and the active brand.
-TRestartCommand BuildRestartCommand(const std::string& programFolder,
+// The restarter in HelperFolder, run in ProgramFileFolder (the program file's folder, where it
+// finds ProgramFileName, a name without folder), for the active brand. Folders end in "/"; in
+// the build tree both are the same folder, in an installation <prefix>/lib/orinthe/ and
+// <prefix>/bin/.
+TRestartCommand BuildRestartCommand(const std::string& helperFolder,
+                                    const std::string& programFileFolder,
                                     const std::string& programFileName, int32_t brandId);
 
 // What the restart asks of the main window.

@@ -1,6 +1,5 @@
 #include "shell/Startup/Core/StartupStages.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,7 +25,6 @@
 #include "foundation/Program/BrandTypes.h"
 #include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
-#include "foundation/Program/ProgramVersion.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
@@ -38,6 +36,7 @@
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/InternalUpdates.h"
+#include "shell/Startup/Core/ProgramSwitches.h"
 
 namespace orinthe {
 
@@ -83,13 +82,6 @@ std::string Format(TProgramString id, const std::string& value) {
     return text;
 }
 
-std::string VersionText() {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", ProgramVersionMajor, ProgramVersionMinor,
-                  ProgramVersionRelease, ProgramVersionBuild);
-    return text;
-}
-
 }  // namespace
 
 // Rules ----------------------------------------------------------------------------------------
@@ -104,8 +96,7 @@ std::string ResourceLibraryPath() {
     for (const auto& part : fs::path(name)) leaves = leaves || part == "..";
     if (leaves)
         throw EInternalException("The resource folder \"" + name + "\" of the switch \"" +
-                                 kResourceSwitch +
-                                 "\" must be a folder below the program folder " +
+                                 kResourceSwitch + "\" must be a folder below the program folder " +
                                  GetProgramFolder() + ".");
     return IncludeTrailingSlash(GetProgramFolder() + name);
 }
@@ -410,7 +401,7 @@ void TStartupStages::RegisterStage0() {
     s.Add(0, "UpdateCaption", "", [this] { FHost.SetCaption("Orinthe 4 - "); });
     s.Add(0, "ProgramParameter", "", [] { SetProgramParameter(ProgramParameterText); });
     s.Add(0, "StartStartupLog", "", [] { StartStartupLog(false); });
-    s.Add(0, "Version", "", [] { StartupLog("Version = " + VersionText()); });
+    s.Add(0, "Version", "", [] { StartupLog("Version = " + ProgramVersionNumber()); });
     s.Add(0, "InitMorvaPaths (1)", "InitMorvaPaths (1)", [] { InitMorvaPaths(); });
     s.Add(0, "RunInternalUpdates", "", [] {
         const auto messages = RunInternalUpdates([](const std::string& line) { StartupLog(line); });
@@ -418,7 +409,12 @@ void TStartupStages::RegisterStage0() {
             UserPrompter().ShowMessage(TPromptKind::pkWarning, message);
     });
     s.Add(0, "InitMorvaPaths (2)", "InitMorvaPaths (2)", [this] {
-        if (InitMorvaPaths()) return;
+        const bool read = InitMorvaPaths();
+        if (UseShippedLibrary()) {
+            StartupLog("Using the shipped library " + GetMorvaPath(cpLibrary));
+            return;
+        }
+        if (read) return;
         AddAppLog("Cannot read the library folders from " + MorvaPathsFileName());
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
                                    ProgramString(TProgramString::psRegistryUnreadable) +
@@ -442,6 +438,8 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "DetectLibraryAccess", "", [this] {
         if (FServices.DetectLibraryAccess)
             FServices.DetectLibraryAccess();
+        else if (IsShippedLibrary())
+            SetLibraryAccess(laReadOnly);
         else
             DetectLibraryAccess(GetMorvaPath(cpLibrary));
     });

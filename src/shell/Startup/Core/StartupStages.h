@@ -268,7 +268,8 @@ using TRestoreDone = std::function<void(const std::string& error)>;
 // The services of other parts of the program that the stages call. An unset one is not
 // available yet: its step writes "(not available)" or does nothing, as noted.
 struct TStartupServices {
-    // Probes the library folder (default: DetectLibraryAccess of the library folder).
+    // Probes the library folder (default: DetectLibraryAccess of the library folder; the shipped
+    // library is read only).
     std::function<void()> DetectLibraryAccess;
     // "Program Settings" at the connection page, modal.
     std::function<void()> ConnectionSettings;

@@ -1,0 +1,92 @@
+# Install rules and the Debian package. `cmake --install <build> [--prefix P]` (DESTDIR honoured)
+# lays out:
+#   bin/orinthe                                the program
+#   lib/orinthe/                               its helpers, orinthe-restart and orinthe-updateinstaller
+#   share/orinthe/                             the program folder: resources/, Data/, Help/,
+#                                              versions.ini, and library/ (the sample library)
+#   share/applications/, share/metainfo/,      the desktop entry, the AppStream metainfo and the
+#   share/icons/hicolor/                       icon (scalable, and PNGs made from it by the build)
+# `cpack -G DEB` in the build folder packs the same files, with the dependencies of dpkg-shlibdeps.
+include(GNUInstallDirs)
+
+set(ORINTHE_APP_ID "org.orinthe.Orinthe")
+set(ORINTHE_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/orinthe")
+set(ORINTHE_INSTALL_HELPERDIR "lib/orinthe")
+set(ORINTHE_RELEASE_DATE "2026-12-16" CACHE STRING "The release date in the AppStream metainfo")
+
+# The program finds the installed folders relative to its own file.
+file(RELATIVE_PATH data_from_bin "/p/${CMAKE_INSTALL_BINDIR}" "/p/${ORINTHE_INSTALL_DATADIR}")
+file(RELATIVE_PATH helpers_from_bin "/p/${CMAKE_INSTALL_BINDIR}" "/p/${ORINTHE_INSTALL_HELPERDIR}")
+target_compile_definitions(orinthe_foundation PUBLIC
+  ORINTHE_INSTALLED_DATA_FROM_PROGRAM="${data_from_bin}/"
+  ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM="${helpers_from_bin}/")
+
+set(desktop_src "${PROJECT_SOURCE_DIR}/data/desktop")
+set(desktop_out "${CMAKE_BINARY_DIR}/desktop")
+configure_file("${desktop_src}/${ORINTHE_APP_ID}.metainfo.xml.in"
+  "${desktop_out}/${ORINTHE_APP_ID}.metainfo.xml" @ONLY)
+
+# The icon's PNG sizes, rendered from the one SVG.
+set(ORINTHE_ICON_SIZES 16 22 24 32 48 64 128 256)
+find_program(ORINTHE_RSVG_CONVERT rsvg-convert)
+set(icon_svg "${desktop_src}/${ORINTHE_APP_ID}.svg")
+if(ORINTHE_RSVG_CONVERT)
+  set(icon_pngs)
+  foreach(size IN LISTS ORINTHE_ICON_SIZES)
+    set(png "${desktop_out}/icons/${size}x${size}/${ORINTHE_APP_ID}.png")
+    add_custom_command(OUTPUT "${png}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${desktop_out}/icons/${size}x${size}"
+      COMMAND ${ORINTHE_RSVG_CONVERT} -w ${size} -h ${size} -o "${png}" "${icon_svg}"
+      DEPENDS "${icon_svg}" VERBATIM)
+    list(APPEND icon_pngs "${png}")
+  endforeach()
+  add_custom_target(orinthe_icons ALL DEPENDS ${icon_pngs})
+else()
+  message(STATUS "rsvg-convert not found (scripts/install-deps installs librsvg2-bin): "
+                 "the icon installs as SVG only")
+endif()
+
+install(TARGETS orinthe RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS orinthe-restart orinthe_updateinstaller
+  RUNTIME DESTINATION "${ORINTHE_INSTALL_HELPERDIR}")
+install(DIRECTORY "${CMAKE_BINARY_DIR}/resources/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/resources")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/Data"
+  PATTERN "resources" EXCLUDE PATTERN "Help" EXCLUDE PATTERN "desktop" EXCLUDE)
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/Help/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/Help")
+install(FILES "${CMAKE_BINARY_DIR}/versions.ini" DESTINATION "${ORINTHE_INSTALL_DATADIR}")
+# The sample library's books, a shared library the program reads and never writes.
+if(TARGET orinthe_samplelib_library)
+  install(DIRECTORY "${CMAKE_BINARY_DIR}/samplelib/Library/"
+    DESTINATION "${ORINTHE_INSTALL_DATADIR}/library")
+endif()
+install(FILES "${desktop_src}/${ORINTHE_APP_ID}.desktop"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${desktop_out}/${ORINTHE_APP_ID}.metainfo.xml"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${icon_svg}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+if(ORINTHE_RSVG_CONVERT)
+  foreach(size IN LISTS ORINTHE_ICON_SIZES)
+    install(FILES "${desktop_out}/icons/${size}x${size}/${ORINTHE_APP_ID}.png"
+      DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+  endforeach()
+endif()
+
+# The Debian package: cpack -G DEB in the build folder.
+set(CPACK_PACKAGE_NAME "orinthe")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "The Orinthe developers")
+set(CPACK_PACKAGE_CONTACT "The Orinthe developers <developers@orinthe.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Bible study with a library of linked books")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Orinthe opens Bibles, commentaries, dictionaries and other books in linked windows, jumps to\n"
+  "any verse and searches the library. The King James Version and other public-domain books\n"
+  "come with it.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "text")
+# Also names the browser engine's own process (libqt6webenginecore6-bin).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orinthe.example/")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

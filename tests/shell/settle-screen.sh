@@ -1,0 +1,20 @@
+# Sourced by the tests that run the program under a virtual X server.
+# settle_screen <pid> <shot prefix> <out.png> [seconds between shots] [shots first]: waits until
+# the screen stops changing (the same screen twice in a row, once the pages had time to come:
+# after 5 shots 2 s apart unless told) and keeps it in <out.png>. False when the program <pid>
+# ends first or the screen never settles.
+settle_screen() {
+  local pid="$1" prefix="$2" out="$3" pause="${4:-2}" first="${5:-5}" previous="" shot i
+  for i in $(seq 1 60); do
+    sleep "$pause"
+    kill -0 "$pid" 2> /dev/null || return 1
+    shot="$prefix-$i.png"
+    import -window root "$shot"
+    if [ "$i" -gt "$first" ] && [ "$(compare -metric AE "$previous" "$shot" null: 2>&1)" = "0" ]; then
+      cp "$shot" "$out"
+      return 0
+    fi
+    previous="$shot"
+  done
+  return 1
+}
