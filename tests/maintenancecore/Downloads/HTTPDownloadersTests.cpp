@@ -249,6 +249,47 @@ TEST_F(HTTPDownloads, RedirectFromHttpsToHttpIsRefused) {
     EXPECT_EQ(stream.Size(), 0);
 }
 
+TEST_F(HTTPDownloads, RedirectsStopAfterFiveAndNeverLeaveHttps) {
+    for (int i = 0; i < 6; ++i)
+        Server.Serve("/r" + std::to_string(i), TReply::Redirect("/r" + std::to_string(i + 1)));
+    Server.Serve("/r6", TReply::Text("end"));
+    TMemoryDownloadStream five;
+    GetInto(Server.URL("/r1"), five);
+    EXPECT_EQ(five.Data(), "end");
+    TMemoryDownloadStream six;
+    EXPECT_THROW(Download.Get(Server.URL("/r0"), six), EHTTPTransferError);
+    EXPECT_EQ(six.Size(), 0);
+
+    TLoopbackServer first(TLoopbackServer::TScheme::Https);
+    TLoopbackServer second(TLoopbackServer::TScheme::Https);
+    platform::THttpSettings settings;
+    settings.ExtraCAFile = TLoopbackServer::TestCAFile();
+    TScopedHttpSettings scoped(settings);
+    second.Serve("/book.zip", TReply::Text("secure"));
+    first.Serve("/book.zip", TReply::Redirect(second.URL("/book.zip"), 307));
+    first.Serve("/local", TReply::Redirect("file:///etc/passwd"));
+    TMemoryDownloadStream moved;
+    GetInto(first.URL("/book.zip"), moved);
+    EXPECT_EQ(moved.Data(), "secure");
+    TMemoryDownloadStream local;
+    EXPECT_THROW(Download.Get(first.URL("/local"), local), EHTTPTransferError);
+    EXPECT_EQ(local.Size(), 0);
+}
+
+TEST_F(HTTPDownloads, ASlowDripEndsAtTheDeadline) {
+    platform::THttpSettings settings;
+    settings.Deadline = std::chrono::seconds(1);
+    TScopedHttpSettings scoped(settings);
+    TReply drip = TReply::Text(FileBody(200));
+    drip.BlockSize = 1;
+    drip.BlockDelay = std::chrono::milliseconds(200);
+    Server.Serve("/news.asp", drip);
+    const auto start = std::chrono::steady_clock::now();
+    TMemoryDownloadStream stream;
+    EXPECT_THROW(Download.Get(Server.URL("/news.asp"), stream), EHTTPTransferError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(HTTPDownloads, TransportFailuresRaise) {
     const std::string closed =
         "http://user:secret@127.0.0.1:" + std::to_string(TLoopbackServer::ClosedPort()) + "/x";
