@@ -63,7 +63,69 @@ std::string FormatIncomplete(const std::string& url) {
     return text.replace(text.find("%s"), 2, url);
 }
 
+const char* KindName(TDownloadKind kind) {
+    switch (kind) {
+        case TDownloadKind::dkDocument:
+            return "a document";
+        case TDownloadKind::dkUpdateFile:
+            return "an update file";
+        case TDownloadKind::dkPackage:
+            return "a book package";
+        case TDownloadKind::dkPage:
+            break;
+    }
+    return "a server page";
+}
+
+// The size limit of one Get and the error that names it.
+struct TSizeLimit {
+    int64_t Bytes;
+    std::string Message;
+};
+
+TSizeLimit SizeLimitFor(int64_t expectedSize, TDownloadKind kind, const std::string& url) {
+    std::string text = expectedSize >= 0 ? OversizeDownloadText : OverCapDownloadText;
+    const int64_t bytes = expectedSize >= 0 ? expectedSize : DownloadSizeCap(kind);
+    if (size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(bytes));
+    if (size_t at = text.find("%k"); at != std::string::npos) text.replace(at, 2, KindName(kind));
+    text.replace(text.find("%s"), 2, url);
+    return {bytes, text};
+}
+
 }  // namespace
+
+int64_t DownloadSizeCap(TDownloadKind kind) {
+    constexpr int64_t MiB = 1024 * 1024;
+    switch (kind) {
+        case TDownloadKind::dkDocument:
+            return 256 * MiB;
+        case TDownloadKind::dkUpdateFile:
+            return 512 * MiB;
+        case TDownloadKind::dkPackage:
+            return 4096 * MiB;
+        case TDownloadKind::dkPage:
+            break;
+    }
+    return 16 * MiB;
+}
+
+std::optional<std::chrono::milliseconds> DownloadDeadline(TDownloadKind kind) {
+    using std::chrono::hours;
+    switch (kind) {
+        case TDownloadKind::dkDocument:
+            return hours(1);
+        case TDownloadKind::dkUpdateFile:
+            return hours(2);
+        case TDownloadKind::dkPackage:
+            return hours(12);
+        case TDownloadKind::dkPage:
+            break;
+    }
+    return std::nullopt;
+}
+
+namespace {}  // namespace
 
 // Streams ---------------------------------------------------------------------------------------
 
@@ -121,12 +183,13 @@ void TMemoryDownloadStream::Truncate(int64_t size) {
 // Takes the reply of one Get: decides how it fits the stream, and writes the body block by block.
 class THTTPDownload::TReceiver : public platform::IHttpReceiver {
   public:
-    TReceiver(THTTPDownload& owner, IDownloadStream& stream, int64_t offset)
-        : FOwner(owner), FStream(stream), FOffset(offset) {}
+    TReceiver(THTTPDownload& owner, IDownloadStream& stream, int64_t offset, TSizeLimit limit)
+        : FOwner(owner), FStream(stream), FOffset(offset), FLimit(std::move(limit)) {}
 
     bool OnReply(const platform::THttpReply& reply) override {
         int32_t status = reply.StatusCode;
         if (status == 200) {
+            CheckAnnounced(reply.ContentLength.value_or(0), reply.URL);
             // The whole body: a server that ignored the range starts the stream again.
             if (FStream.Size() > 0) FStream.Truncate(0);
             FStream.Seek(0);
@@ -142,9 +205,12 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
                     "for:\r\n" +
                         reply.URL,
                     reply.URL, false);
+            const int64_t total =
+                range->Total ? *range->Total : FOffset + reply.ContentLength.value_or(0);
+            CheckAnnounced(total, reply.URL);
             FStream.Seek(FOffset);
             FReceived = FOffset;
-            FTotal = range->Total ? *range->Total : FOffset + reply.ContentLength.value_or(0);
+            FTotal = total;
             return FAccepted = true;
         }
         if (status == 416 && FOffset > 0 && range && !range->First && range->Total &&
@@ -160,14 +226,14 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
     }
 
     void OnBody(const char* data, size_t size) override {
-        while (size > 0 && !FStopped) {
-            size_t room = static_cast<size_t>(DownloadBlockSize) - FFilled;
-            size_t take = size < room ? size : room;
-            std::memcpy(FOwner.FBuffer.data() + FFilled, data, take);
-            FFilled += take;
-            data += take;
-            size -= take;
-            if (FFilled == static_cast<size_t>(DownloadBlockSize)) WriteBlock();
+        const int64_t room = FLimit.Bytes - FReceived - static_cast<int64_t>(FFilled);
+        const bool over = static_cast<int64_t>(size) > room;
+        if (over) size = static_cast<size_t>(room < 0 ? 0 : room);
+        Take(data, size);
+        if (over) {
+            Flush();
+            throw EHTTPTransferError(FLimit.Message, platform::URLWithoutCredentials(FOwner.FURL),
+                                     false, true);
         }
     }
 
@@ -183,6 +249,22 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
     int64_t Total() const { return FTotal; }
 
   private:
+    void CheckAnnounced(int64_t total, const std::string& url) {
+        if (total > FLimit.Bytes) throw EHTTPTransferError(FLimit.Message, url, false, true);
+    }
+
+    void Take(const char* data, size_t size) {
+        while (size > 0 && !FStopped) {
+            size_t room = static_cast<size_t>(DownloadBlockSize) - FFilled;
+            size_t take = size < room ? size : room;
+            std::memcpy(FOwner.FBuffer.data() + FFilled, data, take);
+            FFilled += take;
+            data += take;
+            size -= take;
+            if (FFilled == static_cast<size_t>(DownloadBlockSize)) WriteBlock();
+        }
+    }
+
     void WriteBlock() {
         FStream.Write(FOwner.FBuffer.data(), FFilled);
         FReceived += static_cast<int64_t>(FFilled);
@@ -194,6 +276,7 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
     THTTPDownload& FOwner;
     IDownloadStream& FStream;
     int64_t FOffset;
+    TSizeLimit FLimit;
     int64_t FReceived = 0;
     int64_t FTotal = 0;
     size_t FFilled = 0;
@@ -222,7 +305,8 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
     request.UserAgent = DownloadUserAgent;
     request.RangeFrom = offset;
     request.Cancel = &FCancelled;
-    TReceiver receiver(*this, stream, offset);
+    request.Timeout = DownloadDeadline(FKind);
+    TReceiver receiver(*this, stream, offset, SizeLimitFor(FExpectedSize, FKind, shownURL));
     platform::THttpReply reply;
     try {
         reply = FTransfer.Perform(request, receiver);

@@ -290,6 +290,54 @@ TEST_F(HTTPDownloads, ASlowDripEndsAtTheDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST_F(HTTPDownloads, ABodyStopsAtItsKnownSizeOrTheCapOfItsKind) {
+    struct TCase {
+        const char* Name;
+        size_t Served;
+        bool Chunked;
+        int64_t Expected;  // -1: unknown, the kind's cap holds
+        TDownloadKind Kind;
+        int64_t Kept;  // bytes the part file holds afterwards
+    };
+    const int64_t pageCap = DownloadSizeCap(TDownloadKind::dkPage);
+    const TCase cases[] = {
+        {"announced larger than listed", 200000, false, 10000, TDownloadKind::dkPackage, 0},
+        {"chunked past the listed size", 200000, true, 10000, TDownloadKind::dkPackage, 10000},
+        {"chunked past the page cap", static_cast<size_t>(pageCap) + 100000, true, -1,
+         TDownloadKind::dkPage, pageCap},
+        {"announced past the page cap", static_cast<size_t>(pageCap) + 1, false, -1,
+         TDownloadKind::dkPage, 0},
+    };
+    for (const auto& c : cases) {
+        TReply reply = TReply::Text(FileBody(c.Served));
+        reply.Chunked = c.Chunked;
+        Server.Serve("/big.zip", reply);
+        const std::string part = Dir.Folder() + "big.download";
+        std::filesystem::remove(part);
+        TFileDownloadStream stream(part);
+        THTTPDownload download;
+        download.SetKind(c.Kind);
+        download.SetExpectedSize(c.Expected);
+        try {
+            download.Get(Server.URL("/big.zip"), stream);
+            ADD_FAILURE() << c.Name << ": no exception";
+        } catch (const EHTTPTransferError& e) {
+            EXPECT_TRUE(e.Oversize()) << c.Name;
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.Expected >= 0 ? "the server sent more than it announced"
+                                                : "a server page"),
+                      std::string::npos)
+                << c.Name << ": " << text;
+        }
+        EXPECT_EQ(stream.Size(), c.Kept) << c.Name;
+    }
+    Server.Serve("/fits.zip", TReply::Text(FileBody(10000)));
+    TMemoryDownloadStream fits;
+    Download.SetExpectedSize(10000);
+    Download.Get(Server.URL("/fits.zip"), fits);
+    EXPECT_TRUE(Download.Result().Success);
+}
+
 TEST_F(HTTPDownloads, TransportFailuresRaise) {
     const std::string closed =
         "http://user:secret@127.0.0.1:" + std::to_string(TLoopbackServer::ClosedPort()) + "/x";
