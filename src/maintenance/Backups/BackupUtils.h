@@ -30,6 +30,10 @@ bool FindBackupGroup(const std::string& fileName, int32_t& index);
 std::string GetBackupGroupFolder(int32_t index);
 // The work folder's zip of the group.
 std::string GetBackupGroupZip(int32_t index);
+// True when a backup of the group takes the file at Relative ("/"-separated, below the group
+// folder): its name matches one of the group's masks, it lies on the first level unless the group
+// is recursive, and it is none of the files the group leaves out. A restore places nothing else.
+bool BackupGroupHolds(int32_t index, const std::string& relative);
 
 // 0 drive A, 1 drive B, 2 other path; there are no floppy drives here, so a stored 0 or 1 reads
 // as 2.

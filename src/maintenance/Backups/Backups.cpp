@@ -18,21 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool MatchesAnyMask(const std::string& name, const std::string& masks) {
-    std::vector<std::string> list;
-    ExtractTokens(";", " ", masks, list);
-    for (const auto& mask : list)
-        if (FileMatchesMask(name, mask)) return true;
-    return false;
-}
-
-bool Excluded(int32_t group, const std::string& name) {
-    if (group != 0) return false;
-    for (const char* excluded : kSysExcluded)
-        if (name == excluded) return true;
-    return false;
-}
-
 // Adds the files of folder + relative that match, in name order.
 void AddFiles(platform::TZipWriter& zip, int32_t group, const std::string& folder,
               const std::string& relative) {
@@ -44,8 +29,7 @@ void AddFiles(platform::TZipWriter& zip, int32_t group, const std::string& folde
         const std::string path = relative + entry.Name;
         if (entry.Kind == platform::TEntryKind::Folder && definition.Recursive)
             AddFiles(zip, group, folder, path + "/");
-        else if (entry.Kind == platform::TEntryKind::File &&
-                 MatchesAnyMask(entry.Name, definition.Masks) && !Excluded(group, path))
+        else if (entry.Kind == platform::TEntryKind::File && BackupGroupHolds(group, path))
             zip.AddFile(path, folder + path);
     }
 }
@@ -95,7 +79,8 @@ void TBackupWork::BuildZips(const std::vector<int32_t>& groups) {
     FOuterZip = platform::CreateTempFile(platform::TempFolder(), "or3");
     platform::TZipWriter outer(FOuterZip);
     for (int32_t group : FIncluded)
-        outer.AddFile(std::string(kBackupDefinitions[group].Name) + ".zip", GetBackupGroupZip(group));
+        outer.AddFile(std::string(kBackupDefinitions[group].Name) + ".zip",
+                      GetBackupGroupZip(group));
     outer.Commit();
 }
 

@@ -31,14 +31,6 @@ bool NoLinkBelow(const std::string& folder, const std::string& relative) {
     }
 }
 
-// Files of the update that an old backup must not bring back.
-bool IsProgramManaged(int32_t group, const std::string& relative) {
-    if (group != 0) return false;
-    for (const char* name : kSysExcluded)
-        if (relative == name) return true;
-    return false;
-}
-
 uint32_t DosStamp(const std::optional<platform::TFileTime>& time) {
     return time ? static_cast<uint32_t>(platform::DateTimeToDosDateTime(*time)) : 0;
 }
@@ -68,10 +60,13 @@ class TStagingFolder {
 
 TPromptDefinition GroupPromptDefinition(int32_t group) {
     switch (group) {
-        case 2: return {"*.html", TPrompterKind::Note};
+        case 2:
+            return {"*.html", TPrompterKind::Note};
         case 4:
-        case 5: return {"*.html", TPrompterKind::Overwrite};
-        default: return {"", TPrompterKind::None};
+        case 5:
+            return {"*.html", TPrompterKind::Overwrite};
+        default:
+            return {"", TPrompterKind::None};
     }
 }
 
@@ -106,7 +101,8 @@ bool TFileRestorer::ShouldReplace(int32_t group, const std::string& target,
         !FileMatchesMask(ExtractFileNamePart(target), definition.Mask))
         return true;
     const uint8_t answer = MakePrompter(definition.Kind)->Ask(target);
-    if (answer == oaReplaceAll || answer == oaKeepAll || answer == oaCancel) FOverwriteMode = answer;
+    if (answer == oaReplaceAll || answer == oaKeepAll || answer == oaCancel)
+        FOverwriteMode = answer;
     return answer == oaReplace || answer == oaReplaceAll;
 }
 
@@ -119,7 +115,8 @@ void TFileRestorer::RestoreGroup(const std::string& zipFile, int32_t group) {
     const auto extraction = platform::ExtractArchive(zipFile, staging.Path(), kRestoreByteLimit);
     for (const auto& relative : extraction.Written) {
         if (FOverwriteMode == oaCancel) return;
-        if (!NoLinkBelow(folder, relative) || IsProgramManaged(group, relative)) continue;
+        // A crafted zip may hold what the group never backs up (program files, other folders).
+        if (!BackupGroupHolds(group, relative) || !NoLinkBelow(folder, relative)) continue;
         const std::string target = folder + relative;
         const std::string extracted = staging.Path() + relative;
         if (platform::EntryExists(target) && !ShouldReplace(group, target, extracted)) continue;

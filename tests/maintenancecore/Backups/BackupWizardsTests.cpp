@@ -11,9 +11,9 @@
 #include "maintenance/Backups/BackupTypes.h"
 #include "maintenance/Backups/BackupUtils.h"
 #include "maintenance/Backups/Backups.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "maintenancecore/Backups/BackupFolders.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -122,9 +122,10 @@ TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) 
     test::WriteZipFixture(Dir.Folder() + "parts/brp.zip", {{"readingplan.xml", "<old/>"}});
     test::WriteZipFixture(Dir.Folder() + "parts/sys.zip", {{"orinthe.ini", "[Old]\n"}});
     const auto backup = [&](const std::string& name) {
-        test::WriteZipFixture(Dir.Folder() + "src/" + name,
-                              {{"brp.zip", platform::ReadWholeFile(Dir.Folder() + "parts/brp.zip")},
-                               {"sys.zip", platform::ReadWholeFile(Dir.Folder() + "parts/sys.zip")}});
+        test::WriteZipFixture(
+            Dir.Folder() + "src/" + name,
+            {{"brp.zip", platform::ReadWholeFile(Dir.Folder() + "parts/brp.zip")},
+             {"sys.zip", platform::ReadWholeFile(Dir.Folder() + "parts/sys.zip")}});
     };
     struct TCase {
         const char* name;
@@ -159,8 +160,8 @@ TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) 
         EXPECT_EQ(steps.Groups().Items()[1].Group, 0);
         // Back from the contents returns to the page before, the source without a choice.
         steps.Back();
-        EXPECT_EQ(steps.Current(), c.selectPage ? TRestoreWizardSteps::SelectPage
-                                                : TRestoreWizardSteps::SourcePage);
+        EXPECT_EQ(steps.Current(),
+                  c.selectPage ? TRestoreWizardSteps::SelectPage : TRestoreWizardSteps::SourcePage);
         while (steps.Current() != TRestoreWizardSteps::ContentPage) steps.Next();
         steps.Groups().SetChecked(1, false);
         EXPECT_FALSE(steps.Next());
