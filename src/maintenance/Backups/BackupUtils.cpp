@@ -22,6 +22,17 @@ void DeleteGroupZips() {
     std::filesystem::create_directories(BackupWorkFolder());
 }
 
+namespace {
+std::string BackupBuildFolder() {
+    return BackupWorkFolder() + "create/";
+}
+}  // namespace
+
+void DeleteBuildZips() {
+    for (int32_t i = 0; i < kBackupGroupCount; ++i) platform::RemoveFile(GetBackupBuildZip(i));
+    std::filesystem::create_directories(BackupBuildFolder());
+}
+
 bool FindBackupGroup(const std::string& fileName, int32_t& index) {
     const std::string name = ExtractFileNamePart(fileName);
     for (int32_t i = 0; i < kBackupGroupCount; ++i) {
@@ -73,6 +84,12 @@ std::string GetBackupGroupZip(int32_t index) {
     if (index < 0 || index >= kBackupGroupCount)
         throw EInternalException("BackupUtils: no backup group " + std::to_string(index));
     return BackupWorkFolder() + kBackupDefinitions[index].Name + ".zip";
+}
+
+std::string GetBackupBuildZip(int32_t index) {
+    if (index < 0 || index >= kBackupGroupCount)
+        throw EInternalException("BackupUtils: no backup group " + std::to_string(index));
+    return BackupBuildFolder() + kBackupDefinitions[index].Name + ".zip";
 }
 
 TBackupLocation ReadBackupLocation() {

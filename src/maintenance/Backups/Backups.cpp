@@ -57,20 +57,20 @@ std::string NumberedBackupName(const std::string& folder,
 
 TBackupWork::~TBackupWork() {
     try {
-        DeleteGroupZips();
+        DeleteBuildZips();
     } catch (const std::exception&) {
     }
     if (!FOuterZip.empty()) platform::RemoveFile(FOuterZip);
 }
 
 void TBackupWork::BuildZips(const std::vector<int32_t>& groups) {
-    DeleteGroupZips();
+    DeleteBuildZips();
     FIncluded.clear();
     for (int32_t group = 0; group < kBackupGroupCount; ++group) {
         if (std::find(groups.begin(), groups.end(), group) == groups.end()) continue;
         const std::string folder = GetBackupGroupFolder(group);
         if (folder.empty() || !platform::FolderExists(folder)) continue;
-        platform::TZipWriter zip(GetBackupGroupZip(group));
+        platform::TZipWriter zip(GetBackupBuildZip(group));
         AddFiles(zip, group, folder, "");
         zip.Commit();
         FIncluded.push_back(group);
@@ -80,7 +80,7 @@ void TBackupWork::BuildZips(const std::vector<int32_t>& groups) {
     platform::TZipWriter outer(FOuterZip);
     for (int32_t group : FIncluded)
         outer.AddFile(std::string(kBackupDefinitions[group].Name) + ".zip",
-                      GetBackupGroupZip(group));
+                      GetBackupBuildZip(group));
     outer.Commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Backups/BackupUtils.h"
@@ -81,12 +82,22 @@ void TFileRestorer::RestoreFiles(const std::vector<std::string>& lines,
                                  const std::function<void(int64_t, int64_t)>& progress) {
     const int64_t count = static_cast<int64_t>(lines.size());
     int64_t step = 0;
+    std::vector<std::string> missing;
     for (const auto& line : lines) {
         if (progress) progress(++step, count);
         if (line.empty()) continue;
         int32_t group = -1;
-        if (!FindBackupGroup(line, group) || !platform::FileExists(line)) continue;
+        if (!FindBackupGroup(line, group) || FOverwriteMode == oaCancel) continue;
+        if (!platform::FileExists(line)) {
+            missing.push_back(line);
+            continue;
+        }
         RestoreGroup(line, group);
+    }
+    if (!missing.empty()) {
+        std::string text = kRestoreZipsMissingText;
+        for (const auto& file : missing) text += "\r\n" + file;
+        throw EInternalException(text);
     }
 }
 

@@ -89,8 +89,8 @@ TEST_F(BackupWizardsTest, TheBackupWaitsForItsWorkOnEachPageAndEndsOnTheSummary)
         EXPECT_EQ(Host.Busy, std::vector<std::string>{"Creating files..."});
         Host.RunWork();
         EXPECT_EQ(steps.Current(), TBackupWizardSteps::TargetPage);
-        EXPECT_TRUE(platform::FileExists(GetBackupGroupZip(1)));
-        EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(0)));
+        EXPECT_TRUE(platform::FileExists(GetBackupBuildZip(1)));
+        EXPECT_FALSE(platform::FileExists(GetBackupBuildZip(0)));
 
         // A target the user will not have made: the message, and the page stays.
         steps.SetTargetPath(Dir.Folder() + "usb/backups");
@@ -113,7 +113,7 @@ TEST_F(BackupWizardsTest, TheBackupWaitsForItsWorkOnEachPageAndEndsOnTheSummary)
         EXPECT_EQ(ini.ReadValue(kBackupsSection, "LastPath"), Dir.Folder() + "usb/backups");
     }
     // Leaving the wizard removes the work files.
-    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
+    EXPECT_FALSE(platform::FileExists(GetBackupBuildZip(1)));
 }
 
 TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) {

@@ -66,9 +66,9 @@ TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {
     work.BuildZips({0, 1, 2, 3, 4, 5});
     // No discussion folder, and no My Downloads folder in the registry.
     EXPECT_EQ(work.Included(), (std::vector<int32_t>{0, 1, 2, 4}));
-    EXPECT_EQ(Members(GetBackupGroupZip(0)), std::vector<std::string>{"orinthe.ini"});
-    EXPECT_EQ(Members(GetBackupGroupZip(1)), std::vector<std::string>{"readingplan.xml"});
-    EXPECT_EQ(Members(GetBackupGroupZip(2)),
+    EXPECT_EQ(Members(GetBackupBuildZip(0)), std::vector<std::string>{"orinthe.ini"});
+    EXPECT_EQ(Members(GetBackupBuildZip(1)), std::vector<std::string>{"readingplan.xml"});
+    EXPECT_EQ(Members(GetBackupBuildZip(2)),
               (std::vector<std::string>{"Default/12-345.html", "Default/desktop.ini"}));
     EXPECT_EQ(Members(work.OuterZip()),
               (std::vector<std::string>{"sys.zip", "brp.zip", "desktops.zip", "mydocs.zip"}));
@@ -79,7 +79,7 @@ TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {
         EXPECT_EQ(Members(second.OuterZip()), std::vector<std::string>{"brp.zip"});
     }
     // Leaving the work removes the zips.
-    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
+    EXPECT_FALSE(platform::FileExists(GetBackupBuildZip(1)));
 }
 
 TEST_F(BackupsTest, BackupsAreNumberedPerDayWithOneReadme) {
@@ -352,6 +352,39 @@ TEST_F(RestoresTest, ACraftedGroupZipRestoresOnlyWhatItsGroupBacksUp) {
     for (const char* planted :
          {"user/Data/servers.ini", "user/orinthe", "user/notes.txt", "user/Data/sub"})
         EXPECT_FALSE(fs::exists(Dir.Path() / planted)) << planted;
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, ABackupMadeOverAPendingRestoreLeavesItsZipsAndGoneZipsAreNamed) {
+    WriteUserData();
+    const std::string backup = MakeBackup({1, 2});
+    const auto lines = ExtractBackupGroups(backup, {1, 2});
+    {
+        // The Backup wizard opened, run and cancelled before the restart.
+        TBackupWork work;
+        work.BuildZips({0, 1, 2});
+    }
+    for (const auto& zip : lines) EXPECT_TRUE(platform::FileExists(zip)) << zip;
+    Dir.Write("user/Data/readingplan.xml", "<changed/>");
+    MakeRestorer().RestoreFiles(lines);
+    EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
+
+    platform::RemoveFile(lines[1]);
+    Dir.Write("user/Data/readingplan.xml", "<changed/>");
+    try {
+        MakeRestorer().RestoreFiles(lines);
+        ADD_FAILURE() << "no exception";
+    } catch (const EInternalException& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind(kRestoreZipsMissingText, 0), 0u) << text;
+        EXPECT_NE(text.find(lines[1]), std::string::npos) << text;
+    }
+    EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
 }
 
 }  // namespace
