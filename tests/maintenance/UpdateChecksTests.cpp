@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "maintenance/Downloads/UpdrellGlobals.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/UpdatePrompts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 
 namespace orinthe {
 namespace {
@@ -133,6 +135,45 @@ TEST(UpdateChecks, ConnectionNoticesFromTheWorkerAreShownOnTheGuiThread) {
     // From the GUI thread the call runs at once.
     ui.ShowMessage("now");
     EXPECT_EQ(prompter.Prompts.size(), 3u);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(UpdateChecks, ANestedBusyStepLeavesTheOuterBoxUp) {
+    TQtConnectionUI ui([] {});
+    QString shownInside;
+    bool upInside = false;
+    auto worker = std::async(std::launch::async, [&] {
+        ui.BeginBusy("Downloading book list...");
+        // The connection check inside the step.
+        ui.BeginBusy("Checking server availability...");
+        ui.EndBusy();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                upInside = BusyDialog() != nullptr;
+                if (upInside) shownInside = BusyDialog()->findChild<QLabel*>("MsgLabel")->text();
+            },
+            Qt::BlockingQueuedConnection);
+        ui.EndBusy();
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    worker.get();
+    EXPECT_TRUE(upInside);
+    EXPECT_EQ(shownInside, "Downloading book list...");
+    EXPECT_EQ(BusyDialog(), nullptr);
+
+    // A box the wizard showed is the wizard's to hide.
+    ShowBusyDialog("Creating files...");
+    ui.BeginBusy("Checking server availability...");
+    ui.EndBusy();
+    EXPECT_NE(BusyDialog(), nullptr);
+    HideBusyDialog();
 }
 
 }  // namespace

@@ -30,12 +30,22 @@ bool TQtConnectionUI::Confirm(const std::string& text) {
 }
 
 void TQtConnectionUI::BeginBusy(const std::string& text) {
-    OnGui([&] { ShowBusyDialog(text); });
+    OnGui([&] {
+        if (FBusyCount++ > 0) return;
+        // A box someone else showed stays theirs to hide.
+        FBusyShown = BusyDialog() == nullptr;
+        ShowBusyDialog(text);
+    });
 }
 
 void TQtConnectionUI::EndBusy() {
-    OnGui([] { HideBusyDialog(); });
+    OnGui([this] {
+        if (FBusyCount == 0 || --FBusyCount > 0) return;
+        if (FBusyShown) HideBusyDialog();
+        FBusyShown = false;
+    });
 }
+
 
 bool TQtConnectionUI::ShowServersOffline(const std::string& message) {
     bool options = false;

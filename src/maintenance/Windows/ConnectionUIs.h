@@ -1,7 +1,9 @@
 // The connection policy's UI on Qt, callable from the worker that does a feature's network work:
 // every call from another thread runs on the GUI thread while the worker waits; a call from the
 // GUI thread runs at once. The notices are the prompter's message boxes, the busy text is the
-// shell's busy box, and "Configure..." opens the program settings at the connection page.
+// shell's busy box (counted: a nested Begin/End pair, such as the server test inside a feature's
+// own busy step, leaves the outer box up), and "Configure..." opens the program settings at the
+// connection page.
 //
 // Thread-safety: made on the GUI thread; its IConnectionUI calls come from any thread. The GUI
 // thread must not wait for a worker that is inside one of these calls.
@@ -43,6 +45,9 @@ class TQtConnectionUI : public QObject, public IConnectionUI {
     std::function<void()> FOpenSettings;
     QWidget* FMainWindow;
     TPrompterConnectionUI FPrompter;
+    // GUI thread only.
+    int FBusyCount = 0;
+    bool FBusyShown = false;
 };
 
 }  // namespace orinthe
