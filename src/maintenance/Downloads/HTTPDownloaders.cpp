@@ -63,18 +63,22 @@ std::string FormatIncomplete(const std::string& url) {
     return text.replace(text.find("%s"), 2, url);
 }
 
-const char* KindName(TDownloadKind kind) {
-    switch (kind) {
-        case TDownloadKind::dkDocument:
-            return "a document";
-        case TDownloadKind::dkUpdateFile:
-            return "an update file";
-        case TDownloadKind::dkPackage:
-            return "a book package";
-        case TDownloadKind::dkPage:
-            break;
-    }
-    return "a server page";
+// What each kind may take, in the order of TDownloadKind.
+struct TKindLimits {
+    const char* Name;
+    int64_t Cap;
+    int64_t DeadlineHours;  // 0: the transport's own deadline
+};
+constexpr int64_t kMiB = 1024 * 1024;
+constexpr TKindLimits kKindLimits[] = {
+    {"a server page", 16 * kMiB, 0},
+    {"a document", 256 * kMiB, 1},
+    {"an update file", 512 * kMiB, 2},
+    {"a book package", 4096 * kMiB, 12},
+};
+
+const TKindLimits& LimitsOf(TDownloadKind kind) {
+    return kKindLimits[static_cast<size_t>(kind)];
 }
 
 // The size limit of one Get and the error that names it.
@@ -88,7 +92,8 @@ TSizeLimit SizeLimitFor(int64_t expectedSize, TDownloadKind kind, const std::str
     const int64_t bytes = expectedSize >= 0 ? expectedSize : DownloadSizeCap(kind);
     if (size_t at = text.find("%d"); at != std::string::npos)
         text.replace(at, 2, std::to_string(bytes));
-    if (size_t at = text.find("%k"); at != std::string::npos) text.replace(at, 2, KindName(kind));
+    if (size_t at = text.find("%k"); at != std::string::npos)
+        text.replace(at, 2, LimitsOf(kind).Name);
     text.replace(text.find("%s"), 2, url);
     return {bytes, text};
 }
@@ -96,36 +101,14 @@ TSizeLimit SizeLimitFor(int64_t expectedSize, TDownloadKind kind, const std::str
 }  // namespace
 
 int64_t DownloadSizeCap(TDownloadKind kind) {
-    constexpr int64_t MiB = 1024 * 1024;
-    switch (kind) {
-        case TDownloadKind::dkDocument:
-            return 256 * MiB;
-        case TDownloadKind::dkUpdateFile:
-            return 512 * MiB;
-        case TDownloadKind::dkPackage:
-            return 4096 * MiB;
-        case TDownloadKind::dkPage:
-            break;
-    }
-    return 16 * MiB;
+    return LimitsOf(kind).Cap;
 }
 
 std::optional<std::chrono::milliseconds> DownloadDeadline(TDownloadKind kind) {
-    using std::chrono::hours;
-    switch (kind) {
-        case TDownloadKind::dkDocument:
-            return hours(1);
-        case TDownloadKind::dkUpdateFile:
-            return hours(2);
-        case TDownloadKind::dkPackage:
-            return hours(12);
-        case TDownloadKind::dkPage:
-            break;
-    }
-    return std::nullopt;
+    const int64_t hours = LimitsOf(kind).DeadlineHours;
+    if (hours == 0) return std::nullopt;
+    return std::chrono::hours(hours);
 }
-
-namespace {}  // namespace
 
 // Streams ---------------------------------------------------------------------------------------
 
