@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <exception>
@@ -75,9 +76,10 @@ struct TTransferState {
     const THttpRequest* Request = nullptr;
     IHttpReceiver* Receiver = nullptr;
     THttpReply Reply;
-    bool Redirecting = false;  // the reply is a redirect that will be followed
-    bool Started = false;      // the final reply was handed to the receiver
-    bool Skipped = false;      // the receiver did not want the body
+    bool Redirecting = false;      // the reply is a redirect that will be followed
+    bool RedirectRefused = false;  // the reply is a redirect and the request follows none
+    bool Started = false;          // the final reply was handed to the receiver
+    bool Skipped = false;          // the receiver did not want the body
     bool Cancelled = false;
     bool Stalled = false;  // nothing moved for longer than the stall limit
     std::chrono::milliseconds StallLimit{0};
@@ -117,6 +119,10 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     } else if (line.empty()) {
         if (reply.StatusCode >= 100 && reply.StatusCode < 200) return length;
         state.Redirecting = IsRedirect(reply.StatusCode) && !reply.Header("Location").empty();
+        if (state.Redirecting && !state.Request->FollowRedirects) {
+            state.RedirectRefused = true;
+            return 0;
+        }
         if (state.Redirecting) return length;
         reply.ContentLength = ParseLength(reply.Header("Content-Length"));
         state.Started = true;
@@ -228,6 +234,8 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
 
     std::string url = request.URL;
     THttpMethod method = request.Method;
+    const std::chrono::milliseconds deadline = request.Timeout.value_or(settings.Deadline);
+    const auto startTime = std::chrono::steady_clock::now();
     for (int redirects = 0;; ++redirects) {
         const std::string shownURL = URLWithoutCredentials(url);
         const std::string scheme = SchemeOf(url);
@@ -271,8 +279,11 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(settings.ConnectTimeout.count()));
         state.StallLimit = settings.StallLimit;
-        if (request.Timeout)
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.Timeout->count()));
+        // The deadline covers the redirects followed before this request as well.
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - startTime);
+        const long left = std::max<long>(1, static_cast<long>((deadline - spent).count()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
         if (method == THttpMethod::Post) {
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -301,10 +312,17 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
             return state.Reply;
         }
         if (state.Skipped && (code == CURLE_OK || code == CURLE_WRITE_ERROR)) return state.Reply;
+        if (state.RedirectRefused)
+            Fail(RedirectRefusedText, shownURL, CURLE_TOO_MANY_REDIRECTS, false);
         if (state.Stalled)
             Fail("No data arrived for " +
                      std::to_string((settings.StallLimit.count() + 999) / 1000) + " seconds",
                  shownURL, CURLE_OPERATION_TIMEDOUT, state.Started);
+        if (code == CURLE_OPERATION_TIMEDOUT &&
+            std::chrono::steady_clock::now() - startTime >= deadline)
+            Fail("The transfer did not finish within " +
+                     std::to_string((deadline.count() + 999) / 1000) + " seconds",
+                 shownURL, code, state.Started);
         if (code != CURLE_OK) {
             std::string text = errorText[0] ? std::string(errorText) : curl_easy_strerror(code);
             Fail(text, shownURL, code, state.Started);

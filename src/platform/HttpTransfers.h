@@ -6,11 +6,12 @@
 // extra CA file of the settings; a certificate problem fails with its reason, there is no
 // override); proxies from the environment (http_proxy, https_proxy, all_proxy, no_proxy), with
 // loopback addresses never proxied; redirects followed for http and https only, at most
-// MaxRedirects, and never from https to http; a connect timeout and a stall limit from the
-// settings. A reply of any status is a reply: the caller reads its status code and the text of
-// its status line. A transport failure (refused or reset connection, DNS, TLS, timeout, stall, a
-// read failing mid-body) raises EHttpError with curl's text and the URL; a URL's user:password
-// part never appears in an error.
+// MaxRedirects, and never from https to http (a request may refuse redirects altogether: the
+// redirect is then an error); a connect timeout, a stall limit and an overall deadline from the
+// settings (a request may name its own deadline). A reply of any status is a reply: the caller
+// reads its status code and the text of its status line. A transport failure (refused or reset
+// connection, DNS, TLS, timeout, stall, a read failing mid-body) raises EHttpError with curl's text
+// and the URL; a URL's user:password part never appears in an error.
 //
 // Thread-safety: a THttpTransfer runs one request at a time on the thread that calls Perform;
 // different objects may run on different threads at once. The cancel flag of a request may be set
@@ -56,6 +57,9 @@ struct THttpSettings {
     std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(30)};
     // A transfer that receives nothing for this long fails.
     std::chrono::milliseconds StallLimit{std::chrono::seconds(60)};
+    // A transfer that has not finished after this long fails, however steadily data arrives;
+    // requests for large files name a longer deadline of their own.
+    std::chrono::milliseconds Deadline{std::chrono::minutes(2)};
     // A PEM file of further trusted certificate authorities; empty for the system's only.
     std::string ExtraCAFile;
     // The largest body a GET into memory accepts (see the downloaders).
@@ -65,7 +69,7 @@ struct THttpSettings {
 THttpSettings HttpSettings();
 void SetHttpSettings(const THttpSettings& settings);
 
-inline constexpr int MaxRedirects = 10;
+inline constexpr int MaxRedirects = 5;
 
 enum class THttpMethod { Get, Post, Head };
 
@@ -80,8 +84,11 @@ struct THttpRequest {
     // Above 0: asks for the bytes from this offset on ("Range: bytes=N-"). The server may answer
     // 206, 200 (the whole body) or 416; the caller decides.
     int64_t RangeFrom = 0;
-    // A limit on the whole transfer, on top of the settings (the server test uses it).
+    // The deadline of the whole transfer in place of the settings' Deadline.
     std::optional<std::chrono::milliseconds> Timeout;
+    // False: a redirect is not followed but fails the transfer (posts that carry personal data
+    // must reach the address they were meant for and no other).
+    bool FollowRedirects = true;
     // Set from any thread to stop the transfer; may be null.
     const std::atomic<bool>* Cancel = nullptr;
 };
@@ -133,6 +140,9 @@ class THttpTransfer {
   private:
     void* FHandle = nullptr;
 };
+
+inline constexpr const char* RedirectRefusedText =
+    "The server sent the request on to another address; it was not followed";
 
 // The URL with any user:password@ part removed, for messages and logs.
 std::string URLWithoutCredentials(std::string_view url);

@@ -11,11 +11,13 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Backups/BackupUtils.h"
+#include "maintenance/Backups/Backups.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
@@ -104,6 +106,26 @@ TEST_F(BackupWizardFormsTest, ABackupMadeInTheWizardIsRestoredByTheOther) {
     EXPECT_TRUE(wizard.findChild<QLabel*>("FinishLabel")->text().contains("restart Orinthe"));
     wizard.NextButton()->click();
     EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(BackupWizardFormsTest, EscapeOnTheRestoreSummaryFinishesAsItsOnlyButton) {
+    {
+        TBackupWork work;
+        work.BuildZips({1});
+        std::string written;
+        ASSERT_EQ(work.CopyToTarget(Dir.Folder() + "target", nullptr,
+                                    std::chrono::system_clock::now(), written),
+                  "");
+    }
+    WriteBackupLocation({Dir.Folder() + "target", 2});
+    int restarts = 0;
+    TRestoreWizard wizard([&] { ++restarts; });
+    wizard.show();
+    ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::ContentPage));
+    ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::SummaryPage));
+    QTest::keyClick(&wizard, Qt::Key_Escape);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
 }
 
 TEST_F(BackupWizardFormsTest, TheRestoreStaysOnTheSourceWithoutBackups) {

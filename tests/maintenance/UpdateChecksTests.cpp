@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -13,8 +14,11 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "maintenance/Downloads/UpdrellGlobals.h"
+#include "maintenance/Windows/ConnectionDialogs.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/UpdatePrompts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "support/TopLevels.h"
 
 namespace orinthe {
 namespace {
@@ -70,8 +74,7 @@ TEST(UpdateChecks, TheDownloadWindowShowsTheWorkersProgressAndItsCancel) {
             prompts.BeginFileDownloads(3);
             prompts.SetTotalProgress(1, 3);
             prompts.SetFileProgress(5'000'000, 10'000'000);
-            while (!prompts.CancelRequested())
-                QThread::msleep(5);
+            while (!prompts.CancelRequested()) QThread::msleep(5);
             cancelSeen.set_value();
             prompts.EndFileDownloads();
             return 0x20;
@@ -98,8 +101,12 @@ TEST(UpdateChecks, ProgressFitsTheBarForEveryCount) {
         int64_t position, maximum;
         int barMaximum, value;
     } cases[] = {
-        {0, 0, 0, 0},       {3, 10, 10, 3},          {12, 10, 10, 10},
-        {-1, 10, 10, 0},    {1, 4'000'000'000, 1000, 0},  {3'000'000'000, 4'000'000'000, 1000, 750},
+        {0, 0, 0, 0},
+        {3, 10, 10, 3},
+        {12, 10, 10, 10},
+        {-1, 10, 10, 0},
+        {1, 4'000'000'000, 1000, 0},
+        {3'000'000'000, 4'000'000'000, 1000, 750},
     };
     for (const auto& c : cases) {
         const TProgressSteps steps = ScaleProgress(c.position, c.maximum);
@@ -122,17 +129,58 @@ TEST(UpdateChecks, ConnectionNoticesFromTheWorkerAreShownOnTheGuiThread) {
         ui.OpenConnectionSettings();
         return ui.ShowInternetDenied("Orinthe is ready to check for updates.");
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
+    TInternetDeniedDlg* denied = test::OpenTopLevel<TInternetDeniedDlg>();
+    ASSERT_NE(denied, nullptr);
+    denied->CloseButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_FALSE(worker.get());
-    ASSERT_EQ(prompter.Prompts.size(), 2u);
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_EQ(prompter.Prompts[0].Text, "Orinthe has not been configured for Internet access.");
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(settingsThread, qApp->thread());
     // From the GUI thread the call runs at once.
     ui.ShowMessage("now");
-    EXPECT_EQ(prompter.Prompts.size(), 3u);
+    EXPECT_EQ(prompter.Prompts.size(), 2u);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(UpdateChecks, ANestedBusyStepLeavesTheOuterBoxUp) {
+    TQtConnectionUI ui([] {});
+    QString shownInside;
+    bool upInside = false;
+    auto worker = std::async(std::launch::async, [&] {
+        ui.BeginBusy("Downloading book list...");
+        // The connection check inside the step.
+        ui.BeginBusy("Checking server availability...");
+        ui.EndBusy();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                upInside = BusyDialog() != nullptr;
+                if (upInside) shownInside = BusyDialog()->findChild<QLabel*>("MsgLabel")->text();
+            },
+            Qt::BlockingQueuedConnection);
+        ui.EndBusy();
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    worker.get();
+    EXPECT_TRUE(upInside);
+    EXPECT_EQ(shownInside, "Downloading book list...");
+    EXPECT_EQ(BusyDialog(), nullptr);
+
+    // A box the wizard showed is the wizard's to hide.
+    ShowBusyDialog("Creating files...");
+    ui.BeginBusy("Checking server availability...");
+    ui.EndBusy();
+    EXPECT_NE(BusyDialog(), nullptr);
+    HideBusyDialog();
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
     }
 
     THTTPDownload download;
+    download.SetKind(TDownloadKind::dkDocument);
     download.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
         context.Host.Progress(total < 0 ? 0 : total, current < 0 ? 0 : current);
         if (context.Host.CancelRequested()) sender.Cancel();

@@ -103,6 +103,7 @@ TQuestions TUserManager::GetQuestions() {
 bool TUserManager::CreateUser(TCommunityUserInfo& info) {
     THTTPForm form;
     form.SetURL(ProductPageURL("dgcreateuser"));
+    form.SetFollowRedirects(false);
     form.SetFields({"screenname", "firstname", "lastname", "email", "questionID", "answer"},
                    {info.ScreenName, info.FirstName, info.LastName, info.Email,
                     std::to_string(info.QuestionID), info.Answer});

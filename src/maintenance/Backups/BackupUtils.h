@@ -28,8 +28,17 @@ bool FindBackupGroup(const std::string& fileName, int32_t& index);
 // The group's folder, ending with "/"; empty when it is not known. Raises EInternalException
 // for an index outside the table.
 std::string GetBackupGroupFolder(int32_t index);
-// The work folder's zip of the group.
+// The work folder's zip of the group: where a restore extracts it and "restore.dat" names it.
 std::string GetBackupGroupZip(int32_t index);
+// Where a new backup builds the group's zip: a folder of its own below the work folder, so that
+// making (or abandoning) a backup never touches the zips of a pending restore.
+std::string GetBackupBuildZip(int32_t index);
+// Deletes every zip a backup builds and makes sure their folder exists.
+void DeleteBuildZips();
+// True when a backup of the group takes the file at Relative ("/"-separated, below the group
+// folder): its name matches one of the group's masks, it lies on the first level unless the group
+// is recursive, and it is none of the files the group leaves out. A restore places nothing else.
+bool BackupGroupHolds(int32_t index, const std::string& relative);
 
 // 0 drive A, 1 drive B, 2 other path; there are no floppy drives here, so a stored 0 or 1 reads
 // as 2.

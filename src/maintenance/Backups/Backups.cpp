@@ -18,21 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool MatchesAnyMask(const std::string& name, const std::string& masks) {
-    std::vector<std::string> list;
-    ExtractTokens(";", " ", masks, list);
-    for (const auto& mask : list)
-        if (FileMatchesMask(name, mask)) return true;
-    return false;
-}
-
-bool Excluded(int32_t group, const std::string& name) {
-    if (group != 0) return false;
-    for (const char* excluded : kSysExcluded)
-        if (name == excluded) return true;
-    return false;
-}
-
 // Adds the files of folder + relative that match, in name order.
 void AddFiles(platform::TZipWriter& zip, int32_t group, const std::string& folder,
               const std::string& relative) {
@@ -44,8 +29,7 @@ void AddFiles(platform::TZipWriter& zip, int32_t group, const std::string& folde
         const std::string path = relative + entry.Name;
         if (entry.Kind == platform::TEntryKind::Folder && definition.Recursive)
             AddFiles(zip, group, folder, path + "/");
-        else if (entry.Kind == platform::TEntryKind::File &&
-                 MatchesAnyMask(entry.Name, definition.Masks) && !Excluded(group, path))
+        else if (entry.Kind == platform::TEntryKind::File && BackupGroupHolds(group, path))
             zip.AddFile(path, folder + path);
     }
 }
@@ -67,20 +51,20 @@ std::string NumberedBackupName(const std::string& folder,
 
 TBackupWork::~TBackupWork() {
     try {
-        DeleteGroupZips();
+        DeleteBuildZips();
     } catch (const std::exception&) {
     }
     if (!FOuterZip.empty()) platform::RemoveFile(FOuterZip);
 }
 
 void TBackupWork::BuildZips(const std::vector<int32_t>& groups) {
-    DeleteGroupZips();
+    DeleteBuildZips();
     FIncluded.clear();
     for (int32_t group = 0; group < kBackupGroupCount; ++group) {
         if (std::find(groups.begin(), groups.end(), group) == groups.end()) continue;
         const std::string folder = GetBackupGroupFolder(group);
         if (folder.empty() || !platform::FolderExists(folder)) continue;
-        platform::TZipWriter zip(GetBackupGroupZip(group));
+        platform::TZipWriter zip(GetBackupBuildZip(group));
         AddFiles(zip, group, folder, "");
         zip.Commit();
         FIncluded.push_back(group);
@@ -90,7 +74,7 @@ void TBackupWork::BuildZips(const std::vector<int32_t>& groups) {
     platform::TZipWriter outer(FOuterZip);
     for (int32_t group : FIncluded)
         outer.AddFile(std::string(kBackupDefinitions[group].Name) + ".zip",
-                      GetBackupGroupZip(group));
+                      GetBackupBuildZip(group));
     outer.Commit();
 }
 

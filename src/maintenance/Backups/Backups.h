@@ -1,4 +1,5 @@
-// The work of the "Create Backup" wizard: zips each chosen group into the backup work folder,
+// The work of the "Create Backup" wizard: zips each chosen group into a build folder of its own
+// below the backup work folder (never the zips a pending restore lists),
 // packs the group zips into one outer zip in the temporary folder, and copies that under a
 // dated, numbered name ("or3b_MMDDYYYY-n.zip") with "or3b_README.txt" to the target folder.
 // The wizard's pages stay thin over this class.
@@ -39,7 +40,7 @@ std::string NumberedBackupName(const std::string& folder,
 class TBackupWork {
   public:
     TBackupWork() = default;
-    // Deletes the group zips and the outer zip.
+    // Deletes the zips it built and the outer zip.
     ~TBackupWork();
     TBackupWork(const TBackupWork&) = delete;
     TBackupWork& operator=(const TBackupWork&) = delete;

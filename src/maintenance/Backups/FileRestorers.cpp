@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Backups/BackupUtils.h"
@@ -29,14 +30,6 @@ bool NoLinkBelow(const std::string& folder, const std::string& relative) {
         path += "/";
         start = slash + 1;
     }
-}
-
-// Files of the update that an old backup must not bring back.
-bool IsProgramManaged(int32_t group, const std::string& relative) {
-    if (group != 0) return false;
-    for (const char* name : kSysExcluded)
-        if (relative == name) return true;
-    return false;
 }
 
 uint32_t DosStamp(const std::optional<platform::TFileTime>& time) {
@@ -68,10 +61,13 @@ class TStagingFolder {
 
 TPromptDefinition GroupPromptDefinition(int32_t group) {
     switch (group) {
-        case 2: return {"*.html", TPrompterKind::Note};
+        case 2:
+            return {"*.html", TPrompterKind::Note};
         case 4:
-        case 5: return {"*.html", TPrompterKind::Overwrite};
-        default: return {"", TPrompterKind::None};
+        case 5:
+            return {"*.html", TPrompterKind::Overwrite};
+        default:
+            return {"", TPrompterKind::None};
     }
 }
 
@@ -86,12 +82,22 @@ void TFileRestorer::RestoreFiles(const std::vector<std::string>& lines,
                                  const std::function<void(int64_t, int64_t)>& progress) {
     const int64_t count = static_cast<int64_t>(lines.size());
     int64_t step = 0;
+    std::vector<std::string> missing;
     for (const auto& line : lines) {
         if (progress) progress(++step, count);
         if (line.empty()) continue;
         int32_t group = -1;
-        if (!FindBackupGroup(line, group) || !platform::FileExists(line)) continue;
+        if (!FindBackupGroup(line, group) || FOverwriteMode == oaCancel) continue;
+        if (!platform::FileExists(line)) {
+            missing.push_back(line);
+            continue;
+        }
         RestoreGroup(line, group);
+    }
+    if (!missing.empty()) {
+        std::string text = kRestoreZipsMissingText;
+        for (const auto& file : missing) text += "\r\n" + file;
+        throw EInternalException(text);
     }
 }
 
@@ -106,7 +112,8 @@ bool TFileRestorer::ShouldReplace(int32_t group, const std::string& target,
         !FileMatchesMask(ExtractFileNamePart(target), definition.Mask))
         return true;
     const uint8_t answer = MakePrompter(definition.Kind)->Ask(target);
-    if (answer == oaReplaceAll || answer == oaKeepAll || answer == oaCancel) FOverwriteMode = answer;
+    if (answer == oaReplaceAll || answer == oaKeepAll || answer == oaCancel)
+        FOverwriteMode = answer;
     return answer == oaReplace || answer == oaReplaceAll;
 }
 
@@ -119,7 +126,8 @@ void TFileRestorer::RestoreGroup(const std::string& zipFile, int32_t group) {
     const auto extraction = platform::ExtractArchive(zipFile, staging.Path(), kRestoreByteLimit);
     for (const auto& relative : extraction.Written) {
         if (FOverwriteMode == oaCancel) return;
-        if (!NoLinkBelow(folder, relative) || IsProgramManaged(group, relative)) continue;
+        // A crafted zip may hold what the group never backs up (program files, other folders).
+        if (!BackupGroupHolds(group, relative) || !NoLinkBelow(folder, relative)) continue;
         const std::string target = folder + relative;
         const std::string extracted = staging.Path() + relative;
         if (platform::EntryExists(target) && !ShouldReplace(group, target, extracted)) continue;

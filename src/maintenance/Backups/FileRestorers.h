@@ -6,7 +6,8 @@
 // file it wrote is then copied into the group folder (temporary file and rename, with the
 // member's date) unless the user keeps the newer file on disk. Nothing is written through a link
 // below the group folder. A member whose name is absolute or holds ".." is never extracted. A
-// listed zip that is missing or no group zip is skipped. Dates compare at DOS granularity.
+// listed file that is no group zip is skipped; listed group zips that are gone are named in an
+// EInternalException after the others were restored. Dates compare at DOS granularity.
 //
 // OverwriteMode: 0 ask, 2 yes to all, 4 no to all, 5 cancelled (no further member is restored).
 // Only the groups with a prompt definition ask: "desktops" (notes, "*.html", named by book),
@@ -25,6 +26,9 @@
 #include "maintenance/Backups/OverwritePrompters.h"
 
 namespace orinthe {
+
+inline constexpr const char* kRestoreZipsMissingText =
+    "These backup files of the restore are missing, so their data was not restored:";
 
 enum class TPrompterKind : uint8_t { None, Overwrite, Note };
 
@@ -51,8 +55,7 @@ class TFileRestorer {
 
   private:
     void RestoreGroup(const std::string& zipFile, int32_t group);
-    bool ShouldReplace(int32_t group, const std::string& target,
-                       const std::string& extracted);
+    bool ShouldReplace(int32_t group, const std::string& target, const std::string& extracted);
 
     uint8_t FOverwriteMode = 0;
 };

@@ -69,8 +69,7 @@ TDownloadQueueRun::TDownloadQueueRun(TDownloadManager& manager, IDownloadRunList
         TDownloadBook& entry = manager.GetItem(i);
         if (entry.Status != dsCompleted) entry.Status = dsPending;
         FItems.push_back(&entry);
-        FView.push_back({entry.DisplayName, "", entry.Status, 0,
-                         DownloadStatusText(entry.Status)});
+        FView.push_back({entry.DisplayName, "", entry.Status, 0, DownloadStatusText(entry.Status)});
     }
 }
 
@@ -321,8 +320,19 @@ bool TDownloadQueueRun::FetchInto(size_t index, const std::string& partFile, boo
                 SetStatus(index, dsInProgress, percent);
             }
         });
+        FTransfer.SetKind(TDownloadKind::dkPackage);
+        FTransfer.SetExpectedSize(entry.ListedSize);
         try {
             FTransfer.Get(ServerURL(kPackagesPath + entry.FileName), *stream);
+        } catch (const EHTTPTransferError& e) {
+            // What came is not the listed package: nothing of it is worth resuming.
+            if (e.Oversize()) {
+                stream.reset();
+                platform::RemoveFile(partFile);
+            }
+            SetStatus(index, dsTransferError);
+            FListener.ShowError(e.what());
+            return false;
         } catch (const std::exception& e) {
             // The part file stays for a later resume.
             SetStatus(index, dsTransferError);
@@ -337,16 +347,15 @@ bool TDownloadQueueRun::FetchInto(size_t index, const std::string& partFile, boo
             retry = true;
             return false;
         }
-        completed = result.Success && !FTransfer.Cancelled() &&
-                    stream->Size() == entry.ListedSize;
+        completed = result.Success && !FTransfer.Cancelled() && stream->Size() == entry.ListedSize;
     }
     if (completed) {
         const std::string zip = FManager.GetDownloadFilePath(entry);
         ForceDeleteFile(zip);
         if (std::rename(partFile.c_str(), zip.c_str()) != 0) {
             SetStatus(index, dsTransferError);
-            FListener.ShowError("The downloaded file \"" + partFile +
-                                "\" cannot be renamed to \"" + zip + "\".");
+            FListener.ShowError("The downloaded file \"" + partFile + "\" cannot be renamed to \"" +
+                                zip + "\".");
             return false;
         }
         SetStatus(index, dsCompleted);

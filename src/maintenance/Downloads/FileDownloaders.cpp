@@ -81,6 +81,7 @@ bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
         progress.SetCountText(WithNumber(text.c_str(), count));
 
         THTTPDownload transfer;
+        transfer.SetKind(TDownloadKind::dkDocument);
         transfer.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
             progress.SetProgress(current, total);
             if (FCancel.load() || progress.CancelRequested()) sender.Cancel();

@@ -49,7 +49,51 @@ std::optional<TContentRange> ParseContentRange(const std::string& header) {
     return range;
 }
 
+// What each kind may take, in the order of TDownloadKind.
+struct TKindLimits {
+    const char* Name;
+    int64_t Cap;
+    int64_t DeadlineHours;  // 0: the transport's own deadline
+};
+constexpr int64_t kMiB = 1024 * 1024;
+constexpr TKindLimits kKindLimits[] = {
+    {"a server page", 16 * kMiB, 0},
+    {"a document", 256 * kMiB, 1},
+    {"an update file", 512 * kMiB, 2},
+    {"a book package", 4096 * kMiB, 12},
+};
+
+const TKindLimits& LimitsOf(TDownloadKind kind) {
+    return kKindLimits[static_cast<size_t>(kind)];
+}
+
+// The size limit of one Get and the error that names it.
+struct TSizeLimit {
+    int64_t Bytes;
+    std::string Message;
+};
+
+TSizeLimit SizeLimitFor(int64_t expectedSize, TDownloadKind kind, const std::string& url) {
+    std::string text = expectedSize >= 0 ? OversizeDownloadText : OverCapDownloadText;
+    const int64_t bytes = expectedSize >= 0 ? expectedSize : DownloadSizeCap(kind);
+    if (size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(bytes));
+    if (size_t at = text.find("%k"); at != std::string::npos)
+        text.replace(at, 2, LimitsOf(kind).Name);
+    return {bytes, FormatText(text, url)};
+}
+
 }  // namespace
+
+int64_t DownloadSizeCap(TDownloadKind kind) {
+    return LimitsOf(kind).Cap;
+}
+
+std::optional<std::chrono::milliseconds> DownloadDeadline(TDownloadKind kind) {
+    const int64_t hours = LimitsOf(kind).DeadlineHours;
+    if (hours == 0) return std::nullopt;
+    return std::chrono::hours(hours);
+}
 
 // Streams ---------------------------------------------------------------------------------------
 
@@ -107,12 +151,13 @@ void TMemoryDownloadStream::Truncate(int64_t size) {
 // Takes the reply of one Get: decides how it fits the stream, and writes the body block by block.
 class THTTPDownload::TReceiver : public platform::IHttpReceiver {
   public:
-    TReceiver(THTTPDownload& owner, IDownloadStream& stream, int64_t offset)
-        : FOwner(owner), FStream(stream), FOffset(offset) {}
+    TReceiver(THTTPDownload& owner, IDownloadStream& stream, int64_t offset, TSizeLimit limit)
+        : FOwner(owner), FStream(stream), FOffset(offset), FLimit(std::move(limit)) {}
 
     bool OnReply(const platform::THttpReply& reply) override {
         int32_t status = reply.StatusCode;
         if (status == 200) {
+            CheckAnnounced(reply.ContentLength.value_or(0), reply.URL);
             // The whole body: a server that ignored the range starts the stream again.
             if (FStream.Size() > 0) FStream.Truncate(0);
             FStream.Seek(0);
@@ -128,9 +173,12 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
                     "for:\r\n" +
                         reply.URL,
                     reply.URL, false);
+            const int64_t total =
+                range->Total ? *range->Total : FOffset + reply.ContentLength.value_or(0);
+            CheckAnnounced(total, reply.URL);
             FStream.Seek(FOffset);
             FReceived = FOffset;
-            FTotal = range->Total ? *range->Total : FOffset + reply.ContentLength.value_or(0);
+            FTotal = total;
             return FAccepted = true;
         }
         if (status == 416 && FOffset > 0 && range && !range->First && range->Total &&
@@ -146,14 +194,14 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
     }
 
     void OnBody(const char* data, size_t size) override {
-        while (size > 0 && !FStopped) {
-            size_t room = static_cast<size_t>(DownloadBlockSize) - FFilled;
-            size_t take = size < room ? size : room;
-            std::memcpy(FOwner.FBuffer.data() + FFilled, data, take);
-            FFilled += take;
-            data += take;
-            size -= take;
-            if (FFilled == static_cast<size_t>(DownloadBlockSize)) WriteBlock();
+        const int64_t room = FLimit.Bytes - FReceived - static_cast<int64_t>(FFilled);
+        const bool over = static_cast<int64_t>(size) > room;
+        if (over) size = static_cast<size_t>(room < 0 ? 0 : room);
+        Take(data, size);
+        if (over) {
+            Flush();
+            throw EHTTPTransferError(FLimit.Message, platform::URLWithoutCredentials(FOwner.FURL),
+                                     false, true);
         }
     }
 
@@ -169,6 +217,22 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
     int64_t Total() const { return FTotal; }
 
   private:
+    void CheckAnnounced(int64_t total, const std::string& url) {
+        if (total > FLimit.Bytes) throw EHTTPTransferError(FLimit.Message, url, false, true);
+    }
+
+    void Take(const char* data, size_t size) {
+        while (size > 0 && !FStopped) {
+            size_t room = static_cast<size_t>(DownloadBlockSize) - FFilled;
+            size_t take = size < room ? size : room;
+            std::memcpy(FOwner.FBuffer.data() + FFilled, data, take);
+            FFilled += take;
+            data += take;
+            size -= take;
+            if (FFilled == static_cast<size_t>(DownloadBlockSize)) WriteBlock();
+        }
+    }
+
     void WriteBlock() {
         FStream.Write(FOwner.FBuffer.data(), FFilled);
         FReceived += static_cast<int64_t>(FFilled);
@@ -180,6 +244,7 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
     THTTPDownload& FOwner;
     IDownloadStream& FStream;
     int64_t FOffset;
+    TSizeLimit FLimit;
     int64_t FReceived = 0;
     int64_t FTotal = 0;
     size_t FFilled = 0;
@@ -208,7 +273,8 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
     request.UserAgent = DownloadUserAgent;
     request.RangeFrom = offset;
     request.Cancel = &FCancelled;
-    TReceiver receiver(*this, stream, offset);
+    request.Timeout = DownloadDeadline(FKind);
+    TReceiver receiver(*this, stream, offset, SizeLimitFor(FExpectedSize, FKind, shownURL));
     platform::THttpReply reply;
     try {
         reply = FTransfer.Perform(request, receiver);

@@ -9,6 +9,12 @@
 // to the new body; a 416 whose Content-Range is "bytes */S" means the stream already holds the
 // whole file, which is success. OnProgress's Total and Current count the whole file.
 //
+// Size: a transfer whose size is known beforehand (SetExpectedSize: the size a list gave) stops
+// there: a whole file announced larger, or a body running past it, raises EHTTPTransferError with
+// "the server sent more than it announced". One of unknown size stops at the cap of its kind
+// (SetKind: pages, documents, update files, packages). Either way at most the limit is written.
+// Each kind also has its overall deadline (pages the transport's own, files longer ones).
+//
 // Failures: a transport failure (refused or reset connection, DNS, TLS, timeout, stall) raises
 // EHTTPTransferError with the transport's text and the URL; a body cut short raises it with "The
 // following file could not be downloaded completely: \r\n" and the URL. The bytes already received
@@ -21,8 +27,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,18 +46,39 @@ inline constexpr const char* IncompleteDownloadText =
     "The following file could not be downloaded completely: \r\n%s";
 inline constexpr const char* UnknownStatusText = "Unknown status code";
 
-// A transfer that failed below HTTP, or a body cut short (Incomplete).
+inline constexpr const char* OversizeDownloadText =
+    "The following file could not be downloaded: the server sent more than it announced.\r\n%s";
+inline constexpr const char* OverCapDownloadText =
+    "The following file could not be downloaded: it is larger than %d bytes, the most accepted "
+    "for %k.\r\n%s";
+
+// A transfer that failed below HTTP, a body cut short (Incomplete), or a body larger than its
+// limit (Oversize: what the stream received is not the file that was meant).
 class EHTTPTransferError : public EInternalException {
   public:
-    EHTTPTransferError(const std::string& message, std::string url, bool incomplete)
-        : EInternalException(message), FURL(std::move(url)), FIncomplete(incomplete) {}
+    EHTTPTransferError(const std::string& message, std::string url, bool incomplete,
+                       bool oversize = false)
+        : EInternalException(message),
+          FURL(std::move(url)),
+          FIncomplete(incomplete),
+          FOversize(oversize) {}
     const std::string& URL() const { return FURL; }
     bool Incomplete() const { return FIncomplete; }
+    bool Oversize() const { return FOversize; }
 
   private:
     std::string FURL;
     bool FIncomplete;
+    bool FOversize;
 };
+
+// What a download fetches; each kind has its own size cap and deadline.
+enum class TDownloadKind { dkPage, dkDocument, dkUpdateFile, dkPackage };
+
+// The largest body of that kind whose size is not known beforehand.
+int64_t DownloadSizeCap(TDownloadKind kind);
+// The deadline of a whole transfer of that kind; none for pages (the transport's own).
+std::optional<std::chrono::milliseconds> DownloadDeadline(TDownloadKind kind);
 
 // Where a download goes: a byte store with a position.
 class IDownloadStream {
@@ -132,6 +161,9 @@ class THTTPDownload {
     void GetToFile(const std::string& url, const std::string& fileName);
     // Stops the running transfer at its next block.
     void Cancel();
+    // The whole file's size when a list gave it; -1 (the default) when unknown.
+    void SetExpectedSize(int64_t size) { FExpectedSize = size; }
+    void SetKind(TDownloadKind kind) { FKind = kind; }
 
     const THTTPDownloadResult& Result() const { return FResult; }
     // The URL of the current or last transfer.
@@ -150,6 +182,8 @@ class THTTPDownload {
     std::string FURL;
     THTTPDownloadResult FResult;
     std::atomic<bool> FCancelled{false};
+    int64_t FExpectedSize = -1;
+    TDownloadKind FKind = TDownloadKind::dkPage;
     THTTPProgressEvent FOnProgress;
     THTTPNotifyEvent FOnStart;
     platform::THttpTransfer FTransfer;

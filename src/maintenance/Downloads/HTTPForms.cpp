@@ -55,6 +55,7 @@ void THTTPForm::Post(const std::string& reason) {
     request.UserAgent = FormUserAgent;
     request.Headers.push_back(std::string("Content-Type: ") + FormContentType);
     request.Body = Body();
+    request.FollowRedirects = FFollowRedirects;
     TReplyText reply;
     try {
         platform::THttpTransfer transfer;

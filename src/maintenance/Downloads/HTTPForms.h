@@ -28,6 +28,9 @@ class THTTPForm {
   public:
     const std::string& URL() const { return FURL; }
     void SetURL(const std::string& url) { FURL = url; }
+    // Off for forms that carry account data: a redirect then fails the post (EHTTPTransferError)
+    // instead of sending the fields to another address.
+    void SetFollowRedirects(bool follow) { FFollowRedirects = follow; }
 
     // For each index in order, the field of that name gets the value: a name already set keeps
     // its place, an empty value removes the field. Nothing at all happens when the two lists
@@ -49,6 +52,7 @@ class THTTPForm {
 
   private:
     std::string FURL;
+    bool FFollowRedirects = true;
     std::vector<std::pair<std::string, std::string>> FFields;
     std::vector<std::string> FReply;
 };

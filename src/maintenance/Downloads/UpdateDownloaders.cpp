@@ -139,6 +139,7 @@ bool DownloadRequiredFiles(const std::string& baseURL, const std::string& update
     const std::string base = IncludeTrailingSlash(baseURL);
 
     THTTPDownload download;
+    download.SetKind(TDownloadKind::dkUpdateFile);
     bool cancel = false;
     download.SetOnStart([&](THTTPDownload&) { prompts.SetFileProgress(0, 0); });
     download.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {

@@ -323,6 +323,8 @@ std::string THttpOrderServer::PostForm(const std::string& url, const std::string
     request.UserAgent = FormUserAgent;
     request.Headers = {std::string("Content-Type: ") + FormContentType};
     request.Body = body;
+    // Card and address fields go to the orders address and nowhere else.
+    request.FollowRedirects = false;
     std::string reply = Transfer(request, timeout);
     std::string& sent = request.Body;
     Wipe(sent);

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,15 +52,18 @@ void TWizardWorkHost::StartWork(const std::string& busyText, std::function<std::
     FWorker = std::thread([this, wizard, work = std::move(work), done = std::move(done)] {
         const std::string message = work();
         if (wizard)
-            QMetaObject::invokeMethod(wizard, [this, wizard, message, done] {
-                Join();
-                FWorking = false;
-                HideBusyDialog();
-                if (auto* cancel = wizard->findChild<QPushButton*>("CancelBtn"))
-                    cancel->setEnabled(true);
-                wizard->UpdateButtons();
-                RunGuarded("WizardWorkDone", [&] { done(message); });
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                wizard,
+                [this, wizard, message, done] {
+                    Join();
+                    FWorking = false;
+                    HideBusyDialog();
+                    if (auto* cancel = wizard->findChild<QPushButton*>("CancelBtn"))
+                        cancel->setEnabled(true);
+                    wizard->UpdateButtons();
+                    RunGuarded("WizardWorkDone", [&] { done(message); });
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -134,8 +137,8 @@ void TGroupCheckPage::Refresh() {
     FRefreshing = true;
     FList->clear();
     for (const TGroupCheck& check : FChecks.Items()) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(kBackupGroupStrs[check.Group].Caption),
-                                         FList);
+        auto* item =
+            new QListWidgetItem(QString::fromUtf8(kBackupGroupStrs[check.Group].Caption), FList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(check.Checked ? Qt::Checked : Qt::Unchecked);
     }
@@ -168,7 +171,8 @@ QLineEdit* AddPathRow(QWidget* page, QVBoxLayout* layout, const char* objectName
     layout->addLayout(row);
     QObject::connect(browse, &QPushButton::clicked, page, [page, edit, browseText] {
         QString start = edit->text();
-        if (start.isEmpty() || !platform::FolderExists(start.toStdString())) start = QDir::homePath();
+        if (start.isEmpty() || !platform::FolderExists(start.toStdString()))
+            start = QDir::homePath();
         auto* dialog = new QFileDialog(page->window(), "Select Folder", start);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::Directory);
@@ -194,14 +198,13 @@ void ShowPageFrame(TBaseWizard& wizard, const TWizardPageText& text, bool hideBa
 
 // TBackupWizard --------------------------------------------------------------------------------
 
-TBackupWizard::TBackupWizard(QWidget* parent)
-    : TBaseWizard(TBackupWizardParts::Steps, parent) {
+TBackupWizard::TBackupWizard(QWidget* parent) : TBaseWizard(TBackupWizardParts::Steps, parent) {
     Host.Attach(this);
     setWindowTitle(QString::fromUtf8(kBackupWizardCaption));
     resize(540, 430);
     auto changed = [this] { UpdateButtons(); };
-    FContents = new TGroupCheckPage(QString::fromUtf8(kBackupContentsLabel),
-                                    Steps().Groups(), changed, this);
+    FContents = new TGroupCheckPage(QString::fromUtf8(kBackupContentsLabel), Steps().Groups(),
+                                    changed, this);
     AddPage(FContents);
 
     auto* target = new QWidget(this);
@@ -284,8 +287,9 @@ TRestoreWizard::TRestoreWizard(std::function<void()> restart, QWidget* parent)
     FRestoring->setFont(bold);
     restoringRow->addWidget(FRestoring, 1);
     contentLayout->addLayout(restoringRow);
-    FContent = new TGroupCheckPage(QString::fromUtf8(kRestoreItemsLabel), Steps().Groups(),
-                                   [this] { UpdateButtons(); }, content);
+    FContent = new TGroupCheckPage(
+        QString::fromUtf8(kRestoreItemsLabel), Steps().Groups(), [this] { UpdateButtons(); },
+        content);
     contentLayout->addWidget(FContent, 1);
     AddPage(content);
 
@@ -335,6 +339,12 @@ void TRestoreWizard::PageChanged() {
 
 void TRestoreWizard::reject() {
     if (Host.Working()) return;
+    // The summary page shows only Finish: the restore is written and waits for the restart, so
+    // Escape or closing the window finishes as that button does.
+    if (Steps().HidesBackAndCancel()) {
+        NextButton()->click();
+        return;
+    }
     TBaseWizard::reject();
 }
 
@@ -377,7 +387,8 @@ TRestoringDataWindow::TRestoringDataWindow()
 
 void TRestoringDataWindow::SetProgress(int64_t step, int64_t steps) {
     FProgress->setRange(0, static_cast<int>(std::max<int64_t>(steps, 1)));
-    FProgress->setValue(static_cast<int>(std::clamp<int64_t>(step, 0, std::max<int64_t>(steps, 1))));
+    FProgress->setValue(
+        static_cast<int>(std::clamp<int64_t>(step, 0, std::max<int64_t>(steps, 1))));
     repaint();
 }
 

@@ -11,9 +11,9 @@
 #include "maintenance/Backups/BackupTypes.h"
 #include "maintenance/Backups/BackupUtils.h"
 #include "maintenance/Backups/Backups.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "maintenancecore/Backups/BackupFolders.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -89,8 +89,8 @@ TEST_F(BackupWizardsTest, TheBackupWaitsForItsWorkOnEachPageAndEndsOnTheSummary)
         EXPECT_EQ(Host.Busy, std::vector<std::string>{"Creating files..."});
         Host.RunWork();
         EXPECT_EQ(steps.Current(), TBackupWizardSteps::TargetPage);
-        EXPECT_TRUE(platform::FileExists(GetBackupGroupZip(1)));
-        EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(0)));
+        EXPECT_TRUE(platform::FileExists(GetBackupBuildZip(1)));
+        EXPECT_FALSE(platform::FileExists(GetBackupBuildZip(0)));
 
         // A target the user will not have made: the message, and the page stays.
         steps.SetTargetPath(Dir.Folder() + "usb/backups");
@@ -113,7 +113,7 @@ TEST_F(BackupWizardsTest, TheBackupWaitsForItsWorkOnEachPageAndEndsOnTheSummary)
         EXPECT_EQ(ini.ReadValue(kBackupsSection, "LastPath"), Dir.Folder() + "usb/backups");
     }
     // Leaving the wizard removes the work files.
-    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
+    EXPECT_FALSE(platform::FileExists(GetBackupBuildZip(1)));
 }
 
 TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) {
@@ -122,9 +122,10 @@ TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) 
     test::WriteZipFixture(Dir.Folder() + "parts/brp.zip", {{"readingplan.xml", "<old/>"}});
     test::WriteZipFixture(Dir.Folder() + "parts/sys.zip", {{"orinthe.ini", "[Old]\n"}});
     const auto backup = [&](const std::string& name) {
-        test::WriteZipFixture(Dir.Folder() + "src/" + name,
-                              {{"brp.zip", platform::ReadWholeFile(Dir.Folder() + "parts/brp.zip")},
-                               {"sys.zip", platform::ReadWholeFile(Dir.Folder() + "parts/sys.zip")}});
+        test::WriteZipFixture(
+            Dir.Folder() + "src/" + name,
+            {{"brp.zip", platform::ReadWholeFile(Dir.Folder() + "parts/brp.zip")},
+             {"sys.zip", platform::ReadWholeFile(Dir.Folder() + "parts/sys.zip")}});
     };
     struct TCase {
         const char* name;
@@ -159,8 +160,8 @@ TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) 
         EXPECT_EQ(steps.Groups().Items()[1].Group, 0);
         // Back from the contents returns to the page before, the source without a choice.
         steps.Back();
-        EXPECT_EQ(steps.Current(), c.selectPage ? TRestoreWizardSteps::SelectPage
-                                                : TRestoreWizardSteps::SourcePage);
+        EXPECT_EQ(steps.Current(),
+                  c.selectPage ? TRestoreWizardSteps::SelectPage : TRestoreWizardSteps::SourcePage);
         while (steps.Current() != TRestoreWizardSteps::ContentPage) steps.Next();
         steps.Groups().SetChecked(1, false);
         EXPECT_FALSE(steps.Next());

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/MorvaPaths.h"
@@ -15,12 +16,12 @@
 #include "maintenance/Backups/BackupUtils.h"
 #include "maintenance/Backups/FileRestorers.h"
 #include "maintenance/Backups/Restores.h"
+#include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
-#include "maintenancecore/Backups/BackupFolders.h"
 
 namespace orinthe {
 namespace {
@@ -42,7 +43,9 @@ class BackupsTest : public test::BackupFoldersTest {
         for (const auto& member : reader.Members()) names.push_back(member.Name);
         return names;
     }
-    std::string User(const std::string& relative) const { return Dir.Folder() + "user/" + relative; }
+    std::string User(const std::string& relative) const {
+        return Dir.Folder() + "user/" + relative;
+    }
 
     // Writes the user's data: the program's ini files, a sub-folder, desktops, my documents.
     void WriteUserData() {
@@ -55,7 +58,6 @@ class BackupsTest : public test::BackupFoldersTest {
         Dir.Write("user/Desktops/Default/desktop.ini", "[Desktop]\n");
         Dir.Write("library/My Documents/essay.html", "essay");
     }
-
 };
 
 TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {
@@ -64,9 +66,9 @@ TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {
     work.BuildZips({0, 1, 2, 3, 4, 5});
     // No discussion folder, and no My Downloads folder in the registry.
     EXPECT_EQ(work.Included(), (std::vector<int32_t>{0, 1, 2, 4}));
-    EXPECT_EQ(Members(GetBackupGroupZip(0)), std::vector<std::string>{"orinthe.ini"});
-    EXPECT_EQ(Members(GetBackupGroupZip(1)), std::vector<std::string>{"readingplan.xml"});
-    EXPECT_EQ(Members(GetBackupGroupZip(2)),
+    EXPECT_EQ(Members(GetBackupBuildZip(0)), std::vector<std::string>{"orinthe.ini"});
+    EXPECT_EQ(Members(GetBackupBuildZip(1)), std::vector<std::string>{"readingplan.xml"});
+    EXPECT_EQ(Members(GetBackupBuildZip(2)),
               (std::vector<std::string>{"Default/12-345.html", "Default/desktop.ini"}));
     EXPECT_EQ(Members(work.OuterZip()),
               (std::vector<std::string>{"sys.zip", "brp.zip", "desktops.zip", "mydocs.zip"}));
@@ -77,7 +79,7 @@ TEST_F(BackupsTest, GroupZipsHoldRelativePathsAndMissingGroupsAreLeftOut) {
         EXPECT_EQ(Members(second.OuterZip()), std::vector<std::string>{"brp.zip"});
     }
     // Leaving the work removes the zips.
-    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
+    EXPECT_FALSE(platform::FileExists(GetBackupBuildZip(1)));
 }
 
 TEST_F(BackupsTest, BackupsAreNumberedPerDayWithOneReadme) {
@@ -87,7 +89,9 @@ TEST_F(BackupsTest, BackupsAreNumberedPerDayWithOneReadme) {
     const auto day = sys_days{2007y / 3 / 5} + 12h;
     const std::string target = Dir.Folder() + "target";
     std::string first, second;
-    EXPECT_EQ(work.CopyToTarget(target, [] { return true; }, day, first), "");
+    EXPECT_EQ(work.CopyToTarget(
+                  target, [] { return true; }, day, first),
+              "");
     EXPECT_EQ(work.CopyToTarget(target, nullptr, day, second), "");
     EXPECT_EQ(fs::path(first).filename(), "or3b_03052007-1.zip");
     EXPECT_EQ(fs::path(second).filename(), "or3b_03052007-2.zip");
@@ -105,7 +109,8 @@ TEST_F(BackupsTest, TargetProblemsGiveTheirMessageAndLeaveNoFile) {
     const auto now = system_clock::now();
     std::string written;
     // A missing folder the user does not want created, and a file in place of the folder.
-    EXPECT_EQ(work.CopyToTarget(Dir.Folder() + "missing", [] { return false; }, now, written),
+    EXPECT_EQ(work.CopyToTarget(
+                  Dir.Folder() + "missing", [] { return false; }, now, written),
               kUnusablePathText);
     EXPECT_FALSE(fs::exists(Dir.Path() / "missing"));
     Dir.Write("plainfile", "x");
@@ -115,8 +120,8 @@ TEST_F(BackupsTest, TargetProblemsGiveTheirMessageAndLeaveNoFile) {
     fs::create_directories(Dir.Path() / "blocked" / kBackupReadmeName);
     const std::string message = work.CopyToTarget(Dir.Folder() + "blocked", nullptr, now, written);
     EXPECT_EQ(message.rfind("There was an error writing the file to the specified path.", 0), 0u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path() / "blocked"), fs::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(Dir.Path() / "blocked"), fs::directory_iterator()), 1);
     EXPECT_TRUE(written.empty());
 }
 
@@ -141,8 +146,9 @@ class RestoresTest : public BackupsTest {
         TBackupWork work;
         work.BuildZips(groups);
         std::string written;
-        EXPECT_EQ(work.CopyToTarget(Dir.Folder() + "backups", [] { return true; },
-                                    system_clock::now(), written), "");
+        EXPECT_EQ(work.CopyToTarget(
+                      Dir.Folder() + "backups", [] { return true; }, system_clock::now(), written),
+                  "");
         return written;
     }
     TFileRestorer MakeRestorer() {
@@ -182,9 +188,11 @@ TEST_F(RestoresTest, TheSourceScanListsBackupsNewestFirstAndTheirGroupsInArchive
     EXPECT_FALSE(ShowBackupSelection(1));
     EXPECT_TRUE(ShowBackupSelection(2));
 
-    test::WriteZipFixture(Dir.Folder() + "src/or3b_x.zip",
-                          {{"mydocs.zip", "a"}, {"readme.txt", "b"}, {"sys.zip", "c"},
-                           {"sub/brp.zip", "d"}, {"../desktops.zip", "e"}});
+    test::WriteZipFixture(Dir.Folder() + "src/or3b_x.zip", {{"mydocs.zip", "a"},
+                                                            {"readme.txt", "b"},
+                                                            {"sys.zip", "c"},
+                                                            {"sub/brp.zip", "d"},
+                                                            {"../desktops.zip", "e"}});
     EXPECT_EQ(ListBackupGroups(Dir.Folder() + "src/or3b_x.zip"), (std::vector<int32_t>{4, 0}));
 }
 
@@ -194,7 +202,8 @@ TEST_F(RestoresTest, ChosenGroupsAreExtractedAndListedInRestoreDat) {
     EXPECT_EQ(ListBackupGroups(backup), (std::vector<int32_t>{0, 1, 2}));
     const auto written = ExtractBackupGroups(backup, {2, 0});
     EXPECT_EQ(written, (std::vector<std::string>{GetBackupGroupZip(0), GetBackupGroupZip(2)}));
-    EXPECT_EQ(Dir.Read("user/restore.dat"), GetBackupGroupZip(0) + "\n" + GetBackupGroupZip(2) + "\n");
+    EXPECT_EQ(Dir.Read("user/restore.dat"),
+              GetBackupGroupZip(0) + "\n" + GetBackupGroupZip(2) + "\n");
     EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
 }
 
@@ -222,7 +231,8 @@ TEST_F(RestoresTest, NewerNotesAskAndOtherFilesAreReplaced) {
         EXPECT_NE(Questions[0].find("The existing copy of Notes for Gen Comm is newer"),
                   std::string::npos);
         EXPECT_NE(Questions[1].find("The existing copy of 7-8.html is newer"), std::string::npos);
-        EXPECT_NE(Questions[2].find("The existing copy of Bible notes is newer"), std::string::npos);
+        EXPECT_NE(Questions[2].find("The existing copy of Bible notes is newer"),
+                  std::string::npos);
         EXPECT_EQ(Dir.Read("user/Desktops/Default/12-345.html"), "newer");
         // No prompt definition: replaced unasked.
         EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
@@ -246,11 +256,13 @@ TEST_F(RestoresTest, CancelStopsTheRestAndHostileMembersAreNeverWritten) {
     MakeNewer("Desktops/a.html");
     Dir.Write("user/Desktops/c.html", "current c");
     fs::create_directories(Dir.Path() / "elsewhere");
-    fs::create_directory_symlink(Dir.Path() / "elsewhere", Dir.Path() / "user" / "Desktops" / "link");
+    fs::create_directory_symlink(Dir.Path() / "elsewhere",
+                                 Dir.Path() / "user" / "Desktops" / "link");
     fs::create_directories(BackupWorkFolder());
     test::WriteZipFixture(GetBackupGroupZip(2), {{"../evil.html", "evil"},
                                                  {"link/x.html", "through the link"},
-                                                 {"b.html", "b"}, {"a.html", "old a"},
+                                                 {"b.html", "b"},
+                                                 {"a.html", "old a"},
                                                  {"c.html", "old c"}});
     TFileRestorer restorer = MakeRestorer();
     Answers = {oaCancel};
@@ -312,11 +324,67 @@ namespace {
 TEST_F(RestoresTest, AnOldBackupNeverBringsBackTheUpdatesFiles) {
     Dir.Write("user/versions.ini", "Orinthe2=171\n");
     fs::create_directories(BackupWorkFolder());
-    test::WriteZipFixture(GetBackupGroupZip(0), {{"versions.ini", "Orinthe2=100\n"},
-                                                 {"orinthe.ini", "[Options]\n"}});
+    test::WriteZipFixture(GetBackupGroupZip(0),
+                          {{"versions.ini", "Orinthe2=100\n"}, {"orinthe.ini", "[Options]\n"}});
     MakeRestorer().RestoreFiles({GetBackupGroupZip(0)});
     EXPECT_EQ(Dir.Read("user/versions.ini"), "Orinthe2=171\n");
     EXPECT_EQ(Dir.Read("user/orinthe.ini"), "[Options]\n");
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, ACraftedGroupZipRestoresOnlyWhatItsGroupBacksUp) {
+    fs::create_directories(BackupWorkFolder());
+    test::WriteZipFixture(GetBackupGroupZip(0), {{"Data/servers.ini", "[Servers]\nHttp=evil\n"},
+                                                 {"orinthe", "#!/bin/sh\n"},
+                                                 {"notes.txt", "not a settings file"},
+                                                 {"orinthe.ini", "[Options]\n"}});
+    test::WriteZipFixture(GetBackupGroupZip(1), {{"readingplan.xml", "<plan/>"},
+                                                 {"sub/readingplan.xml", "<deep/>"},
+                                                 {"servers.ini", "[Servers]\n"}});
+    MakeRestorer().RestoreFiles({GetBackupGroupZip(0), GetBackupGroupZip(1)});
+    EXPECT_EQ(Dir.Read("user/orinthe.ini"), "[Options]\n");
+    EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
+    for (const char* planted :
+         {"user/Data/servers.ini", "user/orinthe", "user/notes.txt", "user/Data/sub"})
+        EXPECT_FALSE(fs::exists(Dir.Path() / planted)) << planted;
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(RestoresTest, ABackupMadeOverAPendingRestoreLeavesItsZipsAndGoneZipsAreNamed) {
+    WriteUserData();
+    const std::string backup = MakeBackup({1, 2});
+    const auto lines = ExtractBackupGroups(backup, {1, 2});
+    {
+        // The Backup wizard opened, run and cancelled before the restart.
+        TBackupWork work;
+        work.BuildZips({0, 1, 2});
+    }
+    for (const auto& zip : lines) EXPECT_TRUE(platform::FileExists(zip)) << zip;
+    Dir.Write("user/Data/readingplan.xml", "<changed/>");
+    MakeRestorer().RestoreFiles(lines);
+    EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
+
+    platform::RemoveFile(lines[1]);
+    Dir.Write("user/Data/readingplan.xml", "<changed/>");
+    try {
+        MakeRestorer().RestoreFiles(lines);
+        ADD_FAILURE() << "no exception";
+    } catch (const EInternalException& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind(kRestoreZipsMissingText, 0), 0u) << text;
+        EXPECT_NE(text.find(lines[1]), std::string::npos) << text;
+    }
+    EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
 }
 
 }  // namespace

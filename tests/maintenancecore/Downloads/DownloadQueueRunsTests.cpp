@@ -22,8 +22,8 @@ TEST(DownloadQueueRuns, PercentagesRoundHalvesToEven) {
     struct TCase {
         int64_t current, total;
         int32_t percent;
-    } cases[] = {{0, 100, 0},   {1, 200, 0},   {3, 200, 2},    {5, 1000, 0}, {15, 1000, 2},
-                 {2, 3, 67},    {1, 3, 33},    {999, 1000, 100}, {50, 0, -1}, {120, 100, 100}};
+    } cases[] = {{0, 100, 0}, {1, 200, 0}, {3, 200, 2},      {5, 1000, 0}, {15, 1000, 2},
+                 {2, 3, 67},  {1, 3, 33},  {999, 1000, 100}, {50, 0, -1},  {120, 100, 100}};
     for (const auto& c : cases)
         EXPECT_EQ(DownloadPercent(c.current, c.total), c.percent) << c.current << "/" << c.total;
 }
@@ -41,7 +41,8 @@ class TRecordingListener : public IDownloadRunListener {
         if (index >= static_cast<int32_t>(items.size())) return;
         {
             std::lock_guard<std::mutex> lock(FLock);
-            if (items[index].Status == dsInProgress) Percents[index].push_back(items[index].Percent);
+            if (items[index].Status == dsInProgress)
+                Percents[index].push_back(items[index].Percent);
         }
         if (OnItem) OnItem(index, items[index]);
     }
@@ -143,8 +144,8 @@ TEST_F(DownloadQueueRunsTest, ARunFetchesListedPackagesOneAfterAnother) {
     ASSERT_FALSE(percents.empty());
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_EQ(percents.back(), 100);
-    EXPECT_EQ(Listener.Lines, (std::vector<std::string>{kSizesStatusText, kRunningStatusText,
-                                                        kReadyStatusText}));
+    EXPECT_EQ(Listener.Lines,
+              (std::vector<std::string>{kSizesStatusText, kRunningStatusText, kReadyStatusText}));
     EXPECT_EQ(Listener.Running, (std::vector<bool>{true, false}));
     EXPECT_EQ(Listener.Closed.load(), 0);
     for (const auto& r : Server.RequestsTo("/downloads/books/1-1.zip"))
@@ -284,7 +285,8 @@ TEST_F(DownloadQueueRunsTest, PartFilesThatCannotBeResumedAreFetchedAgain) {
         EXPECT_EQ(Downloaded("1-1.zip"), one);
         auto requests = Server.RequestsTo("/downloads/books/1-1.zip");
         std::vector<std::string> ranges;
-        for (size_t i = before; i < requests.size(); ++i) ranges.push_back(requests[i].Header("Range"));
+        for (size_t i = before; i < requests.size(); ++i)
+            ranges.push_back(requests[i].Header("Range"));
         EXPECT_EQ(ranges, c.ranges);
         Sizes.clear();
     }
@@ -307,6 +309,23 @@ TEST_F(DownloadQueueRunsTest, AChunkedReplyCountsAgainstTheListedSize) {
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GT(percents[1], 0);
     EXPECT_EQ(percents.back(), 100);
+}
+
+// A package listed at its size but served far larger fills nothing and leaves no part file.
+TEST_F(DownloadQueueRunsTest, ABodyPastTheListedSizeStopsThereAndIsDropped) {
+    const std::string one = MakePackage(1, 1);
+    test::TReply huge = test::TReply::Text(one + std::string(4 * 1024 * 1024, 'x'));
+    huge.Chunked = true;
+    Server.Serve("/downloads/books/1-1.zip", huge);
+    Queue({{1, 1}});
+    Open();
+    RunToEnd();
+    EXPECT_EQ(StatusOf(0), dsTransferError);
+    ASSERT_EQ(Listener.Errors.size(), 1u);
+    EXPECT_NE(Listener.Errors[0].find("the server sent more than it announced"), std::string::npos)
+        << Listener.Errors[0];
+    EXPECT_FALSE(Exists("1-1.zip"));
+    EXPECT_FALSE(Exists("1-1.download"));
 }
 
 TEST_F(DownloadQueueRunsTest, AMissingPackageStaysPendingSilently) {

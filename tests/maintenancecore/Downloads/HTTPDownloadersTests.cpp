@@ -249,6 +249,95 @@ TEST_F(HTTPDownloads, RedirectFromHttpsToHttpIsRefused) {
     EXPECT_EQ(stream.Size(), 0);
 }
 
+TEST_F(HTTPDownloads, RedirectsStopAfterFiveAndNeverLeaveHttps) {
+    for (int i = 0; i < 6; ++i)
+        Server.Serve("/r" + std::to_string(i), TReply::Redirect("/r" + std::to_string(i + 1)));
+    Server.Serve("/r6", TReply::Text("end"));
+    TMemoryDownloadStream five;
+    GetInto(Server.URL("/r1"), five);
+    EXPECT_EQ(five.Data(), "end");
+    TMemoryDownloadStream six;
+    EXPECT_THROW(Download.Get(Server.URL("/r0"), six), EHTTPTransferError);
+    EXPECT_EQ(six.Size(), 0);
+
+    TLoopbackServer first(TLoopbackServer::TScheme::Https);
+    TLoopbackServer second(TLoopbackServer::TScheme::Https);
+    platform::THttpSettings settings;
+    settings.ExtraCAFile = TLoopbackServer::TestCAFile();
+    TScopedHttpSettings scoped(settings);
+    second.Serve("/book.zip", TReply::Text("secure"));
+    first.Serve("/book.zip", TReply::Redirect(second.URL("/book.zip"), 307));
+    first.Serve("/local", TReply::Redirect("file:///etc/passwd"));
+    TMemoryDownloadStream moved;
+    GetInto(first.URL("/book.zip"), moved);
+    EXPECT_EQ(moved.Data(), "secure");
+    TMemoryDownloadStream local;
+    EXPECT_THROW(Download.Get(first.URL("/local"), local), EHTTPTransferError);
+    EXPECT_EQ(local.Size(), 0);
+}
+
+TEST_F(HTTPDownloads, ASlowDripEndsAtTheDeadline) {
+    platform::THttpSettings settings;
+    settings.Deadline = std::chrono::seconds(1);
+    TScopedHttpSettings scoped(settings);
+    TReply drip = TReply::Text(FileBody(200));
+    drip.BlockSize = 1;
+    drip.BlockDelay = std::chrono::milliseconds(200);
+    Server.Serve("/news.asp", drip);
+    const auto start = std::chrono::steady_clock::now();
+    TMemoryDownloadStream stream;
+    EXPECT_THROW(Download.Get(Server.URL("/news.asp"), stream), EHTTPTransferError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(HTTPDownloads, ABodyStopsAtItsKnownSizeOrTheCapOfItsKind) {
+    struct TCase {
+        const char* Name;
+        size_t Served;
+        bool Chunked;
+        int64_t Expected;  // -1: unknown, the kind's cap holds
+        TDownloadKind Kind;
+        int64_t Kept;  // bytes the part file holds afterwards
+    };
+    const int64_t pageCap = DownloadSizeCap(TDownloadKind::dkPage);
+    const TCase cases[] = {
+        {"announced larger than listed", 200000, false, 10000, TDownloadKind::dkPackage, 0},
+        {"chunked past the listed size", 200000, true, 10000, TDownloadKind::dkPackage, 10000},
+        {"chunked past the page cap", static_cast<size_t>(pageCap) + 100000, true, -1,
+         TDownloadKind::dkPage, pageCap},
+        {"announced past the page cap", static_cast<size_t>(pageCap) + 1, false, -1,
+         TDownloadKind::dkPage, 0},
+    };
+    for (const auto& c : cases) {
+        TReply reply = TReply::Text(FileBody(c.Served));
+        reply.Chunked = c.Chunked;
+        Server.Serve("/big.zip", reply);
+        const std::string part = Dir.Folder() + "big.download";
+        std::filesystem::remove(part);
+        TFileDownloadStream stream(part);
+        THTTPDownload download;
+        download.SetKind(c.Kind);
+        download.SetExpectedSize(c.Expected);
+        try {
+            download.Get(Server.URL("/big.zip"), stream);
+            ADD_FAILURE() << c.Name << ": no exception";
+        } catch (const EHTTPTransferError& e) {
+            EXPECT_TRUE(e.Oversize()) << c.Name;
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.Expected >= 0 ? "the server sent more than it announced"
+                                                : "a server page"),
+                      std::string::npos)
+                << c.Name << ": " << text;
+        }
+        EXPECT_EQ(stream.Size(), c.Kept) << c.Name;
+    }
+    Server.Serve("/fits.zip", TReply::Text(FileBody(10000)));
+    TMemoryDownloadStream fits;
+    Download.SetExpectedSize(10000);
+    Download.Get(Server.URL("/fits.zip"), fits);
+    EXPECT_TRUE(Download.Result().Success);
+}
+
 TEST_F(HTTPDownloads, TransportFailuresRaise) {
     const std::string closed =
         "http://user:secret@127.0.0.1:" + std::to_string(TLoopbackServer::ClosedPort()) + "/x";

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "OnlineFixture.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
+#include "platform/HttpTransfers.h"
 
 namespace orinthe {
 namespace {
@@ -123,6 +126,39 @@ TEST_F(HTTPForms, TransportFailuresRaiseAndAPartialReplyIsNotParsed) {
     refused.SetURL("http://127.0.0.1:" + std::to_string(test::TLoopbackServer::ClosedPort()) +
                    "/or3/page.asp");
     EXPECT_THROW(refused.Post("Sending the form."), EHTTPTransferError);
+}
+
+TEST_F(HTTPForms, AnAccountFormIsNeverSentOnByARedirect) {
+    test::TLoopbackServer other;
+    other.Serve("/taken.asp", TReply::Text("success=1"));
+    THTTPForm followed;
+    followed.SetFields({"screenname"}, {"ann"});
+    PostTo(followed, TReply::Redirect(other.URL("/taken.asp"), 307));
+    EXPECT_EQ(followed.ReplyValue("success"), "1");
+    ASSERT_EQ(other.RequestsTo("/taken.asp").size(), 1u);
+
+    THTTPForm account;
+    account.SetFollowRedirects(false);
+    account.SetFields({"screenname", "answer"}, {"ann", "secret"});
+    EXPECT_THROW(PostTo(account, TReply::Redirect(other.URL("/taken.asp"), 307)),
+                 EHTTPTransferError);
+    EXPECT_EQ(other.RequestsTo("/taken.asp").size(), 1u);
+    EXPECT_TRUE(account.Reply().empty());
+}
+
+TEST_F(HTTPForms, ASlowDripEndsAtTheDeadline) {
+    const platform::THttpSettings saved = platform::HttpSettings();
+    platform::THttpSettings settings = saved;
+    settings.Deadline = std::chrono::seconds(1);
+    platform::SetHttpSettings(settings);
+    TReply drip = TReply::Text(std::string(200, 'x'));
+    drip.BlockSize = 1;
+    drip.BlockDelay = std::chrono::milliseconds(200);
+    THTTPForm form;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(PostTo(form, drip), EHTTPTransferError);
+    platform::SetHttpSettings(saved);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(SplitLines, AddsNonEmptyLinesUpToTheFirstZero) {

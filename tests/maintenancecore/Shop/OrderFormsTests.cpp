@@ -347,6 +347,23 @@ TEST_F(Order, RefusalsAndUnknownStates) {
     }
 }
 
+TEST_F(Order, AnOrderIsNeverSentOnByARedirect) {
+    TLoopbackServer orders(TLoopbackServer::TScheme::Https);
+    TLoopbackServer other(TLoopbackServer::TScheme::Https);
+    other.Serve("/collect", TReply::Text("retcode=0\r\n"));
+    orders.Serve("/orders/order.asp", TReply::Redirect(other.URL("/collect"), 307));
+    UseSecureServer(orders);
+    THttpOrderServer http(Online);
+    try {
+        SubmitOrder(http, OrdersURL(), {{"cardnumber", "4111111111111111"}}, "");
+        ADD_FAILURE() << "no exception";
+    } catch (const EInternalException& e) {
+        EXPECT_NE(std::string(e.what()).find(platform::RedirectRefusedText), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(other.Requests().empty());
+}
+
 TEST_F(Order, AnInsecureOrdersAddressSendsNothing) {
     TLoopbackServer plain;
     plain.Serve("/orders/order.asp", TReply::Text("retcode=0\r\nproducts=11:0"));

@@ -134,10 +134,7 @@ const TMainCommand* FindMainCommand(std::string_view name) {
 }
 
 std::string WithProductName(std::string_view text) {
-    std::string result(text);
-    if (const size_t at = result.find("%s"); at != std::string::npos)
-        result.replace(at, 2, kProductName);
-    return result;
+    return FormatText(text, kProductName);
 }
 
 std::string CommandCaption(const TMainCommand& command) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
@@ -20,9 +21,7 @@ bool IsPlainNumber(const std::string& text) {
 }
 
 std::string FailedMessage(const std::string& error) {
-    std::string text = kRestartFailedMessage;
-    text.replace(text.find("%s"), 2, error);
-    return text;
+    return FormatText(kRestartFailedMessage, error);
 }
 
 }  // namespace

@@ -76,10 +76,7 @@ std::string LineValue(const std::vector<std::string>& lines, std::string_view na
 }
 
 std::string Format(TProgramString id, const std::string& value) {
-    std::string text = ProgramString(id);
-    const auto at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    return FormatText(ProgramString(id), value);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Finding the window a worker asked the GUI thread to open: waits (running the event loop) until
+// a visible top-level widget of the class is there.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace orinthe::test {
+
+// The visible top-level widget of that class, or null when none appears within five seconds.
+template <typename T>
+T* OpenTopLevel() {
+    T* found = nullptr;
+    QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<T*>(widget); w && w->isVisible()) found = w;
+        return found != nullptr;
+    });
+    return found;
+}
+
+}  // namespace orinthe::test
