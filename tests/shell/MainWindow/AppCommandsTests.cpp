@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/UserPrompts.h"
@@ -19,11 +22,13 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/BaseWizards.h"
+#include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/VideoHelp.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
@@ -276,6 +281,56 @@ TEST(DesktopDialogs, SettingsCancelChangesNothingAndOKSendsOneMessage) {
          {"AutoCloseLibrary=", "ShowTOCLit=", "ShowTOC=", "AutoArrange=", "AutoLink=",
           "Orientation=1", "ParagraphMode=", "RedWords=0", "XRefs=", "Strongs="})
         EXPECT_NE(after.find(key), std::string::npos) << key;
+}
+
+QCheckBox* CheckBox(QWidget& dialog, const QString& text) {
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box->text() == text) return box;
+    return nullptr;
+}
+
+void ClickOK(QWidget& dialog) {
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+// OK whose save fails shows the error, keeps the dialog open and changes nothing.
+TEST(DesktopDialogs, SettingsOKWithAnUnwritableFolderKeepsTheDialogOpen) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TDesktop desktop("Blocked");
+    user.Write("Desktops/Blocked", "a file where the folder goes");
+    const bool red = desktop.Options().RedWords;
+    test::TFakeShell shell;
+    TDesktopSettingsDlg dialog(desktop, shell);
+    dialog.show();
+    CheckBox(dialog, "Jesus' words in red")->setChecked(!red);
+    ClickOK(dialog);
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(desktop.Options().RedWords, red);
+    EXPECT_TRUE(shell.Messages.empty());
+}
+
+TEST(ProgramSettings, OKWithAnUnwritableUserFolderKeepsTheDialogOpen) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    InitSettings();
+    std::filesystem::remove(ProgramSettingsFileName());
+    std::filesystem::create_directories(ProgramSettingsFileName() + "/blocked");
+    {
+        TOptionsDlg dialog(1);
+        dialog.show();
+        ClickOK(dialog);
+        EXPECT_EQ(prompter.Prompts.size(), 1u);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        // The first start asks again: nothing says the connection was set up.
+        EXPECT_FALSE(Settings().InetConfig);
+    }
+    FreeSettings();
 }
 
 TEST(VideoHelp, AMissingListGivesItsMessageAndNoDialog) {
