@@ -28,6 +28,8 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Content/Core/TextSizes.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -149,18 +151,13 @@ void TMainForm::InstallCommands() {
     m.SetHandler("DesktopSettingsAction", [this] {
         if (CurrentDesktop()) ShowDesktopSettings(this, *CurrentDesktop(), *this);
     });
-    m.SetHandler("ViewToolbarAction", [this] {
-        if (FMainToolbar)
-            FMainToolbar->setVisible(FMenus->Action("ViewToolbarAction")->isChecked());
-        ArrangeIfAuto();
-    });
-    m.SetHandler("ViewWindowBarAction", [this] {
-        FWindowBar->setVisible(FMenus->Action("ViewWindowBarAction")->isChecked());
-        ArrangeIfAuto();
-    });
+    m.SetHandler("ViewToolbarAction", [this] { ShowBars(); });
+    m.SetHandler("ViewWindowBarAction", [this] { ShowBars(); });
     for (int level = 0; level < 5; ++level)
         m.SetHandler("Zoom" + std::to_string(level) + "Action", [this, level] {
+            FOpener->TextSize = level;
             for (TContentFrame* f : AllFrames()) f->SetZoom(level);
+            StoreTextSize(level);
         });
     m.SetHandler("ArrangeAction", [this] { FWindowManager->Arrange(); });
     m.SetHandler("AutoArrangeAction", [this] {

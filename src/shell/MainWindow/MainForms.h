@@ -201,6 +201,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void UpdateLibraryPanel();
     void ProvideToolbarSteps();
     void CreateMainToolbar();
+    // The desktop's "ShowToolbar" and "ShowWindowBar" into their actions, applied.
+    void ApplyDesktopView();
+    // The toolbar and the window bar as their actions are checked.
+    void ShowBars();
     void ToolbarButtonClick(TImageButton* button);
     void CategoryDropDown(TImageButton* button);
     void CategoryButtonHint(TImageButton* button, std::string& hint);

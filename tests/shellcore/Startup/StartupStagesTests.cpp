@@ -175,6 +175,8 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "LoadDesktopSettings",
         "  (not available)",
         "Creating cache folder",
+        "TextSize",
+        "  (not available)",
         "CheckOR2Conversion",
         "Checking installed fonts.",
         "  (not available)",
@@ -215,7 +217,9 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     } cases[] = {
         {"program updated",
          [](TStartupServices& s) {
-             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) { done(urProgramUpdated, ""); };
+             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) {
+                 done(urProgramUpdated, "");
+             };
          },
          [] { Settings().InetConfig = true; }, TStage1End::seUpdated},
         {"library disc missing",
@@ -438,9 +442,10 @@ TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
     EXPECT_EQ(Settings().UpdateInterval, 9);
     Settings().Save();
-    EXPECT_NE(Dir.Read("user/" + std::filesystem::path(ProgramSettingsFileName()).filename().string())
-                  .find("UpdateInterval=9"),
-              std::string::npos);
+    EXPECT_NE(
+        Dir.Read("user/" + std::filesystem::path(ProgramSettingsFileName()).filename().string())
+            .find("UpdateInterval=9"),
+        std::string::npos);
     stages.FreeManagers();
 }
 

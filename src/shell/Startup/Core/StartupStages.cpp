@@ -104,8 +104,7 @@ std::string ResourceLibraryPath() {
     for (const auto& part : fs::path(name)) leaves = leaves || part == "..";
     if (leaves)
         throw EInternalException("The resource folder \"" + name + "\" of the switch \"" +
-                                 kResourceSwitch +
-                                 "\" must be a folder below the program folder " +
+                                 kResourceSwitch + "\" must be a folder below the program folder " +
                                  GetProgramFolder() + ".");
     return IncludeTrailingSlash(GetProgramFolder() + name);
 }
@@ -516,6 +515,7 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "Initialized", "", [this] { FInitialized = true; });
     s.Add(1, "Creating cache folder", "Creating cache folder",
           [] { fs::create_directories(GetUserDataFolder(dfCache)); });
+    s.Add(1, "TextSize", "", nullptr);
     s.Add(1, "ReleaseDesktopLoad", "", [this] {
         FStage1End = TStage1End::seShown;
         FLoadHold.Release();
