@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -29,6 +31,7 @@
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/BaseWizards.h"
 #include "shell/Dialogs/OptionsDlgs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Dialogs/VideoHelp.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
@@ -257,6 +260,52 @@ TEST(DesktopDialogs, TheNameDialogRefusesAndTrims) {
     EXPECT_EQ(prompter.Prompts[0].Text, "The desktop name cannot be blank");
 }
 
+TEST(MainCommands, TheArrangeMenuTilesAndKeepsTheOrientation) {
+    test::TUserFolderFixture user;
+    LoadLastDesktop();
+    {
+        TMainForm form(nullptr);
+        const QList<QAction*> items = form.ArrangeMenu()->actions();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0]->text(), "Tile &Vertical");
+        EXPECT_EQ(items[1]->text(), "Tile &Horizontal");
+        const int arranged = form.WindowManager()->ArrangeCount();
+        items[1]->trigger();
+        EXPECT_TRUE(form.WindowManager()->Orientation);
+        EXPECT_EQ(form.WindowManager()->ArrangeCount(), arranged + 1);
+        EXPECT_EQ(CurrentDesktop()->Options().Orientation, 1);
+        EXPECT_NE(user.Read("Desktops/My Desktop/options.ini").find("Orientation=1"),
+                  std::string::npos);
+        items[0]->trigger();
+        EXPECT_FALSE(form.WindowManager()->Orientation);
+        EXPECT_EQ(CurrentDesktop()->Options().Orientation, 0);
+    }
+    FreeDesktop();
+}
+
+TEST(MainCommands, HomeShowsTheShippedStartPageWhereTheBrandHasNone) {
+    test::TUserFolderFixture user;
+    user.Env.Variables["ORINTHE_HOME"] = std::filesystem::path(ORINTHE_PROGRAM).parent_path();
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    InitBrands(0, 0);
+    {
+        TMainForm form(nullptr);
+        TStartupServices& services = form.Stages().Services();
+        // At start-up a brand without a page of its own shows no screen.
+        EXPECT_FALSE(services.StartPage(*BrandList()->ActiveBrand(), 0));
+        std::vector<TStartPage> shown;
+        services.ShowStartScreen = [&shown](const std::vector<TStartPage>& pages, int32_t) {
+            shown = pages;
+            return TStartScreenResult{};
+        };
+        form.Menus()->Run("ShowDawnpageAction");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].FileName, GetProgramFolder() + "resources/" + kShippedStartPageFile);
+    }
+    FreeBrands();
+}
+
 TEST(DesktopDialogs, SettingsCancelChangesNothingAndOKSendsOneMessage) {
     test::TUserFolderFixture user;
     TDesktop desktop("Set");
@@ -408,6 +457,58 @@ TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
 TEST(HTMLMessage, AnEmptyCaptionKeepsInformation) {
     EXPECT_EQ(THTMLMessageDlg("", "about:blank").windowTitle(), "Information");
     EXPECT_EQ(THTMLMessageDlg("Welcome", "about:blank").windowTitle(), "Welcome");
+}
+
+// A checker whose checks answer when the test says.
+class THeldChecker : public IConnectionChecker {
+  public:
+    void Check(const std::string&, std::function<void(bool)> done) override {
+        Pending.push_back(std::move(done));
+    }
+    std::vector<std::function<void(bool)>> Pending;
+};
+
+bool BusyBoxSays(const QString& text) {
+    QWidget* box = BusyDialog();
+    if (!box) return false;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text() == text) return true;
+    return false;
+}
+
+TEST(AboutBox, ShowsItsLogoBesideTheText) {
+    std::unique_ptr<QDialog> box = CreateAboutBox(nullptr);
+    EXPECT_EQ(box->windowTitle(), "About Orinthe");
+    auto* logo = box->findChild<QLabel*>("Logo");
+    ASSERT_NE(logo, nullptr);
+    const QImage picture = logo->pixmap().toImage();
+    ASSERT_EQ(picture.size(), QSize(145, 160));
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(72, 120));
+}
+
+TEST(Diagnostics, EachCheckShowsConnectingUntilItAnswers) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    InitSettings();
+    THeldChecker checker;
+    {
+        TDiagnosticDlg dialog({"http://a/", "http://b/"}, checker);
+        dialog.RunInternetTest();
+        ASSERT_EQ(checker.Pending.size(), 1u);
+        EXPECT_TRUE(BusyBoxSays(kConnectingMessage));
+        checker.Pending[0](true);
+        ASSERT_EQ(checker.Pending.size(), 2u);
+        EXPECT_TRUE(BusyBoxSays(kConnectingMessage));
+        checker.Pending[1](false);
+        EXPECT_EQ(BusyDialog(), nullptr);
+        EXPECT_EQ(prompter.Prompts.size(), 1u);
+        // A dialog closed while a check runs takes its box away.
+        dialog.RunInternetTest();
+        EXPECT_NE(BusyDialog(), nullptr);
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+    FreeSettings();
 }
 
 TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {
