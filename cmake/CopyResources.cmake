@@ -1,8 +1,8 @@
 # Fills the resource folder of the program: cmake -DSOURCE=<data/resources> -DTHEME=<icon theme
 # size folder> -DTARGET=<build/resources> -P CopyResources.cmake
-# Copies the definitions, the picture map and the licence, and every theme picture the map names
-# as <name>.png. A picture the theme does not hold fails the build, naming it.
-foreach(file toolbars.xml pictures.map LICENSE.pictures)
+# Copies the definitions, the picture map, the licence and the shipped start page, and every
+# theme picture the map names as <name>.png. A picture the theme does not hold fails the build, naming it.
+foreach(file toolbars.xml pictures.map LICENSE.pictures startup.html)
   file(COPY "${SOURCE}/${file}" DESTINATION "${TARGET}")
 endforeach()
 file(STRINGS "${SOURCE}/pictures.map" lines)

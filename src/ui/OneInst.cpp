@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr const char* kPeerPrefix = "peer-";
 constexpr int kSendTimeoutMs = 500;
+// Messages are one short line; a peer that sends more without an end of line is cut off.
+constexpr qint64 kMaxLineBytes = 64 * 1024;
 
 QString JoinPath(const QString& folder, const QString& name) {
     return folder + "/" + name;
@@ -35,6 +38,11 @@ bool EnsurePrivateFolder(const QString& folder) {
     if (info.st_uid != ::getuid()) return false;
     if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return false;
     return true;
+}
+
+bool NobodyListens(const QLocalSocket& socket) {
+    return socket.error() == QLocalSocket::ConnectionRefusedError ||
+           socket.error() == QLocalSocket::ServerNotFoundError;
 }
 
 }  // namespace
@@ -104,16 +112,31 @@ void TInstanceBus::AcceptConnections(QLocalServer* server) {
 }
 
 void TInstanceBus::ReadMessages(QLocalSocket* socket) {
+    // The whole of what has arrived is read before anything is handled: a handler may run a
+    // modal box, whose loop can free this socket.
+    QList<QPair<QString, QString>> messages;
     while (socket->canReadLine()) {
-        const QString line = QString::fromUtf8(socket->readLine()).chopped(1);
+        const QByteArray bytes = socket->readLine();
+        if (bytes.size() > kMaxLineBytes) continue;
+        const QString line = QString::fromUtf8(bytes).chopped(1);
         const qsizetype tab = line.indexOf('\t');
         const QString name = tab < 0 ? line : line.left(tab);
-        const QString argument = tab < 0 ? QString() : line.mid(tab + 1);
-        if (name == kActivateMessage)
-            emit ActivateRequested();
-        else if (!name.isEmpty())
-            emit MessageReceived(name, argument);
+        if (!name.isEmpty()) messages.append({name, tab < 0 ? QString() : line.mid(tab + 1)});
     }
+    if (socket->bytesAvailable() > kMaxLineBytes) {
+        AddAppLog("Single instance: a message longer than the limit was refused");
+        socket->abort();
+    }
+    for (const auto& [name, argument] : messages)
+        QMetaObject::invokeMethod(
+            this,
+            [this, name, argument] {
+                if (name == kActivateMessage)
+                    emit ActivateRequested();
+                else
+                    emit MessageReceived(name, argument);
+            },
+            Qt::QueuedConnection);
 }
 
 bool TInstanceBus::Send(const QString& socketPath, const QByteArray& line, int timeoutMs,
@@ -122,9 +145,7 @@ bool TInstanceBus::Send(const QString& socketPath, const QByteArray& line, int t
     socket.connectToServer(socketPath, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeoutMs)) {
         // A busy instance only times out; nobody listens on a refused socket.
-        if (gone)
-            *gone = socket.error() == QLocalSocket::ConnectionRefusedError ||
-                    socket.error() == QLocalSocket::ServerNotFoundError;
+        if (gone) *gone = NobodyListens(socket);
         return false;
     }
     socket.write(line);
@@ -132,6 +153,34 @@ bool TInstanceBus::Send(const QString& socketPath, const QByteArray& line, int t
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
     return written;
+}
+
+bool TInstanceBus::Post(const QString& socketPath, const QByteArray& line, bool* gone) {
+    // A local connection is made or refused at once; the line is written and the socket closed
+    // by the event loop, with a deadline for a peer that does not read.
+    auto* socket = new QLocalSocket(this);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::errorOccurred, socket, &QObject::deleteLater);
+    QTimer::singleShot(kSendTimeoutMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->connectToServer(socketPath, QIODevice::WriteOnly);
+    if (socket->state() == QLocalSocket::ConnectedState) {
+        // A short line fits the socket's buffer: it leaves now, also from a sender whose event
+        // loop does not run (an updater).
+        socket->write(line);
+        socket->flush();
+        socket->disconnectFromServer();
+        return true;
+    }
+    if (gone) *gone = socket->state() == QLocalSocket::UnconnectedState && NobodyListens(*socket);
+    if (socket->state() == QLocalSocket::ConnectingState)
+        connect(socket, &QLocalSocket::connected, socket, [socket, line] {
+            socket->write(line);
+            socket->disconnectFromServer();
+        });
+    return false;
 }
 
 bool TInstanceBus::SignalRunningInstance(int timeoutMs) {
@@ -161,7 +210,7 @@ int TInstanceBus::Broadcast(const QString& message, const QString& argument) {
         if (peer == FPeerName) continue;
         const QString path = JoinPath(FRuntimeFolder, peer);
         bool gone = false;
-        if (Send(path, line, kSendTimeoutMs, &gone))
+        if (Post(path, line, &gone))
             ++reached;
         else if (gone)
             QFile::remove(path);

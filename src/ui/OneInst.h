@@ -6,6 +6,8 @@
 // the instance name; a later start finds the lock taken, sends "activate" to that name and ends.
 // Every instance also listens on a socket of its own in the same folder, and a broadcast goes to
 // every other instance's socket, never to the sender's, and never waits for the receivers.
+// Received messages are signalled from a posted call, never inside the socket's own handler, so
+// a receiver may show a modal box.
 //
 // Wire form: one line per connection, the message name, a tab and its argument.
 //
@@ -65,9 +67,12 @@ class TInstanceBus : public QObject {
   private:
     void AcceptConnections(QLocalServer* server);
     void ReadMessages(QLocalSocket* socket);
-    // Gone tells whether nobody listens on the socket any more.
+    // Gone tells whether nobody listens on the socket any more. Send waits for the peer (only
+    // before the event loop runs); Post never waits and is true when the peer took the
+    // connection.
     bool Send(const QString& socketPath, const QByteArray& line, int timeoutMs,
               bool* gone = nullptr);
+    bool Post(const QString& socketPath, const QByteArray& line, bool* gone = nullptr);
 
     QString FRuntimeFolder;
     QString FInstanceName;

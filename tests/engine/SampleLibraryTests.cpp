@@ -173,14 +173,18 @@ TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
         TBookType Type;
         TBookSubType SubType;
         bool Strongs;
+        // One of the names of the main toolbar's category buttons and the search scopes.
+        const char* Category;
     };
     const std::map<std::string, TExpected> expected = {
-        {"KJV", {TBookType::btBible, TBookSubType::bstNone, true}},
-        {"WEB", {TBookType::btBible, TBookSubType::bstNone, false}},
-        {"MHCC", {TBookType::btCommentary, TBookSubType::bstNone, false}},
-        {"StrongsGreek", {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false}},
-        {"StrongsHebrew", {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false}},
-        {"Nave", {TBookType::btWordIndexed, TBookSubType::bstTopics, false}},
+        {"KJV", {TBookType::btBible, TBookSubType::bstNone, true, "Bibles"}},
+        {"WEB", {TBookType::btBible, TBookSubType::bstNone, false, "Bibles"}},
+        {"MHCC", {TBookType::btCommentary, TBookSubType::bstNone, false, "Commentaries"}},
+        {"StrongsGreek",
+         {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false, "Word Studies"}},
+        {"StrongsHebrew",
+         {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false, "Word Studies"}},
+        {"Nave", {TBookType::btWordIndexed, TBookSubType::bstTopics, false, "Topics"}},
     };
     ASSERT_EQ(books.Count(), 6);
     std::set<TBookID> ids;
@@ -191,6 +195,7 @@ TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
         EXPECT_EQ(book->BookType, it->second.Type);
         EXPECT_EQ(book->SubType, it->second.SubType);
         EXPECT_EQ(book->HasStrongs, it->second.Strongs);
+        EXPECT_EQ(book->GetCategory(), it->second.Category);
         EXPECT_FALSE(book->Title.empty());
         ids.insert(book->GetBookID());
     }

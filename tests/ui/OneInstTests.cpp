@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -64,6 +70,69 @@ TEST_F(OneInstFixture, ABroadcastReachesEveryOtherInstanceOnceAndNeverTheSender)
     ASSERT_TRUE(toA.wait(2000));
     EXPECT_EQ(toA[0][1].toString(), "/tmp/update folder");
     EXPECT_EQ(toB.count(), 1);
+}
+
+// A receiver that shows a box runs a nested loop, in which the sender's socket closes and is
+// freed; the bus must not read it again afterwards, and must go on answering.
+TEST_F(OneInstFixture, AReceiverThatRunsAModalLoopLeavesTheBusAlive) {
+    TInstanceBus a(Folder(), "ORINTHE-a");
+    TInstanceBus b(Folder(), "ORINTHE-b");
+    ASSERT_TRUE(CheckSingleInstance(a));
+    ASSERT_TRUE(CheckSingleInstance(b));
+    QStringList received;
+    bool socketFreed = false;
+    QObject::connect(&b, &TInstanceBus::MessageReceived, &b, [&](const QString& message) {
+        received << message;
+        if (received.size() > 1) return;
+        QList<QPointer<QLocalSocket>> sockets;
+        for (QLocalSocket* socket : b.findChildren<QLocalSocket*>()) sockets << socket;
+        QEventLoop box;
+        QTimer::singleShot(2000, &box, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            if (std::all_of(sockets.begin(), sockets.end(), [](auto& s) { return s.isNull(); }))
+                box.quit();
+        });
+        poll.start(10);
+        box.exec();
+        socketFreed = !sockets.isEmpty() && std::all_of(sockets.begin(), sockets.end(),
+                                                        [](auto& s) { return s.isNull(); });
+    });
+    QSignalSpy spy(&b, &TInstanceBus::MessageReceived);
+
+    EXPECT_EQ(a.Broadcast(kUpdateShutdownMessage, "/unwritable/"), 1);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_TRUE(socketFreed);
+    EXPECT_EQ(a.Broadcast(kLibraryRebuiltMessage), 1);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(received, QStringList({kUpdateShutdownMessage, kLibraryRebuiltMessage}));
+}
+
+// An updater sends and then waits without running an event loop.
+TEST_F(OneInstFixture, ABroadcastLeavesBeforeTheSenderRunsItsEventLoop) {
+    TInstanceBus receiver(Folder(), "ORINTHE-a");
+    ASSERT_TRUE(CheckSingleInstance(receiver));
+    QSignalSpy spy(&receiver, &TInstanceBus::MessageReceived);
+    {
+        TInstanceBus sender(Folder(), "ORINTHE-b");
+        EXPECT_EQ(sender.Broadcast(kLibraryRebuiltMessage), 1);
+        // The sender goes before any event is processed.
+    }
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(spy[0][0].toString(), kLibraryRebuiltMessage);
+}
+
+TEST_F(OneInstFixture, ALineWithoutAnEndPastTheLimitIsCutOff) {
+    TInstanceBus a(Folder(), "ORINTHE-a");
+    ASSERT_TRUE(CheckSingleInstance(a));
+    QSignalSpy spy(&a, &TInstanceBus::MessageReceived);
+    QLocalSocket client;
+    client.connectToServer(a.OwnSocketName());
+    ASSERT_TRUE(client.waitForConnected(1000));
+    QSignalSpy closed(&client, &QLocalSocket::disconnected);
+    client.write(QByteArray(128 * 1024, 'x'));
+    EXPECT_TRUE(closed.wait(3000));
+    EXPECT_EQ(spy.count(), 0);
 }
 
 TEST_F(OneInstFixture, TheRuntimeFolderIsTheUsersOwn) {

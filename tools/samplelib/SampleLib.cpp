@@ -111,20 +111,20 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
     {
         const auto t = TClock::now();
         write(BuildStrongsDictionary(InfoOf(source, TSampleModule::smStrongsGreek, 4,
-                                            "StrongsGreek", "Dictionaries", {{"Strong", "James"}}),
+                                            "StrongsGreek", "Word Studies", {{"Strong", "James"}}),
                                      source.ReadLexicon(TSampleModule::smStrongsGreek), 'G'),
               t);
     }
     {
         const auto t = TClock::now();
         write(BuildStrongsDictionary(InfoOf(source, TSampleModule::smStrongsHebrew, 5,
-                                            "StrongsHebrew", "Dictionaries", {{"Strong", "James"}}),
+                                            "StrongsHebrew", "Word Studies", {{"Strong", "James"}}),
                                      source.ReadLexicon(TSampleModule::smStrongsHebrew), 'H'),
               t);
     }
     {
         const auto t = TClock::now();
-        write(BuildTopicalIndex(InfoOf(source, TSampleModule::smNave, 6, "Nave", "Topical Indexes",
+        write(BuildTopicalIndex(InfoOf(source, TSampleModule::smNave, 6, "Nave", "Topics",
                                        {{"Nave", "Orville J."}}),
                                 source.ReadLexicon(TSampleModule::smNave)),
               t);

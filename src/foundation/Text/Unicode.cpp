@@ -319,6 +319,10 @@ std::string CaseFold(std::string_view text) {
     return ToUtf8(FromUtf8(text).foldCase());
 }
 
+bool SameTextFolded(std::string_view a, std::string_view b) {
+    return a == b || CaseFold(ToNFC(a)) == CaseFold(ToNFC(b));
+}
+
 std::string ToNFKD(std::string_view text) {
     return Normalize(text, &icu::Normalizer2::getNFKDInstance, "compatibility decomposition");
 }

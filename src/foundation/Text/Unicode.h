@@ -90,6 +90,9 @@ bool IsUpperByte(uint8_t b);
 std::string ToLower(std::string_view text);
 std::string ToUpper(std::string_view text);
 std::string CaseFold(std::string_view text);
+// Whether two texts are equal without regard to case ("ÉTUDES" and "Études"): full case folding
+// of their composed forms.
+bool SameTextFolded(std::string_view a, std::string_view b);
 std::string ToNFKD(std::string_view text);  // compatibility decomposition
 std::string ToNFD(std::string_view text);   // canonical decomposition
 std::string ToNFC(std::string_view text);

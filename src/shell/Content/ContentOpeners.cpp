@@ -60,8 +60,8 @@ TContentOpener::~TContentOpener() {
 }
 
 TFrameWindowList TContentOpener::Windows() const {
-    return TFrameWindowList(FWindows, ContentMakers().Describe ? ContentMakers().Describe
-                                                                : DescribeByLibrary);
+    return TFrameWindowList(
+        FWindows, ContentMakers().Describe ? ContentMakers().Describe : DescribeByLibrary);
 }
 
 // Library services ------------------------------------------------------------------------------
@@ -246,6 +246,7 @@ void TContentOpener::PrepareFrame(TContentFrame* frame) {
         DispatchLink(sender, link);
     };
     frame->TempFolder = GetUserDataFolder(dfCache);
+    frame->SetZoom(TextSize);
 }
 
 TFrameWindow* TContentOpener::PlaceFrame(TContentFrame* frame, bool ctrlHeld, bool* madeWindow) {
@@ -281,6 +282,7 @@ TFrameWindow* TContentOpener::OpenFile(const std::string& fileName, const TParam
     TContentFrame* frame = ContentMakers().File(fileName, params);
     if (!frame) return nullptr;
     frame->TempFolder = GetUserDataFolder(dfCache);
+    frame->SetZoom(TextSize);
     return OpenInNewWindow(frame);
 }
 

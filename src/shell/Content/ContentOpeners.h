@@ -15,6 +15,7 @@
 
 #include "engine/Links/JumpManagers.h"
 #include "shell/Content/Core/FramePlacements.h"
+#include "shell/Content/Core/TextSizes.h"
 #include "shell/Windowing/FrameWindowLists.h"
 
 class QWidget;
@@ -91,6 +92,8 @@ class TContentOpener : public IJumpHandler {
     TFrameWindow* OpenCommunityCategory(const std::string& category);
     // The frame windows as the placement rules read them.
     TFrameWindowList Windows() const;
+    // The text size (0 to 4) every frame opens at.
+    int32_t TextSize = kDefaultTextSize;
 
   private:
     void PrepareFrame(TContentFrame* frame);

@@ -101,6 +101,25 @@ bool TScriptureCombo::PickerKey(int Key) {
     }
 }
 
+namespace {
+
+bool IsDropKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+           (key.key() == Qt::Key_Down && mods == Qt::AltModifier);
+}
+
+}  // namespace
+
+bool TScriptureCombo::event(QEvent* Event) {
+    if (Event->type() == QEvent::ShortcutOverride && !IsDropped() &&
+        IsDropKey(*static_cast<QKeyEvent*>(Event))) {
+        Event->accept();
+        return true;
+    }
+    return TNavigatorEdit::event(Event);
+}
+
 void TScriptureCombo::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Escape && IsDropped()) CloseUp();
     const bool altDown = Event->key() == Qt::Key_Down && (Event->modifiers() & Qt::AltModifier);

@@ -36,6 +36,8 @@ class TScriptureCombo : public TNavigatorEdit {
     void Navigated();
 
   protected:
+    // F4 and Alt+Down drop the picker even where a window's shortcut uses F4.
+    bool event(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;

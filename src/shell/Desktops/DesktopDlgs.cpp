@@ -14,6 +14,7 @@
 
 #include "engine/UserPrompts.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 
 namespace orinthe {
@@ -183,10 +184,7 @@ TDesktopSettingsDlg::TDesktopSettingsDlg(TDesktop& desktop, IShell& shell, QWidg
     FPages->addTab(general, "General Settings");
     layout->addWidget(FPages);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Store();
-        accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -205,9 +203,16 @@ TDesktopSettingsDlg::TDesktopSettingsDlg(TDesktop& desktop, IShell& shell, QWidg
     connect(FPages, &QTabWidget::currentChanged, this, [](int page) { LastSettingsPage = page; });
 }
 
+bool TDesktopSettingsDlg::TryAccept() {
+    if (RunGuarded("Desktop Settings", [this] { Store(); }) != TGuardResult::grDone) return false;
+    accept();
+    return true;
+}
+
 void TDesktopSettingsDlg::Store() {
     TDesktopUpdate update(FDesktop);
     TDesktopOptions& o = FDesktop.Options();
+    const TDesktopOptions before = o;
     o.AutoCloseLibrary = FAutoClose->isChecked();
     o.ShowTOCLit = FShowTOCLit->isChecked();
     o.ShowTOC = FShowTOC->isChecked();
@@ -218,7 +223,12 @@ void TDesktopSettingsDlg::Store() {
     o.RedWords = FRedWords->isChecked();
     o.XRefs = FXRefs->isChecked();
     o.Strongs = FStrongs->isChecked();
-    FDesktop.SaveSettings();
+    try {
+        FDesktop.SaveSettings();
+    } catch (...) {
+        o = before;
+        throw;
+    }
     FShell.DesktopSettingsChanged();
 }
 

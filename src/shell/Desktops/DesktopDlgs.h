@@ -61,8 +61,11 @@ class TDesktopSettingsDlg : public QDialog {
     Q_OBJECT
   public:
     TDesktopSettingsDlg(TDesktop& desktop, IShell& shell, QWidget* parent = nullptr);
-    // OK: the ten options into the desktop, saved, one desktop-settings message.
+    // OK's work: the ten options into the desktop, saved, one desktop-settings message. A failed
+    // save leaves the options as they were and raises.
     void Store();
+    // OK: Store through the command guard; the dialog closes only when it worked.
+    bool TryAccept();
     QTabWidget* Pages() const { return FPages; }
 
   private:

@@ -206,9 +206,10 @@ void TDesktopLayout::SaveWindowPosition() {
                         FForm.isMaximized() && !FForm.isMinimized()});
     auto reading = desktop->OpenCategory(kBookReadingCategory);
     // The library pane and the toolbar keep their values until they exist.
-    for (const char* key : {kShowLibraryKey, kShowToolbarKey})
-        if (key != kShowLibraryKey || !SaveNavigator)
-            reading->WriteBool(key, reading->ReadBool(key, true));
+    if (!SaveNavigator)
+        reading->WriteBool(kShowLibraryKey, reading->ReadBool(kShowLibraryKey, true));
+    reading->WriteBool(kShowToolbarKey,
+                       ToolbarShown ? ToolbarShown() : reading->ReadBool(kShowToolbarKey, true));
     if (SaveNavigator) SaveNavigator(*reading);
     QWidget* bar = WindowBar ? WindowBar() : nullptr;
     reading->WriteBool(kShowWindowBarKey,

@@ -39,6 +39,9 @@ class TDesktopLayout : public IRestartHost {
 
     // The window bar's visibility, which the layout keeps; null when there is none.
     std::function<QWidget*()> WindowBar;
+    // Whether the main toolbar is shown ("&Toolbar" checked); unset, "ShowToolbar" keeps its
+    // stored value.
+    std::function<bool()> ToolbarShown;
     // Starts a program detached; the error text, empty on success.
     std::function<std::string(const TRestartCommand& command)> Starter;
     // Ends the program (the restart succeeded).

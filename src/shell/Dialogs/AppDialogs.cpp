@@ -7,11 +7,14 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +39,7 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/SpellModules.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/Startup/Core/StartupStages.h"
@@ -204,10 +208,50 @@ void ShowSupportInfo(QWidget* parent) {
     dialog.exec();
 }
 
-void ShowAboutBox(QWidget* parent) {
-    QDialog box(parent);
+namespace {
+
+// An open book under a light, on the program's blue.
+QPixmap AboutLogo() {
+    QPixmap picture(145, 160);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 160);
+    sky.setColorAt(0, QColor(0x1d, 0x3c, 0x6e));
+    sky.setColorAt(1, QColor(0x4a, 0x7f, 0xb5));
+    p.fillRect(picture.rect(), sky);
+    QRadialGradient light(72, 48, 40);
+    light.setColorAt(0, QColor(0xff, 0xf3, 0xc4));
+    light.setColorAt(1, QColor(0xff, 0xf3, 0xc4, 0));
+    p.setBrush(light);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(72, 48), 40, 40);
+    p.setPen(QPen(QColor(0x5a, 0x3a, 0x1a), 2));
+    p.setBrush(QColor(0xfa, 0xf6, 0xe8));
+    p.drawPolygon(QPolygonF({{72, 92}, {18, 80}, {18, 132}, {72, 144}}));
+    p.drawPolygon(QPolygonF({{72, 92}, {126, 80}, {126, 132}, {72, 144}}));
+    p.setPen(QPen(QColor(0x9a, 0x8a, 0x70), 1));
+    for (int i = 0; i < 4; ++i) {
+        p.drawLine(QPointF(26, 92 + i * 10), QPointF(64, 101 + i * 10));
+        p.drawLine(QPointF(80, 101 + i * 10), QPointF(118, 92 + i * 10));
+    }
+    return picture;
+}
+
+}  // namespace
+
+std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent) {
+    auto dialog = std::make_unique<QDialog>(parent);
+    QDialog& box = *dialog;
     box.setWindowTitle("About Orinthe");
-    auto* layout = new QVBoxLayout(&box);
+    auto* columns = new QHBoxLayout(&box);
+    auto* logo = new QLabel(&box);
+    logo->setObjectName("Logo");
+    logo->setFrameShape(QFrame::Panel);
+    logo->setFrameShadow(QFrame::Sunken);
+    logo->setPixmap(AboutLogo());
+    columns->addWidget(logo, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout);
     auto* title = new QLabel("Orinthe 4.0", &box);
     QFont font("Times New Roman", 24, QFont::Bold);
     title->setFont(font);
@@ -239,7 +283,11 @@ void ShowAboutBox(QWidget* parent) {
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
-    box.exec();
+    return dialog;
+}
+
+void ShowAboutBox(QWidget* parent) {
+    CreateAboutBox(parent)->exec();
 }
 
 void ShowLogViewer(QWidget* parent, const std::vector<std::string>& lines) {
@@ -398,7 +446,7 @@ TDiagnosticDlg::TDiagnosticDlg(std::vector<std::string> urls, IConnectionChecker
 void TDiagnosticDlg::RunInternetTest() {
     if (FReport->Running()) return;
     QPointer<TDiagnosticDlg> self(this);
-    RunConnectionTest(FReport, Settings().ConnectionType, FUrls, FChecker, NowText,
+    RunConnectionTest(FReport, Settings().ConnectionType, FUrls, *this, NowText,
                       [self](const std::string& message) {
                           if (!self) return;
                           self->FInternet->setEnabled(true);
@@ -406,6 +454,29 @@ void TDiagnosticDlg::RunInternetTest() {
                       });
     FCopy->setEnabled(FReport->CopyEnabled());
     if (FReport->Running()) FInternet->setEnabled(false);
+}
+
+TDiagnosticDlg::~TDiagnosticDlg() {
+    if (FBusy) HideBusyDialog();
+}
+
+void TDiagnosticDlg::Check(const std::string& url, std::function<void(bool reached)> done) {
+    ShowBusyDialog(kConnectingMessage);
+    FBusy = true;
+    QPointer<TDiagnosticDlg> self(this);
+    try {
+        FChecker.Check(url, [self, done](bool reached) {
+            if (self && self->FBusy) {
+                self->FBusy = false;
+                HideBusyDialog();
+            }
+            done(reached);
+        });
+    } catch (...) {
+        FBusy = false;
+        HideBusyDialog();
+        throw;
+    }
 }
 
 std::vector<std::string> DiagnosticAddresses() {

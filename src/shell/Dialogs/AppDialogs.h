@@ -67,6 +67,9 @@ void ShowHTMLMessage(const std::string& caption, const std::string& address,
 
 // The facts of this installation for "Support Information".
 TSupportFacts GatherSupportFacts();
+// "About Orinthe": the logo (145 x 160, drawn, framed) beside the program's name, the web
+// address, the product, the build and the link to the support information.
+std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent);
 void ShowAboutBox(QWidget* parent);
 void ShowSupportInfo(QWidget* parent);
 void ShowLogViewer(QWidget* parent, const std::vector<std::string>& lines);
@@ -98,11 +101,15 @@ class TSocketConnectionChecker : public QObject, public IConnectionChecker {
     int FTimeoutMs;
 };
 
-class TDiagnosticDlg : public QDialog {
+inline constexpr const char* kConnectingMessage = "Connecting...";
+
+// Each check of the connection test shows the busy box "Connecting..." until it answers.
+class TDiagnosticDlg : public QDialog, private IConnectionChecker {
     Q_OBJECT
   public:
     TDiagnosticDlg(std::vector<std::string> urls, IConnectionChecker& checker,
                    QWidget* parent = nullptr);
+    ~TDiagnosticDlg() override;
     // "Internet Connection Diagnostics"; the report grows as the checks answer.
     void RunInternetTest();
     const TDiagnosticReport& Report() const { return *FReport; }
@@ -110,11 +117,13 @@ class TDiagnosticDlg : public QDialog {
     QPushButton* InternetButton() const { return FInternet; }
 
   private:
+    void Check(const std::string& url, std::function<void(bool reached)> done) override;
     std::shared_ptr<TDiagnosticReport> FReport;
     std::vector<std::string> FUrls;
     IConnectionChecker& FChecker;
     QPushButton* FInternet;
     QPushButton* FCopy;
+    bool FBusy = false;
 };
 
 // The addresses the connection test tries: the program's server and two public sites.

@@ -112,10 +112,7 @@ TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     connect(help, &QPushButton::clicked, this,
             [] { RunGuarded("HelpButtonClick", [] { ShowHelpContext(kOptionsHelpContext); }); });
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Store();
-        accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(FCheckUpdates, &QCheckBox::toggled, this, &TOptionsDlg::ControlChanged);
     connect(FShowOffers, &QCheckBox::toggled, this, &TOptionsDlg::ControlChanged);
@@ -156,10 +153,22 @@ void TOptionsDlg::TakeControls() {
         if (FConnection[i]->isChecked()) FModel.ConnectionType = i;
 }
 
+bool TOptionsDlg::TryAccept() {
+    if (RunGuarded("Program Settings", [this] { Store(); }) != TGuardResult::grDone) return false;
+    accept();
+    return true;
+}
+
 void TOptionsDlg::Store() {
     TakeControls();
-    StoreOptionsModel(FModel, Settings());
-    Settings().Save();
+    const TSettings before = Settings();
+    try {
+        StoreOptionsModel(FModel, Settings());
+        Settings().Save();
+    } catch (...) {
+        Settings() = before;
+        throw;
+    }
     if (!FModel.LibraryChanged()) return;
     SetMorvaPath(kLibraryPath, FModel.LibraryFolder);
     if (TLibraryManager* library = LibraryManager()) library->DeleteCacheOnExit = true;

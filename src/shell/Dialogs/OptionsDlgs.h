@@ -24,8 +24,11 @@ class TOptionsDlg : public QDialog {
   public:
     // Page 0: general, 1: the Internet connection.
     TOptionsDlg(int page, QWidget* parent = nullptr);
-    // OK's work: the model into the options store, saved, then the library folder.
+    // OK's work: the model into the options store, saved, then the library folder. A failed
+    // save leaves the store as it was and raises.
     void Store();
+    // OK: Store through the command guard; the dialog closes only when it worked.
+    bool TryAccept();
     TOptionsModel& Model() { return FModel; }
     QTabWidget* Pages() const { return FPages; }
     // Sets the shown library folder as the folder dialog would.

@@ -21,6 +21,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -28,6 +29,8 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Content/Core/TextSizes.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -90,9 +93,15 @@ void TMainForm::InstallCommands() {
         timer->start(1000);
     }
     TStartupServices& services = FStages->Services();
+    // Home and "Dawnpage Screen" show the shipped page when the active brand has none; the
+    // start-up shows no screen then.
+    auto onDemand = std::make_shared<bool>(false);
     if (!services.StartPage)
-        services.StartPage = [](const TBrand& brand, int32_t index) {
-            return GetStartupPage(brand, index);
+        services.StartPage = [onDemand](const TBrand& brand, int32_t index) {
+            auto page = GetStartupPage(brand, index);
+            if (!page && *onDemand && BrandList() && &brand == BrandList()->ActiveBrand())
+                page = ShippedStartupPage(ResourceLibraryPath(), index);
+            return page;
         };
     if (!services.ShowStartScreen)
         services.ShowStartScreen = [this](const std::vector<TStartPage>& pages, int32_t index) {
@@ -101,6 +110,12 @@ void TMainForm::InstallCommands() {
     if (!services.ConnectionSettings)
         services.ConnectionSettings = [this] { ShowProgramSettings(this, 1); };
     FMenus = new TMainMenus(*this);
+    FArrangeMenu = new QMenu(this);
+    FArrangeMenu->setObjectName("ArrangeMenu");
+    FArrangeMenu->addAction("Tile &Vertical", this,
+                            [this] { RunGuarded("TileVertical", [this] { TileWindows(0); }); });
+    FArrangeMenu->addAction("Tile &Horizontal", this,
+                            [this] { RunGuarded("TileHorizontal", [this] { TileWindows(1); }); });
     // F1 and the frames' caption help button go to the help router.
     SetHelpRouter([this](int32_t context) { ShowHelpTopic(context); });
     TFrameWindow::HelpHook = [](TContentFrame* frame) { ShowHelpContext(HelpContextOf(frame)); };
@@ -149,18 +164,13 @@ void TMainForm::InstallCommands() {
     m.SetHandler("DesktopSettingsAction", [this] {
         if (CurrentDesktop()) ShowDesktopSettings(this, *CurrentDesktop(), *this);
     });
-    m.SetHandler("ViewToolbarAction", [this] {
-        if (FMainToolbar)
-            FMainToolbar->setVisible(FMenus->Action("ViewToolbarAction")->isChecked());
-        ArrangeIfAuto();
-    });
-    m.SetHandler("ViewWindowBarAction", [this] {
-        FWindowBar->setVisible(FMenus->Action("ViewWindowBarAction")->isChecked());
-        ArrangeIfAuto();
-    });
+    m.SetHandler("ViewToolbarAction", [this] { ShowBars(); });
+    m.SetHandler("ViewWindowBarAction", [this] { ShowBars(); });
     for (int level = 0; level < 5; ++level)
         m.SetHandler("Zoom" + std::to_string(level) + "Action", [this, level] {
+            FOpener->TextSize = level;
             for (TContentFrame* f : AllFrames()) f->SetZoom(level);
+            StoreTextSize(level);
         });
     m.SetHandler("ArrangeAction", [this] { FWindowManager->Arrange(); });
     m.SetHandler("AutoArrangeAction", [this] {
@@ -182,7 +192,8 @@ void TMainForm::InstallCommands() {
     m.SetHandler("SpecialOffersAction", [this] { FStages->ShowOffers(true, true); });
     m.SetHandler("ResultsAction", [this] { ShowSearchResults(); });
     m.SetHandler("SearchTopicsAction", [this] { OpenTopicSearch(""); });
-    m.SetHandler("ShowDawnpageAction", [this] {
+    m.SetHandler("ShowDawnpageAction", [this, onDemand] {
+        *onDemand = true;
         FStages->SetStartScreenOnDemand(true);
         const std::string activity = FStages->ChooseStartupActivity();
         FStages->RunStartupActivity(activity);
@@ -345,6 +356,15 @@ void TMainForm::ShowDesktopMenu() {
     }
 }
 
+void TMainForm::TileWindows(int32_t orientation) {
+    if (TDesktop* d = CurrentDesktop()) {
+        d->Options().Orientation = orientation;
+        d->SaveSettings();
+    }
+    FWindowManager->Orientation = orientation == 1;
+    FWindowManager->Arrange();
+}
+
 QPoint TMainForm::DropDownPoint(const std::string& buttonName, QSize menuSize) const {
     TImageButton* button = FMainToolbar ? FMainToolbar->FindButton(buttonName) : nullptr;
     QPoint at = button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos();
@@ -371,6 +391,10 @@ void TMainForm::OpenCategoryBook(int32_t tag) {
 }
 
 void TMainForm::CategoryDropDown(TImageButton* button) {
+    if (button->Name() == "ArrangeBtn") {
+        FArrangeMenu->popup(DropDownPoint("ArrangeBtn", FArrangeMenu->sizeHint()));
+        return;
+    }
     RunGuarded("CategoryDropDown", [this, button] {
         const int32_t tag = button->Tag();
         if (tag < 0 || tag >= static_cast<int32_t>(std::size(kCategoryButtons)) ||

@@ -37,6 +37,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Content/Core/ContentServices.h"
+#include "shell/Content/Core/TextSizes.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
@@ -102,6 +103,10 @@ void TMainForm::InitContentOpening() {
     FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
     FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
     FLayout->WindowBar = [this]() -> QWidget* { return FWindowBar; };
+    FLayout->ToolbarShown = [this] {
+        QAction* a = FMenus->Action("ViewToolbarAction");
+        return !a || a->isChecked();
+    };
     FLayout->OnTerminate = [this] { Terminate(); };
     OnSaveDesktopState = [this] { FLayout->SaveDesktopState(); };
     OnSaveWindowPosition = [this] { FLayout->SaveWindowPosition(); };
@@ -244,11 +249,11 @@ void TMainForm::LoadDesktopSettings() {
     FWindowManager->Orientation = options.Orientation == 1;
     if (QAction* a = FMenus ? FMenus->Action("AutoArrangeAction") : nullptr)
         a->setChecked(options.AutoArrange);
-    if (QAction* a = FMenus ? FMenus->Action("LinkAction") : nullptr) a->setChecked(options.AutoLink);
+    if (QAction* a = FMenus ? FMenus->Action("LinkAction") : nullptr)
+        a->setChecked(options.AutoLink);
     // Before the layout's windows open, so that they start linked or not.
     if (OnLinkNewWindows) OnLinkNewWindows(options.AutoLink);
 }
-
 
 void TMainForm::ShowMainWindow() {
     show();
@@ -261,8 +266,7 @@ void TMainForm::PrepareMainWindow() {
     if (FMainToolbar) {
         FMainToolbar->SetItemEnabled("BackBtn", false);
         FMainToolbar->SetItemEnabled("ForwardBtn", false);
-        for (TImageButton* button : FMainToolbar->findChildren<TImageButton*>())
-            button->SetTag(-1);
+        for (TImageButton* button : FMainToolbar->findChildren<TImageButton*>()) button->SetTag(-1);
     }
     UpdateCategoryButtons();
 }
@@ -280,6 +284,31 @@ void TMainForm::ProvideToolbarSteps() {
         FToolbarsMade = true;
     });
     steps.Provide("Creating main toolbar", [this] { CreateMainToolbar(); });
+    steps.Provide("ApplyDesktopView", [this] { ApplyDesktopView(); });
+    steps.Provide("LoadDesktopSettings", [this] { LoadDesktopSettings(); });
+    steps.Provide("TextSize", [this] {
+        const int32_t level = StoredTextSize();
+        FOpener->TextSize = level;
+        if (QAction* a = FMenus->Action("Zoom" + std::to_string(level) + "Action"))
+            a->setChecked(true);
+    });
+}
+
+void TMainForm::ApplyDesktopView() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    auto reading = desktop->OpenCategory(kBookReadingCategory);
+    for (const auto& [key, action] : {std::pair{kShowToolbarKey, "ViewToolbarAction"},
+                                      std::pair{kShowWindowBarKey, "ViewWindowBarAction"}}) {
+        if (QAction* a = FMenus->Action(action)) a->setChecked(reading->ReadBool(key, true));
+    }
+    ShowBars();
+}
+
+void TMainForm::ShowBars() {
+    if (FMainToolbar) FMainToolbar->setVisible(FMenus->Action("ViewToolbarAction")->isChecked());
+    FWindowBar->setVisible(FMenus->Action("ViewWindowBarAction")->isChecked());
+    ArrangeIfAuto();
 }
 
 void TMainForm::CreateMainToolbar() {
@@ -422,8 +451,7 @@ void TMainForm::PostSearch() {
 }
 
 void TMainForm::PostConnectionSettings() {
-    Post(TShellMessage::smConnectionSettings,
-         [this] { FStages->Services().ConnectionSettings(); });
+    Post(TShellMessage::smConnectionSettings, [this] { FStages->Services().ConnectionSettings(); });
 }
 
 void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {

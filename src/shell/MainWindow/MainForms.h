@@ -25,6 +25,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QProgressBar;
 class QVBoxLayout;
@@ -121,6 +122,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
 
     // Commands (MainFormCommands.cpp) ------------------------------------------------------------
     TMainMenus* Menus() const { return FMenus; }
+    // "Tile &Vertical" and "Tile &Horizontal": the arrange button's drop-down.
+    QMenu* ArrangeMenu() const { return FArrangeMenu; }
+    // The desktop's "Orientation" (0 side by side, 1 one above the other), saved, then arranged.
+    void TileWindows(int32_t orientation);
     // Gives a menu command its handler (and enables it): the parts that carry out search,
     // bookmarks, the shop, backups, wizards, downloads and the library pane give theirs.
     void SetCommandHandler(const std::string& name, std::function<void()> handler);
@@ -201,6 +206,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void UpdateLibraryPanel();
     void ProvideToolbarSteps();
     void CreateMainToolbar();
+    // The desktop's "ShowToolbar" and "ShowWindowBar" into their actions, applied.
+    void ApplyDesktopView();
+    // The toolbar and the window bar as their actions are checked.
+    void ShowBars();
     void ToolbarButtonClick(TImageButton* button);
     void CategoryDropDown(TImageButton* button);
     void CategoryButtonHint(TImageButton* button, std::string& hint);
@@ -222,6 +231,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QLabel* FLibraryPanel = nullptr;
     QProgressBar* FProgressBar = nullptr;
     TMainMenus* FMenus = nullptr;
+    QMenu* FArrangeMenu = nullptr;
     TUpdateChecker FUpdateChecker;
     bool FUpdateCheckRunning = false;
     QAction* FBackAction = nullptr;

@@ -94,11 +94,23 @@ void TStartupScreen::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-std::optional<TStartPage> GetStartupPage(const TBrand& brand, int32_t brandIndex) {
-    const std::string file = BrandFolder(&brand) + "startup/startup.html";
+namespace {
+
+std::optional<TStartPage> PageIfPresent(const std::string& file, int32_t brandIndex) {
     const auto date = platform::FileDate(file);
     if (!date) return std::nullopt;
     return TStartPage{brandIndex, platform::DateTimeToDosDateTime(*date), file};
+}
+
+}  // namespace
+
+std::optional<TStartPage> GetStartupPage(const TBrand& brand, int32_t brandIndex) {
+    return PageIfPresent(BrandFolder(&brand) + "startup/startup.html", brandIndex);
+}
+
+std::optional<TStartPage> ShippedStartupPage(const std::string& resourceFolder,
+                                             int32_t brandIndex) {
+    return PageIfPresent(resourceFolder + kShippedStartPageFile, brandIndex);
 }
 
 TStartScreenResult ShowStartupScreen(const std::vector<TStartPage>& pages, int32_t startIndex,

@@ -28,6 +28,8 @@ namespace orinthe {
 
 class TBrowserView;
 
+inline constexpr const char* kShippedStartPageFile = "startup.html";
+
 class TStartupScreen : public QDialog {
     Q_OBJECT
   public:
@@ -57,6 +59,9 @@ class TStartupScreen : public QDialog {
 
 // The brand's start page "startup/startup.html" of its folder; none when the file is missing.
 std::optional<TStartPage> GetStartupPage(const TBrand& brand, int32_t brandIndex);
+// The start page that ships in the resource folder ("startup.html"), for a brand without one of
+// its own; none when the file is missing.
+std::optional<TStartPage> ShippedStartupPage(const std::string& resourceFolder, int32_t brandIndex);
 
 // The screen over the pages from StartIndex; with the switch "ns" no screen and "read".
 TStartScreenResult ShowStartupScreen(const std::vector<TStartPage>& pages, int32_t startIndex,

@@ -176,11 +176,13 @@ void TFrameWindow::paintEvent(QPaintEvent*) {
         style()->drawPrimitive(QStyle::PE_PanelButtonTool, &b, &p, this);
         style()->standardIcon(icon, nullptr, this).paint(&p, b.rect.adjusted(1, 1, -1, -1));
     };
-    p.fillRect(
-        ToQRect(FLayout.Caption),
-        palette().color(FActive ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-    p.setPen(palette().color(FActive ? QPalette::Active : QPalette::Inactive,
-                             QPalette::HighlightedText));
+    // Styles such as Fusion give Highlight one colour in both groups: an inactive caption takes a
+    // colour of its own.
+    p.fillRect(ToQRect(FLayout.Caption),
+               FActive ? palette().color(QPalette::Active, QPalette::Highlight)
+                       : palette().color(QPalette::Inactive, QPalette::Dark));
+    p.setPen(FActive ? palette().color(QPalette::Active, QPalette::HighlightedText)
+                     : palette().color(QPalette::Inactive, QPalette::Light));
     QRect text = ToQRect(FLayout.Caption);
     text.setLeft(text.left() + 4);
     text.setRight(FLayout.Help.Left - 2);

@@ -1,5 +1,7 @@
 #include "shell/Windowing/WindowManagers.h"
 
+#include <QApplication>
+
 #include <QDropEvent>
 #include <QKeyEvent>
 
@@ -35,9 +37,21 @@ TWindowManager::TWindowManager(QWidget* parent) : QWidget(parent) {
     pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
 
 TWindowManager::~TWindowManager() = default;
+
+void TWindowManager::FocusChanged(QWidget* now) {
+    // A click or a key anywhere inside a window makes it the active one.
+    if (!now || !isAncestorOf(now)) return;
+    for (TFrameWindow* w : FList.Windows())
+        if (w == now || w->isAncestorOf(now)) {
+            w->SetActive(true);
+            return;
+        }
+}
 
 void TWindowManager::SetWindowBar(TWindowBar* bar) {
     FBar = bar;

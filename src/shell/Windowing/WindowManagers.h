@@ -1,7 +1,8 @@
 // The main window's work area: owns every frame window, opens them (cascaded, or parked for an
 // auto-arrange), keeps the activation order and the states of the whole set (shell/Windowing/Core's
 // window list decides, this applies), tiles them, tells the remaining frames the close codes of a
-// closed window and finds the window that shows a book. Its keys go to the shell's menu shortcuts.
+// closed window and finds the window that shows a book. The window that holds the focus widget is
+// the active one. Its keys go to the shell's menu shortcuts.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -89,6 +90,7 @@ class TWindowManager : public QWidget {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    void FocusChanged(QWidget* now);
     TFrameWindow* OpenWindowWith(const std::function<bool(TFrameWindow*)>& fill);
     // While a tab drag runs, each window has a drop target over it.
     void ShowDropTargets();

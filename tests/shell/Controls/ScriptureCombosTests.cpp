@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +135,26 @@ TEST(ScriptureCombo, GridKeysLeaveTheEditKeysAlone) {
     QTest::keyClick(w.Combo, Qt::Key_F4);
     EXPECT_EQ(w.Frame()->HotCell(), -1);
     EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
+}
+
+// The main window gives F4 to "Arrange Now"; in the combo it drops the picker.
+TEST(ScriptureCombo, F4DropsThePickerWhereTheWindowHasAnF4Shortcut) {
+    ComboWindow w;
+    QAction arrange(&w.Window);
+    arrange.setShortcut(QKeySequence(Qt::Key_F4));
+    w.Window.addAction(&arrange);
+    QSignalSpy arranged(&arrange, &QAction::triggered);
+    w.Combo->setFocus();
+    QTest::keyClick(w.Combo, Qt::Key_F4);
+    EXPECT_TRUE(w.Combo->IsDropped());
+    EXPECT_EQ(arranged.count(), 0);
+    // Elsewhere F4 is the window's. Under xcb without a window manager the window is never
+    // active, and its shortcuts never fire.
+    if (QGuiApplication::platformName() != "offscreen") return;
+    w.Combo->CloseUp();
+    w.Other->setFocus();
+    QTest::keyClick(w.Other, Qt::Key_F4);
+    EXPECT_EQ(arranged.count(), 1);
 }
 
 TEST(ScriptureCombo, EnterWithOnlyABookAndTypingWhileThePickerShows) {

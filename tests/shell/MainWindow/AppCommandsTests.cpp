@@ -3,7 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,18 +15,23 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/BaseWizards.h"
+#include "shell/Dialogs/OptionsDlgs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Dialogs/VideoHelp.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
@@ -252,6 +260,52 @@ TEST(DesktopDialogs, TheNameDialogRefusesAndTrims) {
     EXPECT_EQ(prompter.Prompts[0].Text, "The desktop name cannot be blank");
 }
 
+TEST(MainCommands, TheArrangeMenuTilesAndKeepsTheOrientation) {
+    test::TUserFolderFixture user;
+    LoadLastDesktop();
+    {
+        TMainForm form(nullptr);
+        const QList<QAction*> items = form.ArrangeMenu()->actions();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0]->text(), "Tile &Vertical");
+        EXPECT_EQ(items[1]->text(), "Tile &Horizontal");
+        const int arranged = form.WindowManager()->ArrangeCount();
+        items[1]->trigger();
+        EXPECT_TRUE(form.WindowManager()->Orientation);
+        EXPECT_EQ(form.WindowManager()->ArrangeCount(), arranged + 1);
+        EXPECT_EQ(CurrentDesktop()->Options().Orientation, 1);
+        EXPECT_NE(user.Read("Desktops/My Desktop/options.ini").find("Orientation=1"),
+                  std::string::npos);
+        items[0]->trigger();
+        EXPECT_FALSE(form.WindowManager()->Orientation);
+        EXPECT_EQ(CurrentDesktop()->Options().Orientation, 0);
+    }
+    FreeDesktop();
+}
+
+TEST(MainCommands, HomeShowsTheShippedStartPageWhereTheBrandHasNone) {
+    test::TUserFolderFixture user;
+    user.Env.Variables["ORINTHE_HOME"] = std::filesystem::path(ORINTHE_PROGRAM).parent_path();
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    InitBrands(0, 0);
+    {
+        TMainForm form(nullptr);
+        TStartupServices& services = form.Stages().Services();
+        // At start-up a brand without a page of its own shows no screen.
+        EXPECT_FALSE(services.StartPage(*BrandList()->ActiveBrand(), 0));
+        std::vector<TStartPage> shown;
+        services.ShowStartScreen = [&shown](const std::vector<TStartPage>& pages, int32_t) {
+            shown = pages;
+            return TStartScreenResult{};
+        };
+        form.Menus()->Run("ShowDawnpageAction");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].FileName, GetProgramFolder() + "resources/" + kShippedStartPageFile);
+    }
+    FreeBrands();
+}
+
 TEST(DesktopDialogs, SettingsCancelChangesNothingAndOKSendsOneMessage) {
     test::TUserFolderFixture user;
     TDesktop desktop("Set");
@@ -276,6 +330,56 @@ TEST(DesktopDialogs, SettingsCancelChangesNothingAndOKSendsOneMessage) {
          {"AutoCloseLibrary=", "ShowTOCLit=", "ShowTOC=", "AutoArrange=", "AutoLink=",
           "Orientation=1", "ParagraphMode=", "RedWords=0", "XRefs=", "Strongs="})
         EXPECT_NE(after.find(key), std::string::npos) << key;
+}
+
+QCheckBox* CheckBox(QWidget& dialog, const QString& text) {
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box->text() == text) return box;
+    return nullptr;
+}
+
+void ClickOK(QWidget& dialog) {
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+// OK whose save fails shows the error, keeps the dialog open and changes nothing.
+TEST(DesktopDialogs, SettingsOKWithAnUnwritableFolderKeepsTheDialogOpen) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TDesktop desktop("Blocked");
+    user.Write("Desktops/Blocked", "a file where the folder goes");
+    const bool red = desktop.Options().RedWords;
+    test::TFakeShell shell;
+    TDesktopSettingsDlg dialog(desktop, shell);
+    dialog.show();
+    CheckBox(dialog, "Jesus' words in red")->setChecked(!red);
+    ClickOK(dialog);
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(desktop.Options().RedWords, red);
+    EXPECT_TRUE(shell.Messages.empty());
+}
+
+TEST(ProgramSettings, OKWithAnUnwritableUserFolderKeepsTheDialogOpen) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    InitSettings();
+    std::filesystem::remove(ProgramSettingsFileName());
+    std::filesystem::create_directories(ProgramSettingsFileName() + "/blocked");
+    {
+        TOptionsDlg dialog(1);
+        dialog.show();
+        ClickOK(dialog);
+        EXPECT_EQ(prompter.Prompts.size(), 1u);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        // The first start asks again: nothing says the connection was set up.
+        EXPECT_FALSE(Settings().InetConfig);
+    }
+    FreeSettings();
 }
 
 TEST(VideoHelp, AMissingListGivesItsMessageAndNoDialog) {
@@ -353,6 +457,58 @@ TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
 TEST(HTMLMessage, AnEmptyCaptionKeepsInformation) {
     EXPECT_EQ(THTMLMessageDlg("", "about:blank").windowTitle(), "Information");
     EXPECT_EQ(THTMLMessageDlg("Welcome", "about:blank").windowTitle(), "Welcome");
+}
+
+// A checker whose checks answer when the test says.
+class THeldChecker : public IConnectionChecker {
+  public:
+    void Check(const std::string&, std::function<void(bool)> done) override {
+        Pending.push_back(std::move(done));
+    }
+    std::vector<std::function<void(bool)>> Pending;
+};
+
+bool BusyBoxSays(const QString& text) {
+    QWidget* box = BusyDialog();
+    if (!box) return false;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text() == text) return true;
+    return false;
+}
+
+TEST(AboutBox, ShowsItsLogoBesideTheText) {
+    std::unique_ptr<QDialog> box = CreateAboutBox(nullptr);
+    EXPECT_EQ(box->windowTitle(), "About Orinthe");
+    auto* logo = box->findChild<QLabel*>("Logo");
+    ASSERT_NE(logo, nullptr);
+    const QImage picture = logo->pixmap().toImage();
+    ASSERT_EQ(picture.size(), QSize(145, 160));
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(72, 120));
+}
+
+TEST(Diagnostics, EachCheckShowsConnectingUntilItAnswers) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    InitSettings();
+    THeldChecker checker;
+    {
+        TDiagnosticDlg dialog({"http://a/", "http://b/"}, checker);
+        dialog.RunInternetTest();
+        ASSERT_EQ(checker.Pending.size(), 1u);
+        EXPECT_TRUE(BusyBoxSays(kConnectingMessage));
+        checker.Pending[0](true);
+        ASSERT_EQ(checker.Pending.size(), 2u);
+        EXPECT_TRUE(BusyBoxSays(kConnectingMessage));
+        checker.Pending[1](false);
+        EXPECT_EQ(BusyDialog(), nullptr);
+        EXPECT_EQ(prompter.Prompts.size(), 1u);
+        // A dialog closed while a check runs takes its box away.
+        dialog.RunInternetTest();
+        EXPECT_NE(BusyDialog(), nullptr);
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+    FreeSettings();
 }
 
 TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {

@@ -264,8 +264,15 @@ TEST(MainForm, ContentServicesComeFromTheFramesMostRecentlyActiveWindowFirst) {
 #include <filesystem>
 
 #include "foundation/Settings/DataPaths.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopLayouts.h"
+#include "shell/MainWindow/MainMenus.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shellcore/ShellCoreFixtures.h"
 
 namespace orinthe {
 namespace {
@@ -319,6 +326,69 @@ TEST_F(MainToolbarFixture, StartUpPutsTheMainToolbarWithItsPicturesOnTop) {
     }
 }
 
+TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {
+    test::TUserFolderFixture user;
+    user.Env.Variables["ORINTHE_HOME"] = std::filesystem::path(ORINTHE_PROGRAM).parent_path();
+    LoadLastDesktop();
+    const char* steps[] = {"InitToolbarManager", "InitToolBars", "Creating main toolbar",
+                           "ApplyDesktopView", "LoadDesktopSettings"};
+    {
+        TMainForm form(nullptr);
+        for (const char* step : steps) RunStep(form, step);
+        form.show();
+        ASSERT_TRUE(form.MainToolbar()->isVisible());
+        form.Menus()->Run("ViewToolbarAction");
+        form.Menus()->Run("ViewWindowBarAction");
+        EXPECT_FALSE(form.MainToolbar()->isVisible());
+        EXPECT_FALSE(form.WindowBar()->isVisible());
+        form.Layout().SaveWindowPosition();
+        form.Layout().SaveWindowLayout();
+    }
+    FreeDesktop();
+    LoadLastDesktop();
+    {
+        TMainForm form(nullptr);
+        for (const char* step : steps) RunStep(form, step);
+        form.show();
+        EXPECT_FALSE(form.Menus()->Action("ViewToolbarAction")->isChecked());
+        EXPECT_FALSE(form.Menus()->Action("ViewWindowBarAction")->isChecked());
+        EXPECT_FALSE(form.MainToolbar()->isVisible());
+        EXPECT_FALSE(form.WindowBar()->isVisible());
+        EXPECT_TRUE(form.Stages().Sequencer().IsAvailable("LoadDesktopSettings"));
+    }
+    FreeDesktop();
+}
+
+// A file view that records the text size it is given.
+class TZoomFrame : public TContentFrame {
+  public:
+    void SetZoom(int32_t level) override { Zoom = level; }
+    int32_t Zoom = -1;
+};
+
+TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
+    test::TUserFolderFixture user;
+    TZoomFrame* made = nullptr;
+    ContentMakers().File.Provide(
+        [&made](const std::string&, const TParamLines&) { return made = new TZoomFrame; });
+    {
+        TMainForm form(nullptr);
+        form.Menus()->Run("Zoom4Action");
+        ASSERT_NE(form.Opener().OpenFile("notes.txt", {}), nullptr);
+        EXPECT_EQ(made->Zoom, 4);
+    }
+    {
+        TMainForm form(nullptr);
+        EXPECT_TRUE(form.Stages().Sequencer().IsAvailable("TextSize"));
+        for (const auto& step : form.Stages().Sequencer().Steps())
+            if (step.Name == "TextSize") step.Run();
+        EXPECT_TRUE(form.Menus()->Action("Zoom4Action")->isChecked());
+        ASSERT_NE(form.Opener().OpenFile("notes.txt", {}), nullptr);
+        EXPECT_EQ(made->Zoom, 4);
+    }
+    ContentMakers().File.Provide(nullptr);
+}
+
 TEST_F(MainToolbarFixture, AMissingDefinitionFileEndsTheStepNamingIt) {
     TScopedCommandLine commandLine({"-r=nowhere"});
     TMainForm form(nullptr);
@@ -326,7 +396,8 @@ TEST_F(MainToolbarFixture, AMissingDefinitionFileEndsTheStepNamingIt) {
         RunStep(form, "InitToolbarManager");
         FAIL();
     } catch (const EInternalException& e) {
-        EXPECT_NE(std::string(e.what()).find("nowhere/toolbars.xml"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nowhere/toolbars.xml"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(ToolbarManager(), nullptr);
 }

@@ -111,6 +111,40 @@ TEST_F(WindowingTest, WindowsOpenCascadedWithAButtonEach) {
     EXPECT_EQ(Manager->GetWindow(0)->Caption(), "Book");
 }
 
+TEST_F(WindowingTest, TheFocusAnywhereInsideAWindowMakesItActive) {
+    QApplication::setActiveWindow(&Host);
+    auto* first = new TTestFrame("A");
+    TFrameWindow* a = Manager->OpenWindow(first);
+    auto* second = new TTestFrame("B");
+    TFrameWindow* b = Manager->OpenWindow(second);
+    ASSERT_EQ(Manager->GetWindow(0), b);
+    // A box deep inside the page, as a browser's own widget is.
+    auto* inner = new QWidget(first);
+    auto* deep = new QLineEdit(inner);
+    inner->show();
+    deep->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), deep);
+    EXPECT_EQ(Manager->GetWindow(0), a);
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_FALSE(b->IsActive());
+    second->Edit->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Manager->GetWindow(0), b);
+    EXPECT_FALSE(a->IsActive());
+}
+
+TEST_F(WindowingTest, AnInactiveCaptionHasAColourOfItsOwn) {
+    TFrameWindow* a = Manager->OpenWindow(new TTestFrame("A"));
+    TFrameWindow* b = Manager->OpenWindow(new TTestFrame("B"));
+    ASSERT_TRUE(b->IsActive());
+    ASSERT_FALSE(a->IsActive());
+    // Left of the title, inside the caption bar.
+    const QPoint at(3, 6);
+    const QColor inactive = a->grab().toImage().pixelColor(at);
+    const QColor active = b->grab().toImage().pixelColor(at);
+    EXPECT_NE(inactive, active);
+    EXPECT_EQ(active, b->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
 TEST_F(WindowingTest, RightClickSelectsTheTabBeforeTheMenu) {
     TFrameWindow* w = Manager->OpenWindow(new TTestFrame("One"));
     w->AddFrame(new TTestFrame("Two"));

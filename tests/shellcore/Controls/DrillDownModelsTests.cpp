@@ -157,6 +157,15 @@ TEST(DrillDownModel, GridGeometry) {
     EXPECT_EQ(m.CellRect(11), (TRect{24, 15, 48, 30}));
 }
 
+// Psalm 119 showed ":10(" for ":100": the cells took the width of "000" only.
+TEST(DrillDownModel, CellsAreAsWideAsTheWidestTextOfTheGrid) {
+    TDrillDownModel m(Metrics());
+    m.SetReference(Ref(19, 119, 0));
+    EXPECT_EQ(m.CellWidth(), 4 * 6 + 4);  // ":176" and a margin
+    m.SetReference(Ref(43, 3, 0));
+    EXPECT_EQ(m.CellWidth(), 24);  // ":36" is narrower than the least cell
+}
+
 TEST(DrillDownModel, ArrowStepsThroughTheGrid) {
     TDrillDownModel m(Metrics());
     m.SetReference(Ref(19, 0, 0));  // 150 chapters: 15 full columns

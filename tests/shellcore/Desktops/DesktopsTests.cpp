@@ -260,7 +260,7 @@ TEST(DesktopNamesTest, TheNameDialogRefusesWhatCannotBeADesktop) {
     const std::string forbidden =
         "The desktop name cannot contain any of the following characters:\r\n"
         "\\ / : * ? \" < > | ";
-    const std::vector<std::string> existing{"My Desktop", "Study"};
+    const std::vector<std::string> existing{"My Desktop", "Study", "Études"};
     const struct {
         const char* Name;
         const char* Trimmed;
@@ -286,6 +286,8 @@ TEST(DesktopNamesTest, TheNameDialogRefusesWhatCannotBeADesktop) {
         {" MY DESKTOP ", "MY DESKTOP", "The desktop name you've entered is already in use."},
         {"Study 2", "Study 2", ""},
         {"Études.v2", "Études.v2", ""},
+        {"ÉTUDES", "ÉTUDES", "The desktop name you've entered is already in use."},
+        {"E\xCC\x81tudes", "E\xCC\x81tudes", "The desktop name you've entered is already in use."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -302,6 +304,7 @@ TEST(DesktopNamesTest, DeleteIsOfferedForOtherDesktopsOnly) {
     EXPECT_FALSE(CanDeleteDesktop("", "Work"));
     EXPECT_FALSE(CanDeleteDesktop("my desktop", "Work"));
     EXPECT_FALSE(CanDeleteDesktop("WORK", "Work"));
+    EXPECT_FALSE(CanDeleteDesktop("ÉTUDES", "Études"));
 }
 
 TEST_F(DesktopsTest, DeletingADesktopRemovesItsFolder) {

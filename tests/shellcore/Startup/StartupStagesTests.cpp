@@ -176,6 +176,8 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "LoadDesktopSettings",
         "  (not available)",
         "Creating cache folder",
+        "TextSize",
+        "  (not available)",
         "CheckOR2Conversion",
         "Checking installed fonts.",
         "  (not available)",

@@ -74,7 +74,6 @@ void TDrillDownModel::RebuildCells() {
         } else {
             for (int32_t b = 1; b <= kBibleBooks; ++b) Cells_.push_back(GetBibleName(b, 1));
         }
-        for (const auto& c : Cells_) width = std::max(width, textWidth(c));
     } else {
         if (VerseRefChapter(Reference_) == 0) {
             const int32_t n = ChapterCount(book);
@@ -91,6 +90,8 @@ void TDrillDownModel::RebuildCells() {
         }
         width = textWidth("000");
     }
+    // The widest text of the grid: ":176" is wider than "000".
+    for (const auto& c : Cells_) width = std::max(width, textWidth(c));
     CellWidth_ = width < 20 ? 24 : width + 4;
     CellHeight_ = Metrics_.TextHeight + 2;
 }

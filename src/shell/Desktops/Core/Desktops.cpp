@@ -7,6 +7,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -265,7 +266,7 @@ std::string FindFolderEntry(const std::string& Folder, const std::string& Name, 
     if (fits(Folder + Name)) return Name;
     if (!platform::FolderExists(Folder)) return {};
     for (const platform::TFolderEntry& entry : platform::ListFolder(Folder))
-        if (SameTextNoCase(entry.Name, Name) && fits(Folder + entry.Name)) return entry.Name;
+        if (SameTextFolded(entry.Name, Name) && fits(Folder + entry.Name)) return entry.Name;
     return {};
 }
 
@@ -337,14 +338,14 @@ std::string ValidateDesktopName(std::string& Name, const std::vector<std::string
     if (!IsValidDesktopName(Name)) return "The desktop name cannot contain control characters.";
     if (ExistingNames)
         for (const std::string& existing : *ExistingNames)
-            if (SameTextNoCase(existing, Name))
+            if (SameTextFolded(existing, Name))
                 return "The desktop name you've entered is already in use.";
     return {};
 }
 
 bool CanDeleteDesktop(const std::string& Name, const std::string& CurrentName) {
-    return !Name.empty() && !SameTextNoCase(Name, kDefaultDesktopName) &&
-           !SameTextNoCase(Name, CurrentName);
+    return !Name.empty() && !SameTextFolded(Name, kDefaultDesktopName) &&
+           !SameTextFolded(Name, CurrentName);
 }
 
 bool DeleteDesktop(const std::string& Name) {

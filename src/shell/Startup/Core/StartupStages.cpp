@@ -511,6 +511,7 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "Initialized", "", [this] { FInitialized = true; });
     s.Add(1, "Creating cache folder", "Creating cache folder",
           [] { fs::create_directories(GetUserDataFolder(dfCache)); });
+    s.Add(1, "TextSize", "", nullptr);
     s.Add(1, "ReleaseDesktopLoad", "", [this] {
         FStage1End = TStage1End::seShown;
         FLoadHold.Release();
