@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/GlobalUtils.h"
@@ -37,9 +39,10 @@ void InstallFile(const TPlacedFile& file) {
     const fs::path target(file.Target);
     fs::create_directories(target.parent_path());
     mode_t mode = file.Program ? 0755 : 0644;
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.Target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    const std::string temp = platform::CreateTempFile(target.parent_path().string() + "/", ".install-");
+    const std::string temp =
+        platform::CreateTempFile(target.parent_path().string() + "/", ".install-");
     try {
         platform::WriteFileAtomic(temp, platform::ReadWholeFile(file.Source));
         ::chmod(temp.c_str(), mode);
@@ -49,6 +52,51 @@ void InstallFile(const TPlacedFile& file) {
         throw;
     }
 }
+
+// Undoes the files placed so far unless Done is called: a replaced file comes back from a hard
+// link kept beside it (same file, same permissions), a new file goes.
+class TPlacedFiles {
+  public:
+    TPlacedFiles() = default;
+    TPlacedFiles(const TPlacedFiles&) = delete;
+    TPlacedFiles& operator=(const TPlacedFiles&) = delete;
+    ~TPlacedFiles() {
+        for (auto it = FPlaced.rbegin(); it != FPlaced.rend() && !FDone; ++it) {
+            const std::string* old = OldOf(*it);
+            if (!old) {
+                platform::RemoveFile(*it);
+            } else if (::rename(old->c_str(), it->c_str()) != 0) {
+                WriteUpdrellLog("Installer: cannot put back " + *it + "; the old file is " + *old);
+            } else {
+                WriteUpdrellLog("Installer: put back " + *it);
+            }
+        }
+        for (const auto& [target, old] : FOld) platform::RemoveFile(old);
+    }
+
+    // Keeps a link to the installed file before anything is placed. Raises on failure.
+    void KeepOld(const std::string& target) {
+        if (!platform::FileExists(target)) return;
+        const std::string old = target + ".old-install";
+        platform::RemoveFile(old);
+        if (::link(target.c_str(), old.c_str()) != 0)
+            throw std::runtime_error("Cannot keep the old " + target + ": " + std::strerror(errno));
+        FOld.emplace_back(target, old);
+    }
+    void Placing(const std::string& target) { FPlaced.push_back(target); }
+    void Done() { FDone = true; }
+
+  private:
+    const std::string* OldOf(const std::string& target) const {
+        for (const auto& [t, old] : FOld)
+            if (t == target) return &old;
+        return nullptr;
+    }
+
+    std::vector<std::pair<std::string, std::string>> FOld;
+    std::vector<std::string> FPlaced;
+    bool FDone = false;
+};
 
 void StartProgram(const std::string& run, const std::string& params) {
     std::vector<std::string> words{run};
@@ -108,7 +156,10 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
                 throw std::runtime_error("the new file " + source + " fails its check");
             placed.push_back({source, folders[file.Kind] + file.Path, file.Kind == 0});
         }
+        TPlacedFiles undo;
+        for (const auto& file : placed) undo.KeepOld(file.Target);
         for (const auto& file : placed) {
+            undo.Placing(file.Target);
             InstallFile(file);
             WriteUpdrellLog("Installer: installed " + file.Target);
         }
@@ -132,6 +183,7 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
             if (!found) text += key + "=" + version + "\n";
             platform::WriteFileAtomic(versions, text);
         }
+        undo.Done();
         if (!value("Run").empty()) StartProgram(value("Run"), value("Params"));
         return 0;
     } catch (const std::exception& e) {

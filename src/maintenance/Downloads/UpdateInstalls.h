@@ -5,7 +5,9 @@
 // rename), writes the new version under "VersionFileKey" into "VersionFileName", and starts
 // "Run" with "Params" split at blanks as its arguments (no shell).
 //
-// Nothing is installed when a file fails its check or the lock stays taken. A replaced file
+// Nothing is installed when a file fails its check or the lock stays taken; when a file cannot
+// be put in place, or the version cannot be written, the files placed before it are put back
+// (each replaced file is kept as a hard link "<file>.old-install" until the end). A replaced file
 // keeps the permissions of the file it replaces; a new program file (kind 0) is made
 // executable, a new file of another kind gets rw-r--r--.
 //

@@ -8,7 +8,10 @@
 // file they replace is moved aside first and put back when a later step fails, so a failed
 // installation leaves the installed copy as it was and the package where it was; the package is
 // deleted only after success. An installed file that is read-only is not replaced: the package
-// fails with its message.
+// fails with its message. While files move, a journal in the staging folder names the book's
+// folder, the files to place, the old files set aside and the files moved so far; an installation
+// that was killed midway is finished or rolled back by the next installation beside it, or by
+// RecoverInterruptedInstalls.
 //
 // Before a book that is already installed is replaced, the main window closes its tabs, and when
 // any desktop holds notes, bookmarks or highlights of the book, the old copy is backed up first.
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
 #include "maintenance/Install/InstallHosts.h"
@@ -41,6 +45,10 @@ inline constexpr const char* kPackageFailedText =
     "again. If the problem persists, please contact tech support for assistance.";
 inline constexpr const char* kBackupFailedText =
     "The installed copy of this book could not be backed up, so it was not replaced.";
+
+// Staging folders are "<folder>.install-XXXXXX"; the journal lies in them.
+inline constexpr const char* kInstallStagingPrefix = ".install-";
+inline constexpr const char* kInstallJournalName = "install.journal";
 
 // The most bytes a package may unpack to.
 inline constexpr uint64_t kPackageByteLimit = uint64_t{8} << 30;
@@ -79,5 +87,23 @@ TBookBackupCheck CheckBookBackup(TBookID id, IInstallHost& host);
 // none failed.
 bool InstallBookFromFolder(const std::string& sourceFolder, const std::string& targetFolder,
                            TBookID id, IInstallHost& host);
+
+struct TInstallRecovery {
+    // Installations whose new files were all in place: the old files are dropped.
+    int32_t Finished = 0;
+    // Installations put back to the old files.
+    int32_t RolledBack = 0;
+    // Staging folders that held no moved files.
+    int32_t Removed = 0;
+    // One line per staging folder that was left as it is (a damaged journal, a failed move).
+    std::vector<std::string> Errors;
+};
+// Recovers the installations that stopped midway in the staging folders directly in folder: when
+// every new file was in place the installation is finished, otherwise the old files go back and
+// the new ones are removed; then the staging folder is deleted. A staging folder whose journal is
+// missing or damaged while old files are set aside is left untouched, with an application log
+// line. With Recursive, the folders below are searched too (not entering hidden folders or
+// links).
+TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive = false);
 
 }  // namespace orinthe

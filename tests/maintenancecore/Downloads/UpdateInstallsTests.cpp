@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "foundation/Settings/IniFiles.h"
 #include "maintenance/Downloads/UpdateDownloaders.h"
 #include "maintenance/Downloads/Updates.h"
@@ -21,7 +24,8 @@ class UpdateInstallsTest : public ::testing::Test {
         Dir.Write("Updates/NewFiles/Program/bin/a.txt", "new a");
         Dir.Write("Updates/NewFiles/Shared/s.txt", "new s");
         Dir.Write("Updates/requiredfiles.txt", "0|bin/a.txt|5|" + platform::MD5Hex("new a") +
-                                                   "\n2|s.txt|5|" + platform::MD5Hex("new s") + "\n");
+                                                   "\n2|s.txt|5|" + platform::MD5Hex("new s") +
+                                                   "\n");
         Dir.Write("program/bin/a.txt", "old a");
         Dir.Write("versions.ini", "Orinthe2=170\nUpdrell2=5\n");
     }
@@ -29,10 +33,16 @@ class UpdateInstallsTest : public ::testing::Test {
     std::string WriteIni(const std::string& lock) {
         TIniFile ini;
         const std::pair<const char*, std::string> keys[] = {
-            {"UpdatePath", Dir.Folder() + "Updates/"}, {"ProgramPath", Dir.Folder() + "program/"},
-            {"LibraryPath", ""}, {"SharedPath", Dir.Folder() + "shared/"}, {"Version", "171"},
-            {"Mutex", lock}, {"Run", ""}, {"VersionFileName", Dir.Folder() + "versions.ini"},
-            {"VersionFileKey", "Orinthe2"}, {"WrittenVersion", ""}};
+            {"UpdatePath", Dir.Folder() + "Updates/"},
+            {"ProgramPath", Dir.Folder() + "program/"},
+            {"LibraryPath", ""},
+            {"SharedPath", Dir.Folder() + "shared/"},
+            {"Version", "171"},
+            {"Mutex", lock},
+            {"Run", ""},
+            {"VersionFileName", Dir.Folder() + "versions.ini"},
+            {"VersionFileKey", "Orinthe2"},
+            {"WrittenVersion", ""}};
         for (const auto& [key, value] : keys) ini.WriteValue(kInstallerSection, key, value);
         return Dir.Write("updateinstaller.ini", ini.Text());
     }
@@ -75,6 +85,15 @@ TEST_F(UpdateInstallsTest, NothingIsInstalledWhileTheProgramRunsOrAFileFailsItsC
         EXPECT_FALSE(platform::FileExists(Dir.Folder() + "shared/s.txt"));
         EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=170\nUpdrell2=5\n");
     }
+    // A file that cannot be placed (a folder holds its name) puts back the one placed before it.
+    SetUp();
+    Dir.Write("shared/s.txt/blocker", "x");
+    EXPECT_EQ(RunUpdateInstaller(WriteIni(""), std::chrono::milliseconds(0)), 1);
+    EXPECT_EQ(Dir.Read("program/bin/a.txt"), "old a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path() / "program/bin"),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=170\nUpdrell2=5\n");
     // A lock file left by a process that has ended does not hold the installer back.
     EXPECT_FALSE(InstanceLockHeld(Dir.Write("stale.lock", "999999999\n")));
     EXPECT_FALSE(InstanceLockHeld(Dir.Folder() + "none.lock"));

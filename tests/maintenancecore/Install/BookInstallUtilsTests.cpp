@@ -39,7 +39,7 @@ TEST_F(BookInstallUtilsTest, PackagesInstallByTheirPropertyMember) {
         std::string libraryPath;
         std::vector<TZipFixtureEntry> members;
         std::map<std::string, std::string> installed;  // below the library folder
-        std::string closed;                             // the tabs closed: the book's identifier
+        std::string closed;                            // the tabs closed: the book's identifier
     } cases[] = {
         {"a cross-reference book without an identifier",
          "XRefs\\HCSB",
@@ -87,7 +87,8 @@ TEST_F(BookInstallUtilsTest, PackagesInstallByTheirPropertyMember) {
         EXPECT_EQ(Files("library"), installed);
         EXPECT_EQ(Files("outside"), (std::map<std::string, std::string>{{"keep.txt", "keep"}}));
         EXPECT_FALSE(fs::exists(zip));
-        EXPECT_EQ(Host.Calls, (std::vector<std::string>{c.closed, "busy Installing book...", "idle"}));
+        EXPECT_EQ(Host.Calls,
+                  (std::vector<std::string>{c.closed, "busy Installing book...", "idle"}));
         EXPECT_TRUE(Prompter.Prompts.empty());
     }
 }
@@ -103,7 +104,9 @@ TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
         uint64_t limit = kPackageByteLimit;
     } cases[] = {
         {"no install.ini",
-         [&](const std::string& zip) { test::WriteZipFixture(zip, {{"12-345.mbp", good}}); },
+         [&](const std::string& zip) {
+             test::WriteZipFixture(zip, {{"12-345.mbp", good}});
+         },
          "Please contact tech support"},
         {"a library path leaving the library",
          [&](const std::string& zip) {
@@ -111,7 +114,9 @@ TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
          },
          "Please contact tech support"},
         {"no property member",
-         [&](const std::string& zip) { test::WritePackage(zip, "Bibles/Old", {{"x.dat", "d"}}); },
+         [&](const std::string& zip) {
+             test::WritePackage(zip, "Bibles/Old", {{"x.dat", "d"}});
+         },
          "names no valid book"},
         {"a damaged property member",
          [&](const std::string& zip) {
@@ -120,15 +125,17 @@ TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
          "names no valid book"},
         {"a CRC error",
          [&](const std::string& zip) {
-             test::WritePackage(zip, "Bibles/Old",
-                                {{"12-345.mbp", good}, {"12-345.dat", "NEW-BOOK-TEXT", E::File, true}});
+             test::WritePackage(
+                 zip, "Bibles/Old",
+                 {{"12-345.mbp", good}, {"12-345.dat", "NEW-BOOK-TEXT", E::File, true}});
              test::FlipByteOf(zip, "NEW-BOOK-TEXT");
          },
          "CRC error"},
         {"a truncated archive",
          [&](const std::string& zip) {
-             test::WritePackage(zip, "Bibles/Old",
-                                {{"12-345.mbp", good}, {"12-345.dat", std::string(9000, 'n'), E::File, true}});
+             test::WritePackage(
+                 zip, "Bibles/Old",
+                 {{"12-345.mbp", good}, {"12-345.dat", std::string(9000, 'n'), E::File, true}});
              test::CutFile(zip, 5000);
          },
          "cannot be read"},
@@ -137,12 +144,12 @@ TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
              test::WritePackage(zip, "Bibles/Old",
                                 {{"12-345.mbp", good}, {"12-345.dat", std::string(1 << 20, 'b')}});
          },
-         "more than the limit",
-         64 * 1024},
+         "more than the limit", 64 * 1024},
         {"a read-only installed file",
          [&](const std::string& zip) {
-             test::WritePackage(zip, "Bibles/Old",
-                                {{"a-new-file.dat", "n"}, {"12-345.mbp", good}, {"12-345.dat", "new"}});
+             test::WritePackage(
+                 zip, "Bibles/Old",
+                 {{"a-new-file.dat", "n"}, {"12-345.mbp", good}, {"12-345.dat", "new"}});
              platform::SetReadOnlyFlag(Dir.Folder() + "library/Bibles/Old/12-345.dat", true);
          },
          "read-only"},
@@ -176,12 +183,15 @@ TEST_F(BookInstallUtilsTest, ABookWithUserFilesIsBackedUpBeforeItIsReplaced) {
         const char* userFile;  // below the desktops folder; empty for none
         std::vector<std::string> calls;
     } cases[] = {
-        {"notes in a desktop", "Default/12-345.html",
+        {"notes in a desktop",
+         "Default/12-345.html",
          {"reminder replace", "close 12-345", "busy Installing book...", "idle"}},
-        {"highlights in a nested desktop", "Study/sub/12-345.hlt",
+        {"highlights in a nested desktop",
+         "Study/sub/12-345.hlt",
          {"reminder replace", "close 12-345", "busy Installing book...", "idle"}},
         {"no user file", "", {"close 12-345", "busy Installing book...", "idle"}},
-        {"another book's notes", "Default/12-3456.html",
+        {"another book's notes",
+         "Default/12-3456.html",
          {"close 12-345", "busy Installing book...", "idle"}},
     };
     for (const auto& c : cases) {
@@ -193,7 +203,8 @@ TEST_F(BookInstallUtilsTest, ABookWithUserFilesIsBackedUpBeforeItIsReplaced) {
         InstallBook(12, 345, "Bibles/Old");
         if (*c.userFile) Dir.Write(std::string("user/Desktops/") + c.userFile, "mine");
         const std::string zip = Dir.Folder() + "package.zip";
-        test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "new"}});
+        test::WritePackage(zip, "Bibles/Old",
+                           {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "new"}});
 
         EXPECT_TRUE(InstallDownloadedBook(zip, Host));
 
@@ -204,7 +215,8 @@ TEST_F(BookInstallUtilsTest, ABookWithUserFilesIsBackedUpBeforeItIsReplaced) {
         ASSERT_EQ(fs::exists(backup), backedUp);
         if (backedUp) {
             platform::ExtractArchive(backup, Dir.Folder() + "b", 1 << 20);
-            platform::ExtractArchive(Dir.Folder() + "b/bookfiles.zip", Dir.Folder() + "b/book", 1 << 20);
+            platform::ExtractArchive(Dir.Folder() + "b/bookfiles.zip", Dir.Folder() + "b/book",
+                                     1 << 20);
             EXPECT_EQ(Dir.Read("b/book/12-345.dat"), "old text");
             fs::remove_all(Dir.Path() / "b");
         }
@@ -222,7 +234,8 @@ TEST_F(BookInstallUtilsTest, ACancelledBackupStopsTheInstallation) {
     InstallBook(12, 345, "Bibles/Old");
     Dir.Write("user/Desktops/Default/12-345.bkm", "mine");
     const std::string zip = Dir.Folder() + "package.zip";
-    test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "new"}});
+    test::WritePackage(zip, "Bibles/Old",
+                       {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "new"}});
     auto before = Files("library");
 
     EXPECT_FALSE(InstallDownloadedBook(zip, Host));
@@ -241,7 +254,8 @@ TEST_F(BookInstallUtilsTest, AFolderInstallCopiesNewerFilesAndFailsOnAnyFailedCo
     platform::SetFileDate(Dir.Folder() + "library/Bibles/Old/12-345.dat", old);
     Dir.Write("disc/12-345.dat", "disc text");
     Dir.Write("disc/maps/m.map", "map");
-    platform::SetFileDate(Dir.Write("disc/12-345.mbp", "older on disc"), old - std::chrono::hours(1));
+    platform::SetFileDate(Dir.Write("disc/12-345.mbp", "older on disc"),
+                          old - std::chrono::hours(1));
     const std::string target = Dir.Folder() + "library/Bibles/Old";
 
     EXPECT_TRUE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
@@ -255,10 +269,119 @@ TEST_F(BookInstallUtilsTest, AFolderInstallCopiesNewerFilesAndFailsOnAnyFailedCo
     Dir.Write("disc/deep/er/blocked.dat", "b");
     Dir.Write("disc/12-345.dat", "newer disc text");
     platform::SetFileDate(Dir.Folder() + "disc/12-345.dat", Clock::now() + std::chrono::hours(1));
-    platform::SetFileDate(Dir.Folder() + "disc/deep/er/blocked.dat", Clock::now() + std::chrono::hours(1));
+    platform::SetFileDate(Dir.Folder() + "disc/deep/er/blocked.dat",
+                          Clock::now() + std::chrono::hours(1));
     fs::create_directories(Dir.Path() / "library/Bibles/Old/deep/er/blocked.dat");
     EXPECT_FALSE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
     EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "disc text");
+}
+
+// The state a kill leaves while files move into "library/Bibles/Old": the installed "12-345.mbp"
+// was replaced, "sub/extra.dat" (a new file) placed, and the old "12-345.dat" set aside before
+// its new copy moved in.
+class InterruptedInstallTest : public test::InstallFixture {
+  protected:
+    static constexpr const char* kStaging = "library/.install-Ab12Cd/";
+
+    void WriteKilledState(const std::string& journalTail = "") {
+        Dir.Write("library/Bibles/Old/12-345.mbp", "new mbp");
+        Dir.Write("library/Bibles/Old/sub/extra.dat", "new extra");
+        Dir.Write(std::string(kStaging) + "old/12-345.mbp", "old mbp");
+        Dir.Write(std::string(kStaging) + "old/12-345.dat", "old text");
+        Dir.Write(std::string(kStaging) + "new/12-345.dat", "new text");
+        Journal = std::string("Orinthe install journal 1\nTarget=Bibles/Old\n") +
+                  "Staging=.install-Ab12Cd\nFile=12-345.mbp\nFile=sub/extra.dat\n" +
+                  "File=12-345.dat\nAside=12-345.mbp\nMoved=12-345.mbp\nMade=sub\n" +
+                  "Moved=sub/extra.dat\nAside=12-345.dat\n" + journalTail + "End\n";
+        Dir.Write(std::string(kStaging) + "install.journal", Journal);
+    }
+
+    bool StagingLeft() const { return fs::exists(Dir.Path() / kStaging); }
+
+    std::string Journal;
+    const std::map<std::string, std::string> OldBook{{"12-345.dat", "old text"},
+                                                     {"12-345.mbp", "old mbp"}};
+};
+
+TEST_F(InterruptedInstallTest, AKilledInstallIsRolledBackUnlessAllNewFilesWereInPlace) {
+    WriteKilledState();
+    TInstallRecovery result = RecoverInterruptedInstalls(Dir.Folder() + "library");
+    EXPECT_EQ(result.RolledBack, 1);
+    EXPECT_TRUE(result.Errors.empty());
+    EXPECT_EQ(Files("library"),
+              (std::map<std::string, std::string>{{"Bibles/Old/12-345.dat", "old text"},
+                                                  {"Bibles/Old/12-345.mbp", "old mbp"}}));
+    EXPECT_FALSE(fs::exists(Dir.Path() / "library/Bibles/Old/sub"));
+
+    // Killed after the last move, before the staging folder went.
+    fs::remove_all(Dir.Path() / "library");
+    WriteKilledState("Moved=12-345.dat\n");
+    fs::rename(Dir.Path() / kStaging / "new/12-345.dat",
+               Dir.Path() / "library/Bibles/Old/12-345.dat");
+    result = RecoverInterruptedInstalls(Dir.Folder() + "library", true);
+    EXPECT_EQ(result.Finished, 1);
+    EXPECT_EQ(Files("library"),
+              (std::map<std::string, std::string>{{"Bibles/Old/12-345.dat", "new text"},
+                                                  {"Bibles/Old/12-345.mbp", "new mbp"},
+                                                  {"Bibles/Old/sub/extra.dat", "new extra"}}));
+}
+
+TEST_F(InterruptedInstallTest, TheNextInstallOfTheBookRecoversFirst) {
+    InstallBook(12, 345, "Bibles/Old");
+    WriteKilledState();
+    const std::string zip = Dir.Folder() + "package.zip";
+    test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", test::MbpText(12, 345)}});
+
+    ASSERT_TRUE(InstallDownloadedBook(zip, Host));
+
+    EXPECT_EQ(Files("library"), (std::map<std::string, std::string>{
+                                    {"Bibles/Old/12-345.dat", "old text"},
+                                    {"Bibles/Old/12-345.mbp", test::MbpText(12, 345)},
+                                    {"Bibles/Old/install.ini", "LibraryPath=Bibles/Old\r\n"}}));
+}
+
+TEST_F(InterruptedInstallTest, ADamagedJournalIsReportedAndNothingIsTouched) {
+    struct TCase {
+        const char* title;
+        // Null: the journal is gone.
+        std::function<std::string(const std::string& journal)> damage;
+    } cases[] = {
+        {"no header", [](const std::string& j) { return j.substr(j.find('\n') + 1); }},
+        {"cut short", [](const std::string& j) { return j.substr(0, j.size() - 20); }},
+        {"a path leaving the book",
+         [](const std::string& j) {
+             return std::string(j).replace(j.find("Moved=sub/extra.dat"), 19, "Moved=../../x");
+         }},
+        {"an absolute target",
+         [](const std::string& j) {
+             return std::string(j).replace(j.find("Target=Bibles/Old"), 17, "Target=/etc");
+         }},
+        {"another staging folder",
+         [](const std::string& j) {
+             return std::string(j).replace(j.find("Ab12Cd"), 6, "Zz99Zz");
+         }},
+        {"no journal", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(Dir.Path() / "library");
+        WriteKilledState();
+        const std::string journal = Dir.Folder() + kStaging + "install.journal";
+        if (c.damage)
+            Dir.Write(std::string(kStaging) + "install.journal", c.damage(Journal));
+        else
+            fs::remove(journal);
+        const auto before = Files("library");
+
+        TInstallRecovery result = RecoverInterruptedInstalls(Dir.Folder() + "library");
+
+        ASSERT_EQ(result.Errors.size(), 1u);
+        EXPECT_NE(result.Errors[0].find(c.damage ? "is damaged" : "no install journal"),
+                  std::string::npos)
+            << result.Errors[0];
+        EXPECT_EQ(result.RolledBack + result.Finished + result.Removed, 0);
+        EXPECT_EQ(Files("library"), before);
+    }
 }
 
 }  // namespace
