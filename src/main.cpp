@@ -5,10 +5,16 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 #include "community/Community/CLCategories.h"
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Install/BookInstallUtils.h"
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
 #include "maintenance/Windows/ConnectionUIs.h"
@@ -75,6 +81,15 @@ int main(int argc, char** argv) {
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
+        // Installations a killed run left half done are mended before the first scan.
+        form.Stages().Services().RecoverInstalls = [] {
+            if (LibraryAccess() == laReadOnly) return;
+            try {
+                RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true);
+            } catch (const std::exception& e) {
+                AddAppLog(std::string("Recovering interrupted installations: ") + e.what());
+            }
+        };
         // The update check runs on a worker; its notices come to the GUI thread.
         TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);
         SetConnectionUI(&connectionUI);

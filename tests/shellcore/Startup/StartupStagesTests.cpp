@@ -490,6 +490,20 @@ TEST_F(StartupFixture, WithoutARegistryTheShippedLibraryServesReadOnly) {
     stages.FreeManagers();
 }
 
+// An installation a killed run left half done is mended before the first scan reads the library.
+TEST_F(StartupFixture, InterruptedInstallsAreRecoveredBeforeTheLibraryIsRead) {
+    TStartupServices services;
+    std::vector<std::string> calls;
+    services.RecoverInstalls = [&] { calls.push_back("recover"); };
+    services.InitLibraryServices = [&](TLibraryManager&) { calls.push_back("library"); };
+    TStartupStages stages(Host, Shell, services);
+    ASSERT_TRUE(stages.RunStage0());
+    Shell.Queue.clear();
+    stages.RunStage1();
+    EXPECT_EQ(calls, (std::vector<std::string>{"recover", "library"}));
+    stages.FreeManagers();
+}
+
 TEST_F(StartupFixture, ABadStartupActionEndsStageZeroWithAMessageAndWritesNothing) {
     const std::string options = "[GeneralSettings]\nStartupAction=saShowEverything\n";
     Dir.Write("user/orinthe.ini", options);

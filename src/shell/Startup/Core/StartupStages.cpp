@@ -734,6 +734,7 @@ bool TStartupStages::VerifyLibraryMedia() {
 }
 
 void TStartupStages::InitLibrary() {
+    if (FServices.RecoverInstalls) FServices.RecoverInstalls();
     TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
     if (FServices.InitLibraryServices) FServices.InitLibraryServices(manager);
     if (FServices.RescanLibrary) {

@@ -294,6 +294,9 @@ struct TStartupServices {
     IDownloadQueue* DownloadQueue = nullptr;
     // Opens a library book in a window.
     std::function<void(const TLibraryBookPtr& book)> OpenLibraryBook;
+    // Finishes or rolls back the book installations a killed run left in the library folder,
+    // before the library manager reads it.
+    std::function<void()> RecoverInstalls;
     // The library services the shell adds once the library manager exists (the link
     // dispatcher), and the first scan of the library (without it, a plain rebuild).
     std::function<void(TLibraryManager& library)> InitLibraryServices;
