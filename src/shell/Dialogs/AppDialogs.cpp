@@ -287,7 +287,10 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent) {
 }
 
 void ShowAboutBox(QWidget* parent) {
-    CreateAboutBox(parent)->exec();
+    // Modal to the window, without a loop of its own: the box frees itself when closed.
+    QDialog* box = CreateAboutBox(parent).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void ShowLogViewer(QWidget* parent, const std::vector<std::string>& lines) {
