@@ -18,7 +18,8 @@ namespace {
 const QString kPrintTitle = QStringLiteral("Orinthe");
 
 // One print run: the page and the printer live until the run ends, then go in a posted call
-// (never inside the page's own callback).
+// (never inside the page's own callback). Whoever waits is told once the page is gone, so a
+// program that quits on the news never outlives its browser profile with a page still open.
 struct TPrintRun {
     std::unique_ptr<TIEParser> Parser;
     std::unique_ptr<QPrinter> Printer;
@@ -26,10 +27,10 @@ struct TPrintRun {
 
     static void Finish(const std::shared_ptr<TPrintRun>& run, bool ok, const char* what) {
         if (!ok) AddAppLogFmt(0, "Export: %s failed", what);
-        if (run->OnPrinted) run->OnPrinted(ok);
-        QTimer::singleShot(0, qApp, [run] {
+        QTimer::singleShot(0, qApp, [run, ok] {
             run->Parser.reset();
             run->Printer.reset();
+            if (std::function<void(bool)> told = std::move(run->OnPrinted)) told(ok);
         });
     }
 };
