@@ -840,8 +840,8 @@ void TBrowserView::PrintTo(QPrinter* printer, std::function<void(bool)> done) {
     FPrinting->PrintTo(printer, std::move(done));
 }
 
-void TBrowserView::ShowPrintPreview(const QString& title) {
-    FPrinting->ShowPrintPreview(title);
+void TBrowserView::ShowPrintPreview(const QString& title, std::function<void(bool)> taken) {
+    FPrinting->ShowPrintPreview(title, std::move(taken));
 }
 
 void TBrowserView::CopySelection() {

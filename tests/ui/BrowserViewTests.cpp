@@ -11,7 +11,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,6 +32,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
 
 namespace orinthe {
@@ -828,6 +833,8 @@ TEST_F(BrowserViewTest, PrintsToAPrinter) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString file = QString::fromStdString(dir.Folder() + "out.pdf");
     printer.setOutputFileName(file);
+    printer.setDocName("John 3");
+    TBrowserPrinting::SetPageMargins(printer);
     int result = -1;
     view->PrintTo(&printer, [&](bool ok) { result = ok ? 1 : 0; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, kWaitMs));
@@ -835,6 +842,33 @@ TEST_F(BrowserViewTest, PrintsToAPrinter) {
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(4) == "%PDF");
+    // The page's words stay text, under the header line.
+    QProcess text;
+    text.start("pdftotext", {"-layout", file, "-"});
+    if (!text.waitForFinished(20000) || text.exitCode() != 0) GTEST_SKIP() << "no pdftotext";
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains("Printed")) << words.toStdString();
+    EXPECT_TRUE(words.contains(QRegularExpression("John 3 +Page 1 of 1"))) << words.toStdString();
+}
+
+TEST_F(BrowserViewTest, ThePreviewOpensOnceThePageIsPrintedAndDrawsItsPages) {
+    Load("<html><body><h1>Previewed</h1><div style='height:3000px'></div>End</body></html>");
+    int taken = -1;
+    view->ShowPrintPreview("Preview", [&](bool ok) { taken = ok ? 1 : 0; });
+    QPrintPreviewDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<QPrintPreviewDialog*>(widget))
+                    if (found->isVisible()) dialog = found;
+            return dialog != nullptr;
+        },
+        kWaitMs));
+    EXPECT_EQ(taken, 1);
+    auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_GE(preview->pageCount(), 2);
+    dialog->close();
 }
 
 TEST_F(BrowserViewTest, CopyPutsHtmlAndTextOnTheClipboard) {

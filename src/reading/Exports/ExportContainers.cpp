@@ -9,6 +9,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "reading/Exports/Core/ExportsImpl.h"
 #include "reading/Pages/IEParsers.h"
+#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -72,13 +73,12 @@ void TExportContainer::Print() {
             if (!ok) {
                 TPrintRun::Finish(run, false, "loading the page");
             } else if (!run->Printer) {
-                // The preview's own dialog runs once this callback has returned.
-                QTimer::singleShot(0, qApp, [run] {
-                    if (run->Parser) run->Parser->View().ShowPrintPreview(kPrintTitle);
-                    TPrintRun::Finish(run, true, "the preview");
+                run->Parser->View().ShowPrintPreview(kPrintTitle, [run](bool taken) {
+                    TPrintRun::Finish(run, taken, "the preview");
                 });
             } else {
                 run->Printer->setDocName(kPrintTitle);
+                TBrowserPrinting::SetPageMargins(*run->Printer);
                 run->Parser->Print(run->Printer.get(), [run](bool printed) {
                     TPrintRun::Finish(run, printed, "printing");
                 });

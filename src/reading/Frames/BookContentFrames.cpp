@@ -43,6 +43,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -915,6 +916,7 @@ void TBookContentFrame::Print(bool preview) {
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(title);
+    TBrowserPrinting::SetPageMargins(*printer);
     QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     FBrowser->PrintTo(printer.get(), [printer](bool) {});

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPrinter>
+#include <QProcess>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "ui/BrowserPrinting.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
 #define ORINTHE_SAMPLELIB_DIR ""
@@ -71,6 +74,26 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
         return colours.size() > 8;
     }));
     EXPECT_TRUE(image.save(QString::fromStdString(shot)));
+
+    // Printed to a PDF, the chapter stays text under the book's header.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QString::fromStdString(user.Dir.Folder() + "john3.pdf");
+    printer.setOutputFileName(pdf);
+    printer.setDocName(QString::fromStdString(frame->GetCaption()));
+    TBrowserPrinting::SetPageMargins(printer);
+    int printed = -1;
+    frame->Browser()->PrintTo(&printer, [&](bool ok) { printed = ok; });
+    ASSERT_TRUE(WaitFor([&] { return printed >= 0; }));
+    EXPECT_EQ(printed, 1);
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {pdf, "-"});
+    if (pdftotext.waitForFinished(20000) && pdftotext.exitCode() == 0) {
+        const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(words.contains("God so loved the world")) << words.toStdString();
+        EXPECT_TRUE(words.contains(QString::fromStdString(kjv->Title))) << words.toStdString();
+        EXPECT_TRUE(words.contains("Page 1 of ")) << words.toStdString();
+    }
     windows.CloseAllWindows();
     FreeLibraryManager();
 }
