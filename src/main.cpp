@@ -14,6 +14,8 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Downloads/UpdateInstalls.h"
+#include "maintenance/Downloads/Updates.h"
 #include "maintenance/Install/BookInstallUtils.h"
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
         ProvideRestoreStep(form.Stages());
         // Installations a killed run left half done are mended before the first scan.
         form.Stages().Services().RecoverInstalls = [] {
+            try {
+                RecoverInterruptedUpdate(GetUserFolder() + kUpdatesFolderName);
+            } catch (const std::exception& e) {
+                AddAppLog(std::string("Recovering an interrupted update: ") + e.what());
+            }
             if (LibraryAccess() == laReadOnly) return;
             try {
                 RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true);

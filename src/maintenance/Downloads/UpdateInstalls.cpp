@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kJournalName = "install.journal";
+const char* const kJournalPlacing = "orinthe update: placing";
+const char* const kJournalDone = "orinthe update: done";
+
 struct TPlacedFile {
     std::string Source;
     std::string Target;
@@ -86,6 +90,16 @@ class TPlacedFiles {
     void Placing(const std::string& target) { FPlaced.push_back(target); }
     void Done() { FDone = true; }
 
+    // The journal: its state, then each target with its kept link (empty: a new file).
+    std::string Journal(const std::vector<std::string>& targets, const char* state) const {
+        std::string text = std::string(state) + "\n";
+        for (const std::string& target : targets) {
+            const std::string* old = OldOf(target);
+            text += target + "\t" + (old ? *old : std::string()) + "\n";
+        }
+        return text;
+    }
+
   private:
     const std::string* OldOf(const std::string& target) const {
         for (const auto& [t, old] : FOld)
@@ -127,6 +141,32 @@ bool InstanceLockHeld(const std::string& lockFile) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+bool RecoverInterruptedUpdate(const std::string& updatesFolder) {
+    const std::string journal = WithTrailingSlash(updatesFolder) + kJournalName;
+    if (!platform::FileExists(journal)) return false;
+    const std::vector<std::string> lines = TextToLines(platform::ReadWholeFile(journal));
+    const bool done = !lines.empty() && lines[0] == kJournalDone;
+    if (lines.empty() || (!done && lines[0] != kJournalPlacing))
+        throw std::runtime_error("The update journal " + journal + " is damaged.");
+    for (size_t i = lines.size(); i-- > 1;) {
+        const size_t tab = lines[i].find('\t');
+        if (tab == std::string::npos || tab == 0) continue;
+        const std::string target = lines[i].substr(0, tab);
+        const std::string old = lines[i].substr(tab + 1);
+        if (done) {
+            if (!old.empty()) platform::RemoveFile(old);
+        } else if (old.empty()) {
+            platform::RemoveFile(target);
+        } else if (platform::FileExists(old) && ::rename(old.c_str(), target.c_str()) != 0) {
+            throw std::runtime_error("Cannot put back " + target + ": " + std::strerror(errno));
+        }
+    }
+    platform::RemoveFile(journal);
+    WriteUpdrellLog(done ? "Installer: removed what a finished update kept"
+                         : "Installer: undid an update that was interrupted");
+    return true;
+}
+
 int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds lockWait) {
     try {
         const TIniFile ini(platform::ReadWholeFile(iniFile));
@@ -142,6 +182,7 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const std::string updates = WithTrailingSlash(value("UpdatePath"));
+        RecoverInterruptedUpdate(updates);
         const std::string folders[] = {WithTrailingSlash(value("ProgramPath")),
                                        WithTrailingSlash(value("LibraryPath")),
                                        WithTrailingSlash(value("SharedPath"))};
@@ -156,15 +197,28 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
                 throw std::runtime_error("the new file " + source + " fails its check");
             placed.push_back({source, folders[file.Kind] + file.Path, file.Kind == 0});
         }
+        const std::string versions = value("VersionFileName");
+        const std::string key = value("VersionFileKey");
+        std::vector<std::string> targets;
+        for (const auto& file : placed) targets.push_back(file.Target);
+        if (!versions.empty() && !key.empty()) targets.push_back(versions);
+        // The journal goes once the files are final either way (declared first, it ends last).
+        struct TJournalEnd {
+            std::string File;
+            ~TJournalEnd() {
+                if (!File.empty()) platform::RemoveFile(File);
+            }
+        } journalEnd;
         TPlacedFiles undo;
-        for (const auto& file : placed) undo.KeepOld(file.Target);
+        for (const std::string& target : targets) undo.KeepOld(target);
+        const std::string journal = updates + kJournalName;
+        platform::WriteFileAtomic(journal, undo.Journal(targets, kJournalPlacing));
+        journalEnd.File = journal;
         for (const auto& file : placed) {
             undo.Placing(file.Target);
             InstallFile(file);
             WriteUpdrellLog("Installer: installed " + file.Target);
         }
-        const std::string versions = value("VersionFileName");
-        const std::string key = value("VersionFileKey");
         std::string version = value("WrittenVersion");
         if (version.empty()) version = value("Version");
         if (!versions.empty() && !key.empty()) {
@@ -181,8 +235,10 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
                     }
                 }
             if (!found) text += key + "=" + version + "\n";
+            undo.Placing(versions);
             platform::WriteFileAtomic(versions, text);
         }
+        platform::WriteFileAtomic(journal, undo.Journal(targets, kJournalDone));
         undo.Done();
         if (!value("Run").empty()) StartProgram(value("Run"), value("Params"));
         return 0;

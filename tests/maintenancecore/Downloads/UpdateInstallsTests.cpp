@@ -1,6 +1,9 @@
 #include "maintenance/Downloads/UpdateInstalls.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,6 +101,60 @@ TEST_F(UpdateInstallsTest, NothingIsInstalledWhileTheProgramRunsOrAFileFailsItsC
     EXPECT_FALSE(InstanceLockHeld(Dir.Write("stale.lock", "999999999\n")));
     EXPECT_FALSE(InstanceLockHeld(Dir.Folder() + "none.lock"));
     EXPECT_FALSE(InstanceLockHeld(""));
+}
+
+TEST_F(UpdateInstallsTest, AnInstallerKilledMidwayIsUndoneBeforeAnythingElse) {
+    const std::string ini = WriteIni("");
+    // The child's log is a pipe nobody reads: the line after its first file never gets out, so
+    // it stops for good with one file placed, and is killed there.
+    const std::string pipe = Dir.Folder() + "log.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetUpdrellLogFileName(pipe);
+        ::_exit(RunUpdateInstaller(ini, std::chrono::milliseconds(0)));
+    }
+    for (int i = 0; i < 2000 && Dir.Read("program/bin/a.txt") != "new a"; ++i) ::usleep(10000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(Dir.Read("program/bin/a.txt"), "new a");
+    ASSERT_FALSE(platform::FileExists(Dir.Folder() + "shared/s.txt"));
+    const std::string updates = Dir.Folder() + "Updates/";
+    ASSERT_TRUE(platform::FileExists(updates + "install.journal"));
+
+    // The next start puts the old program back whole.
+    EXPECT_TRUE(RecoverInterruptedUpdate(updates));
+    EXPECT_EQ(Dir.Read("program/bin/a.txt"), "old a");
+    EXPECT_FALSE(platform::FileExists(Dir.Folder() + "shared/s.txt"));
+    EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=170\nUpdrell2=5\n");
+    EXPECT_FALSE(platform::FileExists(Dir.Folder() + "program/bin/a.txt.old-install"));
+    EXPECT_FALSE(platform::FileExists(updates + "install.journal"));
+    EXPECT_FALSE(RecoverInterruptedUpdate(updates));
+    // A run after it installs everything and leaves no journal.
+    EXPECT_EQ(RunUpdateInstaller(ini, std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(Dir.Read("shared/s.txt"), "new s");
+    EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=171\nUpdrell2=5\n");
+    EXPECT_FALSE(platform::FileExists(updates + "install.journal"));
+    EXPECT_FALSE(platform::FileExists(Dir.Folder() + "versions.ini.old-install"));
+}
+
+TEST_F(UpdateInstallsTest, AFinishedJournalOnlyLosesItsLinksAndADamagedOneIsAnError) {
+    const std::string updates = Dir.Folder() + "Updates/";
+    Dir.Write("program/bin/a.txt.old-install", "old a");
+    Dir.Write("Updates/install.journal", "orinthe update: done\n" + Dir.Folder() +
+                                             "program/bin/a.txt\t" + Dir.Folder() +
+                                             "program/bin/a.txt.old-install\n");
+    EXPECT_TRUE(RecoverInterruptedUpdate(updates));
+    EXPECT_EQ(Dir.Read("program/bin/a.txt"), "old a");
+    EXPECT_FALSE(platform::FileExists(Dir.Folder() + "program/bin/a.txt.old-install"));
+
+    Dir.Write("Updates/install.journal", "garbage\n");
+    EXPECT_THROW(RecoverInterruptedUpdate(updates), std::runtime_error);
+    EXPECT_TRUE(platform::FileExists(updates + "install.journal"));
+    // The installer refuses to work over it and installs nothing.
+    EXPECT_EQ(RunUpdateInstaller(WriteIni(""), std::chrono::milliseconds(0)), 1);
+    EXPECT_EQ(Dir.Read("program/bin/a.txt"), "old a");
 }
 
 }  // namespace
