@@ -339,6 +339,11 @@ THighlightListPtr THighlightManager::GetBookList(TBookID book) {
     return list;
 }
 
+bool THighlightManager::HasHighlights(TBookID book) const {
+    if (THighlightListPtr list = Find(book)) return list->GetCount() > 0;
+    return platform::FileExists(HighlightFileName(FDesktopFolder(), book));
+}
+
 void THighlightManager::Forget(const THighlightListPtr& list) {
     std::erase(FLists, list);
 }

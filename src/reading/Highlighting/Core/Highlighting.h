@@ -3,7 +3,7 @@
 // manager that caches the lists. A range runs from (StartPos, StartWord) to (EndPos, EndWord),
 // both ends included: the position of the unit anchor before a word and the word's number after
 // it. Adding a range merges it with the overlapping ranges of its pen, takes a range inside one
-// of them out again, and the eraser (pen 12) takes out every range it touches.
+// of them out again, and the eraser (kEraserPen) takes out every range it touches.
 //
 // File: the records in list order, no header; an empty list has no file. A record, little-endian:
 //   0 StartPos int32 | 4 StartWord uint16 | 6 EndPos int32 | 10 EndWord uint16 | 12 Pen uint8 |
@@ -26,14 +26,13 @@
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
+#include "reading/Frames/Core/BookFrameCore.h"
 #include "reading/Pages/Core/DOMUtils.h"
 #include "reading/Pages/Core/PageRendering.h"
 
 namespace orinthe {
 
 inline constexpr size_t kHighlightRecSize = 31;
-inline constexpr uint8_t kEraserPen = 12;
-inline constexpr uint8_t kDefaultPen = 10;
 inline constexpr size_t kHighlightChars = 8;
 inline constexpr const char* kHighlightFileExt = ".hlt";
 inline constexpr const char* kRetiredFileExt = ".del";
@@ -127,6 +126,8 @@ class THighlightManager : public IHighlightSource {
     // Drops the list from the cache; it is saved when its last holder lets it go.
     void Forget(const THighlightListPtr& list);
     int32_t Count() const { return static_cast<int32_t>(FLists.size()); }
+    // Whether the book has highlights (its cached list, else its file).
+    bool HasHighlights(TBookID book) const;
 
     // IHighlightSource. A damaged file gives no list: it is told to OnFileError once, and the
     // book shows without highlights.
