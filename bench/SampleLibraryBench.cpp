@@ -5,10 +5,13 @@
 // Every benchmark is skipped when the library has not been made.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/Index/IDXUtils.h"
@@ -154,19 +157,27 @@ void BM_RenderJohn3(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderJohn3)->Unit(benchmark::kMicrosecond);
 
-// John 3 as a book frame's core renders it, with that many search hits in 3:16 marked, made
-// ready for the view.
-void BM_FramePageJohn3(benchmark::State& state) {
+// The KJV in a book frame's core; null (the benchmark skipped) without the sample library.
+std::shared_ptr<TBookReader> OpenKjvFrameCore(benchmark::State& state, TBookFrameCore& core) {
     TSampleLibrary* library = Library();
     if (!library) {
         state.SkipWithError("no sample library");
-        return;
+        return nullptr;
     }
     const auto kjv = library->Book("KJV");
     auto reader = std::make_shared<TBookReader>();
     reader->Open(kjv->FileName, library->NewOpener(), kjv->GetBookID());
-    TBookFrameCore core;
     core.SetBook(kjv, reader);
+    return reader;
+}
+
+// John 3 as a book frame's core renders it, with that many search hits in 3:16 marked, made
+// ready for the view.
+void BM_FramePageJohn3(benchmark::State& state) {
+    TBookFrameCore core;
+    const auto reader = OpenKjvFrameCore(state, core);
+    if (!reader) return;
+    const auto kjv = core.Book();
     const int32_t position = reader->FindVersePosition(MakeVerseRef(43, 3, 16));
     const int32_t section = reader->SectionFromPosition(position);
     if (state.range(0) > 0) {
@@ -187,6 +198,85 @@ void BM_FramePageJohn3(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FramePageJohn3)->ArgName("hits")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The user's highlights of a book, in memory, sorted as a highlight list keeps them.
+class TBenchHighlights : public IHighlightSource, public IHighlightList {
+  public:
+    std::vector<THighlightRecord> Records;
+    std::shared_ptr<IHighlightList> GetList(TBookID) override {
+        return std::shared_ptr<IHighlightList>(std::shared_ptr<void>(), this);
+    }
+    void Retire(TBookID) override {}
+    int32_t Count() override { return static_cast<int32_t>(Records.size()); }
+    THighlightRecord Get(int32_t i) override { return Records[static_cast<size_t>(i)]; }
+    void Set(int32_t i, const THighlightRecord& r) override { Records[static_cast<size_t>(i)] = r; }
+    void Delete(int32_t i) override { Records.erase(Records.begin() + i); }
+    void Save() override {}
+};
+
+// John 3 with 2,000 highlights in the book: its first three words of every verse of John 3, the
+// rest one word of each verse from Matthew on.
+void BM_FramePageJohn3With2000Highlights(benchmark::State& state) {
+    TBookFrameCore core;
+    const auto reader = OpenKjvFrameCore(state, core);
+    if (!reader) return;
+    const auto kjv = core.Book();
+    TBenchHighlights highlights;
+    // The record's context is the word itself, as the reader finds it.
+    reader->SetSearchTermHiLiteOn("\x01");
+    reader->SetSearchTermHiLiteOff("\x02");
+    auto add = [&](int32_t position, uint16_t word) {
+        TOccurrenceList one(kjv->GetBookID());
+        one.AddOccurrence(position, word, kOccHit);
+        const std::string text = reader->GetHitsText(one, false, false);
+        const size_t on = text.find('\x01'), off = text.find('\x02');
+        if (on == std::string::npos || off == std::string::npos || off <= on + 1) return;
+        const std::string chars = text.substr(on + 1, off - on - 1);
+        THighlightRecord r;
+        r.StartPosition = r.EndPosition = position;
+        r.StartOffset = r.EndOffset = word;
+        r.FirstChars = chars.substr(0, 8);
+        r.LastChars = chars.substr(chars.size() - std::min<size_t>(chars.size(), 8));
+        r.Pen = static_cast<uint8_t>(highlights.Records.size() % 12);
+        highlights.Records.push_back(r);
+    };
+    std::vector<int32_t> john3;
+    for (int32_t v = 1; v <= 36; ++v)
+        john3.push_back(reader->FindVersePosition(MakeVerseRef(43, 3, v)));
+    for (int32_t position : john3)
+        for (uint16_t w = 0; w < 3; ++w) add(position, w);
+    for (int32_t b = 40; b <= 66 && highlights.Records.size() < 2000; ++b)
+        for (int32_t c = 1; c <= 150 && highlights.Records.size() < 2000; ++c)
+            for (int32_t v = 1; v <= 5 && highlights.Records.size() < 2000; ++v) {
+                const int32_t position = reader->FindVersePosition(MakeVerseRef(b, c, v));
+                if (position > 0 && std::find(john3.begin(), john3.end(), position) == john3.end())
+                    add(position, 0);
+            }
+    std::sort(highlights.Records.begin(), highlights.Records.end(),
+              [](const THighlightRecord& a, const THighlightRecord& b) {
+                  return std::tie(a.EndPosition, a.EndOffset, a.StartPosition, a.StartOffset) <
+                         std::tie(b.EndPosition, b.EndOffset, b.StartPosition, b.StartOffset);
+              });
+    highlights.Records.erase(std::unique(highlights.Records.begin(), highlights.Records.end()),
+                             highlights.Records.end());
+    const int32_t section = reader->SectionFromPosition(john3.front());
+    TRecordingPrompter prompter;
+    size_t bytes = 0, coloured = 0;
+    for (auto _ : state) {
+        const std::string html = RenderSectionPage(core, section, &highlights, prompter).ViewHtml();
+        bytes = html.size();
+        coloured = 0;
+        for (size_t at = html.find("BACKGROUND-COLOR"); at != std::string::npos;
+             at = html.find("BACKGROUND-COLOR", at + 1))
+            ++coloured;
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["highlights"] = static_cast<double>(highlights.Records.size());
+    state.counters["coloured"] = static_cast<double>(coloured);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["prompts"] = static_cast<double>(prompter.Prompts.size());
+}
+BENCHMARK(BM_FramePageJohn3With2000Highlights)->Unit(benchmark::kMicrosecond);
 
 // The library opened from a valid cache (range 1) or rebuilt by force (range 0).
 void BM_OpenLibrary(benchmark::State& state) {

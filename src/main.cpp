@@ -27,6 +27,7 @@
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         TMainForm form(&bus);
         InstallLibraryBookActions(&form);
         ProvideStudySteps(form.Stages().Sequencer());
+        ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
     FreeSmartLinkManager();
     FreeContentSyncManager();
     FreeBookmarks();
+    FreeHighlighting();
     SetURLOpener(nullptr);
     SetUserPrompter(nullptr);
     return result;

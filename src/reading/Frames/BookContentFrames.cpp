@@ -31,16 +31,20 @@
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Text/LetterReplacement.h"
+#include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/BookReading/Core/BookMarks.h"
 #include "reading/Frames/Core/PageInput.h"
+#include "reading/Highlighting/Core/Highlighting.h"
+#include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/BookSelectors.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserPrinting.h"
@@ -85,9 +89,17 @@ class TUIToolbarBinding : public IFrameToolbar {
         FToolbar->OnButtonClick = [this](TImageButton* sender) {
             if (sender && OnButtonClick) OnButtonClick(sender->Name());
         };
+        FToolbar->OnMenuClick = [this](TImageButton* sender) {
+            if (sender && OnMenuClick) OnMenuClick(sender->Name());
+        };
     }
     ~TUIToolbarBinding() override {
         if (FToolbar) FToolbar->OnButtonClick = nullptr;
+        if (FToolbar) FToolbar->OnMenuClick = nullptr;
+    }
+    void SetButtonPicture(const std::string& name, const QPixmap& picture) override {
+        if (TImageButton* button = FToolbar ? FToolbar->FindButton(name) : nullptr)
+            button->SetPicture(picture);
     }
     bool HasItem(const std::string& name) override {
         return FToolbar && FToolbar->FindItem(name) != nullptr;
@@ -214,6 +226,8 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     connect(FBrowser, &TBrowserView::PageClicked, this, [this](const TPageClick& click) {
         if (click.Button == 0 && (click.Modifiers & Qt::ControlModifier) && HasSwitch("authoring"))
             FCopier->CopyTOCLinkAtPoint(click.ClientPos);
+        else if (click.Button == 0 && FCore.Pen == kEraserPen)
+            EraseHighlightAt(click);
     });
 }
 
@@ -326,9 +340,121 @@ void TBookContentFrame::StoreFrameOptions(const TFrameOptions& options) {
 
 void TBookContentFrame::SetCurrentPen(int32_t pen) {
     FCore.Pen = pen;
+    ShowPenOnButton();
     TFrameOptions o = DesktopFrameOptions();
     o.HighlightColor = pen;
     StoreFrameOptions(o);
+}
+
+void TBookContentFrame::ShowPenOnButton() {
+    if (FToolbar && FToolbar->HasItem("HighlightBtn"))
+        FToolbar->SetButtonPicture("HighlightBtn", PenPicture(FCore.Pen));
+}
+
+IHighlightSource* TBookContentFrame::HighlightSource() const {
+    return Highlights ? Highlights : HighlightManager();
+}
+
+TWordScanOptions TBookContentFrame::PageScanOptions() {
+    const bool strongs = FCore.Book() && FCore.Book()->HasStrongs;
+    return static_cast<TWordScanOptions>(FCore.Reader().GetScanOptions(strongs));
+}
+
+void TBookContentFrame::ChoosePen() {
+    QPointer<TBookContentFrame> self(this);
+    ShowHighlightPens(FToolbar ? FToolbar->ItemWidget("HighlightBtn") : nullptr, FCore.Pen,
+                      [self](int32_t pen) {
+                          if (self) self->SetCurrentPen(pen);
+                      });
+}
+
+void TBookContentFrame::HighlightSelectionClick() {
+    if (!FCore.HasReader() || FCore.Section == -1 || !FDocumentComplete) return;
+    QPointer<TBookContentFrame> self(this);
+    const uint8_t pen = static_cast<uint8_t>(FCore.Pen);
+    FBrowser->RefreshSelection([self, pen](const TSelectionState& selection) {
+        if (!self) return;
+        if (Trimmed(selection.Text).empty()) {
+            // Not from inside the page's answer.
+            QTimer::singleShot(0, self, [] {
+                RunGuarded("HighlightSelection", [] {
+                    UserPrompter().ShowMessage(TPromptKind::pkInformation, kNoSelectionText);
+                });
+            });
+            return;
+        }
+        auto points = std::make_shared<std::vector<QJsonObject>>();
+        const std::string text = Trimmed(selection.Text);
+        for (const char* which : {"start", "end"}) {
+            self->FBrowser->CallBridge(
+                "pointHtml", QJsonArray{QString(which), 0, 0},
+                [self, points, pen, text](const QJsonValue& v) {
+                    points->push_back(v.toObject());
+                    if (!self || points->size() < 2) return;
+                    RunGuarded("HighlightSelection", [&] {
+                        const TWordScanOptions options = self->PageScanOptions();
+                        std::optional<TBookPoint> ends[2];
+                        for (size_t i = 0; i < 2; ++i)
+                            ends[i] = PagePointToBookPoint(
+                                {(*points)[i].value("anchor").toString().toStdString(),
+                                 (*points)[i].value("html").toString().toStdString()},
+                                self->FPageHtml, options);
+                        if (!ends[0] || !ends[1]) return;
+                        self->ApplyPen(MakeBookLocation(*ends[0], *ends[1]), pen, text);
+                    });
+                });
+        }
+    });
+}
+
+void TBookContentFrame::EraseHighlightAt(const TPageClick& click) {
+    if (!FCore.HasReader() || FCore.Section == -1) return;
+    QPointer<TBookContentFrame> self(this);
+    FBrowser->CallBridge(
+        "pointHtml", QJsonArray{QString("point"), click.ClientPos.x(), click.ClientPos.y()},
+        [self](const QJsonValue& v) {
+            if (!self) return;
+            RunGuarded("EraseHighlightAt", [&] {
+                const QJsonObject o = v.toObject();
+                const std::optional<TBookPoint> point =
+                    PagePointToBookPoint({o.value("anchor").toString().toStdString(),
+                                          o.value("html").toString().toStdString()},
+                                         self->FPageHtml, self->PageScanOptions());
+                if (point) self->ApplyPen({*point, *point}, kEraserPen, "");
+            });
+        });
+}
+
+void TBookContentFrame::ApplyPen(const TBookLocation& location, uint8_t pen,
+                                 const std::string& text) {
+    THighlightManager* manager = dynamic_cast<THighlightManager*>(HighlightSource());
+    if (!manager) return;
+    THighlightListPtr list;
+    THighlightRecord rec;
+    try {
+        list = manager->GetBookList(BookID);
+        rec = MakeHighlightRec(location, pen,
+                               FCore.Reader().IsUTF8() ? text : Utf8ToWindows1252(text));
+    } catch (const EHighlightFileError& e) {
+        const std::string message = e.what();
+        QTimer::singleShot(0, this, [message] {
+            RunGuarded("highlights file",
+                       [&] { UserPrompter().ShowMessage(TPromptKind::pkError, message); });
+        });
+        return;
+    }
+    const int32_t before = list->GetCount();
+    list->Add(rec);
+    if (pen != kEraserPen || list->GetCount() != before) Reload(false);
+    if (OnHighlighted) OnHighlighted();
+}
+
+void TBookContentFrame::WalkHighlights(bool forward) {
+    IHighlightSource* source = HighlightSource();
+    auto* list = dynamic_cast<THighlightList*>(source ? source->GetList(BookID).get() : nullptr);
+    if (!list) return;
+    const int32_t position = forward ? list->NextPosition() : list->PreviousPosition();
+    if (position >= 0) MoveToPosition(FCore.ToSetWide(position), true);
 }
 
 void TBookContentFrame::ApplyParameters() {
@@ -384,7 +510,12 @@ void TBookContentFrame::PlaceToolbar(TUIToolbar* toolbar) {
 void TBookContentFrame::BindToolbar(IFrameToolbar* toolbar) {
     FToolbar = toolbar;
     if (!FToolbar) return;
-    FToolbar->OnButtonClick = [this](const std::string& name) { ButtonClick(name); };
+    FToolbar->OnButtonClick = [this](const std::string& name) {
+        RunGuarded(name, [&] { ButtonClick(name); });
+    };
+    FToolbar->OnMenuClick = [this](const std::string& name) {
+        if (SameTextNoCase(name, "HighlightBtn")) RunGuarded(name, [&] { ChoosePen(); });
+    };
     UpdateToggleButtons();
 }
 
@@ -399,6 +530,8 @@ void TBookContentFrame::ButtonClick(const std::string& name) {
         SetParam(kNotesParam, FNotesVisible ? "1" : "0");
     } else if (is("BookmarkBtn")) {
         SetMarkersVisible(!MarkersVisible());
+    } else if (is("HighlightBtn")) {
+        HighlightSelectionClick();
     } else if (is("PrevBtn")) {
         PreviousSection();
     } else if (is("NextBtn")) {
@@ -411,6 +544,7 @@ void TBookContentFrame::UpdateToggleButtons() {
     if (FToolbar->HasItem("TOCBtn")) FToolbar->SetButtonDown("TOCBtn", FTOCVisible);
     if (FToolbar->HasItem("NotesBtn")) FToolbar->SetButtonDown("NotesBtn", FNotesVisible);
     if (FToolbar->HasItem("BookmarkBtn")) FToolbar->SetButtonDown("BookmarkBtn", MarkersVisible());
+    ShowPenOnButton();
 }
 
 // ---- bookmark markers
@@ -644,7 +778,7 @@ void TBookContentFrame::RenderSection(int32_t section) {
     ResetSmartLinks();
     if (section < 0 || !FCore.HasReader()) return;
     if (FCore.Section != -1) FPageForms->Save(BookID);
-    const TRenderedPage page = RenderSectionPage(FCore, section, Highlights, UserPrompter());
+    const TRenderedPage page = RenderSectionPage(FCore, section, HighlightSource(), UserPrompter());
     if (page.VolumeChanged) SetBookID(FCore.BookID);
     if (HasSwitch("savecache")) WritePageFile(page);
     FPageHtml = page.Html;
@@ -811,10 +945,12 @@ bool TBookContentFrame::PageKey(const QKeyEvent& event) {
             CopyPage();
             return true;
         case TPageKeyAction::pkHighlight:
-            // Highlighting the selection comes with the highlight manager.
-            break;
+            HighlightSelectionClick();
+            return true;
         case TPageKeyAction::pkNextHighlight:
         case TPageKeyAction::pkPreviousHighlight:
+            WalkHighlights(ClassifyPageKey(code, ctrl, shift, true) ==
+                           TPageKeyAction::pkNextHighlight);
             return true;
         case TPageKeyAction::pkPassOn:
             break;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "reading/Frames/Core/BookFrameCore.h"
+#include "reading/Pages/Core/DOMUtils.h"
 #include "reading/Pages/Core/PageRendering.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -57,8 +58,12 @@ class IFrameToolbar {
     virtual void HideItem(const std::string& name) = 0;
     // The item's widget, for menus dropped down under it; null when there is none.
     virtual QWidget* ItemWidget(const std::string&) { return nullptr; }
-    // The frame's handler of button clicks, by the button's name.
+    // Shows the picture on the named button, when there is one.
+    virtual void SetButtonPicture(const std::string&, const QPixmap&) {}
+    // The frame's handlers of button clicks and of the drop-down parts of menu buttons, by the
+    // button's name.
     std::function<void(const std::string& name)> OnButtonClick;
+    std::function<void(const std::string& name)> OnMenuClick;
 };
 
 // The Windows key code of a Qt key, for the key rules of book pages; keys without one keep their
@@ -139,6 +144,16 @@ class TBookContentFrame : public TContentFrame {
     void ToggleBookmarkAt(int32_t position);
     TBookmarkMarkerPage& Markers() const { return *FMarkers; }
 
+    // Highlights ("HighlightBtn", Ctrl+H): the selection gets the current pen, or with the
+    // eraser loses its highlights; the page renders again when the book's list changed. An
+    // empty selection is told to the user.
+    void HighlightSelectionClick();
+    // Drops the pen menu down under "HighlightBtn"; the pen chosen becomes the current one.
+    void ChoosePen();
+    int32_t CurrentPen() const { return FCore.Pen; }
+    // Called after a highlight or an eraser click was applied to the book's list (for tests).
+    std::function<void()> OnHighlighted;
+
     // TContentFrame
     void ParamsChanged() override;
     void ActiveChanged() override;
@@ -199,6 +214,8 @@ class TBookContentFrame : public TContentFrame {
     // before the scroll, which then lays the page out with them.
     virtual void MoveScrolling(int32_t position);
     void SetCurrentPen(int32_t pen);
+    // Highlights, or the program's manager when none were given.
+    IHighlightSource* HighlightSource() const;
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);
 
@@ -222,6 +239,13 @@ class TBookContentFrame : public TContentFrame {
     void WritePageFile(const TRenderedPage& page);
     void CopyPage();
     void FollowBookmarkList();
+    void ShowPenOnButton();
+    // The book's scan options for its HasStrongs flag.
+    TWordScanOptions PageScanOptions();
+    // The pen on the located range of the page; the page's text of it for the record.
+    void ApplyPen(const TBookLocation& location, uint8_t pen, const std::string& text);
+    void EraseHighlightAt(const TPageClick& click);
+    void WalkHighlights(bool forward);
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
+#include "reading/Highlighting/Core/Highlighting.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
@@ -38,6 +39,10 @@ TNavigatorFrame::TNavigatorFrame(QWidget* parent) : QWidget(parent) {
     FPages->setDocumentMode(true);
     FLibraryPane = new TLibraryFrame(FPages);
     FPages->addTab(FLibraryPane, kLibraryPageCaption);
+    FLibraryPane->OnHasHighlights = [](const TLibraryBook& book) {
+        THighlightManager* manager = HighlightManager();
+        return manager && manager->HasHighlights(book.GetBookID());
+    };
     // One page needs no tab row; pages that join later bring it back.
     FPages->tabBar()->setVisible(false);
     layout->addWidget(FPages);

@@ -1,0 +1,119 @@
+#include "reading/Editing/Core/EditorRules.h"
+
+#include <filesystem>
+
+#include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "platform/Files.h"
+#include "reading/Pages/Core/HTMLFilters.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr std::string_view kBlank = "about:blank";
+constexpr std::string_view kFileScheme = "file://";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One spelling of an address: a file address as its decoded, normal path; a path as itself.
+std::string Normal(std::string_view url) {
+    if (url.size() >= kFileScheme.size() &&
+        SameTextNoCase(url.substr(0, kFileScheme.size()), kFileScheme))
+        url.remove_prefix(kFileScheme.size());
+    else if (url.empty() || url.front() != '/')
+        return std::string(url);
+    std::string path;
+    for (size_t i = 0; i < url.size(); ++i) {
+        const int hi = url[i] == '%' && i + 2 < url.size() ? HexValue(url[i + 1]) : -1;
+        const int lo = hi >= 0 ? HexValue(url[i + 2]) : -1;
+        if (lo >= 0) {
+            path += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            path += url[i];
+        }
+    }
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+bool SameAddress(std::string_view a, std::string_view b) {
+    return !a.empty() && !b.empty() && Normal(a) == Normal(b);
+}
+
+bool IsBlankPage(std::string_view url) {
+    while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+    return SameTextNoCase(url, kBlank);
+}
+
+}  // namespace
+
+bool IsOwnNavigation(std::string_view url, const TEditorNavState& state, TEditorNavigation& nav) {
+    nav = {};
+    if (SameTextNoCase(url, kBlank)) {
+        nav.Blank = true;
+        return true;
+    }
+    if (SameAddress(url, state.DocumentUrl)) {
+        nav.ClearsPending = true;
+        return true;
+    }
+    if (SameAddress(url, state.PendingUrl)) {
+        nav.ClearsPending = true;
+        return true;
+    }
+    return false;
+}
+
+TEditorNavigation LinkNavigation(std::string_view url, const TEditorNavState& state) {
+    TEditorNavigation nav;
+    const size_t hash = url.find('#');
+    if (hash != std::string_view::npos) {
+        const std::string_view before = url.substr(0, hash);
+        if (before.empty() || IsBlankPage(before) || SameAddress(before, state.DocumentUrl)) {
+            nav.Kind = TEditorNavKind::enAnchor;
+            nav.Anchor = std::string(url.substr(hash + 1));
+            return nav;
+        }
+    }
+    // Another page, with "#" or not: going there would put it in place of the edited document,
+    // and a later save would write it over the user's file.
+    nav.Kind = TEditorNavKind::enLinkClick;
+    return nav;
+}
+
+std::string EditorFileBytes(std::string_view html) {
+    return "\xEF\xBB\xBF" + EncodeUTF8AsCharRefs(html);
+}
+
+bool SaveEditorFile(const std::string& fileName, std::string_view html, IUserPrompter& prompter) {
+    int32_t stage = 1;
+    try {
+        const std::string bytes = EditorFileBytes(html);
+        stage = 3;
+        if (platform::FileExists(fileName) && platform::IsReadOnly(fileName)) {
+            if (prompter.Ask(TPromptKind::pkConfirmation, FormatText(kEditorReadOnlyText, fileName),
+                             TPromptButtons::pbOKCancel,
+                             TPromptAnswer::paCancel) != TPromptAnswer::paOK)
+                return false;
+            if (!platform::SetReadOnlyFlag(fileName, false)) {
+                prompter.ShowMessage(TPromptKind::pkError, kEditorNotWritableText);
+                return false;
+            }
+        }
+        platform::WriteFileAtomic(fileName, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        AddAppLog(std::string(e.what()) + " happened after SaveToFile line #" +
+                  std::to_string(stage));
+        prompter.ShowMessage(TPromptKind::pkError, e.what());
+        return false;
+    }
+}
+
+}  // namespace orinthe

@@ -1,0 +1,82 @@
+// The Qt-free rules of the HTML editor frame: which navigations of its page it lets go ahead
+// (its own loads), which it turns into a scroll to an element of the document, and which it
+// cancels and reports to its owner as a followed link; the modified state and when the first
+// change must take the search-hit markup out; and the save of a document: 7-bit HTML behind a
+// UTF-8 byte-order mark, written to a temporary file and renamed, a file the user may not write
+// asked about first.
+//
+// Thread-safety: pure functions and a value type; the save runs on the caller's thread and
+// uses the prompter given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/UserPrompts.h"
+
+namespace orinthe {
+
+inline constexpr const char* kEditorReadOnlyText =
+    "%s is a read-only file and cannot be saved over. Press OK to mark the file as writable and "
+    "retry.";
+inline constexpr const char* kEditorNotWritableText =
+    "Could not make the file writeable. Document did not save.";
+
+enum class TEditorNavKind : uint8_t {
+    enAllow,      // one of the frame's own loads
+    enAnchor,     // cancelled; the frame scrolls to Anchor
+    enLinkClick,  // cancelled and reported to the owner as a followed link
+};
+
+struct TEditorNavigation {
+    TEditorNavKind Kind = TEditorNavKind::enAllow;
+    std::string Anchor;
+    // "about:blank": the designer comes off the old document.
+    bool Blank = false;
+    // The navigation is the pending one, which is then no longer pending.
+    bool ClearsPending = false;
+
+    friend bool operator==(const TEditorNavigation&, const TEditorNavigation&) = default;
+};
+
+// What the frame knows of its loads: the page it shows (its temporary page file or the address
+// it was given) and the address a navigation was asked for that has not started yet.
+struct TEditorNavState {
+    std::string DocumentUrl;
+    std::string PendingUrl;
+};
+
+// The frame's own loads: "about:blank", the document's page, the pending address. Anything else
+// is for the owner first and then LinkNavigation.
+bool IsOwnNavigation(std::string_view url, const TEditorNavState& state, TEditorNavigation& nav);
+// A link of the document the owner did not cancel: "#name" (or the document's own address or
+// "about:blank" before the "#") scrolls to the name; every other address, with "#" or not, is
+// reported as a followed link, so that the edited document is never replaced.
+TEditorNavigation LinkNavigation(std::string_view url, const TEditorNavState& state);
+
+// Modified and ForceModified, and the first change's hit-mark removal.
+struct TEditorModified {
+    bool Modified = false;
+    // Set by the owner when document properties changed; counts as a change for the save.
+    bool ForceModified = false;
+
+    // True when the search-hit markup must be taken out first (the first change).
+    bool SetModified(bool value) {
+        const bool first = value && !Modified;
+        Modified = value;
+        return first;
+    }
+    void Saved() { Modified = ForceModified = false; }
+};
+
+// The bytes of a saved document: EF BB BF, then the HTML with every character above 127 as a
+// character reference.
+std::string EditorFileBytes(std::string_view html);
+
+// Saves the document's HTML (UTF-8) over the file. A file the user may not write is asked
+// about (OK gives the user write permission, Cancel saves nothing); a failed write is shown and
+// logged, and leaves the old file as it was. True when the file was written.
+bool SaveEditorFile(const std::string& fileName, std::string_view html, IUserPrompter& prompter);
+
+}  // namespace orinthe
