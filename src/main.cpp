@@ -33,6 +33,7 @@
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
+#include "study/BookmarkDialogs/BookmarkCommands.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
+        InstallBookmarkDialogs(form);
         form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);
