@@ -35,6 +35,7 @@
 #include "shell/Startup/Core/ProgramSwitches.h"
 #include "study/BookmarkDialogs/BookmarkCommands.h"
 #include "study/Library/NavigatorFrames.h"
+#include "study/Planner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/StudyStartup.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);
+        InstallPlannerView(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {

@@ -83,6 +83,10 @@ std::string TPlanWizardModel::DateFormatText() const {
     return text;
 }
 
+std::string TPlanWizardModel::DateFormatMessage() const {
+    return "Please enter a date in the " + DateFormatText() + " format, using only numeric digits.";
+}
+
 std::string TPlanWizardModel::DateText(TPlanDate date) const {
     const std::chrono::year_month_day ymd{date};
     const int year = static_cast<int>(ymd.year());
@@ -233,8 +237,7 @@ bool TPlanWizardModel::ValidatePage(int32_t page) {
     TPlanDate start{};
     if (!ParseDate(FValues.StartDateText, start)) {
         FFailedField = TPlanField::pfStartDate;
-        Inform("Please enter a date in the " + DateFormatText() +
-               " format, using only numeric digits.");
+        Inform(DateFormatMessage());
         return false;
     }
     int32_t weeks = 0;

@@ -69,6 +69,8 @@ class TPlanWizardModel : public TWizardNavigator {
     const TDateLocale& Locale() const { return FLocale; }
     // The locale's numeric date form as a user reads it ("mm/dd/yy").
     std::string DateFormatText() const;
+    // What a start date that does not convert is told.
+    std::string DateFormatMessage() const;
     std::string DateText(TPlanDate date) const;
     // False when the text names no day.
     bool ParseDate(const std::string& text, TPlanDate& date) const;

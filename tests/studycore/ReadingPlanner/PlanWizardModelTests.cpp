@@ -10,12 +10,8 @@
 #include <string>
 
 #include "engine/UserPrompts.h"
-#include "platform/Clock.h"
-#include "platform/Environment.h"
-#include "platform/Files.h"
 #include "study/ReadingPlanner/BibleReadingPlanner.h"
-#include "support/LocalTimes.h"
-#include "support/TempDir.h"
+#include "studycore/ReadingPlanner/PlannerFolders.h"
 
 namespace orinthe {
 namespace {
@@ -25,13 +21,7 @@ using ::testing::HasSubstr;
 class PlanWizardModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program";
-        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user";
-        Dir.Write(
-            "program/Data/BibleRanges.xml",
-            platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kBibleRangesFileName));
-        Clock.SetNow(test::LocalTime(2015, 3, 4, 12, 0, 0));
-        PlanPtr = std::make_unique<TReadPlanMgr>(PlanFile, CDateLocale());
+        PlanPtr = std::make_unique<TReadPlanMgr>(Folders.PlanFile, CDateLocale());
         WizardPtr = std::make_unique<TPlanWizardModel>(*PlanPtr, CDateLocale());
     }
     // Intro to the duration page with every day checked.
@@ -44,14 +34,9 @@ class PlanWizardModelTest : public ::testing::Test {
         ASSERT_EQ(Wizard().Current(), kPlanDurationPage);
     }
 
-    test::TTempDir Dir;
-    platform::TFakeEnvironment Env;
-    platform::TScopedEnvironment UseEnv{Env};
-    platform::TManualClock Clock;
-    platform::TScopedClock UseClock{Clock};
+    test::TPlannerFolders Folders{2015, 3, 4};
     TRecordingPrompter Prompter;
     TScopedUserPrompter UsePrompter{Prompter};
-    const std::string PlanFile = Dir.Folder() + kReadingPlanFileName;
     // Made once the Data folder holds the ranges.
     std::unique_ptr<TReadPlanMgr> PlanPtr;
     std::unique_ptr<TPlanWizardModel> WizardPtr;
@@ -86,7 +71,7 @@ TEST_F(PlanWizardModelTest, BackAndForthTheLastChoiceWinsAndFinishWritesThePlan)
     EXPECT_TRUE(Wizard().Next());
     Wizard().FinishClick();
 
-    TReadPlanMgr written(PlanFile, CDateLocale());
+    TReadPlanMgr written(Folders.PlanFile, CDateLocale());
     ASSERT_TRUE(written.Loaded());
     int32_t chapters = 0, last = 0;
     bool ordered = true;

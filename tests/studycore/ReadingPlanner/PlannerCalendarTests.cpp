@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "foundation/Links/LinkUtils.h"
-#include "platform/Clock.h"
-#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "study/ReadingPlanner/BibleReadingPlanner.h"
-#include "support/LocalTimes.h"
-#include "support/TempDir.h"
+#include "studycore/ReadingPlanner/PlannerFolders.h"
 
 namespace orinthe {
 namespace {
@@ -52,12 +49,6 @@ std::string Cell(const std::string& page, int day) {
 class PlannerCalendarTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program";
-        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder() + "user";
-        Dir.Write(
-            "program/Data/BibleRanges.xml",
-            platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kBibleRangesFileName));
-        Clock.SetNow(test::LocalTime(2015, 3, 4, 12, 0, 0));
         TXMLPlanType plan = NewPlanDocument();
         plan.SetPlanType("Entire Bible");
         plan.SetStartDate(Day(2015, 3, 2));
@@ -89,12 +80,8 @@ class PlannerCalendarTest : public ::testing::Test {
         return platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + name);
     }
 
-    test::TTempDir Dir;
-    platform::TFakeEnvironment Env;
-    platform::TScopedEnvironment UseEnv{Env};
-    platform::TManualClock Clock;
-    platform::TScopedClock UseClock{Clock};
-    const std::string PlanFile = Dir.Folder() + kReadingPlanFileName;
+    test::TPlannerFolders Folders{2015, 3, 4};
+    const std::string& PlanFile = Folders.PlanFile;
     std::unique_ptr<TReadPlanMgr> Plan;
 };
 
