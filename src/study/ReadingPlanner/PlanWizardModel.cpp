@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "engine/UserPrompts.h"
 #include "study/ReadingPlanner/BibleReadingPlanner.h"
@@ -20,6 +21,19 @@ constexpr TPlanPageTitles kTitles[kPlanPageCount] = {
     {"Completing the Bible Reading Plan",
      "You have successfully completed the Bible Reading Plan."},
 };
+
+// The strftime form with each "%" field replaced by what Field answers for its letter.
+std::string ExpandDateFormat(const std::string& format,
+                             const std::function<std::string(char field)>& field) {
+    std::string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size())
+            text += field(format[++i]);
+        else
+            text += format[i];
+    }
+    return text;
+}
 
 void Inform(const std::string& text) {
     UserPrompter().ShowMessage(TPromptKind::pkInformation, text);
@@ -55,32 +69,21 @@ std::vector<std::string> TPlanWizardModel::SectionNames() const {
 }
 
 std::string TPlanWizardModel::DateFormatText() const {
-    std::string text;
-    const std::string& format = FLocale.DateFormat;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 == format.size()) {
-            text += format[i];
-            continue;
-        }
-        switch (format[++i]) {
+    return ExpandDateFormat(FLocale.DateFormat, [](char field) -> std::string {
+        switch (field) {
             case 'd':
             case 'e':
-                text += "dd";
-                break;
+                return "dd";
             case 'm':
-                text += "mm";
-                break;
+                return "mm";
             case 'y':
-                text += "yy";
-                break;
+                return "yy";
             case 'Y':
-                text += "yyyy";
-                break;
+                return "yyyy";
             default:
-                text += format[i];
+                return std::string(1, field);
         }
-    }
-    return text;
+    });
 }
 
 std::string TPlanWizardModel::DateFormatMessage() const {
@@ -90,36 +93,28 @@ std::string TPlanWizardModel::DateFormatMessage() const {
 std::string TPlanWizardModel::DateText(TPlanDate date) const {
     const std::chrono::year_month_day ymd{date};
     const int year = static_cast<int>(ymd.year());
-    const auto month = static_cast<unsigned>(ymd.month());
-    const auto day = static_cast<unsigned>(ymd.day());
-    std::string text;
-    const std::string& format = FLocale.DateFormat;
-    char part[16];
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 == format.size()) {
-            text += format[i];
-            continue;
-        }
-        switch (format[++i]) {
+    const auto month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    const auto day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    return ExpandDateFormat(FLocale.DateFormat, [&](char field) -> std::string {
+        char part[16];
+        switch (field) {
             case 'd':
             case 'e':
-                std::snprintf(part, sizeof part, "%02u", day);
-                break;
+                std::snprintf(part, sizeof part, "%02d", day);
+                return part;
             case 'm':
-                std::snprintf(part, sizeof part, "%02u", month);
-                break;
+                std::snprintf(part, sizeof part, "%02d", month);
+                return part;
             case 'y':
                 std::snprintf(part, sizeof part, "%02d", year % 100);
-                break;
+                return part;
             case 'Y':
                 std::snprintf(part, sizeof part, "%04d", year);
-                break;
+                return part;
             default:
-                std::snprintf(part, sizeof part, "%c", format[i]);
+                return std::string(1, field);
         }
-        text += part;
-    }
-    return text;
+    });
 }
 
 bool TPlanWizardModel::ParseDate(const std::string& text, TPlanDate& date) const {
