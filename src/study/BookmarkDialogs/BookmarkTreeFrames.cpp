@@ -185,7 +185,13 @@ void TBookmarkTreeModel::FolderChanged(TTreeNode& sender, TTreeNode& node, int32
     switch (kind) {
         case kTreeNodeAdded: {
             TRecord* parent = Find(&sender);
-            if (parent && parent->Fetched && !Find(&node)) {
+            if (parent && !parent->Fetched) {
+                // The view may have taken the folder for empty: its rows come as an insert.
+                const int count = static_cast<int>(sender.Bookmarks().size()) + sender.ChildCount();
+                beginInsertRows(IndexOf(*parent), 0, count - 1);
+                Fetch(*parent);
+                endInsertRows();
+            } else if (parent && !Find(&node)) {
                 const TBookmarkTreeItem item{&node, nullptr};
                 auto& children = parent->Children;
                 auto at = FSorted ? std::upper_bound(children.begin(), children.end(), item,

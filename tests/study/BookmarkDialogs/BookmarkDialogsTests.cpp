@@ -114,6 +114,21 @@ TEST_F(BookmarkDialogTest, TheTreeFrameFocusesNewFoldersAndKeepsExpansionThrough
     frame.SetRoot(nullptr);
 }
 
+TEST_F(BookmarkDialogTest, AFolderAddedToAnEmptyRootShowsAtOnce) {
+    TTreeNode root(kBookmarkRootName, nullptr);
+    TBookmarkTreeFrame frame;
+    frame.SetRoot(&root);
+    frame.show();
+    QTreeView& tree = *frame.Tree();
+    const QModelIndex top = tree.model()->index(0, 0);
+    EXPECT_FALSE(tree.indexBelow(top).isValid());
+    ASSERT_TRUE(frame.NewFolder(Answer("Sermons"), Desktop));
+    // The view itself, not only the model, has the row below the root.
+    EXPECT_EQ(tree.indexBelow(top).data().toString(), "Sermons");
+    EXPECT_EQ(tree.currentIndex(), tree.indexBelow(top));
+    frame.SetRoot(nullptr);
+}
+
 TEST_F(BookmarkDialogTest, DeletingAFolderWhileItsRowsAreShownDeletesItsBookmarksEverywhere) {
     TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
     TBookmarkTreeFrame& frame = *dialog.BookmarkTree();
