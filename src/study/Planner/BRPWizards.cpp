@@ -109,7 +109,6 @@ TBRPWizard::TBRPWizard(QWidget* parent, const std::string& planFile)
     auto* prefLayout = new QVBoxLayout(FReadingPref);
     FPrefs[0] = new QRadioButton("Read in Bible book order", FReadingPref);
     FPrefs[1] = new QRadioButton("Read mixed OT && NT passages daily", FReadingPref);
-    FPrefs[1]->setText("Read mixed OT & NT passages daily");
     for (QRadioButton* pref : FPrefs) prefLayout->addWidget(pref);
     FSection = new QRadioButton("A &section of the Bible", section);
     FSection->setObjectName("rbSection");
