@@ -36,7 +36,9 @@
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
+#include "study/BookmarkDialogs/BookmarkCommands.h"
 #include "study/Library/NavigatorFrames.h"
+#include "study/Planner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/StudyStartup.h"
@@ -106,9 +108,11 @@ int main(int argc, char** argv) {
         ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
+        InstallBookmarkDialogs(form);
         form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
         InstallBookOpener(form, opener);
+        InstallPlannerView(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {

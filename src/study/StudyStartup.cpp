@@ -4,6 +4,8 @@
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Startup/Core/StartupStages.h"
+#include "study/BookmarkDialogs/AddBookmarkDlgs.h"
+#include "study/BookmarkDialogs/BookmarkCommands.h"
 #include "study/Notes/BibleNoteManagers.h"
 #include "study/Notes/StdNoteManagers.h"
 
@@ -19,6 +21,7 @@ void ProvideStudySteps(TStartupSequencer& sequencer) {
 
 void InitBookmarks() {
     CreateBookmarkManager(CurrentDesktopSettings());
+    SetDefaultAddBookmarkDialog(&ProgramAddBookmarkDialog());
     // The registry lives as long as the program; its kinds go in once.
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
@@ -33,6 +36,7 @@ void InitBookmarks() {
 
 void FreeBookmarks() {
     RemoveDesktopLoadingHandler(kBookmarkListsHandler);
+    SetDefaultAddBookmarkDialog(nullptr);
     FreeBookmarkManager();
 }
 

@@ -567,9 +567,8 @@ void TBookContentFrame::RemoveBookmarkMarkers() {
 
 void TBookContentFrame::ToggleBookmarkAt(int32_t position) {
     if (!FCore.HasReader()) return;
-    static TAcceptingAddBookmarkDialog standIn;
     FMarkers->ToggleBookmarkAt(position, FCore.Reader(),
-                               AddBookmarkDialog ? *AddBookmarkDialog : standIn);
+                               AddBookmarkDialog ? *AddBookmarkDialog : DefaultAddBookmarkDialog());
 }
 
 void TBookContentFrame::UpdateNavigationButtons(int32_t) {

@@ -190,8 +190,7 @@ class TBookContentFrame : public TContentFrame {
 
     // Where the frame finds the book's highlights; none until the highlight manager exists.
     IHighlightSource* Highlights = nullptr;
-    // Asks for a new bookmark's caption and folder; unset, the proposed caption is taken into
-    // the root folder.
+    // Asks for a new bookmark's caption and folder; unset, DefaultAddBookmarkDialog.
     IAddBookmarkDialog* AddBookmarkDialog = nullptr;
     // Hooks of the parts that build on the frame: a bookmark link clicked (its set-wide
     // position) and a loaded page's markers, each after the frame's own work; the page's copy

@@ -85,6 +85,13 @@ void TTreeNode::AttachBookmark(TBookmark* bookmark, int32_t folderId) {
     if (TTreeNode* folder = FindById(folderId)) folder->FBookmarks.push_back(bookmark);
 }
 
+bool TTreeNode::DetachBookmark(const TBookmark* bookmark) {
+    auto it = std::find(FBookmarks.begin(), FBookmarks.end(), bookmark);
+    if (it == FBookmarks.end()) return false;
+    FBookmarks.erase(it);
+    return true;
+}
+
 TTreeNode& TTreeNode::GetChild(int32_t index) const {
     if (index < 0 || index >= ChildCount())
         throw EInternalException("TreeNodes: child index " + std::to_string(index) +

@@ -56,6 +56,8 @@ class TTreeNode {
     // Files the bookmark in the folder with the identifier below this node; a bookmark whose
     // folder does not exist is filed nowhere.
     void AttachBookmark(TBookmark* bookmark, int32_t folderId);
+    // Takes the bookmark out of this folder's own bookmarks; false when it is not filed here.
+    bool DetachBookmark(const TBookmark* bookmark);
 
     int32_t Id() const { return FId; }
     TTreeNode* Parent() const { return FParent; }
