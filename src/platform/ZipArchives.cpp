@@ -408,13 +408,17 @@ void TZipWriter::AddBytes(const std::string& name, std::string data,
     std::time_t when =
         std::chrono::system_clock::to_time_t(time ? *time : std::chrono::system_clock::now());
     zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index), when, 0);
+    Encrypt(index, name);
+    ++FCount;
+}
+
+void TZipWriter::Encrypt(int64_t index, const std::string& name) {
     if (!FPassword.empty() &&
         zip_file_set_encryption(Zip(FArchive), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
                                 FPassword.c_str()) != 0)
         throw EZipError("\"" + name + "\" cannot be encrypted in the archive \"" + FFileName +
                             "\": " + zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
-    ++FCount;
 }
 
 void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile) {
@@ -435,6 +439,7 @@ void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile)
     }
     zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index),
                        std::chrono::system_clock::to_time_t(*date), 0);
+    Encrypt(index, name);
     ++FCount;
 }
 

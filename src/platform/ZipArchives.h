@@ -145,6 +145,7 @@ class TZipWriter {
 
   private:
     void Discard();
+    void Encrypt(int64_t index, const std::string& name);
 
     std::string FFileName;
     std::string FTempName;

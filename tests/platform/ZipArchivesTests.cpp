@@ -259,6 +259,7 @@ TEST(ZipArchives, EncryptedMembersReadOnlyWithTheirPassword) {
     writer.AddBytes("open.txt", "plain");
     writer.SetPassword("mervo");
     writer.AddBytes("font.ttf", "secret bytes");
+    writer.AddFile("file.ttf", dir.Write("source.ttf", "secret file"));
     writer.Commit();
 
     struct TCase {
@@ -269,11 +270,15 @@ TEST(ZipArchives, EncryptedMembersReadOnlyWithTheirPassword) {
         TZipReader reader(zip);
         reader.SetPassword(c.password);
         EXPECT_EQ(reader.ReadMember(reader.IndexOf("open.txt", false), 100), "plain");
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(reader.ReadMember(reader.IndexOf("font.ttf", false), 100), "secret bytes");
-        else
+            EXPECT_EQ(reader.ReadMember(reader.IndexOf("file.ttf", false), 100), "secret file");
+        } else {
             EXPECT_THROW(reader.ReadMember(reader.IndexOf("font.ttf", false), 100), EZipError)
                 << c.password;
+            EXPECT_THROW(reader.ReadMember(reader.IndexOf("file.ttf", false), 100), EZipError)
+                << c.password;
+        }
     }
 }
 
