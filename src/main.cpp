@@ -9,6 +9,7 @@
 #include <string>
 
 #include "community/Community/CLCategories.h"
+#include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
@@ -18,6 +19,7 @@
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
 #include "maintenance/Windows/ConnectionUIs.h"
+#include "maintenance/Windows/FontHosts.h"
 #include "maintenance/Windows/LibraryBookActionsImpl.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
+        TQtFontHost fontHost(&form);
+        InstallFontManager(form, fontHost);
         // Installations a killed run left half done are mended before the first scan.
         form.Stages().Services().RecoverInstalls = [] {
             if (LibraryAccess() == laReadOnly) return;
@@ -113,6 +117,8 @@ int main(int argc, char** argv) {
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
         SetConnectionUI(nullptr);
+        SetDefaultFontNeedsInstall({});
+        FreeFontManager();
     }
     FreeMCGlobals();
     FreeSmartLinkManager();

@@ -651,6 +651,7 @@ void TMainForm::LibraryRebuiltElsewhere() {
     AppendLogLine("The library was rebuilt by another instance");
     RunGuarded(kLibraryRebuiltMessage, [this] {
         if (!LibraryManager()) return;
+        if (const auto& before = Stages().Services().LibraryRebuiltElsewhere) before();
         auto builder = CreateLibraryBuilder();
         LibraryManager()->Rebuild(builder.get(), false);
         LibraryManager()->Changed();
