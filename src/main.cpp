@@ -18,9 +18,11 @@
 #include "maintenance/Install/BookInstallUtils.h"
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
+#include "maintenance/Windows/BookInstallPromptDlgs.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/FontHosts.h"
 #include "maintenance/Windows/LibraryBookActionsImpl.h"
+#include "maintenance/Windows/QtInstallHosts.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/Exports/ExportContainers.h"
@@ -78,7 +80,9 @@ int main(int argc, char** argv) {
         ProvideSearchResultsView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
-        InstallLibraryBookActions(&form);
+        TQtInstallHost installHost(&form, &form);
+        InstallLibraryBookActions(&form).SetInstallHost(&installHost);
+        InstallBookInstallPrompt(installHost, &form);
         ProvideStudySteps(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());

@@ -132,7 +132,9 @@ TLibraryDiscScan::TLibraryDiscScan(std::string root, TLibraryBookList& wanted, b
       FHost(host),
       FView(view),
       FLibraryFolder(GetMorvaPath(cpLibrary)),
-      FSharedDataFolder(SharedFolderPath("Data")) {}
+      FSharedDataFolder(SharedFolderPath("Data")) {
+    if (const TLibraryManager* library = LibraryManager()) FLibraryBooks = library->Books();
+}
 
 int32_t TLibraryDiscScan::Execute() {
     ScanFolder(FRoot);
@@ -174,8 +176,7 @@ void TLibraryDiscScan::CheckPropertyFile(const std::string& file) {
         return;
     }
     if (!IsValidBookID(id)) return;
-    TLibraryManager* library = LibraryManager();
-    TLibraryBookPtr book = library ? library->Books().FindByID(id) : nullptr;
+    TLibraryBookPtr book = FLibraryBooks.FindByID(id);
     const int32_t wantedAt = IndexOfID(FWanted, id);
     if (wantedAt >= 0 && !book) book = FWanted[wantedAt];
     if (!book) return;

@@ -10,9 +10,9 @@
 // What the scan window shows goes through ILibraryDiscScanView; the busy box, the tabs of a book
 // about to be replaced and the backup go through the IInstallHost.
 //
-// Thread-safety: a scan is made on the GUI thread (it reads the library folders there) and may run
-// on a worker; Cancel may be called from any thread. The wanted list and the library manager are
-// read and changed by the running scan only, so the caller leaves them alone until it ends.
+// Thread-safety: a scan is made on the GUI thread (it takes the library folders and a copy of the
+// library's book list there) and may run on a worker; Cancel may be called from any thread. The
+// wanted list is changed by the running scan, so the caller leaves it alone until it ends.
 #pragma once
 
 #include <atomic>
@@ -92,6 +92,7 @@ class TLibraryDiscScan {
     bool FUpdateNewer;
     IInstallHost& FHost;
     ILibraryDiscScanView& FView;
+    TLibraryBookList FLibraryBooks;
     std::string FLibraryFolder;
     std::string FSharedDataFolder;
     std::atomic<bool> FCancelled{false};

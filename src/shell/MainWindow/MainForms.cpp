@@ -538,8 +538,7 @@ bool TMainForm::IsBookShown(TBookID id) {
 }
 
 void TMainForm::PostOfferMissingBooks() {
-    Post(TShellMessage::smOfferMissingBooks,
-         [this] { NotAvailable(TShellMessage::smOfferMissingBooks); });
+    Post(TShellMessage::smOfferMissingBooks, [this] { Opener().OfferMissingBooks(nullptr); });
 }
 
 void TMainForm::PostPromptDownloadedBooks() {
