@@ -29,6 +29,14 @@ namespace {
 
 using test::WaitFor;
 
+// Under a real X server, ORINTHE_SCREENSHOTS names a folder for pictures of the windows.
+void Snap(QWidget& widget, const char* name) {
+    const QByteArray folder = qgetenv("ORINTHE_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
 class BookInstallerTest : public test::InstallFixture {
   protected:
     BookInstallerTest() { SetMorvaPath(cpShared, Dir.Folder() + "shared"); }
@@ -83,11 +91,13 @@ TEST_F(BookInstallerTest, ADiscInstallsTheWantedBookAndTheLibraryIsRescannedOnce
     QPointer<TBookInstaller> installer = ShowBookInstaller(Missing, false, Host, nullptr);
     ASSERT_TRUE(installer);
     EXPECT_FALSE(installer->UpdateAll()->isVisibleTo(installer));
+    Snap(*installer, "book-installer");
 
     TBookScanDlg* scan = Search(*installer);
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->StatusLabel()->text(), "Done scanning this CD");
     EXPECT_EQ(scan->LogMemo()->toPlainText(), "Installed XYZ\nCompleted.");
+    Snap(*scan, "book-scan");
     std::cout << "worst GUI pause during the scan: " << WorstPause << " ms\n";
     QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
 
@@ -135,8 +145,10 @@ TEST_F(BookInstallerTest, TheMissingBooksPromptLeadsToTheInstallerForTheChosenBo
     ContentMakers().OfferMissingBooks.Provide(nullptr);
     auto* prompt = qobject_cast<TBookInstallPromptDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(prompt->MsgLabel()->text().toStdString(), MissingBooksMessage(clicked.get(), 2));
+    EXPECT_EQ(prompt->MsgLabel()->text().toStdString(),
+              "XYZ is not installed.\n\nYour library is also missing 1 other book.");
     EXPECT_TRUE(prompt->AllMissing()->isChecked());
+    Snap(*prompt, "install-missing-books");
     prompt->OnlyPrimary()->setChecked(true);
     QTest::mouseClick(prompt->CDButton(), Qt::LeftButton);
 

@@ -27,8 +27,11 @@ TBookInstallPromptDlg::TBookInstallPromptDlg(const TLibraryBookPtr& clicked,
     auto* icon = new QLabel(frame);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     frameLayout->addWidget(icon, 0, Qt::AlignTop);
-    FMsgLabel = new QLabel(
-        QString::fromStdString(MissingBooksMessage(clicked.get(), missing.Count())), frame);
+    // The message breaks its lines with carriage returns, which a label does not.
+    FMsgLabel =
+        new QLabel(QString::fromStdString(MissingBooksMessage(clicked.get(), missing.Count()))
+                       .replace('\r', '\n'),
+                   frame);
     FMsgLabel->setWordWrap(true);
     frameLayout->addWidget(FMsgLabel, 1);
     layout->addWidget(frame);
