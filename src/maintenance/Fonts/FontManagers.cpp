@@ -3,6 +3,7 @@
 #include "foundation/Logs/StartupLogs.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Fonts/FontInstallUtils.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -17,7 +18,8 @@ std::unique_ptr<TFontManager>& Instance() {
 TFontManager::TFontManager(IFontHost& host, std::string cachePath, std::string fontsFolder,
                            std::string password)
     : FHost(host), FCachePath(std::move(cachePath)), FFontsFolder(std::move(fontsFolder)) {
-    FOpenFailed = FCachePath.empty() || !FArchive.Open(FCachePath, password);
+    FCacheMissing = FCachePath.empty() || !platform::FileExists(FCachePath);
+    FOpenFailed = FCacheMissing || !FArchive.Open(FCachePath, password);
     if (FOpenFailed) return;
     CheckFontStates();
     InstallRequiredFonts();

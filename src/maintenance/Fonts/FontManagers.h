@@ -45,6 +45,8 @@ class TFontManager {
     TFontManager& operator=(const TFontManager&) = delete;
 
     bool OpenFailed() const { return FOpenFailed; }
+    // There was no cache to open (none shipped or downloaded yet), as against a damaged one.
+    bool CacheMissing() const { return FCacheMissing; }
     const std::string& CachePath() const { return FCachePath; }
     const TFontArchive& Archive() const { return FArchive; }
 
@@ -65,6 +67,7 @@ class TFontManager {
     std::string FFontsFolder;
     TFontArchive FArchive;
     bool FOpenFailed = true;
+    bool FCacheMissing = false;
 };
 
 // SharedFolderPath("FCH") + "fontcache.zip".

@@ -6,6 +6,7 @@
 
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Logs/StartupLogs.h"
 #include "maintenance/Downloads/Updates.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
@@ -35,6 +36,11 @@ void InstallFontManager(TMainForm& form, TQtFontHost& host) {
     form.Stages().Sequencer().Provide("InitFontManager()", [&host] {
         InitFontManager(host);
         if (!FontManager()->OpenFailed()) return;
+        // Without any cache there is nothing to repair, and a box at every start helps no one.
+        if (FontManager()->CacheMissing()) {
+            StartupLog("No font cache: " + FontManager()->CachePath());
+            return;
+        }
         ResetProgramVersion();
         UserPrompter().ShowMessage(TPromptKind::pkError, kFontDirectoryErrorText);
     });

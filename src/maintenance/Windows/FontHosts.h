@@ -33,6 +33,8 @@ class TQtFontHost : public IFontHost {
 };
 
 // Provides the start-up step and the hooks over host; the manager is freed by FreeFontManager.
+// A cache that failed to open resets the program version (the next update check brings a sound
+// one) and says so; a missing cache is only logged.
 void InstallFontManager(TMainForm& form, TQtFontHost& host);
 
 }  // namespace orinthe

@@ -161,6 +161,7 @@ TEST_F(FontManagerTest, ABadCacheIsReportedAndDeletedAndNothingIsWritten) {
         WriteCache(c.fontsIni, c.members, c.password);
         TFontManager manager(Host, Cache, Fonts);
         EXPECT_TRUE(manager.OpenFailed()) << c.title;
+        EXPECT_FALSE(manager.CacheMissing()) << c.title;
         EXPECT_FALSE(fs::exists(Cache)) << c.title;
         ASSERT_EQ(Prompter.Prompts.size(), 1u) << c.title;
         EXPECT_EQ(Prompter.Prompts[0].Text.rfind("The Font Manager was unable to open the font "
@@ -180,7 +181,9 @@ TEST_F(FontManagerTest, ABadCacheIsReportedAndDeletedAndNothingIsWritten) {
     EXPECT_TRUE(TFontManager(Host, Cache, Fonts).OpenFailed());
     EXPECT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_FALSE(fs::exists(Cache));
-    EXPECT_TRUE(TFontManager(Host, Cache, Fonts).OpenFailed());
+    TFontManager none(Host, Cache, Fonts);
+    EXPECT_TRUE(none.OpenFailed());
+    EXPECT_TRUE(none.CacheMissing());
     EXPECT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_TRUE(Host.Calls.empty());
 }
