@@ -19,6 +19,8 @@
 #include "maintenance/Downloads/DownloadManagers.h"
 #include "maintenance/Windows/BookInstallPromptDlgs.h"
 #include "maintenance/Windows/BookScanDlgs.h"
+#include "maintenance/Windows/BookUpdateTypeDlgs.h"
+#include "maintenance/Windows/LibraryBookActionsImpl.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/ContentMakers.h"
@@ -158,6 +160,29 @@ TEST_F(BookInstallerTest, TheMissingBooksPromptLeadsToTheInstallerForTheChosenBo
     auto* installer = qobject_cast<TBookInstaller*>(QApplication::activeModalWidget());
     ASSERT_EQ(installer->Wanted().Count(), 1);
     EXPECT_EQ(installer->Wanted()[0], clicked);
+    QTest::mouseClick(installer->DoneButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+TEST_F(BookInstallerTest, UpdateFromCDOpensTheInstallerWithItsUpdateOption) {
+    TLibraryBookPtr book = ListBook(12, 345, "XYZ");
+    TLibraryBookActionsImpl actions(nullptr);
+    actions.SetInstallHost(&Host);
+    QTimer::singleShot(0, [] {
+        WaitFor([] {
+            return qobject_cast<TBookUpdateTypeDlg*>(QApplication::activeModalWidget()) != nullptr;
+        });
+        if (auto* dialog = qobject_cast<TBookUpdateTypeDlg*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dialog->FromCDButton(), Qt::LeftButton);
+    });
+    actions.UpdateBooks({book}, "");
+
+    ASSERT_TRUE(WaitFor([] {
+        return qobject_cast<TBookInstaller*>(QApplication::activeModalWidget()) != nullptr;
+    }));
+    auto* installer = qobject_cast<TBookInstaller*>(QApplication::activeModalWidget());
+    EXPECT_TRUE(installer->UpdateAll()->isVisibleTo(installer));
+    EXPECT_EQ(installer->Wanted().Count(), 1);
     QTest::mouseClick(installer->DoneButton(), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
 }
