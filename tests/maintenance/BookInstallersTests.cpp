@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/ContentMakers.h"
 #include "support/FakeShell.h"
+#include "support/GuiPauses.h"
 
 namespace orinthe {
 namespace {
@@ -65,20 +65,13 @@ class BookInstallerTest : public test::InstallFixture {
     // timing the longest pause of the GUI thread meanwhile.
     TBookScanDlg* Search(TBookInstaller& installer) {
         installer.PathCombo()->setEditText(QString::fromStdString(Dir.Folder() + "disc"));
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            WorstPause = std::max(WorstPause, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        tick.start(5);
+        test::TGuiPauseMeter pauses;
         QTest::mouseClick(installer.ScanButton(), Qt::LeftButton);
         TBookScanDlg* scan = installer.ScanDialog();
         EXPECT_NE(scan, nullptr);
         if (!scan) return nullptr;
         EXPECT_TRUE(WaitFor([&] { return scan->CancelButton()->text() == "OK"; }));
+        WorstPause = pauses.Worst();
         return scan;
     }
 

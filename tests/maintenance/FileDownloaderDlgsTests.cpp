@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -17,6 +16,7 @@
 
 #include "engine/UserPrompts.h"
 #include "reading/ReadingTestSupport.h"
+#include "support/GuiPauses.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
@@ -39,18 +39,11 @@ class FileDownloaderDlgTest : public ::testing::Test {
         QPointer<TFileDownloaderDlg> dialog =
             RunFileDownloader(work, nullptr, [&](bool ran) { answer = ran; });
         EXPECT_TRUE(dialog);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            WorstPause = std::max(WorstPause, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        tick.start(5);
+        test::TGuiPauseMeter pauses;
         if (whileRunning && dialog) whileRunning(*dialog);
         EXPECT_TRUE(WaitFor([&] { return answer.has_value() && dialog.isNull(); })) << path;
         Code = work.Items()[0].ResultCode;
+        WorstPause = std::max(WorstPause, pauses.Worst());
         Work = nullptr;
         return answer;
     }
