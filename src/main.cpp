@@ -9,6 +9,7 @@
 #include <string>
 
 #include "community/Community/CLCategories.h"
+#include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
@@ -19,8 +20,11 @@
 #include "maintenance/Install/BookInstallUtils.h"
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
+#include "maintenance/Windows/BookInstallPromptDlgs.h"
 #include "maintenance/Windows/ConnectionUIs.h"
+#include "maintenance/Windows/FontHosts.h"
 #include "maintenance/Windows/LibraryBookActionsImpl.h"
+#include "maintenance/Windows/QtInstallHosts.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/Exports/ExportContainers.h"
@@ -81,12 +85,16 @@ int main(int argc, char** argv) {
         ProvideSearchResultsView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
-        InstallLibraryBookActions(&form);
+        TQtInstallHost installHost(&form, &form);
+        InstallLibraryBookActions(&form).SetInstallHost(&installHost);
+        InstallBookInstallPrompt(installHost, &form);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());
         ProvideRestoreStep(form.Stages());
+        TQtFontHost fontHost(&form);
+        InstallFontManager(form, fontHost);
         // Installations a killed run left half done are mended before the first scan.
         form.Stages().Services().RecoverInstalls = [] {
             try {
@@ -126,6 +134,8 @@ int main(int argc, char** argv) {
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
         SetConnectionUI(nullptr);
+        SetDefaultFontNeedsInstall({});
+        FreeFontManager();
     }
     FreeMCGlobals();
     FreeSmartLinkManager();

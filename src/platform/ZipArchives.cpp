@@ -169,11 +169,16 @@ TZipReader::~TZipReader() {
 int64_t TZipReader::IndexOf(std::string_view name, bool noCase) const {
     for (const auto& m : FMembers) {
         if (m.Name.size() != name.size()) continue;
-        bool same = noCase ? ::strncasecmp(m.Name.data(), name.data(), name.size()) == 0
-                           : m.Name == name;
+        bool same =
+            noCase ? ::strncasecmp(m.Name.data(), name.data(), name.size()) == 0 : m.Name == name;
         if (same) return m.Index;
     }
     return -1;
+}
+
+void TZipReader::SetPassword(const std::string& password) {
+    if (zip_set_default_password(Zip(FArchive), password.empty() ? nullptr : password.c_str()) != 0)
+        RaiseArchive(FFileName, zip_strerror(Zip(FArchive)));
 }
 
 std::string TZipReader::ReadMember(int64_t index, uint64_t limit) const {
@@ -185,9 +190,9 @@ std::string TZipReader::ReadMember(int64_t index, uint64_t limit) const {
 uint64_t TZipReader::Read(int64_t index, uint64_t limit, void* context,
                           void (*write)(void*, const char*, size_t)) const {
     if (index < 0 || index >= static_cast<int64_t>(FMembers.size()))
-        throw EZipError("The archive \"" + FFileName + "\" has no member " +
-                            std::to_string(index) + ".",
-                        FFileName);
+        throw EZipError(
+            "The archive \"" + FFileName + "\" has no member " + std::to_string(index) + ".",
+            FFileName);
     const TZipMember& member = FMembers[static_cast<size_t>(index)];
     auto fail = [&](const std::string& why) -> void {
         throw EZipError("The member \"" + member.Name + "\" of the archive \"" + FFileName +
@@ -208,9 +213,10 @@ uint64_t TZipReader::Read(int64_t index, uint64_t limit, void* context,
         if (n == 0) break;
         total += static_cast<uint64_t>(n);
         if (total > limit)
-            throw EZipLimitPassed("Unpacking \"" + member.Name + "\" from the archive \"" + FFileName +
-                                "\" passes the limit of " + std::to_string(limit) + " bytes.",
-                            FFileName);
+            throw EZipLimitPassed("Unpacking \"" + member.Name + "\" from the archive \"" +
+                                      FFileName + "\" passes the limit of " +
+                                      std::to_string(limit) + " bytes.",
+                                  FFileName);
         write(context, buffer, static_cast<size_t>(n));
     }
     if (total != member.Size) fail("it holds another length than its directory entry says");
@@ -262,8 +268,8 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     if (ec || !FolderExists(root))
-        throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: the folder \"" +
-                            root + "\" cannot be created.",
+        throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: the folder \"" + root +
+                            "\" cannot be created.",
                         zipFile);
 
     TZipExtraction result;
@@ -296,15 +302,14 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
             std::string target = root + check.Path;
             struct stat st {};
             if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: \"" +
-                                    target + "\" is a folder.",
+                throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: \"" + target +
+                                    "\" is a folder.",
                                 zipFile);
             TTempFile temp(CreateTempFile(FolderOf(target), ".unzip-"));
             int fd = ::open(temp.Name().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
             if (fd < 0)
-                throw EZipError("The file \"" + target + "\" cannot be written. " +
-                                    SystemText(errno),
-                                zipFile);
+                throw EZipError(
+                    "The file \"" + target + "\" cannot be written. " + SystemText(errno), zipFile);
             try {
                 written += reader.ReadMemberTo(
                     member.Index, limit - written, [&](const char* p, size_t n) {
@@ -316,17 +321,16 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
             } catch (const EZipLimitPassed&) {
                 ::close(fd);
                 throw EZipError("The archive \"" + zipFile +
-                                        "\" unpacks to more than the limit of " +
-                                        std::to_string(limit) + " bytes.",
-                                    zipFile);
+                                    "\" unpacks to more than the limit of " +
+                                    std::to_string(limit) + " bytes.",
+                                zipFile);
             } catch (...) {
                 ::close(fd);
                 throw;
             }
             if (::close(fd) != 0)
-                throw EZipError("The file \"" + target + "\" cannot be written. " +
-                                    SystemText(errno),
-                                zipFile);
+                throw EZipError(
+                    "The file \"" + target + "\" cannot be written. " + SystemText(errno), zipFile);
             ::chmod(temp.Name().c_str(), 0644);
             if (member.Time) {
                 try {
@@ -336,9 +340,8 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                 }
             }
             if (::rename(temp.Name().c_str(), target.c_str()) != 0)
-                throw EZipError("The file \"" + target + "\" cannot be written. " +
-                                    SystemText(errno),
-                                zipFile);
+                throw EZipError(
+                    "The file \"" + target + "\" cannot be written. " + SystemText(errno), zipFile);
             temp.Release();
             bool known = false;
             for (const auto& w : result.Written) known = known || w == check.Path;
@@ -347,8 +350,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
     } catch (const EFileError& e) {
         for (const auto& w : result.Written) ::unlink((root + w).c_str());
         for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
-        throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: " + e.what(),
-                        zipFile);
+        throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: " + e.what(), zipFile);
     } catch (...) {
         for (const auto& w : result.Written) ::unlink((root + w).c_str());
         for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
@@ -373,9 +375,9 @@ TZipWriter::TZipWriter(const std::string& fileName) : FFileName(fileName) {
     int error = 0;
     zip_t* archive = zip_open(FTempName.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!archive)
-        throw EZipError("The archive \"" + fileName + "\" cannot be written: " +
-                            ErrorText(error) + ".",
-                        fileName);
+        throw EZipError(
+            "The archive \"" + fileName + "\" cannot be written: " + ErrorText(error) + ".",
+            fileName);
     FArchive = archive;
 }
 
@@ -403,10 +405,20 @@ void TZipWriter::AddBytes(const std::string& name, std::string data,
                             "\": " + zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
     }
-    std::time_t when = std::chrono::system_clock::to_time_t(
-        time ? *time : std::chrono::system_clock::now());
+    std::time_t when =
+        std::chrono::system_clock::to_time_t(time ? *time : std::chrono::system_clock::now());
     zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index), when, 0);
+    Encrypt(index, name);
     ++FCount;
+}
+
+void TZipWriter::Encrypt(int64_t index, const std::string& name) {
+    if (!FPassword.empty() &&
+        zip_file_set_encryption(Zip(FArchive), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
+                                FPassword.c_str()) != 0)
+        throw EZipError("\"" + name + "\" cannot be encrypted in the archive \"" + FFileName +
+                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                        FFileName);
 }
 
 void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile) {
@@ -427,6 +439,7 @@ void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile)
     }
     zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index),
                        std::chrono::system_clock::to_time_t(*date), 0);
+    Encrypt(index, name);
     ++FCount;
 }
 
@@ -450,9 +463,9 @@ void TZipWriter::Commit() {
         if (!ok) {
             int code = errno;
             Discard();
-            throw EZipError("The archive \"" + FFileName + "\" cannot be written. " +
-                                SystemText(code),
-                            FFileName);
+            throw EZipError(
+                "The archive \"" + FFileName + "\" cannot be written. " + SystemText(code),
+                FFileName);
         }
     } else if (zip_close(Zip(FArchive)) != 0) {
         std::string why = zip_strerror(Zip(FArchive));
@@ -466,8 +479,7 @@ void TZipWriter::Commit() {
     if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
         int code = errno;
         Discard();
-        throw EZipError("The archive \"" + FFileName + "\" cannot be written. " +
-                            SystemText(code),
+        throw EZipError("The archive \"" + FFileName + "\" cannot be written. " + SystemText(code),
                         FFileName);
     }
     FTempName.clear();

@@ -90,6 +90,9 @@ class TZipReader {
     const std::vector<TZipMember>& Members() const { return FMembers; }
     // The first member with that name (without regard to case when noCase); -1 when absent.
     int64_t IndexOf(std::string_view name, bool noCase) const;
+    // The password of encrypted members (traditional or AES); a wrong one makes their reads
+    // raise EZipError.
+    void SetPassword(const std::string& password);
 
     // The member's bytes, CRC checked. Raises EZipError when it is damaged or holds more than
     // limit bytes.
@@ -110,9 +113,8 @@ class TZipReader {
 template <typename Sink>
 uint64_t TZipReader::ReadMemberTo(int64_t index, uint64_t limit, Sink&& sink) const {
     using S = std::remove_reference_t<Sink>;
-    return Read(index, limit, &sink, [](void* c, const char* data, size_t size) {
-        (*static_cast<S*>(c))(data, size);
-    });
+    return Read(index, limit, &sink,
+                [](void* c, const char* data, size_t size) { (*static_cast<S*>(c))(data, size); });
 }
 
 // Extracts every member of the archive below targetFolder (created when missing), as described
@@ -136,11 +138,14 @@ class TZipWriter {
     // Raises EZipError when it is missing here or unreadable there.
     void AddFile(const std::string& name, const std::string& sourceFile);
     void AddFolder(const std::string& name);
+    // Members added after this are AES-256 encrypted with the password (empty: not encrypted).
+    void SetPassword(std::string password) { FPassword = std::move(password); }
     // Writes the archive and renames it over the file name. Raises EZipError.
     void Commit();
 
   private:
     void Discard();
+    void Encrypt(int64_t index, const std::string& name);
 
     std::string FFileName;
     std::string FTempName;
@@ -148,6 +153,7 @@ class TZipWriter {
     // Keeps the bytes of AddBytes alive until the archive is written.
     std::vector<std::unique_ptr<std::string>> FBuffers;
     int64_t FCount = 0;
+    std::string FPassword;
 };
 
 }  // namespace orinthe::platform

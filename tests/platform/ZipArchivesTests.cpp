@@ -80,7 +80,8 @@ TEST(ZipArchives, ExtractionWritesOnlyBelowTheTarget) {
          {"a.txt", "sub/b.txt", "deep/er/c.txt"},
          0},
         {"backslash folders", {{"sub\\c.txt", "C"}}, {"sub/c.txt"}, 0},
-        {"zip-slip with /", {{"../evil.txt", "X"}, {"sub/../../evil.txt", "X"}, {"ok", "1"}},
+        {"zip-slip with /",
+         {{"../evil.txt", "X"}, {"sub/../../evil.txt", "X"}, {"ok", "1"}},
          {"ok"},
          2},
         {"zip-slip with \\", {{"..\\evil.txt", "X"}, {"sub\\..\\..\\evil.txt", "X"}}, {}, 2},
@@ -160,7 +161,10 @@ TEST(ZipArchives, DamagedArchivesFailAndLeaveNothing) {
          [](const std::string&) {},
          64 * 1024,
          "more than the limit of 65536 bytes"},
-        {"not an archive", {}, [](const std::string& zip) { test::CutFile(zip, 0); }, 100,
+        {"not an archive",
+         {},
+         [](const std::string& zip) { test::CutFile(zip, 0); },
+         100,
          "cannot be read"},
     };
     for (const auto& c : cases) {
@@ -240,6 +244,42 @@ TEST(ZipArchives, AnEmptyArchiveIsWrittenAndReadsBackEmpty) {
     writer.Commit();
     EXPECT_TRUE(TZipReader(zip).Members().empty());
     EXPECT_TRUE(ExtractArchive(zip, dir.Folder() + "t", 10).Written.empty());
+}
+
+}  // namespace
+}  // namespace orinthe::platform
+
+namespace orinthe::platform {
+namespace {
+
+TEST(ZipArchives, EncryptedMembersReadOnlyWithTheirPassword) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "locked.zip";
+    TZipWriter writer(zip);
+    writer.AddBytes("open.txt", "plain");
+    writer.SetPassword("mervo");
+    writer.AddBytes("font.ttf", "secret bytes");
+    writer.AddFile("file.ttf", dir.Write("source.ttf", "secret file"));
+    writer.Commit();
+
+    struct TCase {
+        const char* password;
+        bool reads;
+    } cases[] = {{"mervo", true}, {"wrong", false}, {"", false}};
+    for (const auto& c : cases) {
+        TZipReader reader(zip);
+        reader.SetPassword(c.password);
+        EXPECT_EQ(reader.ReadMember(reader.IndexOf("open.txt", false), 100), "plain");
+        if (c.reads) {
+            EXPECT_EQ(reader.ReadMember(reader.IndexOf("font.ttf", false), 100), "secret bytes");
+            EXPECT_EQ(reader.ReadMember(reader.IndexOf("file.ttf", false), 100), "secret file");
+        } else {
+            EXPECT_THROW(reader.ReadMember(reader.IndexOf("font.ttf", false), 100), EZipError)
+                << c.password;
+            EXPECT_THROW(reader.ReadMember(reader.IndexOf("file.ttf", false), 100), EZipError)
+                << c.password;
+        }
+    }
 }
 
 }  // namespace

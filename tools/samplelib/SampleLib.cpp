@@ -3,8 +3,9 @@
 //
 //   orinthe_samplelib --out FOLDER [--sword FOLDER] [--stamp FILE]
 //
-// FOLDER receives a complete library: "Library/" with one folder per book, the empty
-// "Shared/", "Documents/" and "Downloads/" folders, and "registry.ini", the registry file that
+// FOLDER receives a complete library: "Library/" with one folder per book, "Shared/" with the
+// font cache "FCH/fontcache.zip" (one face of Debian's DejaVu fonts), the empty "Documents/" and
+// "Downloads/" folders, and "registry.ini", the registry file that
 // points the program at them (use it with ORINTHE_REGISTRY). The library is made in
 // FOLDER.new and put in place when every book is written, so a failed run leaves the old one.
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
+#include "platform/ZipArchives.h"
 #include "samplelib/SampleBooks.h"
 #include "samplelib/SampleMarkup.h"
 #include "samplelib/SwordSource.h"
@@ -70,6 +72,17 @@ void Report(const TSampleBook& book, TClock::time_point since) {
     std::fflush(stdout);
 }
 
+// The font cache the font manager opens, with its default password.
+void WriteFontCache(const std::filesystem::path& shared) {
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::filesystem::create_directories(shared / "FCH");
+    platform::TZipWriter zip((shared / "FCH" / "fontcache.zip").string());
+    zip.SetPassword("mervo");
+    zip.AddBytes("fonts.ini", "DejaVu Sans=DejaVuSans.ttf\r\n");
+    zip.AddFile("DejaVuSans.ttf", face);
+    zip.Commit();
+}
+
 void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& target) {
     const auto start = TClock::now();
     const TSwordSource source(swordFolder);
@@ -78,6 +91,7 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
     for (const char* folder : {"Library", "Shared", "Documents", "Downloads"})
         std::filesystem::create_directories(work / folder);
     const std::string library = (work / "Library").string() + "/";
+    WriteFontCache(work / "Shared");
 
     auto write = [&](const TSampleBook& book, TClock::time_point since) {
         WriteSampleBook(library, book);

@@ -46,6 +46,7 @@ void SetDownloadScannerMaker(TDownloadScannerMaker maker) {
 
 TLibraryBuilder::TLibraryBuilder(TLibraryBuilderOptions options) : FOptions(std::move(options)) {
     if (FOptions.CacheFileName.empty()) FOptions.CacheFileName = LibraryCacheFileName();
+    if (!FOptions.FontNeedsInstall) FOptions.FontNeedsInstall = DefaultFontNeedsInstall();
     FUKLocale = FOptions.UKLocale.value_or(IsUKLocale());
 }
 
@@ -142,6 +143,23 @@ void TLibraryBuilder::SaveToCache(const TLibraryBookList& books,
                                   const TXRefBookList& xrefBooks) const {
     SaveLibraryCache(FOptions.CacheFileName, books, xrefBooks, FRootEntryCount,
                      FFolders[static_cast<size_t>(TBookOrigin::boLibrary)]);
+}
+
+namespace {
+
+TFontNeedsInstall& DefaultFontCheck() {
+    static TFontNeedsInstall check;
+    return check;
+}
+
+}  // namespace
+
+void SetDefaultFontNeedsInstall(TFontNeedsInstall check) {
+    DefaultFontCheck() = std::move(check);
+}
+
+const TFontNeedsInstall& DefaultFontNeedsInstall() {
+    return DefaultFontCheck();
 }
 
 std::shared_ptr<ILibraryBuilder> CreateLibraryBuilder(TLibraryBuilderOptions options) {

@@ -30,7 +30,7 @@ struct TLibraryBuilderOptions {
     std::string CacheFileName;
     // The regional forms of the built-in books; IsUKLocale() when unset.
     std::optional<bool> UKLocale;
-    // Admits the fonts books list; every font when empty.
+    // Admits the fonts books list; DefaultFontNeedsInstall() when empty, every font when that is.
     TFontNeedsInstall FontNeedsInstall;
     // Lists the folders the scanners walk; platform::ListFolder when unset.
     TLibraryScanner::TFolderLister ListFolder;
@@ -74,5 +74,9 @@ using TDownloadScannerMaker =
 void SetDownloadScannerMaker(TDownloadScannerMaker maker);
 
 std::shared_ptr<ILibraryBuilder> CreateLibraryBuilder(TLibraryBuilderOptions options = {});
+
+// The font check of builders made without one (the font manager's, once it exists). GUI thread.
+void SetDefaultFontNeedsInstall(TFontNeedsInstall check);
+const TFontNeedsInstall& DefaultFontNeedsInstall();
 
 }  // namespace orinthe

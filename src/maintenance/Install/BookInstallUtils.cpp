@@ -473,9 +473,16 @@ TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recu
     return result;
 }
 
-bool InstallBookFromFolder(const std::string& sourceFolder, const std::string& targetFolder,
-                           TBookID id, IInstallHost& host) {
-    if (!PrepareBookReplacement(id, host)) return false;
+TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
+                                     const std::string& targetFolder, TBookID id,
+                                     IInstallHost& host) {
+    TFolderInstall result;
+    TBookBackupCheck check = CheckBookBackup(id, host);
+    if (check.HasUserFiles && !check.BackupWritten) {
+        result.Error = check.BackupError.empty() ? "The backup of the installed copy was cancelled."
+                                                 : kBackupFailedText + (" " + check.BackupError);
+        return result;
+    }
     TInstallBusyBox busy(host, kInstallingBookText);
     const std::string target = WithTrailingSlash(targetFolder);
     try {
@@ -495,13 +502,32 @@ bool InstallBookFromFolder(const std::string& sourceFolder, const std::string& t
             copy = time && DosTimeIsNewer(*time, FileDosTime(target + relative));
             if (copy) copied.push_back(relative);
         };
-        if (!source.CopyNewer(newFolder, count) || count == 0) return false;
+        source.OnCopy = [&](TFileListFolder&, TFileListFile& file, bool& continueCopy, bool& done,
+                            const std::string& to) {
+            try {
+                platform::CopyFileAtomic(TFileListFolder::FullPath(file), to + file.Name, true);
+            } catch (const platform::EFileError& e) {
+                result.Error = e.what();
+                continueCopy = done = false;
+            }
+        };
+        if (!source.CopyNewer(newFolder, count)) {
+            if (result.Error.empty()) result.Error = "The files could not be copied.";
+            return result;
+        }
+        if (count == 0) {
+            result.Result = TFolderInstallResult::firUpToDate;
+            return result;
+        }
+        if (check.BackupWritten) host.ShowReminder(TInstallReminder::rmReplaceBook);
+        if (check.Installed) host.CloseBookTabs(id);
         staged.Commit(target, copied, true);
-        return true;
+        result.Result = TFolderInstallResult::firCopied;
     } catch (const std::exception& e) {
         AddAppLog("The book could not be installed from " + sourceFolder + ": " + e.what());
-        return false;
+        result.Error = e.what();
     }
+    return result;
 }
 
 }  // namespace orinthe

@@ -82,11 +82,18 @@ struct TBookBackupCheck {
 // Finds the user files of an installed book and backs the book up when there are any.
 TBookBackupCheck CheckBookBackup(TBookID id, IInstallHost& host);
 
+enum class TFolderInstallResult : uint8_t { firCopied, firUpToDate, firFailed };
+struct TFolderInstall {
+    TFolderInstallResult Result = TFolderInstallResult::firFailed;
+    // Why it failed (also a cancelled or failed backup); empty otherwise.
+    std::string Error;
+};
 // Copies every file below sourceFolder whose copy below targetFolder is missing or older into
-// it, staged as above (keeping sub-folders and dates). True when at least one file was copied and
-// none failed.
-bool InstallBookFromFolder(const std::string& sourceFolder, const std::string& targetFolder,
-                           TBookID id, IInstallHost& host);
+// it, staged as above (keeping sub-folders and dates). Copied when at least one file was copied
+// and none failed; up to date when no file was newer; failed (nothing replaced) otherwise.
+TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
+                                     const std::string& targetFolder, TBookID id,
+                                     IInstallHost& host);
 
 struct TInstallRecovery {
     // Installations whose new files were all in place: the old files are dropped.

@@ -8,6 +8,7 @@
 #include "maintenance/Library/BookInfos.h"
 #include "maintenance/Library/BookUpdates.h"
 #include "maintenance/Windows/BookInfoDlgs.h"
+#include "maintenance/Windows/BookInstallers.h"
 #include "maintenance/Windows/BookUpdateTypeDlgs.h"
 
 namespace orinthe {
@@ -32,6 +33,12 @@ void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& bo
                                           const std::string& setName) {
     TBookUpdateRoutes routes;
     routes.AskMethod = [this] { return ShowBookUpdateTypeDialog(FOwner); };
+    if (FInstallHost)
+        routes.FromDisc = [this](const std::vector<TLibraryBookPtr>& list) {
+            TLibraryBookList books;
+            for (const auto& book : list) books.Add(book);
+            ShowBookInstaller(books, true, *FInstallHost, FOwner);
+        };
     if (DownloadManager() && FInstallHost)
         routes.FromInternet = [this](const std::vector<TLibraryBookPtr>& list) {
             QueueBookDownloads(list, *DownloadManager(), *FInstallHost);

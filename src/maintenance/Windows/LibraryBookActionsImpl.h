@@ -2,9 +2,9 @@
 // "Update book ..." through the "Select Update Method" dialog to the disc installer or the
 // download queue. InstallLibraryBookActions hands the one instance to the pane at start-up.
 //
-// There is no disc installer yet: "Update From CD" says so. "Update From Internet" queues the
-// books once the download manager runs and an install host is set; until then it says that
-// downloads are not available.
+// "Update From CD" opens the disc installer with its update option once an install host is set.
+// "Update From Internet" queues the books once the download manager runs and an install host is
+// set; until then it says that downloads are not available.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -31,7 +31,7 @@ class TLibraryBookActionsImpl final : public ILibraryBookActions {
     void UpdateBooks(const std::vector<TLibraryBookPtr>& books,
                      const std::string& setName) override;
 
-    // The host the download queue posts its install step to; null: no downloads.
+    // The host of the disc installer and of the download queue's install step; null: neither.
     void SetInstallHost(IInstallHost* host) { FInstallHost = host; }
 
   private:

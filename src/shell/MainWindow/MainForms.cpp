@@ -538,8 +538,7 @@ bool TMainForm::IsBookShown(TBookID id) {
 }
 
 void TMainForm::PostOfferMissingBooks() {
-    Post(TShellMessage::smOfferMissingBooks,
-         [this] { NotAvailable(TShellMessage::smOfferMissingBooks); });
+    Post(TShellMessage::smOfferMissingBooks, [this] { Opener().OfferMissingBooks(nullptr); });
 }
 
 void TMainForm::PostPromptDownloadedBooks() {
@@ -651,6 +650,7 @@ void TMainForm::LibraryRebuiltElsewhere() {
     AppendLogLine("The library was rebuilt by another instance");
     RunGuarded(kLibraryRebuiltMessage, [this] {
         if (!LibraryManager()) return;
+        if (const auto& before = Stages().Services().LibraryRebuiltElsewhere) before();
         auto builder = CreateLibraryBuilder();
         LibraryManager()->Rebuild(builder.get(), false);
         LibraryManager()->Changed();

@@ -236,6 +236,11 @@ TEST_F(LibraryBuilderTest, BookNineAlwaysHasRedWordsAndFontsAreFiltered) {
     // Without a font filter every font is kept on the book.
     Build(true);
     EXPECT_EQ(Books.FindBook(0, 9)->Fonts->size(), 2u);
+    // A builder made without one takes the program's font check.
+    SetDefaultFontNeedsInstall([](const std::string& font) { return font == "Ezra SIL"; });
+    Build(true);
+    SetDefaultFontNeedsInstall({});
+    EXPECT_EQ(*Books.FindBook(0, 9)->Fonts, (std::vector<std::string>{"Ezra SIL"}));
 }
 
 TEST_F(LibraryBuilderTest, BadFilesAreReportedAndTheBuildGoesOn) {

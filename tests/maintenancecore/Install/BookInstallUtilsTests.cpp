@@ -247,7 +247,7 @@ TEST_F(BookInstallUtilsTest, ACancelledBackupStopsTheInstallation) {
     EXPECT_EQ(Prompter.Prompts[0].Text, kCancelInstallQuestion);
 }
 
-TEST_F(BookInstallUtilsTest, AFolderInstallCopiesNewerFilesAndFailsOnAnyFailedCopy) {
+TEST_F(BookInstallUtilsTest, AFolderInstallTellsCopiedUpToDateAndFailedApart) {
     using Clock = std::chrono::system_clock;
     const auto old = Clock::now() - std::chrono::hours(48);
     InstallBook(12, 345, "Bibles/Old");
@@ -258,12 +258,15 @@ TEST_F(BookInstallUtilsTest, AFolderInstallCopiesNewerFilesAndFailsOnAnyFailedCo
                           old - std::chrono::hours(1));
     const std::string target = Dir.Folder() + "library/Bibles/Old";
 
-    EXPECT_TRUE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
+    EXPECT_EQ(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host).Result,
+              TFolderInstallResult::firCopied);
     EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "disc text");
     EXPECT_EQ(Dir.Read("library/Bibles/Old/maps/m.map"), "map");
     EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.mbp"), test::MbpText(12, 345));
-    // Nothing newer is left: no file copied is no installation.
-    EXPECT_FALSE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
+    // Nothing newer is left: up to date, not failed.
+    TFolderInstall again = InstallBookFromFolder(Dir.Folder() + "disc", target, {12, 345}, Host);
+    EXPECT_EQ(again.Result, TFolderInstallResult::firUpToDate);
+    EXPECT_EQ(again.Error, "");
 
     // A folder in the way of one file: that copy fails, and the whole install with it.
     Dir.Write("disc/deep/er/blocked.dat", "b");
@@ -272,7 +275,9 @@ TEST_F(BookInstallUtilsTest, AFolderInstallCopiesNewerFilesAndFailsOnAnyFailedCo
     platform::SetFileDate(Dir.Folder() + "disc/deep/er/blocked.dat",
                           Clock::now() + std::chrono::hours(1));
     fs::create_directories(Dir.Path() / "library/Bibles/Old/deep/er/blocked.dat");
-    EXPECT_FALSE(InstallBookFromFolder(Dir.Folder() + "disc", target, TBookID{12, 345}, Host));
+    TFolderInstall blocked = InstallBookFromFolder(Dir.Folder() + "disc", target, {12, 345}, Host);
+    EXPECT_EQ(blocked.Result, TFolderInstallResult::firFailed);
+    EXPECT_NE(blocked.Error, "");
     EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "disc text");
 }
 

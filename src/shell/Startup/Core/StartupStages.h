@@ -301,6 +301,8 @@ struct TStartupServices {
     // dispatcher), and the first scan of the library (without it, a plain rebuild).
     std::function<void(TLibraryManager& library)> InitLibraryServices;
     std::function<void(bool force)> RescanLibrary;
+    // Before the library is rebuilt because another instance rebuilt it (the font states).
+    std::function<void()> LibraryRebuiltElsewhere;
     // The activities that other parts carry out (read, discuss, community, videos, shop,
     // update, product).
     std::function<void(const TActivityCommand& command)> RunActivity;

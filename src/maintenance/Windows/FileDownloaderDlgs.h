@@ -1,0 +1,66 @@
+// The "Downloading" dialog: runs a list of file downloads (FileDownloaders) on a worker once it is
+// shown, with the file count, the wait text and a progress bar, and a Cancel button that stops
+// the transfer at its next block. It closes by itself when the work ended: accepted when every
+// item ran (cancelled items carry rfCancelled), rejected after a transfer error or a damaged
+// archive, whose message is shown once the dialog is gone.
+//
+// Thread-safety: GUI thread only; the worker reaches the dialog through queued calls.
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "maintenance/Downloads/FileDownloaders.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace orinthe {
+
+class TFileDownloaderDlg : public QDialog {
+    Q_OBJECT
+  public:
+    // The work must outlive the dialog.
+    TFileDownloaderDlg(TFileDownloadWork& work, QWidget* parent = nullptr);
+    ~TFileDownloaderDlg() override;
+
+    QLabel* WaitLabel() const { return FWaitLabel; }
+    QLabel* CountLabel() const { return FCountLabel; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    QPushButton* CancelButton() const { return FCancelButton; }
+    // Why the run failed; empty when it did not.
+    const std::string& Error() const { return FError; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+  private:
+    class TProgress;
+    void Start();
+    void Ended(bool ran);
+
+    TFileDownloadWork& FWork;
+    std::unique_ptr<TProgress> FProgress;
+    std::thread FWorker;
+    bool FStarted = false;
+    bool FEnded = false;
+    std::string FError;
+    QLabel* FWaitLabel;
+    QLabel* FCountLabel;
+    QProgressBar* FProgressBar;
+    QPushButton* FCancelButton;
+};
+
+// Opens the dialog over the work; done gets true when every item ran (then the items' result
+// codes tell what was copied). A failure's message goes to the user prompter first.
+TFileDownloaderDlg* RunFileDownloader(TFileDownloadWork& work, QWidget* parent,
+                                      std::function<void(bool ran)> done);
+
+}  // namespace orinthe
