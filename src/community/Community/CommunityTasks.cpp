@@ -10,7 +10,8 @@ TCommunityTaskRunner::TCommunityTaskRunner(TPoster post)
     : FPost(std::move(post)), FBusy(std::make_shared<std::atomic<bool>>(false)) {}
 
 TCommunityTaskRunner::~TCommunityTaskRunner() {
-    if (FWorker.joinable()) FWorker.join();
+    // The work holds only what it was given: it may end after the runner.
+    if (FWorker.joinable()) FWorker.detach();
 }
 
 bool TCommunityTaskRunner::Run(std::function<void()> work, TDone done) {

@@ -5,8 +5,9 @@
 // owns its runner and starts nothing else while it is busy.
 //
 // Thread-safety: Run, Busy and the destructor on the owner's thread; the work runs on the worker
-// and must touch only what it was given. The destructor waits for a running work; a result
-// posted after it is still delivered (it holds no reference to the runner).
+// and must touch only what it was given. The destructor does not wait for a running work (it may
+// wait for the owner's thread itself): the work ends on its own and its result is still posted,
+// holding no reference to the runner.
 #pragma once
 
 #include <atomic>
