@@ -42,6 +42,18 @@ struct TCreation {
     std::shared_ptr<TCommunityUserInfo> Info = std::make_shared<TCommunityUserInfo>();
 };
 
+constexpr const char* CheckingNameText = "Checking screen name...";
+
+// Looks the name up into result, off the GUI thread.
+std::function<std::string()> LookUpWork(const std::string& name,
+                                        const std::shared_ptr<TLookUp>& result) {
+    return CatchWorkErrors([name, result] {
+        TUserManager manager;
+        result->Found = manager.GetUserInfo(name, result->Info);
+        return std::string();
+    });
+}
+
 }  // namespace
 
 TRgb NameCheckTint(TNameCheck check) {
@@ -67,11 +79,7 @@ void TRegistrationWizardSteps::CheckName() {
     FChecking = true;
     const std::string name = FScreenName;
     auto result = std::make_shared<TLookUp>();
-    FHost.StartWork("Checking screen name...", CatchWorkErrors([name, result] {
-                        TUserManager manager;
-                        result->Found = manager.GetUserInfo(name, result->Info);
-                        return std::string();
-                    }),
+    FHost.StartWork(CheckingNameText, LookUpWork(name, result),
                     [this, name, result](const std::string& message) {
                         FChecking = false;
                         if (!message.empty()) {
@@ -165,11 +173,7 @@ bool TRegistrationWizardSteps::ValidatePage(int32_t page) {
     if (page != rpExistingName || TakePageWorkDone()) return true;
     const std::string name = FExistingScreenName;
     auto result = std::make_shared<TLookUp>();
-    FHost.StartWork("Checking screen name...", CatchWorkErrors([name, result] {
-                        TUserManager manager;
-                        result->Found = manager.GetUserInfo(name, result->Info);
-                        return std::string();
-                    }),
+    FHost.StartWork(CheckingNameText, LookUpWork(name, result),
                     [this, name, result](const std::string& message) {
                         if (!message.empty()) {
                             FHost.ShowMessage(message);

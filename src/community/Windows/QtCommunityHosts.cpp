@@ -37,14 +37,15 @@ void TQtCommunityHost::Post(std::function<void()> call) {
     FPost(std::move(call));
 }
 
+// The busy box is the program's, not the window's: its calls arrive even when the window went.
 void TQtCommunityHost::ShowBusyBox(const std::string& text) {
-    Post([busy = FBusy, text] {
+    GuiPoster(QCoreApplication::instance())([busy = FBusy, text] {
         if ((*busy)++ == 0) ShowBusyDialog(text);
     });
 }
 
 void TQtCommunityHost::HideBusyBox() {
-    Post([busy = FBusy] {
+    GuiPoster(QCoreApplication::instance())([busy = FBusy] {
         if (*busy > 0 && --*busy == 0) HideBusyDialog();
     });
 }

@@ -183,7 +183,9 @@ TRegistrationWizard::TRegistrationWizard(TQuestions questions, QWidget* parent)
     FCheck->setEnabled(false);
     nameRow->addWidget(FScreenName, 1);
     nameRow->addWidget(FCheck);
-    groupForm->addRow("&Name:", nameRow);
+    auto* nameLabel = new QLabel("&Name:", group);
+    nameLabel->setBuddy(FScreenName);
+    groupForm->addRow(nameLabel, nameRow);
     FResult = Edit("ResultLine", group);
     FResult->setReadOnly(true);
     FResult->setFocusPolicy(Qt::NoFocus);
