@@ -9,12 +9,15 @@
 #include <string>
 
 #include "community/Community/CLCategories.h"
+#include "community/Community/CLibDocCounts.h"
+#include "community/Windows/NavigatorPages.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Downloads/InternetUpdates.h"
 #include "maintenance/Downloads/UpdateInstalls.h"
 #include "maintenance/Downloads/Updates.h"
 #include "maintenance/Install/BookInstallUtils.h"
@@ -92,6 +95,14 @@ int main(int argc, char** argv) {
         ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());
+        InstallCommunityPages(form, form.Stages().Sequencer(), DefaultCommunityPageHooks(form));
+        // The community library's document counts are fetched by the update checks.
+        SetCommunityCountsStep(UpdateCommunityDocumentCounts);
+        form.Stages().Services().RunActivity = [&form](const TActivityCommand& command) {
+            if (!RunCommunityActivity(form, static_cast<int32_t>(command.Kind)))
+                AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
+                          " is not available");
+        };
         ProvideRestoreStep(form.Stages());
         TQtFontHost fontHost(&form);
         InstallFontManager(form, fontHost);

@@ -1,11 +1,13 @@
 // ICommunityHost: what the community flows ask of the program around them - the busy box, the
-// state of the Ctrl key, an HTML message box and the community log-in dialog. The shell
-// implements it with its windows; tests use a fake. Message boxes go through IUserPrompter.
+// state of the Ctrl key, an HTML message box, the community log-in dialog and the change of the
+// current user. The shell implements it with its windows; tests use a fake. Message boxes go
+// through IUserPrompter.
 //
 // Thread-safety: the flows call it from the thread they run on; the shell's implementation
-// passes the calls to the GUI thread.
+// passes the calls to the GUI thread (SetUser included: the user's listeners are windows).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orinthe {
@@ -20,6 +22,9 @@ class ICommunityHost {
     virtual void ShowHTMLMessage(const std::string& url) = 0;
     // The log-in dialog; true when the user logged in through it.
     virtual bool ExecuteCommunityLoginDialog() = 0;
+    // Makes the account the current user; by default CurrentUser()->SetUser on this thread.
+    virtual void SetUser(int32_t userID, const std::string& screenName,
+                         const std::string& firstName, const std::string& lastName);
 };
 
 // Shows the busy box for its lifetime: hidden again on every path, exceptions included.

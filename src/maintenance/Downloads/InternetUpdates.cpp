@@ -1,16 +1,25 @@
 #include "maintenance/Downloads/InternetUpdates.h"
 
 #include "foundation/Logs/StartupLogs.h"
-#include "foundation/Program/Brands.h"
 #include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 
 namespace orinthe {
 
+namespace {
+std::function<void()> gCommunityCountsStep;
+}
+
+void SetCommunityCountsStep(std::function<void()> step) {
+    gCommunityCountsStep = std::move(step);
+}
+
 TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
                                                 const std::string& lockFile) {
     TInternetUpdateSteps steps;
+    steps.CommunityCounts = gCommunityCountsStep;
     steps.ProgramUpdate = [&prompts, lockFile](bool force, bool noPrompt) {
         return RunProgramUpdate(force, noPrompt, prompts, lockFile);
     };

@@ -46,10 +46,13 @@ struct TInternetUpdateSteps {
     };
 };
 
-// The program update and the news over the prompts; the catalogue and community steps are not
-// set. LockFile: the instance lock file the update's installer waits for.
+// The program update and the news over the prompts, and the community step when one was set;
+// the catalogue step is not set. LockFile: the instance lock file the update's installer waits
+// for.
 TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
                                                 const std::string& lockFile = "");
+// The community step of the default steps; set once at start, before any update check.
+void SetCommunityCountsStep(std::function<void()> step);
 
 // Whether the Check for Updates command may tell "You have the most current version of
 // Orinthe.": not after a declined, failed or impossible program update.
@@ -57,7 +60,8 @@ inline bool ReportsUpToDate(uint8_t bits) {
     return (bits & (kUpdateDeclined | kUpdateIncomplete | kUpdateCheckFailed)) == 0;
 }
 
-uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly, const TInternetUpdateSteps& steps);
+uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly,
+                        const TInternetUpdateSteps& steps);
 // ShiftHeld: the user held Shift as the program started.
 uint8_t AutoCheckForUpdates(bool restarted, bool newsOnly, bool shiftHeld,
                             const TInternetUpdateSteps& steps);

@@ -565,8 +565,12 @@ void TMainForm::PostRescanAndRefresh() {
 }
 
 void TMainForm::PostReloadCommunityLibrary() {
-    Post(TShellMessage::smReloadCommunityLibrary,
-         [this] { NotAvailable(TShellMessage::smReloadCommunityLibrary); });
+    Post(TShellMessage::smReloadCommunityLibrary, [this] {
+        if (OnReloadCommunityLibrary)
+            OnReloadCommunityLibrary();
+        else
+            NotAvailable(TShellMessage::smReloadCommunityLibrary);
+    });
 }
 
 void TMainForm::PostWindowOpened(TFrameWindow* window) {

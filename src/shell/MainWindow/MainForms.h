@@ -175,6 +175,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // place is saved, read as it is loaded once start-up has made the window.
     std::function<void(IPropertyCategory& reading)> OnSaveNavigator;
     std::function<void(IPropertyCategory& reading)> OnLoadNavigator;
+    // Message 0x1540: the community library's categories are downloaded again.
+    std::function<void()> OnReloadCommunityLibrary;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,7 +1,8 @@
 // The shell's IUserPrompter: message boxes over the active window. Every message and question is
 // also written to the application log.
 //
-// Thread-safety: GUI thread only.
+// Thread-safety: any thread. A worker's box opens on the GUI thread, which goes on with its own
+// event loop, while the worker waits for the answer.
 #pragma once
 
 #include "engine/UserPrompts.h"

@@ -46,6 +46,23 @@ TNavigatorFrame::TNavigatorFrame(QWidget* parent) : QWidget(parent) {
     // One page needs no tab row; pages that join later bring it back.
     FPages->tabBar()->setVisible(false);
     layout->addWidget(FPages);
+    connect(FPages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!FShowing) emit PageChanged(index);
+    });
+}
+
+int32_t TNavigatorFrame::AddPage(QWidget* page, const QString& caption) {
+    const int32_t index = FPages->addTab(page, caption);
+    FPages->tabBar()->setVisible(FPages->count() > 1);
+    return index;
+}
+
+void TNavigatorFrame::ShowPage(int32_t index) {
+    if (index < 0 || index >= FPages->count()) return;
+    FShowing = true;
+    FPages->setCurrentIndex(index);
+    FShowing = false;
+    emit PageShown(index);
 }
 
 int32_t TNavigatorFrame::PageIndex() const {
@@ -53,7 +70,10 @@ int32_t TNavigatorFrame::PageIndex() const {
 }
 
 void TNavigatorFrame::SetPageIndex(int32_t index) {
-    if (index >= 0 && index < FPages->count()) FPages->setCurrentIndex(index);
+    if (index < 0 || index >= FPages->count()) return;
+    FShowing = true;
+    FPages->setCurrentIndex(index);
+    FShowing = false;
 }
 
 void TNavigatorFrame::SaveToDesktop(IPropertyCategory& reading) {

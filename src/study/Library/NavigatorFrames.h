@@ -31,6 +31,11 @@ class TNavigatorFrame : public QWidget {
 
     TLibraryFrame* LibraryPane() const { return FLibraryPane; }
     QTabWidget* Pages() const { return FPages; }
+    // Appends a page (its index); with more than one page the tabs show.
+    int32_t AddPage(QWidget* page, const QString& caption);
+    // Brings the page to the front for the main window (PageShown); a click on a tab gives
+    // PageChanged instead.
+    void ShowPage(int32_t index);
     // The active page: 0 Library (others as they join).
     int32_t PageIndex() const;
     void SetPageIndex(int32_t index);
@@ -44,10 +49,15 @@ class TNavigatorFrame : public QWidget {
     // its view and tree state come from the new desktop.
     void LoadFromDesktop(IPropertyCategory& reading);
 
+  signals:
+    void PageChanged(int index);
+    void PageShown(int index);
+
   private:
     QTabWidget* FPages = nullptr;
     TLibraryFrame* FLibraryPane = nullptr;
     std::string FBoundDesktop;
+    bool FShowing = false;
 };
 
 // Registers the navigator's start-up step with the main window.

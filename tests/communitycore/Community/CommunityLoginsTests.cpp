@@ -7,6 +7,7 @@
 #include "community/Community/UserManagers.h"
 #include "communitycore/CommunityFakes.h"
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
@@ -219,6 +220,135 @@ TEST_F(CommunityLoginTest, AutoLoginMatchesLastUserWithoutCase) {
     EXPECT_EQ(Host.Dialogs, 1);
 }
 
+TEST_F(CommunityLoginTest, AutoLoginUserIsFoundWithoutAnyRequest) {
+    TCommunityUsers users(GetDataFolder(dfDiscussion));
+    users.Add(7, "Ann");
+    users.Add(9, "Bo");
+    struct TCase {
+        const char* LastUser;
+        int32_t Found;  // -1: none
+    };
+    const TCase cases[] = {{"bO", 9}, {"Ann", 7}, {"Guest", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.LastUser);
+        CurrentDesktop()->Options().LastUser = c.LastUser;
+        const auto user = FindAutoLoginUser();
+        EXPECT_EQ(user ? user->UserID : -1, c.Found);
+    }
+    EXPECT_TRUE(Server.Requests().empty());
+}
+
+TEST_F(CommunityLoginTest, LoginListRules) {
+    TCommunityUsers users(GetDataFolder(dfDiscussion));
+    TCommunityLoginList list;
+    list.Fill(false, users);
+    EXPECT_TRUE(list.Items().empty()) << "no guest for publishing, no users";
+    EXPECT_EQ(list.PreselectIndex("Ann"), -1);
+    EXPECT_FALSE(list.CanUpdateEmail(-1));
+    EXPECT_FALSE(list.CanUpdateEmail(0));
+
+    users.Add(7, "Ann");
+    users.Add(9, "Bo");
+    list.Fill(true, users);
+    ASSERT_EQ(list.Items().size(), 3u);
+    EXPECT_EQ(list.Items()[0].Text, "Guest");
+    EXPECT_EQ(list.Items()[0].UserID, 0);
+    EXPECT_EQ(list.Items()[2].Text, "Bo");
+    EXPECT_EQ(list.PreselectIndex("BO"), 2);
+    EXPECT_EQ(list.PreselectIndex("Cy"), 0);
+    EXPECT_EQ(list.IndexOfUser(7), 1);
+    EXPECT_EQ(list.IndexOfUser(8), -1);
+    EXPECT_EQ(list.Caption(0, 0), "Guest  (logged in)");
+    EXPECT_EQ(list.Caption(1, 0), "Ann");
+    EXPECT_EQ(list.Caption(1, 7), "Ann  (logged in)");
+    EXPECT_FALSE(list.CanUpdateEmail(0)) << "the guest has no e-mail";
+    EXPECT_TRUE(list.CanUpdateEmail(2));
+    EXPECT_FALSE(list.CanUpdateEmail(3));
+    EXPECT_FALSE(CanLogOff(-1));
+    EXPECT_TRUE(CanLogOff(0));
+    list.Fill(false, users);
+    EXPECT_EQ(list.Items()[0].Text, "Ann");
+    EXPECT_EQ(NewScreenNameMessage(1), std::string(NewNameCreatedText) + ActivationNotSentText);
+}
+
+TEST_F(CommunityLoginTest, EmailUpdateTable) {
+    struct TCase {
+        const char* Name;
+        const char* NewEmail;
+        bool SendEmail;
+        const char* UpdateReply;
+        const char* ConfirmReply;
+        std::vector<std::string> Actions;  // the requests, in order
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"unchanged", "A@B.org", false, "errcode=0", "errcode=0", {}, NoChangesText},
+        {"unchanged, resend",
+         "a@b.org",
+         true,
+         "errcode=0",
+         "errcode=0",
+         {"update", "confirm"},
+         std::string(InfoUpdatedText) + ActivationSentText},
+        {"changed", "c@d.org", false, "errcode=0", "errcode=0", {"update"}, InfoUpdatedText},
+        {"update fails",
+         "c@d.org",
+         true,
+         "errcode=3\r\nerrmsg=Busy",
+         "errcode=0",
+         {"update"},
+         FormatText(UpdateFailedText, "Busy")},
+        {"confirm fails",
+         "c@d.org",
+         true,
+         "errcode=0",
+         "errcode=2",
+         {"update", "confirm"},
+         std::string(InfoUpdatedText) + ActivationNotSentText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.Serve("/or3/dgusers.asp", [&c](const test::TRecordedRequest& r) {
+            return TReply::Text(r.Query.rfind("action=update", 0) == 0 ? c.UpdateReply
+                                                                       : c.ConfirmReply);
+        });
+        const size_t before = AccountRequests();
+        Prompter.Prompts.clear();
+        TCommunityUserInfo info;
+        info.ID = 7;
+        info.Email = "a@b.org";
+        EXPECT_EQ(SendEmailUpdate(info, c.NewEmail, c.SendEmail, Host),
+                  c.Message.rfind(InfoUpdatedText, 0) == 0);
+        std::vector<std::string> actions;
+        const auto requests = Server.RequestsTo("/or3/dgusers.asp");
+        for (size_t k = before; k < requests.size(); ++k)
+            actions.push_back(requests[k].Query.substr(7, requests[k].Query.find('&') - 7));
+        EXPECT_EQ(actions, c.Actions);
+        if (!c.Actions.empty())
+            EXPECT_NE(requests.at(before).Query.find("email=" + std::string(c.NewEmail)),
+                      std::string::npos);
+        ASSERT_EQ(Prompter.Prompts.size(), 1u);
+        EXPECT_EQ(Prompter.Prompts[0].Text, c.Message);
+        EXPECT_EQ(Host.Shown, 0);
+    }
+}
+
+TEST_F(CommunityLoginTest, EmailUpdateLookUpHidesItsBusyBoxOnEveryPath) {
+    ServeStatus("version=7\r\nstatus=1");
+    TCommunityUserInfo info;
+    ServeAccount("errcode=0\r\nid=7\r\nemail=a@b\r\nquestionID=1\r\nstatus=1");
+    EXPECT_TRUE(FetchAccountForEmailUpdate("Ann", info, Host));
+    EXPECT_EQ(info.Email, "a@b");
+    ServeAccount("errcode=1");
+    EXPECT_FALSE(FetchAccountForEmailUpdate("Ann", info, Host));
+    EXPECT_NE(UI.Calls.back().find(ValidateNameFailedText), std::string::npos);
+    ServeAccount("errcode=0\r\nid=x7");
+    EXPECT_THROW(FetchAccountForEmailUpdate("Ann", info, Host), EUserReplyError);
+    EXPECT_EQ(Host.Shown, 0);
+    EXPECT_EQ(Host.Busy.size(), 3u);
+    EXPECT_EQ(Host.Busy.back(), GettingUserInfoText);
+}
+
 TEST_F(CommunityLoginTest, CommunityUsersRoundTripNonAsciiNames) {
     const std::string folder = GetDataFolder(dfDiscussion);
     {
@@ -275,8 +405,7 @@ TEST_F(CommunityLoginTest, UserManagerQueriesAndPostBody) {
     EXPECT_EQ(info.ID, 78);
     const auto post = Server.RequestsTo("/or3/dgcreateuser.asp").at(0);
     EXPECT_EQ(post.Method, "POST");
-    EXPECT_EQ(post.Body,
-              "screenname=blue+sky&firstname=Bo&email=a%26b@c&questionID=2&answer=rex");
+    EXPECT_EQ(post.Body, "screenname=blue+sky&firstname=Bo&email=a%26b@c&questionID=2&answer=rex");
     EXPECT_EQ(post.Header("Content-Type"), "application/x-www-form-urlencoded");
 
     auto down = ServerDown();

@@ -171,6 +171,8 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "Show",
         "CreateNavigator",
         "  (not available)",
+        "CreateCommunityPages",
+        "  (not available)",
         "ApplyDesktopView",
         "  (not available)",
         "LoadDesktopSettings",

@@ -506,6 +506,7 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "Creating main toolbar", "Creating main toolbar", nullptr);
     s.Add(1, "Show", "Show", [this] { FHost.ShowMainWindow(); });
     s.Add(1, "CreateNavigator", "", nullptr);
+    s.Add(1, "CreateCommunityPages", "", nullptr);
     s.Add(1, "ApplyDesktopView", "", nullptr);
     s.Add(1, "LoadDesktopSettings", "LoadDesktopSettings", nullptr);
     s.Add(1, "Initialized", "", [this] { FInitialized = true; });

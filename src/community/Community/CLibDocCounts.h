@@ -1,0 +1,29 @@
+// The community library's document counts: the lines of the server page "catcounts", fetched
+// as the last step of the automatic update check and kept, sorted as text, in
+// "communitydocs.dat" of the Discussion data folder. A reply that is not a whole success, or
+// holds no line, leaves the list and the file as they were.
+//
+// Thread-safety: the list is guarded; UpdateCommunityDocumentCounts blocks on the network (the
+// update check's worker).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orinthe {
+
+struct TInternetUpdateSteps;
+
+inline constexpr const char* CommunityDocCountsFileName = "communitydocs.dat";
+inline constexpr const char* UpdateDocCountsReason =
+    "Orinthe is ready to update the document counts.";
+
+// A transport failure is logged: the counts are not worth an error box of the update check.
+void UpdateCommunityDocumentCounts();
+// The list from "communitydocs.dat" (empty without one), sorted.
+void LoadCommunityDocumentCounts();
+std::vector<std::string> CommunityDocumentCounts();
+// The update check's community step.
+void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps);
+
+}  // namespace orinthe

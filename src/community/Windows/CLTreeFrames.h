@@ -1,0 +1,82 @@
+// The community library's category tree: a QTreeView over a TCLTreeModel of a
+// TCommunityLibraryTree that the frame does not own. A tree of one set shows that set's
+// categories at the top, a tree of more sets one node per set; captions carry the document
+// count when ShowCounts is set. A click on a leaf category selects it and fires
+// OnCategoryClick; a click on a set or a category with children opens or closes it. The
+// expanded nodes are kept in the desktop category "CategoryTree", keyed by TreeStateKey.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QTreeView;
+
+namespace orinthe {
+
+class TCommunityLibraryNode;
+class TCommunityLibrarySet;
+class TCommunityLibraryTree;
+
+inline constexpr const char* CategoryTreeStateCategory = "CategoryTree";
+
+class TCLTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+  public:
+    explicit TCLTreeModel(QObject* parent = nullptr) : QAbstractItemModel(parent) {}
+
+    void SetTree(TCommunityLibraryTree* tree, bool showCounts);
+    static TCommunityLibraryNode* Node(const QModelIndex& index);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+  private:
+    int RowOf(const TCommunityLibraryNode* node) const;
+    bool IsTop(const TCommunityLibraryNode* node) const;
+
+    std::vector<TCommunityLibraryNode*> FTop;
+    bool FShowCounts = true;
+};
+
+class TCLTreeFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TCLTreeFrame(QWidget* parent = nullptr);
+
+    // The tree shown (not owned), or none.
+    void SetTree(TCommunityLibraryTree* tree);
+    bool ShowCounts() const { return FShowCounts; }
+    void SetShowCounts(bool show) { FShowCounts = show; }
+    QTreeView* Tree() const { return FTree; }
+    TCLTreeModel* Model() const { return FModel; }
+    QLabel* EmptyLabel() const { return FEmpty; }
+    TCommunityLibraryNode* SelectedCategory() const { return FSelected; }
+    TCommunityLibrarySet* SelectedSet() const { return FSelectedSet; }
+    void LoadTreeState();
+    void SaveTreeState();
+
+    std::function<void(TCLTreeFrame& sender)> OnCategoryClick;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QTreeView* FTree;
+    TCLTreeModel* FModel;
+    QLabel* FEmpty;
+    bool FShowCounts = true;
+    TCommunityLibraryNode* FSelected = nullptr;
+    TCommunityLibrarySet* FSelectedSet = nullptr;
+    QModelIndex FPressed;
+};
+
+}  // namespace orinthe

@@ -1,0 +1,57 @@
+// What the community window tests share: the online fixture's user folder and loopback server
+// (with short transfer limits), a current user and desktop, a recording prompter, and a wait
+// for a condition while the GUI thread's event loop runs.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+
+#include "community/Community/CommunityLogins.h"
+#include "community/Community/DGServerStatus.h"
+#include "engine/UserPrompts.h"
+#include "maintenancecore/Downloads/OnlineFixture.h"
+#include "platform/HttpTransfers.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+
+namespace orinthe::test {
+
+class CommunityWindowFixture : public OnlineFixture {
+  protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        FSavedHttp = platform::HttpSettings();
+        platform::THttpSettings quick = FSavedHttp;
+        quick.ConnectTimeout = std::chrono::seconds(5);
+        quick.StallLimit = std::chrono::seconds(2);
+        platform::SetHttpSettings(quick);
+        Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1"));
+        ResetOfflineMode();
+        SetWelcomeRevision(0);
+        CreateCurrentUser();
+        LoadLastDesktop();
+    }
+    void TearDown() override {
+        // Posted calls of the test's windows run before their globals go.
+        QTest::qWait(0);
+        FreeCurrentUser();
+        FreeDesktop();
+        ResetOfflineMode();
+        platform::SetHttpSettings(FSavedHttp);
+        OnlineFixture::TearDown();
+    }
+    static bool WaitFor(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 20000);
+    }
+
+    TRecordingPrompter Prompter;
+    TScopedUserPrompter Scope{Prompter};
+
+  private:
+    platform::THttpSettings FSavedHttp;
+};
+
+}  // namespace orinthe::test
