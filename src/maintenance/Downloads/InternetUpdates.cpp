@@ -1,12 +1,26 @@
 #include "maintenance/Downloads/InternetUpdates.h"
 
 #include "foundation/Logs/StartupLogs.h"
-#include "foundation/Program/Brands.h"
 #include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "maintenance/Downloads/GeneralConnections.h"
 
 namespace orinthe {
+
+namespace {
+
+void StampCheck(const TInternetUpdateSteps& steps) {
+    const auto now = steps.Now();
+    if (steps.Stamp) {
+        steps.Stamp(now);
+        return;
+    }
+    Settings().LastUpdateCheck = now;
+    Settings().Save();
+}
+
+}  // namespace
 
 TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
                                                 const std::string& lockFile) {
@@ -38,15 +52,18 @@ uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly,
         if (status == usUnwanted) result |= kUpdateDeclined;
         if (status == usCheckFailed) result |= kUpdateCheckFailed;
     }
-    if (TBrandList* brands = BrandList()) {
-        for (int32_t i = 0; i < brands->Count(); ++i) {
-            TBrand& brand = brands->GetBrand(i);
-            StartupLog("Checking news status for " + brand.Name);
-            const bool before = brand.NewsArrived;
-            const TNewsStatus status = steps.NewsUpdate(brand);
-            StartupLog("Status = " + NewsStatusName(status));
-            if (status == nsUpdated || (brand.NewsArrived && !before)) result |= kUpdateNewsArrived;
-        }
+    std::vector<TBrand> copies;
+    TBrandList* brands = steps.Brands ? nullptr : BrandList();
+    if (steps.Brands) copies = *steps.Brands;
+    const int32_t count = brands ? brands->Count() : static_cast<int32_t>(copies.size());
+    for (int32_t i = 0; i < count; ++i) {
+        TBrand& brand = brands ? brands->GetBrand(i) : copies[static_cast<size_t>(i)];
+        StartupLog("Checking news status for " + brand.Name);
+        const bool before = brand.NewsArrived;
+        const TNewsStatus status = steps.NewsUpdate(brand);
+        StartupLog("Status = " + NewsStatusName(status));
+        if (brand.NewsArrived && !before && steps.NewsArrived) steps.NewsArrived(i);
+        if (status == nsUpdated || (brand.NewsArrived && !before)) result |= kUpdateNewsArrived;
     }
     if (!newsOnly) {
         StartupLog("Checking catalog status.");
@@ -59,10 +76,7 @@ uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly,
         steps.CommunityCounts();
     else
         StartupLog(std::string("Community document counts:") + kStepSkippedLine);
-    if (!newsOnly && !(result & kUpdateCheckFailed)) {
-        Settings().LastUpdateCheck = steps.Now();
-        Settings().Save();
-    }
+    if (!newsOnly && !(result & kUpdateCheckFailed)) StampCheck(steps);
     return result;
 }
 
@@ -80,8 +94,7 @@ uint8_t AutoCheckForUpdates(bool restarted, bool newsOnly, bool shiftHeld,
         case ConnectionConfirmed:
             return CheckForUpdates(false, restarted, newsOnly, steps);
         case ConnectionSkipInterval:
-            settings.LastUpdateCheck = steps.Now();
-            settings.Save();
+            StampCheck(steps);
             return 0;
         default:
             return 0;

@@ -202,6 +202,11 @@ void TMainForm::PostStartupStage2() {
              [this] { FStages->RunStage2(); });
 }
 
+void TMainForm::PostStartupChecks() {
+    PostCall(this, ShellMessageName(TShellMessage::smStartupChecks),
+             [this] { FStages->RunStartupChecks(); });
+}
+
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
         FStages->RequestDesktopLoad([this] {

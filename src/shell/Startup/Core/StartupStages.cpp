@@ -445,7 +445,12 @@ void TStartupStages::RegisterStage1() {
         FRestarted = GetSwitchFlag("restart", false);
     });
     s.Add(1, "CheckInternetConfig", "", [this] { CheckInternetConfig(); });
-    s.Add(1, "AutoCheckForUpdates", "", [this] { CheckForUpdates(); });
+    // The check itself runs once the first page is on its way (RunStartupChecks).
+    s.Add(1, "InternetConfigured", "", [this] {
+        if (!Settings().InetConfig) return;
+        StartupLog("Internet configured.");
+        FUpdateCheckDue = true;
+    });
     s.Add(1, "Init Smartlink browser", "Init Smartlink browser", nullptr);
     s.Add(1, "InitCurrentUsers()", "InitCurrentUsers()", [this] {
         CreateCurrentUser();
@@ -524,7 +529,6 @@ void TStartupStages::RegisterStage2() {
     s.Add(2, "CheckOR2Conversion", "CheckOR2Conversion",
           [] { AddAppLog("No data of a previous version to convert"); });
     s.Add(2, "PrepareMainWindow", "", [this] { FHost.PrepareMainWindow(); });
-    s.Add(2, "CheckSpecialOffers", "", [this] { CheckSpecialOffers(); });
     s.Add(2, "Checking installed fonts.", "Checking installed fonts.", nullptr);
     s.Add(2, "PromptDownloadedBooks", "", [this] {
         if (FServices.DownloadQueue &&
@@ -533,6 +537,8 @@ void TStartupStages::RegisterStage2() {
     });
     s.Add(2, "PostLoadDesktop", "", [this] { FShell.PostLoadDesktop(); });
     s.Add(2, "RunStartupActivity", "", [this] { RunStartupActivity(FStartupActivity); });
+    // Queued behind the desktop load: nothing the user did not ask for comes before the page.
+    s.Add(2, "PostStartupChecks", "", [this] { FShell.PostStartupChecks(); });
 }
 
 bool TStartupStages::RunStage0() {
@@ -602,41 +608,28 @@ void TStartupStages::CheckInternetConfig() {
     FServices.ConnectionSettings();
 }
 
-void TStartupStages::CheckForUpdates() {
-    if (!Settings().InetConfig) return;
-    StartupLog("Internet configured.");
-    if (!FServices.AutoCheckForUpdates) {
-        StartupLog(kNotAvailableLine);
+void TStartupStages::RunStartupChecks() {
+    if (FTerminating) return;
+    if (!FUpdateCheckDue || !FServices.AutoCheckForUpdates) {
+        if (FUpdateCheckDue) StartupLog("AutoCheckForUpdates" + std::string(kNotAvailableLine));
+        RunGuarded("CheckSpecialOffers", [this] { CheckSpecialOffers(); });
         return;
     }
-    // Done may come before the start returns (then the stage goes straight on) or later from
-    // the event loop (then the stage waits, paused, and goes on from there).
-    struct TState {
-        bool Returned = false;
-        bool Done = false;
-    };
-    auto state = std::make_shared<TState>();
-    TUpdateCheckDone done = [this, state](uint8_t bits, const std::string& error) {
-        if (state->Done) return;
-        state->Done = true;
-        if (!state->Returned) {
-            UpdateCheckDone(bits, error);
-            return;
-        }
-        RunStage1Guarded([this, bits, error] {
-            UpdateCheckDone(bits, error);
-            if (!FTerminating) FSequencer.Resume(false);
-        });
+    FUpdateCheckDue = false;
+    // Done comes from the event loop once the worker ends, or at once; either way only once.
+    auto answered = std::make_shared<bool>(false);
+    TUpdateCheckDone done = [this, answered](uint8_t bits, const std::string& error) {
+        if (*answered) return;
+        *answered = true;
+        RunGuarded("UpdateCheckDone", [this, bits, error] { UpdateCheckDone(bits, error); });
     };
     try {
         FServices.AutoCheckForUpdates(FRestarted, done);
     } catch (const EAbort&) {
-        throw;
+        done(0, "");
     } catch (const std::exception& e) {
         done(0, e.what());
     }
-    state->Returned = true;
-    if (!state->Done) FSequencer.Pause();
 }
 
 void TStartupStages::UpdateCheckDone(uint8_t bits, const std::string& error) {
@@ -650,7 +643,17 @@ void TStartupStages::UpdateCheckDone(uint8_t bits, const std::string& error) {
         StartupLog("Restarting due to updates.");
         FStage1End = TStage1End::seUpdated;
         Terminate();
+        return;
     }
+    if (FUpdateResult & urNewsDownloaded) {
+        // The news come in the start screen, over the window already shown: "exit" only
+        // closes the screen.
+        StartupLog("ShowStartupScreen()");
+        const std::string activity = ChooseStartupActivity();
+        StartupLog("Startup Activity = " + activity);
+        if (!SameTextNoCase(activity, "exit")) RunStartupActivity(activity);
+    }
+    CheckSpecialOffers();
 }
 
 void TStartupStages::RestorePendingData() {

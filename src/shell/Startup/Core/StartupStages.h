@@ -2,7 +2,9 @@
 // start-up log, folders, application log, a pending data restore, settings, brands, servers) and
 // posts stage 1; stage 1 creates the program-wide managers in their fixed order, chooses the
 // start-up activity and shows the main window, then posts stage 2; stage 2 makes the last touches,
-// asks about downloaded books, posts the desktop load and runs the start-up activity.
+// asks about downloaded books, posts the desktop load and runs the start-up activity, and posts
+// the start-up checks behind the load: the automatic update check (on its worker) and the
+// special offers, which never hold back the window or the first page.
 //
 // TStartupSequencer holds the named steps of every stage in order. Each step writes its line to
 // "startup.log" before it runs. A step whose work is not part of the program yet is registered
@@ -275,8 +277,8 @@ struct TStartupServices {
     std::function<void()> ConnectionSettings;
     // The automatic update check. It runs off the GUI thread: it returns at once and calls Done
     // once, later, on the GUI thread from the event loop, with the result bits or the message of
-    // the exception that ended the check (then the bits are 0). Stage 1 waits for it and goes on
-    // at its next step. Done may also be called before it returns.
+    // the exception that ended the check (then the bits are 0). Nothing waits for it: it starts
+    // after the first desktop load. Done may also be called before it returns.
     std::function<void(bool restarted, TUpdateCheckDone done)> AutoCheckForUpdates;
     // Extracts the backup groups "restore.dat" lists. Like the update check it may finish
     // later: it calls Done once, with the message of the failure (empty when it worked), on the
@@ -326,6 +328,11 @@ class TStartupStages {
     // The handler of the desktop-load message: loads now, or when the hold is released.
     void RequestDesktopLoad(std::function<void()> load);
     void RunStartupActivity(const std::string& activity);
+    // The handler of the start-up checks message, queued behind the first desktop load: the
+    // automatic update check on its worker when stage 1 found the connection configured, then
+    // the special offers (after the check's result). A program update ends the program; news
+    // show the start screen over the window.
+    void RunStartupChecks();
     // Offers due: updates "LastOffer", saves the options and shows the offers.
     void CheckSpecialOffers();
     // Shows the offers; Manual tells the user when there are none.
@@ -353,7 +360,6 @@ class TStartupStages {
     void LogProgramPaths();
     void InitBrandList();
     void CheckInternetConfig();
-    void CheckForUpdates();
     void UpdateCheckDone(uint8_t bits, const std::string& error);
     // Runs stage-0 or stage-1 work as the stage runs: a failure ends the program.
     void RunStage0Guarded(const std::function<void()>& run);
@@ -383,6 +389,7 @@ class TStartupStages {
     bool FTerminating = false;
     bool FStartScreenOnDemand = false;
     bool FManagersFreed = false;
+    bool FUpdateCheckDue = false;
 };
 
 }  // namespace orinthe
