@@ -132,7 +132,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "  (not available)",
         "InitWindowing()",
         "InitContentSyncing()",
-        "  (not available)",
         "InitFileNotifiers()",
         "InitFontManager()",
         "  (not available)",
@@ -196,11 +195,21 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
     stages.FreeManagers();
 }
 
+// Steps are provided by their key: a name does not compile.
+template <typename Key>
+concept ProvidedBy = requires(TStartupSequencer& s, Key key) {
+    s.Provide(key, std::function<void()>());
+};
+static_assert(ProvidedBy<TStartupStep>);
+static_assert(!ProvidedBy<const char*>);
+static_assert(!ProvidedBy<std::string>);
+
 TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     TStartupStages stages(Host, Shell);
     bool ran = false;
-    stages.Sequencer().Provide("InitBookmarks()", [&] { ran = true; });
-    EXPECT_THROW(stages.Sequencer().Provide("InitNothing()", [] {}), EInternalException);
+    stages.Sequencer().Provide(TStartupStep::ssInitBookmarks, [&] { ran = true; });
+    TStartupSequencer unregistered;
+    EXPECT_THROW(unregistered.Provide(TStartupStep::ssInitBookmarks, [] {}), EInternalException);
     Start(stages);
     EXPECT_TRUE(ran);
     const auto lines = LogLines();
