@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,6 +27,8 @@
 #include "maintenance/Windows/UpdatePrompts.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "support/LoopbackServer.h"
 #include "support/TopLevels.h"
@@ -237,6 +240,34 @@ TEST(UpdateChecks, ADrippingServerHoldsNeitherTheStartNorTheEventLoop) {
     EXPECT_EQ(error, "the news did not come");
     EXPECT_LT(steady_clock::now() - start, seconds(20)) << "the deadline ends the transfer";
     platform::SetHttpSettings(saved);
+}
+
+// The start-up's check runs while the window is up: "Check for Updates" meanwhile says so and
+// stays usable.
+TEST(UpdateChecks, CheckForUpdatesDuringTheStartupCheckSaysSoAndStaysUsable) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TMainForm form(nullptr);
+    TUpdateCheckRunner runner;
+    ProvideUpdateChecks(form, runner, "");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool done = false;
+    runner.Start(
+        [released](IUpdatePrompts&) {
+            released.wait();
+            return uint8_t(0);
+        },
+        [&](uint8_t, const std::string&) { done = true; });
+    QAction* action = form.Menus()->Action("CheckUpdateAction");
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, kUpdateCheckRunningText);
+    EXPECT_TRUE(action->isEnabled());
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std:
             std::move(done));
     };
     form.SetUpdateChecker([&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
+        // The start-up's check runs while the window is up: the command stays usable.
+        if (runner.Running()) {
+            UserPrompter().ShowMessage(TPromptKind::pkInformation, kUpdateCheckRunningText);
+            throw EAbort();
+        }
         runner.Start(
             [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
                 return CheckForUpdates(forced, false, false,
