@@ -39,6 +39,7 @@
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/OptionsDlgs.h"
+#include "shell/MainWindow/Core/HeapMonitors.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         case TInfoRequest::irNone:
             break;
     }
+    // Counted from here on, before the first window or setting.
+    SetHeapMonitorOn(HeapMonitorSwitch(GetCommandLineParams()));
     InitBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orinthe");

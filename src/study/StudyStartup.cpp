@@ -16,7 +16,7 @@ constexpr const char* kBookmarkListsHandler = "bookmark lists";
 }  // namespace
 
 void ProvideStudySteps(TStartupSequencer& sequencer) {
-    sequencer.Provide(kBookmarksStep, [] { InitBookmarks(); });
+    sequencer.Provide(TStartupStep::ssInitBookmarks, [] { InitBookmarks(); });
 }
 
 void InitBookmarks() {

@@ -12,8 +12,6 @@ namespace orinthe {
 
 class TStartupSequencer;
 
-inline constexpr const char* kBookmarksStep = "InitBookmarks()";
-
 // Gives the sequencer's bookmarks step its work.
 void ProvideStudySteps(TStartupSequencer& sequencer);
 // The bookmarks step. Running it again makes a new, empty manager.

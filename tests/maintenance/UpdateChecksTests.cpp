@@ -2,22 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "maintenance/Downloads/HTTPDownloaders.h"
+#include "maintenance/Downloads/HTTPUtils.h"
 #include "maintenance/Downloads/UpdrellGlobals.h"
 #include "maintenance/Windows/ConnectionDialogs.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/UpdatePrompts.h"
+#include "platform/HttpTransfers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
+#include "shell/Startup/Core/StartupStages.h"
+#include "support/LoopbackServer.h"
 #include "support/TopLevels.h"
 
 namespace orinthe {
@@ -181,6 +194,80 @@ TEST(UpdateChecks, ANestedBusyStepLeavesTheOuterBoxUp) {
     ui.EndBusy();
     EXPECT_NE(BusyDialog(), nullptr);
     HideBusyDialog();
+}
+
+// A server that drips its reply holds neither the caller nor the event loop: the run starts at
+// once, the loop keeps turning while the worker waits, and the transfer's deadline ends it.
+TEST(UpdateChecks, ADrippingServerHoldsNeitherTheStartNorTheEventLoop) {
+    using namespace std::chrono;
+    const platform::THttpSettings saved = platform::HttpSettings();
+    platform::THttpSettings settings = saved;
+    settings.Deadline = seconds(2);
+    platform::SetHttpSettings(settings);
+    test::TLoopbackServer server;
+    test::TReply drip = test::TReply::Text(std::string(200, 'x'));
+    drip.BlockSize = 1;
+    drip.BlockDelay = milliseconds(200);
+    server.Serve("/news.asp", drip);
+
+    TUpdateCheckRunner runner;
+    int ticks = 0;
+    int ticksBeforeDone = -1;
+    std::string error;
+    const auto start = steady_clock::now();
+    runner.Start(
+        [&](IUpdatePrompts&) -> uint8_t {
+            std::vector<std::string> lines;
+            THTTPDownloadResult result;
+            try {
+                HTTPGetStrings(server.URL("/news.asp"), lines, result);
+            } catch (const std::exception&) {
+                result.Success = false;
+            }
+            if (!result.Success) throw std::runtime_error("the news did not come");
+            return urNewsDownloaded;
+        },
+        [&](uint8_t, const std::string& e) {
+            ticksBeforeDone = ticks;
+            error = e;
+        });
+    EXPECT_LT(steady_clock::now() - start, milliseconds(500)) << "Start returns at once";
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksBeforeDone >= 0; }, 30000));
+    EXPECT_GE(ticksBeforeDone, 5) << "the event loop turned while the server dripped";
+    EXPECT_EQ(error, "the news did not come");
+    EXPECT_LT(steady_clock::now() - start, seconds(20)) << "the deadline ends the transfer";
+    platform::SetHttpSettings(saved);
+}
+
+// The start-up's check runs while the window is up: "Check for Updates" meanwhile says so and
+// stays usable.
+TEST(UpdateChecks, CheckForUpdatesDuringTheStartupCheckSaysSoAndStaysUsable) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    TMainForm form(nullptr);
+    TUpdateCheckRunner runner;
+    ProvideUpdateChecks(form, runner, "");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool done = false;
+    runner.Start(
+        [released](IUpdatePrompts&) {
+            released.wait();
+            return uint8_t(0);
+        },
+        [&](uint8_t, const std::string&) { done = true; });
+    QAction* action = form.Menus()->Action("CheckUpdateAction");
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, kUpdateCheckRunningText);
+    EXPECT_TRUE(action->isEnabled());
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
 }
 
 }  // namespace

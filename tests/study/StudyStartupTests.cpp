@@ -27,9 +27,9 @@ TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) 
     test::TUserFolderFixture user;
     LoadLastDesktop();
     TStartupSequencer sequencer;
-    sequencer.Add(1, kBookmarksStep, kBookmarksStep, nullptr);
+    sequencer.Add(1, TStartupStep::ssInitBookmarks, "InitBookmarks()", "InitBookmarks()");
     ProvideStudySteps(sequencer);
-    ASSERT_TRUE(sequencer.IsAvailable(kBookmarksStep));
+    ASSERT_TRUE(sequencer.IsAvailable(TStartupStep::ssInitBookmarks));
     sequencer.Run(1, false);
     sequencer.Run(1, false);
     ASSERT_NE(BookmarkManager(), nullptr);

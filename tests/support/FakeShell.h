@@ -67,6 +67,7 @@ class TFakeShell : public IShell {
 
     void PostStartupStage1() override { Post(TShellMessage::smStartupStage1); }
     void PostStartupStage2() override { Post(TShellMessage::smStartupStage2); }
+    void PostStartupChecks() override { Post(TShellMessage::smStartupChecks); }
     void PostLoadDesktop() override { Post(TShellMessage::smLoadDesktop); }
     void SearchProgressStart(int32_t steps) override {
         ProgressSteps = steps;

@@ -39,7 +39,6 @@ namespace orinthe {
 
 namespace {
 
-constexpr const char* kCreateCommunityPagesStep = "CreateCommunityPages";
 
 QLabel* Prompt(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -238,7 +237,7 @@ void TCommunityPage::RefreshCommunityLibrary() {
 
 void InstallCommunityPages(TMainForm& form, TStartupSequencer& sequencer,
                            TCommunityPageHooks hooks) {
-    sequencer.Provide(kCreateCommunityPagesStep, [&form, hooks] {
+    sequencer.Provide(TStartupStep::ssCreateCommunityPages, [&form, hooks] {
         LoadCommunityDocumentCounts();
         TNavigatorFrame* navigator = Navigator(form);
         if (!navigator) return;

@@ -10,7 +10,18 @@ namespace orinthe {
 
 namespace {
 std::function<void()> gCommunityCountsStep;
+
+void StampCheck(const TInternetUpdateSteps& steps) {
+    const auto now = steps.Now();
+    if (steps.Stamp) {
+        steps.Stamp(now);
+        return;
+    }
+    Settings().LastUpdateCheck = now;
+    Settings().Save();
 }
+
+}  // namespace
 
 void SetCommunityCountsStep(std::function<void()> step) {
     gCommunityCountsStep = std::move(step);
@@ -47,15 +58,18 @@ uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly,
         if (status == usUnwanted) result |= kUpdateDeclined;
         if (status == usCheckFailed) result |= kUpdateCheckFailed;
     }
-    if (TBrandList* brands = BrandList()) {
-        for (int32_t i = 0; i < brands->Count(); ++i) {
-            TBrand& brand = brands->GetBrand(i);
-            StartupLog("Checking news status for " + brand.Name);
-            const bool before = brand.NewsArrived;
-            const TNewsStatus status = steps.NewsUpdate(brand);
-            StartupLog("Status = " + NewsStatusName(status));
-            if (status == nsUpdated || (brand.NewsArrived && !before)) result |= kUpdateNewsArrived;
-        }
+    std::vector<TBrand> copies;
+    TBrandList* brands = steps.Brands ? nullptr : BrandList();
+    if (steps.Brands) copies = *steps.Brands;
+    const int32_t count = brands ? brands->Count() : static_cast<int32_t>(copies.size());
+    for (int32_t i = 0; i < count; ++i) {
+        TBrand& brand = brands ? brands->GetBrand(i) : copies[static_cast<size_t>(i)];
+        StartupLog("Checking news status for " + brand.Name);
+        const bool before = brand.NewsArrived;
+        const TNewsStatus status = steps.NewsUpdate(brand);
+        StartupLog("Status = " + NewsStatusName(status));
+        if (brand.NewsArrived && !before && steps.NewsArrived) steps.NewsArrived(i);
+        if (status == nsUpdated || (brand.NewsArrived && !before)) result |= kUpdateNewsArrived;
     }
     if (!newsOnly) {
         StartupLog("Checking catalog status.");
@@ -68,10 +82,7 @@ uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly,
         steps.CommunityCounts();
     else
         StartupLog(std::string("Community document counts:") + kStepSkippedLine);
-    if (!newsOnly && !(result & kUpdateCheckFailed)) {
-        Settings().LastUpdateCheck = steps.Now();
-        Settings().Save();
-    }
+    if (!newsOnly && !(result & kUpdateCheckFailed)) StampCheck(steps);
     return result;
 }
 
@@ -89,8 +100,7 @@ uint8_t AutoCheckForUpdates(bool restarted, bool newsOnly, bool shiftHeld,
         case ConnectionConfirmed:
             return CheckForUpdates(false, restarted, newsOnly, steps);
         case ConnectionSkipInterval:
-            settings.LastUpdateCheck = steps.Now();
-            settings.Save();
+            StampCheck(steps);
             return 0;
         default:
             return 0;

@@ -8,14 +8,18 @@
 // kUpdateCheckFailed, so the caller never says "up to date" for it; such a run does not stamp
 // LastUpdateCheck, so the next start tries again.
 //
-// Thread-safety: blocks for the transfers; run it off the GUI thread, with the options store
-// used only by this run meanwhile.
+// Thread-safety: blocks for the transfers; run it off the GUI thread with the steps' Brands,
+// Stamp and NewsArrived set, so that the run changes neither the brand list nor the options
+// store from its thread.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
+#include "foundation/Program/BrandTypes.h"
 #include "maintenance/Downloads/NewsUpdates.h"
 #include "maintenance/Downloads/Updates.h"
 
@@ -44,6 +48,14 @@ struct TInternetUpdateSteps {
     std::function<std::chrono::system_clock::time_point()> Now = [] {
         return std::chrono::system_clock::now();
     };
+    // A run off the GUI thread works on this copy of the brand list and hands what it changes
+    // to that thread through the two functions below; without it the run works on the brand
+    // list and the options store themselves.
+    std::optional<std::vector<TBrand>> Brands;
+    // The time of a check that ran (or was skipped for the interval), for "LastUpdateCheck".
+    std::function<void(std::chrono::system_clock::time_point checked)> Stamp;
+    // News arrived for the brand at that index.
+    std::function<void(int32_t brandIndex)> NewsArrived;
 };
 
 // The program update and the news over the prompts, and the community step when one was set;

@@ -33,7 +33,7 @@ void TQtFontHost::FontInstalled(const std::string& fileName) {
 }
 
 void InstallFontManager(TMainForm& form, TQtFontHost& host) {
-    form.Stages().Sequencer().Provide("InitFontManager()", [&host] {
+    form.Stages().Sequencer().Provide(TStartupStep::ssInitFontManager, [&host] {
         InitFontManager(host);
         if (!FontManager()->OpenFailed()) return;
         // Without any cache there is nothing to repair, and a box at every start helps no one.

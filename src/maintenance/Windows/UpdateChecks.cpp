@@ -1,5 +1,6 @@
 #include "maintenance/Windows/UpdateChecks.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "foundation/Program/BrandTypes.h"
 #include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/GlobalSettings.h"
 #include "maintenance/Downloads/InternetUpdates.h"
 #include "maintenance/Downloads/NewsUpdates.h"
 #include "maintenance/Windows/UpdatePrompts.h"
@@ -72,22 +74,67 @@ void TUpdateCheckRunner::Finished(uint8_t bits, const std::string& error) {
     if (done) RunGuarded("UpdateCheckDone", [&] { done(bits, error); });
 }
 
+namespace {
+
+// The steps of a run on the runner's worker: it works on a copy of the brand list taken on the
+// GUI thread, and what it changes (the check's time, news arrived) goes back to that thread.
+TInternetUpdateSteps WorkerSteps(IUpdatePrompts& prompts, const std::string& lockFile,
+                                 const std::vector<TBrand>& brands) {
+    TInternetUpdateSteps steps = DefaultInternetUpdateSteps(prompts, lockFile);
+    steps.Brands = brands;
+    steps.Stamp = [](std::chrono::system_clock::time_point checked) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [checked] {
+                RunGuarded("UpdateCheckStamp", [checked] {
+                    Settings().LastUpdateCheck = checked;
+                    Settings().Save();
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    steps.NewsArrived = [](int32_t index) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [index] {
+                if (TBrandList* list = BrandList(); list && index < list->Count())
+                    list->GetBrand(index).NewsArrived = true;
+            },
+            Qt::QueuedConnection);
+    };
+    return steps;
+}
+
+std::vector<TBrand> BrandsNow() {
+    std::vector<TBrand> brands;
+    if (const TBrandList* list = BrandList())
+        for (int32_t i = 0; i < list->Count(); ++i) brands.push_back(list->GetBrand(i));
+    return brands;
+}
+
+}  // namespace
+
 void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile) {
     form.Stages().Services().AutoCheckForUpdates = [&runner, lockFile](bool restarted,
                                                                        TUpdateCheckDone done) {
         const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
         runner.Start(
-            [restarted, shift, lockFile](IUpdatePrompts& prompts) {
+            [restarted, shift, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
                 return AutoCheckForUpdates(restarted, false, shift,
-                                           DefaultInternetUpdateSteps(prompts, lockFile));
+                                           WorkerSteps(prompts, lockFile, brands));
             },
             std::move(done));
     };
     form.SetUpdateChecker([&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
+        // The start-up's check runs while the window is up: the command stays usable.
+        if (runner.Running()) {
+            UserPrompter().ShowMessage(TPromptKind::pkInformation, kUpdateCheckRunningText);
+            throw EAbort();
+        }
         runner.Start(
-            [forced, lockFile](IUpdatePrompts& prompts) {
+            [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
                 return CheckForUpdates(forced, false, false,
-                                       DefaultInternetUpdateSteps(prompts, lockFile));
+                                       WorkerSteps(prompts, lockFile, brands));
             },
             [done](uint8_t bits, const std::string& error) {
                 if (!error.empty()) {

@@ -55,6 +55,10 @@ class TUpdateCheckRunner : public QObject {
     bool FRunning = false;
 };
 
+// What "Check for Updates" says while another check (the start-up's) is still running.
+inline constexpr const char* kUpdateCheckRunningText =
+    "Orinthe is checking for updates already. Please try again when that check has finished.";
+
 // The instance lock file the update's installer waits for (empty: none).
 void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile);
 

@@ -42,7 +42,7 @@ QPixmap DrawnPen(int32_t pen) {
 }  // namespace
 
 void ProvideHighlightingStep(TStartupSequencer& sequencer) {
-    sequencer.Provide(kHighlightingStep, [] { InitHighlighting(); });
+    sequencer.Provide(TStartupStep::ssInitHighlighting, [] { InitHighlighting(); });
 }
 
 void InitHighlighting() {

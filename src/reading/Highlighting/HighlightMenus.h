@@ -19,7 +19,6 @@ namespace orinthe {
 
 class TStartupSequencer;
 
-inline constexpr const char* kHighlightingStep = "InitHighlighting()";
 inline constexpr const char* kHighlightEraserText = "Highlight Eraser";
 inline constexpr const char* kHighlightEraserHint =
     "Erase any highlighted sections you click on or select";

@@ -234,7 +234,7 @@ TVerseHTMLSource SmartLinkVerseSource() {
 }
 
 void InstallSmartLinks(TMainForm& form, TStartupSequencer& sequencer) {
-    sequencer.Provide(kSmartLinksStep, [] { CreateSmartLinkManager(); });
+    sequencer.Provide(TStartupStep::ssInitSmartLinks, [] { CreateSmartLinkManager(); });
     form.OnApplyDefaultBible = [](TBookID bible, bool paragraphMode) {
         if (TSmartLinkManager* manager = SmartLinkManager()) {
             manager->SetDefaultBible(bible);

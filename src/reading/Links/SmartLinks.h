@@ -32,8 +32,6 @@ class TBrowserView;
 class TMainForm;
 class TStartupSequencer;
 
-inline constexpr const char* kSmartLinksStep = "InitSmartLinks()";
-
 // Makes the "selectbible" picture known to the "orres:" scheme (again does no harm).
 void RegisterSelectBiblePicture();
 

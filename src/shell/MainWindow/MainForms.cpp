@@ -202,6 +202,11 @@ void TMainForm::PostStartupStage2() {
              [this] { FStages->RunStage2(); });
 }
 
+void TMainForm::PostStartupChecks() {
+    PostCall(this, ShellMessageName(TShellMessage::smStartupChecks),
+             [this] { FStages->RunStartupChecks(); });
+}
+
 void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
         FStages->RequestDesktopLoad([this] {
@@ -275,18 +280,18 @@ void TMainForm::PrepareMainWindow() {
 
 void TMainForm::ProvideToolbarSteps() {
     auto& steps = FStages->Sequencer();
-    steps.Provide("InitToolbarManager", [this] {
+    steps.Provide(TStartupStep::ssInitToolbarManager, [this] {
         InitToolbarManager(ResourceLibraryPath());
         FToolbarsMade = true;
     });
-    steps.Provide("InitToolBars", [this] {
+    steps.Provide(TStartupStep::ssInitToolBars, [this] {
         InitChevronManagers();
         FToolbarsMade = true;
     });
-    steps.Provide("Creating main toolbar", [this] { CreateMainToolbar(); });
-    steps.Provide("ApplyDesktopView", [this] { ApplyDesktopView(); });
-    steps.Provide("LoadDesktopSettings", [this] { LoadDesktopSettings(); });
-    steps.Provide("TextSize", [this] {
+    steps.Provide(TStartupStep::ssCreateMainToolbar, [this] { CreateMainToolbar(); });
+    steps.Provide(TStartupStep::ssApplyDesktopView, [this] { ApplyDesktopView(); });
+    steps.Provide(TStartupStep::ssLoadDesktopSettings, [this] { LoadDesktopSettings(); });
+    steps.Provide(TStartupStep::ssTextSize, [this] {
         const int32_t level = StoredTextSize();
         FOpener->TextSize = level;
         if (QAction* a = FMenus->Action("Zoom" + std::to_string(level) + "Action"))

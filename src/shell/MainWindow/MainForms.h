@@ -68,6 +68,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // IShell
     void PostStartupStage1() override;
     void PostStartupStage2() override;
+    void PostStartupChecks() override;
     void PostLoadDesktop() override;
     void SearchProgressStart(int32_t steps) override;
     void SearchProgressStep(int32_t step, const std::string& text) override;

@@ -19,8 +19,6 @@ namespace orinthe {
 
 namespace {
 
-constexpr const char* kCreateNavigatorStep = "CreateNavigator";
-
 std::string CurrentDesktopName() {
     TDesktop* desktop = CurrentDesktop();
     return desktop ? desktop->Name() : std::string();
@@ -94,7 +92,7 @@ void TNavigatorFrame::BindLibrary(TLibraryManager* library) {
 }
 
 void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer) {
-    sequencer.Provide(kCreateNavigatorStep, [&form] {
+    sequencer.Provide(TStartupStep::ssCreateNavigator, [&form] {
         auto* navigator = new TNavigatorFrame(&form);
         form.SetNavigatorPane(navigator);
         TLibraryFrame* pane = navigator->LibraryPane();

@@ -137,5 +137,27 @@ TEST_F(InternetUpdatesTest, SkippingForTheIntervalStampsTheCheck) {
     EXPECT_TRUE(Calls.empty());
 }
 
+// A run off the GUI thread: what it finds goes to the caller, the shared state stays as it was.
+TEST_F(InternetUpdatesTest, ARunOnACopyOfTheBrandsChangesNoSharedState) {
+    Steps.NewsUpdate = [this](TBrand& brand) {
+        Calls.push_back("news " + brand.Name);
+        if (brand.ID == 200) brand.NewsArrived = true;
+        return brand.ID == 200 ? nsUpdated : nsUpToDate;
+    };
+    std::vector<TBrand> copies = {BrandList()->GetBrand(0), BrandList()->GetBrand(1)};
+    copies[0].Name = "First (copy)";
+    Steps.Brands = copies;
+    std::vector<int32_t> arrived;
+    std::vector<system_clock::time_point> stamps;
+    Steps.NewsArrived = [&](int32_t index) { arrived.push_back(index); };
+    Steps.Stamp = [&](system_clock::time_point checked) { stamps.push_back(checked); };
+    EXPECT_EQ(CheckForUpdates(false, false, false, Steps), kUpdateNewsArrived);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"program", "news First (copy)", "news Second"}));
+    EXPECT_EQ(arrived, std::vector<int32_t>{1});
+    EXPECT_EQ(stamps, std::vector<system_clock::time_point>{Now});
+    EXPECT_FALSE(BrandList()->GetBrand(1).NewsArrived);
+    EXPECT_FALSE(Stamped());
+}
+
 }  // namespace
 }  // namespace orinthe

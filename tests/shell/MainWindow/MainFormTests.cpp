@@ -354,7 +354,7 @@ TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {
         EXPECT_FALSE(form.Menus()->Action("ViewWindowBarAction")->isChecked());
         EXPECT_FALSE(form.MainToolbar()->isVisible());
         EXPECT_FALSE(form.WindowBar()->isVisible());
-        EXPECT_TRUE(form.Stages().Sequencer().IsAvailable("LoadDesktopSettings"));
+        EXPECT_TRUE(form.Stages().Sequencer().IsAvailable(TStartupStep::ssLoadDesktopSettings));
     }
     FreeDesktop();
 }
@@ -379,7 +379,7 @@ TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
     }
     {
         TMainForm form(nullptr);
-        EXPECT_TRUE(form.Stages().Sequencer().IsAvailable("TextSize"));
+        EXPECT_TRUE(form.Stages().Sequencer().IsAvailable(TStartupStep::ssTextSize));
         for (const auto& step : form.Stages().Sequencer().Steps())
             if (step.Name == "TextSize") step.Run();
         EXPECT_TRUE(form.Menus()->Action("Zoom4Action")->isChecked());

@@ -12,16 +12,19 @@
 namespace orinthe {
 namespace {
 
-TEST(HeapMonitor, CountsBlocksAndBytesFromEveryThread) {
+TEST(HeapMonitor, CountsBlocksAndBytesFromEveryThreadWhileItIsOn) {
+    SetHeapMonitorOn(true);
     const int64_t blocks = HeapBlockCount();
     const int64_t bytes = HeapByteCount();
-    // Direct calls: a new-expression whose block is never used may be left out by the compiler.
-    void* block = ::operator new[](1000);
-    const int64_t blocksWith = HeapBlockCount();
-    const int64_t bytesWith = HeapByteCount();
-    ::operator delete[](block);
-    EXPECT_EQ(blocksWith, blocks + 1);
-    EXPECT_GE(bytesWith, bytes + 1000);
+    void* block = HeapMonitorAllocate(1000, 0);
+    void* aligned = HeapMonitorAllocate(100, 256);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 256, 0u);
+    EXPECT_EQ(HeapBlockCount(), blocks + 2);
+    EXPECT_GE(HeapByteCount(), bytes + 1100);
+    HeapMonitorRelease(block);
+    HeapMonitorRelease(aligned);
     EXPECT_EQ(HeapBlockCount(), blocks);
     EXPECT_EQ(HeapByteCount(), bytes);
 
@@ -29,12 +32,23 @@ TEST(HeapMonitor, CountsBlocksAndBytesFromEveryThread) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([] {
-                for (int i = 0; i < 1000; ++i) delete new std::string(100, 'x');
+                for (int i = 0; i < 1000; ++i) HeapMonitorRelease(HeapMonitorAllocate(100, 0));
             });
         for (auto& t : threads) t.join();
     }
     EXPECT_EQ(HeapBlockCount(), blocks);
     EXPECT_EQ(HeapByteCount(), bytes);
+
+    // A test binary keeps the standard operators: its own blocks are never counted.
+    void* own = ::operator new[](1000);
+    EXPECT_EQ(HeapBlockCount(), blocks);
+    ::operator delete[](own);
+
+    SetHeapMonitorOn(false);
+    void* uncounted = HeapMonitorAllocate(1000, 0);
+    EXPECT_EQ(HeapBlockCount(), blocks) << "off, nothing is counted";
+    HeapMonitorRelease(uncounted);
+    EXPECT_EQ(HeapBlockCount(), blocks);
 }
 
 TEST(HeapMonitor, TheSwitchNeedsItsPrefix) {

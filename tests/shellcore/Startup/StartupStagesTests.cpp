@@ -75,6 +75,7 @@ class StartupFixture : public ::testing::Test {
     void Start(TStartupStages& stages) {
         Shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
         Shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        Shell.Handlers[TShellMessage::smStartupChecks] = [&] { stages.RunStartupChecks(); };
         if (stages.RunStage0()) Shell.RunQueued();
     }
 
@@ -131,7 +132,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "  (not available)",
         "InitWindowing()",
         "InitContentSyncing()",
-        "  (not available)",
         "InitFileNotifiers()",
         "InitFontManager()",
         "  (not available)",
@@ -197,11 +197,21 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
     stages.FreeManagers();
 }
 
+// Steps are provided by their key: a name does not compile.
+template <typename Key>
+concept ProvidedBy = requires(TStartupSequencer& s, Key key) {
+    s.Provide(key, std::function<void()>());
+};
+static_assert(ProvidedBy<TStartupStep>);
+static_assert(!ProvidedBy<const char*>);
+static_assert(!ProvidedBy<std::string>);
+
 TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     TStartupStages stages(Host, Shell);
     bool ran = false;
-    stages.Sequencer().Provide("InitBookmarks()", [&] { ran = true; });
-    EXPECT_THROW(stages.Sequencer().Provide("InitNothing()", [] {}), EInternalException);
+    stages.Sequencer().Provide(TStartupStep::ssInitBookmarks, [&] { ran = true; });
+    TStartupSequencer unregistered;
+    EXPECT_THROW(unregistered.Provide(TStartupStep::ssInitBookmarks, [] {}), EInternalException);
     Start(stages);
     EXPECT_TRUE(ran);
     const auto lines = LogLines();
@@ -218,13 +228,6 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
         std::function<void()> before;
         TStage1End end;
     } cases[] = {
-        {"program updated",
-         [](TStartupServices& s) {
-             s.AutoCheckForUpdates = [](bool, TUpdateCheckDone done) {
-                 done(urProgramUpdated, "");
-             };
-         },
-         [] { Settings().InetConfig = true; }, TStage1End::seUpdated},
         {"library disc missing",
          [](TStartupServices& s) { s.DetectLibraryAccess = [] { SetLibraryAccess(laDisc); }; },
          [] {}, TStage1End::seNoLibraryMedia},
@@ -265,19 +268,21 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     EXPECT_EQ(Prompter.Prompts[0].Text, ProgramString(TProgramString::psInsertDisc));
 }
 
-// The check runs off the GUI thread: stage 1 waits at its step and goes on at the next one once
-// the result comes back from the event loop.
-TEST_F(StartupFixture, StageOneWaitsForTheUpdateCheckAndGoesOnAtTheNextStep) {
+// The check runs off the GUI thread and starts only behind the first desktop load: the window
+// and the page never wait for it, and the offers come after its result.
+TEST_F(StartupFixture, TheUpdateCheckStartsAfterTheFirstDesktopLoadAndHoldsNothing) {
     struct {
         const char* name;
         uint8_t bits;
         std::string error;
-        TStage1End end;
-        uint8_t result;
+        bool terminated;
+        std::vector<TActivityKind> activities;  // after the start's own "read"
+        size_t prompts;
     } cases[] = {
-        {"news", urNewsDownloaded, "", TStage1End::seShown, urNewsDownloaded},
-        {"installer started", urProgramUpdated, "", TStage1End::seUpdated, urProgramUpdated},
-        {"the check raised", urNewsDownloaded, "no route", TStage1End::seShown, 0},
+        {"nothing new", 0, "", false, {}, 0},
+        {"news show the start screen", urNewsDownloaded, "", false, {TActivityKind::akShop}, 0},
+        {"installer started", urProgramUpdated, "", true, {}, 0},
+        {"the check raised", urNewsDownloaded, "no route", false, {}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,36 +290,59 @@ TEST_F(StartupFixture, StageOneWaitsForTheUpdateCheckAndGoesOnAtTheNextStep) {
         test::TFakeShell shell;
         TStartupServices services;
         TUpdateCheckDone pending;
-        bool restartedSeen = true;
-        services.AutoCheckForUpdates = [&](bool restarted, TUpdateCheckDone done) {
-            restartedSeen = restarted;
+        bool loaded = false;
+        bool loadedBeforeCheck = false;
+        services.AutoCheckForUpdates = [&](bool, TUpdateCheckDone done) {
+            loadedBeforeCheck = loaded;
             pending = std::move(done);
+        };
+        std::vector<TActivityKind> activities;
+        services.RunActivity = [&](const TActivityCommand& a) { activities.push_back(a.Kind); };
+        int32_t offers = 0;
+        services.ShowOffers = [&](bool, bool& none) {
+            ++offers;
+            none = true;
+            return 0;
+        };
+        services.StartPage = [](const TBrand&, int32_t i) {
+            return std::optional<TStartPage>(TStartPage{i, 77, "startup.html"});
+        };
+        services.ShowStartScreen = [](const std::vector<TStartPage>&, int32_t) {
+            return TStartScreenResult{true, "shop", -1};
         };
         Prompter.Prompts.clear();
         TStartupStages stages(host, shell, services);
         ASSERT_TRUE(stages.RunStage0());
         Settings().InetConfig = true;
+        Settings().StartupAction = saEnterLibrary;
+        Settings().ShowOffers = true;
+        Settings().OfferInterval = 0;
+        shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        shell.Handlers[TShellMessage::smStartupChecks] = [&] { stages.RunStartupChecks(); };
+        shell.Handlers[TShellMessage::smLoadDesktop] = [&] { loaded = true; };
         shell.Queue.clear();
         stages.RunStage1();
+        shell.RunQueued();
         ASSERT_TRUE(pending);
-        EXPECT_FALSE(restartedSeen);
-        EXPECT_TRUE(stages.Sequencer().Paused());
-        EXPECT_EQ(CurrentUser(), nullptr) << "the steps after the check wait";
-        EXPECT_FALSE(host.Shown);
+        EXPECT_TRUE(host.Shown);
+        EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
+        EXPECT_TRUE(loadedBeforeCheck) << "the desktop load runs before the check starts";
+        EXPECT_EQ(offers, 0) << "the offers wait for the check's result";
+        const auto started = activities.size();
         pending(c.bits, c.error);
         pending(urProgramUpdated, "");  // a second answer is ignored
-        EXPECT_FALSE(stages.Sequencer().Paused());
-        EXPECT_EQ(stages.Stage1End(), c.end);
-        EXPECT_EQ(stages.UpdateResult(), c.result);
-        EXPECT_EQ(host.Shown, c.end == TStage1End::seShown);
-        EXPECT_EQ(host.Terminated, c.end != TStage1End::seShown);
-        EXPECT_EQ(Prompter.Prompts.size(), c.error.empty() ? 0u : 1u);
+        EXPECT_EQ(host.Terminated, c.terminated);
+        EXPECT_EQ(offers, c.terminated ? 0 : 1);
+        EXPECT_EQ(std::vector<TActivityKind>(activities.begin() + started, activities.end()),
+                  c.activities);
+        EXPECT_EQ(stages.UpdateResult(), c.error.empty() ? c.bits : 0);
+        ASSERT_EQ(Prompter.Prompts.size(), c.prompts);
         if (!c.error.empty()) {
             EXPECT_NE(Prompter.Prompts[0].Text.find("no route"), std::string::npos);
         }
         const auto lines = LogLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Restarting due to updates."),
-                  c.end == TStage1End::seUpdated ? 1 : 0);
+                  c.terminated ? 1 : 0);
         stages.FreeManagers();
     }
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
-#include <new>
 
 #include "foundation/GlobalUtils.h"
 
@@ -16,37 +15,6 @@ namespace {
 std::atomic<int64_t> Blocks{0};
 std::atomic<int64_t> Bytes{0};
 std::atomic<bool> ShowCounts{false};
-
-void* Allocate(std::size_t size, std::size_t alignment) {
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        p = std::malloc(size);
-    } else if (posix_memalign(&p, alignment, size) != 0) {
-        p = nullptr;
-    }
-    if (p) {
-        Blocks.fetch_add(1, std::memory_order_relaxed);
-        Bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    }
-    return p;
-}
-
-void Release(void* p) noexcept {
-    if (!p) return;
-    Blocks.fetch_sub(1, std::memory_order_relaxed);
-    Bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
-}
-
-void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
-    for (;;) {
-        if (void* p = Allocate(size, alignment)) return p;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler) throw std::bad_alloc();
-        handler();
-    }
-}
 
 }  // namespace
 
@@ -72,58 +40,28 @@ int64_t HeapByteCount() {
     return Bytes.load(std::memory_order_relaxed);
 }
 
+void* HeapMonitorAllocate(std::size_t size, std::size_t alignment) noexcept {
+    if (size == 0) size = 1;
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t)) {
+        p = std::malloc(size);
+    } else if (posix_memalign(&p, alignment, size) != 0) {
+        p = nullptr;
+    }
+    if (p && ShowCounts.load(std::memory_order_relaxed)) {
+        Blocks.fetch_add(1, std::memory_order_relaxed);
+        Bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
+    return p;
+}
+
+void HeapMonitorRelease(void* p) noexcept {
+    if (!p) return;
+    if (ShowCounts.load(std::memory_order_relaxed)) {
+        Blocks.fetch_sub(1, std::memory_order_relaxed);
+        Bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
+    std::free(p);
+}
+
 }  // namespace orinthe
-
-using orinthe::AllocateOrThrow;
-using orinthe::Release;
-
-void* operator new(std::size_t size) {
-    return AllocateOrThrow(size, 0);
-}
-void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size, 0);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return AllocateOrThrow(size, static_cast<std::size_t>(align));
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return AllocateOrThrow(size, static_cast<std::size_t>(align));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return AllocateOrThrow(size, 0);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return AllocateOrThrow(size, 0);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}

@@ -1,11 +1,13 @@
-// The heap monitor: the program's global operator new and delete count the blocks and bytes in
-// use (sizes as malloc_usable_size gives them), in 64-bit atomics, from every thread and for the
-// whole run. The switch "HM" (written "/HM" or "-HM", in any case) only decides whether the main
-// window shows the counts.
+// The heap monitor: with the switch "HM" (written "/HM" or "-HM", in any case) the program's
+// global operator new and delete (src/HeapOperators.cpp, linked into the program only, and not
+// into a sanitizer build) count the blocks and bytes in use (sizes as malloc_usable_size gives
+// them) in 64-bit atomics, from every thread, and the main window shows the counts. Without the
+// switch nothing is counted; test binaries keep the standard operators.
 //
 // Thread-safety: the counters are safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,5 +21,10 @@ bool HeapMonitorOn();
 void SetHeapMonitorOn(bool on);
 int64_t HeapBlockCount();
 int64_t HeapByteCount();
+
+// What the program's operators call: a block from malloc (posix_memalign for an alignment above
+// that of max_align_t), null when there is no memory; counted while the monitor is on.
+void* HeapMonitorAllocate(std::size_t size, std::size_t alignment) noexcept;
+void HeapMonitorRelease(void* p) noexcept;
 
 }  // namespace orinthe

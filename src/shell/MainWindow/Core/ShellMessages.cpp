@@ -18,6 +18,7 @@ struct TMessageName {
 constexpr TMessageName kMessageNames[] = {
     {TShellMessage::smStartupStage1, "smStartupStage1"},
     {TShellMessage::smStartupStage2, "smStartupStage2"},
+    {TShellMessage::smStartupChecks, "smStartupChecks"},
     {TShellMessage::smSearchProgressStart, "smSearchProgressStart"},
     {TShellMessage::smSearchProgressStep, "smSearchProgressStep"},
     {TShellMessage::smSearchProgressEnd, "smSearchProgressEnd"},

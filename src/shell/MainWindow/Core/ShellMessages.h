@@ -24,6 +24,7 @@ class TLibraryBookList;
 enum class TShellMessage : uint16_t {
     smStartupStage1 = 0x500,
     smStartupStage2 = 0x501,
+    smStartupChecks = 0x502,
     smSearchProgressStart = 0x510,
     smSearchProgressStep = 0x511,
     smSearchProgressEnd = 0x512,
@@ -71,6 +72,8 @@ class IShell {
     // Posted: start-up stages 1 and 2, the desktop load.
     virtual void PostStartupStage1() = 0;
     virtual void PostStartupStage2() = 0;
+    // The update check and the offers, after the first desktop load.
+    virtual void PostStartupChecks() = 0;
     virtual void PostLoadDesktop() = 0;
 
     // Sent: search progress. Start with the number of steps (range 0 to steps - 1), each step

@@ -108,24 +108,37 @@ bool CategoryHasBooks(const TLibraryManager& library, const std::string& categor
 
 void TStartupSequencer::Add(int32_t stage, const std::string& name, const std::string& line,
                             std::function<void()> run) {
-    FSteps.push_back(TStep{stage, name, line, std::move(run)});
+    FSteps.push_back(TStep{stage, std::nullopt, name, line, std::move(run)});
 }
 
-TStartupSequencer::TStep* TStartupSequencer::Find(const std::string& name) {
+void TStartupSequencer::Add(int32_t stage, TStartupStep key, const std::string& name,
+                            const std::string& line, std::function<void()> run) {
+    FSteps.push_back(TStep{stage, key, name, line, std::move(run)});
+}
+
+void TStartupSequencer::AddLine(int32_t stage, const std::string& line) {
+    TStep step{stage, std::nullopt, line, line, nullptr};
+    step.LineOnly = true;
+    FSteps.push_back(std::move(step));
+}
+
+TStartupSequencer::TStep* TStartupSequencer::Find(TStartupStep key) {
     for (auto& step : FSteps)
-        if (step.Name == name) return &step;
+        if (step.Key == key) return &step;
     return nullptr;
 }
 
-void TStartupSequencer::Provide(const std::string& name, std::function<void()> run) {
-    TStep* step = Find(name);
-    if (!step) throw EInternalException("StartupStages: no start-up step \"" + name + "\"");
+void TStartupSequencer::Provide(TStartupStep key, std::function<void()> run) {
+    TStep* step = Find(key);
+    if (!step)
+        throw EInternalException("StartupStages: start-up step " +
+                                 std::to_string(static_cast<int>(key)) + " is not registered");
     step->Run = std::move(run);
 }
 
-bool TStartupSequencer::IsAvailable(const std::string& name) const {
+bool TStartupSequencer::IsAvailable(TStartupStep key) const {
     for (const auto& step : FSteps)
-        if (step.Name == name) return static_cast<bool>(step.Run);
+        if (step.Key == key) return static_cast<bool>(step.Run);
     return false;
 }
 
@@ -148,6 +161,7 @@ void TStartupSequencer::RunFrom(int32_t stage, size_t first, bool guardEach) {
         const TStep& step = FSteps[i];
         if (step.Stage != stage) continue;
         if (!step.Line.empty()) StartupLog(step.Line);
+        if (step.LineOnly) continue;
         if (!step.Run) {
             if (step.Line.empty()) StartupLog(step.Name);
             StartupLog(kNotAvailableLine);
@@ -445,45 +459,51 @@ void TStartupStages::RegisterStage1() {
         FRestarted = GetSwitchFlag("restart", false);
     });
     s.Add(1, "CheckInternetConfig", "", [this] { CheckInternetConfig(); });
-    s.Add(1, "AutoCheckForUpdates", "", [this] { CheckForUpdates(); });
-    s.Add(1, "Init Smartlink browser", "Init Smartlink browser", nullptr);
+    // The check itself runs once the first page is on its way (RunStartupChecks).
+    s.Add(1, "InternetConfigured", "", [this] {
+        if (!Settings().InetConfig) return;
+        StartupLog("Internet configured.");
+        FUpdateCheckDue = true;
+    });
+    s.Add(1, TStartupStep::ssInitLinkBrowser, "Init Smartlink browser", "Init Smartlink browser");
     s.Add(1, "InitCurrentUsers()", "InitCurrentUsers()", [this] {
         CreateCurrentUser();
         FHost.ConnectCurrentUser(*CurrentUser());
     });
-    s.Add(1, "InitAppData()", "InitAppData()", nullptr);
-    // The main window makes its work area and window bar with itself.
-    s.Add(1, "InitWindowing()", "InitWindowing()", [] {});
-    s.Add(1, "InitContentSyncing()", "InitContentSyncing()", nullptr);
+    s.Add(1, TStartupStep::ssInitAppData, "InitAppData()", "InitAppData()");
+    // The main window makes its work area and window bar with itself, the reading views the
+    // content synchronisation manager with the book opener.
+    s.AddLine(1, "InitWindowing()");
+    s.AddLine(1, "InitContentSyncing()");
     s.Add(1, "InitFileNotifiers()", "InitFileNotifiers()", [] { CreateFileNotifier(); });
-    s.Add(1, "InitFontManager()", "InitFontManager()", nullptr);
+    s.Add(1, TStartupStep::ssInitFontManager, "InitFontManager()", "InitFontManager()");
     s.Add(1, "VerifyLibraryMedia()", "VerifyLibraryMedia()", [this] {
         if (VerifyLibraryMedia()) return;
         FStage1End = TStage1End::seNoLibraryMedia;
         Terminate();
     });
     s.Add(1, "InitLibrary()", "InitLibrary()", [this] { InitLibrary(); });
-    s.Add(1, "InitGlobalEvents()", "InitGlobalEvents()", nullptr);
+    s.Add(1, TStartupStep::ssInitGlobalEvents, "InitGlobalEvents()", "InitGlobalEvents()");
     s.Add(1, "InitFileOpeners()", "InitFileOpeners()", [] { CreateFileManager(); });
-    s.Add(1, "InitURLs()", "InitURLs()", nullptr);
+    s.Add(1, TStartupStep::ssInitURLs, "InitURLs()", "InitURLs()");
     s.Add(1, "InitMonitors()", "InitMonitors()", [] { CreateMonitorManager(); });
     s.Add(1, "InitHistory()", "InitHistory()", [] { CreateHistoryManager(); });
-    s.Add(1, "InitBookmarks()", "InitBookmarks()", nullptr);
-    s.Add(1, "InitSmartLinks()", "InitSmartLinks()", nullptr);
-    s.Add(1, "InitStrongsMap()", "InitStrongsMap()", nullptr);
+    s.Add(1, TStartupStep::ssInitBookmarks, "InitBookmarks()", "InitBookmarks()");
+    s.Add(1, TStartupStep::ssInitSmartLinks, "InitSmartLinks()", "InitSmartLinks()");
+    s.Add(1, TStartupStep::ssInitStrongsMap, "InitStrongsMap()", "InitStrongsMap()");
     s.Add(1, "InitContentServices()", "InitContentServices()", [this] {
         SetContentServiceProvider([this](uint8_t kind, TContentServiceList& list) {
             CollectContentServices(FHost.ContentServiceSources(), kind, list);
         });
     });
-    s.Add(1, "InitDownloadManager()", "InitDownloadManager()", nullptr);
+    s.Add(1, TStartupStep::ssInitDownloadManager, "InitDownloadManager()", "InitDownloadManager()");
     s.Add(1, "VerifyInstallID()", "VerifyInstallID()", [] {
         auto settings = OpenProgramSettings();
         VerifyInstallID(*settings);
     });
-    s.Add(1, "InitToolbarManager", "InitToolbarManager - " + GetProgramFolder() + ResourceLibrary(),
-          nullptr);
-    s.Add(1, "InitHighlighting()", "InitHighlighting()", nullptr);
+    s.Add(1, TStartupStep::ssInitToolbarManager, "InitToolbarManager",
+          "InitToolbarManager - " + GetProgramFolder() + ResourceLibrary());
+    s.Add(1, TStartupStep::ssInitHighlighting, "InitHighlighting()", "InitHighlighting()");
     s.Add(1, "HoldDesktopLoad", "", [this] { FLoadHold.Hold(); });
     s.Add(1, "InitDesktops()", "InitDesktops()", [this] {
         LoadLastDesktop();
@@ -502,17 +522,17 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "ChooseStartupAction", "", [this] { ChooseAction(); });
     s.Add(1, "StartupActivity", "", [this] { ChooseActivity(); });
     s.Add(1, "LoadWindowPosition", "LoadWindowPosition", [this] { FHost.LoadWindowPosition(); });
-    s.Add(1, "InitToolBars", "InitToolBars", nullptr);
-    s.Add(1, "Creating main toolbar", "Creating main toolbar", nullptr);
+    s.Add(1, TStartupStep::ssInitToolBars, "InitToolBars", "InitToolBars");
+    s.Add(1, TStartupStep::ssCreateMainToolbar, "Creating main toolbar", "Creating main toolbar");
     s.Add(1, "Show", "Show", [this] { FHost.ShowMainWindow(); });
-    s.Add(1, "CreateNavigator", "", nullptr);
-    s.Add(1, "CreateCommunityPages", "", nullptr);
-    s.Add(1, "ApplyDesktopView", "", nullptr);
-    s.Add(1, "LoadDesktopSettings", "LoadDesktopSettings", nullptr);
+    s.Add(1, TStartupStep::ssCreateNavigator, "CreateNavigator", "");
+    s.Add(1, TStartupStep::ssCreateCommunityPages, "CreateCommunityPages", "");
+    s.Add(1, TStartupStep::ssApplyDesktopView, "ApplyDesktopView", "");
+    s.Add(1, TStartupStep::ssLoadDesktopSettings, "LoadDesktopSettings", "LoadDesktopSettings");
     s.Add(1, "Initialized", "", [this] { FInitialized = true; });
     s.Add(1, "Creating cache folder", "Creating cache folder",
           [] { fs::create_directories(GetUserDataFolder(dfCache)); });
-    s.Add(1, "TextSize", "", nullptr);
+    s.Add(1, TStartupStep::ssTextSize, "TextSize", "");
     s.Add(1, "ReleaseDesktopLoad", "", [this] {
         FStage1End = TStage1End::seShown;
         FLoadHold.Release();
@@ -525,8 +545,8 @@ void TStartupStages::RegisterStage2() {
     s.Add(2, "CheckOR2Conversion", "CheckOR2Conversion",
           [] { AddAppLog("No data of a previous version to convert"); });
     s.Add(2, "PrepareMainWindow", "", [this] { FHost.PrepareMainWindow(); });
-    s.Add(2, "CheckSpecialOffers", "", [this] { CheckSpecialOffers(); });
-    s.Add(2, "Checking installed fonts.", "Checking installed fonts.", nullptr);
+    s.Add(2, TStartupStep::ssCheckInstalledFonts, "Checking installed fonts.",
+          "Checking installed fonts.");
     s.Add(2, "PromptDownloadedBooks", "", [this] {
         if (FServices.DownloadQueue &&
             PromptDownloadedBooks(*FServices.DownloadQueue, UserPrompter()))
@@ -534,6 +554,8 @@ void TStartupStages::RegisterStage2() {
     });
     s.Add(2, "PostLoadDesktop", "", [this] { FShell.PostLoadDesktop(); });
     s.Add(2, "RunStartupActivity", "", [this] { RunStartupActivity(FStartupActivity); });
+    // Queued behind the desktop load: nothing the user did not ask for comes before the page.
+    s.Add(2, "PostStartupChecks", "", [this] { FShell.PostStartupChecks(); });
 }
 
 bool TStartupStages::RunStage0() {
@@ -603,41 +625,28 @@ void TStartupStages::CheckInternetConfig() {
     FServices.ConnectionSettings();
 }
 
-void TStartupStages::CheckForUpdates() {
-    if (!Settings().InetConfig) return;
-    StartupLog("Internet configured.");
-    if (!FServices.AutoCheckForUpdates) {
-        StartupLog(kNotAvailableLine);
+void TStartupStages::RunStartupChecks() {
+    if (FTerminating) return;
+    if (!FUpdateCheckDue || !FServices.AutoCheckForUpdates) {
+        if (FUpdateCheckDue) StartupLog("AutoCheckForUpdates" + std::string(kNotAvailableLine));
+        RunGuarded("CheckSpecialOffers", [this] { CheckSpecialOffers(); });
         return;
     }
-    // Done may come before the start returns (then the stage goes straight on) or later from
-    // the event loop (then the stage waits, paused, and goes on from there).
-    struct TState {
-        bool Returned = false;
-        bool Done = false;
-    };
-    auto state = std::make_shared<TState>();
-    TUpdateCheckDone done = [this, state](uint8_t bits, const std::string& error) {
-        if (state->Done) return;
-        state->Done = true;
-        if (!state->Returned) {
-            UpdateCheckDone(bits, error);
-            return;
-        }
-        RunStage1Guarded([this, bits, error] {
-            UpdateCheckDone(bits, error);
-            if (!FTerminating) FSequencer.Resume(false);
-        });
+    FUpdateCheckDue = false;
+    // Done comes from the event loop once the worker ends, or at once; either way only once.
+    auto answered = std::make_shared<bool>(false);
+    TUpdateCheckDone done = [this, answered](uint8_t bits, const std::string& error) {
+        if (*answered) return;
+        *answered = true;
+        RunGuarded("UpdateCheckDone", [this, bits, error] { UpdateCheckDone(bits, error); });
     };
     try {
         FServices.AutoCheckForUpdates(FRestarted, done);
     } catch (const EAbort&) {
-        throw;
+        done(0, "");
     } catch (const std::exception& e) {
         done(0, e.what());
     }
-    state->Returned = true;
-    if (!state->Done) FSequencer.Pause();
 }
 
 void TStartupStages::UpdateCheckDone(uint8_t bits, const std::string& error) {
@@ -651,7 +660,17 @@ void TStartupStages::UpdateCheckDone(uint8_t bits, const std::string& error) {
         StartupLog("Restarting due to updates.");
         FStage1End = TStage1End::seUpdated;
         Terminate();
+        return;
     }
+    if (FUpdateResult & urNewsDownloaded) {
+        // The news come in the start screen, over the window already shown: "exit" only
+        // closes the screen.
+        StartupLog("ShowStartupScreen()");
+        const std::string activity = ChooseStartupActivity();
+        StartupLog("Startup Activity = " + activity);
+        if (!SameTextNoCase(activity, "exit")) RunStartupActivity(activity);
+    }
+    CheckSpecialOffers();
 }
 
 void TStartupStages::RestorePendingData() {

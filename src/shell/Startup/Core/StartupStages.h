@@ -2,14 +2,17 @@
 // start-up log, folders, application log, a pending data restore, settings, brands, servers) and
 // posts stage 1; stage 1 creates the program-wide managers in their fixed order, chooses the
 // start-up activity and shows the main window, then posts stage 2; stage 2 makes the last touches,
-// asks about downloaded books, posts the desktop load and runs the start-up activity.
+// asks about downloaded books, posts the desktop load and runs the start-up activity, and posts
+// the start-up checks behind the load: the automatic update check (on its worker) and the
+// special offers, which never hold back the window or the first page.
 //
-// TStartupSequencer holds the named steps of every stage in order. Each step writes its line to
-// "startup.log" before it runs. A step whose work is not part of the program yet is registered
-// without work: it writes its line (or its name, when it has no line) and then
-// "  (not available)", and is skipped; the part that brings it registers its work by that name
-// (Provide). Stages 0 and 1 stop at the first failure (shown, then the program ends); every step
-// of stage 2 is guarded on its own, so one failing step does not keep back the desktop load.
+// TStartupSequencer holds the steps of every stage in order. Each step writes its line to
+// "startup.log" before it runs. A step that another part of the program carries out has a key
+// (TStartupStep), so that a wrong name fails to compile; until that part gives it its work
+// (Provide) it writes its line (or its name, when it has no line) and then "  (not available)",
+// and is skipped. A step whose work is done elsewhere is only its line. Stages 0 and 1 stop at the
+// first failure (shown, then the program ends); every step of stage 2 is guarded on its own, so one
+// failing step does not keep back the desktop load.
 //
 // The rules the stages apply (start-up actions and activities, the restart brand rule, the
 // install identifier, "bibleserver.ini", the desktop-load hold, offers due, downloaded books)
@@ -57,21 +60,51 @@ inline constexpr const char* kNoDailyDevotional = "There is no daily devotional 
 
 // Steps ----------------------------------------------------------------------------------------
 
+// The steps other parts of the program carry out.
+enum class TStartupStep : uint8_t {
+    ssInitLinkBrowser,
+    ssInitAppData,
+    ssInitFontManager,
+    ssInitGlobalEvents,
+    ssInitURLs,
+    ssInitBookmarks,
+    ssInitSmartLinks,
+    ssInitStrongsMap,
+    ssInitDownloadManager,
+    ssInitToolbarManager,
+    ssInitHighlighting,
+    ssInitToolBars,
+    ssCreateMainToolbar,
+    ssCreateNavigator,
+    ssCreateCommunityPages,
+    ssApplyDesktopView,
+    ssLoadDesktopSettings,
+    ssTextSize,
+    ssCheckInstalledFonts,
+};
+
 class TStartupSequencer {
   public:
     struct TStep {
         int32_t Stage = 0;
-        std::string Name;  // how the step is found; its line when it has one
-        std::string Line;  // written before the step runs; may be empty
+        std::optional<TStartupStep> Key;  // set for a step another part provides
+        std::string Name;                 // for the log and the command guard
+        std::string Line;                 // written before the step runs; may be empty
         std::function<void()> Run;
+        bool LineOnly = false;  // the work is done elsewhere: only the line is written
     };
 
-    // Appends a step to its stage; a null Run registers a step that is not available.
+    // Appends a step of the stages' own to its stage.
     void Add(int32_t stage, const std::string& name, const std::string& line,
              std::function<void()> run);
-    // Gives the named step its work. Raises EInternalException for an unknown name.
-    void Provide(const std::string& name, std::function<void()> run);
-    bool IsAvailable(const std::string& name) const;
+    // Appends a step that another part provides; without Run it is not available yet.
+    void Add(int32_t stage, TStartupStep key, const std::string& name, const std::string& line,
+             std::function<void()> run = nullptr);
+    // Appends the line of work done elsewhere.
+    void AddLine(int32_t stage, const std::string& line);
+    // Gives the step its work. Raises EInternalException when the step is not registered.
+    void Provide(TStartupStep key, std::function<void()> run);
+    bool IsAvailable(TStartupStep key) const;
     const std::vector<TStep>& Steps() const { return FSteps; }
 
     // Runs the steps of the stage in order until one calls Stop. With GuardEach each step runs
@@ -91,7 +124,7 @@ class TStartupSequencer {
     void Resume(bool guardEach);
 
   private:
-    TStep* Find(const std::string& name);
+    TStep* Find(TStartupStep key);
     void RunFrom(int32_t stage, size_t first, bool guardEach);
     std::vector<TStep> FSteps;
     bool FStopped = false;
@@ -275,8 +308,8 @@ struct TStartupServices {
     std::function<void()> ConnectionSettings;
     // The automatic update check. It runs off the GUI thread: it returns at once and calls Done
     // once, later, on the GUI thread from the event loop, with the result bits or the message of
-    // the exception that ended the check (then the bits are 0). Stage 1 waits for it and goes on
-    // at its next step. Done may also be called before it returns.
+    // the exception that ended the check (then the bits are 0). Nothing waits for it: it starts
+    // after the first desktop load. Done may also be called before it returns.
     std::function<void(bool restarted, TUpdateCheckDone done)> AutoCheckForUpdates;
     // Extracts the backup groups "restore.dat" lists. Like the update check it may finish
     // later: it calls Done once, with the message of the failure (empty when it worked), on the
@@ -328,6 +361,11 @@ class TStartupStages {
     // The handler of the desktop-load message: loads now, or when the hold is released.
     void RequestDesktopLoad(std::function<void()> load);
     void RunStartupActivity(const std::string& activity);
+    // The handler of the start-up checks message, queued behind the first desktop load: the
+    // automatic update check on its worker when stage 1 found the connection configured, then
+    // the special offers (after the check's result). A program update ends the program; news
+    // show the start screen over the window.
+    void RunStartupChecks();
     // Offers due: updates "LastOffer", saves the options and shows the offers.
     void CheckSpecialOffers();
     // Shows the offers; Manual tells the user when there are none.
@@ -355,7 +393,6 @@ class TStartupStages {
     void LogProgramPaths();
     void InitBrandList();
     void CheckInternetConfig();
-    void CheckForUpdates();
     void UpdateCheckDone(uint8_t bits, const std::string& error);
     // Runs stage-0 or stage-1 work as the stage runs: a failure ends the program.
     void RunStage0Guarded(const std::function<void()>& run);
@@ -385,6 +422,7 @@ class TStartupStages {
     bool FTerminating = false;
     bool FStartScreenOnDemand = false;
     bool FManagersFreed = false;
+    bool FUpdateCheckDue = false;
 };
 
 }  // namespace orinthe
