@@ -102,12 +102,15 @@ double ParseThreadDate(std::string_view text) {
     }
     const year_month_day date{year(yearValue), std::chrono::month(static_cast<unsigned>(month)),
                               std::chrono::day(static_cast<unsigned>(day))};
-    if (!ok || pos != text.size() || !date.ok() || hour > 23 || minute > 59 || second > 59)
+    // The system clock counts nanoseconds: it holds the years 1678 to 2261 only.
+    if (!ok || pos != text.size() || !date.ok() || yearValue < 1678 || yearValue > 2261 ||
+        hour > 23 || minute > 59 || second > 59)
         throw EThreadLineError("a date is malformed");
     const sys_seconds utc = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
     const auto local = UTCToLocalTime(utc);
-    const auto epoch = local_days(year(1899) / December / 30);
-    return duration<double, days::period>(local - epoch).count();
+    // In seconds: nanoseconds since 1899 do not fit in 64 bits past about 2190.
+    const local_seconds epoch = local_days(year(1899) / December / 30);
+    return duration<double, days::period>(floor<seconds>(local) - epoch).count();
 }
 
 std::unique_ptr<THeaderNode> ParseThreadLine(std::string_view line) {

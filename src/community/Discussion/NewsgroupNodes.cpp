@@ -57,7 +57,8 @@ std::string TNewsgroupNode::GetPath() const {
         chain.push_back(node);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty()) path += '\\';
+        // An empty first part is a part all the same.
+        if (it != chain.rbegin()) path += '\\';
         path += (*it)->Name;
     }
     return path;

@@ -1,6 +1,7 @@
 #include "study/Bookmarks/BookmarkTrees.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +54,9 @@ std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop) 
         const std::string name = node.attribute(kNameAttr).value();
         int32_t id = 0;
         int32_t parentId = 0;
-        if (!xmlvalues::ParseInt32(node.attribute(kIdAttr).value(), id))
+        // New folders are numbered above every stored one, so the greatest number is no id.
+        if (!xmlvalues::ParseInt32(node.attribute(kIdAttr).value(), id) ||
+            id == std::numeric_limits<int32_t>::max())
             FailRead(fileName, "the folder " + name + " has no valid \"id\"");
         if (!xmlvalues::ParseInt32(node.attribute(kParentAttr).value(), parentId))
             FailRead(fileName, "the folder " + name + " has no valid \"parentid\"");

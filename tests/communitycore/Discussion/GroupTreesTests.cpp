@@ -97,6 +97,18 @@ TEST_F(GroupTreeTest, BuildsFoldersGroupsAndCounts) {
     EXPECT_EQ(Root.FindChild("Nothing"), nullptr);
 }
 
+TEST_F(GroupTreeTest, APathLeadsBackToItsGroupWithEmptyPartsToo) {
+    int32_t id = 1;
+    for (const std::string path : {"Languages\\Greek", "\\Lead", "A\\\\B", "Trail\\"}) {
+        TNewsgroupNode* group = Root.AddGroup(id, path);
+        ASSERT_NE(group, nullptr) << path;
+        group->GroupID = id;
+        EXPECT_EQ(group->GetPath(), path);
+        EXPECT_EQ(Root.AddGroup(id++, group->GetPath()), nullptr) << path;
+    }
+    EXPECT_TRUE(Prompter.Prompts.empty()) << "the same group again is refused silently";
+}
+
 TEST_F(GroupTreeTest, OnlineAsksTheBrandsListWithTheBusyBox) {
     test::TCommunityServer community;
     community.Server.Serve("/or3/dggroups2.asp", TReply::Text(GroupsIni));

@@ -74,6 +74,8 @@ TEST(HeaderDownloaders, ParseThreadLine) {
             .count();
     EXPECT_NEAR(h->Date, expected, 1e-6);
     EXPECT_EQ(ParseThreadLine("1|0|||s|1")->Date, 0) << "an empty author and date";
+    EXPECT_NEAR(ParseThreadDate("1/1/2200"), 109575, 1) << "far dates keep their day";
+    EXPECT_NEAR(ParseThreadDate("12/31/2261 23:59"), 132220, 1);
     EXPECT_NEAR(ParseThreadLine("1|0|A|1/2/2008 0:05|s|1")->Date -
                     ParseThreadLine("1|0|A|1/2/2008 12:05 AM|s|1")->Date,
                 0, 1e-9);
@@ -86,7 +88,8 @@ TEST(HeaderDownloaders, ParseThreadLine) {
          {"x|0|A|||s|1", "1|0|A|D|s|", "1|0|A|D|s", "1|0|A", "1", "1|0|A|13/1/2008|s|1",
           "1|0|A|2/30/2008 1:00|s|1", "1|0|A|1/1/2008 25:00|s|1", "1|0|A|1/1/2008 1:00 XM|s|1",
           "1|0|A|1/1/2008 1:00||starts with a bar|5", "99999999999|0|||s|1",
-          "1|0|A|1/2/2008 10:00|s|", "1|0|A|1/2/2008 10:00|s"}) {
+          "1|0|A|1/2/2008 10:00|s|", "1|0|A|1/2/2008 10:00|s", "1|0|A|1/2/2|s|1",
+          "1|0|A|12/31/9999 23:59|s|1"}) {
         EXPECT_THROW(ParseThreadLine(bad), EThreadLineError) << bad;
     }
 }

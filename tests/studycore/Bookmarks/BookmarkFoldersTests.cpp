@@ -146,6 +146,9 @@ TEST_F(BookmarkTreesTest, DamagedFilesRaiseAnErrorNamingThem) {
          "<folder id=\"5\" name=\"parent\" parentid=\"0\"/></bookmarktree>",
          "Could not find parent for folder Late child"},
         {"<bookmarktree><folder id=\"x\" name=\"f\" parentid=\"0\"/></bookmarktree>", "\"id\""},
+        // No identifier is left above it for a new folder.
+        {"<bookmarktree><folder id=\"2147483647\" name=\"f\" parentid=\"0\"/></bookmarktree>",
+         "\"id\""},
         {"<bookmarktree><folder id=\"1\" name=\"f\"/></bookmarktree>", "\"parentid\""},
         {"<bookmarks/>", "bookmarktree"},
         {"<bookmarktree><folder", "well-formed"},

@@ -49,6 +49,9 @@ template <class... F>
 struct TOverload : F... {
     using F::operator()...;
 };
+// clang 14 deduces no aggregate template arguments.
+template <class... F>
+TOverload(F...) -> TOverload<F...>;
 
 void ReadOption(IPropertyCategory& c, const TOptionKey& k, TDesktopOptions& o) {
     const TDesktopOptions defaults;
