@@ -120,6 +120,9 @@ void BM_CountVerses(benchmark::State& state) {
     TSampleSearch counted;
     for (auto _ : state) TSampleLibrary::CountVerses(*kjv, *results, counted);
     state.counters["verses"] = counted.Verses;
+    // The time of one hit, in seconds (printed with its "n").
+    state.counters["per_hit"] = benchmark::Counter(
+        counted.Hits, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CountVerses)->Unit(benchmark::kMicrosecond);
 

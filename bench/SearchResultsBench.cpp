@@ -3,7 +3,8 @@
 // last rows drawn, and one Page Down to its rows drawn (median over the pages). Each reports
 // the rows measured that were never drawn ("unseen"), which must stay 0: rows are measured only
 // as they show. Times in milliseconds, from the event to the end of the paint that drew the
-// rows. Skipped when the library has not been made.
+// rows. Skipped when the library has not been made. ORINTHE_SHOT=<file.png> keeps a picture of the
+// window scrolled to its end.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -198,6 +199,22 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // ORINTHE_SHOT=<file.png> keeps the window as End leaves it.
+    if (const QByteArray shot = qgetenv("ORINTHE_SHOT"); !shot.isEmpty()) {
+        std::string text;
+        state.Container.SetResults(SearchLord(text));
+        state.Container.SetQueryText(text);
+        state.Drawn.clear();
+        QElapsedTimer shown;
+        shown.start();
+        UntilDrawn(shown, 0);
+        list.SetItemIndex(0);
+        QTest::keyClick(list.viewport(), Qt::Key_End);
+        QElapsedTimer timer;
+        timer.start();
+        UntilDrawn(timer, list.ItemCount() - 1);
+        state.Frame->grab().save(QString::fromUtf8(shot));
+    }
     state.Frame.reset();
     gBench = nullptr;
     FreeMCGlobals();

@@ -1,7 +1,9 @@
 // The same queries over the same King James Version in one process: ours on the sample library
 // (the book opened once, each query on the open book) beside libsword's own search of the SWORD
 // module the library was made from, with its CLucene index and with its multi-word (or phrase)
-// linear search. Prints, per query, the median times, the verse counts and the ratios.
+// linear search. Prints, per query, the median times (ours with the verse keys of the hits, which
+// the verse counts need), the verse counts and the ratios; then the verse keys of the frequent
+// word's hits alone, in nanoseconds a hit.
 //
 //   bench_SwordSearchBench [sample library folder]   (default: the build's samplelib/)
 //
@@ -128,12 +130,12 @@ int main(int argc, char** argv) {
                 "ours", "us", "lucene", "us", "ratio", "linear", "us", "ratio", "counts");
     int status = 0;
     for (const TCase& c : cases) {
+        // Ours with the verse keys of its hits, as the verse counts need them.
         TSampleSearch ours;
         const double ourTime = MedianMicros(21, [&] {
-            auto results = library.Query(*open, c.Ours, 3, body);
-            ours.Hits = results->GetHitCount();
+            const auto results = library.Query(*open, c.Ours, 3, body);
+            TSampleLibrary::CountVerses(*open, *results, ours);
         });
-        ours = library.Search(*open, c.Ours, 3, body);
 
         int luceneCount = 0;
         const double luceneTime = MedianMicros(7, [&] {
@@ -163,5 +165,12 @@ int main(int argc, char** argv) {
                     ours.Verses, ourTime, luceneCount, luceneTime, luceneTime / ourTime, linear,
                     linearRatio, counts);
     }
+    // The verse keys alone: the hits of the frequent word turned into verses.
+    const auto results = library.Query(*open, cases[0].Ours, 3, body);
+    TSampleSearch keys;
+    const double keyTime =
+        MedianMicros(101, [&] { TSampleLibrary::CountVerses(*open, *results, keys); });
+    std::printf("verse keys of \"%s\": %d hits, %.1f us, %.1f ns a hit\n", cases[0].Ours, keys.Hits,
+                keyTime, keyTime * 1000 / std::max(keys.Hits, 1));
     return status;
 }

@@ -1,12 +1,12 @@
 #include "samplesearch/SampleSearch.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <set>
 
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Readers/Readers.h"
@@ -128,32 +128,35 @@ void TSampleLibrary::CountVerses(TSearchableBook& book, const TSearchResults& re
     result.Refs.clear();
     // A Bible's hits count by verse; a commentary's (whose entries cover verse ranges) and
     // other books' by the unit they fall in.
-    const bool bible = book.Book->BookType == TBookType::btBible;
-    std::set<int32_t> positions;
+    std::vector<int32_t> positions;
+    positions.reserve(results.Hits().size());
+    for (const auto& hit : results.Hits())
+        if (hit) positions.push_back(hit->GetPosition());
+    if (book.Book->BookType != TBookType::btBible) {
+        std::sort(positions.begin(), positions.end());
+        result.Verses = static_cast<int32_t>(std::unique(positions.begin(), positions.end()) -
+                                             positions.begin());
+        return;
+    }
+    // The hits are in text order: their verses come in one pass over the position index.
+    std::vector<TBookReader::TPositionVerse> verses;
+    book.Reader->PositionsToVerses(positions, verses);
     // Verse entries seen, by entry number.
     std::vector<bool> seen;
-    int32_t verses = 0;
-    for (const auto& hit : results.Hits()) {
-        if (!hit) continue;
-        const int32_t position = hit->GetPosition();
-        if (!bible) {
-            positions.insert(position);
-            continue;
-        }
+    result.Refs.reserve(verses.size());
+    int32_t counted = 0;
+    for (size_t k = 0; k < verses.size(); ++k) {
+        const TBookReader::TPositionVerse& verse = verses[k];
         // A heading belongs to the verse it heads; the title page to none.
-        int32_t unit = position;
-        const TVerseRef ref = book.Reader->PositionToLocation(unit, false).Start;
-        if (ref == 0 || unit > position) continue;
-        const int32_t entry = book.Reader->GetVerseEntryIndex(position);
-        if (entry < 0) continue;
-        if (static_cast<size_t>(entry) >= seen.size())
-            seen.resize(2 * static_cast<size_t>(entry) + 1);
-        if (seen[static_cast<size_t>(entry)]) continue;
-        seen[static_cast<size_t>(entry)] = true;
-        ++verses;
-        result.Refs.push_back(ref);
+        if (verse.Ref == 0 || verse.Unit > positions[k] || verse.Entry < 0) continue;
+        const auto entry = static_cast<size_t>(verse.Entry);
+        if (entry >= seen.size()) seen.resize(2 * entry + 1);
+        if (seen[entry]) continue;
+        seen[entry] = true;
+        ++counted;
+        result.Refs.push_back(verse.Ref);
     }
-    result.Verses = bible ? verses : static_cast<int32_t>(positions.size());
+    result.Verses = counted;
 }
 
 TSampleSearch TSampleLibrary::Search(TSearchableBook& book, const std::string& text,

@@ -1238,6 +1238,62 @@ uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
     return state.References[i % kFloorStride];
 }
 
+void TBookReader::PositionsToVerses(std::span<const int32_t> positions,
+                                    std::vector<TPositionVerse>& verses) const {
+    RequireOpen();
+    verses.clear();
+    verses.reserve(positions.size());
+    const int32_t count = FMap->PositionIndexCount();
+    if (count == 0) {
+        for (const int32_t position : positions) verses.push_back({position, 0, -1});
+        return;
+    }
+    // The whole table is checked once; its entries are then read as they lie.
+    const TByteView& file = FMap->View();
+    const size_t table = FMap->SectionStart(PositionIndex) + CountSize;
+    file.CheckRange(table, static_cast<size_t>(count), PositionIndexEntrySize);
+    const uint8_t* entries = file.Data() + table;
+    const auto field = [entries](int32_t i, size_t at) {
+        const uint8_t* p = entries + PositionIndexEntrySize * static_cast<size_t>(i) + at;
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    };
+    const auto unitOf = [&field](int32_t i) { return field(i, 0); };
+    const auto notAbove = [](uint32_t unit, int32_t position) {
+        return static_cast<int64_t>(unit) <= static_cast<int64_t>(position);
+    };
+    const size_t verseTable = FMap->SectionStart(Verses);
+    // The last entry whose position is not above the current one (entry 0 when every entry is
+    // above), and the answer for it.
+    int32_t at = 0;
+    int32_t answered = -1;
+    TPositionVerse answer;
+    int32_t previous = std::numeric_limits<int32_t>::min();
+    for (const int32_t position : positions) {
+        if (position < previous) ReaderAssert("PositionsToVerses: positions out of order");
+        previous = position;
+        // Gallop from the entry before: 1, 2, 4, ... entries on, then halve back.
+        int32_t step = 1;
+        while (at + step < count && notAbove(unitOf(at + step), position)) {
+            at += step;
+            step *= 2;
+        }
+        for (step /= 2; step > 0; step /= 2)
+            if (at + step < count && notAbove(unitOf(at + step), position)) at += step;
+        if (at != answered) {
+            answered = at;
+            const uint32_t unit = unitOf(at);
+            int32_t first = at;
+            while (first > 0 && unitOf(first - 1) == unit) --first;
+            answer.Unit = static_cast<int32_t>(unit);
+            // As IndexedVerse reads it: verse and range entries both start with their verse.
+            answer.Ref = file.Ref24(file.Add(verseTable, field(first, 4)));
+            answer.Entry = static_cast<int32_t>(field(at, 4) / VerseEntrySize);
+        }
+        verses.push_back(answer);
+    }
+}
+
 bool TBookReader::IsVersePosition(int32_t position) const {
     if (FMap->PositionIndexCount() == 0) return false;
     const int32_t i = IndexFloor(position);

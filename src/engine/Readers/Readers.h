@@ -194,6 +194,19 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // index starts and is left: lookups of ascending positions then move a little way each.
     // The positions of each stride searched and each reference found are kept for later ones.
     uint32_t UnitReference(int32_t position, size_t& sample) const;
+    // The verse entry of a text position, as PositionToLocation (position, false) and
+    // GetVerseEntryIndex answer it.
+    struct TPositionVerse {
+        int32_t Unit = 0;    // where the entry's text starts; above the position when none is
+        uint32_t Ref = 0;    // the entry's first verse (24 bits); 0 without a position index
+        int32_t Entry = -1;  // the verse entry index; -1 without a position index
+    };
+    // The verse entries of ascending text positions (Verses gets one per position), in one pass
+    // over the position index: each answer gallops on from the one before, and an entry's
+    // reference is read once for all the positions it covers. Raises EBookReadError for a
+    // damaged index and EInternalException for positions out of order.
+    void PositionsToVerses(std::span<const int32_t> positions,
+                           std::vector<TPositionVerse>& verses) const;
     int32_t FindVersePosition(TVerseRef ref) override;
     bool NormalizeLocation(TVerseRef& ref) override;
     TVerseLocation GetScrollRange(int32_t position, int32_t kind) override;

@@ -1,12 +1,15 @@
 #include "engine/Search/SrchEng.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <queue>
 #include <utility>
+#include <vector>
 
 #include "engine/Books/FileTypes.h"
 #include "engine/Readers/Readers.h"
@@ -40,14 +43,71 @@ int64_t TotalSize(const TIStaticOccurrencesArray& streams) {
 
 namespace {
 
+struct THitSlot {
+    alignas(TSearchHit) std::byte Bytes[sizeof(TSearchHit)];
+    TSearchHit* Hit() { return std::launder(reinterpret_cast<TSearchHit*>(Bytes)); }
+};
+
+// Blocks grow from a few hits (a rare word's) to this many.
+constexpr size_t kFirstHitBlock = 8;
+constexpr size_t kLargestHitBlock = 256;
+// The hit slots the pool keeps at most (about 4 MB): the hits of a frequent word several times.
+constexpr size_t kPooledHitSlots = 96 * kLargestHitBlock;
+
+// The slot arrays of released hit blocks, kept for the next search: a search that finds
+// thousands of hits then writes to memory it has used before, where fresh memory from the
+// system would cost a page fault for every few hits. Hits may be released on any thread.
+class THitSlotPool {
+  public:
+    std::unique_ptr<THitSlot[]> Take(size_t capacity) {
+        {
+            const std::lock_guard lock(FLock);
+            std::vector<std::unique_ptr<THitSlot[]>>& free = FFree[ClassOf(capacity)];
+            if (!free.empty()) {
+                std::unique_ptr<THitSlot[]> slots = std::move(free.back());
+                free.pop_back();
+                FPooled -= capacity;
+                return slots;
+            }
+        }
+        return std::make_unique_for_overwrite<THitSlot[]>(capacity);
+    }
+    void Give(size_t capacity, std::unique_ptr<THitSlot[]> slots) {
+        const std::lock_guard lock(FLock);
+        if (FPooled + capacity > kPooledHitSlots) return;
+        FFree[ClassOf(capacity)].push_back(std::move(slots));
+        FPooled += capacity;
+    }
+    // Never destroyed: hits held by static objects may outlive every other static.
+    static THitSlotPool& Instance() {
+        static THitSlotPool* pool = new THitSlotPool;
+        return *pool;
+    }
+
+  private:
+    // Capacities are kFirstHitBlock times a power of two up to kLargestHitBlock.
+    static constexpr size_t kClasses = 6;
+    static_assert(kFirstHitBlock << (kClasses - 1) == kLargestHitBlock);
+    static size_t ClassOf(size_t capacity) {
+        size_t c = 0;
+        while (c + 1 < kClasses && (kFirstHitBlock << c) < capacity) ++c;
+        return c;
+    }
+
+    std::mutex FLock;
+    std::array<std::vector<std::unique_ptr<THitSlot[]>>, kClasses> FFree;
+    size_t FPooled = 0;
+};
+
 // Hits made in blocks: one allocation for many hits. Each hit shares the ownership of its
 // block, which destroys its hits when the last of them is released.
 class THitBlock {
   public:
     explicit THitBlock(size_t capacity)
-        : FSlots(std::make_unique_for_overwrite<TSlot[]>(capacity)), FCapacity(capacity) {}
+        : FSlots(THitSlotPool::Instance().Take(capacity)), FCapacity(capacity) {}
     ~THitBlock() {
         for (size_t i = FUsed; i > 0; --i) FSlots[i - 1].Hit()->~TSearchHit();
+        THitSlotPool::Instance().Give(FCapacity, std::move(FSlots));
     }
     THitBlock(const THitBlock&) = delete;
     THitBlock& operator=(const THitBlock&) = delete;
@@ -60,18 +120,10 @@ class THitBlock {
     }
 
   private:
-    struct TSlot {
-        alignas(TSearchHit) std::byte Bytes[sizeof(TSearchHit)];
-        TSearchHit* Hit() { return std::launder(reinterpret_cast<TSearchHit*>(Bytes)); }
-    };
-    std::unique_ptr<TSlot[]> FSlots;
+    std::unique_ptr<THitSlot[]> FSlots;
     size_t FCapacity;
     size_t FUsed = 0;
 };
-
-// Blocks grow from a few hits (a rare word's) to this many.
-constexpr size_t kFirstHitBlock = 8;
-constexpr size_t kLargestHitBlock = 256;
 
 }  // namespace
 

@@ -101,9 +101,10 @@ int TVariableListBox::TopIndex() const {
 
 void TVariableListBox::SetItemIndex(int index) {
     const int top = FGeometry.TopIndex();
+    const int leadIn = FGeometry.LeadIn();
     InvalidateItem(FGeometry.ItemIndex());
     if (!FGeometry.SetItemIndex(index)) return;
-    if (FGeometry.TopIndex() != top) {
+    if (FGeometry.TopIndex() != top || FGeometry.LeadIn() != leadIn) {
         UpdateScrollBar();
         viewport()->update();
     } else {
@@ -197,8 +198,11 @@ void TVariableListBox::paintEvent(QPaintEvent* event) {
     try {
         const int width = FGeometry.ClientWidth();
         const int height = FGeometry.ClientHeight();
-        int top = 0;
-        for (int i = std::max(FGeometry.TopIndex(), 0); i < FGeometry.ItemCount(); ++i) {
+        // The row before the top one may show its lower part above it.
+        const int first = std::max(FGeometry.FirstShown(), 0);
+        int top =
+            first < FGeometry.TopIndex() ? FGeometry.LeadIn() - FGeometry.ItemHeight(first) : 0;
+        for (int i = first; i < FGeometry.ItemCount(); ++i) {
             // Rows below the area to paint are neither measured nor drawn.
             if (top >= height || top > clip.bottom()) break;
             const int rowHeight = FGeometry.ItemHeight(i);

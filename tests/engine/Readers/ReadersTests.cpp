@@ -691,6 +691,44 @@ TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
     }
 }
 
+// Ascending positions mapped in one pass agree with a lookup of each: dense, with gaps, repeated,
+// before the first entry and past the last, in a Bible with headings and in one of many strides.
+TEST_F(BookReaderTest, PositionsMappedInOnePassAgreeWithALookupOfEach) {
+    // Every fourth unit holds two verses: two entries share its position.
+    TBookDesc shared = BibleBook();
+    std::vector<TUnitDesc> units;
+    for (int32_t k = 0; k < 60; ++k)
+        units.push_back(k % 4 == 0 ? U("<p>two</p>", {R(1, 1, 1 + 2 * k), R(1, 1, 2 + 2 * k)})
+                                   : U("<p>one</p>", {R(1, 1, 1 + 2 * k)}));
+    shared.HeadBlocks[0].Blocks = {{{U("<h1>The Bible</h1>")}}, {units}};
+    shared.HeadBlocks.resize(1);
+    shared.Strongs.clear();
+    for (const TBookDesc& book : {BibleBook(), VersesBook(150), shared}) {
+        auto reader = Open(book);
+        const int32_t last = reader->MapFile().TotalPositions() + 3;
+        std::vector<std::vector<int32_t>> lists = {{}, {0, 0, 1, 1}, {last}};
+        for (const int32_t step : {1, 2, 7, 33, 70}) {
+            lists.emplace_back();
+            for (int32_t p = 0; p <= last; p += step) lists.back().push_back(p);
+        }
+        std::vector<TBookReader::TPositionVerse> verses;
+        for (const auto& positions : lists) {
+            reader->PositionsToVerses(positions, verses);
+            ASSERT_EQ(verses.size(), positions.size());
+            for (size_t k = 0; k < positions.size(); ++k) {
+                int32_t unit = positions[k];
+                const TVerseRef ref = reader->PositionToLocation(unit, false).Start;
+                EXPECT_EQ(verses[k].Unit, unit) << "position " << positions[k];
+                EXPECT_EQ(verses[k].Ref, ref) << "position " << positions[k];
+                EXPECT_EQ(verses[k].Entry, reader->GetVerseEntryIndex(positions[k]))
+                    << "position " << positions[k];
+            }
+        }
+        EXPECT_THROW(reader->PositionsToVerses(std::vector<int32_t>{5, 4}, verses),
+                     EInternalException);
+    }
+}
+
 // A position-index entry that designates no verse entry fails each lookup that reaches it,
 // also after lookups have kept its stride; the entries around it still answer.
 TEST_F(BookReaderTest, ADamagedPositionIndexEntryFailsEveryLookupOfIt) {
@@ -724,6 +762,10 @@ TEST_F(BookReaderTest, ADamagedPositionIndexEntryFailsEveryLookupOfIt) {
                 << "position " << p;
         }
     }
+    std::vector<TBookReader::TPositionVerse> verses;
+    EXPECT_THROW(reader->PositionsToVerses(std::vector<int32_t>{38, 41}, verses), EBookReadError);
+    reader->PositionsToVerses(std::vector<int32_t>{38, 40, 42}, verses);
+    EXPECT_EQ(verses.at(2).Ref, R(1, 1, 42));
 }
 
 TEST_F(BookReaderTest, VerseEntryLookupsAreForBiblesOnly) {

@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orinthe {
@@ -103,6 +104,33 @@ TEST(VariableListBox, PaintingMeasuresOnlyTheRowsItShowsAndMeasuresAgainAfterARe
     EXPECT_LE(*f.MeasuredSet().rbegin(), rowsShown - 1);
 }
 
+// Rows of 20, 30 and 25 pixels: every row measured while the keys move down is drawn.
+TEST(VariableListBox, EveryRowMeasuredByTheKeysIsDrawn) {
+    const std::vector<std::pair<Qt::Key, const char*>> keys = {
+        {Qt::Key_End, "End"}, {Qt::Key_PageDown, "Page Down"}, {Qt::Key_Down, "Down"}};
+    for (const auto& [key, name] : keys) {
+        TListFixture f(200);
+        std::set<int> drawn;
+        f.List.OnMeasureItem = [&f](const QFont&, int index, int) {
+            f.Measured.push_back(index);
+            constexpr int kHeights[] = {20, 30, 25};
+            return kHeights[index % 3];
+        };
+        f.List.OnDrawItem = [&drawn](QPainter&, int index, const QRect&, bool) {
+            drawn.insert(index);
+        };
+        f.List.setFocus();
+        f.List.SetItemIndex(0);
+        f.Paint();
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(&f.List, key);
+            f.Paint();
+        }
+        for (int index : f.MeasuredSet())
+            EXPECT_EQ(drawn.count(index), 1u) << name << ": row " << index;
+    }
+}
+
 TEST(VariableListBox, AnEmptyListIsFilledWithTheWindowColour) {
     TListFixture f(3);
     f.Paint();
@@ -167,9 +195,12 @@ TEST(VariableListBox, KeysSelectAndScrollEnterClicks) {
     QTest::keyClick(&f.List, Qt::Key_End);
     EXPECT_EQ(f.List.ItemIndex(), 99);
     EXPECT_TRUE(f.List.IsVisible(99, false));
-    EXPECT_EQ(f.List.ItemRect(99).bottom() + 1, f.List.VisibleCount() * TListFixture::RowHeight);
+    // The last row ends at the bottom; the row above the top one shows its lower part.
+    EXPECT_EQ(f.List.ItemRect(99).bottom() + 1, f.Viewport()->height());
     EXPECT_EQ(f.List.verticalScrollBar()->value(), f.List.TopIndex());
-    EXPECT_EQ(f.Paint().pixel(100, f.List.ItemRect(99).top() + 5), TListFixture::RowColour(99));
+    const QImage end = f.Paint();
+    EXPECT_EQ(end.pixel(100, f.List.ItemRect(99).top() + 5), TListFixture::RowColour(99));
+    EXPECT_EQ(end.pixel(100, 0), TListFixture::RowColour(f.List.TopIndex() - 1));
     QTest::keyClick(&f.List, Qt::Key_Down);
     EXPECT_EQ(f.List.ItemIndex(), 99);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,75 @@ TEST(VariableListGeometry, MakeVisibleScrollsTheLeastAndMeasuresOnlyRowsItShows)
     EXPECT_TRUE(rows.List.MakeVisible(103));
     EXPECT_EQ(rows.List.TopIndex(), 101);
     EXPECT_EQ(rows.List.ItemIndex(), -1);  // scrolling does not select
+}
+
+// Rows of 20, 30 and 25 pixels in turn under a client of 100: a row scrolled into view from below
+// ends at the bottom, and the row measured above the new top (it did not fit whole) shows its
+// lower part in the gap; no step leaves a row it measured unshown.
+TEST(VariableListGeometry, EveryRowMeasuredWhileScrollingDownIsShown) {
+    struct TCase {
+        const char* Name;
+        // One step, answering the row it brought into view.
+        std::function<int32_t(TVariableListGeometry&)> Step;
+        int Steps;
+    };
+    const auto key = [](TListKey k) {
+        return [k](TVariableListGeometry& l) {
+            l.SetItemIndex(l.KeyTarget(k));
+            return l.ItemIndex();
+        };
+    };
+    const std::vector<TCase> cases = {
+        {"End", key(TListKey::lkEnd), 1},
+        {"Page Down", key(TListKey::lkPageDown), 10},
+        {"Down", key(TListKey::lkDown), 12},
+        {"a row far below",
+         [](TVariableListGeometry& l) {
+             l.MakeVisible(60);
+             return 60;
+         },
+         1},
+    };
+    for (const TCase& c : cases) {
+        TRows rows(100, 200, 100);
+        rows.Height = [](int32_t index, int32_t) {
+            constexpr int32_t kHeights[] = {20, 30, 25};
+            return kHeights[index % 3];
+        };
+        rows.List.SetItemIndex(0);
+        rows.List.VisibleCount();  // the first page, as a paint measures it
+        for (int step = 0; step < c.Steps; ++step) {
+            rows.Measured.clear();
+            const int32_t target = c.Step(rows.List);
+            const std::string at = std::string(c.Name) + " #" + std::to_string(step + 1);
+            // The row ends at the bottom, whole, once the rows down to it fill the client.
+            if (target >= 4) EXPECT_EQ(rows.List.ItemRect(target).Bottom, 100) << at;
+            EXPECT_TRUE(rows.List.IsVisible(target, false)) << at;
+            for (int32_t index : rows.MeasuredSet()) {
+                const TRowSpan span = rows.List.ItemRect(index);
+                EXPECT_TRUE(!span.Empty() && span.Bottom > 0 && span.Top < 100)
+                    << at << ": row " << index << " measured but not shown";
+            }
+            // The gap above the top row holds the lower part of the row before it.
+            const int32_t first = rows.List.FirstShown();
+            if (rows.List.LeadIn() > 0) {
+                EXPECT_EQ(first, rows.List.TopIndex() - 1) << at;
+                EXPECT_EQ(rows.List.ItemRect(first).Bottom, rows.List.LeadIn()) << at;
+                EXPECT_EQ(rows.List.ItemAtPos(5, 0), first) << at;
+                EXPECT_TRUE(rows.List.IsVisible(first, true)) << at;
+                EXPECT_FALSE(rows.List.IsVisible(first, false)) << at;
+            }
+        }
+        // 99, 98, 97 and 96 take 95 pixels: 95 shows its last 5 above them.
+        if (c.Name == std::string("End")) {
+            EXPECT_EQ(rows.List.TopIndex(), 96);
+            EXPECT_EQ(rows.List.LeadIn(), 5);
+        }
+        // A scroll by the bar shows a whole top row again.
+        rows.List.SetTopIndex(rows.List.TopIndex());
+        EXPECT_EQ(rows.List.LeadIn(), 0) << c.Name;
+        EXPECT_EQ(rows.List.ItemRect(rows.List.TopIndex()).Top, 0) << c.Name;
+    }
 }
 
 TEST(VariableListGeometry, ARowTallerThanTheClientShowsFromItsTopAndPagesMoveNothing) {

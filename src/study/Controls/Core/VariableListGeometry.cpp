@@ -13,7 +13,10 @@ TListPressAction ListPressAction(bool onRow, bool leftButton, int32_t hotSpot, b
 
 void TVariableListGeometry::SetClientSize(int32_t width, int32_t height) {
     FClientWidth = std::max(width, 0);
-    FClientHeight = std::max(height, 0);
+    height = std::max(height, 0);
+    // The lead-in filled the gap of the old height.
+    if (height != FClientHeight) FLeadIn = 0;
+    FClientHeight = height;
 }
 
 int32_t TVariableListGeometry::Clamp(int32_t index) const {
@@ -25,14 +28,16 @@ void TVariableListGeometry::SetItemCount(int32_t count) {
     count = std::max(count, 0);
     FItems.assign(static_cast<size_t>(count), TItem{});
     FTopIndex = count > 0 ? 0 : -1;
+    FLeadIn = 0;
     if (FItemIndex >= count) FItemIndex = -1;
     FHotIndex = -1;
 }
 
 bool TVariableListGeometry::SetTopIndex(int32_t index) {
     index = Clamp(index);
-    if (index == FTopIndex) return false;
+    if (index == FTopIndex && FLeadIn == 0) return false;
     FTopIndex = index;
+    FLeadIn = 0;
     return true;
 }
 
@@ -59,7 +64,8 @@ int32_t TVariableListGeometry::ItemHeight(int32_t index) {
 
 TRowSpan TVariableListGeometry::ItemRect(int32_t index) {
     if (!IsVisible(index, true)) return {};
-    int32_t top = 0;
+    if (index < FTopIndex) return {FLeadIn - ItemHeight(index), FLeadIn};
+    int32_t top = FLeadIn;
     for (int32_t i = FTopIndex; i < index; ++i) top += ItemHeight(i);
     return {top, top + ItemHeight(index)};
 }
@@ -67,8 +73,9 @@ TRowSpan TVariableListGeometry::ItemRect(int32_t index) {
 int32_t TVariableListGeometry::ItemAtPos(int32_t x, int32_t y) {
     if (FItems.empty() || FTopIndex < 0) return -1;
     if (x < 0 || x >= FClientWidth || y < 0 || y >= FClientHeight) return -1;
-    int32_t top = 0;
-    for (int32_t i = FTopIndex; i < ItemCount() && top < FClientHeight; ++i) {
+    const int32_t first = FirstShown();
+    int32_t top = first < FTopIndex ? FLeadIn - ItemHeight(first) : 0;
+    for (int32_t i = first; i < ItemCount() && top < FClientHeight; ++i) {
         const int32_t bottom = top + ItemHeight(i);
         if (y >= top && y < bottom) return i;
         top = bottom;
@@ -79,7 +86,7 @@ int32_t TVariableListGeometry::ItemAtPos(int32_t x, int32_t y) {
 int32_t TVariableListGeometry::VisibleCount() {
     if (FItems.empty() || FTopIndex < 0) return 0;
     int32_t count = 0;
-    int32_t used = 0;
+    int32_t used = FLeadIn;
     // A row starting at the bottom edge cannot fit; it is not measured.
     for (int32_t i = FTopIndex; i < ItemCount() && used < FClientHeight; ++i) {
         const int32_t height = ItemHeight(i);
@@ -91,23 +98,32 @@ int32_t TVariableListGeometry::VisibleCount() {
 }
 
 bool TVariableListGeometry::IsVisible(int32_t index, bool partial) {
-    if (!ValidIndex(index) || FTopIndex < 0 || index < FTopIndex) return false;
+    if (!ValidIndex(index) || FTopIndex < 0) return false;
+    if (index < FTopIndex) return partial && index == FirstShown();
     return index < FTopIndex + VisibleCount() + (partial ? 1 : 0);
 }
 
 bool TVariableListGeometry::MakeVisible(int32_t index) {
     if (!ValidIndex(index) || IsVisible(index, false)) return false;
     if (index < FTopIndex) return SetTopIndex(index);
-    // Walk up from the row while the rows from there down to it still fit.
+    // Walk up from the row while the rows from there down to it still fit; the row that does
+    // not fit whole fills the gap left above them.
     int32_t top = index;
     int32_t used = ItemHeight(index);
-    while (top > 0) {
+    int32_t leadIn = 0;
+    while (top > 0 && used < FClientHeight) {
         const int32_t above = ItemHeight(top - 1);
-        if (used + above > FClientHeight) break;
+        if (used + above > FClientHeight) {
+            leadIn = FClientHeight - used;
+            break;
+        }
         used += above;
         --top;
     }
-    return SetTopIndex(top);
+    if (top == FTopIndex && leadIn == FLeadIn) return false;
+    FTopIndex = top;
+    FLeadIn = leadIn;
+    return true;
 }
 
 int32_t TVariableListGeometry::ScrollTarget(TListScrollRequest request, int32_t thumbPos) {
@@ -177,6 +193,7 @@ bool TVariableListGeometry::SetChecked(int32_t index, bool value) {
 
 void TVariableListGeometry::ResetItemHeights() {
     for (TItem& item : FItems) item.Height = 0;
+    FLeadIn = 0;
 }
 
 std::vector<TListCursorReport> TVariableListGeometry::CursorMove(int32_t x, int32_t y) {

@@ -5,7 +5,10 @@
 // heights are reset; rows that never show are never measured.
 //
 // Coordinates are those of the list's client area: rows start at y 0 with the top row and span
-// the client width. No Qt: the list box widget drives it.
+// the client width. A row scrolled into view from below ends at the client's bottom; the row
+// above the top row then shows its lower part in the gap left above the top row (the lead-in),
+// so that every row measured to see whether it fits is also shown. No Qt: the list box widget
+// drives it.
 //
 // Thread-safety: GUI thread only (one list's rows).
 #pragma once
@@ -70,9 +73,13 @@ class TVariableListGeometry {
     void SetItemCount(int32_t count);
     int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
 
-    // Clamped to the rows (-1 without rows). True when it changed.
+    // Clamped to the rows (-1 without rows), with no lead-in. True when either changed.
     bool SetTopIndex(int32_t index);
     int32_t TopIndex() const { return FTopIndex; }
+    // The pixels above the top row, filled by the lower part of the row before it; 0 for none.
+    int32_t LeadIn() const { return FLeadIn; }
+    // The first row that shows, whole or in part: the top row, or the one before it.
+    int32_t FirstShown() const { return FLeadIn > 0 ? FTopIndex - 1 : FTopIndex; }
 
     // Selects a row (-1 for none; outside the rows counts as none) and scrolls it into view.
     // True when the selection changed; the old selection is returned through oldIndex.
@@ -91,7 +98,8 @@ class TVariableListGeometry {
     int32_t VisibleCount();
     bool IsVisible(int32_t index, bool partial);
     // Scrolls the least to show the row whole: above, it becomes the top row; below, it ends at
-    // the bottom (a row taller than the client becomes the top row). True when the top moved.
+    // the bottom, the row above the new top filling any gap left (a row taller than the client
+    // becomes the top row). True when the top or the lead-in moved.
     bool MakeVisible(int32_t index);
 
     // The top row a scroll request asks for, clamped to the rows (-1 without rows).
@@ -130,6 +138,7 @@ class TVariableListGeometry {
     int32_t FClientWidth = 0;
     int32_t FClientHeight = 0;
     int32_t FTopIndex = -1;
+    int32_t FLeadIn = 0;
     int32_t FItemIndex = -1;
     int32_t FHotIndex = -1;
 };
