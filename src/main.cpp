@@ -10,6 +10,7 @@
 
 #include "community/Community/CLCategories.h"
 #include "engine/Library/LibraryManagers.h"
+#include "engine/Readers/UnicodeCaches.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -25,6 +26,7 @@
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
         ProvideStudySteps(form.Stages().Sequencer());
         InstallSmartLinks(form, form.Stages().Sequencer());
         InstallNavigator(form, form.Stages().Sequencer());
+        form.Stages().Sequencer().Provide("InitStrongsMap()", [] { CreateStrongsMap(); });
         ProvideRestoreStep(form.Stages());
         // Installations a killed run left half done are mended before the first scan.
         form.Stages().Services().RecoverInstalls = [] {
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
     }
     FreeMCGlobals();
     FreeSmartLinkManager();
+    FreeStrongsMap();
+    FreeTOCCache();
     FreeContentSyncManager();
     FreeBookmarks();
     SetURLOpener(nullptr);
