@@ -38,6 +38,7 @@ class IAddBookmarkDialog;
 class TBookmarkMarkerPage;
 class TPageForms;
 class TBrowserView;
+class TTOCManager;
 class TPageContextMenu;
 class TPageCopier;
 class TUIToolbar;
@@ -113,6 +114,8 @@ class TBookContentFrame : public TContentFrame {
     void ShowRange(const std::string& startName, const std::string& endName);
     void SetTOCVisible(bool visible);
     bool IsTOCVisible() const { return FTOCVisible; }
+    // The contents pane beside the page.
+    TTOCManager* TOCManager() const { return FTOCPane; }
     void SetNotesVisible(bool visible);
     bool IsNotesVisible() const { return FNotesVisible; }
     void BindToolbar(IFrameToolbar* toolbar);
@@ -203,6 +206,8 @@ class TBookContentFrame : public TContentFrame {
     void StoreFrameOptions(const TFrameOptions& options);
 
   private:
+    // A click on an entry of the contents pane.
+    void TOCEntrySelected(int32_t entry);
     struct TMove {
         int32_t Position;
         bool ToTop, Centred, KeepScroll;
@@ -225,7 +230,7 @@ class TBookContentFrame : public TContentFrame {
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;
-    QWidget* FTOCPane = nullptr;
+    TTOCManager* FTOCPane = nullptr;
     QWidget* FNotesPane = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;

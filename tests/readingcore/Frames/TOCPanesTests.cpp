@@ -60,24 +60,17 @@ TEST(TOCPaneState, APositionOrEntryReportedAgainChangesNothing) {
     EXPECT_TRUE(state.TakePosition(12));
 }
 
-TContentsEntryDesc Entry(uint32_t position, uint8_t level, std::string name) {
-    TContentsEntryDesc e;
-    e.Position = position;
-    e.Level = level;
-    e.Name = std::move(name);
-    return e;
-}
-
 TEST(EntryRowPath, FollowsTheParentChainWithAndWithoutATour) {
     TBookDesc book = SmallBook(TBookType::btLiterature);
     // 0 Old Testament, 1 Genesis, 2 Chapter 1; 3 New Testament, 4 John, 5 Chapter 1, 6 Chapter 3.
-    book.Contents.Entries = {Entry(0, 1, "Old Testament"), Entry(0, 2, "Genesis"),
-                             Entry(0, 3, "Chapter 1"),     Entry(1, 1, "New Testament"),
-                             Entry(1, 2, "John"),          Entry(1, 3, "Chapter 1"),
-                             Entry(1, 3, "Chapter 3")};
+    book.Contents.Entries = {
+        ContentsEntry(0, 1, "Old Testament"), ContentsEntry(0, 2, "Genesis"),
+        ContentsEntry(0, 3, "Chapter 1"),     ContentsEntry(1, 1, "New Testament"),
+        ContentsEntry(1, 2, "John"),          ContentsEntry(1, 3, "Chapter 1"),
+        ContentsEntry(1, 3, "Chapter 3")};
     TTourDesc tour;
     tour.Title = "Gospel";
-    tour.Contents.Entries = {Entry(4, 1, "to John"), Entry(6, 1, "to Chapter 3")};
+    tour.Contents.Entries = {ContentsEntry(4, 1, "to John"), ContentsEntry(6, 1, "to Chapter 3")};
     book.Tours = {tour};
     TReadingFixture fixture;
     auto reader = fixture.Open(book, "toc");
