@@ -13,6 +13,7 @@
 #include "community/Windows/NavigatorPages.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
+#include "engine/Readers/UnicodeCaches.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -35,6 +36,7 @@
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Highlighting/HighlightMenus.h"
+#include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
                 AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
                           " is not available");
         };
+        form.Stages().Sequencer().Provide(TStartupStep::ssInitStrongsMap,
+                                          [] { CreateStrongsMap(); });
         ProvideRestoreStep(form.Stages());
         TQtFontHost fontHost(&form);
         InstallFontManager(form, fontHost);
@@ -153,6 +157,8 @@ int main(int argc, char** argv) {
     }
     FreeMCGlobals();
     FreeSmartLinkManager();
+    FreeStrongsMap();
+    FreeTOCCache();
     FreeContentSyncManager();
     FreeBookmarks();
     FreeHighlighting();

@@ -82,8 +82,8 @@ TBookDesc JohnTextBible(int32_t pub, const std::string& text, bool utf8) {
     TTextBlockDesc& three = book.HeadBlocks[0].Blocks[1];
     for (uint32_t v = 1; v <= 36; ++v)
         three.Units[v - 1].Html = "<p id=\"v3-" + std::to_string(v) +
-                                  "\"><span class=\"versenum\">" + std::to_string(v) +
-                                  "</span> " + text + "</p>";
+                                  "\"><span class=\"versenum\">" + std::to_string(v) + "</span> " +
+                                  text + "</p>";
     book.HeadBlocks[0].Blocks.pop_back();
     return book;
 }
@@ -175,6 +175,14 @@ TReadingFixture::TReadingFixture()
 }
 
 TReadingFixture::~TReadingFixture() = default;
+
+TContentsEntryDesc ContentsEntry(uint32_t position, uint8_t level, std::string name) {
+    TContentsEntryDesc e;
+    e.Position = position;
+    e.Level = level;
+    e.Name = std::move(name);
+    return e;
+}
 
 std::shared_ptr<IBookReader> TReadingFixture::Open(const TBookDesc& book, const std::string& name) {
     const std::string dat = WriteBook(book, Dir.Folder() + name + ".dat");

@@ -46,6 +46,9 @@ TBookDesc BlockVerseBible(int32_t pub);
 // and 3:22-36 (units 1-3).
 TBookDesc JohnCommentary(int32_t pub);
 
+// A contents entry that is no topic.
+TContentsEntryDesc ContentsEntry(uint32_t position, uint8_t level, std::string name);
+
 class TReadingFixture {
   public:
     TReadingFixture();

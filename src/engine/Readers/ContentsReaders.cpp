@@ -164,6 +164,22 @@ int32_t TTOCReader::GetChild(int32_t entry, int32_t& index) {
     return child;
 }
 
+std::vector<int32_t> TTOCReader::GetChildren(int32_t entry) {
+    const bool root = entry < 0 || entry == static_cast<int32_t>(kTOCRootParent);
+    if (FFiltered) return root ? FFilterList : std::vector<int32_t>();
+    std::vector<int32_t> children;
+    const int32_t count = FBlock.Count();
+    if (!root && entry >= count) return children;
+    const uint32_t parent = root ? kTOCRootParent : static_cast<uint32_t>(entry);
+    const uint8_t level = root ? 0 : FBlock.Entry(entry).Level;
+    for (int32_t i = root ? 0 : entry + 1; i < count; ++i) {
+        const TContentsEntry e = FBlock.Entry(i);
+        if (!root && e.Level <= level) break;
+        if (e.Parent == parent) children.push_back(i);
+    }
+    return children;
+}
+
 void TTOCReader::SetTourFilter(const TTourSet& tours) {
     FFilterList.clear();
     FFiltered = tours.any();

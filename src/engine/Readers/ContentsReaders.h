@@ -33,6 +33,7 @@ class TTOCReader : public ITOCReader {
     bool HasChildren(int32_t entry) override;
     int32_t GetChildCount(int32_t entry) override;
     int32_t GetChild(int32_t entry, int32_t& index) override;
+    std::vector<int32_t> GetChildren(int32_t entry) override;
     int32_t FindByPosition(int32_t position, bool atOrBefore) override;
     int32_t FindByName(std::string_view name, int32_t group, bool topicsOnly) override;
     int32_t FindByPath(std::string_view path, const TBookID& volume) override;

@@ -11,6 +11,7 @@
 // open. A reader and its companions are used by one thread at a time.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -220,6 +221,19 @@ class ITOCReader {
     // The entry number of child number Index (from 0), -1 when there are fewer; on return
     // Index holds the number of children counted.
     virtual int32_t GetChild(int32_t entry, int32_t& index) = 0;
+    // Every child's entry number in order, found in one pass where the reader can.
+    virtual std::vector<int32_t> GetChildren(int32_t entry) {
+        std::vector<int32_t> children;
+        const int32_t count = GetChildCount(entry);
+        children.reserve(static_cast<size_t>(std::max(count, 0)));
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t index = i;
+            const int32_t child = GetChild(entry, index);
+            if (child < 0) break;
+            children.push_back(child);
+        }
+        return children;
+    }
     // The last entry at or before the position (AtOrBefore) or the first entry at or after it.
     virtual int32_t FindByPosition(int32_t position, bool atOrBefore) = 0;
     // The entry whose name equals Name, within a sync-word group (-1 none) and among topic

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
 #include <QUuid>
@@ -36,6 +37,7 @@
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/BookReading/Core/BookMarks.h"
 #include "reading/Frames/Core/PageInput.h"
+#include "reading/Frames/TOCManagers.h"
 #include "reading/Highlighting/Core/Highlighting.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/BookSelectors.h"
@@ -162,10 +164,16 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The contents and notes panes come with their own parts; until then they stay hidden.
-    FTOCPane = new QWidget(this);
+    // The contents pane sits left of the page; the notes pane comes with its own part.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("TOCSplitter");
+    split->setChildrenCollapsible(false);
+    FTOCPane = new TTOCManager(split);
     FTOCPane->hide();
-    FBrowser = new TBrowserView(this);
+    FTOCPane->OnSelectEntry = [this](int32_t entry) {
+        RunGuarded("TOCSelectEntry", [this, entry] { TOCEntrySelected(entry); });
+    };
+    FBrowser = new TBrowserView(split);
     FBrowser->SetDoubleClickCancelled(true);
     FBrowser->SetNativeContextMenu(false);
     FNotesPane = new QWidget(this);
@@ -187,8 +195,10 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FStatusText = new QLabel(FStatusBar);
     FStatusBar->addWidget(FFeaturesPanel);
     FStatusBar->addWidget(FStatusText, 1);
-    layout->addWidget(FTOCPane);
-    layout->addWidget(FBrowser, 1);
+    split->addWidget(FTOCPane);
+    split->addWidget(FBrowser);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(FNotesPane);
     layout->addWidget(FStatusBar);
 
@@ -281,6 +291,7 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
     FCaption = book->Title;
     FShortCaption = book->GetShortName();
     SetBookID(book->GetBookID());
+    FTOCPane->SetReader(reader);
     auto tours = reader->GetToursReader();
     FHasTours = tours && tours->GetTourCount() > 0;
     FFeaturesPanel->setVisible(FHasTours);
@@ -484,9 +495,21 @@ int32_t TBookContentFrame::StartPositionOrFirst() {
 // ---- panes and buttons
 
 void TBookContentFrame::SetTOCVisible(bool visible) {
-    // The pane itself comes with the contents panel; the wish is kept and written back.
     FTOCVisible = visible;
+    FTOCPane->setVisible(visible);
+    if (visible) {
+        FTOCPane->Reset();
+        if (FCore.Position > 0) FTOCPane->SelectPosition(FCore.Position);
+    }
     UpdateToggleButtons();
+}
+
+void TBookContentFrame::TOCEntrySelected(int32_t entry) {
+    if (!FCore.HasReader() || entry < 0) return;
+    auto toc = FCore.Reader().GetTOCReader();
+    if (!toc) return;
+    const int32_t position = toc->GetEntryPosition(entry);
+    if (position >= 0) MoveToPosition(position, true);
 }
 
 void TBookContentFrame::SetNotesVisible(bool visible) {
@@ -585,6 +608,7 @@ void TBookContentFrame::ShowPosition(int32_t position) {
         if (entry >= 0) text = toc->GetPath(entry, " - ");
     }
     FStatusText->setText(Q(text));
+    FTOCPane->SelectPosition(position);
 }
 
 std::string TBookContentFrame::StatusText() const {

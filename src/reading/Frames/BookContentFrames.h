@@ -39,6 +39,7 @@ class IAddBookmarkDialog;
 class TBookmarkMarkerPage;
 class TPageForms;
 class TBrowserView;
+class TTOCManager;
 class TPageContextMenu;
 class TPageCopier;
 class TUIToolbar;
@@ -118,6 +119,8 @@ class TBookContentFrame : public TContentFrame {
     void ShowRange(const std::string& startName, const std::string& endName);
     void SetTOCVisible(bool visible);
     bool IsTOCVisible() const { return FTOCVisible; }
+    // The contents pane beside the page.
+    TTOCManager* TOCManager() const { return FTOCPane; }
     void SetNotesVisible(bool visible);
     bool IsNotesVisible() const { return FNotesVisible; }
     void BindToolbar(IFrameToolbar* toolbar);
@@ -219,6 +222,8 @@ class TBookContentFrame : public TContentFrame {
     void StoreFrameOptions(const TFrameOptions& options);
 
   private:
+    // A click on an entry of the contents pane.
+    void TOCEntrySelected(int32_t entry);
     struct TMove {
         int32_t Position;
         bool ToTop, Centred, KeepScroll;
@@ -248,7 +253,7 @@ class TBookContentFrame : public TContentFrame {
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;
-    QWidget* FTOCPane = nullptr;
+    TTOCManager* FTOCPane = nullptr;
     QWidget* FNotesPane = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;

@@ -75,6 +75,12 @@ std::unique_ptr<TContentFrame> TBookOpener::CreateFrame(const TLibraryBookPtr& b
     std::unique_ptr<TContentFrame> frame = it->second();
     if (!frame) return nullptr;
     frame->AssignParams(&params);
+    if (choice.Load == TFrameLoad::flOwnLoad) {
+        if (auto* own = dynamic_cast<IOwnBookLoad*>(frame.get())) {
+            own->OwnLoadBook(book);
+            return frame;
+        }
+    }
     if (choice.Load != TFrameLoad::flNone) {
         // Kinds whose own frames come later are plain book frames, loaded as books.
         auto* bookFrame = dynamic_cast<TBookContentFrame*>(frame.get());

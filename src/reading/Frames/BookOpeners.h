@@ -2,8 +2,10 @@
 // reading/Frames/Core/FrameChoices.h, with one frame factory per kind of frame. Kinds whose own
 // frames are not built yet open the plain book frame, with the toolbar of their kind when the
 // program has its toolbar manager; the reading planner, downloaded pages and the user's documents
-// give no frame yet (logged). A load that raises frees the half-built frame and passes the error
-// on; placing the frame into a window is the caller's business.
+// give no frame yet (logged). Frames that read their book themselves (topics, atlases,
+// cross-references, documents) implement IOwnBookLoad and are loaded through it. A load that
+// raises frees the half-built frame and passes the error on; placing the frame into a window is
+// the caller's business.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -19,6 +21,15 @@
 namespace orinthe {
 
 class TBookContentFrame;
+
+// A frame that loads its book in its own way in place of TBookContentFrame::LoadBook; the opener
+// calls it after the parameters are assigned.
+class IOwnBookLoad {
+  public:
+    virtual ~IOwnBookLoad() = default;
+    // Raises when the book cannot be shown; the opener then frees the frame.
+    virtual void OwnLoadBook(const TLibraryBookPtr& book) = 0;
+};
 
 class TBookOpener {
   public:

@@ -2,12 +2,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -19,6 +17,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/CommandLines.h"
+#include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -51,13 +50,11 @@ std::shared_ptr<IPropertyCategory> DesktopCategory(const std::string& name) {
     return desktop ? desktop->OpenCategory(name) : nullptr;
 }
 
-// Hot tracking: the node under the mouse is underlined, and selection is drawn only where a
-// click opens the book.
-class TLibraryItemDelegate : public QStyledItemDelegate {
+// Rows at least as high as their pictures; selection is drawn only where a click opens the book.
+class TLibraryItemDelegate : public TCaptionTreeDelegate {
   public:
-    TLibraryItemDelegate(const TLibraryFrame& frame, QObject* parent)
-        : QStyledItemDelegate(parent), FFrame(frame) {}
-    QPersistentModelIndex Hot;
+    TLibraryItemDelegate(const TLibraryFrame& frame, TCaptionTreeView* tree)
+        : TCaptionTreeDelegate(tree), FFrame(frame) {}
 
     // Rows hold the 16-pixel pictures and a line of the tree's font, whatever its size.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -67,15 +64,8 @@ class TLibraryItemDelegate : public QStyledItemDelegate {
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!FFrame.OnBookClick) {
-            option->state &= ~QStyle::State_Selected;
-            return;
-        }
-        if (index == Hot) {
-            const TViewNode* node = TLibraryTreeModel::Node(index);
-            if (node && (node->IsBookNode() || node->IsSetNode())) option->font.setUnderline(true);
-        }
+        TCaptionTreeDelegate::initStyleOption(option, index);
+        if (!FFrame.OnBookClick) option->state &= ~QStyle::State_Selected;
     }
 
   private:
@@ -84,96 +74,17 @@ class TLibraryItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-// The tree control: it tells the pane about presses and releases after handling them itself.
-class TLibraryTreeView : public QTreeView {
-  public:
-    using QTreeView::QTreeView;
-    std::function<void(QMouseEvent*)> OnPress, OnRelease, OnMove;
-    std::function<bool(QKeyEvent*)> OnKey;
-    // False where a click opens nothing: rows are then never selected, so that neither the
-    // item nor its branch area is painted as chosen. The current row still moves.
-    std::function<bool()> ShowsSelection;
-    QString FSearch;
-    QElapsedTimer FTyped;
-
-    // The part of a row that is its picture and caption (not the check box, not the space
-    // right of the caption).
-    QRect LabelRect(const QModelIndex& index) const {
-        QRect item = visualRect(index);
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.rect = item;
-        option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-        if (index.data(Qt::CheckStateRole).isValid())
-            option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect check =
-            option.features & QStyleOptionViewItem::HasCheckIndicator
-                ? style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this)
-                : QRect();
-        const int left = check.isValid() ? check.right() + 1 : item.left();
-        const QString caption = index.data(Qt::DisplayRole).toString();
-        const int textWidth = fontMetrics().horizontalAdvance(caption) + 4;
-        const int right = std::min(item.right(), left + iconSize().width() + 8 + textWidth);
-        return QRect(QPoint(left, item.top()), QPoint(right, item.bottom()));
-    }
-
-    // Typing finds the first node in tree order, collapsed ones too, whose caption begins with
-    // the text typed so far (letter case aside); a pause starts a new text.
-    void keyboardSearch(const QString& search) override {
-        if (!model() || search.isEmpty()) return;
-        const bool goOn =
-            FTyped.isValid() && FTyped.elapsed() <= QApplication::keyboardInputInterval();
-        FSearch = goOn ? FSearch + search : search;
-        FTyped.start();
-        const QModelIndex top = model()->index(0, 0);
-        if (!top.isValid()) return;
-        const QModelIndexList found = model()->match(top, Qt::DisplayRole, FSearch, 1,
-                                                     Qt::MatchStartsWith | Qt::MatchRecursive);
-        if (found.isEmpty()) return;
-        for (QModelIndex p = found.front().parent(); p.isValid(); p = p.parent()) expand(p);
-        setCurrentIndex(found.front());
-        scrollTo(found.front());
-    }
-
-  protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
-        if (ShowsSelection && !ShowsSelection()) return QItemSelectionModel::NoUpdate;
-        return QTreeView::selectionCommand(index, event);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        QTreeView::mousePressEvent(event);
-        if (OnPress) OnPress(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        QTreeView::mouseReleaseEvent(event);
-        if (OnRelease) OnRelease(event);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        QTreeView::mouseMoveEvent(event);
-        if (OnMove) OnMove(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (OnKey && OnKey(event)) return;
-        QTreeView::keyPressEvent(event);
-    }
-};
-
 TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
     setObjectName("LibraryFrame");
     setMinimumWidth(kMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* tree = new TLibraryTreeView(this);
+    auto* tree = new TCaptionTreeView(this);
     FTree = tree;
     tree->setObjectName("Tree");
-    tree->setHeaderHidden(true);
-    tree->setUniformRowHeights(true);
     tree->setIndentation(kIndent);
     tree->setRootIsDecorated(true);
-    tree->setExpandsOnDoubleClick(false);
-    tree->setMouseTracking(true);
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setFrameShape(QFrame::StyledPanel);
@@ -201,31 +112,13 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
     });
     FWalk = std::make_unique<TTreeViewWalk>(*tree);
 
-    tree->OnPress = [this, tree](QMouseEvent* event) {
-        FDownIndex = QPersistentModelIndex();
-        if (event->button() != Qt::LeftButton) return;
-        const QModelIndex index = tree->indexAt(event->position().toPoint());
-        if (index.isValid() && tree->LabelRect(index).contains(event->position().toPoint()))
-            FDownIndex = index;
-    };
-    tree->OnRelease = [this, tree](QMouseEvent* event) {
-        if (event->button() != Qt::LeftButton || !FDownIndex.isValid()) return;
-        const QModelIndex index = tree->indexAt(event->position().toPoint());
-        const bool same = index == QModelIndex(FDownIndex) &&
-                          tree->LabelRect(index).contains(event->position().toPoint());
-        FDownIndex = QPersistentModelIndex();
-        if (same) RunGuarded("LibraryTreeClick", [this, index] { ClickNode(index); });
-    };
-    tree->OnMove = [this, tree, delegate](QMouseEvent* event) {
-        const QModelIndex index = tree->indexAt(event->position().toPoint());
+    tree->SetTogglesFolders(false);  // the click target says what a folder does
+    tree->IsHot = [this](const QModelIndex& index) {
         const TViewNode* node = TLibraryTreeModel::Node(index);
-        const bool hot = node && (node->IsBookNode() || node->IsSetNode()) && OnBookClick;
-        tree->viewport()->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        const QModelIndex old = delegate->Hot;
-        if (old == index) return;
-        delegate->Hot = index;
-        if (old.isValid()) tree->viewport()->update(tree->visualRect(old));
-        if (index.isValid()) tree->viewport()->update(tree->visualRect(index));
+        return node && (node->IsBookNode() || node->IsSetNode()) && OnBookClick;
+    };
+    tree->OnEntryClick = [this](const QModelIndex& index) {
+        RunGuarded("LibraryTreeClick", [this, index] { ClickNode(index); });
     };
     tree->OnKey = [this, tree](QKeyEvent* event) {
         if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;

@@ -143,7 +143,6 @@ class TLibraryFrame : public QWidget {
     TBookOrigins FOriginFilter;
     bool FProgrammaticExpand = false;
     // The node under the last left press on its label or picture, which a release must match.
-    QPersistentModelIndex FDownIndex;
 };
 
 // Sends the library rescan to the main window and returns once the library was rescanned.

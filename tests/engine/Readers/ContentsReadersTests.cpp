@@ -116,6 +116,27 @@ TEST_F(ContentsReadersTest, ChildrenFollowLevelsAndParents) {
     EXPECT_THROW(toc->GetCaption(6), EInternalException);
 }
 
+TEST_F(ContentsReadersTest, AllChildrenInOnePassAreThoseCountedOneByOne) {
+    TBookDesc book = BookOf(8);
+    book.Contents = Tree();
+    TTourDesc tour;
+    tour.Title = "Walk";
+    tour.Contents.Entries = {E(2, 1, false, "to Chapter 9"), E(4, 1, false, "to Book 2")};
+    book.Tours = {tour};
+    auto reader = Open(book);
+    auto toc = reader->GetTOCReader();
+    TTourSet walk;
+    walk.set(0);
+    for (const TTourSet& filter : {TTourSet(), walk}) {
+        toc->SetTourFilter(filter);
+        for (int32_t entry = -1; entry < toc->GetCount(); ++entry)
+            EXPECT_EQ(toc->GetChildren(entry), toc->ITOCReader::GetChildren(entry))
+                << "entry " << entry << (filter.any() ? " in the tour" : "");
+    }
+    toc->SetTourFilter({});
+    EXPECT_EQ(toc->GetChildren(1), (std::vector<int32_t>{2, 3}));
+}
+
 TEST_F(ContentsReadersTest, FlatContentsAreAllChildrenOfTheRoot) {
     TBookDesc book = BookOf(4);
     book.Contents.Entries = {E(0, 1, false, "A"), E(1, 1, false, "B"), E(2, 1, false, "C")};

@@ -49,7 +49,50 @@ class TCountedFrame : public TBookContentFrame {
     int& FDeaths;
 };
 
+// A frame that reads its book itself, and may refuse it.
+class TOwnLoadFrame : public TContentFrame, public IOwnBookLoad {
+  public:
+    TOwnLoadFrame(int& deaths, bool refuses) : FDeaths(deaths), FRefuses(refuses) {}
+    ~TOwnLoadFrame() override { ++FDeaths; }
+    void OwnLoadBook(const TLibraryBookPtr& book) override {
+        if (FRefuses) throw EBookReadError("refused", EBookReadError::DamagedFile);
+        Loaded = book;
+        LoadedParam = GetParamValue(Params, "sec");
+    }
+    TLibraryBookPtr Loaded;
+    std::string LoadedParam;
+
+  private:
+    int& FDeaths;
+    bool FRefuses;
+};
+
 }  // namespace
+
+TEST_F(BookOpenerTest, OwnLoadFramesReadTheirBookAfterTheParameters) {
+    // The atlas row loads by the frame's own load; the book file is never opened here.
+    const TLibraryBookPtr book = BookAt(Library.Lib + "none/none.dat", TBookType::btAtlas);
+    for (bool refuses : {false, true}) {
+        int deaths = 0;
+        TOwnLoadFrame* made = nullptr;
+        TBookOpener opener;
+        opener.SetFactory(TFrameKind::fkAtlas, [&] {
+            auto frame = std::make_unique<TOwnLoadFrame>(deaths, refuses);
+            made = frame.get();
+            return frame;
+        });
+        if (refuses) {
+            EXPECT_THROW(opener.CreateFrame(book, {"sec=4"}), EBookReadError);
+            EXPECT_EQ(deaths, 1);
+            continue;
+        }
+        auto frame = opener.CreateFrame(book, {"sec=4"});
+        ASSERT_EQ(frame.get(), made);
+        EXPECT_EQ(made->Loaded, book);
+        EXPECT_EQ(made->LoadedParam, "4");
+        EXPECT_EQ(deaths, 0);
+    }
+}
 
 TEST_F(BookOpenerTest, ABookOpensInAFrameAtItsParameters) {
     std::filesystem::create_directories(Library.Lib + "small");

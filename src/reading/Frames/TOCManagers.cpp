@@ -1,0 +1,309 @@
+#include "reading/Frames/TOCManagers.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QBitmap>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "foundation/Logs/AppLogs.h"
+#include "shell/Controls/CaptionTreeViews.h"
+#include "shell/Toolbars/ChevronManagers.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "ui/BrowserSchemes.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr int kPanelHeight = 24;
+constexpr int kButtonWidth = 22;
+constexpr int kButtonHeight = 20;
+constexpr int kTourGap = 4;
+constexpr const char* kAllEntriesHint = "Show all TOC elements";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A picture of the resource folder, or the style's when the folder has none.
+QPixmap NamedPicture(const char* name, QStyle::StandardPixmap fallback) {
+    if (TToolbarManager* manager = ToolbarManager()) {
+        try {
+            return manager->Pictures().LoadPicture(name);
+        } catch (const std::exception&) {
+            // An older resource folder: the style's picture stands in.
+        }
+    }
+    return QApplication::style()->standardIcon(fallback).pixmap(16, 16);
+}
+
+}  // namespace
+
+// The contents as a tree: a node's children are read when the tree first asks for them.
+class TTOCTreeModel : public QAbstractItemModel {
+  public:
+    struct TNode {
+        int32_t Entry = -1;
+        TNode* Parent = nullptr;
+        int32_t Row = 0;
+        bool Loaded = false;
+        std::vector<std::unique_ptr<TNode>> Children;
+    };
+
+    std::function<bool(const QModelIndex&)> IsExpanded;
+
+    void SetReader(std::shared_ptr<ITOCReader> toc) {
+        beginResetModel();
+        FTOC = std::move(toc);
+        FRoot = std::make_unique<TNode>();
+        endResetModel();
+    }
+    void Rebuild() { SetReader(FTOC); }
+
+    static int32_t Entry(const QModelIndex& index) {
+        return index.isValid() ? static_cast<TNode*>(index.internalPointer())->Entry : -1;
+    }
+
+    QModelIndex IndexOfPath(const std::vector<int32_t>& path) {
+        QModelIndex at;
+        for (int32_t row : path) {
+            at = index(row, 0, at);
+            if (!at.isValid()) return {};
+        }
+        return at;
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
+        TNode* node = NodeOf(parent);
+        if (!node || column != 0 || row < 0) return {};
+        Load(*node);
+        if (row >= static_cast<int>(node->Children.size())) return {};
+        return createIndex(row, 0, node->Children[static_cast<size_t>(row)].get());
+    }
+    QModelIndex parent(const QModelIndex& child) const override {
+        if (!child.isValid()) return {};
+        TNode* parent = static_cast<TNode*>(child.internalPointer())->Parent;
+        if (!parent || parent == FRoot.get()) return {};
+        return createIndex(parent->Row, 0, parent);
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        TNode* node = NodeOf(parent);
+        if (!node || parent.column() > 0) return 0;
+        Load(*node);
+        return static_cast<int>(node->Children.size());
+    }
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+    bool hasChildren(const QModelIndex& parent = {}) const override {
+        TNode* node = NodeOf(parent);
+        if (!node || !FTOC) return false;
+        if (node->Loaded) return !node->Children.empty();
+        return FTOC->HasChildren(node->Entry);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || !FTOC) return {};
+        const int32_t entry = Entry(index);
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::ToolTipRole:
+                return Q(FTOC->GetCaption(entry));
+            case Qt::DecorationRole:
+                if (!hasChildren(index)) return {};
+                return IsExpanded && IsExpanded(index)
+                           ? NamedPicture("TreeOpen", QStyle::SP_DirOpenIcon)
+                           : NamedPicture("TreeClosed", QStyle::SP_DirClosedIcon);
+            default:
+                return {};
+        }
+    }
+
+  private:
+    TNode* NodeOf(const QModelIndex& index) const {
+        return index.isValid() ? static_cast<TNode*>(index.internalPointer()) : FRoot.get();
+    }
+    void Load(TNode& node) const {
+        if (node.Loaded || !FTOC) return;
+        node.Loaded = true;
+        const std::vector<int32_t> children = FTOC->GetChildren(node.Entry);
+        node.Children.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            auto child = std::make_unique<TNode>();
+            child->Entry = children[i];
+            child->Parent = &node;
+            child->Row = static_cast<int32_t>(i);
+            node.Children.push_back(std::move(child));
+        }
+    }
+
+    std::shared_ptr<ITOCReader> FTOC;
+    std::unique_ptr<TNode> FRoot = std::make_unique<TNode>();
+};
+
+TTOCManager::TTOCManager(QWidget* parent) : QWidget(parent) {
+    setObjectName("TOCManager");
+    resize(230, 465);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FToolPanel = new QWidget(this);
+    FToolPanel->setObjectName("ToolPanel");
+    FToolPanel->setFixedHeight(kPanelHeight);
+    layout->addWidget(FToolPanel);
+    const auto makeButton = [this](const char* name, const char* hint, QPixmap picture, int left) {
+        auto* button = new TImageButton(FToolPanel);
+        button->setObjectName(name);
+        button->SetHint(hint);
+        button->SetPicture(picture);
+        button->setGeometry(left, 1, kButtonWidth, kButtonHeight);
+        return button;
+    };
+    FExpandBtn = makeButton("ExpandBtn", "Expand all folders",
+                            NamedPicture("ExpandAll", QStyle::SP_ArrowDown), 0);
+    FCollapseBtn = makeButton("CollapseBtn", "Collapse all folders",
+                              NamedPicture("CollapseAll", QStyle::SP_ArrowUp), kButtonWidth);
+    FExpandBtn->OnClick = [this](TImageButton*) { ExpandAll(); };
+    FCollapseBtn->OnClick = [this](TImageButton*) { CollapseAll(); };
+
+    FTree = new TCaptionTreeView(this);
+    FTree->setObjectName("Tree");
+    FTree->setIndentation(12);
+    FTree->setRootIsDecorated(true);
+    FTree->setIconSize(QSize(16, 16));
+    FTree->setAutoScroll(true);
+    FModel = std::make_unique<TTOCTreeModel>();
+    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
+    FTree->setModel(FModel.get());
+    // Entries are links; folders are not underlined.
+    FTree->IsHot = [this](const QModelIndex& index) { return !FModel->hasChildren(index); };
+    FTree->OnEntryClick = [this](const QModelIndex& index) {
+        if (OnSelectEntry) OnSelectEntry(TTOCTreeModel::Entry(index));
+    };
+    layout->addWidget(FTree, 1);
+    RegisterChevronPanel(FToolPanel);
+}
+
+TTOCManager::~TTOCManager() {
+    UnregisterChevronPanel(FToolPanel);
+}
+
+void TTOCManager::SetReader(std::shared_ptr<IBookReader> reader) {
+    FReader = std::move(reader);
+    FTOC = FReader ? FReader->GetTOCReader() : nullptr;
+    FTours = FReader ? FReader->GetToursReader() : nullptr;
+    if (FTOC) FTOC->SetTourFilter({});
+    FModel->SetReader(FTOC);
+    BuildTourButtons();
+}
+
+void TTOCManager::Reset() {
+    FState.Reset();
+    if (FTOC && FTOC->IsFiltered()) {
+        FTOC->SetTourFilter({});
+        FModel->Rebuild();
+    }
+    BuildTourButtons();
+}
+
+void TTOCManager::SelectPosition(int32_t position) {
+    if (!FTOC || !FState.TakePosition(position)) return;
+    SelectEntry(FTOC->FindByPosition(position, true));
+}
+
+void TTOCManager::SelectEntry(int32_t entry) {
+    if (!FState.TakeEntry(entry) || !isVisible() || !FTOC) return;
+    const QModelIndex index = FModel->IndexOfPath(EntryRowPath(*FTOC, entry));
+    if (!index.isValid()) return;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) FTree->expand(p);
+    FTree->setCurrentIndex(index);
+    FTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TTOCManager::SelectTour(int32_t index) {
+    if (index < 0 || index >= FState.TourCount()) return;
+    TImageButton* button = FTourButtons[static_cast<size_t>(index) + 1];
+    if (button->State() != bsDown) button->Click();
+}
+
+void TTOCManager::ExpandFirstRoot() {
+    const QModelIndex first = FModel->index(0, 0);
+    if (first.isValid()) FTree->expand(first);
+}
+
+void TTOCManager::ExpandAll() {
+    FTree->expandAll();
+}
+
+void TTOCManager::CollapseAll() {
+    FTree->collapseAll();
+}
+
+int32_t TTOCManager::CurrentEntry() const {
+    return TTOCTreeModel::Entry(FTree->currentIndex());
+}
+
+QPixmap TTOCManager::TourPicture(const std::string& file) const {
+    const auto path = FReader ? ResolveInside(FReader->GetBaseFolder(), file) : std::nullopt;
+    QImage image;
+    if (!path || !image.load(QString::fromStdString(path->string()))) {
+        AddAppLog("The tour picture \"" + file + "\" could not be read; a stand-in is shown");
+        return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    // The colour of the top-left pixel is transparent.
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, 0))));
+    return picture;
+}
+
+void TTOCManager::BuildTourButtons() {
+    FToolPanel->show();
+    UnregisterChevronPanel(FToolPanel);
+    for (auto it = FTourButtons.rbegin(); it != FTourButtons.rend(); ++it) delete *it;
+    FTourButtons.clear();
+    const int32_t count = FTours ? FTours->GetTourCount() : 0;
+    FState.SetTourCount(count);
+    if (count > 0) {
+        const auto makeButton = [this](int32_t tag, int left, const std::string& hint,
+                                       const QPixmap& picture) {
+            auto* button = new TImageButton(FToolPanel);
+            button->SetTwoState(true);
+            button->SetMark(true);
+            button->SetTag(tag);
+            button->SetHint(hint);
+            button->SetPicture(picture);
+            button->setGeometry(left, FCollapseBtn->y(), kButtonWidth, kButtonHeight);
+            button->OnClick = [this](TImageButton* b) { TourButtonClick(b); };
+            button->show();
+            FTourButtons.push_back(button);
+            return button;
+        };
+        TImageButton* all =
+            makeButton(0, FCollapseBtn->x() + FCollapseBtn->width() + kTourGap, kAllEntriesHint,
+                       NamedPicture("SelectAll", QStyle::SP_FileDialogListView));
+        all->SetState(bsDown);
+        for (int32_t t = 0; t < count; ++t) {
+            const TTourRecord tour = FTours->GetTour(t);
+            makeButton(t + 1, all->x() + all->width() + t * kButtonWidth + kTourGap,
+                       std::string(tour.Title), TourPicture(std::string(tour.ImageFile)));
+        }
+    }
+    RegisterChevronPanel(FToolPanel);
+}
+
+void TTOCManager::TourButtonClick(TImageButton* button) {
+    FState.TourClicked(button->Tag(), button->State() == bsDown);
+    FTourButtons.front()->SetState(FState.AllDown() ? bsDown : bsUp);
+    for (size_t i = 1; i < FTourButtons.size(); ++i)
+        FTourButtons[i]->SetState(FState.TourDown(static_cast<int32_t>(i) - 1) ? bsDown : bsUp);
+    if (FTOC) FTOC->SetTourFilter(FState.Filter());
+    Rebuild();
+}
+
+void TTOCManager::Rebuild() {
+    FModel->Rebuild();
+    SelectEntry(FState.TakeReselect());
+}
+
+}  // namespace orinthe

@@ -1,0 +1,78 @@
+// A tree view whose rows are links: a click on a row's caption or icon (press and release on
+// the same node, left button) toggles a folder when the view toggles folders and reports the
+// node through OnEntryClick. The node under the mouse is the hot node: when IsHot says it is a
+// link it shows the hand cursor and the default delegate underlines it. Typing finds the first
+// node in tree order whose caption begins with the typed text. Used by the library pane, a
+// book's table of contents and topic outlines; owners run their reactions through the command
+// guard.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <functional>
+
+#include "shell/Controls/Core/CaptionTreeClicks.h"
+
+namespace orinthe {
+
+class TCaptionTreeView : public QTreeView {
+  public:
+    explicit TCaptionTreeView(QWidget* parent = nullptr);
+
+    // A click on a node's caption or icon, after a folder toggled.
+    std::function<void(const QModelIndex&)> OnEntryClick;
+    // Whether a node is a link (hand cursor, underline); none: no node is.
+    std::function<bool(const QModelIndex&)> IsHot;
+    // A key press before the tree handles it; true when it was used.
+    std::function<bool(QKeyEvent*)> OnKey;
+    // False where a click chooses nothing: rows are then never drawn selected.
+    std::function<bool()> ShowsSelection;
+    // Whether a click on a folder's caption toggles it (default true).
+    void SetTogglesFolders(bool value) { FTogglesFolders = value; }
+
+    QModelIndex HotIndex() const { return FHot; }
+    // The part of the row at a point of the viewport.
+    TTreeHitPart HitPart(const QPoint& at) const;
+    // The picture and caption of a row (not its check box, nor the space right of the caption).
+    QRect LabelRect(const QModelIndex& index) const;
+
+    void keyboardSearch(const QString& search) override;
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    TTreeRowGeometry RowGeometry(const QModelIndex& index) const;
+    void SetHot(const QModelIndex& index);
+
+    QPersistentModelIndex FDown;
+    QPersistentModelIndex FHot;
+    bool FTogglesFolders = true;
+    QString FSearch;
+    QElapsedTimer FTyped;
+};
+
+// Underlines the hot node of its caption tree when the tree says it is a link.
+class TCaptionTreeDelegate : public QStyledItemDelegate {
+  public:
+    explicit TCaptionTreeDelegate(TCaptionTreeView* tree);
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+  private:
+    TCaptionTreeView* FTree;
+};
+
+}  // namespace orinthe

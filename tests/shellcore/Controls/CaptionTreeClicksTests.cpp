@@ -1,0 +1,58 @@
+#include "shell/Controls/Core/CaptionTreeClicks.h"
+
+#include <gtest/gtest.h>
+
+namespace orinthe {
+namespace {
+
+TEST(CaptionTreeClick, OnlyAPressAndReleaseOnOneCaptionOrIconCounts) {
+    using P = TTreeHitPart;
+    struct Case {
+        const char* name;
+        bool same, left;
+        P part;
+        bool children;
+        bool toggle, report;
+    };
+    const Case cases[] = {
+        {"an entry's caption", true, true, P::hpCaption, false, false, true},
+        {"an entry's icon", true, true, P::hpIcon, false, false, true},
+        {"a folder's caption toggles and reports", true, true, P::hpCaption, true, true, true},
+        {"released on another node", false, true, P::hpCaption, false, false, false},
+        {"the right button", true, false, P::hpCaption, true, false, false},
+        {"the indent", true, true, P::hpIndent, false, false, false},
+        {"a folder's expand button", true, true, P::hpButton, true, false, false},
+        {"right of a caption", true, true, P::hpRight, true, false, false},
+        {"a check box", true, true, P::hpCheck, false, false, false},
+        {"no row", false, true, P::hpNowhere, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const TTreeClickEffect effect = CaptionTreeClick(c.same, c.left, c.part, c.children);
+        EXPECT_EQ(effect.Toggle, c.toggle) << c.name;
+        EXPECT_EQ(effect.Report, c.report) << c.name;
+    }
+}
+
+TEST(CaptionTreeClick, APointFallsInTheRowPartUnderIt) {
+    // Level 2 at 10 pixels a level: the button in 10..19, a check box 20..35, the icon 36..59,
+    // the caption 60..99.
+    const TTreeRowGeometry row{20, 36, 10, true, 24, 40};
+    TTreeRowGeometry leaf = row;
+    leaf.HasButton = false;
+    struct Case {
+        const TTreeRowGeometry& geometry;
+        int32_t x;
+        TTreeHitPart part;
+    };
+    const Case cases[] = {
+        {row, 0, TTreeHitPart::hpIndent},   {row, 9, TTreeHitPart::hpIndent},
+        {row, 10, TTreeHitPart::hpButton},  {leaf, 15, TTreeHitPart::hpIndent},
+        {row, 20, TTreeHitPart::hpCheck},   {row, 36, TTreeHitPart::hpIcon},
+        {row, 59, TTreeHitPart::hpIcon},    {row, 60, TTreeHitPart::hpCaption},
+        {row, 99, TTreeHitPart::hpCaption}, {row, 100, TTreeHitPart::hpRight},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TreeRowHitPart(c.geometry, c.x), c.part) << "x = " << c.x;
+}
+
+}  // namespace
+}  // namespace orinthe
