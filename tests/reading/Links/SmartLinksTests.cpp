@@ -92,6 +92,9 @@ class SmartLinksTest : public ::testing::Test {
         Frame.AfterShow();
         ASSERT_TRUE(WaitFor([&] { return *fixUps > 0 && !Frame.Busy(); }));
         Evaluate(*Frame.Browser(), "0");
+        // The mouse starts off every link: a move to where an earlier test left it is dropped
+        // as no move at all.
+        QTest::mouseMove(Input(), QPoint(0, 0));
     }
     void TearDown() override {
         FreeSmartLinkManager();
