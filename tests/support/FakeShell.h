@@ -35,6 +35,8 @@ class TFakeShell : public IShell {
     bool BookShownAnswer = false;
     bool OtherTabAnswer = false;
     std::vector<TBookID> OpenBooks;
+    // The books whose tabs were asked closed, in order.
+    std::vector<TBookID> ClosedBooks;
     // The arguments last seen.
     int32_t ProgressSteps = -1;
     int32_t ProgressStep = -1;
@@ -96,6 +98,10 @@ class TFakeShell : public IShell {
     bool IsBookShown(TBookID) override {
         Send(TShellMessage::smIsBookShown);
         return BookShownAnswer;
+    }
+    void CloseBookTabs(TBookID id) override {
+        ClosedBooks.push_back(id);
+        Send(TShellMessage::smCloseBookTabs);
     }
     void PostOfferMissingBooks() override { Post(TShellMessage::smOfferMissingBooks); }
     void PostPromptDownloadedBooks() override { Post(TShellMessage::smPromptDownloadedBooks); }

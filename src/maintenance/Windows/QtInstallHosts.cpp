@@ -27,7 +27,7 @@ void TQtInstallHost::OnGui(const std::function<void()>& call) {
 }
 
 void TQtInstallHost::CloseBookTabs(TBookID id) {
-    if (OnCloseBookTabs) OnGui([&] { OnCloseBookTabs(id); });
+    if (FShell) OnGui([this, id] { FShell->CloseBookTabs(id); });
 }
 
 void TQtInstallHost::ShowReminder(TInstallReminder reminder) {

@@ -1,6 +1,7 @@
 // The install host on Qt: what an installation running on a worker needs from the program goes
 // to the GUI thread. The busy box and reminders are posted (the worker does not wait for them);
-// the library is refreshed through the library pane's rescan.
+// the library is refreshed through the library pane's rescan. A book's tabs are closed by the
+// shell on the GUI thread while the worker waits, before its files are replaced.
 //
 // Thread-safety: made on the GUI thread; its calls may come from any thread.
 #pragma once
@@ -18,9 +19,6 @@ class IShell;
 class TQtInstallHost : public QObject, public IInstallHost {
   public:
     explicit TQtInstallHost(IShell* shell = nullptr, QObject* parent = nullptr);
-
-    // Closes the book's tabs on the GUI thread and waits; without it, nothing is closed.
-    std::function<void(TBookID id)> OnCloseBookTabs;
 
     void CloseBookTabs(TBookID id) override;
     void ShowReminder(TInstallReminder reminder) override;

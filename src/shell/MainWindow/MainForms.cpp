@@ -542,6 +542,22 @@ bool TMainForm::IsBookShown(TBookID id) {
     return FWindowManager->FindWindowByBook(id) != nullptr;
 }
 
+void TMainForm::CloseBookTabs(TBookID id) {
+    // Each frame is closed on its own: a frame that raises leaves the others to close.
+    std::vector<std::pair<QPointer<TFrameWindow>, QPointer<TContentFrame>>> shown;
+    for (int i = 0; i < FWindowManager->GetWindowCount(); ++i) {
+        TFrameWindow* w = FWindowManager->GetWindow(i);
+        std::vector<TContentFrame*> frames;
+        w->Container().CollectFrames(frames);
+        for (TContentFrame* f : frames)
+            if (f->BookID == id) shown.emplace_back(w, f);
+    }
+    for (const auto& [w, f] : shown)
+        RunGuarded(ShellMessageName(TShellMessage::smCloseBookTabs), [&w, &f] {
+            if (w && f && w->Container().Holds(f)) w->Container().RemoveFrame(f);
+        });
+}
+
 void TMainForm::PostOfferMissingBooks() {
     Post(TShellMessage::smOfferMissingBooks, [this] { Opener().OfferMissingBooks(nullptr); });
 }

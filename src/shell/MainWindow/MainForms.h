@@ -81,6 +81,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void SetBackForward(bool canGoBack, bool canGoForward) override;
     void PostRestartForRestore() override;
     bool IsBookShown(TBookID id) override;
+    void CloseBookTabs(TBookID id) override;
     void PostOfferMissingBooks() override;
     void PostPromptDownloadedBooks() override;
     void RescanAndRefresh() override;

@@ -31,6 +31,7 @@ constexpr TMessageName kMessageNames[] = {
     {TShellMessage::smBackForward, "smBackForward"},
     {TShellMessage::smRestartForRestore, "smRestartForRestore"},
     {TShellMessage::smIsBookShown, "smIsBookShown"},
+    {TShellMessage::smCloseBookTabs, "smCloseBookTabs"},
     {TShellMessage::smOfferMissingBooks, "smOfferMissingBooks"},
     {TShellMessage::smPromptDownloadedBooks, "smPromptDownloadedBooks"},
     {TShellMessage::smRescanLibrary, "smRescanLibrary"},

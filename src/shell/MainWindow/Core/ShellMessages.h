@@ -37,6 +37,7 @@ enum class TShellMessage : uint16_t {
     smBackForward = 0x600,
     smRestartForRestore = 0x1400,
     smIsBookShown = 0x1500,
+    smCloseBookTabs = 0x1502,
     smOfferMissingBooks = 0x1510,
     smPromptDownloadedBooks = 0x1520,
     smRescanLibrary = 0x1530,
@@ -98,6 +99,9 @@ class IShell {
     virtual void PostRestartForRestore() = 0;
     // Sent: a frame window shows that library book.
     virtual bool IsBookShown(TBookID id) = 0;
+    // Sent: closes every tab that shows exactly that book (each frame closing as on any close),
+    // so that its files can be replaced.
+    virtual void CloseBookTabs(TBookID id) = 0;
     // Posted: offers the installation of listed books without a file.
     virtual void PostOfferMissingBooks() = 0;
     // Posted: asks about downloaded books waiting for installation.
