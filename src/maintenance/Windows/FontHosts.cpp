@@ -23,9 +23,11 @@ void TQtFontHost::HideBusyBox() {
 }
 
 void TQtFontHost::ShowInstallError(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::Ok, FOwner);
-    box.exec();
+    // Fonts install from start-up steps and book loads: the box opens without a loop of its own.
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
+                                QString::fromStdString(text), QMessageBox::Ok, FOwner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TQtFontHost::FontInstalled(const std::string& fileName) {
