@@ -64,7 +64,7 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
     return params;
 }
 
-void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
+void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener) {
     TMainForm* window = &form;
     // Linked windows follow each other once the event loop is idle again.
     if (!ContentSyncManager()) CreateContentSyncManager();
@@ -73,7 +73,7 @@ void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
         OpenBookWindow(*window->WindowManager(), opener, book, {});
     };
     // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
-    form.OnLinkNewWindows = [](bool linked) {
+    hooks.OnLinkNewWindows = [](bool linked) {
         if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
     };
     form.Layout().StoreSyncState = [](TDesktopOptions& options) {
@@ -82,7 +82,7 @@ void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
     form.Layout().RestoreSyncState = [](const TDesktopOptions& options) {
         if (ContentSyncManager()) RestoreSyncState(*ContentSyncManager(), options);
     };
-    form.OnLoadDesktop = [window, &opener] {
+    hooks.OnLoadDesktop = [window, &opener] {
         if (window->WindowManager()->GetWindowCount() > 0) return;
         TLibraryBookPtr bible = StartingBible();
         if (!bible) {
