@@ -13,6 +13,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Documents/DocReaders.h"
 #include "foundation/Text/Base64.h"
+#include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/ContentMakers.h"
 #include "support/TempDir.h"
@@ -156,6 +157,21 @@ TEST_F(DocFrameTest, LinksGoToTheProgramAndAnchorsScrollInThePage) {
     EXPECT_EQ(Followed.size(), 1u);
     EXPECT_EQ(Evaluate(*Frame.Browser(), "document.getElementById('in') !== null").toBool(), true)
         << "the page stays";
+}
+
+TEST_F(DocFrameTest, OnlyLinksWithoutATitleAskForAVersePopUp) {
+    Open({});
+    TSmartLinkManager& manager = CreateSmartLinkManager();
+    TLinkHover hover;
+    hover.Over = true;
+    hover.Href = hover.Url = "http://library.orinthe.invalid/y";
+    hover.Title = "Note";
+    emit Frame.Browser()->LinkHovered(hover);
+    EXPECT_FALSE(manager.HasPendingLink());
+    hover.Title.clear();
+    emit Frame.Browser()->LinkHovered(hover);
+    EXPECT_TRUE(manager.HasPendingLink());
+    FreeSmartLinkManager();
 }
 
 TEST_F(DocFrameTest, AWindows1252DocumentIsRead) {
