@@ -36,6 +36,7 @@
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Frames/DocContentFrames.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         TBookOpener opener;
         InstallBookOpener(form, hooks, opener);
         InstallPlannerView(opener);
+        InstallDocumentView(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {
