@@ -70,7 +70,8 @@ class XRefPaneNodesTest : public ::testing::Test {
     }
     void AddDocument() {
         FDocument = AddBook(-1, 1, TBookType::btUnstructured, "Sermon", "", TBookOrigin::boMyDocument);
-        WriteXRef(XRefFileNameFor(FDocument->FileName, FDocument->PubNum), {1, 2});
+        // A document's first reference has place and value 0, like a heading.
+        WriteXRef(XRefFileNameFor(FDocument->FileName, FDocument->PubNum), {0, 2});
     }
     void AddNotedBook() {
         AddBook(7, 3, TBookType::btLiterature, "Literature", "Books", TBookOrigin::boLibrary);
@@ -170,7 +171,8 @@ TEST_F(XRefPaneNodesTest, ClicksGiveTheBookAndValue) {
         {{0, 1, 0}, false, {}, 0, false},                                            // book
         {{0, 1, 0, 0}, false, {}, 0, false},                                         // heading
         {{0, 1, 0, 1}, true, {0, kCrossReferenceBookNum}, int32_t(MakeVerseRef(45, 5, 8)), true},
-        {{1, 0, 1}, true, {-1, 1}, 20, false},                                       // document
+        {{1, 0, 0}, true, {-1, 1}, 0, false},                                        // document
+        {{1, 0, 1}, true, {-1, 1}, 20, false},
         {{0, 0, 0, 0}, true, {7, 3}, -4, false},                                     // a note
     };
     for (const Case& c : cases) {

@@ -17,6 +17,10 @@ bool IsUserDocument(const TLibraryBookPtr& book) {
            (book->Origin == TBookOrigin::boDownload || book->Origin == TBookOrigin::boMyDocument);
 }
 
+bool IsCollection(const TLibraryBookPtr& book) {
+    return book && book->PubNum == 0 && book->BookNum == kCrossReferenceBookNum;
+}
+
 std::string DocumentCaption(int32_t index) {
     std::string caption = kDocumentReferenceCaption;
     return caption.replace(caption.find("%d"), 2, std::to_string(index + 1));
@@ -107,21 +111,31 @@ TNodeDisplay TXRefPaneTree::Display(const TXRefPaneNode& node) const {
     }
     if (node.Index < 0) return {kXRefLoadingCaption, TXRefNodeKind::nkHeading};
     const TXRefItemW item = Item(node);
-    if (item.Stop == 0) return {item.Text, TXRefNodeKind::nkHeading};
-    const std::optional<TXRefClick> click = Click(node);
-    if (click && IsUserDocument(click->Book))
-        return {DocumentCaption(node.Index), TXRefNodeKind::nkReference};
+    const TLibraryBookPtr book = ItemBook(node);
+    if (IsHeading(node, item, book)) return {item.Text, TXRefNodeKind::nkHeading};
+    if (IsUserDocument(book)) return {DocumentCaption(node.Index), TXRefNodeKind::nkReference};
     return {item.Text, TXRefNodeKind::nkReference};
+}
+
+TLibraryBookPtr TXRefPaneTree::ItemBook(const TXRefPaneNode& node) const {
+    const TXRefViewNode& book = *node.Parent->View;
+    return IsNoteItem(node) ? book.GetBookOfNoteXRef(node.Index - book.GetBookXRefCount())
+                            : book.GetBookOfXRef(node.Index);
+}
+
+bool TXRefPaneTree::IsHeading(const TXRefPaneNode& node, const TXRefItemW& item,
+                              const TLibraryBookPtr& book) const {
+    // Only collections have headings: a document's first place and value are 0 as well.
+    return !IsNoteItem(node) && IsCollection(book) && item.Stop == 0;
 }
 
 std::optional<TXRefClick> TXRefPaneTree::Click(const TXRefPaneNode& node) const {
     if (node.View || node.Index < 0) return std::nullopt;
     const TXRefItemW item = Item(node);
-    if (item.Stop == 0) return std::nullopt;
-    const TXRefViewNode& book = *node.Parent->View;
-    if (!IsNoteItem(node)) return TXRefClick{book.GetBookOfXRef(node.Index), item.Stop};
-    return TXRefClick{book.GetBookOfNoteXRef(node.Index - book.GetBookXRefCount()),
-                      -std::abs(item.Start)};
+    const TLibraryBookPtr book = ItemBook(node);
+    if (IsHeading(node, item, book)) return std::nullopt;
+    if (!IsNoteItem(node)) return TXRefClick{book, item.Stop};
+    return TXRefClick{book, -std::abs(item.Start)};
 }
 
 bool TXRefPaneTree::StartsExpanded(const TXRefPaneNode& node) {
@@ -130,9 +144,7 @@ bool TXRefPaneTree::StartsExpanded(const TXRefPaneNode& node) {
 
 bool TXRefPaneTree::IsCollectionReference(const TXRefPaneNode& node) const {
     if (node.View || node.Index < 0 || IsNoteItem(node)) return false;
-    const std::optional<TXRefClick> click = Click(node);
-    return click && click->Book && click->Book->PubNum == 0 &&
-           click->Book->BookNum == kCrossReferenceBookNum;
+    return Click(node) && IsCollection(ItemBook(node));
 }
 
 TXRefPaneNode* TXRefPaneTree::FindDocument(const std::string& fileName) {

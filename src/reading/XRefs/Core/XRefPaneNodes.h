@@ -6,7 +6,8 @@
 //   kind       node                                         caption
 //   group      a category                                   its caption
 //   book       a book or set                                the set's long name, else the title
-//   heading    an item with second field 0; "Loading..."    the item's text
+//   heading    a collection's item with second field 0,     the item's text
+//              and "Loading..."
 //   reference  any other item                               the text; "Reference n" (from 1) for
 //                                                           documents and downloads
 //
@@ -92,6 +93,10 @@ class TXRefPaneTree {
     void Load(TXRefPaneNode& node);
     TXRefItemW Item(const TXRefPaneNode& node) const;
     bool IsNoteItem(const TXRefPaneNode& node) const;
+    // The library book that holds the item (for a set, the volume's).
+    TLibraryBookPtr ItemBook(const TXRefPaneNode& node) const;
+    bool IsHeading(const TXRefPaneNode& node, const TXRefItemW& item,
+                   const TLibraryBookPtr& book) const;
 
     std::unique_ptr<TXRefPaneNode> FRoot = std::make_unique<TXRefPaneNode>();
     bool FLoading = false;
