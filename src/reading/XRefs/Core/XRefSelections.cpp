@@ -88,6 +88,8 @@ TXRefSelection LoadXRefSelection(const TLibraryBookList& library, const TXRefOpt
 
 TXRefSelection LoadXRefSelection(const TLibraryBookList& library,
                                  const std::string& desktopFolder) {
+    // Without a desktop there is no options file (and never one of the working folder).
+    if (desktopFolder.empty()) return LoadXRefSelection(library, TXRefOptions{});
     return LoadXRefSelection(library, ReadXRefOptions(desktopFolder + kXRefOptionsFileName));
 }
 

@@ -51,7 +51,7 @@ struct TXRefSelection {
 };
 
 TXRefSelection LoadXRefSelection(const TLibraryBookList& library, const TXRefOptions& options);
-// With the options of the desktop folder's "xrefoptions.ini".
+// With the options of the desktop folder's "xrefoptions.ini"; the defaults without a folder.
 TXRefSelection LoadXRefSelection(const TLibraryBookList& library, const std::string& desktopFolder);
 
 // Whether a book of the library takes part by the flags alone (the documents and downloads the
