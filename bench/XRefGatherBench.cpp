@@ -48,8 +48,9 @@ struct TGatherData {
         for (uint8_t book = 1; book <= 66; ++book)
             for (int32_t chapter = 1; chapter <= ChapterCount(book); ++chapter)
                 for (int32_t verse = 1; verse <= VerseCount(book, chapter); ++verse) {
-                    keys.push_back({{book, static_cast<uint8_t>(chapter), static_cast<uint8_t>(verse)},
-                                    static_cast<uint32_t>(entries.size())});
+                    keys.push_back(
+                        {{book, static_cast<uint8_t>(chapter), static_cast<uint8_t>(verse)},
+                         static_cast<uint32_t>(entries.size())});
                     TTSKEntry entry;
                     entry.Groups = {{"See", {{43, 1, 1, 3}, {45, 5, 8, 8}, {book, 1, 1, 1}}}};
                     entries.push_back(std::move(entry));
@@ -73,11 +74,13 @@ struct TGatherData {
 
     void WriteDocuments() {
         for (int32_t i = 1; i <= kDocumentCount; ++i) {
-            const std::string file = (Folder / "docs" / ("Study " + std::to_string(i) + ".html")).string();
+            const std::string file =
+                (Folder / "docs" / ("Study " + std::to_string(i) + ".html")).string();
             platform::WriteFileAtomic(file, "<html><body><h1>Study " + std::to_string(i) +
                                                 "</h1><p>Read John 3:16 with Romans 5:8 and "
                                                 "Genesis " +
-                                                std::to_string(1 + i % 50) + ":1.</p></body></html>");
+                                                std::to_string(1 + i % 50) +
+                                                ":1.</p></body></html>");
             auto book = std::make_shared<TLibraryBook>();
             book->PubNum = -1;
             book->BookNum = i;
@@ -123,6 +126,9 @@ void BM_GatherJohn316AndWalk(benchmark::State& state) {
     }
     state.counters["nodes"] = shown;
 }
-BENCHMARK(BM_GatherJohn316AndWalk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GatherJohn316AndWalk)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -59,8 +59,9 @@ std::string TSKDataBytes(const std::vector<TTSKEntry>& entries) {
     return out + table + texts;
 }
 
-std::string WriteTSKCollection(const std::string& mxpFileName, const TXRefPropertiesDesc& properties,
-                               const TTSKKeys& keys, const std::vector<TTSKEntry>& entries) {
+std::string WriteTSKCollection(const std::string& mxpFileName,
+                               const TXRefPropertiesDesc& properties, const TTSKKeys& keys,
+                               const std::vector<TTSKEntry>& entries) {
     WriteXRefProperties(properties, mxpFileName);
     const std::filesystem::path base = std::filesystem::path(mxpFileName).replace_extension();
     platform::WriteFileAtomic(base.string() + ".idx", TSKIndexBytes(keys));

@@ -40,7 +40,8 @@ std::string TSKDataBytes(const std::vector<TTSKEntry>& entries);
 
 // Writes "<name>.mxp" with the properties and the ".idx" and ".dat" files beside it; the keys
 // must be sorted by verse. Returns the ".mxp" file's name.
-std::string WriteTSKCollection(const std::string& mxpFileName, const TXRefPropertiesDesc& properties,
-                               const TTSKKeys& keys, const std::vector<TTSKEntry>& entries);
+std::string WriteTSKCollection(const std::string& mxpFileName,
+                               const TXRefPropertiesDesc& properties, const TTSKKeys& keys,
+                               const std::vector<TTSKEntry>& entries);
 
 }  // namespace orinthe

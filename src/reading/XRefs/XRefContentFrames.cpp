@@ -115,7 +115,8 @@ bool TXRefContentFrame::IsReference(const QModelIndex& index) const {
 }
 
 void TXRefContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
-    if (!book) throw EInternalException("A cross-reference window needs its book (XRefContentFrames)");
+    if (!book)
+        throw EInternalException("A cross-reference window needs its book (XRefContentFrames)");
     BookID = book->GetBookID();
     FTitle = book->Title;
     FShortName = book->GetShortName();
@@ -173,23 +174,24 @@ void TXRefContentFrame::NavigatorChanged() {
         if (!IsInvalidVerseRef(before) && FModel->rowCount() == 0) ShowVerse(before);
         return;
     }
-    if (FLinked && FClient && ContentSyncManager()) ContentSyncManager()->PostLocation(FClient, verse);
+    if (FLinked && FClient && ContentSyncManager())
+        ContentSyncManager()->PostLocation(FClient, verse);
 }
 
 void TXRefContentFrame::Step(int32_t direction) {
     if (!FLocation) return;
     const std::optional<TVerseRef> to = StepXRefVerse(FLocation->Location(), direction);
     if (!to || !ShowVerse(*to)) return;
-    if (FLinked && FClient && ContentSyncManager()) ContentSyncManager()->PostLocation(FClient, *to);
+    if (FLinked && FClient && ContentSyncManager())
+        ContentSyncManager()->PostLocation(FClient, *to);
 }
 
 void TXRefContentFrame::SetLinked(bool linked) {
     TContentSyncManager* manager = ContentSyncManager();
     FLinked = linked;
     if (linked && manager) {
-        FClient = manager->AddClient(this, nullptr, [this](TClient*, TVerseRef verse) {
-            LocationReceived(verse);
-        });
+        FClient = manager->AddClient(
+            this, nullptr, [this](TClient*, TVerseRef verse) { LocationReceived(verse); });
         const TVerseRef shared = manager->Location();
         if (FLocation && !IsInvalidVerseRef(shared) && !SameVerseKey(shared, FLocation->Location()))
             ShowVerse(shared);
@@ -267,10 +269,9 @@ TTSKContentFrame::TTSKContentFrame(TLibraryManager* library, QWidget* parent)
     setObjectName("TSKContentFrame");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FXRefs = library ? new TXRefFrame(library,
-                                      CurrentDesktop() ? CurrentDesktop()->GetFolder()
-                                                       : std::string(),
-                                      this)
+    FXRefs = library ? new TXRefFrame(
+                           library,
+                           CurrentDesktop() ? CurrentDesktop()->GetFolder() : std::string(), this)
                      : new TXRefFrame(this);
     FXRefs->setObjectName("XRefs");
     layout->addWidget(FXRefs);

@@ -13,10 +13,10 @@
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/TOCManagers.h"
 #include "reading/XRefs/XRefPopups.h"
-#include "shell/Toolbars/ImageButtons.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 
@@ -134,16 +134,13 @@ class TXRefTreeModel : public QAbstractItemModel {
 };
 
 TXRefFrame::TXRefFrame(QWidget* parent)
-    : TXRefFrame(LibraryManager(),
-                 CurrentDesktop() ? CurrentDesktop()->GetFolder() : std::string(), parent) {
+    : TXRefFrame(LibraryManager(), CurrentDesktop() ? CurrentDesktop()->GetFolder() : std::string(),
+                 parent) {
     FProgramLibrary = true;
 }
 
-TXRefFrame::TXRefFrame(TLibraryManager* library, const std::string& desktopFolder,
-                       QWidget* parent)
-    : QWidget(parent),
-      FLibrary(library),
-      FDesktopFolder(desktopFolder) {
+TXRefFrame::TXRefFrame(TLibraryManager* library, const std::string& desktopFolder, QWidget* parent)
+    : QWidget(parent), FLibrary(library), FDesktopFolder(desktopFolder) {
     setObjectName("XRefFrame");
     resize(271, 381);
     Build();
@@ -159,7 +156,8 @@ TXRefFrame::TXRefFrame(TLibraryManager* library, const std::string& desktopFolde
 }
 
 TXRefFrame::~TXRefFrame() {
-    if (FileNotifier()) FileNotifier()->Unregister(TFileChangeEvent(this, &TXRefFrame::DocumentFileChanged));
+    if (FileNotifier())
+        FileNotifier()->Unregister(TFileChangeEvent(this, &TXRefFrame::DocumentFileChanged));
     // The program's manager may have gone first at the end of the program.
     if (FLibrary && (!FProgramLibrary || LibraryManager() == FLibrary)) {
         Unsubscribe();
@@ -304,7 +302,11 @@ void TXRefFrame::SetVerse(TVerseRef verse) {
             FGatherPosted = true;
             QPointer<TXRefFrame> self(this);
             QMetaObject::invokeMethod(
-                this, [self] { if (self) self->Gather(); }, Qt::QueuedConnection);
+                this,
+                [self] {
+                    if (self) self->Gather();
+                },
+                Qt::QueuedConnection);
         }
         return;
     }

@@ -36,7 +36,8 @@ TEST(BibleXRefPane, FollowsTheVerseBesideTheTextAndOpensItsLinks) {
     if (!HistoryManager()) CreateHistoryManager();
     if (!FileManager()) CreateFileManager();
     if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    TLibraryManager& library = CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
+    TLibraryManager& library =
+        CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");
     ASSERT_NE(kjv, nullptr);
     TBookOpener opener;
@@ -58,7 +59,8 @@ TEST(BibleXRefPane, FollowsTheVerseBesideTheTextAndOpensItsLinks) {
     auto* split = bible->findChild<QSplitter*>("TOCSplitter");
     ASSERT_NE(split, nullptr);
     EXPECT_GT(split->indexOf(pane), split->indexOf(bible->Browser()));
-    ASSERT_TRUE(WaitFor([&] { return pane->Verse() == MakeVerseRef(43, 3, 16) && !pane->GatheringPending(); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return pane->Verse() == MakeVerseRef(43, 3, 16) && !pane->GatheringPending(); }));
     EXPECT_EQ(bible->Toolbar()->GetButtonState("XRefsBtn", bsUp), bsDown);
 
     // Its clicks and its tear-off button open links through the window.
@@ -71,9 +73,9 @@ TEST(BibleXRefPane, FollowsTheVerseBesideTheTextAndOpensItsLinks) {
     pane->OnXRefClick(collection, static_cast<int32_t>(MakeVerseRef(45, 5, 8)));
     ASSERT_EQ(links.size(), 2u);
     EXPECT_NE(links[0].find("pub=0&book=-102&ref=Jn+3%3a16"), std::string::npos) << links[0];
-    EXPECT_NE(links[1].find("pub=0&book=-101&sec=" + std::to_string(MakeVerseRef(45, 5, 8)) +
-                            "&notes=0"),
-              std::string::npos)
+    EXPECT_NE(
+        links[1].find("pub=0&book=-101&sec=" + std::to_string(MakeVerseRef(45, 5, 8)) + "&notes=0"),
+        std::string::npos)
         << links[1];
 
     // A rebuilt library hides and empties the pane.

@@ -72,10 +72,10 @@ class XRefFrameTest : public ::testing::Test {
         entries[2].Groups = {{"", {{43, 5, 24, 24}}}};
         WriteTSKCollection(F.Lib + "tsk/tsk.mxp", {0, 893, "Treasury", "1-66"},
                            {{{43, 3, 16}, 0}, {{43, 3, 17}, 1}, {{43, 3, 18}, 2}}, entries);
-        Document = F.AddDocument("Sermon.html",
-                                 "<html><body><p>Read John 3:16 today.</p></body></html>");
-        Library = std::make_unique<TLibraryManager>(
-            std::make_shared<TFixedPathSupplier>(F.Folders()));
+        Document =
+            F.AddDocument("Sermon.html", "<html><body><p>Read John 3:16 today.</p></body></html>");
+        Library =
+            std::make_unique<TLibraryManager>(std::make_shared<TFixedPathSupplier>(F.Folders()));
         TLibraryBuilderOptions options;
         options.UKLocale = false;
         options.CacheFileName = F.CacheFile();
@@ -213,7 +213,8 @@ TEST_F(XRefFrameTest, AClickOnAReferenceGivesItsBookAndVerse) {
     pane.SetVerse(kJohn316);
     ASSERT_TRUE(Gathered(pane, 1));
     pane.Tree()->expandAll();
-    const QModelIndex treasury = pane.Model()->index(0, 0, pane.Model()->index(0, 0, pane.Model()->index(0, 0)));
+    const QModelIndex treasury =
+        pane.Model()->index(0, 0, pane.Model()->index(0, 0, pane.Model()->index(0, 0)));
     const QModelIndex romans = pane.Model()->index(1, 0, treasury);
     ASSERT_EQ(romans.data().toString(), "Ro 5:8");
     EXPECT_TRUE(pane.Tree()->IsHot(romans));

@@ -52,7 +52,8 @@ class XRefPaneNodesTest : public ::testing::Test {
     void WriteXRef(const std::string& fileName, std::vector<int32_t> places) {
         test::TXRefFixture f;
         for (int32_t place : places)
-            f.Add(43, 3, 16, 16, place, static_cast<uint32_t>(place) * 10, "p" + std::to_string(place));
+            f.Add(43, 3, 16, 16, place, static_cast<uint32_t>(place) * 10,
+                  "p" + std::to_string(place));
         FDir.Write(fileName.substr(FDir.Folder().size()), test::XRefFileBytes(f));
     }
     void AddCollection() {
@@ -64,12 +65,13 @@ class XRefPaneNodesTest : public ::testing::Test {
         auto xref = std::make_shared<TXRefBook>();
         xref->BookID = {0, 893};
         xref->Title = "Treasury";
-        xref->FileName =
-            WriteTSKCollection(FDir.Folder() + "lib/tsk.mxp", properties, {{{43, 3, 16}, 0}}, {entry});
+        xref->FileName = WriteTSKCollection(FDir.Folder() + "lib/tsk.mxp", properties,
+                                            {{{43, 3, 16}, 0}}, {entry});
         FXRefBooks.Add(xref);
     }
     void AddDocument() {
-        FDocument = AddBook(-1, 1, TBookType::btUnstructured, "Sermon", "", TBookOrigin::boMyDocument);
+        FDocument =
+            AddBook(-1, 1, TBookType::btUnstructured, "Sermon", "", TBookOrigin::boMyDocument);
         // A document's first reference has place and value 0, like a heading.
         WriteXRef(XRefFileNameFor(FDocument->FileName, FDocument->PubNum), {0, 2});
     }
@@ -167,13 +169,13 @@ TEST_F(XRefPaneNodesTest, ClicksGiveTheBookAndValue) {
         bool PopsUp;
     };
     const std::vector<Case> cases = {
-        {{0}, false, {}, 0, false},                                                  // group
-        {{0, 1, 0}, false, {}, 0, false},                                            // book
-        {{0, 1, 0, 0}, false, {}, 0, false},                                         // heading
+        {{0}, false, {}, 0, false},           // group
+        {{0, 1, 0}, false, {}, 0, false},     // book
+        {{0, 1, 0, 0}, false, {}, 0, false},  // heading
         {{0, 1, 0, 1}, true, {0, kCrossReferenceBookNum}, int32_t(MakeVerseRef(45, 5, 8)), true},
-        {{1, 0, 0}, true, {-1, 1}, 0, false},                                        // document
+        {{1, 0, 0}, true, {-1, 1}, 0, false},  // document
         {{1, 0, 1}, true, {-1, 1}, 20, false},
-        {{0, 0, 0, 0}, true, {7, 3}, -4, false},                                     // a note
+        {{0, 0, 0, 0}, true, {7, 3}, -4, false},  // a note
     };
     for (const Case& c : cases) {
         TXRefPaneNode* node = at(c.Path);

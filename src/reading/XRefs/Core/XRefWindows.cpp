@@ -18,8 +18,7 @@ TXRefBookPtr FindXRefBook(const TXRefBookList& books, TBookID id) {
     return nullptr;
 }
 
-std::optional<TXRefVerse> ShowXRefVerse(const TXRefBookList& books, TBookID id,
-                                        TVerseRef verse) {
+std::optional<TXRefVerse> ShowXRefVerse(const TXRefBookList& books, TBookID id, TVerseRef verse) {
     const TXRefBookPtr book = FindXRefBook(books, id);
     if (!book) return std::nullopt;
     TXRefVerse shown;
