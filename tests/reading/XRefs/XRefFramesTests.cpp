@@ -23,6 +23,7 @@
 #include "reading/Frames/ScriptureContentFrames.h"
 #include "reading/ReadingTestSupport.h"
 #include "reading/XRefs/XRefContentFrames.h"
+#include "shell/Content/Core/ContentLinks.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/ComboPopups.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -269,6 +270,15 @@ TEST_F(XRefContentFrameTest, OpensUnlinkedAtGenesisAndNavigates) {
         << frame.GetContentURL();
     frame.Step(+1);
     EXPECT_EQ(frame.Verse(), MakeVerseRef(43, 3, 17));
+
+    // Values with "&", "=" and "%" come back from the saved link as they were.
+    frame.SetParam("caption", "A&B=C%D");
+    const std::string link = frame.GetContentURL();
+    ASSERT_EQ(link.rfind("BOOK:", 0), 0u) << link;
+    const TParamLines read = ReadBookContentBody(link.substr(5));
+    EXPECT_EQ(GetParamValue(read, "caption"), "A&B=C%D") << link;
+    EXPECT_EQ(GetParamValue(read, "ref"), "Jn 3:17") << link;
+    EXPECT_EQ(GetParamValue(read, "book"), "893") << link;
 }
 
 TEST_F(XRefContentFrameTest, StepsStopAtTheEndsOfTheBible) {
