@@ -40,6 +40,7 @@
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
+#include "reading/XRefs/XRefContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/OptionsDlgs.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
         InstallBookOpener(form, hooks, opener);
         InstallPlannerView(opener);
         InstallDocumentView(opener);
+        InstallXRefViews(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {

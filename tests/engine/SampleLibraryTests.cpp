@@ -21,7 +21,9 @@
 #include "engine/Index/ReadIdx.h"
 #include "engine/IndexFixtures.h"
 #include "engine/Library/BookPropertiesModel.h"
+#include "engine/Library/FolderScanners.h"
 #include "engine/Library/LibraryScanners.h"
+#include "engine/Links/TSK.h"
 #include "engine/Readers/Readers.h"
 #include "engine/Search/Queries.h"
 #include "engine/UserPrompts.h"
@@ -158,6 +160,27 @@ class SampleLibrary : public ::testing::Test {
     std::string Library;
     TFileManager Manager;
 };
+
+TEST_F(SampleLibrary, HasACollectionWithJohn316AndADocumentCitingIt) {
+    TStandardScanner scanner(Library, false);
+    scanner.SetRecursive(true);
+    TLibraryBookList books;
+    TXRefBookList xrefs;
+    scanner.Scan(books, xrefs);
+    ASSERT_EQ(xrefs.Count(), 1);
+    const TXRefBook& collection = *xrefs.GetXRefBook(0);
+    EXPECT_EQ(collection.Title, "Sample Cross References");
+    EXPECT_EQ(collection.BookID, (TBookID{500, 8}));
+    TXRefArray items;
+    LookupTSKEntries(collection, items, MakeVerseRef(43, 3, 16));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].Text, "The love of God");
+    LookupTSKEntries(collection, items, MakeVerseRef(1, 1, 1));
+    EXPECT_FALSE(items.empty());
+
+    const std::string document = platform::ReadWholeFile(Root + "Documents/Studies/The Love of God.html");
+    EXPECT_NE(document.find("John 3:16"), std::string::npos);
+}
 
 TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
     TRecordingPrompter prompter;

@@ -4,8 +4,8 @@
 //   orinthe_samplelib --out FOLDER [--sword FOLDER] [--stamp FILE]
 //
 // FOLDER receives a complete library: "Library/" with one folder per book, "Shared/" with the
-// font cache "FCH/fontcache.zip" (one face of Debian's DejaVu fonts), the empty "Documents/" and
-// "Downloads/" folders, and "registry.ini", the registry file that
+// font cache "FCH/fontcache.zip" (one face of Debian's DejaVu fonts), "Documents/" with one study
+// document, the empty "Downloads/" folder, and "registry.ini", the registry file that
 // points the program at them (use it with ORINTHE_REGISTRY). The library is made in
 // FOLDER.new and put in place when every book is written, so a failed run leaves the old one.
 #include <stdlib.h>
@@ -16,7 +16,9 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bookwriter/TSKWriter.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
@@ -70,6 +72,39 @@ void Report(const TSampleBook& book, TClock::time_point since) {
     std::printf("orinthe_samplelib: %-13s %6d text positions  %5.1f s\n", book.Folder.c_str(),
                 UnitCount(book.Text), Seconds(since));
     std::fflush(stdout);
+}
+
+// The cross-reference collection of the sample library, a few verses of it.
+constexpr int32_t kSampleXRefBook = 8;
+constexpr const char* kSampleXRefTitle = "Sample Cross References";
+
+void WriteSampleCrossReferences(const std::string& library) {
+    std::vector<TTSKEntry> entries(3);
+    entries[0].Groups = {{"The love of God", {{45, 5, 8, 8}, {62, 4, 9, 10}, {43, 1, 14, 14}}},
+                         {"Eternal life", {{43, 3, 36, 36}, {62, 5, 11, 12}}}};
+    entries[1].Groups = {{"Creation", {{43, 1, 1, 3}, {58, 11, 3, 3}, {19, 33, 6, 6}}}};
+    entries[2].Groups = {{"Born again", {{43, 1, 13, 13}, {60, 1, 23, 23}}}};
+    TXRefPropertiesDesc properties;
+    properties.Pub = kSamplePublisher;
+    properties.Book = kSampleXRefBook;
+    properties.Title = kSampleXRefTitle;
+    properties.Books = "1-66";
+    // The keys sorted by verse.
+    WriteTSKCollection(library + "SampleXRefs/SampleXRefs.mxp", properties,
+                       {{{1, 1, 1}, 1}, {{43, 3, 3}, 2}, {{43, 3, 16}, 0}}, entries);
+    std::printf("orinthe_samplelib: SampleXRefs   %6zu verses\n", entries.size());
+}
+
+// A study document of My Documents that cites John 3:16.
+void WriteStudyDocument(const std::filesystem::path& documents) {
+    std::filesystem::create_directories(documents / "Studies");
+    platform::WriteFileAtomic(
+        (documents / "Studies" / "The Love of God.html").string(),
+        "<html><head><title>The Love of God</title></head><body>\n"
+        "<h1>The Love of God</h1>\n"
+        "<p>The best known verse of the Bible is John 3:16: God gave his only Son.</p>\n"
+        "<p>Paul says the same in Romans 5:8.</p>\n"
+        "</body></html>\n");
 }
 
 // The font cache the font manager opens, with its default password.
@@ -143,6 +178,9 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
                                 source.ReadLexicon(TSampleModule::smNave)),
               t);
     }
+
+    WriteSampleCrossReferences(library);
+    WriteStudyDocument(work / "Documents");
 
     // The registry file names the folders where they will be, not where they are made.
     const std::string registry = (work / "registry.ini").string();

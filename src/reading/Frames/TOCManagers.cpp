@@ -29,8 +29,9 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A picture of the resource folder, or the style's when the folder has none.
-QPixmap NamedPicture(const char* name, QStyle::StandardPixmap fallback) {
+}  // namespace
+
+QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback) {
     if (TToolbarManager* manager = ToolbarManager()) {
         try {
             return manager->Pictures().LoadPicture(name);
@@ -40,8 +41,6 @@ QPixmap NamedPicture(const char* name, QStyle::StandardPixmap fallback) {
     }
     return QApplication::style()->standardIcon(fallback).pixmap(16, 16);
 }
-
-}  // namespace
 
 // The contents as a tree: a node's children are read when the tree first asks for them.
 class TTOCTreeModel : public QAbstractItemModel {
@@ -113,8 +112,8 @@ class TTOCTreeModel : public QAbstractItemModel {
             case Qt::DecorationRole:
                 if (!hasChildren(index)) return {};
                 return IsExpanded && IsExpanded(index)
-                           ? NamedPicture("TreeOpen", QStyle::SP_DirOpenIcon)
-                           : NamedPicture("TreeClosed", QStyle::SP_DirClosedIcon);
+                           ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
+                           : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
             default:
                 return {};
         }
@@ -161,9 +160,9 @@ TTOCManager::TTOCManager(QWidget* parent) : QWidget(parent) {
         return button;
     };
     FExpandBtn = makeButton("ExpandBtn", "Expand all folders",
-                            NamedPicture("ExpandAll", QStyle::SP_ArrowDown), 0);
+                            TreePicture("ExpandAll", QStyle::SP_ArrowDown), 0);
     FCollapseBtn = makeButton("CollapseBtn", "Collapse all folders",
-                              NamedPicture("CollapseAll", QStyle::SP_ArrowUp), kButtonWidth);
+                              TreePicture("CollapseAll", QStyle::SP_ArrowUp), kButtonWidth);
     FExpandBtn->OnClick = [this](TImageButton*) { ExpandAll(); };
     FCollapseBtn->OnClick = [this](TImageButton*) { CollapseAll(); };
 
@@ -281,7 +280,7 @@ void TTOCManager::BuildTourButtons() {
         };
         TImageButton* all =
             makeButton(0, FCollapseBtn->x() + FCollapseBtn->width() + kTourGap, kAllEntriesHint,
-                       NamedPicture("SelectAll", QStyle::SP_FileDialogListView));
+                       TreePicture("SelectAll", QStyle::SP_FileDialogListView));
         all->SetState(bsDown);
         for (int32_t t = 0; t < count; ++t) {
             const TTourRecord tour = FTours->GetTour(t);

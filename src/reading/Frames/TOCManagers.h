@@ -9,6 +9,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,9 @@ namespace orinthe {
 class TCaptionTreeView;
 class TImageButton;
 class TTOCTreeModel;
+
+// A picture of the resource folder, or the style's when the folder has none (an older folder).
+QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback);
 
 class TTOCManager : public QWidget {
   public:
