@@ -24,6 +24,11 @@ class TCaptionTreeView;
 class TImageButton;
 class TTOCTreeModel;
 
+// A tour's picture, read from inside the book's folder only, the colour of its top-left pixel
+// transparent. A picture that is missing, unreadable or outside the folder gives a stand-in and
+// a log line.
+QPixmap LoadTourPicture(const std::string& baseFolder, const std::string& file);
+
 class TTOCManager : public QWidget {
   public:
     explicit TTOCManager(QWidget* parent = nullptr);
@@ -56,7 +61,6 @@ class TTOCManager : public QWidget {
     void BuildTourButtons();
     void TourButtonClick(TImageButton* button);
     void Rebuild();
-    QPixmap TourPicture(const std::string& file) const;
 
     std::shared_ptr<IBookReader> FReader;
     std::shared_ptr<ITOCReader> FTOC;
