@@ -35,6 +35,8 @@ class TWordContentFrame : public TBookContentFrame {
     void ToolbarSubComboClick(int index);
     void SetLinked(bool value);
     bool Linked() const { return FLinked; }
+    // The frame's registration with the linked windows, null while not linked.
+    TClient* SyncClient() const { return FSyncClient; }
     // The word announced to linked windows ("H430"), empty when none.
     std::string CurrentWord();
     // Moves to the word's entry; false when the word is too short, no page is shown yet or the

@@ -143,6 +143,15 @@ TEST(WordContentFrame, ALinkedWindowOpensAtTheSharedWord) {
         EXPECT_TRUE(shown.Frame.ShowWord("h7225"));
         ASSERT_TRUE(shown.WaitIdle());
         EXPECT_EQ(shown.Frame.Core().Position, 3);
+        // A window that resumes catches up with the word set meanwhile (a desktop restore).
+        TClient* client = shown.Frame.SyncClient();
+        ASSERT_NE(client, nullptr);
+        ContentSyncManager()->Suspend(client);
+        ContentSyncManager()->SetWord("G27");
+        ContentSyncManager()->Resume(client);
+        ASSERT_TRUE(shown.WaitIdle());
+        EXPECT_EQ(shown.Frame.Core().Position, 6);
+        EXPECT_FALSE(ContentSyncManager()->IsSuspended(client));
     }
     ContentSyncManager()->SetWord("");
     if (made) FreeContentSyncManager();
