@@ -138,6 +138,19 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
         const TBibleVerses verses = source.ReadBible(TSampleModule::smKJV, &stats);
         write(BuildBible(InfoOf(source, TSampleModule::smKJV, 1, "KJV", "Bibles"), verses, true),
               t);
+        // Book 7: the daily devotional, its readings from the KJV.
+        const auto d = TClock::now();
+        TSampleBookInfo daily;
+        daily.Pub = kSamplePublisher;
+        daily.Book = 7;
+        daily.ShortName = "Daily";
+        daily.Title = "Daily Psalms and Proverbs";
+        daily.Summary = "A psalm and a chapter of Proverbs for every day of the year.";
+        daily.Copyright = "Public Domain";
+        daily.Language = "English";
+        daily.Category = "Devotionals";
+        daily.Source = "Made from the KJV of the sample library";
+        write(BuildDevotional(daily, verses), d);
     }
     {
         const auto t = TClock::now();

@@ -42,6 +42,19 @@ QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback) {
     return QApplication::style()->standardIcon(fallback).pixmap(16, 16);
 }
 
+QPixmap LoadTourPicture(const std::string& baseFolder, const std::string& file) {
+    const auto path = ResolveInside(baseFolder, file);
+    QImage image;
+    if (!path || !image.load(QString::fromStdString(path->string()))) {
+        AddAppLog("The tour picture \"" + file + "\" could not be read; a stand-in is shown");
+        return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    // The colour of the top-left pixel is transparent.
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, 0))));
+    return picture;
+}
+
 // The contents as a tree: a node's children are read when the tree first asks for them.
 class TTOCTreeModel : public QAbstractItemModel {
   public:
@@ -243,19 +256,6 @@ int32_t TTOCManager::CurrentEntry() const {
     return TTOCTreeModel::Entry(FTree->currentIndex());
 }
 
-QPixmap TTOCManager::TourPicture(const std::string& file) const {
-    const auto path = FReader ? ResolveInside(FReader->GetBaseFolder(), file) : std::nullopt;
-    QImage image;
-    if (!path || !image.load(QString::fromStdString(path->string()))) {
-        AddAppLog("The tour picture \"" + file + "\" could not be read; a stand-in is shown");
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
-    }
-    QPixmap picture = QPixmap::fromImage(image);
-    // The colour of the top-left pixel is transparent.
-    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, 0))));
-    return picture;
-}
-
 void TTOCManager::BuildTourButtons() {
     FToolPanel->show();
     UnregisterChevronPanel(FToolPanel);
@@ -285,7 +285,9 @@ void TTOCManager::BuildTourButtons() {
         for (int32_t t = 0; t < count; ++t) {
             const TTourRecord tour = FTours->GetTour(t);
             makeButton(t + 1, all->x() + all->width() + t * kButtonWidth + kTourGap,
-                       std::string(tour.Title), TourPicture(std::string(tour.ImageFile)));
+                       std::string(tour.Title),
+                       LoadTourPicture(FReader ? FReader->GetBaseFolder() : std::string(),
+                                       std::string(tour.ImageFile)));
         }
     }
     RegisterChevronPanel(FToolPanel);
