@@ -35,6 +35,7 @@
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Frames/TopicContentFrames.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
@@ -51,6 +52,7 @@
 #include "study/Planner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
+#include "study/Search/TopicSearchFrames.h"
 #include "study/StudyStartup.h"
 #include "study/StyledText/MCGlobals.h"
 #include "ui/BrowserSchemes.h"
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
         InstallDownloadScanner();
         InitExports();
         ProvideSearchResultsView();
+        ProvideTopicSearchView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         TQtInstallHost installHost(&form, &form);
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
         TBookOpener opener;
         InstallBookOpener(form, opener);
         InstallPlannerView(opener);
+        InstallTopicFrame(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {

@@ -24,6 +24,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibrarySets.h"
 #include "engine/LibraryFixtures.h"
+#include "engine/Sets/SetReaders.h"
 
 namespace orinthe::test {
 

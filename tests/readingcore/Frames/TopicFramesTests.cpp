@@ -120,13 +120,20 @@ TEST(TopicFrames, TheExportWritesItsTitleAndOutlineByTagName) {
                            "text Nave &lt;Topics&gt; for Love &amp; Hate", "text Entry"}));
 }
 
-// A headword list whose filter fails whenever it is given a cache.
+// A headword list whose filter fails whenever it is given a cache, after taking the text as its
+// filter (as the book's own list does); the same text again changes nothing.
 class TCacheRefusingTopics : public IMainTopics {
   public:
-    std::vector<std::pair<std::string, bool>> Filters;  // text, with a cache
+    std::string Filter = "*";
+    bool Filtered = false;
+    int WithCache = 0;
     void SetFilter(std::string_view text, ITOCCache* cache) override {
-        Filters.push_back({std::string(text), cache != nullptr});
+        if (text == Filter) return;
+        Filter = std::string(text);
+        Filtered = false;
+        if (cache) ++WithCache;
         if (cache) throw std::runtime_error("cache folder is read-only");
+        Filtered = true;
     }
     void SetGroup(int32_t) override {}
     std::string_view GetName(int32_t) override { return {}; }
@@ -161,8 +168,9 @@ TEST(TopicFrames, TheHeadwordListFiltersByPrefixAndACacheErrorLosesNothing) {
     auto refusing = std::make_shared<TCacheRefusingTopics>();
     TTopicHeadwordList guarded(refusing);
     EXPECT_NO_THROW(guarded.SetFilter("ab"));
-    ASSERT_FALSE(refusing->Filters.empty());
-    EXPECT_EQ(refusing->Filters.back(), (std::pair<std::string, bool>{"ab", false}));
+    EXPECT_EQ(refusing->WithCache, 1);
+    EXPECT_EQ(refusing->Filter, "ab");
+    EXPECT_TRUE(refusing->Filtered);
 }
 
 }  // namespace

@@ -124,6 +124,9 @@ void SetHeadwordFilter(IMainTopics& topics, std::string_view text) {
             return;
         } catch (const std::exception& e) {
             AddAppLog(std::string("The headword order cache could not be used: ") + e.what());
+            // The failed call may count the text as applied: another filter first, so that
+            // the text is applied again.
+            topics.SetFilter(text.empty() ? "*" : "", nullptr);
         }
     }
     // Without the cache the order is worked out again; an error here is the book's own.
