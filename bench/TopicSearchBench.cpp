@@ -1,8 +1,8 @@
 // The "Topic Search" window over the sample library's three word books (StrongsGreek,
 // StrongsHebrew, Nave), offscreen: one keystroke is the edit's change, the search of every book
 // and the result list painted. The text goes "jeru", "jerus" and back, so that every keystroke
-// searches again; "je" to "j" and back measures the broadest list. Skipped when the sample
-// library has not been made.
+// searches again; "je" and "jer" give longer lists. Skipped when the sample library has not been
+// made.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -52,9 +52,36 @@ void BM_TopicKeystroke(benchmark::State& state) {
 BENCHMARK(BM_TopicKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_TopicKeystrokeBroad(benchmark::State& state) {
-    Keystrokes(state, "ab", "abc");
+    Keystrokes(state, "je", "jer");
 }
 BENCHMARK(BM_TopicKeystrokeBroad)->Unit(benchmark::kMillisecond);
+
+// The first search of a new window: each book's headword order is worked out (or read from the
+// cache) on the way.
+void BM_TopicFirstKeystroke(benchmark::State& state) {
+    const std::string root = bench::SampleLibraryRoot("nave");
+    if (root.empty()) {
+        state.SkipWithError("the sample library has not been made");
+        return;
+    }
+    if (!FileManager()) CreateFileManager();
+    bench::CreateSampleLibrary(root, "topicsearchbench.cache");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto frame = std::make_unique<TTopicSearchFrame>();
+        frame->resize(600, 500);
+        frame->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        frame->SearchEdit()->setText("jerus");
+        frame->ResultList()->viewport()->repaint();
+        state.PauseTiming();
+        frame.reset();
+        state.ResumeTiming();
+    }
+    FreeLibraryManager();
+}
+BENCHMARK(BM_TopicFirstKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
