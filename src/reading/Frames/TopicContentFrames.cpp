@@ -358,6 +358,8 @@ std::string TTopicContentFrame::NodeHint(const QModelIndex& index) {
     if (!node) return {};
     const std::string caption = TopicCaptionText(node->Caption, FModel->Utf8);
     if (node->Link.empty() || !SmartLinkManager()) return caption;
+    // The pop-up beside the node shows the verses already; a tip would cover it.
+    if (SmartLinkManager()->PopupVisible() && !FPopupLink.empty()) return {};
     try {
         const std::string verses = FPopupCache.Lookup(
             SmartLinkManager()->Core().DefaultBible,
