@@ -50,6 +50,8 @@ TEST(TopicSearchFrame, TypingSearchesAndAClickOpensTheHeadwordInItsBook) {
     ASSERT_EQ(followed.size(), 1u);
     EXPECT_EQ(followed[0], frame.Search().ResultLink(1));
     EXPECT_NE(followed[0].find("pub=21&book=1&sec=1"), std::string::npos) << followed[0];
+    frame.ResultListItemClick(2);
+    EXPECT_EQ(followed.size(), 1u);
 }
 
 TEST(TopicSearchFrame, TheShellsSlotOpensItWithTheTopicSearchedOnceShown) {

@@ -131,6 +131,8 @@ void TTopicSearchFrame::ScopeComboClick() {
 }
 
 void TTopicSearchFrame::ResultListItemClick(int index) {
+    // A row of an earlier list (the list changes under the keyboard) opens nothing.
+    if (index < 0 || index >= static_cast<int>(FSearch.Results().size())) return;
     FollowLink(FSearch.ResultLink(index));
 }
 

@@ -103,6 +103,11 @@ TEST_F(TopicFrameTest, AHeadwordJumpsToItsTopicAndLinksAreFollowed) {
     frame.Navigator()->setText("Nothing");
     frame.ComboNavigate();
     EXPECT_EQ(frame.Position(), 2);
+    // A history step to a book the library lost stays where it is; one in the book moves.
+    frame.GoToLocation({99, 1}, 0);
+    EXPECT_EQ(frame.Position(), 2);
+    frame.GoToLocation({21, 1}, 0);
+    EXPECT_EQ(frame.Navigator()->text().toStdString(), "Jericho");
 
     std::vector<std::string> followed;
     frame.OnFollowLink = [&](TContentFrame*, const std::string& link) { followed.push_back(link); };
