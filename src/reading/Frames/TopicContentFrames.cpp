@@ -205,13 +205,10 @@ bool TTopicContentFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void TTopicContentFrame::LoadBook(const TLibraryBookPtr& book) {
     if (!book) throw EInternalException("LoadBook needs a library book (TopicContentFrames)");
+    // A set volume is read through its set's reader: positions are set-wide.
     std::shared_ptr<IBookReader> reader = OpenBookReader(book);
-    bool setVolume = false;
-    if (TLibraryManager* library = LibraryManager())
-        setVolume = library->Sets().FindSetOfBook(book->GetBookID()) != nullptr;
     if (FReader && FReader != reader) FReader->Close();
     FReader = std::move(reader);
-    FIsSetVolume = setVolume;
     BookID = book->GetBookID();
     FModel->Utf8 = FReader->IsUTF8();
     FPopupCache.Clear();

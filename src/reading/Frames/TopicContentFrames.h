@@ -98,7 +98,6 @@ class TTopicContentFrame : public TContentFrame, public IOwnBookLoad {
     TTopicTreeModel* FModel = nullptr;
     QMenu* FMenu = nullptr;
     std::shared_ptr<IBookReader> FReader;
-    bool FIsSetVolume = false;
     std::string FTitle, FShortName;
     int32_t FPosition = -1;
     TTopicNode FRoot;

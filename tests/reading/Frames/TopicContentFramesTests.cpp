@@ -125,6 +125,18 @@ TEST_F(TopicFrameTest, AHeadwordJumpsToItsTopicAndLinksAreFollowed) {
     EXPECT_NE(frame.NodeHint(frame.IndexAt({0, 0})).find("Text of this verse"), std::string::npos);
 }
 
+TEST_F(TopicFrameTest, AHeadwordOfASetsSecondVolumeShowsAtItsSetWidePosition) {
+    TTopicContentFrame frame;
+    frame.LoadBook(Library->Book({30, 1}));
+    EXPECT_EQ(frame.Navigator()->text().toStdString(), "Abba");
+    frame.Navigator()->setText("Jerusalem");
+    frame.ComboNavigate();
+    // Two positions in the first volume, then Jerusalem the second of the second.
+    EXPECT_EQ(frame.Position(), 3);
+    EXPECT_EQ(frame.Navigator()->text().toStdString(), "Jerusalem");
+    EXPECT_EQ(frame.GetContentURL(), GetTopicFrameContentURL({30, 1}, 3));
+}
+
 TEST_F(TopicFrameTest, APopupShowsOverALinkAndGoesWhenTheMouseLeavesTheTree) {
     TTopicContentFrame frame;
     frame.Params = {"TocPath=Jerusalem"};
