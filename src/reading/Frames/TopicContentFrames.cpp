@@ -355,12 +355,12 @@ std::string TTopicContentFrame::NodeHint(const QModelIndex& index) {
     if (!node) return {};
     const std::string caption = TopicCaptionText(node->Caption, FModel->Utf8);
     if (node->Link.empty() || !SmartLinkManager()) return caption;
-    // The pop-up beside the node shows the verses already; a tip would cover it.
-    if (SmartLinkManager()->PopupVisible() && !FPopupLink.empty()) return {};
+    const std::string address = VersePopupAddress(TopicCaptionText(node->Link, true), {}, caption);
+    // The pop-up beside the node shows (or is about to show) the verses; a tip would cover it.
+    if (address == FPopupLink) return {};
     try {
-        const std::string verses = FPopupCache.Lookup(
-            SmartLinkManager()->Core().DefaultBible,
-            VersePopupAddress(TopicCaptionText(node->Link, true), {}, caption));
+        const std::string verses =
+            FPopupCache.Lookup(SmartLinkManager()->Core().DefaultBible, address);
         if (!verses.empty() && verses != kNoScriptureLink) return verses;
     } catch (const std::exception& e) {
         AddAppLog(std::string("The verses of a topic link could not be read: ") + e.what());
