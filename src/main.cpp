@@ -37,6 +37,7 @@
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/DocContentFrames.h"
+#include "reading/Frames/TopicContentFrames.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
@@ -55,6 +56,7 @@
 #include "study/Planner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
+#include "study/Search/TopicSearchFrames.h"
 #include "study/StudyStartup.h"
 #include "study/StyledText/MCGlobals.h"
 #include "ui/BrowserSchemes.h"
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
         InstallDownloadScanner();
         InitExports();
         ProvideSearchResultsView();
+        ProvideTopicSearchView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         // Each layer fills its own hooks; the form gets them once, all given.
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
         InstallPlannerView(opener);
         InstallDocumentView(opener);
         InstallXRefViews(opener);
+        InstallTopicFrame(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {
