@@ -163,7 +163,8 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
         const auto t = TClock::now();
         const TSampleBook atlas = BuildAtlas(
             ownInfo(20, "Atlas", "Sample Bible Atlas",
-                    "A map of the land of the Bible whose cities lead to Nave's topics.", "Atlases"),
+                    "A map of the land of the Bible whose cities lead to Nave's topics.",
+                    "Maps & Atlases"),
             {kSamplePublisher, 6});
         WriteSampleAtlas(library, atlas);
         Report(atlas, t);
