@@ -43,8 +43,12 @@ int SignedBits(int32_t v) {
     return bits;
 }
 
-std::string U16(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+std::string U16(uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+std::string U32(uint32_t v) {
+    return U16(v & 0xFFFF) + U16(v >> 16);
+}
 std::string Rgb(uint32_t c) {
     return {static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 8) & 0xFF),
             static_cast<char>(c & 0xFF)};
@@ -73,9 +77,9 @@ std::string GetUrlAction(const std::string& url) {
 std::string Shape(uint16_t id, const TSwfRect& r) {
     const int32_t x = r.X * kTwips, y = r.Y * kTwips, w = r.Width * kTwips, h = r.Height * kTwips;
     std::string body = U16(id) + Rect(x, x + w, y, y + h);
-    body += '\x01';                     // one fill style
-    body += '\x00' + Rgb(r.Color);      // solid
-    body += '\x00';                     // no line styles
+    body += '\x01';                 // one fill style
+    body += '\x00' + Rgb(r.Color);  // solid
+    body += '\x00';                 // no line styles
     TBits b;
     b.Put(1, 4);  // fill bits
     b.Put(0, 4);  // line bits
@@ -119,7 +123,9 @@ std::string Button(uint16_t id, uint16_t shape, const std::string& url) {
     return Tag(34, body);
 }
 
-std::string Place(uint16_t id, uint16_t depth) { return Tag(26, '\x02' + U16(depth) + U16(id)); }
+std::string Place(uint16_t id, uint16_t depth) {
+    return Tag(26, '\x02' + U16(depth) + U16(id));
+}
 
 }  // namespace
 

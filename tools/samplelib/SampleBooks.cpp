@@ -374,10 +374,10 @@ std::string WriteSampleAtlas(const std::string& libraryFolder, const TSampleBook
     TSwfMovieDesc map;
     map.Width = 480;
     map.Height = 360;
-    map.Background = 0xE8DCB0;  // land
-    map.Rects = {{0, 0, 60, 360, 0x7FA8D0, ""},     // the sea
-                 {300, 0, 24, 200, 0x7FA8D0, ""},   // the Jordan and the Sea of Galilee
-                 {290, 210, 50, 110, 0x7FA8D0, ""}, // the Dead Sea
+    map.Background = 0xE8DCB0;                       // land
+    map.Rects = {{0, 0, 60, 360, 0x7FA8D0, ""},      // the sea
+                 {300, 0, 24, 200, 0x7FA8D0, ""},    // the Jordan and the Sea of Galilee
+                 {290, 210, 50, 110, 0x7FA8D0, ""},  // the Dead Sea
                  {240, 215, 16, 16, 0xC02020, "or3://city/Jerusalem"},
                  {230, 250, 12, 12, 0xA04040, "or3://city/Bethlehem"},
                  {200, 90, 12, 12, 0xA04040, "or3://city/Nazareth"},
@@ -417,7 +417,8 @@ std::string MapPng() {
         raw += '\0';
         for (uint32_t x = 0; x < w; ++x) {
             uint32_t c = 0xE8DCB0;
-            if (x < 30 || (x >= 150 && x < 162 && y < 100) || (x >= 145 && x < 170 && y >= 105 && y < 160))
+            if (x < 30 || (x >= 150 && x < 162 && y < 100) ||
+                (x >= 145 && x < 170 && y >= 105 && y < 160))
                 c = 0x7FA8D0;
             if (x >= 120 && x < 128 && y >= 107 && y < 115) c = 0xC02020;
             raw += static_cast<char>(c >> 16);
@@ -428,7 +429,8 @@ std::string MapPng() {
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(size, '\0');
     if (compress(reinterpret_cast<Bytef*>(packed.data()), &size,
-                 reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size())) != Z_OK)
+                 reinterpret_cast<const Bytef*>(raw.data()),
+                 static_cast<uLong>(raw.size())) != Z_OK)
         throw std::runtime_error("cannot compress the sample picture");
     packed.resize(size);
     const std::string header = BigEndian32(w) + BigEndian32(h) + std::string("\x08\x02\0\0\0", 5);
@@ -452,7 +454,8 @@ std::string ToneWav(int seconds) {
 
 std::string AudioRecord(const std::string& name, int32_t start, int32_t length) {
     return std::string(1, static_cast<char>(name.size())) + name +
-           LittleEndian(static_cast<uint32_t>(start), 4) + LittleEndian(static_cast<uint32_t>(length), 4);
+           LittleEndian(static_cast<uint32_t>(start), 4) +
+           LittleEndian(static_cast<uint32_t>(length), 4);
 }
 
 }  // namespace
@@ -467,7 +470,9 @@ TSampleBook BuildMediaBook(const TSampleBookInfo& info) {
         "<h2>Pictures, pages and recordings</h2>"
         "<p><a id=\"picture\" href=\"media/map.png\">A map of the land</a> (a picture)</p>"
         "<p><a id=\"study\" href=\"media/study.html\">A study of John 3:16</a> (an HTML page)</p>"
-        "<p><a id=\"hear\" href=\"" + EscapeHTML(hear) + "\">Hear John 3</a> (a passage of the "
+        "<p><a id=\"hear\" href=\"" +
+        EscapeHTML(hear) +
+        "\">Hear John 3</a> (a passage of the "
         "book's recording)</p>";
     Blocks(result.Text).push_back(TTextBlockDesc{{TUnitDesc{page, {}, {}, {}}}});
     result.Text.Contents.Entries.push_back({1, 1, true, "Media", {}, {}});
@@ -492,12 +497,12 @@ std::string WriteSampleMedia(const std::string& libraryFolder, const TSampleBook
     const std::string wav = base + ".wav";
     platform::WriteFileAtomic(wav, ToneWav(20));
     const std::string command = "lame --quiet -b 32 '" + wav + "' '" + base + ".mp3' 2>/dev/null";
-    const bool made = std::system("command -v lame >/dev/null 2>&1") == 0 &&
-                      std::system(command.c_str()) == 0;
+    const bool made =
+        std::system("command -v lame >/dev/null 2>&1") == 0 && std::system(command.c_str()) == 0;
     std::filesystem::remove(wav);
     if (made)
-        platform::WriteFileAtomic(base + ".aidx", "ORAUDIO" + LittleEndian(4, 4) +
-                                                      AudioRecord("John3", 2, 4000));
+        platform::WriteFileAtomic(base + ".aidx",
+                                  "ORAUDIO" + LittleEndian(4, 4) + AudioRecord("John3", 2, 4000));
     else
         std::printf("orinthe_samplelib: lame is not installed; the media book has no recording\n");
     return mbp;

@@ -161,19 +161,19 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
     {
         // The atlas finds its cities in Nave's topics.
         const auto t = TClock::now();
-        const TSampleBook atlas = BuildAtlas(
-            ownInfo(20, "Atlas", "Sample Bible Atlas",
-                    "A map of the land of the Bible whose cities lead to Nave's topics.",
-                    "Maps & Atlases"),
-            {kSamplePublisher, 6});
+        const TSampleBook atlas =
+            BuildAtlas(ownInfo(20, "Atlas", "Sample Bible Atlas",
+                               "A map of the land of the Bible whose cities lead to Nave's topics.",
+                               "Maps & Atlases"),
+                       {kSamplePublisher, 6});
         WriteSampleAtlas(library, atlas);
         Report(atlas, t);
     }
     {
         const auto t = TClock::now();
-        const TSampleBook media =
-            BuildMediaBook(ownInfo(21, "Media", "Sample Media",
-                                   "Links to a picture, an HTML page and a recorded passage.", "Media"));
+        const TSampleBook media = BuildMediaBook(
+            ownInfo(21, "Media", "Sample Media",
+                    "Links to a picture, an HTML page and a recorded passage.", "Media"));
         WriteSampleMedia(library, media);
         Report(media, t);
     }

@@ -24,7 +24,9 @@ namespace orinthe {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 void AddScript(const char* name, const char* qrc) {
     QFile file(qrc);
@@ -132,8 +134,9 @@ void TAtlasContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
     }
     const std::string pageTemplate = ReadTemplate(kMovieTemplateFile);
     if (pageTemplate.empty()) {
-        ShowMessagePage("The page template for showing atlas maps is missing from your Orinthe "
-                        "installation.");
+        ShowMessagePage(
+            "The page template for showing atlas maps is missing from your Orinthe "
+            "installation.");
         return;
     }
     QFile file(info.filePath());
@@ -144,10 +147,10 @@ void TAtlasContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
     FMovieResource =
         "atlas/" + std::to_string(BookID.Pub) + "-" + std::to_string(BookID.Book) + ".swf";
     TBrowserResources::Add(FMovieResource, file.readAll(), "application/x-shockwave-flash");
-    FBrowser->LoadHtml(MakeMoviePage(pageTemplate, TBrowserResources::Url(FMovieResource)
-                                                       .toString()
-                                                       .toStdString()),
-                       QUrl::fromLocalFile(Q(GetDataFolder(dfData))), TPageTrust::ptProgram);
+    FBrowser->LoadHtml(
+        MakeMoviePage(pageTemplate,
+                      TBrowserResources::Url(FMovieResource).toString().toStdString()),
+        QUrl::fromLocalFile(Q(GetDataFolder(dfData))), TPageTrust::ptProgram);
 }
 
 void TAtlasContentFrame::ShowMessagePage(const std::string& text) {

@@ -25,7 +25,9 @@ namespace orinthe {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The number of the library's document with this file, or 0.
 int32_t LibraryDocumentNumber(const std::string& fileName) {
@@ -124,9 +126,13 @@ TLinkAction TFileContentFrame::PageLink(const TLinkRequest& request) {
     return TLinkAction::laHandled;
 }
 
-std::string TFileContentFrame::GetCaption() { return FileFrameCaption(FCaption, FFileName); }
+std::string TFileContentFrame::GetCaption() {
+    return FileFrameCaption(FCaption, FFileName);
+}
 
-std::string TFileContentFrame::GetContentURL() { return GetFileContentURL(FFileName, FCaption); }
+std::string TFileContentFrame::GetContentURL() {
+    return GetFileContentURL(FFileName, FCaption);
+}
 
 int32_t TFileContentFrame::GetZoom() {
     const int32_t percent = FBrowser->ZoomPercent();

@@ -104,8 +104,10 @@ TEST_F(AtlasFrameTest, WithoutAMovieThePanelStillWorksAndCanBeHidden) {
     Frame.OwnLoadBook(Book);
     EXPECT_FALSE(Frame.InfoPanel()->isVisible());
     ASSERT_TRUE(WaitFor([&] { return Frame.Browser()->IsReady(); }));
-    EXPECT_NE(Evaluate(*Frame.Browser(), "document.body.innerText").toString().toStdString().find(
-                  "missing"),
+    EXPECT_NE(Evaluate(*Frame.Browser(), "document.body.innerText")
+                  .toString()
+                  .toStdString()
+                  .find("missing"),
               std::string::npos);
     Frame.ShowCity("Jerusalem <b>");
     EXPECT_EQ(Frame.CityLabel()->text(), "Jerusalem <b>");
@@ -117,8 +119,10 @@ TEST_F(AtlasFrameTest, AMovieOver64MBIsNotPlayed) {
     std::filesystem::resize_file(Dir.Folder() + "atlas/atlas.swf", kMaxMovieSize + 1);
     Frame.OwnLoadBook(Book);
     ASSERT_TRUE(WaitFor([&] { return Frame.Browser()->IsReady(); }));
-    EXPECT_NE(Evaluate(*Frame.Browser(), "document.body.innerText").toString().toStdString().find(
-                  "too large"),
+    EXPECT_NE(Evaluate(*Frame.Browser(), "document.body.innerText")
+                  .toString()
+                  .toStdString()
+                  .find("too large"),
               std::string::npos);
     EXPECT_FALSE(TBrowserResources::Find("atlas/500-20.swf").has_value());
 }

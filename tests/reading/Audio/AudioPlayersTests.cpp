@@ -34,7 +34,9 @@ std::string ToneWav(int seconds) {
         samples += static_cast<char>(v & 0xFF);
         samples += static_cast<char>((v >> 8) & 0xFF);
     }
-    const auto u16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+    const auto u16 = [](int v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    };
     return "RIFF" + Int32(static_cast<int32_t>(36 + samples.size())) + "WAVEfmt " + Int32(16) +
            u16(1) + u16(1) + Int32(rate) + Int32(rate * 2) + u16(2) + u16(16) + "data" +
            Int32(static_cast<int32_t>(samples.size())) + samples;
@@ -51,7 +53,8 @@ class AudioPlayerTest : public ::testing::Test {
         const std::string wav = Dir.Write("tone.wav", ToneWav(20));
         Mp3 = Dir.Folder() + "book.mp3";
         QProcess p;
-        p.start(lame, {"--quiet", "-b", "32", QString::fromStdString(wav), QString::fromStdString(Mp3)});
+        p.start(lame,
+                {"--quiet", "-b", "32", QString::fromStdString(wav), QString::fromStdString(Mp3)});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
         Dir.Write("book.aidx", "ORAUDIO" + Int32(4) + index);
         return true;

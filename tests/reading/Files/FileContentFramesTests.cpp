@@ -58,15 +58,16 @@ TEST_F(FileContentFrameTest, APictureWithQuotesAndLessThanInItsNameOpensAsImage)
                40;
     }));
     EXPECT_EQ(Evaluate(*Frame.Browser(), "document.body.querySelectorAll('*').length").toInt(), 1);
-    EXPECT_FALSE(Evaluate(*Frame.Browser(), "document.getElementById('pic').hasAttribute('onerror')")
-                     .toBool());
+    EXPECT_FALSE(
+        Evaluate(*Frame.Browser(), "document.getElementById('pic').hasAttribute('onerror')")
+            .toBool());
 }
 
 TEST_F(FileContentFrameTest, ALinkInAShownHtmlFileGoesToTheLinkDispatcher) {
-    const std::string page = Dir.Write(
-        "docs/study.html",
-        "<html><body><p>For God so loved the world, John 3:16.</p>"
-        "<a id=\"other\" href=\"other.html\">other</a></body></html>");
+    const std::string page =
+        Dir.Write("docs/study.html",
+                  "<html><body><p>For God so loved the world, John 3:16.</p>"
+                  "<a id=\"other\" href=\"other.html\">other</a></body></html>");
     ASSERT_TRUE(Frame.OpenFile(page, {"caption=Study"}));
     // Indexed first, as the user's documents are.
     EXPECT_TRUE(platform::FileExists(IndexFileNameFor(page, -1)));
@@ -80,9 +81,10 @@ TEST_F(FileContentFrameTest, ALinkInAShownHtmlFileGoesToTheLinkDispatcher) {
     EXPECT_EQ(Followed[0], "http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16");
     Evaluate(*Frame.Browser(), "document.getElementById('other').click(); 0");
     ASSERT_TRUE(WaitFor([&] { return Followed.size() == 2; }));
-    EXPECT_EQ(Followed[1], QUrl::fromLocalFile(QString::fromStdString(Dir.Folder() + "docs/other.html"))
-                               .toString()
-                               .toStdString());
+    EXPECT_EQ(Followed[1],
+              QUrl::fromLocalFile(QString::fromStdString(Dir.Folder() + "docs/other.html"))
+                  .toString()
+                  .toStdString());
     // The frame keeps its file.
     QCoreApplication::processEvents();
     EXPECT_EQ(Frame.Browser()->url(), shown);

@@ -9,7 +9,8 @@ namespace {
 
 std::string Int32(int32_t v) {
     std::string out;
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
     return out;
 }
 
@@ -28,20 +29,39 @@ TEST(AudioIndex, ReadsRecordsByNameWithoutCaseAndTheFirstOfANameWins) {
         std::vector<std::pair<std::string, TAudioRange>> found;
         int32_t count;
     } cases[] = {
-        {"two passages", Header() + Record("John3", 12, 3500) + Record("Ps23", 0, 900),
-         {{"john3", {12, 3500}}, {"PS23", {0, 900}}}, 2},
+        {"two passages",
+         Header() + Record("John3", 12, 3500) + Record("Ps23", 0, 900),
+         {{"john3", {12, 3500}}, {"PS23", {0, 900}}},
+         2},
         {"a name again in another case",
          Header() + Record("John3", 12, 3500) + Record("JOHN3", 40, 100),
-         {{"John3", {12, 3500}}}, 1},
-        {"Windows-1252 names", Header() + Record("\xC9sa\xEF""e", 5, 10),
-         {{"\xC3\xA9sa\xC3\xAF" "e", {5, 10}}, {"\xC3\x89SA\xC3\x8F" "E", {5, 10}}}, 1},
-        {"a truncated last record", Header() + Record("a", 1, 2) + Record("b", 3, 4).substr(0, 7),
-         {{"a", {1, 2}}, {"b", {}}}, 1},
-        {"a length byte past the end", Header() + Record("a", 1, 2) + "\xFF" "ab",
-         {{"a", {1, 2}}}, 1},
+         {{"John3", {12, 3500}}},
+         1},
+        {"Windows-1252 names",
+         Header() + Record("\xC9sa\xEF"
+                           "e",
+                           5, 10),
+         {{"\xC3\xA9sa\xC3\xAF"
+           "e",
+           {5, 10}},
+          {"\xC3\x89SA\xC3\x8F"
+           "E",
+           {5, 10}}},
+         1},
+        {"a truncated last record",
+         Header() + Record("a", 1, 2) + Record("b", 3, 4).substr(0, 7),
+         {{"a", {1, 2}}, {"b", {}}},
+         1},
+        {"a length byte past the end",
+         Header() + Record("a", 1, 2) +
+             "\xFF"
+             "ab",
+         {{"a", {1, 2}}},
+         1},
         {"negative and zero lengths are read as stored",
          Header() + Record("neg", 3, -5) + Record("zero", 3, 0) + Record("early", -1, 100),
-         {{"neg", {3, -5}}, {"zero", {3, 0}}, {"early", {-1, 100}}}, 3},
+         {{"neg", {3, -5}}, {"zero", {3, 0}}, {"early", {-1, 100}}},
+         3},
         {"another magic", Header("ORVIDEO") + Record("a", 1, 2), {{"a", {}}}, 0},
         {"another version", Header("ORAUDIO", 3) + Record("a", 1, 2), {{"a", {}}}, 0},
         {"only a header", Header(), {}, 0},

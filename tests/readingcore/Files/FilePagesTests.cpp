@@ -12,12 +12,12 @@ namespace {
 
 TEST(FilePages, ClassifiesByTheExtensionWithoutCase) {
     const std::pair<const char*, TFileShow> cases[] = {
-        {"/p/map.PNG", TFileShow::fsPicture},   {"/p/a.gif", TFileShow::fsPicture},
-        {"/p/a.Jpeg", TFileShow::fsPicture},    {"/p/a.jpg", TFileShow::fsPicture},
-        {"/p/a.bmp", TFileShow::fsPicture},     {"/p/study.HTM", TFileShow::fsHtml},
-        {"/p/study.html", TFileShow::fsHtml},   {"/p/read.txt", TFileShow::fsPage},
-        {"/p/a.svg", TFileShow::fsPage},        {"/p/setup.exe", TFileShow::fsRefused},
-        {"/p/book.zip", TFileShow::fsRefused},  {"/p/png", TFileShow::fsRefused},
+        {"/p/map.PNG", TFileShow::fsPicture},    {"/p/a.gif", TFileShow::fsPicture},
+        {"/p/a.Jpeg", TFileShow::fsPicture},     {"/p/a.jpg", TFileShow::fsPicture},
+        {"/p/a.bmp", TFileShow::fsPicture},      {"/p/study.HTM", TFileShow::fsHtml},
+        {"/p/study.html", TFileShow::fsHtml},    {"/p/read.txt", TFileShow::fsPage},
+        {"/p/a.svg", TFileShow::fsPage},         {"/p/setup.exe", TFileShow::fsRefused},
+        {"/p/book.zip", TFileShow::fsRefused},   {"/p/png", TFileShow::fsRefused},
         {"/p.png/readme", TFileShow::fsRefused}, {"", TFileShow::fsRefused},
     };
     for (const auto& [name, show] : cases) EXPECT_EQ(ClassifyFile(name), show) << name;
@@ -38,7 +38,8 @@ TEST(FilePages, ThePicturePageNamesThePictureOnlyAsAnEncodedAddress) {
         {"/tmp/x\" onerror=\"alert(1)<script>.png",
          "<style>img{width:100%}</style><img "
          "src=\"x%22%20onerror%3D%22alert%281%29%3Cscript%3E.png\"> %s"},
-        {"/tmp/\xC3\xA9t\xC3\xA9.jpg", "<style>img{width:100%}</style><img src=\"%C3%A9t%C3%A9.jpg\"> %s"},
+        {"/tmp/\xC3\xA9t\xC3\xA9.jpg",
+         "<style>img{width:100%}</style><img src=\"%C3%A9t%C3%A9.jpg\"> %s"},
     };
     for (const Case& c : cases) EXPECT_EQ(MakePicturePage(tmpl, c.file), c.page) << c.file;
     EXPECT_EQ(MakePicturePage("no place", "/a.png"), "no place");

@@ -31,7 +31,8 @@ int HexValue(char c) {
 std::string PercentDecode(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
@@ -65,7 +66,8 @@ std::optional<TAtlasCommand> ParseAtlasAddress(std::string_view url) {
     if (end != std::string_view::npos) rest = rest.substr(0, end);
     const std::size_t slash = rest.find('/');
     std::string host = LowerCaseAsciiText(rest.substr(0, slash));
-    std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    std::string_view path =
+        slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     TAtlasCommand command;
     command.Argument = PercentDecode(path);
     if (host == "city")
@@ -109,10 +111,10 @@ std::vector<std::string> SeeAlsoLines(const std::vector<TBookID>& lookupBooks,
         if (!book || book->FileName.empty()) continue;
         const std::optional<TCityEntry> entry = find(book, city);
         if (!entry) continue;
-        lines.push_back(SeeAlsoLine(
-            CreateExtendedBookURL(entry->Book.Pub, entry->Book.Book,
-                                  {{"sec", static_cast<int64_t>(entry->Position)}}),
-            entry->ShortName, entry->EntryName));
+        lines.push_back(
+            SeeAlsoLine(CreateExtendedBookURL(entry->Book.Pub, entry->Book.Book,
+                                              {{"sec", static_cast<int64_t>(entry->Position)}}),
+                        entry->ShortName, entry->EntryName));
     }
     return lines;
 }

@@ -67,8 +67,8 @@ struct TCityEntry {
     std::string EntryName;  // UTF-8
     int32_t Position = 0;
 };
-using TCityFinder = std::function<std::optional<TCityEntry>(const TLibraryBookPtr& book,
-                                                            const std::string& city)>;
+using TCityFinder =
+    std::function<std::optional<TCityEntry>(const TLibraryBookPtr& book, const std::string& city)>;
 std::vector<std::string> SeeAlsoLines(const std::vector<TBookID>& lookupBooks,
                                       const std::string& city, const TLibraryBookList& library,
                                       const TCityFinder& find);

@@ -52,7 +52,9 @@ bool IsPictureFile(std::string_view fileName) {
     return ClassifyFile(fileName) == TFileShow::fsPicture;
 }
 
-bool IsHtmlFile(std::string_view fileName) { return ClassifyFile(fileName) == TFileShow::fsHtml; }
+bool IsHtmlFile(std::string_view fileName) {
+    return ClassifyFile(fileName) == TFileShow::fsHtml;
+}
 
 std::string FileNamePart(std::string_view fileName) {
     const std::size_t slash = fileName.rfind('/');
@@ -61,7 +63,8 @@ std::string FileNamePart(std::string_view fileName) {
 
 std::string FolderPart(std::string_view fileName) {
     const std::size_t slash = fileName.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(fileName.substr(0, slash + 1));
+    return slash == std::string_view::npos ? std::string()
+                                           : std::string(fileName.substr(0, slash + 1));
 }
 
 std::string MakePicturePage(const std::string& templateText, std::string_view fileName) {
