@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "community/Community/CLCategories.h"
@@ -38,13 +39,16 @@
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Frames/DocContentFrames.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
+#include "reading/XRefs/XRefContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/MainWindow/Core/HeapMonitors.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
@@ -98,14 +102,17 @@ int main(int argc, char** argv) {
         ProvideSearchResultsView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
+        // Each layer fills its own hooks; the form gets them once, all given.
+        TMainFormHooks hooks;
         TQtInstallHost installHost(&form, &form);
         InstallLibraryBookActions(&form).SetInstallHost(&installHost);
         InstallBookInstallPrompt(installHost, &form);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideHighlightingStep(form.Stages().Sequencer());
-        InstallSmartLinks(form, form.Stages().Sequencer());
-        InstallNavigator(form, form.Stages().Sequencer());
-        InstallCommunityPages(form, form.Stages().Sequencer(), DefaultCommunityPageHooks(form));
+        InstallSmartLinks(hooks, form.Stages().Sequencer());
+        InstallNavigator(form, hooks, form.Stages().Sequencer());
+        InstallCommunityPages(form, hooks, form.Stages().Sequencer(),
+                              DefaultCommunityPageHooks(form));
         // The community library's document counts are fetched by the update checks.
         SetCommunityCountsStep(UpdateCommunityDocumentCounts);
         form.Stages().Services().RunActivity = [&form](const TActivityCommand& command) {
@@ -136,17 +143,19 @@ int main(int argc, char** argv) {
         TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);
         SetConnectionUI(&connectionUI);
         TUpdateCheckRunner updateChecks(&form);
-        ProvideUpdateChecks(form, updateChecks, bus.LockFileName().toStdString());
+        ProvideUpdateChecks(form, hooks, updateChecks, bus.LockFileName().toStdString());
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
         InstallBookmarkDialogs(form);
         form.SetCommandHandler("RestoreAction", [&form] { ShowRestoreWizard(&form, form); });
         TBookOpener opener;
-        InstallBookOpener(form, opener);
+        InstallBookOpener(form, hooks, opener);
         InstallPlannerView(opener);
         InstallAtlasView(opener);
         InstallFileView();
         InstallBookAudio();
+        InstallDocumentView(opener);
+        InstallXRefViews(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {
@@ -155,7 +164,15 @@ int main(int argc, char** argv) {
         form.Stages().Services().OpenLibraryBook = [&form](const TLibraryBookPtr& book) {
             form.Opener().OpenLibraryBook(book, {});
         };
-        if (!form.FormCreate())
+        bool hooksGiven = true;
+        try {
+            CheckMainFormHooks(hooks);
+            form.SetHooks(std::move(hooks));
+        } catch (const std::logic_error& e) {
+            std::fputs((std::string(e.what()) + "\n").c_str(), stderr);
+            hooksGiven = false;
+        }
+        if (!hooksGiven || !form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();

@@ -249,7 +249,9 @@ TEST(UpdateChecks, CheckForUpdatesDuringTheStartupCheckSaysSoAndStaysUsable) {
     TScopedUserPrompter scoped(prompter);
     TMainForm form(nullptr);
     TUpdateCheckRunner runner;
-    ProvideUpdateChecks(form, runner, "");
+    TMainFormHooks hooks;
+    ProvideUpdateChecks(form, hooks, runner, "");
+    form.SetHooks(std::move(hooks));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     bool done = false;

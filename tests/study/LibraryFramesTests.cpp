@@ -24,6 +24,8 @@
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopLayouts.h"
+#include "shell/MainWindow/MainForms.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -380,6 +382,32 @@ TEST_F(LibraryFrameTest, TheNavigatorKeepsEachDesktopsTreeAndPage) {
     navigator.LoadFromDesktop(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
     EXPECT_TRUE(pane.Tree()->isExpanded(pane.Model()->index(0, 0, pane.Model()->index(0, 0))));
     navigator.BindLibrary(nullptr);
+}
+
+// The main window gets its hooks before start-up makes the navigator; they reach the navigator
+// that the step makes, and nothing before it.
+TEST_F(LibraryFrameTest, TheMainWindowsNavigatorHooksReachTheNavigatorItsStepMakes) {
+    TMainForm form(nullptr);
+    TMainFormHooks hooks;
+    InstallNavigator(form, hooks, form.Stages().Sequencer());
+    ASSERT_TRUE(hooks.OnSaveNavigator && hooks.OnLoadNavigator);
+    form.SetHooks(hooks);
+    auto reading = CurrentDesktop()->OpenCategory(kBookReadingCategory);
+    reading->WriteInteger(kLibraryTabKey, 5);
+    hooks.OnSaveNavigator(*reading);
+    hooks.OnLoadNavigator(*reading);
+    EXPECT_EQ(reading->ReadInteger(kLibraryTabKey, -1), 5) << "no navigator yet";
+
+    const auto& steps = form.Stages().Sequencer().Steps();
+    const auto step = std::find_if(steps.begin(), steps.end(), [](const auto& s) {
+        return s.Key == TStartupStep::ssCreateNavigator;
+    });
+    ASSERT_NE(step, steps.end());
+    ASSERT_TRUE(step->Run);
+    step->Run();
+    ASSERT_TRUE(Navigator(form));
+    form.Layout().SaveWindowPosition();
+    EXPECT_EQ(reading->ReadInteger(kLibraryTabKey, -1), 0) << "the navigator wrote its page";
 }
 
 }  // namespace

@@ -54,6 +54,14 @@ constexpr const char* kDictionaryCss =
     ".lemma { font-size: 1.3em; }\n"
     ".def { margin: .3em 0 .8em; }\n"
     ".titlepage { text-align: center; }\n";
+constexpr const char* kDevotionalCss =
+    "body { font-family: serif; line-height: 1.4; }\n"
+    "h2.day { font-size: 1.3em; margin: .6em 0 .2em; }\n"
+    "h3.reading { font-size: 1.1em; margin: .8em 0 .3em; }\n"
+    ".vn { font-size: .75em; font-weight: bold; vertical-align: super; color: #666; }\n"
+    ".title { font-style: italic; }\n"
+    ".divineName { font-variant: small-caps; }\n"
+    ".titlepage { text-align: center; }\n";
 constexpr const char* kTopicsCss =
     "body { font-family: serif; line-height: 1.4; }\n"
     "h3.topic { font-size: 1.2em; }\n"
@@ -324,6 +332,68 @@ TSampleBook BuildStrongsDictionary(const TSampleBookInfo& info,
 
     result.Properties = NewProperties(info, "btWordIndexed", "bstStrongsCompatible");
     result.StyleSheets = {{"book.css", kDictionaryCss}};
+    return result;
+}
+
+TSampleBook BuildDevotional(const TSampleBookInfo& info, const TBibleVerses& verses) {
+    constexpr int32_t kPsalms = 19;
+    constexpr int32_t kProverbs = 20;
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    static const int32_t kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    TBookDesc& book = result.Text = NewBook(info, TBookType::btDateIndexed, "devotional");
+    TPositions positions;
+    // The chapter's verses as paragraphs, each with its number.
+    auto chapterHtml = [&](int32_t b, int32_t c) {
+        std::string html;
+        TBibleMarkupState state;
+        for (int32_t v = 1; v <= VerseCount(b, c); ++v) {
+            const auto it = verses.find(MakeRef24(b, c, v));
+            if (it == verses.end()) continue;
+            const TBibleVerseHtml verse = BibleVerseToHtml(it->second, false, state);
+            if (!verse.Heading.empty()) html += "<p class=\"title\">" + verse.Heading + "</p>";
+            html += "<p><span class=\"vn\">" + std::to_string(v) + "</span> " + verse.Html + "</p>";
+        }
+        return html;
+    };
+    int32_t dayOfYear = 0;
+    for (int32_t m = 1; m <= 12; ++m) {
+        const std::string month = kMonths[m - 1];
+        book.Contents.Entries.push_back({positions.Next, 1, false, month, {}, {}});
+        for (int32_t d = 1; d <= kDays[m - 1]; ++d, ++dayOfYear) {
+            const int32_t psalm = dayOfYear % ChapterCount(kPsalms) + 1;
+            const int32_t proverbs = dayOfYear % ChapterCount(kProverbs) + 1;
+            const std::string day = month + " " + std::to_string(d);
+            const std::string psalmName = "Psalm " + std::to_string(psalm);
+            const std::string proverbsName = "Proverbs " + std::to_string(proverbs);
+            const uint32_t first = positions.Take();
+            const uint32_t second = positions.Take();
+            TTextBlockDesc block;
+            TUnitDesc head{"<h2 class=\"day\">" + day + "</h2><h3 class=\"reading\">" + psalmName +
+                               "</h3>" + chapterHtml(kPsalms, psalm),
+                           {},
+                           {},
+                           {}};
+            block.Units.push_back(std::move(head));
+            block.Units.push_back({"<h3 class=\"reading\">" + proverbsName + "</h3>" +
+                                       chapterHtml(kProverbs, proverbs),
+                                   {},
+                                   {},
+                                   {}});
+            Blocks(book).push_back(std::move(block));
+            book.Contents.Entries.push_back({first, 2, false, day, {}, {}});
+            TDateDesc date;
+            date.Month = static_cast<uint8_t>(m);
+            date.Day = static_cast<uint8_t>(d);
+            date.Items = {{first, psalmName}, {second, proverbsName}};
+            book.Dates.push_back(std::move(date));
+        }
+    }
+    result.Properties = NewProperties(info, "btDateIndexed", "");
+    result.StyleSheets = {{"book.css", kDevotionalCss}};
     return result;
 }
 

@@ -95,6 +95,11 @@ TSampleBook BuildMediaBook(const TSampleBookInfo& info);
 // book's recording (".mp3", a 20-second tone) and its audio index (".aidx").
 std::string WriteSampleMedia(const std::string& libraryFolder, const TSampleBook& book);
 
+// A daily devotional of the 366 days of a leap year, without years (year 0): each day one text
+// block of two readings from the verses (a Bible's), a psalm and a chapter of Proverbs, both
+// going round their books; the contents list the days by month.
+TSampleBook BuildDevotional(const TSampleBookInfo& info, const TBibleVerses& verses);
+
 // Writes the book's files into LibraryFolder/Folder/, and its style sheets into the "Linked"
 // folder beside them. Returns the ".mbp" file's name.
 std::string WriteSampleBook(const std::string& libraryFolder, const TSampleBook& book);

@@ -85,7 +85,7 @@ void TRegistrationWizardSteps::CheckName() {
                         if (!message.empty()) {
                             FHost.ShowMessage(message);
                         } else if (name == FScreenName) {
-                            // A failed request reads as free: the creation decides.
+                            // An error page raises: only the server's "no such name" is free.
                             FNameCheck =
                                 result->Found ? TNameCheck::ncInUse : TNameCheck::ncAvailable;
                         }

@@ -34,11 +34,18 @@ class TReply {
     std::vector<std::string> FLines;
 };
 
-TReply Get(const std::string& url) {
+TReply Get(const std::string& url, THTTPDownloadResult* status = nullptr) {
     std::vector<std::string> lines;
     THTTPDownloadResult result;
     HTTPGetStrings(url, lines, result);
+    if (status) *status = result;
     return TReply(std::move(lines));
+}
+
+// The server's explanation of a failed reply.
+std::string FailureText(const TReply& reply) {
+    std::string text = reply.Value("errmsg");
+    return text.empty() ? std::string(NoReasonText) : text;
 }
 
 void Wipe(std::string& text) {
@@ -64,9 +71,16 @@ std::string TUserManager::BuildRequestURL(TUserAction action, const std::vector<
 }
 
 bool TUserManager::GetUserInfo(const std::string& screenName, TCommunityUserInfo& info) {
-    const TReply reply = Get(BuildRequestURL(uaInfo, {upScreenName}, {screenName}));
+    THTTPDownloadResult result;
+    const TReply reply = Get(BuildRequestURL(uaInfo, {upScreenName}, {screenName}), &result);
+    // An error page says nothing about the name: it is neither free nor taken.
+    if (!result.Success) {
+        if (result.StatusCode != 0 && result.StatusCode != 200)
+            throw EUserReplyError(FormatText(LookUpErrorFormat, std::to_string(result.StatusCode)));
+        throw EUserReplyError(LookUpCutText);
+    }
     if (!reply.Success()) {
-        FLastError = reply.Value("errmsg");
+        FLastError = FailureText(reply);
         return false;
     }
     info.ID = reply.Number("id");
@@ -110,7 +124,7 @@ bool TUserManager::CreateUser(TCommunityUserInfo& info) {
     form.Post(CreateAccountReason);
     const TReply reply(form.Reply());
     if (!reply.Success()) {
-        FLastError = reply.Value("errmsg");
+        FLastError = FailureText(reply);
         return false;
     }
     info.ID = reply.Number("id");
@@ -122,7 +136,7 @@ bool TUserManager::ConfirmUser(const TCommunityUserInfo& info) {
         uaConfirm, {upID, upScreenName, upFirstName, upLastName, upEmail},
         {std::to_string(info.ID), info.ScreenName, info.FirstName, info.LastName, info.Email}));
     if (reply.Success()) return true;
-    FLastError = reply.Value("errmsg");
+    FLastError = FailureText(reply);
     return false;
 }
 
@@ -130,7 +144,7 @@ bool TUserManager::UpdateEmail(const TCommunityUserInfo& info) {
     const TReply reply =
         Get(BuildRequestURL(uaUpdate, {upID, upEmail}, {std::to_string(info.ID), info.Email}));
     if (reply.Success()) return true;
-    FLastError = reply.Value("errmsg");
+    FLastError = FailureText(reply);
     return false;
 }
 

@@ -2,7 +2,9 @@
 // action and its parameters in the query look up a screen name, list the secret questions, ask
 // for the activation mail, change the e-mail address and read a disabled account's status text;
 // a form POST to "dgcreateuser" creates an account. Replies are name=value lines; "errcode" 0
-// is success and "errmsg" explains a failure. An HTTP error page holds no "errcode" and fails.
+// is success and "errmsg" explains a failure (NoReasonText when it gives none). An HTTP error
+// page holds no "errcode" and fails; for the look-up of a name it raises EUserReplyError, since
+// it tells neither that the name is free nor that it is taken.
 //
 // The account record's e-mail and secret answer live in the record for one operation and are
 // cleared with it; no query, body or reply of these pages is ever logged. Numbers in replies
@@ -20,6 +22,13 @@ namespace orinthe {
 
 inline constexpr const char* CreateAccountReason =
     "Orinthe is ready to create your community account.";
+
+inline constexpr const char* NoReasonText = "The community server gave no reason.";
+inline constexpr const char* LookUpErrorFormat =
+    "The screen name could not be checked. The community server answered with an error "
+    "(status %s).";
+inline constexpr const char* LookUpCutText =
+    "The screen name could not be checked. The community server's answer was incomplete.";
 
 class EUserReplyError : public std::runtime_error {
   public:
@@ -74,6 +83,7 @@ class TUserManager {
     static std::string BuildRequestURL(TUserAction action, const std::vector<TUserParam>& names,
                                        const std::vector<std::string>& values);
 
+    // False when the server knows no such name; raises EUserReplyError for an error page.
     bool GetUserInfo(const std::string& screenName, TCommunityUserInfo& info);
     // Raises EInternalException with the server's message on failure.
     TQuestions GetQuestions();

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <set>
 
 #include "community/Community/CLCategories.h"
@@ -235,14 +236,23 @@ void TCommunityPage::RefreshCommunityLibrary() {
 
 // The step ---------------------------------------------------------------------------------------
 
-void InstallCommunityPages(TMainForm& form, TStartupSequencer& sequencer,
+void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
                            TCommunityPageHooks hooks) {
-    sequencer.Provide(TStartupStep::ssCreateCommunityPages, [&form, hooks] {
+    // Filled by the step.
+    auto made = std::make_shared<QPointer<TCommunityPage>>();
+    formHooks.OnReloadCommunityLibrary = [made] {
+        if (*made)
+            (*made)->RefreshCommunityLibrary();
+        else
+            AddAppLog("No Community page to reload the community library in");
+    };
+    sequencer.Provide(TStartupStep::ssCreateCommunityPages, [&form, hooks, made] {
         LoadCommunityDocumentCounts();
         TNavigatorFrame* navigator = Navigator(form);
         if (!navigator) return;
         auto* discuss = new TDiscussPage(navigator);
         auto* community = new TCommunityPage(navigator);
+        *made = community;
         const int32_t discussIndex = navigator->AddPage(discuss, DiscussPageCaption);
         const int32_t communityIndex = navigator->AddPage(community, CommunityPageCaption);
         discuss->GroupTree()->OnGroupClick = hooks.GroupClick;
@@ -259,10 +269,6 @@ void InstallCommunityPages(TMainForm& form, TStartupSequencer& sequencer,
                              if (index == discussIndex) discuss->PageShownByProgram();
                              if (index == communityIndex) community->LoadCommunityLibrary();
                          });
-        QPointer<TCommunityPage> guarded(community);
-        form.OnReloadCommunityLibrary = [guarded] {
-            if (guarded) guarded->RefreshCommunityLibrary();
-        };
         if (TDesktop* desktop = CurrentDesktop()) {
             auto reading = desktop->OpenCategory(kBookReadingCategory);
             navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));

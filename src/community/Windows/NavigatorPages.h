@@ -30,6 +30,7 @@ class TCommunityTaskRunner;
 class TCurrentUser;
 class TGroupTreeFrame;
 class TMainForm;
+struct TMainFormHooks;
 class TStartupSequencer;
 
 inline constexpr const char* DiscussPageCaption = "Discuss";
@@ -120,7 +121,8 @@ struct TCommunityPageHooks {
     std::function<bool(TNewsgroupNode& group)> IsGroupOpen;
     std::function<void(TCLTreeFrame& frame)> CategoryClick;
 };
-void InstallCommunityPages(TMainForm& form, TStartupSequencer& sequencer,
+// The hooks' OnReloadCommunityLibrary reaches the Community page the step makes.
+void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
                            TCommunityPageHooks hooks);
 // The main window's answers before the group windows exist: a group opens through the opener,
 // "Mark All as Read" is logged, a category opens through OpenCommunityCategory ("set,category").

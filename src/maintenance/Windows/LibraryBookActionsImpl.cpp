@@ -10,6 +10,7 @@
 #include "maintenance/Windows/BookInfoDlgs.h"
 #include "maintenance/Windows/BookInstallers.h"
 #include "maintenance/Windows/BookUpdateTypeDlgs.h"
+#include "shell/Content/ContentMakers.h"
 
 namespace orinthe {
 
@@ -49,6 +50,9 @@ void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& bo
 TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner) {
     gActions = std::make_unique<TLibraryBookActionsImpl>(owner);
     SetLibraryBookActions(gActions.get());
+    ContentMakers().BookProperties.Provide([](const TLibraryBookPtr& book) {
+        if (gActions && book) gActions->ShowBookProperties(*book);
+    });
     return *gActions;
 }
 

@@ -39,7 +39,8 @@ class TLibraryBookActionsImpl final : public ILibraryBookActions {
     IInstallHost* FInstallHost = nullptr;
 };
 
-// Makes the program's instance over the main window and installs it for the library pane.
+// Makes the program's instance over the main window and installs it for the library pane and
+// for the document window's info button (ContentMakers().BookProperties).
 TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner);
 
 }  // namespace orinthe

@@ -114,7 +114,8 @@ std::vector<TBrand> BrandsNow() {
 
 }  // namespace
 
-void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile) {
+void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRunner& runner,
+                         const std::string& lockFile) {
     form.Stages().Services().AutoCheckForUpdates = [&runner, lockFile](bool restarted,
                                                                        TUpdateCheckDone done) {
         const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
@@ -125,7 +126,7 @@ void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std:
             },
             std::move(done));
     };
-    form.SetUpdateChecker([&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
+    hooks.UpdateChecker = [&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
         // The start-up's check runs while the window is up: the command stays usable.
         if (runner.Running()) {
             UserPrompter().ShowMessage(TPromptKind::pkInformation, kUpdateCheckRunningText);
@@ -145,12 +146,12 @@ void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std:
                 }
                 done(bits);
             });
-    });
-    form.OnBrandNewsChanged = [] {
+    };
+    hooks.OnBrandNewsChanged = [] {
         const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
         return brand && brand->NewsArrived;
     };
-    form.OnBrandNewsPage = [] {
+    hooks.OnBrandNewsPage = [] {
         const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
         return brand ? GetBrandNewsPage(*brand) : std::string();
     };

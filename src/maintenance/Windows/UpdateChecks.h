@@ -22,6 +22,7 @@ namespace orinthe {
 
 class IUpdatePrompts;
 class TMainForm;
+struct TMainFormHooks;
 class TQtConnectionUI;
 class TQtUpdatePrompts;
 
@@ -59,7 +60,9 @@ class TUpdateCheckRunner : public QObject {
 inline constexpr const char* kUpdateCheckRunningText =
     "Orinthe is checking for updates already. Please try again when that check has finished.";
 
-// The instance lock file the update's installer waits for (empty: none).
-void ProvideUpdateChecks(TMainForm& form, TUpdateCheckRunner& runner, const std::string& lockFile);
+// The start-up's automatic check and the hooks' UpdateChecker, OnBrandNewsChanged and
+// OnBrandNewsPage. LockFile: the instance lock file the update's installer waits for (empty: none).
+void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRunner& runner,
+                         const std::string& lockFile);
 
 }  // namespace orinthe

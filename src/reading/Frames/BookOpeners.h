@@ -1,8 +1,8 @@
 // The book opener: makes the content frame that shows a library book, by the choice table of
 // reading/Frames/Core/FrameChoices.h, with one frame factory per kind of frame. Kinds whose own
 // frames are not built yet open the plain book frame, with the toolbar of their kind when the
-// program has its toolbar manager; the reading planner, downloaded pages and the user's documents
-// give no frame yet (logged). Frames that read their book themselves (topics, atlases,
+// program has its toolbar manager; the reading planner (InstallPlannerView), downloaded pages
+// (InstallDocumentView) and the user's documents give no frame until a factory is set (logged). Frames that read their book themselves (topics, atlases,
 // cross-references, documents) implement IOwnBookLoad and are loaded through it. A load that
 // raises frees the half-built frame and passes the error on; placing the frame into a window is
 // the caller's business.

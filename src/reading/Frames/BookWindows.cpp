@@ -6,6 +6,7 @@
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/ScriptureContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/MainForms.h"
@@ -64,7 +65,7 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
     return params;
 }
 
-void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
+void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener) {
     TMainForm* window = &form;
     // Linked windows follow each other once the event loop is idle again.
     if (!ContentSyncManager()) CreateContentSyncManager();
@@ -73,7 +74,7 @@ void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
         OpenBookWindow(*window->WindowManager(), opener, book, {});
     };
     // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
-    form.OnLinkNewWindows = [](bool linked) {
+    hooks.OnLinkNewWindows = [](bool linked) {
         if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
     };
     form.Layout().StoreSyncState = [](TDesktopOptions& options) {
@@ -82,15 +83,16 @@ void InstallBookOpener(TMainForm& form, TBookOpener& opener) {
     form.Layout().RestoreSyncState = [](const TDesktopOptions& options) {
         if (ContentSyncManager()) RestoreSyncState(*ContentSyncManager(), options);
     };
-    form.OnLoadDesktop = [window, &opener] {
+    hooks.OnLoadDesktop = [window] {
         if (window->WindowManager()->GetWindowCount() > 0) return;
         TLibraryBookPtr bible = StartingBible();
         if (!bible) {
             AddAppLog("The desktop has no Bible to open");
             return;
         }
-        OpenBookWindow(*window->WindowManager(), opener, bible,
-                       VerseParams(bible, MakeVerseRef(43, 3, 1)));
+        // Through the shell's opener, so that the window follows its links.
+        window->Opener().OpenBookWithParams(bible, VerseParams(bible, MakeVerseRef(43, 3, 1)),
+                                            true);
     };
 }
 

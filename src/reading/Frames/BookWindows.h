@@ -16,6 +16,7 @@
 namespace orinthe {
 
 class TMainForm;
+struct TMainFormHooks;
 class TFrameWindow;
 class TWindowManager;
 
@@ -30,8 +31,9 @@ TLibraryBookPtr StartingBible();
 // The parameters that open a Bible at a verse (its position as "sec"); none when the Bible lacks
 // the verse.
 TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref);
-// Connects the main window's book opening and desktop load to the opener, which must outlive it,
-// and the linked windows' state to the desktop's options as the window layout is saved and loaded.
-void InstallBookOpener(TMainForm& form, TBookOpener& opener);
+// Connects the main window's book opening and desktop load (the hooks' OnLoadDesktop and
+// OnLinkNewWindows) to the opener, which must outlive it, and the linked windows' state to the
+// desktop's options as the window layout is saved and loaded.
+void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener);
 
 }  // namespace orinthe

@@ -17,7 +17,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
 #include "shell/Desktops/Core/Desktops.h"
-#include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
@@ -233,9 +233,9 @@ TVerseHTMLSource SmartLinkVerseSource() {
     };
 }
 
-void InstallSmartLinks(TMainForm& form, TStartupSequencer& sequencer) {
+void InstallSmartLinks(TMainFormHooks& hooks, TStartupSequencer& sequencer) {
     sequencer.Provide(TStartupStep::ssInitSmartLinks, [] { CreateSmartLinkManager(); });
-    form.OnApplyDefaultBible = [](TBookID bible, bool paragraphMode) {
+    hooks.OnApplyDefaultBible = [](TBookID bible, bool paragraphMode) {
         if (TSmartLinkManager* manager = SmartLinkManager()) {
             manager->SetDefaultBible(bible);
             manager->SetParagraphLayout(paragraphMode);

@@ -29,7 +29,7 @@ class QWidget;
 namespace orinthe {
 
 class TBrowserView;
-class TMainForm;
+struct TMainFormHooks;
 class TStartupSequencer;
 
 // Makes the "selectbible" picture known to the "orres:" scheme (again does no harm).
@@ -113,7 +113,7 @@ void ResetSmartLinks();
 TVerseHTMLSource SmartLinkVerseSource();
 
 // Gives the start-up its pop-up step (the manager made) and the main window's default Bible
-// changes their way to the manager.
-void InstallSmartLinks(TMainForm& form, TStartupSequencer& sequencer);
+// changes (the hooks' OnApplyDefaultBible) their way to the manager.
+void InstallSmartLinks(TMainFormHooks& hooks, TStartupSequencer& sequencer);
 
 }  // namespace orinthe

@@ -38,6 +38,8 @@ struct TContentMakers {
     TViewMaker<void(const TLibraryBookPtr& book, const TLibraryBookList& missing)>
         OfferMissingBooks{"missing books offer"};
     TViewMaker<void(const TLibraryBookPtr& book)> InstallFonts{"font installation"};
+    // The book properties dialog of a library book.
+    TViewMaker<void(const TLibraryBookPtr& book)> BookProperties{"book properties"};
     TViewMaker<TLibraryBookPtr(const std::string& fileName)> ReadDownloadBook{"download scanner"};
     // Unlinks a new Bible or scripture view from the linked windows.
     TViewMaker<void(TContentFrame* frame)> Unlink{"window linking"};

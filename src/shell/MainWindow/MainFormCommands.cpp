@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/GlobalUtils.h"
@@ -33,6 +34,7 @@
 #include "shell/Content/Core/TextSizes.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopDlgs.h"
+#include "shell/Desktops/DesktopLayouts.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/VideoHelp.h"
@@ -183,7 +185,7 @@ void TMainForm::InstallCommands() {
     });
     m.SetHandler("LinkAction", [this] {
         const bool on = FMenus->Action("LinkAction")->isChecked();
-        if (OnLinkNewWindows) OnLinkNewWindows(on);
+        if (FHooks.OnLinkNewWindows) FHooks.OnLinkNewWindows(on);
         if (TDesktop* d = CurrentDesktop()) {
             d->Options().AutoLink = on;
             d->SaveSettings();
@@ -199,7 +201,7 @@ void TMainForm::InstallCommands() {
         FStages->RunStartupActivity(activity);
     });
     m.SetHandler("PreferencesAction", [this] {
-        if (OnSaveWindowPosition) OnSaveWindowPosition();
+        FLayout->SaveWindowPosition();
         ShowProgramSettings(this, 0);
         ApplyDefaultBible();
     });
@@ -226,24 +228,17 @@ void TMainForm::InstallCommands() {
         AddAppLog(HarfBuzzLoadedText());
         ShowLogViewer(this, GetAppLog());
     });
-    m.SetHandler("SaveWindowPosAction", [this] {
-        if (OnSaveWindowLayout) OnSaveWindowLayout();
-    });
+    m.SetHandler("SaveWindowPosAction", [this] { FLayout->SaveWindowLayout(); });
 }
 
-void TMainForm::SetUpdateChecker(TUpdateChecker check) {
-    FUpdateChecker = std::move(check);
-    FMenus->SetHandler("CheckUpdateAction",
-                       FUpdateChecker ? std::function<void()>([this] { CheckForUpdates(); })
-                                      : std::function<void()>());
-}
-
-void TMainForm::SetDocumentOpener(std::function<void(const std::string& fileName)> open) {
-    if (!open) {
-        FMenus->SetHandler("NewDocAction", {});
-        FMenus->SetHandler("OpenDocAction", {});
-        return;
-    }
+void TMainForm::SetHooks(TMainFormHooks hooks) {
+    if (FHooksGiven) throw std::logic_error("The main window's hooks are given once");
+    FHooksGiven = true;
+    FHooks = std::move(hooks);
+    if (FHooks.UpdateChecker)
+        FMenus->SetHandler("CheckUpdateAction", [this] { CheckForUpdates(); });
+    if (!FHooks.DocumentOpener) return;
+    const auto open = FHooks.DocumentOpener;
     FMenus->SetHandler("NewDocAction", [open] { open(""); });
     FMenus->SetHandler("OpenDocAction", [this, open] {
         const QString file = QFileDialog::getOpenFileName(
@@ -263,10 +258,10 @@ void TMainForm::ArrangeIfAuto() {
 
 void TMainForm::ApplyDefaultBible() {
     TDesktop* d = CurrentDesktop();
-    if (!d || !OnApplyDefaultBible) return;
+    if (!d || !FHooks.OnApplyDefaultBible) return;
     TBookID bible;
     d->GetDefaultBible(bible);
-    OnApplyDefaultBible(bible, d->Options().ParagraphMode);
+    FHooks.OnApplyDefaultBible(bible, d->Options().ParagraphMode);
 }
 
 void TMainForm::RouteEdit(TEditCommand command) {
@@ -306,7 +301,7 @@ void TMainForm::RouteEdit(TEditCommand command) {
 // Desktops ------------------------------------------------------------------------------------
 
 bool TMainForm::CloseWindowsForSwitch() {
-    if (OnSaveDesktopState) OnSaveDesktopState();
+    FLayout->SaveDesktopState();
     FWindowManager->CloseAllWindows();
     for (int i = 0; i < FWindowManager->GetWindowCount(); ++i)
         if (!FWindowManager->GetWindow(i)->IsClosing()) return false;
@@ -465,7 +460,7 @@ void TMainForm::CheckForUpdates() {
     if (action) action->setEnabled(false);
     QPointer<TMainForm> self(this);
     try {
-        FUpdateChecker(forced, [self](uint8_t bits) {
+        FHooks.UpdateChecker(forced, [self](uint8_t bits) {
             if (!self) return;
             RunGuarded("CheckUpdateAction", [&] { self->UpdateCheckDone(bits); });
         });
@@ -481,13 +476,13 @@ void TMainForm::UpdateCheckDone(uint8_t bits) {
     FUpdateCheckRunning = false;
     if (QAction* action = FMenus->Action("CheckUpdateAction")) action->setEnabled(true);
     const TUpdateOutcome outcome = InterpretUpdateResult(
-        bits, OnBrandNewsChanged && OnBrandNewsChanged(), Settings().ShowOffers);
+        bits, FHooks.OnBrandNewsChanged && FHooks.OnBrandNewsChanged(), Settings().ShowOffers);
     if (outcome.CloseProgram) {
         close();
         return;
     }
-    if (outcome.ShowNews && OnBrandNewsPage) {
-        const std::string page = OnBrandNewsPage();
+    if (outcome.ShowNews && FHooks.OnBrandNewsPage) {
+        const std::string page = FHooks.OnBrandNewsPage();
         if (!page.empty()) ShowMiniBrowser(this, page);
     }
     if (outcome.ShowOffers) FStages->ShowOffers(false, false);

@@ -108,9 +108,6 @@ void TMainForm::InitContentOpening() {
         return !a || a->isChecked();
     };
     FLayout->OnTerminate = [this] { Terminate(); };
-    OnSaveDesktopState = [this] { FLayout->SaveDesktopState(); };
-    OnSaveWindowPosition = [this] { FLayout->SaveWindowPosition(); };
-    OnSaveWindowLayout = [this] { FLayout->SaveWindowLayout(); };
     SetBusyDialogAnchor(this);
     TStartupServices& services = FStages->Services();
     services.InitLibraryServices = [this](TLibraryManager& library) {
@@ -213,7 +210,7 @@ void TMainForm::PostLoadDesktop() {
             // What the layers above hold of the previous desktop goes before its windows come.
             NotifyDesktopLoading();
             LoadDesktop();
-            if (OnLoadDesktop) OnLoadDesktop();
+            if (FHooks.OnLoadDesktop) FHooks.OnLoadDesktop();
         });
     });
 }
@@ -257,7 +254,7 @@ void TMainForm::LoadDesktopSettings() {
     if (QAction* a = FMenus ? FMenus->Action("LinkAction") : nullptr)
         a->setChecked(options.AutoLink);
     // Before the layout's windows open, so that they start linked or not.
-    if (OnLinkNewWindows) OnLinkNewWindows(options.AutoLink);
+    if (FHooks.OnLinkNewWindows) FHooks.OnLinkNewWindows(options.AutoLink);
 }
 
 void TMainForm::ShowMainWindow() {
@@ -587,8 +584,8 @@ void TMainForm::PostRescanAndRefresh() {
 
 void TMainForm::PostReloadCommunityLibrary() {
     Post(TShellMessage::smReloadCommunityLibrary, [this] {
-        if (OnReloadCommunityLibrary)
-            OnReloadCommunityLibrary();
+        if (FHooks.OnReloadCommunityLibrary)
+            FHooks.OnReloadCommunityLibrary();
         else
             NotAvailable(TShellMessage::smReloadCommunityLibrary);
     });
@@ -638,7 +635,7 @@ bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
 
 void TMainForm::PostCheckForUpdates() {
     Post(TShellMessage::smCheckForUpdates, [this] {
-        if (FUpdateChecker)
+        if (FHooks.UpdateChecker)
             FMenus->Run("CheckUpdateAction");
         else
             NotAvailable(TShellMessage::smCheckForUpdates);
@@ -735,12 +732,12 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
     FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
         SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
         SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
-        if (OnLoadNavigator) OnLoadNavigator(reading);
+        if (FHooks.OnLoadNavigator) FHooks.OnLoadNavigator(reading);
     };
     FLayout->SaveNavigator = [this](IPropertyCategory& reading) {
         reading.WriteBool(kShowLibraryKey, LibraryVisible());
         reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
-        if (OnSaveNavigator) OnSaveNavigator(reading);
+        if (FHooks.OnSaveNavigator) FHooks.OnSaveNavigator(reading);
     };
 }
 

@@ -19,6 +19,7 @@
 
 #include "engine/Search/QueryUtils.h"
 #include "shell/MainWindow/Core/MainCommands.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -115,8 +116,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
-    // Runs after each desktop load (the reading views open a Bible when no window came back).
-    std::function<void()> OnLoadDesktop;
+    // The layers' hooks, given once before FormCreate (a second call throws std::logic_error).
+    // "Check for Updates" is disabled until the update checker is given, "New Document" and
+    // "Open Document..." until the document opener is; other empty hooks do nothing.
+    void SetHooks(TMainFormHooks hooks);
     // The main toolbar, once start-up made it.
     TUIToolbar* MainToolbar() const { return FMainToolbar; }
     // Tags and enables the category buttons by the books the library has.
@@ -142,23 +145,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // The help page of a context id in the program's browser view; when it is missing, the
     // question whether to run the update check.
     void ShowHelpTopic(int32_t contextId);
-    // Seams to the parts that carry them out; unset ones do nothing.
-    std::function<void()> OnSaveDesktopState;
-    std::function<void()> OnSaveWindowPosition;
-    std::function<void()> OnSaveWindowLayout;
-    std::function<void(bool linked)> OnLinkNewWindows;
-    std::function<void(TBookID bible, bool paragraphMode)> OnApplyDefaultBible;
-    // The update check (Ctrl forces a program check). It runs off the GUI thread: it returns at
-    // once and calls Done with the result bits on the GUI thread from the event loop (or before
-    // it returns); meanwhile "Check for Updates" is disabled. Until it is given, the command is
-    // disabled.
-    using TUpdateChecker = std::function<void(bool forced, std::function<void(uint8_t bits)> done)>;
-    void SetUpdateChecker(TUpdateChecker check);
-    // Opens a document in a new window (an empty name: a new document); until it is given, "New
-    // Document" and "Open Document..." are disabled.
-    void SetDocumentOpener(std::function<void(const std::string& fileName)> open);
-    std::function<bool()> OnBrandNewsChanged;
-    std::function<std::string()> OnBrandNewsPage;
+    using TUpdateChecker = TMainFormHooks::TUpdateChecker;
 
     // The navigator pane (the layers above make it) in the window's left strip, beside the work
     // area and sized by its right edge; the form owns it. Until it is given "&Library" is not
@@ -172,13 +159,6 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     int32_t NavigatorWidth() const;
     // A stored width by LibraryPaneWidth: 200 when it is negative or wider than the form.
     void SetNavigatorWidth(int32_t width);
-    // What the navigator keeps in the desktop's "BookReading" besides "ShowLibrary" and
-    // "LibraryWidth" (its page, the library pane's tree state): written as the main window's
-    // place is saved, read as it is loaded once start-up has made the window.
-    std::function<void(IPropertyCategory& reading)> OnSaveNavigator;
-    std::function<void(IPropertyCategory& reading)> OnLoadNavigator;
-    // Message 0x1540: the community library's categories are downloaded again.
-    std::function<void()> OnReloadCommunityLibrary;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -236,7 +216,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* FProgressBar = nullptr;
     TMainMenus* FMenus = nullptr;
     QMenu* FArrangeMenu = nullptr;
-    TUpdateChecker FUpdateChecker;
+    TMainFormHooks FHooks;
+    bool FHooksGiven = false;
     bool FUpdateCheckRunning = false;
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;

@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
 #include "reading/Highlighting/Core/Highlighting.h"
@@ -91,9 +93,18 @@ void TNavigatorFrame::BindLibrary(TLibraryManager* library) {
     FBoundDesktop = CurrentDesktopName();
 }
 
-void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer) {
-    sequencer.Provide(TStartupStep::ssCreateNavigator, [&form] {
+void InstallNavigator(TMainForm& form, TMainFormHooks& hooks, TStartupSequencer& sequencer) {
+    // Filled by the step.
+    auto made = std::make_shared<QPointer<TNavigatorFrame>>();
+    hooks.OnSaveNavigator = [made](IPropertyCategory& reading) {
+        if (*made) (*made)->SaveToDesktop(reading);
+    };
+    hooks.OnLoadNavigator = [made](IPropertyCategory& reading) {
+        if (*made) (*made)->LoadFromDesktop(reading);
+    };
+    sequencer.Provide(TStartupStep::ssCreateNavigator, [&form, made] {
         auto* navigator = new TNavigatorFrame(&form);
+        *made = navigator;
         form.SetNavigatorPane(navigator);
         TLibraryFrame* pane = navigator->LibraryPane();
         pane->AttachToolbar(kStdLibraryToolbar);
@@ -104,13 +115,6 @@ void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer) {
         pane->OnBookClick = open;
         pane->OnVolumeClick = open;
         navigator->BindLibrary(LibraryManager());
-        QPointer<TNavigatorFrame> guarded(navigator);
-        form.OnSaveNavigator = [guarded](IPropertyCategory& reading) {
-            if (guarded) guarded->SaveToDesktop(reading);
-        };
-        form.OnLoadNavigator = [guarded](IPropertyCategory& reading) {
-            if (guarded) guarded->LoadFromDesktop(reading);
-        };
         if (TDesktop* desktop = CurrentDesktop()) {
             auto reading = desktop->OpenCategory(kBookReadingCategory);
             form.SetLibraryVisible(reading->ReadBool(kShowLibraryKey, true));

@@ -20,6 +20,7 @@ class IPropertyCategory;
 class TLibraryFrame;
 class TLibraryManager;
 class TMainForm;
+struct TMainFormHooks;
 class TStartupSequencer;
 
 inline constexpr const char* kLibraryPageCaption = "Library";
@@ -60,8 +61,9 @@ class TNavigatorFrame : public QWidget {
     bool FShowing = false;
 };
 
-// Registers the navigator's start-up step with the main window.
-void InstallNavigator(TMainForm& form, TStartupSequencer& sequencer);
+// Registers the navigator's start-up step with the main window; the hooks' OnSaveNavigator and
+// OnLoadNavigator reach the navigator that step makes.
+void InstallNavigator(TMainForm& form, TMainFormHooks& hooks, TStartupSequencer& sequencer);
 // The navigator the main window shows; null before the step ran.
 TNavigatorFrame* Navigator(TMainForm& form);
 

@@ -182,6 +182,20 @@ TEST_F(CommunityLoginTest, AMalformedIdRaisesAndHidesTheBusyBox) {
     EXPECT_FALSE(CurrentUser()->LoggedIn());
 }
 
+TEST_F(CommunityLoginTest, AnErrorPageOnTheLookUpRaisesAndLogsNobodyIn) {
+    ServeStatus("version=7\r\nstatus=1");
+    Server.Serve("/or3/dgusers.asp", TReply::Text("<html>Server Error</html>", 500));
+    try {
+        LoginCommunityUser(7, "Ann", Host);
+        ADD_FAILURE() << "no error";
+    } catch (const EUserReplyError& e) {
+        EXPECT_EQ(e.what(), FormatText(LookUpErrorFormat, "500"));
+    }
+    EXPECT_EQ(Host.Shown, 0);
+    EXPECT_FALSE(CurrentUser()->LoggedIn());
+    EXPECT_TRUE(Changes.empty());
+}
+
 TEST_F(CommunityLoginTest, NoAccountRequestForGuestRestrictedOrOffline) {
     ServeStatus("version=7\r\nstatus=1\r\nrevision=0");
     ServeAccount("errcode=0\r\nid=7\r\nquestionID=1\r\nstatus=1");

@@ -58,11 +58,14 @@ class RegistrationWizardTest : public test::OnlineFixture {
   protected:
     void SetUp() override {
         OnlineFixture::SetUp();
-        // The name is free for the first FreeLookUps look-ups, then taken.
+        // The name is free for the first FreeLookUps look-ups, then taken, or with ErrorStatus
+        // an error page.
         Server.Serve("/or3/dgusers.asp", [this](const TRecordedRequest& r) {
-            if (r.Query.rfind("action=info", 0) == 0)
-                return TReply::Text(LookUps++ < FreeLookUps ? "errcode=1\r\nerrmsg=unknown"
-                                                            : Account);
+            if (r.Query.rfind("action=info", 0) == 0) {
+                if (LookUps++ < FreeLookUps) return TReply::Text("errcode=1\r\nerrmsg=unknown");
+                if (ErrorStatus) return TReply::Text("<html>Server Error</html>", ErrorStatus);
+                return TReply::Text(Account);
+            }
             return TReply::Text(ConfirmReply);
         });
         Server.Serve("/or3/dgcreateuser.asp",
@@ -93,6 +96,7 @@ class RegistrationWizardTest : public test::OnlineFixture {
 
     std::atomic<int> LookUps{0};
     std::atomic<int> FreeLookUps{1000};
+    std::atomic<int> ErrorStatus{0};
     std::string ConfirmReply = "errcode=0";
     std::string CreateReply = "errcode=0\r\nid=77";
     TFakeWizardHost Host;
@@ -232,19 +236,25 @@ TEST_F(RegistrationWizardTest, NewNameFinishTable) {
         int Result;
         uint8_t Outcome;
         std::string Message;  // empty: none
+        int Error;            // the status of the look-ups after the free ones; 0: the account
     };
     const TCase cases[] = {
-        {"created", 2, "errcode=0\r\nid=77", "errcode=0", 1, roDone, ""},
-        {"mail failed", 2, "errcode=0\r\nid=77", "errcode=5", 1, roMailFailed, ""},
+        {"created", 2, "errcode=0\r\nid=77", "errcode=0", 1, roDone, "", 0},
+        {"mail failed", 2, "errcode=0\r\nid=77", "errcode=5", 1, roMailFailed, "", 0},
         {"create failed", 2, "errcode=9\r\nerrmsg=Full", "errcode=0", 0, roFailed,
-         FormatText(RegisterFailedText, "Full")},
+         FormatText(RegisterFailedText, "Full"), 0},
+        {"create failed without a reason", 2, "errcode=9", "errcode=0", 0, roFailed,
+         FormatText(RegisterFailedText, NoReasonText), 0},
         {"taken before Finish", 1, "errcode=0\r\nid=77", "errcode=0", -1, roFailed,
-         NameTakenSinceText},
+         NameTakenSinceText, 0},
+        {"an error page at Finish", 1, "errcode=0\r\nid=77", "errcode=0", -1, roFailed,
+         FormatText(LookUpErrorFormat, "500"), 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         LookUps = 0;
         FreeLookUps = c.Free;
+        ErrorStatus = c.Error;
         CreateReply = c.Create;
         ConfirmReply = c.Confirm;
         const size_t posts = Server.RequestsTo("/or3/dgcreateuser.asp").size();
@@ -279,6 +289,24 @@ TEST_F(RegistrationWizardTest, NewNameFinishTable) {
                 created.back().Body,
                 "screenname=Bo&firstname=Bo&lastname=Ek&email=bo@ek.org&questionID=2&answer=Tom");
     }
+}
+
+TEST_F(RegistrationWizardTest, AnErrorPageOnCheckItLeavesTheNameUnchecked) {
+    FreeLookUps = 0;
+    for (int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        ErrorStatus = status;
+        Host.Messages.clear();
+        Steps.SetScreenName("Bo");
+        Steps.CheckName();
+        Host.Pump();
+        EXPECT_EQ(Steps.NameCheck(), TNameCheck::ncNone);
+        EXPECT_FALSE(Steps.CanGoNext(rpName));
+        EXPECT_EQ(Steps.ResultText(), "");
+        EXPECT_EQ(Host.Messages,
+                  std::vector<std::string>{FormatText(LookUpErrorFormat, std::to_string(status))});
+    }
+    EXPECT_TRUE(Server.RequestsTo("/or3/dgcreateuser.asp").empty());
 }
 
 TEST_F(RegistrationWizardTest, ATransportFailureIsShownAndKeepsThePage) {

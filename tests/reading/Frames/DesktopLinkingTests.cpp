@@ -74,7 +74,9 @@ class DesktopLinkingTest : public ::testing::Test {
         FreeContentSyncManager();
         Form = std::make_unique<TMainForm>(nullptr);
         Form->Opener().InitLibrary(*LibraryManager());
-        InstallBookOpener(*Form, Opener);
+        TMainFormHooks hooks;
+        InstallBookOpener(*Form, hooks, Opener);
+        Form->SetHooks(std::move(hooks));
         Form->resize(1100, 700);
         Form->show();
     }

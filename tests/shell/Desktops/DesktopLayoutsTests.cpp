@@ -439,7 +439,9 @@ TEST_F(DesktopLayoutTest, TheNavigatorPaneIsShownHiddenAndSizedAsTheDesktopKeeps
     Form->SetNavigatorWidth(260);
     EXPECT_EQ(Form->NavigatorWidth(), 260);
     int saved = 0;
-    Form->OnSaveNavigator = [&](IPropertyCategory&) { ++saved; };
+    TMainFormHooks hooks;
+    hooks.OnSaveNavigator = [&](IPropertyCategory&) { ++saved; };
+    Form->SetHooks(hooks);
     Form->Layout().SaveWindowPosition();
     EXPECT_EQ(saved, 1);
     auto reading = CurrentDesktop()->OpenCategory(kBookReadingCategory);
@@ -458,7 +460,9 @@ TEST_F(DesktopLayoutTest, TheNavigatorPaneIsShownHiddenAndSizedAsTheDesktopKeeps
     auto* again = new QWidget;
     Form->SetNavigatorPane(again);
     int loaded = 0;
-    Form->OnLoadNavigator = [&](IPropertyCategory&) { ++loaded; };
+    hooks = {};
+    hooks.OnLoadNavigator = [&](IPropertyCategory&) { ++loaded; };
+    Form->SetHooks(hooks);
     Form->Layout().LoadWindowPosition();
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(again->isHidden());

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Program/Brands.h"
@@ -138,8 +139,30 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     TScopedUserPrompter scoped(prompter);
     test::TUserFolderFixture user;
     InitSettings();
+    // One checker, given once: it answers at once, later, or counts its runs.
+    enum { kAtOnce, kLater, kCounted } mode = kAtOnce;
     uint8_t answer = urNotChecked;
-    form.SetUpdateChecker([&answer](bool, std::function<void(uint8_t)> done) { done(answer); });
+    std::function<void(uint8_t)> later;
+    int runs = 0;
+    TMainFormHooks hooks;
+    hooks.UpdateChecker = [&](bool, std::function<void(uint8_t)> done) {
+        switch (mode) {
+            case kAtOnce:
+                done(answer);
+                break;
+            case kLater:
+                later = done;
+                break;
+            case kCounted:
+                ++runs;
+                done(urDeclined);
+                break;
+        }
+    };
+    form.SetHooks(hooks);
+    EXPECT_THROW(form.SetHooks(hooks), std::logic_error) << "the hooks are given once";
+    EXPECT_TRUE(Action(form, "CheckUpdateAction")->isEnabled());
+    EXPECT_FALSE(Action(form, "NewDocAction")->isEnabled()) << "no document opener was given";
     Action(form, "CheckUpdateAction")->trigger();
     EXPECT_TRUE(prompter.Prompts.empty());
     answer = 0;
@@ -147,8 +170,7 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_EQ(prompter.Prompts[0].Text, kMostCurrentVersion);
     // A check that answers later keeps the command disabled until then.
-    std::function<void(uint8_t)> later;
-    form.SetUpdateChecker([&later](bool, std::function<void(uint8_t)> done) { later = done; });
+    mode = kLater;
     Action(form, "CheckUpdateAction")->trigger();
     ASSERT_TRUE(later);
     EXPECT_FALSE(Action(form, "CheckUpdateAction")->isEnabled());
@@ -156,11 +178,7 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     EXPECT_TRUE(Action(form, "CheckUpdateAction")->isEnabled());
     EXPECT_EQ(prompter.Prompts.size(), 1u);
     // The posted command (the help's question, the start-up activity) runs the same check.
-    int runs = 0;
-    form.SetUpdateChecker([&runs](bool, std::function<void(uint8_t)> done) {
-        ++runs;
-        done(urDeclined);
-    });
+    mode = kCounted;
     form.PostCheckForUpdates();
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));

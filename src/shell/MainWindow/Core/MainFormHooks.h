@@ -1,0 +1,53 @@
+// The main window's hooks into the layers above the shell, as one set. Each layer's install fills
+// its own slots before the window starts; the program body checks the set with
+// CheckMainFormHooks and gives it to the window once (TMainForm::SetHooks). A slot whose work
+// lives in a pane that a start-up step makes later reaches it through a holder that step fills.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Books/MorvaTypes.h"
+
+namespace orinthe {
+
+class IPropertyCategory;
+
+struct TMainFormHooks {
+    // The reading views: after each desktop load (a Bible opens when no window came back).
+    std::function<void()> OnLoadDesktop;
+    // The reading views: "LinkAction" and the desktop's "AutoLink".
+    std::function<void(bool linked)> OnLinkNewWindows;
+    // Smart links: the desktop's default Bible and paragraph mode, at each desktop load and after
+    // the program settings.
+    std::function<void(TBookID bible, bool paragraphMode)> OnApplyDefaultBible;
+    // The update checks (Ctrl forces a program check). It runs off the GUI thread: it returns at
+    // once and calls Done with the result bits on the GUI thread from the event loop (or before it
+    // returns); meanwhile "Check for Updates" is disabled.
+    using TUpdateChecker = std::function<void(bool forced, std::function<void(uint8_t bits)> done)>;
+    TUpdateChecker UpdateChecker;
+    // The update checks: whether the active brand's news arrived, and its page.
+    std::function<bool()> OnBrandNewsChanged;
+    std::function<std::string()> OnBrandNewsPage;
+    // The navigator: what it keeps in the desktop's "BookReading" besides "ShowLibrary" and
+    // "LibraryWidth", written as the main window's place is saved and read as it is loaded.
+    std::function<void(IPropertyCategory& reading)> OnSaveNavigator;
+    std::function<void(IPropertyCategory& reading)> OnLoadNavigator;
+    // The community pages: message 0x1540, the community library's categories downloaded again.
+    std::function<void()> OnReloadCommunityLibrary;
+    // The document window: opens a document in a new window (an empty name: a new document).
+    // Optional until that window is built: empty, "New Document" and "Open Document..." stay
+    // disabled.
+    std::function<void(const std::string& fileName)> DocumentOpener;
+};
+
+// The names of the required slots left empty, in the order above.
+std::vector<std::string> MissingMainFormHooks(const TMainFormHooks& hooks);
+// Throws std::logic_error naming every missing hook.
+void CheckMainFormHooks(const TMainFormHooks& hooks);
+
+}  // namespace orinthe

@@ -1,0 +1,64 @@
+// The check of the main window's hooks before the program gives them to the window.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
+
+namespace orinthe {
+namespace {
+
+TMainFormHooks EveryHook() {
+    TMainFormHooks hooks;
+    hooks.OnLoadDesktop = [] {};
+    hooks.OnLinkNewWindows = [](bool) {};
+    hooks.OnApplyDefaultBible = [](TBookID, bool) {};
+    hooks.UpdateChecker = [](bool, std::function<void(uint8_t)>) {};
+    hooks.OnBrandNewsChanged = [] { return false; };
+    hooks.OnBrandNewsPage = [] { return std::string(); };
+    hooks.OnSaveNavigator = [](IPropertyCategory&) {};
+    hooks.OnLoadNavigator = [](IPropertyCategory&) {};
+    hooks.OnReloadCommunityLibrary = [] {};
+    return hooks;
+}
+
+std::string CheckMessage(const TMainFormHooks& hooks) {
+    try {
+        CheckMainFormHooks(hooks);
+    } catch (const std::logic_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(MainFormHooks, EveryMissingHookIsNamed) {
+    const std::vector<std::string> all = {
+        "OnLoadDesktop",   "OnLinkNewWindows",   "OnApplyDefaultBible",
+        "UpdateChecker",   "OnBrandNewsChanged", "OnBrandNewsPage",
+        "OnSaveNavigator", "OnLoadNavigator",    "OnReloadCommunityLibrary"};
+    EXPECT_EQ(MissingMainFormHooks(TMainFormHooks()), all);
+    const std::string none = CheckMessage(TMainFormHooks());
+    for (const std::string& name : all)
+        EXPECT_NE(none.find(name), std::string::npos) << name << " in: " << none;
+
+    // The set as the program fills it passes; the document opener may stay empty.
+    TMainFormHooks full = EveryHook();
+    EXPECT_TRUE(MissingMainFormHooks(full).empty());
+    EXPECT_NO_THROW(CheckMainFormHooks(full));
+
+    // One layer that forgot its install: only its hooks are named.
+    TMainFormHooks noUpdates = EveryHook();
+    noUpdates.UpdateChecker = nullptr;
+    noUpdates.OnBrandNewsPage = nullptr;
+    EXPECT_EQ(MissingMainFormHooks(noUpdates),
+              (std::vector<std::string>{"UpdateChecker", "OnBrandNewsPage"}));
+    EXPECT_EQ(CheckMessage(noUpdates),
+              "The main window's hooks are missing: UpdateChecker, OnBrandNewsPage");
+}
+
+}  // namespace
+}  // namespace orinthe
