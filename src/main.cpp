@@ -32,7 +32,10 @@
 #include "maintenance/Windows/QtInstallHosts.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
+#include "reading/Atlases/AtlasContentFrames.h"
+#include "reading/Audio/AudioPlayers.h"
 #include "reading/Exports/ExportContainers.h"
+#include "reading/Files/FileContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
@@ -83,6 +86,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Orinthe");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // "orres:" serves the resource folder's files too (the atlas view's movie player).
+    TBrowserResources::SetFolder(GetProgramFolder() + "resources");
     TMessageBoxPrompter prompter;
     SetUserPrompter(&prompter);
     // Web links of books and the program's own web pages open in the user's browser.
@@ -149,6 +154,9 @@ int main(int argc, char** argv) {
         TBookOpener opener;
         InstallBookOpener(form, hooks, opener);
         InstallPlannerView(opener);
+        InstallAtlasView(opener);
+        InstallFileView();
+        InstallBookAudio();
         InstallDocumentView(opener);
         InstallXRefViews(opener);
         InstallTopicFrame(opener);
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
         SetDefaultFontNeedsInstall({});
         FreeFontManager();
     }
+    FreeAudioPlayer();
     FreeMCGlobals();
     FreeSmartLinkManager();
     FreeStrongsMap();
