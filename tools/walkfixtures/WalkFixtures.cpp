@@ -56,8 +56,9 @@ TBookPropertiesDesc WalkProperties(int32_t book, const std::string& title) {
     return props;
 }
 
-// Writes the book's files into the folder; returns their names.
+// Writes the book's ".dat", ".map", ".idx" and ".mbp" files into the folder.
 void WriteWalkBook(const std::string& folder, int32_t book, const std::string& title) {
+    fs::create_directories(folder);
     const std::string name = folder + "77-" + std::to_string(book);
     WriteBook(WalkBook(book, title), name + ".dat");
     WriteBookProperties(WalkProperties(book, title), name + ".mbp");
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         platform::WriteFileAtomic((out / "server/downloadablebooks.asp").string(),
                                   "77-2=" + std::to_string(fs::file_size(package)) + "\r\n");
 
+        fs::create_directories(out / "shared/Data");
         platform::WriteFileAtomic(
             (out / "shared/Data/booklist.xml").string(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<books>\r\n"
