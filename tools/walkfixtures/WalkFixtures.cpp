@@ -9,11 +9,13 @@
 //   shared/Data/booklist.xml   two books the library lacks: "WalkDisc" (77-1) and "WalkNet" (77-2)
 //   shared/FCH/         the sample's font cache
 //   disc/library/Walk/WalkDisc/   the first book as a library disc holds it
-//   server/             for orinthe_pageserver: "downloadablebooks.asp" and
-//                       "downloads/books/77-2.zip", the package of the second book
+//   server/             for orinthe_pageserver: "downloadablebooks.asp",
+//                       "downloads/books/77-2.zip", the package of the second book, and the
+//                       catalogue's "downloads/books/booklist.zip"
 //   registry.ini        the folders above, for ORINTHE_REGISTRY
 //   servers.ini         to copy into the user folder's "Data/" once the server's port is known:
 //                       its "server" line reads "127.0.0.1:PORT" (PORT replaced by the script)
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +41,18 @@ TBookDesc WalkBook(int32_t book, const std::string& title) {
     block.Units.push_back({"<h1>" + title + "</h1>", {}, {}, {}, true});
     block.Units.push_back({"<p>This book was installed by the walk: " + title + ".</p>"});
     block.Units.push_back({"<p>In the beginning was the Word, and the Word was with God.</p>"});
+    // Enough text that a throttled server takes a few seconds over the package.
+    static const char* const words[] = {"light", "word", "life", "grace", "truth", "world",
+                                        "glory", "water", "bread", "shepherd", "vine", "way"};
+    uint32_t x = static_cast<uint32_t>(book);
+    for (int p = 0; p < 400; ++p) {
+        std::string text = "<p>";
+        for (int w = 0; w < 40; ++w) {
+            x = x * 1103515245u + 12345u;
+            text += std::string(words[(x >> 16) % 12]) + (w % 9 == 8 ? ". " : " ");
+        }
+        block.Units.push_back({text + "</p>"});
+    }
     head.Blocks.push_back(block);
     desc.HeadBlocks.push_back(head);
     desc.Contents.Entries.push_back({0, 1, false, title, "", {}});
@@ -62,6 +76,14 @@ void WriteWalkBook(const std::string& folder, int32_t book, const std::string& t
     const std::string name = folder + "77-" + std::to_string(book);
     WriteBook(WalkBook(book, title), name + ".dat");
     WriteBookProperties(WalkProperties(book, title), name + ".mbp");
+}
+
+std::string BookList() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<books>\r\n"
+           "  <book pubnum=\"77\" booknum=\"1\" title=\"WalkDisc\" shortname=\"WalkDisc\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n"
+           "  <book pubnum=\"77\" booknum=\"2\" title=\"WalkNet\" shortname=\"WalkNet\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n</books>\r\n";
 }
 
 void CopyTree(const fs::path& from, const fs::path& to) {
@@ -99,17 +121,17 @@ int main(int argc, char** argv) {
             zip.Commit();
         }
         fs::remove_all(out / "build");
+        {
+            // The catalogue files the Downloads window refreshes first.
+            platform::TZipWriter zip((out / "server/downloads/books/booklist.zip").string());
+            zip.AddBytes("booklist.xml", BookList());
+            zip.Commit();
+        }
         platform::WriteFileAtomic((out / "server/downloadablebooks.asp").string(),
                                   "77-2=" + std::to_string(fs::file_size(package)) + "\r\n");
 
         fs::create_directories(out / "shared/Data");
-        platform::WriteFileAtomic(
-            (out / "shared/Data/booklist.xml").string(),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<books>\r\n"
-            "  <book pubnum=\"77\" booknum=\"1\" title=\"WalkDisc\" shortname=\"WalkDisc\" "
-            "category=\"Walk\" ispublic=\"false\"/>\r\n"
-            "  <book pubnum=\"77\" booknum=\"2\" title=\"WalkNet\" shortname=\"WalkNet\" "
-            "category=\"Walk\" ispublic=\"false\"/>\r\n</books>\r\n");
+        platform::WriteFileAtomic((out / "shared/Data/booklist.xml").string(), BookList());
         const std::string o = out.string() + "/";
         platform::WriteFileAtomic((out / "registry.ini").string(),
                                   "[Morva]\r\nSharedFolder=" + o + "shared/\r\nLibraryFolder=" + o +
