@@ -1,18 +1,14 @@
 // orinthe_pageserver: serves a folder on 127.0.0.1 over the tests' loopback server, for trying the
 // program's downloads by hand or from a script under Xvfb.
 //
-//   orinthe_pageserver FOLDER [--port-file FILE] [--throttle MS]
+//   orinthe_pageserver FOLDER [--port-file FILE]
 //
 // Every file below FOLDER (links and hidden entries left out) is served at its relative path;
 // the files are listed once, at the start. The server's address ("http://127.0.0.1:PORT") goes to
-// standard output and, with --port-file, its port to FILE. With --throttle every body goes in
-// blocks of 4 KB with MS milliseconds before each, so that progress can be watched. It runs until
-// SIGINT or SIGTERM.
+// standard output and, with --port-file, its port to FILE. It runs until SIGINT or SIGTERM.
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int ServeFolder(const fs::path& root, orinthe::test::TLoopbackServer& server, int throttleMs) {
+int ServeFolder(const fs::path& root, orinthe::test::TLoopbackServer& server) {
     int count = 0;
     std::error_code ec;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
@@ -38,10 +34,6 @@ int ServeFolder(const fs::path& root, orinthe::test::TLoopbackServer& server, in
         if (it->is_symlink() || !it->is_regular_file()) continue;
         orinthe::test::TReply reply;
         reply.File = it->path().string();
-        if (throttleMs > 0) {
-            reply.BlockSize = 4096;
-            reply.BlockDelay = std::chrono::milliseconds(throttleMs);
-        }
         if (it->path().extension() == ".html" || it->path().extension() == ".htm")
             reply.Headers = {{"Content-Type", "text/html; charset=utf-8"}};
         server.Serve("/" + it->path().lexically_relative(root).generic_string(), reply);
@@ -54,23 +46,8 @@ int ServeFolder(const fs::path& root, orinthe::test::TLoopbackServer& server, in
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string portFile;
-    int throttleMs = 0;
-    bool usage = argc < 2;
-    for (int i = 2; i < argc && !usage; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc) {
-            usage = true;
-        } else if (option == "--port-file") {
-            portFile = argv[++i];
-        } else if (option == "--throttle") {
-            throttleMs = std::atoi(argv[++i]);
-        } else {
-            usage = true;
-        }
-    }
-    if (usage) {
-        std::cerr << "usage: orinthe_pageserver FOLDER [--port-file FILE] [--throttle MS]\n";
+    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--port-file")) {
+        std::cerr << "usage: orinthe_pageserver FOLDER [--port-file FILE]\n";
         return 2;
     }
     const fs::path root = argv[1];
@@ -85,8 +62,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     orinthe::test::TLoopbackServer server;
-    const int count = ServeFolder(root, server, throttleMs);
-    if (!portFile.empty()) {
+    const int count = ServeFolder(root, server);
+    if (argc == 4) {
+        const std::string portFile = argv[3];
         std::ofstream(portFile + ".new") << server.Port() << "\n";
         fs::rename(portFile + ".new", portFile);
     }
