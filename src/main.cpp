@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
         TQtInstallHost installHost(&form, &form);
         InstallLibraryBookActions(&form).SetInstallHost(&installHost);
         InstallBookInstallPrompt(installHost, &form);
+        InstallDownloadQueue(form, installHost);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(hooks, form.Stages().Sequencer());
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
+        FreeInstalledDownloadQueue(form, installHost);
         SetConnectionUI(nullptr);
         SetDefaultFontNeedsInstall({});
         FreeFontManager();
