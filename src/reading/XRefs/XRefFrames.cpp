@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "reading/XRefs/XRefPopups.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -28,13 +28,6 @@ constexpr const char* kToolbarName = "XRefPaneToolbar";
 constexpr const char* kRefLabel = "reflabel";
 constexpr const char* kOptionsBtn = "optionsbtn";
 constexpr const char* kTearOffBtn = "tearoffbtn";
-
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -223,7 +216,7 @@ void TXRefFrame::Build() {
     FTimer->setInterval(kXRefLatentInterval);
     connect(FTimer, &QTimer::timeout, this, [this] {
         RunGuarded("XRefLatentLocation", [this] {
-            TWaitCursor wait;
+            TBusyCursor wait;
             SetVerse(FLatentVerse);
         });
     });
@@ -337,7 +330,7 @@ void TXRefFrame::Gather() {
     FVerse = verse;
     FModel->Reset(nullptr);
     try {
-        TWaitCursor wait;
+        TBusyCursor wait;
         FXRefTree->SetVerse(verse);
     } catch (...) {
         FBusy = false;
