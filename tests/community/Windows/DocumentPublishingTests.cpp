@@ -59,6 +59,13 @@ class DocumentPublishingTest : public test::CommunityWindowFixture {
         FreeBrands();
         CommunityWindowFixture::TearDown();
     }
+    // ORINTHE_SHOT_DIR keeps a picture of the wizard's pages.
+    static void Shot(QWidget* widget, const char* name) {
+        const QByteArray folder = qgetenv("ORINTHE_SHOT_DIR");
+        if (folder.isEmpty() || !widget) return;
+        QTest::qWait(200);
+        widget->grab().save(QString::fromUtf8(folder) + "/" + name);
+    }
     QPointer<TPublishDlg> Open() {
         Dir.Write("Data/clcache.dat", kInfo);
         return PublishDocument(Document, Info, nullptr, [this] { ++Published; });
@@ -107,6 +114,7 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     EXPECT_EQ(dialog->windowTitle(), "Publishing Wizard");
     EXPECT_EQ(dialog->findChild<QLineEdit*>("Author")->text(), "John Smith");
     EXPECT_FALSE(dialog->BackButton()->isEnabled());
+    Shot(dialog, "g3-wizard-1-intro.png");
     dialog->NextButton()->click();
     EXPECT_EQ(dialog->Page(), TPublishPage::ppCategory);
     EXPECT_FALSE(dialog->NextButton()->isEnabled());
@@ -117,6 +125,7 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     EXPECT_FALSE(dialog->NextButton()->isEnabled());
     Click(*dialog, 0, 0);  // Sermons\Easter
     EXPECT_EQ(dialog->Category(), 3);
+    Shot(dialog, "g3-wizard-2-category.png");
     dialog->NextButton()->click();
     EXPECT_EQ(dialog->NextButton()->text(), "Finish");
     dialog->NextButton()->click();
@@ -132,6 +141,7 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     EXPECT_TRUE(dialog->NextButton()->isEnabled());
     dialog->NextButton()->click();
     dialog->Keywords()->setText("advent");
+    Shot(dialog, "g3-wizard-3-info.png");
     dialog->NextButton()->click();
     EXPECT_EQ(dialog->Page(), TPublishPage::ppStatus);
     EXPECT_FALSE(dialog->BackButton()->isEnabled());
@@ -140,6 +150,7 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     EXPECT_EQ(dialog->StatusLine()->text(), "Complete.");
     EXPECT_EQ(dialog->CancelButton()->text(), "Close");
     EXPECT_EQ(Published, 1);
+    Shot(dialog, "g3-wizard-4-complete.png");
     dialog->CancelButton()->click();
     EXPECT_TRUE(WaitFor([&] { return dialog.isNull(); }));
 }

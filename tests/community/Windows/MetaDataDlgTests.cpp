@@ -32,6 +32,8 @@ TEST(MetaDataDlg, EnterAcceptsEscapeCancels) {
         QTest::keyClicks(dialog->leAuthor(), " Jr");
         EXPECT_EQ(dialog->Author(), "John Smith Jr");
         EXPECT_EQ(dialog->Title(), "Advent");
+        if (const QByteArray folder = qgetenv("ORINTHE_SHOT_DIR"); !folder.isEmpty())
+            dialog->grab().save(QString::fromUtf8(folder) + "/g3-properties.png");
         QTest::keyClick(dialog->leAuthor(), key);
         EXPECT_EQ(result, key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
         QTest::qWait(0);
