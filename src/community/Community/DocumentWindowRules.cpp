@@ -103,6 +103,13 @@ bool DocumentInfoChanged(const TDocumentInfo& info, const std::string& author,
     return !SameTextFolded(info.Author, author) || !SameTextFolded(info.Title, title);
 }
 
+std::string DocumentTextForEditing(std::string bytes) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(bom) && THTMLDocument(bytes).Charset() == "windows-1252")
+        bytes.erase(0, bom.size());
+    return bytes;
+}
+
 std::string IndexFailureMessage(const std::string& fileName) {
     return Replace2(
         "Orinthe was unable to hyperlink scripture references or create a searchable index for "

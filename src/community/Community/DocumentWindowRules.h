@@ -60,6 +60,10 @@ std::string HighlightsParam(const TParamLines& params);
 bool DocumentInfoChanged(const TDocumentInfo& info, const std::string& author,
                          const std::string& title);
 
+// The text of a document as the window loads it: a UTF-8 byte-order mark before a text that
+// declares windows-1252 is dropped here, in memory; the file itself is never rewritten by opening.
+std::string DocumentTextForEditing(std::string bytes);
+
 // The index failure message for the file.
 std::string IndexFailureMessage(const std::string& fileName);
 

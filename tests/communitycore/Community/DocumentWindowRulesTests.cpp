@@ -79,6 +79,18 @@ TEST(DocumentWindowRules, PropertiesCompareIgnoresCase) {
     EXPECT_TRUE(DocumentInfoChanged(info, "John Smith", "Notes"));
 }
 
+TEST(DocumentWindowRules, ByteOrderMarkDroppedOnlyBeforeWindows1252) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string w1252 = "<html><head><meta charset=\"windows-1252\"></head><body>x</body>";
+    const std::string utf8 = "<html><head><meta charset=\"utf-8\"></head><body>x</body>";
+    const std::string words = "<html><body>charset=windows-1252</body>";
+    EXPECT_EQ(DocumentTextForEditing(bom + w1252), w1252);
+    EXPECT_EQ(DocumentTextForEditing(bom + utf8), bom + utf8);
+    EXPECT_EQ(DocumentTextForEditing(bom + words), bom + words);
+    EXPECT_EQ(DocumentTextForEditing(w1252), w1252);
+    EXPECT_EQ(DocumentTextForEditing(""), "");
+}
+
 class TFakeCheckHost : public IPublishCheckHost {
   public:
     std::string File = "/docs/a.html";
