@@ -33,7 +33,10 @@
 #include "maintenance/Windows/QtInstallHosts.h"
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/UpdateChecks.h"
+#include "reading/Atlases/AtlasContentFrames.h"
+#include "reading/Audio/AudioPlayers.h"
 #include "reading/Exports/ExportContainers.h"
+#include "reading/Files/FileContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Orinthe");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // "orres:" serves the resource folder's files too (the atlas view's movie player).
+    TBrowserResources::SetFolder(GetProgramFolder() + "resources");
     TMessageBoxPrompter prompter;
     SetUserPrompter(&prompter);
     // Web links of books and the program's own web pages open in the user's browser.
@@ -106,6 +111,7 @@ int main(int argc, char** argv) {
         TQtInstallHost installHost(&form, &form);
         InstallLibraryBookActions(&form).SetInstallHost(&installHost);
         InstallBookInstallPrompt(installHost, &form);
+        InstallDownloadQueue(form, installHost);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(hooks, form.Stages().Sequencer());
@@ -152,6 +158,9 @@ int main(int argc, char** argv) {
         TBookOpener opener;
         InstallBookOpener(form, hooks, opener);
         InstallPlannerView(opener);
+        InstallAtlasView(opener);
+        InstallFileView();
+        InstallBookAudio();
         InstallDocumentView(opener);
         InstallXRefViews(opener);
         InstallTopicFrame(opener);
@@ -175,10 +184,12 @@ int main(int argc, char** argv) {
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
+        FreeInstalledDownloadQueue(form, installHost);
         SetConnectionUI(nullptr);
         SetDefaultFontNeedsInstall({});
         FreeFontManager();
     }
+    FreeAudioPlayer();
     FreeMCGlobals();
     FreeSmartLinkManager();
     FreeStrongsMap();

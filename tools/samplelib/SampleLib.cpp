@@ -195,6 +195,40 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
     WriteSampleCrossReferences(library);
     WriteStudyDocument(work / "Documents");
 
+    // Books of the program's own making.
+    const auto ownInfo = [](int32_t book, const char* shortName, const char* title,
+                            const char* summary, const char* category) {
+        TSampleBookInfo info;
+        info.Pub = kSamplePublisher;
+        info.Book = book;
+        info.ShortName = shortName;
+        info.Title = title;
+        info.Summary = summary;
+        info.Copyright = "Public Domain";
+        info.Language = "English";
+        info.Category = category;
+        return info;
+    };
+    {
+        // The atlas finds its cities in Nave's topics.
+        const auto t = TClock::now();
+        const TSampleBook atlas =
+            BuildAtlas(ownInfo(20, "Atlas", "Sample Bible Atlas",
+                               "A map of the land of the Bible whose cities lead to Nave's topics.",
+                               "Maps & Atlases"),
+                       {kSamplePublisher, 6});
+        WriteSampleAtlas(library, atlas);
+        Report(atlas, t);
+    }
+    {
+        const auto t = TClock::now();
+        const TSampleBook media = BuildMediaBook(
+            ownInfo(21, "Media", "Sample Media",
+                    "Links to a picture, an HTML page and a recorded passage.", "Media"));
+        WriteSampleMedia(library, media);
+        Report(media, t);
+    }
+
     // The registry file names the folders where they will be, not where they are made.
     const std::string registry = (work / "registry.ini").string();
     if (setenv("ORINTHE_REGISTRY", registry.c_str(), 1) != 0)
