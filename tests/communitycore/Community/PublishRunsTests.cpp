@@ -202,6 +202,14 @@ TEST_F(PublishRuns, RefusalsAndFailuresCancelOnTheServer) {
     }
 }
 
+TEST_F(PublishRuns, ShortAcceptsAreToldAndTheChecksumDecides) {
+    Stub.Mode = TPublisherStub::TMode::ShortAccept;
+    const auto steps = Run();
+    EXPECT_EQ(static_cast<size_t>(std::count(steps.begin(), steps.end(), "short")),
+              Stub.Parts[42].size());
+    EXPECT_EQ(steps.back(), "ended complete");
+}
+
 TEST_F(PublishRuns, CancelDuringASlowUploadSkipsFinalising) {
     Stub.PartDelay = std::chrono::milliseconds(200);
     Listener.OnProgress = [this](int32_t part) {
