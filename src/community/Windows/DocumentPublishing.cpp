@@ -260,7 +260,7 @@ void TPublishDlg::StartRun() {
 }
 
 void TPublishDlg::CancelButtonClick() {
-    if (FRun && !FEnded) {
+    if (Running()) {
         FRun->Cancel();
         return;
     }
@@ -268,7 +268,7 @@ void TPublishDlg::CancelButtonClick() {
 }
 
 void TPublishDlg::reject() {
-    if (FRun && !FEnded) {
+    if (Running()) {
         FRun->Cancel();
         return;
     }
@@ -276,7 +276,7 @@ void TPublishDlg::reject() {
 }
 
 void TPublishDlg::closeEvent(QCloseEvent* event) {
-    if (FRun && !FEnded) {
+    if (Running()) {
         FRun->Cancel();
         FCloseWhenEnded = true;
         event->ignore();

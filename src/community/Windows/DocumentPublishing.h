@@ -59,7 +59,8 @@ class TPublishDlg : public QDialog, public IPublishListener {
     QProgressBar* ProgressBar() const { return FProgress; }
     QLabel* DoneLabel() const { return FDone; }
     int32_t Category() const { return FCategory; }
-    bool Running() const { return FRun && FRun->Running(); }
+    // From the start of the run until its end reached the wizard.
+    bool Running() const { return FRun && !FEnded; }
 
     void NextButtonClick();
     void BackButtonClick();
