@@ -20,6 +20,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Downloads/InternetUpdates.h"
+#include "maintenance/Downloads/URLManagers.h"
 #include "maintenance/Downloads/UpdateInstalls.h"
 #include "maintenance/Downloads/Updates.h"
 #include "maintenance/Install/BookInstallUtils.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
         };
         form.Stages().Sequencer().Provide(TStartupStep::ssInitStrongsMap,
                                           [] { CreateStrongsMap(); });
+        // The web services' endpoints (the publishing wizard's among them).
+        form.Stages().Sequencer().Provide(TStartupStep::ssInitURLs, [] { InitURLs(); });
         ProvideRestoreStep(form.Stages());
         TQtFontHost fontHost(&form);
         InstallFontManager(form, fontHost);
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
     FreeMCGlobals();
     FreeSmartLinkManager();
     FreeStrongsMap();
+    FreeURLs();
     FreeTOCCache();
     FreeContentSyncManager();
     FreeBookmarks();

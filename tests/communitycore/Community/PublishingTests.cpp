@@ -13,111 +13,17 @@
 #include "maintenance/Downloads/URLManagers.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "platform/Files.h"
+#include "support/PublisherStub.h"
 
 namespace orinthe {
 namespace {
 
+using test::Response;
+using test::TPublisherStub;
 using test::TRecordedRequest;
 using test::TReply;
 
-constexpr const char* kServicePath = "/scripts/OR3Publisher.dll/SOAP/";
-
-std::string Local(const char* name) {
-    std::string_view n(name);
-    return std::string(n.substr(n.find(':') == std::string_view::npos ? 0 : n.find(':') + 1));
-}
-
-pugi::xml_node Child(pugi::xml_node parent, const std::string& name) {
-    for (pugi::xml_node c : parent.children())
-        if (Local(c.name()) == name) return c;
-    return {};
-}
-
-std::string Response(const std::string& operation, const std::string& type,
-                     const std::string& value) {
-    return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/"
-           "soap/envelope/\"><SOAP-ENV:Body><NS1:" +
-           operation + "Response xmlns:NS1=\"urn:PublishingIntf-IPublisher\"><return xsi:type=\"" +
-           type + "\">" + value + "</return></NS1:" + operation +
-           "Response></SOAP-ENV:Body>"
-           "</SOAP-ENV:Envelope>";
-}
-
-// The publishing service as the tests see it: parses the envelopes, hands out a number, keeps
-// the parts, and at finalisation decodes, inflates and checks the checksum.
-class TPublisherStub {
-  public:
-    enum class TMode { Normal, Refuse, ShortAccept, CorruptPart, Fault, Malformed, UnknownStatus };
-
-    TReply Handle(const TRecordedRequest& r) {
-        std::lock_guard lock(FMutex);
-        Actions.push_back(r.Header("SOAPAction"));
-        ContentTypes.push_back(r.Header("Content-Type"));
-        if (Mode == TMode::Malformed) return TReply::Text("<SOAP-ENV:Envelope><unclosed", 200);
-        pugi::xml_document doc;
-        if (!doc.load_string(r.Body.c_str())) return TReply::Text("bad request", 400);
-        pugi::xml_node body = Child(doc.document_element(), "Body");
-        pugi::xml_node call = body.first_child();
-        std::string op = Local(call.name());
-        if (Mode == TMode::Fault)
-            return Xml(
-                "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas."
-                "xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>"
-                "SOAP-ENV:Server</faultcode><faultstring>Disk full on server</faultstring>"
-                "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
-                500);
-        if (op == "RegisterDocument") {
-            std::string href = Child(call, "Reg").attribute("href").value();
-            pugi::xml_node reg = body.find_child_by_attribute("id", href.substr(1).c_str());
-            Title = Child(reg, "Title").text().get();
-            FileSize = Child(reg, "FileSize").text().as_int();
-            return Xml(
-                Response(op, "xsd:int", Mode == TMode::Refuse ? "-1" : std::to_string(++LastID)));
-        }
-        int id = Child(call, "ID").text().as_int();
-        if (op == "UploadDocument") {
-            std::string contents = Child(call, "Contents").text().get();
-            int part = Child(call, "Part").text().as_int();
-            if (Mode == TMode::CorruptPart && part == 1)
-                contents[10] = contents[10] == 'A' ? 'B' : 'A';
-            Parts[id][part] = contents;
-            size_t accepted = contents.size() - (Mode == TMode::ShortAccept ? 1 : 0);
-            return Xml(Response(op, "xsd:int", std::to_string(accepted)));
-        }
-        if (op == "FinalizeDocument") {
-            std::string encoded;
-            for (const auto& [n, text] : Parts[id]) encoded += text;
-            std::string status = "fsChecksumError";
-            try {
-                if (BufferChecksum(DecodeDocument(encoded)) ==
-                    Child(call, "Checksum").text().as_int())
-                    status = "fsSuccess";
-            } catch (const std::exception&) {
-            }
-            if (Mode == TMode::UnknownStatus) status = "fsMaybe";
-            return Xml(Response(op, "NS2:TFinalizerStatus", status));
-        }
-        if (op == "ActivateDocument" || op == "CancelDocument")
-            return Xml(Response(op, "xsd:boolean", id == LastID ? "true" : "false"));
-        return TReply::Text("unknown operation", 500);
-    }
-
-    static TReply Xml(std::string body, int status = 200) {
-        TReply reply = TReply::Text(std::move(body), status);
-        reply.Headers = {{"Content-Type", "text/xml"}};
-        return reply;
-    }
-
-    TMode Mode = TMode::Normal;
-    int LastID = 41;
-    std::string Title;
-    int FileSize = 0;
-    std::map<int, std::map<int, std::string>> Parts;
-    std::vector<std::string> Actions, ContentTypes;
-
-  private:
-    std::mutex FMutex;
-};
+using test::kServicePath;
 
 // Calls posted by an uploader, run when the test says.
 struct TPostQueue {
