@@ -10,6 +10,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "community/Community/CommunityLogins.h"
 #include "community/Community/CommunityTasks.h"
 #include "community/Discussion/HeaderDownloaders.h"
@@ -32,6 +35,8 @@ QString Q(const std::string& text) { return QString::fromUtf8(text.data(), qsize
 
 constexpr const char* kToolbarName = "DiscussionToolbar";
 constexpr const char* kBlankPage = "about:blank";
+// The browser's text sizes, smallest to largest (the content frames' zoom levels 0 to 4).
+constexpr int32_t kTextSizePercents[] = {70, 85, 100, 115, 130};
 
 // The download's calls, passed to the box on the GUI thread (dropped once it is gone).
 class TPostedProgress : public IHeaderDownloadProgress {
@@ -413,11 +418,18 @@ std::string TNewsgroupContentFrame::GetCaption() {
     return FSession.Group() ? FSession.Group()->GetPath() : std::string();
 }
 
-int32_t TNewsgroupContentFrame::GetZoom() { return FBrowser->ZoomPercent(); }
+int32_t TNewsgroupContentFrame::GetZoom() {
+    const int32_t percent = FBrowser->ZoomPercent();
+    int32_t best = 2;
+    for (int32_t i = 0; i < 5; ++i)
+        if (std::abs(kTextSizePercents[i] - percent) < std::abs(kTextSizePercents[best] - percent))
+            best = i;
+    return best;
+}
 
 void TNewsgroupContentFrame::SetZoom(int32_t level) {
     TContentFrame::SetZoom(level);
-    FBrowser->SetZoomPercent(level);
+    FBrowser->SetZoomPercent(kTextSizePercents[std::clamp(level, 0, 4)]);
 }
 
 void TNewsgroupContentFrame::Copy() {
