@@ -1,5 +1,7 @@
 #include "community/Discussion/GroupSessions.h"
 
+#include <filesystem>
+
 #include "foundation/Containers/GlobalTypes.h"
 
 namespace orinthe {
@@ -9,6 +11,9 @@ TGroupLoad TGroupSession::LoadGroup(const std::string& userFolder,
                                     const TNewHeaderSource& download) {
     TGroupLoad load;
     try {
+        // The cache is written at once; the user's folder may not be made yet.
+        std::error_code ignored;
+        std::filesystem::create_directories(userFolder, ignored);
         load.Root = ReadHeaderCache(userFolder, groupID);
         RefreshHeaderCache(userFolder, discussionFolder, groupID, *load.Root, download,
                            load.Deleted);
