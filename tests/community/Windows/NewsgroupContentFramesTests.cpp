@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
 #include "community/CommunityWindowFixture.h"
+#include "community/Discussion/HeaderTrees.h"
 #include "community/Discussion/MessageStores.h"
 #include "community/Windows/HeaderTreeFrames.h"
 #include "ui/BrowserView.h"
@@ -146,6 +151,24 @@ TEST_F(NewsgroupContentFrameTest, AFailedOpenKeepsATreeAndClosingMidTaskIsSafe) 
     Frame->CloseGroup();  // closed before the open returned: its result is dropped
     ASSERT_TRUE(WaitFor([&] { return !Frame->Busy(); }));
     EXPECT_FALSE(Frame->Session().Root());
+}
+
+TEST_F(NewsgroupContentFrameTest, StopKeepsWhatCame) {
+    Server.Serve("/or3/dgheadersummary.asp", TReply::Text("1|2\r\n2|1\r\n3|1\r\n"));
+    Server.Serve("/or3/dgthreads.asp", [](const test::TRecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return TReply::Text("1|0|Ann|12/1/2026 9:30|Slow|101\r\n");
+    });
+    Frame->OpenGroup(Folder, Dir.Folder(), Group, Groups);
+    ASSERT_TRUE(Frame->ProgressDialog());
+    EXPECT_EQ(Frame->ProgressDialog()->windowTitle().toStdString(), DownloadingMessagesCaption);
+    EXPECT_TRUE(Frame->ProgressDialog()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return !Server.RequestsTo("/or3/dgthreads.asp").empty(); }));
+    Frame->ProgressDialog()->StopButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame->Busy() && Frame->Session().Root(); }));
+    EXPECT_EQ(Server.RequestsTo("/or3/dgthreads.asp").size(), 1u);
+    EXPECT_EQ(Frame->Session().Root()->ChildCount(), 1u);
+    EXPECT_EQ(ReadHeaderCacheInfo(Folder, 20).NodeCount, 2);  // saved: the root and one header
 }
 
 TEST_F(NewsgroupContentFrameTest, WhoMayPost) {
