@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -25,6 +27,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -439,7 +442,18 @@ void TNewsgroupContentFrame::Copy() {
 
 void TNewsgroupContentFrame::Print(bool preview) {
     TContentFrame::Print(preview);
-    if (preview) FBrowser->ShowPrintPreview(Q(GetCaption()));
+    if (preview) {
+        FBrowser->ShowPrintPreview(Q(GetCaption()));
+        return;
+    }
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(Q(GetCaption()));
+    TBrowserPrinting::SetPageMargins(*printer);
+    auto* dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, printer] { FBrowser->PrintTo(printer.get(), [printer](bool) {}); });
+    dialog->open();
 }
 
 uint32_t TNewsgroupContentFrame::GetCapabilities() {
