@@ -24,6 +24,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
+#include "reading/Links/SmartLinks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -139,6 +140,9 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
         return TLinkAction::laHandled;
     });
     connect(FBrowser, &TBrowserView::PageReady, this, [this](bool) { FLoadingAboutPage = false; });
+    // Verse pop-ups over scripture links.
+    connect(FBrowser, &TBrowserView::LinkHovered, this,
+            [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
     FBrowser->SetKeyHandler([this](const QKeyEvent& event) {
         if (event.key() == Qt::Key_Shift || event.key() == Qt::Key_Control) return false;
         return OnShortcut && OnShortcut(event.key(), event.modifiers());
@@ -167,6 +171,7 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
 }
 
 TNewsgroupContentFrame::~TNewsgroupContentFrame() {
+    ResetSmartLinks();
     ++FGeneration;
     if (FProgressDlg) *FProgressDlg->StopFlag() = true;
     FHeaderTree->SetHeaders(0, nullptr);
