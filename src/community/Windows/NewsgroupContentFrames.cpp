@@ -26,6 +26,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserPrinting.h"
@@ -143,9 +144,15 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
     // Verse pop-ups over scripture links.
     connect(FBrowser, &TBrowserView::LinkHovered, this,
             [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
+    // Keys of the message go to the main window's menu shortcuts.
     FBrowser->SetKeyHandler([this](const QKeyEvent& event) {
         if (event.key() == Qt::Key_Shift || event.key() == Qt::Key_Control) return false;
-        return OnShortcut && OnShortcut(event.key(), event.modifiers());
+        if (OnShortcut) return OnShortcut(event.key(), event.modifiers());
+        TKeyShift key;
+        key.Key = event.key();
+        key.Shift = static_cast<uint8_t>(((event.modifiers() & Qt::ControlModifier) ? ssCtrl : 0) |
+                                         ((event.modifiers() & Qt::ShiftModifier) ? ssShift : 0));
+        return HasShell() && Shell().MenuShortcut(key);
     });
 
     FHeaderTree->OnSelect = [this](THeaderTreeFrame&, THeaderNode& header) { ShowMessage(header); };

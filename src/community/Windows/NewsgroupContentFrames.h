@@ -114,7 +114,7 @@ class TNewsgroupContentFrame : public TContentFrame {
 
     // New and Reply, once the group allows posting (the message editor).
     std::function<void(TNewsgroupContentFrame& sender, const TComposeRequest& request)> OnCompose;
-    // The main window's message 0x530: runs the menu command of a key; true when it did.
+    // Runs the menu command of a key, true when it did; without it the shell's menu shortcuts.
     std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnShortcut;
 
     void NewMessageClick();
