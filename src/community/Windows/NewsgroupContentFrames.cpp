@@ -141,6 +141,21 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
         return TLinkAction::laHandled;
     });
     connect(FBrowser, &TBrowserView::PageReady, this, [this](bool) { FLoadingAboutPage = false; });
+    // The message's own menu: Copy (with a selection) and Print.
+    connect(FBrowser, &TBrowserView::ContextMenuRequested, this,
+            [this](const TContextMenuRequest& request) {
+                FCopyItem->setEnabled(!request.SelectionText.empty());
+                FMessageMenu->popup(request.ScreenPos);
+            });
+    FMessageMenu = new QMenu(this);
+    FCopyItem = FMessageMenu->addAction("Copy");
+    FCopyItem->setObjectName("CopyMenu");
+    connect(FCopyItem, &QAction::triggered, this, [this] { FBrowser->CopySelection(); });
+    FMessageMenu->addSeparator();
+    QAction* print = FMessageMenu->addAction("Print");
+    print->setObjectName("PrintMenu");
+    connect(print, &QAction::triggered, this,
+            [this] { RunGuarded("PrintMenuClick", [this] { Print(false); }); });
     // Verse pop-ups over scripture links.
     connect(FBrowser, &TBrowserView::LinkHovered, this,
             [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });

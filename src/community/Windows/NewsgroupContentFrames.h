@@ -24,6 +24,7 @@
 #include "community/Discussion/HeaderDownloaders.h"
 #include "shell/Content/ContentFrames.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -105,6 +106,7 @@ class TNewsgroupContentFrame : public TContentFrame {
     TUIToolbar* Toolbar() const { return FToolbar; }
     QTimer* ReadTimer() const { return FReadTimer; }
     QMenu* HeaderMenu() const { return FHeaderMenu; }
+    QMenu* MessageMenu() const { return FMessageMenu; }
     TDownloadProgressDlg* ProgressDialog() const { return FProgressDlg; }
     bool Busy() const;
     int32_t GroupID() const { return FSession.GroupID(); }
@@ -142,6 +144,8 @@ class TNewsgroupContentFrame : public TContentFrame {
     TBrowserView* FBrowser;
     QTimer* FReadTimer;
     QMenu* FHeaderMenu;
+    QMenu* FMessageMenu = nullptr;
+    QAction* FCopyItem = nullptr;
     QPointer<TDownloadProgressDlg> FProgressDlg;
     std::string FMessageText;
     std::string FLastError;
