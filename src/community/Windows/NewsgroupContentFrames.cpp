@@ -322,17 +322,18 @@ void TNewsgroupContentFrame::ShowMessage(THeaderNode& header) {
     }
     // One fetch at a time: the newest waits for the running one.
     auto retry = std::make_shared<std::function<void()>>();
-    *retry = [this, run, retry, conversation, message, generation] {
+    std::weak_ptr<std::function<void()>> self = retry;
+    *retry = [this, run, self, conversation, message, generation] {
         if (generation != FGeneration || FSession.CurrentMessage() != message ||
             FSession.CurrentConversation() != conversation)
             return;
         if (FFetcher->Busy()) {
-            QTimer::singleShot(50, this, *retry);
+            if (auto again = self.lock()) QTimer::singleShot(50, this, [again] { (*again)(); });
             return;
         }
         run();
     };
-    QTimer::singleShot(50, this, *retry);
+    QTimer::singleShot(50, this, [retry] { (*retry)(); });
 }
 
 void TNewsgroupContentFrame::ShowMessageText(const std::string& text) {
