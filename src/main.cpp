@@ -11,6 +11,7 @@
 
 #include "community/Community/CLCategories.h"
 #include "community/Community/CLibDocCounts.h"
+#include "community/Windows/GroupWindows.h"
 #include "community/Windows/NavigatorPages.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
@@ -116,8 +117,9 @@ int main(int argc, char** argv) {
         ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(hooks, form.Stages().Sequencer());
         InstallNavigator(form, hooks, form.Stages().Sequencer());
-        InstallCommunityPages(form, hooks, form.Stages().Sequencer(),
-                              DefaultCommunityPageHooks(form));
+        TCommunityPageHooks communityHooks = DefaultCommunityPageHooks(form);
+        InstallGroupWindows(form, communityHooks);
+        InstallCommunityPages(form, hooks, form.Stages().Sequencer(), communityHooks);
         // The community library's document counts are fetched by the update checks.
         SetCommunityCountsStep(UpdateCommunityDocumentCounts);
         form.Stages().Services().RunActivity = [&form](const TActivityCommand& command) {

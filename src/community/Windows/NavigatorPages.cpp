@@ -278,13 +278,6 @@ void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupS
 
 TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form) {
     TCommunityPageHooks hooks;
-    hooks.GroupClick = [&form](TNewsgroupNode& group) {
-        form.Opener().OpenDiscussionGroup(group.GetPath());
-    };
-    hooks.CatchUp = [](TNewsgroupNode& group) {
-        AddAppLog("Mark All as Read: no window shows the group " + std::to_string(group.GroupID));
-    };
-    hooks.IsGroupOpen = [](TNewsgroupNode&) { return false; };
     hooks.CategoryClick = [&form](TCLTreeFrame& frame) {
         const TCommunityLibraryNode* category = frame.SelectedCategory();
         if (!category || !frame.SelectedSet()) return;

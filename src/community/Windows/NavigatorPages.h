@@ -124,8 +124,8 @@ struct TCommunityPageHooks {
 // The hooks' OnReloadCommunityLibrary reaches the Community page the step makes.
 void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
                            TCommunityPageHooks hooks);
-// The main window's answers before the group windows exist: a group opens through the opener,
-// "Mark All as Read" is logged, a category opens through OpenCommunityCategory ("set,category").
+// The main window's answer to a category: OpenCommunityCategory ("set,category"). The group
+// slots are the group windows' (InstallGroupWindows).
 TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form);
 TDiscussPage* DiscussPage(TMainForm& form);
 TCommunityPage* CommunityPage(TMainForm& form);

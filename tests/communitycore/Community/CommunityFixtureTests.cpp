@@ -76,7 +76,9 @@ TEST_F(CommunityFixtureTest, PagesAnswerByTheLongestQueryAndNothingLeavesTheFold
 TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     const std::string pages = Dir.Folder() + "pages";
     ASSERT_EQ(Run("'" + pages + "'"), 0);
-    EXPECT_EQ(Serve(pages), 6);
+    // The flows' six pages, and the KJV group's eight (summary, two threads, deletions, about
+    // page, three messages).
+    EXPECT_EQ(Serve(pages), 14);
 
     EXPECT_NO_THROW(CheckDiscussionServerStatus());
     TUserManager manager;
@@ -91,6 +93,8 @@ TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     EXPECT_EQ(info.Status, 1);
     EXPECT_NE(Get("/or3/dggroups2.asp?b=100").find("500-1=20"), std::string::npos);
     EXPECT_NE(Get("/clibinfo.asp").find("100=7"), std::string::npos);
+    EXPECT_NE(Get("/or3/dgthreads.asp?g=20&c=1&l=0").find("In the beginning"), std::string::npos);
+    EXPECT_NE(Get("/messages/00000014/00000002-00000001.msg").find("shepherd"), std::string::npos);
 }
 
 TEST_F(CommunityFixtureTest, TheServersListPointsAtTheLoopbackServerOnly) {

@@ -1,0 +1,175 @@
+#include "community/Windows/GroupWindows.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "community/Discussion/NavigatorGroups.h"
+#include "community/Windows/GroupTreeFrames.h"
+#include "community/Windows/NewsgroupContentFrames.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/WindowManagers.h"
+
+namespace orinthe {
+
+namespace {
+
+bool IsGroupFrame(const TContentFrame* frame) {
+    return dynamic_cast<const TNewsgroupContentFrame*>(frame) != nullptr;
+}
+
+// What the group windows share: the node a click asked for, and the log-off watch.
+class TGroupWindows : public QObject {
+  public:
+    TGroupWindows(TMainForm& form,
+                  std::function<void(TNewsgroupContentFrame&, const TComposeRequest&)> compose)
+        : QObject(&form), FForm(form), FCompose(std::move(compose)) {}
+    ~TGroupWindows() override {
+        if (FWatched && FWatched == CurrentUser())
+            FWatched->OnChange.Remove(this, &TGroupWindows::UserChanged);
+    }
+
+    void GroupClick(TNewsgroupNode& group) {
+        const std::shared_ptr<TNewsgroupNode> keep = GroupTreeRoot();
+        for (TNewsgroupContentFrame* frame : GroupFrames(FForm)) {
+            if (frame->GroupID() != group.GroupID) continue;
+            frame->TakeGroupNode(&group, keep);
+            FForm.WindowManager()->ActivateWhere(
+                [frame](const TContentFrame* f) { return f == frame; });
+            return;
+        }
+        const TDesktop* desktop = CurrentDesktop();
+        const bool reuse = desktop ? desktop->Options().ReuseDGWindows : true;
+        const std::vector<TNewsgroupContentFrame*> frames = GroupFrames(FForm);
+        if (reuse && !frames.empty() && !frames.front()->Busy()) {
+            TNewsgroupContentFrame* frame = frames.front();
+            Open(*frame, group, keep);
+            FForm.WindowManager()->ActivateWhere(
+                [frame](const TContentFrame* f) { return f == frame; });
+            return;
+        }
+        FPending = &group;
+        FPendingKeep = keep;
+        FForm.Opener().OpenDiscussionGroup(group.GetPath());
+        FPending = nullptr;
+        FPendingKeep.reset();
+    }
+
+    TContentFrame* MakeFrame(const std::string& path) {
+        TNewsgroupNode* group = FPending;
+        std::shared_ptr<TNewsgroupNode> keep = FPendingKeep;
+        if (!group) {
+            keep = GroupTreeRoot();
+            group = keep ? FindGroup(*keep, path) : nullptr;
+        }
+        const TCurrentUser* user = CurrentUser();
+        if (!group || !user || user->UserID() < 0) {
+            AddAppLog("No discussion group to open for \"" + path + "\"");
+            return nullptr;
+        }
+        Watch();
+        auto* frame = new TNewsgroupContentFrame(user->UserID(), user->ScreenName());
+        frame->OnCompose = [this](TNewsgroupContentFrame& sender, const TComposeRequest& request) {
+            if (FCompose)
+                FCompose(sender, request);
+            else
+                AddAppLog("No message editor for group " + std::to_string(request.GroupID));
+        };
+        Open(*frame, *group, keep);
+        return frame;
+    }
+
+    void CatchUp(TNewsgroupNode& group) {
+        for (TNewsgroupContentFrame* frame : GroupFrames(FForm))
+            if (frame->GroupID() == group.GroupID) frame->MarkAllRead();
+    }
+
+    bool IsGroupOpen(TNewsgroupNode& group) {
+        for (TNewsgroupContentFrame* frame : GroupFrames(FForm))
+            if (frame->GroupID() == group.GroupID) return true;
+        return false;
+    }
+
+  private:
+    void Open(TNewsgroupContentFrame& frame, TNewsgroupNode& group,
+              std::shared_ptr<TNewsgroupNode> keep) {
+        const TCurrentUser* user = CurrentUser();
+        const int32_t userID = user ? user->UserID() : 0;
+        const std::string discussion = GetDataFolder(dfDiscussion);
+        frame.OpenGroup(discussion + UserSubFolder(userID), discussion, &group, std::move(keep));
+    }
+
+    std::shared_ptr<TNewsgroupNode> GroupTreeRoot() const {
+        TDiscussPage* page = DiscussPage(FForm);
+        return page ? page->GroupRoot() : nullptr;
+    }
+
+    static TNewsgroupNode* FindGroup(TNewsgroupNode& root, const std::string& path) {
+        TNewsgroupNode* node = &root;
+        size_t start = 0;
+        while (node) {
+            const size_t end = path.find('\\', start);
+            node = node->FindChild(path.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return node && node->GroupID != 0 ? node : nullptr;
+    }
+
+    // The user exists from a start-up stage on, after the install.
+    void Watch() {
+        TCurrentUser* user = CurrentUser();
+        if (!user || user == FWatched) return;
+        user->OnChange.Add(this, &TGroupWindows::UserChanged);
+        FWatched = user;
+    }
+
+    void UserChanged(TCurrentUser*) {
+        // A change of user (or a log-off) ends every group window and editor.
+        FForm.WindowManager()->CloseWindowsWhere(IsGroupFrame);
+    }
+
+    TMainForm& FForm;
+    std::function<void(TNewsgroupContentFrame&, const TComposeRequest&)> FCompose;
+    TCurrentUser* FWatched = nullptr;
+    TNewsgroupNode* FPending = nullptr;
+    std::shared_ptr<TNewsgroupNode> FPendingKeep;
+};
+
+}  // namespace
+
+std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form) {
+    std::vector<TNewsgroupContentFrame*> frames;
+    if (!form.WindowManager()) return frames;
+    std::vector<TContentFrame*> all;
+    form.WindowManager()->CollectFrames(all);
+    for (TContentFrame* frame : all)
+        if (auto* group = dynamic_cast<TNewsgroupContentFrame*>(frame)) frames.push_back(group);
+    return frames;
+}
+
+void InstallGroupWindows(
+    TMainForm& form, TCommunityPageHooks& hooks,
+    std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose) {
+    auto* windows = new TGroupWindows(form, std::move(compose));
+    QPointer<TGroupWindows> held(windows);
+    hooks.GroupClick = [held](TNewsgroupNode& group) {
+        if (held) held->GroupClick(group);
+    };
+    hooks.CatchUp = [held](TNewsgroupNode& group) {
+        if (held) held->CatchUp(group);
+    };
+    hooks.IsGroupOpen = [held](TNewsgroupNode& group) { return held && held->IsGroupOpen(group); };
+    ContentMakers().DiscussionGroup.Provide([held](const std::string& path) -> TContentFrame* {
+        return held ? held->MakeFrame(path) : nullptr;
+    });
+}
+
+}  // namespace orinthe
