@@ -1,6 +1,8 @@
 #include "ui/PostedCalls.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <exception>
 
@@ -21,6 +23,37 @@ void PostCall(QObject* receiver, std::string name, std::function<void()> call) {
             }
         },
         Qt::QueuedConnection);
+}
+
+namespace {
+int32_t gQuitHolds = 0;
+bool gQuitAsked = false;
+
+void QuitNow() {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+}  // namespace
+
+TQuitHold::TQuitHold() {
+    ++gQuitHolds;
+}
+
+TQuitHold::~TQuitHold() {
+    if (--gQuitHolds == 0 && gQuitAsked) QuitNow();
+}
+
+int32_t QuitHolds() {
+    return gQuitHolds;
+}
+
+void QuitWhenReleased() {
+    gQuitAsked = true;
+    if (gQuitHolds == 0) {
+        QuitNow();
+        return;
+    }
+    AddAppLog("Quitting once " + std::to_string(gQuitHolds) + " document(s) are written");
+    QTimer::singleShot(kQuitHoldMs, qApp, [] { QuitNow(); });
 }
 
 }  // namespace orinthe
