@@ -33,7 +33,7 @@
     var text = '', nodes = [], root = range.commonAncestorContainer;
     if (root.nodeType !== 1) root = root.parentNode;
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
-    var lastBreak = true;
+    var lastBreak = true, rootAt = 0;
     function lineBreak() {
       if (!lastBreak) { text += BREAK; lastBreak = true; }
     }
@@ -42,6 +42,8 @@
         if (n !== root && (isBlock(n) || isTag(n, 'BR')) && range.intersectsNode(n)) lineBreak();
         continue;
       }
+      var before = rootAt;
+      rootAt += n.data.length;
       if (!range.intersectsNode(n)) continue;
       var from = n === range.startContainer ? range.startOffset : 0;
       var to = n === range.endContainer ? range.endOffset : n.data.length;
@@ -51,13 +53,14 @@
       if (prev && isBlock(prev)) lineBreak();
       var a = linkOf(n);
       nodes.push({ start: text.length, node: n, from: from, data: n.data.slice(from, to),
+                   at: before + from,
                    href: a ? (a.getAttribute('href') || '') : null,
                    nested: !!(a && linkOf(a)) });
       // A blank the editor keeps as a no-break space is a blank to the parser.
       text += n.data.slice(from, to).replace(/\u00A0/g, ' ');
       lastBreak = false;
     }
-    return { text: text, nodes: nodes };
+    return { text: text, nodes: nodes, root: root };
   }
   // The text of the last section anchor at or before the node.
   function contextBefore(node) {
@@ -93,17 +96,19 @@
     return r.toString().length;
   }
   // The point of a character offset inside root: the first text node past it, or the end.
-  function pointAt(root, offset) {
+  // With atEnd, a point between two text nodes is the end of the first.
+  function pointAt(root, offset, atEnd) {
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT), seen = 0, last = null;
     for (var n = walker.nextNode(); n; n = walker.nextNode()) {
-      if (seen + n.data.length > offset) return { node: n, offset: offset - seen };
+      if (seen + n.data.length > offset || (atEnd && seen + n.data.length === offset))
+        return { node: n, offset: offset - seen };
       seen += n.data.length;
       last = n;
     }
     return last ? { node: last, offset: last.data.length } : { node: root, offset: root.childNodes.length };
   }
   function rangeOfText(root, from, to) {
-    var r = document.createRange(), a = pointAt(root, from), b = pointAt(root, to);
+    var r = document.createRange(), a = pointAt(root, from), b = pointAt(root, to, true);
     r.setStart(a.node, a.offset);
     r.setEnd(b.node, b.offset);
     return r;
@@ -125,15 +130,36 @@
     }
     return { entry: e, offset: e.from + rel };
   }
-  // The nodes a stretch of a scan covers are still there with the data that was scanned.
+  // The text a stretch of a scan covers is still in its nodes where it was scanned.
   function unchanged(scan, start, end) {
     for (var i = 0; i < scan.nodes.length; i++) {
-      var e = scan.nodes[i];
-      if (e.start + e.data.length <= start || e.start >= end) continue;
-      if (!e.node.isConnected || e.node.data.slice(e.from, e.from + e.data.length) !== e.data)
+      var e = scan.nodes[i], a = Math.max(start, e.start), b = Math.min(end, e.start + e.data.length);
+      if (a >= b) continue;
+      var from = e.from + a - e.start, to = e.from + b - e.start;
+      if (!e.node.isConnected || e.node.data.slice(from, to) !== e.data.slice(a - e.start, b - e.start))
         return false;
     }
     return true;
+  }
+  // The engine's link may take a blank that follows the text along: it goes back behind it.
+  function trimLink(sel, text) {
+    var r = sel.rangeCount > 0 ? sel.getRangeAt(0) : null;
+    var a = r ? (isTag(r.commonAncestorContainer, 'A') ? r.commonAncestorContainer
+                                                       : linkOf(r.commonAncestorContainer)) : null;
+    if (!a && r && r.startContainer.nodeType === 1)
+      a = r.startContainer.childNodes[r.startOffset] || null;
+    if (!isTag(a, 'A')) return;
+    var extra = a.textContent.length - text.length, last = a.lastChild;
+    if (extra <= 0 || !last || last.nodeType !== 3 || !/^\s+$/.test(last.data.slice(-extra))) return;
+    var tail = last.splitText(last.data.length - extra);
+    a.after(tail);
+  }
+  // An element the view put in goes with the blank the parser put after it, so that saving
+  // again and again never adds blank lines.
+  function removeWithBlank(el) {
+    var next = el.nextSibling;
+    if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
+    el.remove();
   }
   function safeUrl(url) {
     return !/^\s*(javascript|vbscript|data):/i.test(String(url));
@@ -197,10 +223,10 @@
           if (isTag(el, 'META') &&
               String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
               el.getAttribute('content') === policy)
-            el.remove();
+            removeWithBlank(el);
         });
         var first = head.firstElementChild;
-        if (isTag(first, 'META') && first.hasAttribute('charset')) first.remove();
+        if (isTag(first, 'META') && first.hasAttribute('charset')) removeWithBlank(first);
       }
       var body = root.querySelector('body');
       if (body) body.removeAttribute('contenteditable');
@@ -231,30 +257,47 @@
       var sel = window.getSelection(), c = caretRange(), caretAt = -1;
       if (c) caretAt = offsetIn(document.body, c.endContainer, c.endOffset);
       var done = 0, pending = [];
+      // The editor's own commands may write a blank as a no-break space, and split or replace
+      // text nodes: their links are placed by the text of the scan's root, which they keep.
+      var rootText = scan.root.isConnected ? scan.root.textContent.replace(/\u00A0/g, ' ') : null;
+      function rootOffset(at, isEnd) {
+        var p = locate(scan, at, isEnd);
+        return p ? p.entry.at + (p.offset - p.entry.from) : -1;
+      }
       for (var i = links.length - 1; i >= 0; i--) {
         var l = links[i];
-        if (!unchanged(scan, l.start, l.end)) continue;
-        var a = locate(scan, l.start, false), b = locate(scan, l.end, true);
-        if (!a || !b) continue;
-        if (l.kind === 'href') {
-          var link = linkOf(a.entry.node);
-          if (link && safeUrl(l.url)) { link.setAttribute('href', l.url); done++; }
-          continue;
+        if (l.kind === 'href' || (fast && l.kind === 'wrap')) {
+          if (!unchanged(scan, l.start, l.end)) continue;
+          var a = locate(scan, l.start, false), b = locate(scan, l.end, true);
+          if (!a || !b) continue;
+          if (l.kind === 'href') {
+            var link = linkOf(a.entry.node);
+            if (link && safeUrl(l.url)) { link.setAttribute('href', l.url); done++; }
+            continue;
+          }
+          if (a.entry === b.entry) {
+            pending.push({ entry: a.entry, from: a.offset, to: b.offset, url: l.url });
+            continue;
+          }
+          // A reference over several text nodes goes in the engine's way.
         }
-        if (fast && l.kind === 'wrap' && a.entry === b.entry) {
-          pending.push({ entry: a.entry, from: a.offset, to: b.offset, url: l.url });
+        var rs = rootOffset(l.start, false), re = rootOffset(l.end, true);
+        if (rootText === null || rs < 0 || re <= rs ||
+            rootText.slice(rs, re) !== scan.text.slice(l.start, l.end))
           continue;
-        }
+        var pa = pointAt(scan.root, rs, false), pb = pointAt(scan.root, re, true);
         var r = document.createRange();
-        r.setStart(a.entry.node, a.offset);
-        r.setEnd(b.entry.node, b.offset);
+        r.setStart(pa.node, pa.offset);
+        r.setEnd(pb.node, pb.offset);
         sel.removeAllRanges();
         sel.addRange(r);
         var ok = false;
-        if (l.kind === 'wrap' && safeUrl(l.url))
+        if (l.kind === 'wrap' && safeUrl(l.url)) {
           ok = document.execCommand('createLink', false, l.url);
-        else if (l.kind === 'strongs')
+          if (ok) trimLink(sel, scan.text.slice(l.start, l.end));
+        } else if (l.kind === 'strongs') {
           ok = document.execCommand('insertHTML', false, l.html);
+        }
         if (ok) done++;
       }
       // The fast way: each text node is rebuilt once, with all of its links.

@@ -580,6 +580,7 @@ void TBookContentFrame::CreateNoteManager() {
         FNotesEditor->SetToolbar("NotesToolbar");
         if (NotesEditorHook()) NotesEditorHook()(*FNotesEditor);
         FNotesEditor->OnLinkClick = [this](const std::string& url) { FollowLink(url); };
+        FNotesEditor->show();
     }
     FNoteManager = orinthe::CreateNoteManager(FCore.ReaderPtr(), *FNotesEditor,
                                               CurrentDesktopSettings());
