@@ -19,15 +19,15 @@ using namespace orinthe;
 
 constexpr int32_t kReferences = 5000;
 
-// Paragraphs of filler, every fourth holding a reference, until the text is 1 MB.
+// Paragraphs of filler, each of the first 5,000 holding a reference, until the text is 1 MB.
 std::string LongDocument() {
     const std::string filler = "and the words of the letter went on for a while before the next ";
     std::string html = "<!DOCTYPE html><html><head><title>Letter</title></head><body>";
     int32_t refs = 0;
     std::size_t text = 0;
-    while (text < 1000000) {
+    while (text < 1000000 || refs < kReferences) {
         std::string p = "<p>" + filler + filler;
-        if (refs < kReferences && text >= static_cast<std::size_t>(refs) * 195) {
+        if (refs < kReferences) {
             p += "John " + std::to_string(1 + refs % 21) + ":" + std::to_string(1 + refs % 25) +
                  " ";
             ++refs;
@@ -64,11 +64,12 @@ void BM_Reparse1MBWith5000References(benchmark::State& state) {
         frame.ReparseSelection();
         Until(done);
     }
-    if (linked != kReferences) state.SkipWithError("not every reference was linked");
+    if (linked != kReferences)
+        state.SkipWithError(("not every reference was linked: " + std::to_string(linked)).c_str());
     state.counters["links"] = linked;
     state.counters["bytes"] = static_cast<double>(document.size());
 }
-BENCHMARK(BM_Reparse1MBWith5000References)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Reparse1MBWith5000References)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

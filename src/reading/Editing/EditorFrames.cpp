@@ -489,15 +489,19 @@ void TEditorFrame::LinkScan(const QJsonObject& scan, bool markModified) {
         return bytes[static_cast<std::size_t>(std::clamp<int32_t>(
             unit, 0, static_cast<int32_t>(bytes.size()) - 1))];
     };
-    std::vector<TScannedNode> nodes;
-    for (const QJsonValue& n : scan.value("nodes").toArray()) {
-        const QJsonObject o = n.toObject();
+    // The text outside every link, and the stretches in links the page told of.
+    std::vector<TScannedNode> nodes = {{0, false, {}, false}};
+    for (const QJsonValue& l : scan.value("links").toArray()) {
+        const QJsonArray a = l.toArray();
+        const int32_t start = a.at(0).toInt();
         TScannedNode node;
-        node.Start = byteAt(o.value("start").toInt());
-        node.InLink = o.value("href").isString();
-        node.LinkHref = S(o.value("href").toString());
-        node.NestedLink = o.value("nested").toBool();
+        node.Start = byteAt(start);
+        node.InLink = true;
+        node.LinkHref = S(a.at(2).toString());
+        node.NestedLink = a.at(3).toBool();
+        if (!nodes.empty() && nodes.back().Start == node.Start) nodes.pop_back();
         nodes.push_back(std::move(node));
+        nodes.push_back({byteAt(start + a.at(1).toInt()), false, {}, false});
     }
     const TLinkScan kind = scan.value("kind").toString() == QLatin1String("caret")
                                ? TLinkScan::lsCaret

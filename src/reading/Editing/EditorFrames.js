@@ -29,36 +29,47 @@
   // The text of a range: its text nodes' data, a line break where a block or a BR begins or
   // ends; with one entry per text node (its start in the text, the node, the part of its data
   // taken) and what link holds it.
+  function afterSubtree(node) {
+    while (node && !node.nextSibling) node = node.parentNode;
+    return node ? node.nextSibling : null;
+  }
+  // The nodes are walked from the range's start to its end in document order: asking the range
+  // about each node would count the siblings before it every time.
   function scanRange(range) {
     var text = '', nodes = [], root = range.commonAncestorContainer;
     if (root.nodeType !== 1) root = root.parentNode;
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
-    var lastBreak = true, rootAt = 0;
+    var sc = range.startContainer, ec = range.endContainer;
+    var first = sc.nodeType === 3 ? sc : (sc.childNodes[range.startOffset] || afterSubtree(sc));
+    var last = ec.nodeType === 3 ? ec : null;
+    var stop = ec.nodeType === 3 ? null : (ec.childNodes[range.endOffset] || afterSubtree(ec));
+    var lastBreak = true, rootAt = first ? offsetIn(root, first, 0) : 0;
     function lineBreak() {
       if (!lastBreak) { text += BREAK; lastBreak = true; }
     }
-    for (var n = walker.currentNode; n; n = walker.nextNode()) {
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+    if (first && root.contains(first)) walker.currentNode = first; else first = null;
+    for (var n = first; n && n !== stop; n = walker.nextNode()) {
       if (n.nodeType === 1) {
-        if (n !== root && (isBlock(n) || isTag(n, 'BR')) && range.intersectsNode(n)) lineBreak();
+        if (isBlock(n) || isTag(n, 'BR')) lineBreak();
         continue;
       }
       var before = rootAt;
       rootAt += n.data.length;
-      if (!range.intersectsNode(n)) continue;
-      var from = n === range.startContainer ? range.startOffset : 0;
-      var to = n === range.endContainer ? range.endOffset : n.data.length;
-      if (to <= from) continue;
-      // A block's end: the text that follows starts a line of its own.
-      var prev = n.previousSibling;
-      if (prev && isBlock(prev)) lineBreak();
-      var a = linkOf(n);
-      nodes.push({ start: text.length, node: n, from: from, data: n.data.slice(from, to),
-                   at: before + from,
-                   href: a ? (a.getAttribute('href') || '') : null,
-                   nested: !!(a && linkOf(a)) });
-      // A blank the editor keeps as a no-break space is a blank to the parser.
-      text += n.data.slice(from, to).replace(/\u00A0/g, ' ');
-      lastBreak = false;
+      var from = n === sc ? range.startOffset : 0;
+      var to = n === ec ? range.endOffset : n.data.length;
+      if (to > from) {
+        // A block's end: the text that follows starts a line of its own.
+        var prev = n.previousSibling;
+        if (prev && isBlock(prev)) lineBreak();
+        var a = linkOf(n);
+        nodes.push({ start: text.length, node: n, from: from, data: n.data.slice(from, to),
+                     at: before + from, href: a ? (a.getAttribute('href') || '') : null,
+                     nested: !!(a && linkOf(a)) });
+        // A blank the editor keeps as a no-break space is a blank to the parser.
+        text += n.data.slice(from, to).replace(/\u00A0/g, ' ');
+        lastBreak = false;
+      }
+      if (n === last) break;
     }
     return { text: text, nodes: nodes, root: root };
   }
@@ -79,10 +90,13 @@
     scans[id] = scan;
     // Only the last few scans can still be answered.
     delete scans[id - 8];
+    // Only the text that stands in links is told: [start, length, href, nested].
+    var links = [];
+    scan.nodes.forEach(function (e) {
+      if (e.href !== null) links.push([e.start, e.data.length, e.href, e.nested]);
+    });
     return { scan: id, version: version, kind: kind, text: scan.text, context: context,
-             nodes: scan.nodes.map(function (e) {
-               return { start: e.start, href: e.href, nested: e.nested };
-             }) };
+             links: links };
   }
   function caretRange() {
     var sel = window.getSelection();
@@ -132,7 +146,12 @@
   }
   // The text a stretch of a scan covers is still in its nodes where it was scanned.
   function unchanged(scan, start, end) {
-    for (var i = 0; i < scan.nodes.length; i++) {
+    var lo = 0, hi = scan.nodes.length - 1, i = 0;
+    while (lo <= hi) {
+      var mid = (lo + hi) >> 1;
+      if (scan.nodes[mid].start <= start) { i = mid; lo = mid + 1; } else hi = mid - 1;
+    }
+    for (; i < scan.nodes.length && scan.nodes[i].start < end; i++) {
       var e = scan.nodes[i], a = Math.max(start, e.start), b = Math.min(end, e.start + e.data.length);
       if (a >= b) continue;
       var from = e.from + a - e.start, to = e.from + b - e.start;
