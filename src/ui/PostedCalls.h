@@ -29,5 +29,8 @@ inline constexpr int kQuitHoldMs = 10000;
 // Quits the application from the event loop, once the holds are gone.
 void QuitWhenReleased();
 int32_t QuitHolds();
+// Posts the call to the receiver once no hold is left (at once when there is none), or after
+// kQuitHoldMs at the latest: work that reads what the holders are writing.
+void PostWhenReleased(QObject* receiver, std::string name, std::function<void()> call);
 
 }  // namespace orinthe
