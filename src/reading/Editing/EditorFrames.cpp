@@ -192,18 +192,14 @@ void TEditorFrame::AfterLoad(uint64_t load, bool ok) {
     // A later load wins: the one that overtook this one does the rest.
     if (load != FLoads) return;
     if (!ok) AddAppLog("The editor could not show \"" + FDocumentFile + "\"");
-    if (FAllowEditing) MakeEditable(true);
+    // A document that makes itself editable stays read-only while editing is not allowed.
+    FView->SetContentEditable(FAllowEditing);
     if (!FPendingAnchor.empty()) GoToAnchor(FPendingAnchor);
     UpdateCommandStates();
     if (FStartDocument) {
         FStartDocument = false;
         if (OnReady) OnReady();
     }
-}
-
-void TEditorFrame::MakeEditable(bool editable) {
-    if (editable && !FAllowEditing) return;
-    FView->SetContentEditable(editable);
 }
 
 void TEditorFrame::NewFromTemplate() {

@@ -175,7 +175,6 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
   private:
     void StartLoad();
     void AfterLoad(uint64_t load, bool ok);
-    void MakeEditable(bool editable);
     TLinkAction OnLink(const TLinkRequest& request);
     bool OnKey(const QKeyEvent& event);
     void OnContentEdited(const QString& inputType);

@@ -98,6 +98,15 @@ TEST_F(EditorFrameTest, TheStartDocumentIsReportedAndTheLastLoadWins) {
     EXPECT_FALSE(Frame->GetModified());
 }
 
+TEST_F(EditorFrameTest, WithoutEditingADocumentStaysReadOnly) {
+    Frame->SetAllowEditing(false);
+    Load("<body contenteditable=true><p>text</p></body>");
+    EXPECT_FALSE(Eval("document.body.isContentEditable").toBool());
+    Frame->SetAllowEditing(true);
+    Settle();
+    EXPECT_TRUE(Eval("document.body.isContentEditable").toBool());
+}
+
 TEST_F(EditorFrameTest, SavedBytesAreSevenBitAndStayTheSameOverRepeatedSaves) {
     Load("<!DOCTYPE html><html><head><title>T</title></head><body><p>caf\xC3\xA9\xC2\xA0x</p>"
          "</body></html>");
