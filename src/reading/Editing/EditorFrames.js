@@ -180,6 +180,12 @@
     if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
     el.remove();
   }
+  function editableTexts(f) {
+    if (!document.body) return;
+    var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (var t = walker.nextNode(); t; t = walker.nextNode())
+      if (t.parentElement && t.parentElement.isContentEditable) f(t);
+  }
   function safeUrl(url) {
     return !/^\s*(javascript|vbscript|data):/i.test(String(url));
   }
@@ -366,15 +372,22 @@
         if (isTag(e, 'TR')) return true;
       return false;
     },
-    // The plain text of the body and the words' places, for the spelling check.
-    editorText: function () { return document.body ? document.body.innerText : ''; },
+    // The text the user may edit, one text node a line, for the spelling check (a note's title
+    // and its Delete link are the program's).
+    editorText: function () {
+      var out = [];
+      editableTexts(function (t) { out.push(t.data); });
+      return out.join('\n');
+    },
     // Replaces the n-th occurrence (from 0) of a word among the body's words (runs of letters,
     // marks and digits, an apostrophe between two of them included), as an edit of the user's.
     editorReplaceWord: function (word, n, replacement) {
       if (!document.body || !word) return false;
-      var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), seen = 0;
+      var texts = [], seen = 0;
+      editableTexts(function (t) { texts.push(t); });
       var re = /[\p{L}\p{M}\p{N}]+(?:['\u2019][\p{L}\p{M}\p{N}]+)*/gu;
-      for (var t = walker.nextNode(); t; t = walker.nextNode()) {
+      for (var k = 0; k < texts.length; k++) {
+        var t = texts[k];
         re.lastIndex = 0;
         var m;
         while ((m = re.exec(t.data)) !== null) {

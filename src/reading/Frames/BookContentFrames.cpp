@@ -169,6 +169,8 @@ std::function<void(TEditorFrame&)>& NotesEditorHook() {
     static std::function<void(TEditorFrame&)> hook;
     return hook;
 }
+// The notes pane's first height; the user drags it from there.
+constexpr int kNotesPaneHeight = 103;
 // A page that never hands its notes over lets its manager go after this long.
 constexpr int kRetireWaitMs = 30000;
 }  // namespace
@@ -225,8 +227,16 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     split->addWidget(FTOCPane);
     split->addWidget(FBrowser);
     split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
-    layout->addWidget(FNotesPane);
+    // The notes pane below the page, its height the user's to drag.
+    auto* notesSplit = new QSplitter(Qt::Vertical, this);
+    notesSplit->setObjectName("NoteSplitter");
+    notesSplit->setChildrenCollapsible(false);
+    notesSplit->setHandleWidth(4);
+    notesSplit->addWidget(split);
+    notesSplit->addWidget(FNotesPane);
+    notesSplit->setStretchFactor(0, 1);
+    notesSplit->setStretchFactor(1, 0);
+    layout->addWidget(notesSplit, 1);
     layout->addWidget(FStatusBar);
 
     FMarkers = std::make_unique<TBookmarkMarkerPage>(*FBrowser);
@@ -554,6 +564,11 @@ void TBookContentFrame::SetNotesVisible(bool visible) {
             throw EInternalException(
                 "Personal notes are not currently supported with this type of book");
         FNotesVisible = true;
+        if (!FNotesPane->isVisible())
+            if (auto* notesSplit = qobject_cast<QSplitter*>(FNotesPane->parentWidget())) {
+                const int total = notesSplit->height();
+                notesSplit->setSizes({std::max(total - kNotesPaneHeight, 1), kNotesPaneHeight});
+            }
         FNotesPane->show();
         if (!FNoteManager && FRetiring == 0) CreateNoteManager();
         if (FNoteManager && FSetUp) FNoteManager->ShowNotes(FCore.Position > 0 ? FCore.Position : 1);
