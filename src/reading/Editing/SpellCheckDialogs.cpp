@@ -70,6 +70,8 @@ class TSpellCheckDialog : public QDialog {
     // Reads the document again and shows its first misspelt word from FFrom on.
     void Next() {
         if (!FFrame) return;
+        // Nothing more is asked of the word shown until the document has been read again.
+        SetButtonsEnabled(false);
         QPointer<TSpellCheckDialog> self(this);
         FFrame->Editor().CallBridge("editorText", {}, [self](const QJsonValue& v) {
             if (self) self->Show(v.toString().toStdString());
@@ -83,10 +85,7 @@ class TSpellCheckDialog : public QDialog {
                 break;
             }
         const bool found = FCurrent.has_value();
-        for (QWidget* b : {static_cast<QWidget*>(FIgnoreButton), static_cast<QWidget*>(FIgnoreAllButton),
-                           static_cast<QWidget*>(FChangeButton), static_cast<QWidget*>(FAddButton),
-                           static_cast<QWidget*>(FChangeTo)})
-            b->setEnabled(found);
+        SetButtonsEnabled(found);
         FSuggestions->clear();
         if (!found) {
             FWord->setText(tr("The spelling check is complete."));
@@ -98,6 +97,12 @@ class TSpellCheckDialog : public QDialog {
         FChangeTo->setText(FSuggestions->count() > 0 ? FSuggestions->item(0)->text()
                                                      : Q(FCurrent->Word));
         if (FSuggestions->count() > 0) FSuggestions->setCurrentRow(0);
+    }
+    void SetButtonsEnabled(bool enabled) {
+        for (QWidget* b : {static_cast<QWidget*>(FIgnoreButton), static_cast<QWidget*>(FIgnoreAllButton),
+                           static_cast<QWidget*>(FChangeButton), static_cast<QWidget*>(FAddButton),
+                           static_cast<QWidget*>(FChangeTo)})
+            b->setEnabled(enabled);
     }
     void IgnoreOnce() {
         if (!FCurrent) return;
@@ -124,6 +129,7 @@ class TSpellCheckDialog : public QDialog {
         const std::string replacement = FChangeTo->text().toStdString();
         const TTextWord word = *FCurrent;
         QPointer<TSpellCheckDialog> self(this);
+        SetButtonsEnabled(false);
         FFrame->SetModified(true);
         FFrame->Editor().CallBridge(
             "editorReplaceWord", QJsonArray{Q(word.Word), word.Occurrence, Q(replacement)},

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QJsonValue>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
+#include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/ReadingTestSupport.h"
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
@@ -323,6 +328,56 @@ TEST_F(EditorFrameTest, ManyLinksGoStraightIntoTheText) {
     EXPECT_EQ(Linked.back(), 60);
     EXPECT_EQ(Eval("document.querySelectorAll('a').length").toInt(), 60);
     EXPECT_TRUE(Frame->GetModified());
+}
+
+TEST_F(EditorFrameTest, TheContextMenuOffersTheRowOnlyInATable) {
+    Load("<table><tr><td id=cell>one</td></tr></table><p id=p>text</p>");
+    const auto menuFor = [&](const char* selector) -> std::vector<std::pair<std::string, bool>> {
+        Edit(selector, "e.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+                       " cancelable: true, button: 2, clientX: 5, clientY: 5}))");
+        EXPECT_TRUE(WaitFor([&] { return Frame->ContextMenu() && Frame->ContextMenu()->isVisible(); }));
+        Settle();
+        QTest::qWait(50);
+        std::vector<std::pair<std::string, bool>> items;
+        for (QAction* a : Frame->ContextMenu()->actions())
+            if (!a->isSeparator()) items.emplace_back(a->text().toStdString(), a->isEnabled());
+        Frame->ContextMenu()->close();
+        return items;
+    };
+    const auto rowEnabled = [](const std::vector<std::pair<std::string, bool>>& items) {
+        for (const auto& [text, enabled] : items)
+            if (text == "Delete Table Row") return enabled;
+        return false;
+    };
+    const auto inTable = menuFor("#cell");
+    ASSERT_EQ(inTable.size(), 6u);
+    EXPECT_EQ(inTable.back().first, "&Reparse");
+    EXPECT_TRUE(rowEnabled(inTable));
+    EXPECT_FALSE(rowEnabled(menuFor("#p")));
+}
+
+TEST_F(EditorFrameTest, TheSpellingCheckChangesAWordInTheDocument) {
+    if (!platform::FileExists("/usr/share/hunspell/en_US.dic"))
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Load("<p>the xylophonne and the xylophonne</p>");
+    QWidget* dialog = OpenSpellCheckDialog(*Frame);
+    ASSERT_NE(dialog, nullptr);
+    auto* word = dialog->findChild<QLabel*>("SpellWord");
+    auto* ignore = dialog->findChild<QPushButton*>("SpellIgnore");
+    // Each answer waits until the dialog has read the document again.
+    const auto shown = [&](const QString& text) {
+        return WaitFor([&] { return ignore->isEnabled() && word->text() == text; });
+    };
+    ASSERT_TRUE(shown("xylophonne"));
+    dialog->findChild<QPushButton*>("SpellChange")->click();
+    EXPECT_FALSE(ignore->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Body() == "<p>the xylophone and the xylophonne</p>"; }))
+        << Body();
+    EXPECT_TRUE(Frame->GetModified());
+    ASSERT_TRUE(shown("xylophonne"));
+    ignore->click();
+    ASSERT_TRUE(WaitFor([&] { return word->text() == "The spelling check is complete."; }));
+    dialog->close();
 }
 
 }  // namespace orinthe::test
