@@ -237,6 +237,35 @@
     }
   }, true);
 
+  // A click on a link in editable text places the caret and the engine may send no click for
+  // it: the link is followed from the button's release, unless its own click came.
+  var lastClicked = null;
+  document.addEventListener('click', function (e) { lastClicked = linkOf(e.target); }, true);
+  function linkAtPoint(e) {
+    var a = e.target && e.target.nodeType === 1 && isTag(e.target, 'A') ? e.target : linkOf(e.target);
+    if (!a && document.caretRangeFromPoint) {
+      var r = document.caretRangeFromPoint(e.clientX, e.clientY);
+      a = r ? linkOf(r.startContainer) : null;
+    }
+    if (!a || !a.hasAttribute('href')) return null;
+    var rects = a.getClientRects();
+    for (var i = 0; i < rects.length; i++) {
+      var b = rects[i];
+      if (e.clientX >= b.left && e.clientX <= b.right && e.clientY >= b.top && e.clientY <= b.bottom)
+        return a;
+    }
+    return null;
+  }
+  document.addEventListener('mouseup', function (e) {
+    if (e.button !== 0 || e.shiftKey || e.ctrlKey || e.altKey) return;
+    var sel = window.getSelection();
+    if (sel && !sel.isCollapsed) return;
+    var a = linkAtPoint(e);
+    if (!a || !a.isContentEditable) return;
+    lastClicked = null;
+    setTimeout(function () { if (lastClicked !== a && a.isConnected) a.click(); }, 0);
+  }, true);
+
   orinthe.extend({
     // The document as it is saved: without the view's charset declaration and content policy,
     // and without the editing switch of the body.

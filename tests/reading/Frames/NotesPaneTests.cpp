@@ -133,4 +133,19 @@ TEST_F(NotesPaneTest, AClosingFrameKeepsItsEditorUntilTheNotesAreWritten) {
     EXPECT_EQ(QuitHolds(), holds);
 }
 
+TEST_F(NotesPaneTest, ALinkInANoteIsFollowedByTheFrame) {
+    std::vector<std::string> followed;
+    Frame->OnFollowLink = [&](TContentFrame*, const std::string& link) { followed.push_back(link); };
+    Frame->SetNotesVisible(true);
+    TEditorFrame& editor = *Frame->NotesEditor();
+    editor.LoadHTML("<p><a id=l href='http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16'>"
+                    "John 3:16</a></p>");
+    bool ready = false;
+    editor.WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    Evaluate(editor.Editor(), "document.getElementById('l').click(), 1");
+    ASSERT_TRUE(WaitFor([&] { return !followed.empty(); }));
+    EXPECT_EQ(followed[0], "http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16");
+}
+
 }  // namespace orinthe::test
