@@ -23,6 +23,7 @@
 // Thread-safety: GUI thread only. Callbacks run on the GUI thread, never after the frame is gone.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +42,6 @@
 class QJsonObject;
 class QJsonValue;
 class QKeyEvent;
-class QMenu;
 
 namespace orinthe {
 
@@ -190,7 +190,7 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     TBrowserView* FView = nullptr;
     TUIToolbar* FToolbar = nullptr;
     std::unique_ptr<TUICommandSet> FFileCommands;
-    QMenu* FContextMenu = nullptr;
+    QPointer<QMenu> FContextMenu;
     QPointer<QWidget> FSpellDialog;
     TEditorModified FModified;
     bool FAutoSave = false;
