@@ -26,6 +26,7 @@
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
 #include "maintenance/Windows/BookInstallPromptDlgs.h"
+#include "maintenance/Windows/CatalogUpdateRuns.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/FontHosts.h"
 #include "maintenance/Windows/LibraryBookActionsImpl.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         SetConnectionUI(&connectionUI);
         TUpdateCheckRunner updateChecks(&form);
         ProvideUpdateChecks(form, hooks, updateChecks, bus.LockFileName().toStdString());
+        InstallShopCommands(form);
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
         InstallBookmarkDialogs(form);
