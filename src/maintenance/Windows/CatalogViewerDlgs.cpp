@@ -92,6 +92,7 @@ void TCatalogViewerDlg::Display() {
                                                               product.Price() + ")")});
         }
     }
+    FTree->expandAll();
 }
 
 TCatalogViewerDlg* ShowCatalogViewer(QWidget* parent) {
