@@ -32,6 +32,7 @@
 #include "maintenance/Windows/LibraryBookActionsImpl.h"
 #include "maintenance/Windows/QtInstallHosts.h"
 #include "maintenance/Windows/RestorePrompts.h"
+#include "maintenance/Windows/ShoppingDlgs.h"
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/Exports/ExportContainers.h"
 #include "reading/Frames/BookOpeners.h"
@@ -41,6 +42,7 @@
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/OptionsDlgs.h"
@@ -111,6 +113,10 @@ int main(int argc, char** argv) {
         // The community library's document counts are fetched by the update checks.
         SetCommunityCountsStep(UpdateCommunityDocumentCounts);
         form.Stages().Services().RunActivity = [&form](const TActivityCommand& command) {
+            if (command.Kind == TActivityKind::akShop || command.Kind == TActivityKind::akProduct) {
+                RunGuarded("ShopActivity", [&] { ShowShop(&form, false, command.Product); });
+                return;
+            }
             if (!RunCommunityActivity(form, static_cast<int32_t>(command.Kind)))
                 AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
                           " is not available");

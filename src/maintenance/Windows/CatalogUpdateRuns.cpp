@@ -9,16 +9,11 @@
 #include <memory>
 #include <thread>
 
-#include "engine/UserPrompts.h"
-#include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Downloads/FileDownloaders.h"
 #include "maintenance/Downloads/UpdrellGlobals.h"
-#include "maintenance/Shop/CatalogUtils.h"
-#include "maintenance/Shop/ProductCatalogModel.h"
-#include "maintenance/Shop/ProductCatalogs.h"
 #include "maintenance/Windows/CatalogViewerDlgs.h"
 #include "maintenance/Windows/FileDownloaderDlgs.h"
-#include "platform/Files.h"
+#include "maintenance/Windows/ShoppingDlgs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
@@ -89,26 +84,11 @@ void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)>
 void InstallShopCommands(TMainForm& form) {
     QPointer<TMainForm> owner(&form);
     form.Menus()->SetHandler("UnlockBooksAction", [owner] {
-        if ((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ||
-            platform::FileExists(SharedFolderPath("Products") + ProductCatalogFileName)) {
+        const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+        if (keys & Qt::ShiftModifier)
             ShowCatalogViewer(owner);
-            return;
-        }
-        switch (UserPrompter().Ask(TPromptKind::pkConfirmation, CatalogMissingQuestion,
-                                   TPromptButtons::pbYesNoCancel, TPromptAnswer::paCancel)) {
-            case TPromptAnswer::paYes:
-                break;
-            case TPromptAnswer::paNo:
-                throw EInternalException(CatalogRequiredText);
-            default:
-                return;
-        }
-        RunCatalogUpdate(owner, [owner](TCatalogStatus status) {
-            if (status == csIncomplete)
-                UserPrompter().ShowMessage(TPromptKind::pkWarning, CatalogIncompleteText);
-            else if (owner)
-                ShowCatalogViewer(owner);
-        });
+        else
+            ShowShop(owner, (keys & Qt::ControlModifier) != 0, 0);
     });
 }
 

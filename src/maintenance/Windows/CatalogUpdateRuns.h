@@ -26,8 +26,7 @@ bool RunCatalogUpdateStep(IUpdatePrompts& prompts);
 // owner is gone).
 void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);
 
-// "Add-on Books...": with Shift the Catalog Viewer; otherwise the catalogue is made sure of
-// (asked for and downloaded when missing) and the viewer opens on it.
+// "Add-on Books...": the shop (Ctrl: all products); with Shift the Catalog Viewer.
 void InstallShopCommands(TMainForm& form);
 
 }  // namespace orinthe
