@@ -117,5 +117,13 @@ TEST_F(ShopDlgTest, OnlyLibraryDiscsOpenOnTheEmptyPage) {
     EXPECT_EQ(dialog->Categories()->count(), 0);
 }
 
+TEST_F(ShopDlgTest, ADamagedCatalogueIsReportedAndLeftAsItIs) {
+    const std::string damaged = "<?xml version=\"1.0\"?><ProductCatalog version=\"2\"><products>";
+    Dir.Write("shared/Products/products.xml", damaged);
+    EXPECT_ANY_THROW(ShowShop(nullptr, false, 0));
+    EXPECT_EQ(Dir.Read("shared/Products/products.xml"), damaged);
+    EXPECT_TRUE(Prompter.Prompts.empty());  // no catalogue question: the file is there
+}
+
 }  // namespace
 }  // namespace orinthe
