@@ -1,6 +1,7 @@
 #include "maintenance/Shop/ShopDialogRules.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
@@ -185,7 +186,11 @@ std::string ProductDetailTag(const IXMLProductType& product, const std::string& 
         const std::string file = productsFolder + "prod" +
                                  std::to_string(description > 0 ? description : product.Id()) +
                                  ".html";
-        return platform::FileExists(file) ? platform::ReadWholeFile(file) : ShopNoDescriptionText;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        // A description that is missing or too large for a page is not shown.
+        return !ec && size <= kShopDescriptionLimit ? platform::ReadWholeFile(file)
+                                                    : ShopNoDescriptionText;
     }
     return "";
 }

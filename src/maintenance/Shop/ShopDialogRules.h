@@ -40,6 +40,9 @@ inline constexpr const char* ShopNoDescriptionText =
     "<br><p>The description file for this product could not be located. You can select "
     "<i>Check for Updates</i> from the Help menu to check for new catalog information.</p>";
 
+// The largest product description shown.
+inline constexpr uintmax_t kShopDescriptionLimit = uintmax_t{1} << 20;
+
 // What the buttons and the step title show on a page. Keep*: the button stays as it was.
 struct TShopStep {
     bool BackEnabled = true;

@@ -174,6 +174,8 @@ TEST_F(ShopProducers, CatalogueTextIsEscapedAndTheTagsAnswer) {
     EXPECT_EQ(ProductDetailTag(bold, "", folder, "DetailText"), ShopNoDescriptionText);
     Dir.Write("shared/Products/prod4.html", "<p>About <b>it</b></p>");
     EXPECT_EQ(ProductDetailTag(bold, "", folder, "DetailText"), "<p>About <b>it</b></p>");
+    Dir.Write("shared/Products/prod4.html", std::string(kShopDescriptionLimit + 1, 'x'));
+    EXPECT_EQ(ProductDetailTag(bold, "", folder, "DetailText"), ShopNoDescriptionText);
     EXPECT_FALSE(OnlyLibraryDiscs(catalog));
 }
 
