@@ -8,6 +8,7 @@
 #include "foundation/PageProducers.h"
 #include "maintenance/Shop/CatalogUtils.h"
 #include "maintenance/Shop/ProductCatalogs.h"
+#include "maintenance/Shop/ShoppingCarts.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -223,6 +224,20 @@ std::string ProductListItems(const TProductCategory& category, std::string_view 
         ++row;
     }
     return items;
+}
+
+int32_t MissingBooks(const TShoppingCart& cart,
+                     const std::function<bool(int32_t pub, int32_t book)>& hasFile) {
+    int32_t missing = 0;
+    for (int32_t i = 0; i < cart.Count(); ++i) {
+        const std::string definition = cart.GetItem(i).Definition();
+        if (definition.empty()) continue;
+        TBookIDArray books;
+        ParseProductDefinition(definition, books);
+        for (const TBookID& id : books)
+            if (!hasFile(id.Pub, id.Book)) ++missing;
+    }
+    return missing;
 }
 
 bool OnlyLibraryDiscs(const TProductCatalog& catalog) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ namespace orinthe {
 
 class TProductCatalog;
 class TProductCategory;
+class TShoppingCart;
 
 enum class TShopPage : uint8_t {
     spIntro,
@@ -94,6 +96,10 @@ std::string ProductListPage(std::string_view listTemplate, const std::string& it
 // The items of the category's products, library discs left out, rows counted from 0.
 std::string ProductListItems(const TProductCategory& category, std::string_view itemTemplate,
                              const std::string& cartIcon);
+// The books of the cart's product definitions that HasFile says the library lacks (not held, or
+// held without a file).
+int32_t MissingBooks(const TShoppingCart& cart,
+                     const std::function<bool(int32_t pub, int32_t book)>& hasFile);
 // True when the filtered catalogue holds nothing but library discs (or nothing).
 bool OnlyLibraryDiscs(const TProductCatalog& catalog);
 

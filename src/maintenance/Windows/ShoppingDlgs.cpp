@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/PageProducers.h"
@@ -347,6 +348,11 @@ TShopMoveState TShopDlg::MoveState() const {
     for (int32_t i = 0; i < FCart->Count(); ++i)
         if (FCart->GetItem(i).Islibrary()) state.CartHasLibraryDisc = true;
     state.OrderByPhone = FByPhone->isChecked();
+    const TLibraryManager* manager = LibraryManager();
+    state.MissingBooks = MissingBooks(*FCart, [manager](int32_t pub, int32_t book) {
+        const TLibraryBookPtr found = manager ? manager->Books().FindBook(pub, book) : nullptr;
+        return found && !found->FileName.empty();
+    });
     return state;
 }
 

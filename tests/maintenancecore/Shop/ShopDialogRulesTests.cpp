@@ -4,6 +4,7 @@
 
 #include "foundation/PageProducers.h"
 #include "maintenance/Shop/ProductCatalogs.h"
+#include "maintenance/Shop/ShoppingCarts.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 
 namespace orinthe {
@@ -192,6 +193,23 @@ TEST_F(ShopProducers, TheListPageSkipsDiscsAndFillsTheHashLine) {
               "<ul>\r\n #\r\n" + items + "\r\n#\r\n</ul>\r\n");
     EXPECT_TRUE(OnlyLibraryDiscs(Catalog(DiscXml(2))));
     EXPECT_TRUE(OnlyLibraryDiscs(Catalog("")));
+}
+
+TEST_F(ShopProducers, MissingBooksCountsEveryBookWithoutAFile) {
+    // "AB": one digit a number; books 1-2 and 1-3, then 1-2 again in another product.
+    TProductCatalog& catalog =
+        Catalog(test::ProductXml({.id = 1, .name = "Set", .definition = "ABBCBD"}) +
+                test::ProductXml({.id = 2, .name = "One", .definition = "ABBC"}) +
+                test::ProductXml({.id = 3, .name = "None"}));
+    TShoppingCart cart(catalog);
+    const auto has12 = [](int32_t pub, int32_t book) { return pub == 1 && book == 2; };
+    EXPECT_EQ(MissingBooks(cart, has12), 0);
+    cart.AddProduct(3);
+    EXPECT_EQ(MissingBooks(cart, has12), 0);
+    cart.AddProduct(1);
+    EXPECT_EQ(MissingBooks(cart, has12), 1);
+    cart.AddProduct(2);
+    EXPECT_EQ(MissingBooks(cart, [](int32_t, int32_t) { return false; }), 3);
 }
 
 }  // namespace
