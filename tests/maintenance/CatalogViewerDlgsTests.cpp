@@ -9,11 +9,14 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Links/ServerInfo.h"
+#include "maintenance/Downloads/UpdrellGlobals.h"
 #include "maintenance/Windows/CatalogUpdateRuns.h"
 #include "maintenance/Windows/FileDownloaderDlgs.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
@@ -97,6 +100,38 @@ TEST_F(CatalogWindowsTest, TheUpdateDownloadsInTheDownloadingDialog) {
     EXPECT_TRUE(WaitFor([&] { return status.has_value(); }));
     EXPECT_EQ(status, csIncomplete);
     EXPECT_EQ(Dir.Read("shared/Products/products.ini"), "version=4");
+    SetServer(siHttp, TServerInfo{});
+}
+
+// The update check's prompts, recorded.
+class TRecordedUpdatePrompts : public IUpdatePrompts {
+  public:
+    void BeginBusy(const std::string& text) override { Calls.push_back("busy: " + text); }
+    void EndBusy() override { Calls.push_back("end"); }
+    bool ShowWhatsNew(const std::string&) override { return false; }
+    void ShowMessage(const std::string& text) override { Calls.push_back("message: " + text); }
+    void ShowInternetError(const std::string& text) override { Calls.push_back("error: " + text); }
+    void BeginFileDownloads(int64_t) override {}
+    void EndFileDownloads() override {}
+    void SetFileProgress(int64_t, int64_t) override {}
+    void SetTotalProgress(int64_t, int64_t) override {}
+    std::vector<std::string> Calls;
+};
+
+TEST_F(CatalogWindowsTest, TheUpdateCheckTellsAnIncompleteCatalogue) {
+    test::TLoopbackServer server;
+    SetServer(siHttp, TServerInfo{server.Host(), "", ""});
+    server.Serve("/or3/catalogs/catalogversion2.asp",
+                 test::TReply::Text("version=4\nfilename=gone.zip\n"));
+    TRecordedUpdatePrompts prompts;
+    std::atomic<int> fetched{-1};
+    std::thread worker([&] { fetched = RunCatalogUpdateStep(prompts) ? 1 : 0; });
+    EXPECT_TRUE(WaitFor([&] { return fetched.load() >= 0; }));
+    worker.join();
+    EXPECT_EQ(fetched.load(), 0);
+    EXPECT_EQ(prompts.Calls,
+              (std::vector<std::string>{std::string("busy: ") + CatalogCheckingText, "end",
+                                        std::string("message: ") + CatalogIncompleteText}));
     SetServer(siHttp, TServerInfo{});
 }
 
