@@ -34,14 +34,19 @@
 #include "maintenance/Windows/RestorePrompts.h"
 #include "maintenance/Windows/ShoppingDlgs.h"
 #include "maintenance/Windows/UpdateChecks.h"
+#include "reading/Atlases/AtlasContentFrames.h"
+#include "reading/Audio/AudioPlayers.h"
 #include "reading/Exports/ExportContainers.h"
+#include "reading/Files/FileContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/DocContentFrames.h"
+#include "reading/Frames/TopicContentFrames.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
+#include "reading/XRefs/XRefContentFrames.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
@@ -57,6 +62,7 @@
 #include "study/Planner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
+#include "study/Search/TopicSearchFrames.h"
 #include "study/StudyStartup.h"
 #include "study/StyledText/MCGlobals.h"
 #include "ui/BrowserSchemes.h"
@@ -83,6 +89,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Orinthe");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // "orres:" serves the resource folder's files too (the atlas view's movie player).
+    TBrowserResources::SetFolder(GetProgramFolder() + "resources");
     TMessageBoxPrompter prompter;
     SetUserPrompter(&prompter);
     // Web links of books and the program's own web pages open in the user's browser.
@@ -97,6 +105,7 @@ int main(int argc, char** argv) {
         InstallDownloadScanner();
         InitExports();
         ProvideSearchResultsView();
+        ProvideTopicSearchView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         TMainForm form(&bus);
         // Each layer fills its own hooks; the form gets them once, all given.
@@ -104,6 +113,7 @@ int main(int argc, char** argv) {
         TQtInstallHost installHost(&form, &form);
         InstallLibraryBookActions(&form).SetInstallHost(&installHost);
         InstallBookInstallPrompt(installHost, &form);
+        InstallDownloadQueue(form, installHost);
         ProvideStudySteps(form.Stages().Sequencer());
         ProvideHighlightingStep(form.Stages().Sequencer());
         InstallSmartLinks(hooks, form.Stages().Sequencer());
@@ -153,7 +163,12 @@ int main(int argc, char** argv) {
         TBookOpener opener;
         InstallBookOpener(form, hooks, opener);
         InstallPlannerView(opener);
+        InstallAtlasView(opener);
+        InstallFileView();
+        InstallBookAudio();
         InstallDocumentView(opener);
+        InstallXRefViews(opener);
+        InstallTopicFrame(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
         ContentMakers().Book.Provide(
             [&opener](const TLibraryBookPtr& book, const TParamLines& params) {
@@ -174,10 +189,12 @@ int main(int argc, char** argv) {
             result = 1;
         else if (CheckSingleInstance(bus))
             result = QApplication::exec();
+        FreeInstalledDownloadQueue(form, installHost);
         SetConnectionUI(nullptr);
         SetDefaultFontNeedsInstall({});
         FreeFontManager();
     }
+    FreeAudioPlayer();
     FreeMCGlobals();
     FreeSmartLinkManager();
     FreeStrongsMap();

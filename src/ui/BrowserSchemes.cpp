@@ -68,6 +68,16 @@ class TPageSchemeHandler : public QWebEngineUrlSchemeHandler {
     }
 };
 
+// Addresses that are commands for the view, never pages: the engine hands their navigations to
+// the view (which refuses them as loads) only when the scheme has a handler.
+class TRefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+  public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
 }  // namespace
 
 void InitBrowserEngine() {
@@ -90,6 +100,10 @@ void InitBrowserEngine() {
     QWebEngineUrlScheme library(kLibraryLinkScheme);
     library.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(library);
+    // The atlas movies' commands ("or3://city/Jerusalem"), never loaded.
+    QWebEngineUrlScheme atlas(kAtlasCommandScheme);
+    atlas.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    QWebEngineUrlScheme::registerScheme(atlas);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
@@ -103,6 +117,7 @@ QWebEngineProfile* BrowserProfile() {
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         profile->installUrlSchemeHandler(kResourceScheme, new TResourceSchemeHandler(profile));
         profile->installUrlSchemeHandler(kPageScheme, new TPageSchemeHandler(profile));
+        profile->installUrlSchemeHandler(kAtlasCommandScheme, new TRefusingSchemeHandler(profile));
     }
     return profile;
 }
@@ -114,6 +129,10 @@ void TBrowserResources::SetFolder(const std::filesystem::path& folder) {
 void TBrowserResources::Add(const std::string& name, const QByteArray& data,
                             const QByteArray& mimeType) {
     Resources().Named[LowerCaseAsciiText(name)] = TBrowserResource{data, mimeType};
+}
+
+void TBrowserResources::Remove(const std::string& name) {
+    Resources().Named.erase(LowerCaseAsciiText(name));
 }
 
 void TBrowserResources::Clear() {
@@ -166,7 +185,8 @@ QByteArray MimeTypeForFile(const std::string& fileName) {
         {".htm", "text/html"},      {".html", "text/html"},   {".txt", "text/plain"},
         {".js", "text/javascript"}, {".ttf", "font/ttf"},     {".otf", "font/otf"},
         {".woff", "font/woff"},     {".woff2", "font/woff2"}, {".mp3", "audio/mpeg"},
-        {".wav", "audio/wav"},      {".mp4", "video/mp4"},
+        {".wav", "audio/wav"},      {".mp4", "video/mp4"},    {".wasm", "application/wasm"},
+        {".swf", "application/x-shockwave-flash"},
     };
     const std::string ext =
         LowerCaseAsciiText(std::filesystem::path(fileName).extension().string());

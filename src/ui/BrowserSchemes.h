@@ -1,7 +1,8 @@
 // The browser engine's set-up and the program's own URL schemes: "orres:" serves the program's
 // pictures and other page resources (in place of res:// resources), "orpage:" serves pages handed
 // over as strings too large for a data URL, "bkmk:" is the bookmark-marker link form and "lb:"
-// that of the book properties pages; those two are never loaded, only reported.
+// that of the book properties pages, "or3" that of the atlas movies' commands; those three are
+// never loaded, only reported.
 // InitBrowserEngine must run before the QApplication exists; the rest runs on the GUI thread
 // only.
 #pragma once
@@ -22,6 +23,7 @@ inline constexpr const char* kResourceScheme = "orres";
 inline constexpr const char* kPageScheme = "orpage";
 inline constexpr const char* kBookmarkScheme = "bkmk";
 inline constexpr const char* kLibraryLinkScheme = "lb";
+inline constexpr const char* kAtlasCommandScheme = "or3";
 
 // Registers the schemes above and the application attributes WebEngine needs. Call once, before
 // the QApplication is created.
@@ -43,6 +45,7 @@ class TBrowserResources {
   public:
     static void SetFolder(const std::filesystem::path& folder);
     static void Add(const std::string& name, const QByteArray& data, const QByteArray& mimeType);
+    static void Remove(const std::string& name);
     static void Clear();
     // The resource for a name, or none.
     static std::optional<TBrowserResource> Find(const std::string& name);

@@ -270,8 +270,7 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 
     // The bridge shares the page's world only on the program's own pages.
-    const quint32 world =
-        program ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+    const quint32 world = BridgeWorld();
     QWebEngineScriptCollection& scripts = FPage->scripts();
     for (const QString& name : {kBridgeScriptName, kPolicyScriptName})
         for (const QWebEngineScript& old : scripts.find(name)) scripts.remove(old);
@@ -295,6 +294,11 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
         scripts.insert(policy);
     }
     FPage->setWebChannel(FChannel, world);
+}
+
+quint32 TBrowserView::BridgeWorld() const {
+    return FTrust == TPageTrust::ptProgram && !FIsolatedBridge ? QWebEngineScript::MainWorld
+                                                               : QWebEngineScript::ApplicationWorld;
 }
 
 QJsonObject TBrowserView::Config() const {
@@ -648,8 +652,7 @@ void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool 
             if (done) done(QJsonValue());
             return;
         }
-        const quint32 world = FTrust == TPageTrust::ptProgram ? QWebEngineScript::MainWorld
-                                                              : QWebEngineScript::ApplicationWorld;
+        const quint32 world = BridgeWorld();
         if (done)
             FPage->runJavaScript(source, world, [done, alive = FAlive](const QVariant& v) {
                 if (*alive) done(QJsonValue::fromVariant(v));

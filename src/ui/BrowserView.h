@@ -113,6 +113,10 @@ class TBrowserView : public QWebEngineView {
     void SetNativeContextMenu(bool native);
     // Lets the engine show its own context menu for right clicks with Ctrl only.
     void SetNativeContextMenuWithCtrl(bool native);
+    // Keeps the bridge in its own world on program pages too, for a program page that runs
+    // scripts the program did not write (the atlas view's movie player): its scripts cannot reach
+    // the bridge. Takes effect with the next load.
+    void SetIsolatedBridge(bool isolated) { FIsolatedBridge = isolated; }
     // The policy of content pages, built into every document they show; an empty one builds none
     // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
@@ -271,6 +275,8 @@ class TBrowserView : public QWebEngineView {
     void RunScriptOn(const QString& source, TValueCallback done, bool contentOnly);
     void CountCall(const QString& function, const QJsonArray& args, TCountCallback done,
                    bool contentOnly = false);
+    // The world of the bridge and of RunScript on the page shown.
+    quint32 BridgeWorld() const;
     QPoint ToScreen(const QPoint& client) const;
     QRect ToScreen(const QRect& client) const;
     QJsonObject Config() const;
@@ -311,6 +317,7 @@ class TBrowserView : public QWebEngineView {
     TBrowserPolicy FPolicy;
     std::string FContentPolicy = kContentPolicy;
     bool FCancelDoubleClick = false;
+    bool FIsolatedBridge = false;
     bool FNativeContextMenu = false;
     bool FNativeContextMenuWithCtrl = false;
     std::function<TLinkAction(const TLinkRequest&)> FLinkHandler;

@@ -21,7 +21,9 @@
 #include "engine/Index/ReadIdx.h"
 #include "engine/IndexFixtures.h"
 #include "engine/Library/BookPropertiesModel.h"
+#include "engine/Library/FolderScanners.h"
 #include "engine/Library/LibraryScanners.h"
+#include "engine/Links/TSK.h"
 #include "engine/Readers/Readers.h"
 #include "engine/Search/Queries.h"
 #include "engine/UserPrompts.h"
@@ -159,7 +161,28 @@ class SampleLibrary : public ::testing::Test {
     TFileManager Manager;
 };
 
-TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
+TEST_F(SampleLibrary, HasACollectionWithJohn316AndADocumentCitingIt) {
+    TStandardScanner scanner(Library, false);
+    scanner.SetRecursive(true);
+    TLibraryBookList books;
+    TXRefBookList xrefs;
+    scanner.Scan(books, xrefs);
+    ASSERT_EQ(xrefs.Count(), 1);
+    const TXRefBook& collection = *xrefs.GetXRefBook(0);
+    EXPECT_EQ(collection.Title, "Sample Cross References");
+    EXPECT_EQ(collection.BookID, (TBookID{500, 8}));
+    TXRefArray items;
+    LookupTSKEntries(collection, items, MakeVerseRef(43, 3, 16));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].Text, "The love of God");
+    LookupTSKEntries(collection, items, MakeVerseRef(1, 1, 1));
+    EXPECT_FALSE(items.empty());
+
+    const std::string document = platform::ReadWholeFile(Root + "Documents/Studies/The Love of God.html");
+    EXPECT_NE(document.find("John 3:16"), std::string::npos);
+}
+
+TEST_F(SampleLibrary, ScansAsALibraryOfNineBooks) {
     TRecordingPrompter prompter;
     TScopedUserPrompter scoped(prompter);
     TBookScanner scanner(Library);
@@ -173,7 +196,8 @@ TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
         TBookType Type;
         TBookSubType SubType;
         bool Strongs;
-        // One of the names of the main toolbar's category buttons and the search scopes.
+        // One of the names of the main toolbar's category buttons and the search scopes (the
+        // media book aside).
         const char* Category;
     };
     const std::map<std::string, TExpected> expected = {
@@ -185,8 +209,11 @@ TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
         {"StrongsHebrew",
          {TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible, false, "Word Studies"}},
         {"Nave", {TBookType::btWordIndexed, TBookSubType::bstTopics, false, "Topics"}},
+        {"Daily", {TBookType::btDateIndexed, TBookSubType::bstNone, false, "Devotionals"}},
+        {"Atlas", {TBookType::btAtlas, TBookSubType::bstNone, false, "Maps & Atlases"}},
+        {"Media", {TBookType::btLiterature, TBookSubType::bstNone, false, "Media"}},
     };
-    ASSERT_EQ(books.Count(), 6);
+    ASSERT_EQ(books.Count(), 9);
     std::set<TBookID> ids;
     for (const auto& book : books) {
         SCOPED_TRACE(book->ShortName);
@@ -199,7 +226,7 @@ TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
         EXPECT_FALSE(book->Title.empty());
         ids.insert(book->GetBookID());
     }
-    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids.size(), 9u);
     EXPECT_TRUE(books.FindBook(ids.begin()->Pub, ids.begin()->Book) != nullptr);
 
     // The registry file points at the four folders of the library.
@@ -212,6 +239,19 @@ TEST_F(SampleLibrary, ScansAsALibraryOfSixBooks) {
         EXPECT_EQ(registry.ReadValue("Morva", key).value_or(""), Root + folder) << key;
         EXPECT_TRUE(platform::FolderExists(Root + folder)) << folder;
     }
+}
+
+TEST_F(SampleLibrary, TheAtlasHasItsMovieAndTheMediaBookItsFiles) {
+    const std::string movie = platform::ReadWholeFile(Library + "atlas/atlas.swf");
+    ASSERT_GT(movie.size(), 8u);
+    EXPECT_EQ(movie.substr(0, 3), "FWS");
+    EXPECT_EQ(static_cast<uint8_t>(movie[4]) | static_cast<uint8_t>(movie[5]) << 8, movie.size());
+    EXPECT_NE(movie.find("or3://city/Jerusalem"), std::string::npos);
+    EXPECT_EQ(platform::ReadWholeFile(Library + "media/media/map.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(platform::FileExists(Library + "media/media/study.html"));
+    // The recording is made only where the encoder is installed, and never without its index.
+    EXPECT_EQ(platform::FileExists(Library + "media/media.mp3"),
+              platform::FileExists(Library + "media/media.aidx"));
 }
 
 TEST_F(SampleLibrary, EveryBookReadsBackWhole) {
@@ -369,11 +409,11 @@ TEST_F(SampleLibrary, TopicsAreOutlinesUnderTheirHeadwords) {
 // read through the book reader, and the query language over the KJV's index.
 TEST_F(SampleLibrary, OpensThroughTheLibraryManagerAndSearches) {
     TSampleLibrary library(Root);
-    // The six books, and the built-in reading planner, which has no book file.
+    // The nine books, and the built-in reading planner, which has no book file.
     int32_t bookFiles = 0;
     for (const auto& book : library.Manager().Books())
         bookFiles += HasFileExt(book->FileName, kBookPropertiesExt);
-    EXPECT_EQ(bookFiles, 6);
+    EXPECT_EQ(bookFiles, 9);
     const auto kjv = library.Book("KJV");
     ASSERT_EQ(kjv->BookType, TBookType::btBible);
 

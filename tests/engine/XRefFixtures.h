@@ -1,7 +1,6 @@
 // Cross-reference files for the tests: ".xrf" files built byte by byte from a list of verse
 // records, in the layout the reader expects (any format version and encoding byte, so older
-// files and damaged ones can be made too), and cross-reference collections (".mxp", ".idx",
-// ".dat").
+// files and damaged ones can be made too); collections come from the book writer.
 #pragma once
 
 #include <array>
@@ -10,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "bookwriter/TSKWriter.h"
 
 namespace orinthe::test {
 
@@ -40,22 +41,10 @@ struct TXRefFixture {
 // The bytes of the ".xrf" file.
 std::string XRefFileBytes(const TXRefFixture& fixture);
 
-// One reference group of a collection entry: a heading (may be empty) and its references
-// {book, chapter, first verse, last verse}.
-struct TTSKGroup {
-    std::string Heading;
-    std::vector<std::array<uint8_t, 4>> Refs;
-};
-
-struct TTSKEntry {
-    std::vector<TTSKGroup> Groups;
-    // Written as the item count; -1: headings (empty ones included) plus references.
-    int32_t Count = -1;
-};
-
-// The collection files: ".idx" records {book, chapter, verse, 0, u32 entry} in the order given,
-// and the ".dat" file with its entry table and texts.
-std::string TSKIndexBytes(const std::vector<std::pair<std::array<uint8_t, 3>, uint32_t>>& keys);
-std::string TSKDataBytes(const std::vector<TTSKEntry>& entries);
+// The collection writer's files (tools/bookwriter/TSKWriter.h).
+using ::orinthe::TSKDataBytes;
+using ::orinthe::TSKIndexBytes;
+using ::orinthe::TTSKEntry;
+using ::orinthe::TTSKGroup;
 
 }  // namespace orinthe::test

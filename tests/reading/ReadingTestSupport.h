@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QPoint>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/LibraryFixtures.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "readingcore/ReadingFixtures.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -41,6 +43,20 @@ inline TLibraryManager& CreateSampleLibraryManager(const std::string& root,
     options.CacheFileName = cacheFile;
     library.Rebuild(CreateLibraryBuilder(options).get(), true);
     return library;
+}
+
+// Writes JohnBible(5) into "<lib>john/" and adds it to the program's library as "John Version"
+// (5-1), the verse pop-ups' Bible of the link tests.
+inline void AddJohnBible(const std::string& lib) {
+    std::filesystem::create_directories(lib + "john");
+    const std::string dat = WriteBook(JohnBible(5), lib + "john/john.dat");
+    auto bible = std::make_shared<TLibraryBook>();
+    bible->PubNum = 5;
+    bible->BookNum = 1;
+    bible->BookType = TBookType::btBible;
+    bible->Title = "John Version";
+    bible->FileName = dat.substr(0, dat.size() - 4) + ".mbp";
+    LibraryManager()->Books().Add(bible);
 }
 
 // The library's book whose file name holds the text ("kjv.mbp"); null when none does.

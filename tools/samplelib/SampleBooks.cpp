@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
+#include <zlib.h>
+
 #include "engine/Books/MapFiles.h"
+#include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "foundation/Scripture/StrongsUtils.h"
+#include "bookwriter/SwfWriter.h"
 #include "platform/Files.h"
 #include "samplelib/SampleMarkup.h"
 
@@ -47,6 +53,14 @@ constexpr const char* kDictionaryCss =
     "h3.headword { font-size: 1.2em; margin: .8em 0 .2em; }\n"
     ".lemma { font-size: 1.3em; }\n"
     ".def { margin: .3em 0 .8em; }\n"
+    ".titlepage { text-align: center; }\n";
+constexpr const char* kDevotionalCss =
+    "body { font-family: serif; line-height: 1.4; }\n"
+    "h2.day { font-size: 1.3em; margin: .6em 0 .2em; }\n"
+    "h3.reading { font-size: 1.1em; margin: .8em 0 .3em; }\n"
+    ".vn { font-size: .75em; font-weight: bold; vertical-align: super; color: #666; }\n"
+    ".title { font-style: italic; }\n"
+    ".divineName { font-variant: small-caps; }\n"
     ".titlepage { text-align: center; }\n";
 constexpr const char* kTopicsCss =
     "body { font-family: serif; line-height: 1.4; }\n"
@@ -321,6 +335,68 @@ TSampleBook BuildStrongsDictionary(const TSampleBookInfo& info,
     return result;
 }
 
+TSampleBook BuildDevotional(const TSampleBookInfo& info, const TBibleVerses& verses) {
+    constexpr int32_t kPsalms = 19;
+    constexpr int32_t kProverbs = 20;
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    static const int32_t kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    TBookDesc& book = result.Text = NewBook(info, TBookType::btDateIndexed, "devotional");
+    TPositions positions;
+    // The chapter's verses as paragraphs, each with its number.
+    auto chapterHtml = [&](int32_t b, int32_t c) {
+        std::string html;
+        TBibleMarkupState state;
+        for (int32_t v = 1; v <= VerseCount(b, c); ++v) {
+            const auto it = verses.find(MakeRef24(b, c, v));
+            if (it == verses.end()) continue;
+            const TBibleVerseHtml verse = BibleVerseToHtml(it->second, false, state);
+            if (!verse.Heading.empty()) html += "<p class=\"title\">" + verse.Heading + "</p>";
+            html += "<p><span class=\"vn\">" + std::to_string(v) + "</span> " + verse.Html + "</p>";
+        }
+        return html;
+    };
+    int32_t dayOfYear = 0;
+    for (int32_t m = 1; m <= 12; ++m) {
+        const std::string month = kMonths[m - 1];
+        book.Contents.Entries.push_back({positions.Next, 1, false, month, {}, {}});
+        for (int32_t d = 1; d <= kDays[m - 1]; ++d, ++dayOfYear) {
+            const int32_t psalm = dayOfYear % ChapterCount(kPsalms) + 1;
+            const int32_t proverbs = dayOfYear % ChapterCount(kProverbs) + 1;
+            const std::string day = month + " " + std::to_string(d);
+            const std::string psalmName = "Psalm " + std::to_string(psalm);
+            const std::string proverbsName = "Proverbs " + std::to_string(proverbs);
+            const uint32_t first = positions.Take();
+            const uint32_t second = positions.Take();
+            TTextBlockDesc block;
+            TUnitDesc head{"<h2 class=\"day\">" + day + "</h2><h3 class=\"reading\">" + psalmName +
+                               "</h3>" + chapterHtml(kPsalms, psalm),
+                           {},
+                           {},
+                           {}};
+            block.Units.push_back(std::move(head));
+            block.Units.push_back({"<h3 class=\"reading\">" + proverbsName + "</h3>" +
+                                       chapterHtml(kProverbs, proverbs),
+                                   {},
+                                   {},
+                                   {}});
+            Blocks(book).push_back(std::move(block));
+            book.Contents.Entries.push_back({first, 2, false, day, {}, {}});
+            TDateDesc date;
+            date.Month = static_cast<uint8_t>(m);
+            date.Day = static_cast<uint8_t>(d);
+            date.Items = {{first, psalmName}, {second, proverbsName}};
+            book.Dates.push_back(std::move(date));
+        }
+    }
+    result.Properties = NewProperties(info, "btDateIndexed", "");
+    result.StyleSheets = {{"book.css", kDevotionalCss}};
+    return result;
+}
+
 TSampleBook BuildTopicalIndex(const TSampleBookInfo& info,
                               const std::vector<TLexiconEntry>& entries) {
     TSampleBook result;
@@ -349,6 +425,157 @@ std::string WriteSampleBook(const std::string& libraryFolder, const TSampleBook&
     for (const auto& [name, text] : book.StyleSheets)
         platform::WriteFileAtomic(folder + "Linked/" + name, text);
     return WriteLibraryBook(folder, book.Folder, book.Properties, &book.Text);
+}
+
+TSampleBook BuildAtlas(const TSampleBookInfo& info, TBookID lookup) {
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    result.Text = NewBook(info, TBookType::btAtlas, "atlas");
+    result.Text.Contents.Entries.push_back({0, 1, true, info.Title, {}, {}});
+    result.Properties = NewProperties(info, "btAtlas", "");
+    result.Properties.Attributes.emplace_back(
+        "lookup1", std::to_string(lookup.Pub) + "-" + std::to_string(lookup.Book));
+    result.StyleSheets = {{"book.css", "body { font-family: serif; }\n"}};
+    return result;
+}
+
+std::string WriteSampleAtlas(const std::string& libraryFolder, const TSampleBook& book) {
+    const std::string mbp = WriteSampleBook(libraryFolder, book);
+    TSwfMovieDesc map;
+    map.Width = 480;
+    map.Height = 360;
+    map.Background = 0xE8DCB0;                       // land
+    map.Rects = {{0, 0, 60, 360, 0x7FA8D0, ""},      // the sea
+                 {300, 0, 24, 200, 0x7FA8D0, ""},    // the Jordan and the Sea of Galilee
+                 {290, 210, 50, 110, 0x7FA8D0, ""},  // the Dead Sea
+                 {240, 215, 16, 16, 0xC02020, "or3://city/Jerusalem"},
+                 {230, 250, 12, 12, 0xA04040, "or3://city/Bethlehem"},
+                 {200, 90, 12, 12, 0xA04040, "or3://city/Nazareth"},
+                 {280, 215, 12, 12, 0xA04040, "or3://city/Jericho"},
+                 {295, 60, 12, 12, 0xA04040, "or3://city/Capernaum"}};
+    map.StartUrls = {"or3://city/Jerusalem"};
+    const std::size_t dot = mbp.rfind('.');
+    platform::WriteFileAtomic(mbp.substr(0, dot) + ".swf", WriteSwfMovie(map));
+    return mbp;
+}
+
+namespace {
+
+std::string LittleEndian(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string BigEndian32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>((v >> 16) & 0xFF),
+            static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return BigEndian32(static_cast<uint32_t>(data.size())) + body + BigEndian32(crc);
+}
+
+// A picture of the land: sea, river and lakes, a red mark for Jerusalem.
+std::string MapPng() {
+    const uint32_t w = 240, h = 180;
+    std::string raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw += '\0';
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t c = 0xE8DCB0;
+            if (x < 30 || (x >= 150 && x < 162 && y < 100) ||
+                (x >= 145 && x < 170 && y >= 105 && y < 160))
+                c = 0x7FA8D0;
+            if (x >= 120 && x < 128 && y >= 107 && y < 115) c = 0xC02020;
+            raw += static_cast<char>(c >> 16);
+            raw += static_cast<char>((c >> 8) & 0xFF);
+            raw += static_cast<char>(c & 0xFF);
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                 reinterpret_cast<const Bytef*>(raw.data()),
+                 static_cast<uLong>(raw.size())) != Z_OK)
+        throw std::runtime_error("cannot compress the sample picture");
+    packed.resize(size);
+    const std::string header = BigEndian32(w) + BigEndian32(h) + std::string("\x08\x02\0\0\0", 5);
+    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", packed) +
+           PngChunk("IEND", "");
+}
+
+// A mono 16-bit WAV of a quiet tone.
+std::string ToneWav(int seconds) {
+    const uint32_t rate = 8000;
+    std::string samples;
+    for (uint32_t i = 0; i < rate * static_cast<uint32_t>(seconds); ++i) {
+        const auto v = static_cast<int16_t>(1500 * std::sin(i * 2 * 3.14159265 * 330 / rate));
+        samples += LittleEndian(static_cast<uint16_t>(v), 2);
+    }
+    return "RIFF" + LittleEndian(static_cast<uint32_t>(36 + samples.size()), 4) + "WAVEfmt " +
+           LittleEndian(16, 4) + LittleEndian(1, 2) + LittleEndian(1, 2) + LittleEndian(rate, 4) +
+           LittleEndian(rate * 2, 4) + LittleEndian(2, 2) + LittleEndian(16, 2) + "data" +
+           LittleEndian(static_cast<uint32_t>(samples.size()), 4) + samples;
+}
+
+std::string AudioRecord(const std::string& name, int32_t start, int32_t length) {
+    return std::string(1, static_cast<char>(name.size())) + name +
+           LittleEndian(static_cast<uint32_t>(start), 4) +
+           LittleEndian(static_cast<uint32_t>(length), 4);
+}
+
+}  // namespace
+
+TSampleBook BuildMediaBook(const TSampleBookInfo& info) {
+    TSampleBook result;
+    result.Folder = FolderName(info.ShortName);
+    result.Text = NewBook(info, TBookType::btLiterature, "media");
+    const std::string hear =
+        CreateExtendedBookURL(info.Pub, info.Book, {{"wave", std::string("John3")}});
+    const std::string page =
+        "<h2>Pictures, pages and recordings</h2>"
+        "<p><a id=\"picture\" href=\"media/map.png\">A map of the land</a> (a picture)</p>"
+        "<p><a id=\"study\" href=\"media/study.html\">A study of John 3:16</a> (an HTML page)</p>"
+        "<p><a id=\"hear\" href=\"" +
+        EscapeHTML(hear) +
+        "\">Hear John 3</a> (a passage of the "
+        "book's recording)</p>";
+    Blocks(result.Text).push_back(TTextBlockDesc{{TUnitDesc{page, {}, {}, {}}}});
+    result.Text.Contents.Entries.push_back({1, 1, true, "Media", {}, {}});
+    result.Properties = NewProperties(info, "btLiterature", "");
+    result.StyleSheets = {{"book.css", "body { font-family: serif; }\n"}};
+    return result;
+}
+
+std::string WriteSampleMedia(const std::string& libraryFolder, const TSampleBook& book) {
+    const std::string mbp = WriteSampleBook(libraryFolder, book);
+    const std::string folder = mbp.substr(0, mbp.rfind('/') + 1);
+    const std::string base = mbp.substr(0, mbp.rfind('.'));
+    std::filesystem::create_directories(folder + "media");
+    platform::WriteFileAtomic(folder + "media/map.png", MapPng());
+    platform::WriteFileAtomic(
+        folder + "media/study.html",
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>A study of John 3:16</title>"
+        "</head>\n<body><h2>A study of John 3:16</h2>\n<p>For God so loved the world (John 3:16);"
+        " compare Romans 5:8 and 1 John 4:9.</p>\n<p><a href=\"map.png\">The map</a></p>\n"
+        "</body></html>\n");
+    // The recording is made here and never shipped in the sources.
+    const std::string wav = base + ".wav";
+    platform::WriteFileAtomic(wav, ToneWav(20));
+    const std::string command = "lame --quiet -b 32 '" + wav + "' '" + base + ".mp3' 2>/dev/null";
+    const bool made =
+        std::system("command -v lame >/dev/null 2>&1") == 0 && std::system(command.c_str()) == 0;
+    std::filesystem::remove(wav);
+    if (made)
+        platform::WriteFileAtomic(base + ".aidx",
+                                  "ORAUDIO" + LittleEndian(4, 4) + AudioRecord("John3", 2, 4000));
+    else
+        std::printf("orinthe_samplelib: lame is not installed; the media book has no recording\n");
+    return mbp;
 }
 
 }  // namespace orinthe::samplelib

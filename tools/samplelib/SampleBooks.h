@@ -81,6 +81,25 @@ TSampleBook BuildStrongsDictionary(const TSampleBookInfo& info,
 TSampleBook BuildTopicalIndex(const TSampleBookInfo& info,
                               const std::vector<TLexiconEntry>& entries);
 
+// An atlas: a title page and the map movie beside the book (WriteSampleAtlas), its cities
+// looked up in the book Lookup.
+TSampleBook BuildAtlas(const TSampleBookInfo& info, TBookID lookup);
+// WriteSampleBook, and the atlas's map movie (".swf") beside its ".mbp": a one-frame map whose
+// cities are buttons asking for "or3://city/<name>", the frame itself asking for Jerusalem.
+std::string WriteSampleAtlas(const std::string& libraryFolder, const TSampleBook& book);
+
+// A page of media links: a picture and an HTML study beside the book ("media/"), and a passage of
+// the book's own recording (WriteSampleMedia).
+TSampleBook BuildMediaBook(const TSampleBookInfo& info);
+// WriteSampleBook, the picture and the study, and when the "lame" encoder is installed the
+// book's recording (".mp3", a 20-second tone) and its audio index (".aidx").
+std::string WriteSampleMedia(const std::string& libraryFolder, const TSampleBook& book);
+
+// A daily devotional of the 366 days of a leap year, without years (year 0): each day one text
+// block of two readings from the verses (a Bible's), a psalm and a chapter of Proverbs, both
+// going round their books; the contents list the days by month.
+TSampleBook BuildDevotional(const TSampleBookInfo& info, const TBibleVerses& verses);
+
 // Writes the book's files into LibraryFolder/Folder/, and its style sheets into the "Linked"
 // folder beside them. Returns the ".mbp" file's name.
 std::string WriteSampleBook(const std::string& libraryFolder, const TSampleBook& book);

@@ -4,8 +4,8 @@
 //   orinthe_samplelib --out FOLDER [--sword FOLDER] [--stamp FILE]
 //
 // FOLDER receives a complete library: "Library/" with one folder per book, "Shared/" with the
-// font cache "FCH/fontcache.zip" (one face of Debian's DejaVu fonts), the empty "Documents/" and
-// "Downloads/" folders, and "registry.ini", the registry file that
+// font cache "FCH/fontcache.zip" (one face of Debian's DejaVu fonts), "Documents/" with one study
+// document, the empty "Downloads/" folder, and "registry.ini", the registry file that
 // points the program at them (use it with ORINTHE_REGISTRY). The library is made in
 // FOLDER.new and put in place when every book is written, so a failed run leaves the old one.
 #include <stdlib.h>
@@ -16,7 +16,9 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bookwriter/TSKWriter.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
@@ -72,6 +74,39 @@ void Report(const TSampleBook& book, TClock::time_point since) {
     std::fflush(stdout);
 }
 
+// The cross-reference collection of the sample library, a few verses of it.
+constexpr int32_t kSampleXRefBook = 8;
+constexpr const char* kSampleXRefTitle = "Sample Cross References";
+
+void WriteSampleCrossReferences(const std::string& library) {
+    std::vector<TTSKEntry> entries(3);
+    entries[0].Groups = {{"The love of God", {{45, 5, 8, 8}, {62, 4, 9, 10}, {43, 1, 14, 14}}},
+                         {"Eternal life", {{43, 3, 36, 36}, {62, 5, 11, 12}}}};
+    entries[1].Groups = {{"Creation", {{43, 1, 1, 3}, {58, 11, 3, 3}, {19, 33, 6, 6}}}};
+    entries[2].Groups = {{"Born again", {{43, 1, 13, 13}, {60, 1, 23, 23}}}};
+    TXRefPropertiesDesc properties;
+    properties.Pub = kSamplePublisher;
+    properties.Book = kSampleXRefBook;
+    properties.Title = kSampleXRefTitle;
+    properties.Books = "1-66";
+    // The keys sorted by verse.
+    WriteTSKCollection(library + "SampleXRefs/SampleXRefs.mxp", properties,
+                       {{{1, 1, 1}, 1}, {{43, 3, 3}, 2}, {{43, 3, 16}, 0}}, entries);
+    std::printf("orinthe_samplelib: SampleXRefs   %6zu verses\n", entries.size());
+}
+
+// A study document of My Documents that cites John 3:16.
+void WriteStudyDocument(const std::filesystem::path& documents) {
+    std::filesystem::create_directories(documents / "Studies");
+    platform::WriteFileAtomic(
+        (documents / "Studies" / "The Love of God.html").string(),
+        "<html><head><title>The Love of God</title></head><body>\n"
+        "<h1>The Love of God</h1>\n"
+        "<p>The best known verse of the Bible is John 3:16: God gave his only Son.</p>\n"
+        "<p>Paul says the same in Romans 5:8.</p>\n"
+        "</body></html>\n");
+}
+
 // The font cache the font manager opens, with its default password.
 void WriteFontCache(const std::filesystem::path& shared) {
     const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -103,6 +138,19 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
         const TBibleVerses verses = source.ReadBible(TSampleModule::smKJV, &stats);
         write(BuildBible(InfoOf(source, TSampleModule::smKJV, 1, "KJV", "Bibles"), verses, true),
               t);
+        // Book 7: the daily devotional, its readings from the KJV.
+        const auto d = TClock::now();
+        TSampleBookInfo daily;
+        daily.Pub = kSamplePublisher;
+        daily.Book = 7;
+        daily.ShortName = "Daily";
+        daily.Title = "Daily Psalms and Proverbs";
+        daily.Summary = "A psalm and a chapter of Proverbs for every day of the year.";
+        daily.Copyright = "Public Domain";
+        daily.Language = "English";
+        daily.Category = "Devotionals";
+        daily.Source = "Made from the KJV of the sample library";
+        write(BuildDevotional(daily, verses), d);
     }
     {
         const auto t = TClock::now();
@@ -142,6 +190,43 @@ void BuildLibrary(const std::string& swordFolder, const std::filesystem::path& t
                                        {{"Nave", "Orville J."}}),
                                 source.ReadLexicon(TSampleModule::smNave)),
               t);
+    }
+
+    WriteSampleCrossReferences(library);
+    WriteStudyDocument(work / "Documents");
+
+    // Books of the program's own making.
+    const auto ownInfo = [](int32_t book, const char* shortName, const char* title,
+                            const char* summary, const char* category) {
+        TSampleBookInfo info;
+        info.Pub = kSamplePublisher;
+        info.Book = book;
+        info.ShortName = shortName;
+        info.Title = title;
+        info.Summary = summary;
+        info.Copyright = "Public Domain";
+        info.Language = "English";
+        info.Category = category;
+        return info;
+    };
+    {
+        // The atlas finds its cities in Nave's topics.
+        const auto t = TClock::now();
+        const TSampleBook atlas =
+            BuildAtlas(ownInfo(20, "Atlas", "Sample Bible Atlas",
+                               "A map of the land of the Bible whose cities lead to Nave's topics.",
+                               "Maps & Atlases"),
+                       {kSamplePublisher, 6});
+        WriteSampleAtlas(library, atlas);
+        Report(atlas, t);
+    }
+    {
+        const auto t = TClock::now();
+        const TSampleBook media = BuildMediaBook(
+            ownInfo(21, "Media", "Sample Media",
+                    "Links to a picture, an HTML page and a recorded passage.", "Media"));
+        WriteSampleMedia(library, media);
+        Report(media, t);
     }
 
     // The registry file names the folders where they will be, not where they are made.

@@ -7,9 +7,9 @@
 // there. Section names of "downloads.ini" become file names, so only names of the form
 // "<number>-<number>.zip" are read.
 //
-// The same module holds the entry points around the queue: QueueBookDownloads, the "Install
-// Missing Books" prompt, and InstallDownloadedBooks, the main window's step that installs every
-// completed package.
+// The same module holds the entry points that fill the queue: QueueBookDownloads and the
+// "Install Missing Books" prompt. The prompt that installs the completed packages is the main
+// window's, over DownloadQueues.h.
 //
 // Thread-safety: a manager is used by one thread at a time; a queue run (DownloadQueueRuns.h)
 // guards the manager while it works on it.
@@ -172,7 +172,7 @@ void PromptInstallMissingBooks(
     TDownloadManager& manager, IInstallHost& host,
     const std::function<void(const std::vector<TLibraryBookPtr>&)>& installFromDisc = {});
 
-// The install-downloads step ----------------------------------------------------------------
+// The downloaded-books prompt's texts ----------------------------------------------------------
 
 inline constexpr const char* kOneBookReadyText =
     "There is 1 book downloaded and ready to install. Would you like to install this book now?";
@@ -182,17 +182,5 @@ inline constexpr const char* kBooksReadyText =
 inline constexpr const char* kDeleteDownloadsText =
     "Pressing Cancel will delete all downloaded books that have not been installed yet. Is this "
     "what you want to do?";
-inline constexpr const char* kInstallRaisedText =
-    "The downloaded book %s could not be installed. It stays in the download list.";
-
-using TPackageInstaller = std::function<bool(const std::string& zipFile)>;
-
-// The main window's step after downloads: the Downloads window while downloads are pending,
-// then the question whether to install the completed packages, their installation (a package
-// whose installation fails, or raises, is reported and stays queued; the others still install),
-// the reminder for packages left over, and a library refresh when books were installed. The
-// number of books installed.
-int32_t InstallDownloadedBooks(TDownloadManager& manager, IInstallHost& host,
-                               const TPackageInstaller& install = {});
 
 }  // namespace orinthe

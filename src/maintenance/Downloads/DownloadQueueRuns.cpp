@@ -14,14 +14,28 @@
 namespace orinthe {
 namespace {
 
-// Reads a cancel flag for the file downloader.
-class TFlagProgress : public TSilentFileDownloadProgress {
+// Reads a cancel flag for the file downloader, and shows the work in a window when there is one.
+class TFlagProgress : public IFileDownloadProgress {
   public:
-    explicit TFlagProgress(const std::atomic<bool>* cancel) : FCancel(cancel) {}
-    bool CancelRequested() override { return FCancel && FCancel->load(); }
+    TFlagProgress(const std::atomic<bool>* cancel, IFileDownloadProgress* shown)
+        : FCancel(cancel), FShown(shown ? *shown : FSilent) {}
+    void SetWaitText(const std::string& text) override { FShown.SetWaitText(text); }
+    void SetCountText(const std::string& text) override { FShown.SetCountText(text); }
+    void SetProgress(int64_t position, int64_t maximum) override {
+        FShown.SetProgress(position, maximum);
+    }
+    // The catalogue files are a courtesy: their errors are not shown.
+    void ShowError(const std::string&) override {}
+    bool CancelRequested() override {
+        return (FCancel && FCancel->load()) || FShown.CancelRequested();
+    }
+    void WorkStarted(int32_t itemCount) override { FShown.WorkStarted(itemCount); }
+    void WorkEnded() override { FShown.WorkEnded(); }
 
   private:
     const std::atomic<bool>* FCancel;
+    TSilentFileDownloadProgress FSilent;
+    IFileDownloadProgress& FShown;
 };
 
 int64_t FileSize(const std::string& path) {
@@ -42,7 +56,7 @@ int32_t DownloadPercent(int64_t current, int64_t total) {
     return static_cast<int32_t>(q);
 }
 
-void PrefetchCatalogFiles(const std::atomic<bool>* cancel) {
+void PrefetchCatalogFiles(const std::atomic<bool>* cancel, IFileDownloadProgress* shown) {
     TFileDownloadWork work;
     const std::string library = GetMorvaPath(cpLibrary);
     if (!library.empty())
@@ -55,7 +69,7 @@ void PrefetchCatalogFiles(const std::atomic<bool>* cancel) {
     if (!data.empty())
         work.AddItem(ServerURL(std::string(kPackagesPath) + "booklist.zip"), data, "", 0);
     if (work.Items().empty()) return;
-    TFlagProgress progress(cancel);
+    TFlagProgress progress(cancel, shown);
     try {
         work.Execute(progress);
     } catch (const std::exception&) {
@@ -207,7 +221,7 @@ void TDownloadQueueRun::Run() {
             std::lock_guard<std::mutex> lock(FLock);
             pending = FManager.HasPending();
         }
-        if (pending) PrefetchCatalogFiles(&FStopRequested);
+        if (pending) PrefetchCatalogFiles(&FStopRequested, FListener.CatalogFilesProgress());
         for (size_t i = 0;; ++i) {
             bool itemPending;
             {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "maintenance/Downloads/DownloadManagers.h"
+#include "maintenance/Downloads/FileDownloaders.h"
 #include "maintenance/Downloads/HTTPDownloaders.h"
 
 namespace orinthe {
@@ -51,8 +52,10 @@ inline constexpr const char* kDiscardListText =
 int32_t DownloadPercent(int64_t current, int64_t total);
 
 // Refreshes the set definitions, the font cache and the book list from the server, each only
-// where newer; what it achieved is not looked at. Folders that are not known are left out.
-void PrefetchCatalogFiles(const std::atomic<bool>* cancel = nullptr);
+// where newer; what it achieved is not looked at. Folders that are not known are left out. Shown
+// (may be null) is the "Downloading" window that watches the work.
+void PrefetchCatalogFiles(const std::atomic<bool>* cancel = nullptr,
+                          IFileDownloadProgress* shown = nullptr);
 
 class IDownloadRunListener {
   public:
@@ -65,6 +68,8 @@ class IDownloadRunListener {
     virtual void ShowError(const std::string& message) = 0;
     // Every package is fetched: the window closes by itself.
     virtual void AllCompleted() = 0;
+    // The "Downloading" window of the catalogue files, or none.
+    virtual IFileDownloadProgress* CatalogFilesProgress() { return nullptr; }
 };
 
 struct TDownloadRunItem {

@@ -62,6 +62,13 @@ void TFileDownloadWork::AddItem(const std::string& url, const std::string& targe
 
 bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
     if (FItems.empty()) return false;
+    struct TBracket {
+        TBracket(IFileDownloadProgress& p, int32_t count) : Progress(p) {
+            Progress.WorkStarted(count);
+        }
+        ~TBracket() { Progress.WorkEnded(); }
+        IFileDownloadProgress& Progress;
+    } bracket(progress, static_cast<int32_t>(FItems.size()));
     std::error_code ec;
     std::filesystem::create_directories(FWorkFolder, ec);
     const int count = static_cast<int>(FItems.size());

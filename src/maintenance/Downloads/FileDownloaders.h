@@ -63,6 +63,10 @@ class IFileDownloadProgress {
     virtual void ShowError(const std::string& message) = 0;
     // The dialog's Cancel button; read after every block.
     virtual bool CancelRequested() { return false; }
+    // One run's bracket: a window watching the work opens at WorkStarted and closes at
+    // WorkEnded, which comes on every path out of Execute, a raise included.
+    virtual void WorkStarted(int32_t /*itemCount*/) {}
+    virtual void WorkEnded() {}
 };
 
 class TSilentFileDownloadProgress : public IFileDownloadProgress {

@@ -43,22 +43,41 @@ class IUpdatePrompts {
     virtual void SetTotalProgress(int64_t position, int64_t maximum) = 0;
     // The window's Cancel button; read after every block.
     virtual bool CancelRequested() { return false; }
+    // The "Downloading" window that shows a single download (the update description, the news,
+    // the start page) while it runs; none shows nothing.
+    virtual IFileDownloadProgress* DownloadingWindow() { return nullptr; }
 };
 
-// The progress of the downloader's work, shown in the update prompts.
+// The progress of the downloader's work, shown in the update prompts and in their "Downloading"
+// window.
 class TUpdateDownloadProgress : public IFileDownloadProgress {
   public:
-    explicit TUpdateDownloadProgress(IUpdatePrompts& prompts) : FPrompts(prompts) {}
-    void SetWaitText(const std::string&) override {}
-    void SetCountText(const std::string&) override {}
+    explicit TUpdateDownloadProgress(IUpdatePrompts& prompts)
+        : FPrompts(prompts), FWindow(prompts.DownloadingWindow()) {}
+    void SetWaitText(const std::string& text) override {
+        if (FWindow) FWindow->SetWaitText(text);
+    }
+    void SetCountText(const std::string& text) override {
+        if (FWindow) FWindow->SetCountText(text);
+    }
     void SetProgress(int64_t position, int64_t maximum) override {
         FPrompts.SetFileProgress(position, maximum);
+        if (FWindow) FWindow->SetProgress(position, maximum);
     }
     void ShowError(const std::string& message) override { FPrompts.ShowInternetError(message); }
-    bool CancelRequested() override { return FPrompts.CancelRequested(); }
+    bool CancelRequested() override {
+        return FPrompts.CancelRequested() || (FWindow && FWindow->CancelRequested());
+    }
+    void WorkStarted(int32_t itemCount) override {
+        if (FWindow) FWindow->WorkStarted(itemCount);
+    }
+    void WorkEnded() override {
+        if (FWindow) FWindow->WorkEnded();
+    }
 
   private:
     IUpdatePrompts& FPrompts;
+    IFileDownloadProgress* FWindow;
 };
 
 }  // namespace orinthe

@@ -83,6 +83,11 @@ std::string BookBackupFileName(const TLibraryBook& book) {
 }
 
 bool BackupBook(const TLibraryBook& book, IBackupProgress& progress) {
+    struct TBracket {
+        explicit TBracket(IBackupProgress& p) : Progress(p) { Progress.Begin(); }
+        ~TBracket() { Progress.End(); }
+        IBackupProgress& Progress;
+    } bracket(progress);
     const std::string bookFolder = FolderOfFile(book.FileName);
     const std::string backupFile = BookBackupFileName(book);
     const std::string backupName = ExtractFileNamePart(backupFile);

@@ -34,6 +34,10 @@ inline constexpr int32_t kBackupSteps = 6;
 class IBackupProgress {
   public:
     virtual ~IBackupProgress() = default;
+    // One backup's bracket: the window opens at Begin and closes at End, which comes on every
+    // path out of BackupBook, a raise included.
+    virtual void Begin() {}
+    virtual void End() {}
     virtual void SetRange(int32_t maximum) = 0;
     virtual void SetPosition(int32_t position) = 0;
     // True once Cancel was pressed (until ClearCancel).

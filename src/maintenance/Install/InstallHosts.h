@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/Books/MorvaTypes.h"
@@ -45,8 +46,14 @@ class IInstallHost {
     virtual void ShowDownloadsWindow(TDownloadManager& manager) = 0;
     // Rescans the library and tells the other running instances.
     virtual void RefreshLibrary() = 0;
-    // Runs the install-downloads step (InstallDownloadedBooks) later, on the GUI thread.
+    // Runs the downloaded-books prompt later (the main window's message 0x1520).
     virtual void PostInstallDownloads() = 0;
+    // Runs Work off the GUI thread, then Done on the GUI thread. By default both run here, one
+    // after the other.
+    virtual void RunInBackground(std::function<void()> work, std::function<void()> done) {
+        work();
+        if (done) done();
+    }
 };
 
 // Shows the busy box for the lifetime of the guard.

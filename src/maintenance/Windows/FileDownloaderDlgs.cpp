@@ -56,7 +56,16 @@ class TFileDownloaderDlg::TProgress : public IFileDownloadProgress {
 };
 
 TFileDownloaderDlg::TFileDownloaderDlg(TFileDownloadWork& work, QWidget* parent)
-    : QDialog(parent), FWork(work), FProgress(std::make_unique<TProgress>(this)) {
+    : QDialog(parent), FWork(&work), FProgress(std::make_unique<TProgress>(this)) {
+    Build();
+}
+
+TFileDownloaderDlg::TFileDownloaderDlg(std::function<void()> cancel, QWidget* parent)
+    : QDialog(parent), FCancel(std::move(cancel)) {
+    Build();
+}
+
+void TFileDownloaderDlg::Build() {
     setWindowTitle("Downloading");
     auto* layout = new QVBoxLayout(this);
     FWaitLabel = new QLabel("One moment please...", this);
@@ -69,19 +78,21 @@ TFileDownloaderDlg::TFileDownloaderDlg(TFileDownloadWork& work, QWidget* parent)
     layout->addWidget(FProgressBar);
     layout->addWidget(FCancelButton, 0, Qt::AlignHCenter);
     connect(FCancelButton, &QPushButton::clicked, this, [this] {
+        if (FCancel) FCancel();
+        if (!FWork) return;
         FProgress->Cancelled = true;
-        FWork.Cancel();
+        FWork->Cancel();
     });
 }
 
 TFileDownloaderDlg::~TFileDownloaderDlg() {
-    FWork.Cancel();
+    if (FWork) FWork->Cancel();
     if (FWorker.joinable()) FWorker.join();
 }
 
 void TFileDownloaderDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (FStarted) return;
+    if (FStarted || !FWork) return;
     FStarted = true;
     QTimer::singleShot(0, this, [this] { Start(); });
 }
@@ -91,7 +102,7 @@ void TFileDownloaderDlg::Start() {
     FWorker = std::thread([this, self] {
         bool ran = false;
         try {
-            ran = FWork.Execute(*FProgress);
+            ran = FWork->Execute(*FProgress);
         } catch (const std::exception& e) {
             FProgress->Error = e.what();
         }
@@ -108,7 +119,7 @@ void TFileDownloaderDlg::Ended(bool ran) {
     FWorker.join();
     FEnded = true;
     FError = FProgress->Error;
-    for (const auto& item : FWork.Items())
+    for (const auto& item : FWork->Items())
         if (item.ResultCode == rfFailed && FError.empty()) FError = item.Error;
     if (ran && FError.empty())
         accept();
@@ -118,11 +129,67 @@ void TFileDownloaderDlg::Ended(bool ran) {
 
 void TFileDownloaderDlg::reject() {
     // Escape and the close box cancel; the dialog closes once the work ended.
-    if (FStarted && !FEnded) {
+    if (!FWork || (FStarted && !FEnded)) {
         FCancelButton->click();
         return;
     }
     QDialog::reject();
+}
+
+TFileDownloadWatch::TFileDownloadWatch(QWidget* owner) : FOwner(owner) {}
+
+TFileDownloadWatch::~TFileDownloadWatch() {
+    delete FDialog;
+}
+
+void TFileDownloadWatch::OnDialog(std::function<void(TFileDownloaderDlg&)> call) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, call = std::move(call)] {
+            if (FDialog) call(*FDialog);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFileDownloadWatch::SetWaitText(const std::string& text) {
+    OnDialog([text](TFileDownloaderDlg& d) { d.WaitLabel()->setText(QString::fromStdString(text)); });
+}
+
+void TFileDownloadWatch::SetCountText(const std::string& text) {
+    OnDialog(
+        [text](TFileDownloaderDlg& d) { d.CountLabel()->setText(QString::fromStdString(text)); });
+}
+
+void TFileDownloadWatch::SetProgress(int64_t position, int64_t maximum) {
+    const int64_t scale = maximum > std::numeric_limits<int>::max() ? 1024 : 1;
+    OnDialog([position, maximum, scale](TFileDownloaderDlg& d) {
+        d.ProgressBar()->setRange(0, static_cast<int>(std::max<int64_t>(maximum / scale, 0)));
+        d.ProgressBar()->setValue(static_cast<int>(std::max<int64_t>(position / scale, 0)));
+    });
+}
+
+void TFileDownloadWatch::WorkStarted(int32_t) {
+    FCancelled.store(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            delete FDialog;
+            FDialog = new TFileDownloaderDlg([this] { FCancelled.store(true); }, FOwner);
+            FDialog->open();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFileDownloadWatch::WorkEnded() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!FDialog) return;
+            FDialog->done(QDialog::Accepted);
+            FDialog->deleteLater();
+            FDialog = nullptr;
+        },
+        Qt::QueuedConnection);
 }
 
 TFileDownloaderDlg* RunFileDownloader(TFileDownloadWork& work, QWidget* parent,

@@ -4,10 +4,16 @@
 // item ran (cancelled items carry rfCancelled), rejected after a transfer error or a damaged
 // archive, whose message is shown once the dialog is gone.
 //
+// In watch mode the dialog runs no work of its own: a TFileDownloadWatch is the progress of a
+// work that some other worker runs (the catalogue files of the Downloads window, the update
+// description, the news), opens the dialog when that work starts and closes it when it ends.
+//
 // Thread-safety: GUI thread only; the worker reaches the dialog through queued calls.
 #pragma once
 
 #include <QDialog>
+#include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -28,6 +34,8 @@ class TFileDownloaderDlg : public QDialog {
   public:
     // The work must outlive the dialog.
     TFileDownloaderDlg(TFileDownloadWork& work, QWidget* parent = nullptr);
+    // Watch mode: Cancel calls Cancel; the watcher closes the dialog.
+    TFileDownloaderDlg(std::function<void()> cancel, QWidget* parent = nullptr);
     ~TFileDownloaderDlg() override;
 
     QLabel* WaitLabel() const { return FWaitLabel; }
@@ -43,10 +51,12 @@ class TFileDownloaderDlg : public QDialog {
 
   private:
     class TProgress;
+    void Build();
     void Start();
     void Ended(bool ran);
 
-    TFileDownloadWork& FWork;
+    TFileDownloadWork* FWork = nullptr;
+    std::function<void()> FCancel;
     std::unique_ptr<TProgress> FProgress;
     std::thread FWorker;
     bool FStarted = false;
@@ -56,6 +66,33 @@ class TFileDownloaderDlg : public QDialog {
     QLabel* FCountLabel;
     QProgressBar* FProgressBar;
     QPushButton* FCancelButton;
+};
+
+// The "Downloading" dialog of a work run elsewhere; see the top of the file.
+class TFileDownloadWatch : public QObject, public IFileDownloadProgress {
+    Q_OBJECT
+  public:
+    explicit TFileDownloadWatch(QWidget* owner = nullptr);
+    ~TFileDownloadWatch() override;
+
+    void SetWaitText(const std::string& text) override;
+    void SetCountText(const std::string& text) override;
+    void SetProgress(int64_t position, int64_t maximum) override;
+    // The work's own progress reports its errors.
+    void ShowError(const std::string&) override {}
+    bool CancelRequested() override { return FCancelled.load(); }
+    void WorkStarted(int32_t itemCount) override;
+    void WorkEnded() override;
+
+    // The dialog while it is open (GUI thread).
+    TFileDownloaderDlg* Dialog() const { return FDialog; }
+
+  private:
+    void OnDialog(std::function<void(TFileDownloaderDlg&)> call);
+
+    QWidget* FOwner;
+    std::atomic<bool> FCancelled{false};
+    QPointer<TFileDownloaderDlg> FDialog;
 };
 
 // Opens the dialog over the work; done gets true when every item ran (then the items' result

@@ -98,7 +98,7 @@ void TUpdateDownloadDlg::reject() {
     if (FCancelRun) FCancelRun();
 }
 
-TQtUpdatePrompts::TQtUpdatePrompts(QWidget* owner) : FOwner(owner) {}
+TQtUpdatePrompts::TQtUpdatePrompts(QWidget* owner) : FOwner(owner), FDownloading(owner) {}
 
 int TQtUpdatePrompts::WaitOnGui(const std::function<void(std::function<void(int)> done)>& open) {
     if (QThread::currentThread() == thread())

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "maintenance/Downloads/UpdrellGlobals.h"
+#include "maintenance/Windows/FileDownloaderDlgs.h"
 
 class QLabel;
 class QProgressBar;
@@ -100,6 +101,7 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     void SetFileProgress(int64_t position, int64_t maximum) override;
     void SetTotalProgress(int64_t position, int64_t maximum) override;
     bool CancelRequested() override { return FCancel.load(); }
+    IFileDownloadProgress* DownloadingWindow() override { return &FDownloading; }
 
     // The Cancel of the download window (any thread).
     void Cancel() { FCancel.store(true); }
@@ -122,6 +124,7 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     std::atomic<int64_t> FFileMaximum{0};
     std::atomic<bool> FRefreshPosted{false};
     QPointer<TUpdateDownloadDlg> FWindow;
+    TFileDownloadWatch FDownloading;
 };
 
 }  // namespace orinthe

@@ -1,12 +1,18 @@
 #include "reading/Frames/BibleContentFrames.h"
 
 #include <QFile>
+#include <QSplitter>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <numeric>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/Core/ScriptureFrameCore.h"
+#include "reading/XRefs/Core/XRefWindows.h"
+#include "reading/XRefs/XRefFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserSchemes.h"
@@ -24,6 +30,7 @@ constexpr const char* kPrevChapterBtn = "PrevChapterBtn";
 constexpr const char* kNextChapterBtn = "NextChapterBtn";
 constexpr const char* kMarkerSelector = "img.pointer";
 constexpr const char* kNotesIconId = "VerseHasNotesID";
+constexpr int kXRefPaneWidth = 220;
 
 }  // namespace
 
@@ -97,6 +104,44 @@ void TBibleContentFrame::SetShowStrongs(bool on) {
 void TBibleContentFrame::SetXRefPaneVisible(bool visible) {
     FXRefsWanted = visible;
     SetButton(kXRefsBtn, visible);
+    if (!visible && !FXRefPane) return;
+    if (!FXRefPane) {
+        auto* split = findChild<QSplitter*>("TOCSplitter");
+        if (!split) return;
+        FXRefPane = new TXRefFrame(split);
+        FXRefPane->OnXRefClick = [this](const TLibraryBookPtr& book, int32_t position) {
+            OpenCrossReference(book, position);
+        };
+        FXRefPane->OnTearOff = [this](TXRefFrame*) { OpenTSKForLocation(); };
+        split->addWidget(FXRefPane);
+        split->setStretchFactor(split->indexOf(FXRefPane), 0);
+        QList<int> sizes = split->sizes();
+        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+        sizes.back() = kXRefPaneWidth;
+        sizes[split->indexOf(Browser())] = std::max(total - kXRefPaneWidth, kXRefPaneWidth);
+        split->setSizes(sizes);
+    }
+    if (FXRefPane->isHidden() == visible) FXRefPane->setVisible(visible);
+    if (visible) ShowXRefs();
+}
+
+void TBibleContentFrame::ResetXRefPane() {
+    if (FXRefPane) FXRefPane->ClearVerse();
+}
+
+void TBibleContentFrame::ShowXRefs() {
+    if (!FOptionsSetUp || !FXRefPane || FXRefPane->isHidden()) return;
+    const TVerseRef verse = BoxLocation();
+    if (!IsInvalidVerseRef(verse)) FXRefPane->SetVerseLater(verse);
+}
+
+void TBibleContentFrame::OpenCrossReference(const TLibraryBookPtr& book, int32_t position) {
+    if (book) FollowLink(XRefClickLink(*book, position));
+}
+
+void TBibleContentFrame::OpenTSKForLocation() {
+    const TVerseRef verse = BoxLocation();
+    if (!IsInvalidVerseRef(verse)) FollowLink(TSKWindowLink(verse));
 }
 
 void TBibleContentFrame::ButtonClick(const std::string& name) {
@@ -217,6 +262,7 @@ void TBibleContentFrame::MoveScrolling(int32_t position) {
 }
 
 void TBibleContentFrame::UpdateVerseMarker() {
+    ShowXRefs();
     MarkVerse(Locations().Location());
 }
 

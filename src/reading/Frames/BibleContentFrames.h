@@ -11,6 +11,8 @@
 
 namespace orinthe {
 
+class TXRefFrame;
+
 // The steps of StepVerse, as the reader's scroll ranges count them.
 enum TVerseStep : int32_t {
     vsPreviousChapter = 2,
@@ -35,9 +37,17 @@ class TBibleContentFrame : public TScriptureContentFrame {
     bool ParagraphMode() const { return FParagraphMode; }
     bool RedLetters() const { return FRedLetters; }
     bool ShowStrongs() const { return FShowStrongs; }
-    // The cross-reference pane comes later; the wish is kept and written back.
+    // The cross-reference pane right of the text, made when it is first shown; it follows the
+    // current verse while it is visible.
     void SetXRefPaneVisible(bool visible);
     bool XRefPaneWanted() const { return FXRefsWanted; }
+    TXRefFrame* XRefPane() const { return FXRefPane; }
+    void ResetXRefPane();
+    void ShowXRefs();
+    // A reference of the pane: the book at the position (a negative one is a note's).
+    void OpenCrossReference(const TLibraryBookPtr& book, int32_t position);
+    // The cross-reference window of the current verse.
+    void OpenTSKForLocation();
     bool StrongsAvailable() const { return FStrongsAvailable; }
     void StepVerse(TVerseStep step);
     void PrevChapterBtnClick() { StepVerse(vsPreviousChapter); }
@@ -87,6 +97,7 @@ class TBibleContentFrame : public TScriptureContentFrame {
     bool FXRefsWanted = false;
     bool FOptionsSetUp = false;
     TVerseRef FSavedLocation = 0;
+    TXRefFrame* FXRefPane = nullptr;
 };
 
 }  // namespace orinthe

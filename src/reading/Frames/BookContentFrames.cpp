@@ -3,12 +3,14 @@
 #include <QTimer>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -116,6 +118,9 @@ class TUIToolbarBinding : public IFrameToolbar {
     void HideItem(const std::string& name) override {
         if (FToolbar) FToolbar->HideItem(name);
     }
+    void ShowItemAfter(const std::string& name, const std::string& after, bool show) override {
+        if (FToolbar) ShowToolbarItem(*FToolbar, name, after, show);
+    }
     QWidget* ItemWidget(const std::string& name) override {
         return FToolbar ? FToolbar->FindItem(name) : nullptr;
     }
@@ -125,6 +130,20 @@ class TUIToolbarBinding : public IFrameToolbar {
 };
 
 }  // namespace
+
+void ShowToolbarItem(TUIToolbar& toolbar, const std::string& name, const std::string& after,
+                     bool show) {
+    QWidget* item = toolbar.FindItem(name);
+    if (!item) return;
+    if (show) {
+        const QWidget* other = toolbar.FindItem(after);
+        if (!other || other == item || other->x() < 0) return;
+        item->move(other->x() + 1, item->y());
+    } else {
+        item->move(-1, item->y());
+    }
+    toolbar.ArrangeItems();
+}
 
 int32_t WindowsKeyCode(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
@@ -176,6 +195,8 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FBrowser = new TBrowserView(split);
     FBrowser->SetDoubleClickCancelled(true);
     FBrowser->SetNativeContextMenu(false);
+    FTourMenu = new QMenu(this);
+    FTourMenu->setObjectName("TourMenu");
     FNotesPane = new QWidget(this);
     FNotesPane->hide();
     FStatusBar = new QStatusBar(this);
@@ -295,10 +316,39 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
     auto tours = reader->GetToursReader();
     FHasTours = tours && tours->GetTourCount() > 0;
     FFeaturesPanel->setVisible(FHasTours);
-    if (FToolbar && FToolbar->HasItem("TourBtn") && !FHasTours) FToolbar->HideItem("TourBtn");
+    BuildTourMenu();
+    ShowTourButton();
     ApplyParameters();
     SetupView();
     UpdateToggleButtons();
+}
+
+void TBookContentFrame::BuildTourMenu() {
+    FTourMenu->clear();
+    auto tours = FCore.HasReader() ? FCore.Reader().GetToursReader() : nullptr;
+    if (!FHasTours || !tours) return;
+    const std::string folder = FCore.Reader().GetBaseFolder();
+    const int32_t count = tours->GetTourCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const TTourRecord tour = tours->GetTour(i);
+        QAction* item =
+            FTourMenu->addAction(QIcon(LoadTourPicture(folder, std::string(tour.ImageFile))),
+                                 Q(std::string(tour.Title)));
+        item->setObjectName(QStringLiteral("ti%1").arg(i));
+        item->setData(i);
+        connect(item, &QAction::triggered, this,
+                [this, i] { RunGuarded("TourMenu", [this, i] { ChooseTour(i); }); });
+    }
+}
+
+void TBookContentFrame::ShowTourButton() {
+    if (FToolbar && FToolbar->HasItem("TourBtn"))
+        FToolbar->ShowItemAfter("TourBtn", "TOCBtn", FHasTours);
+}
+
+void TBookContentFrame::ChooseTour(int32_t index) {
+    if (!FTOCVisible) SetTOCVisible(true);
+    FTOCPane->SelectTour(index);
 }
 
 void TBookContentFrame::SwitchBook(const TLibraryBookPtr& book) {
@@ -539,6 +589,7 @@ void TBookContentFrame::BindToolbar(IFrameToolbar* toolbar) {
     FToolbar->OnMenuClick = [this](const std::string& name) {
         if (SameTextNoCase(name, "HighlightBtn")) RunGuarded(name, [&] { ChoosePen(); });
     };
+    ShowTourButton();
     UpdateToggleButtons();
 }
 
@@ -548,6 +599,11 @@ void TBookContentFrame::ButtonClick(const std::string& name) {
         SelectBookFor(*this, FToolbar ? FToolbar->ItemWidget(name) : nullptr);
     } else if (is("TOCBtn")) {
         SetTOCVisible(!FTOCVisible);
+    } else if (is("TourBtn")) {
+        QWidget* button = FToolbar ? FToolbar->ItemWidget(name) : nullptr;
+        if (!FTourMenu->isEmpty())
+            FTourMenu->popup(button ? button->mapToGlobal(QPoint(0, button->height()))
+                                    : QCursor::pos());
     } else if (is("NotesBtn")) {
         SetNotesVisible(!FNotesVisible);
         SetParam(kNotesParam, FNotesVisible ? "1" : "0");
@@ -1010,6 +1066,8 @@ void TBookContentFrame::ActiveChanged() {
 
 void TBookContentFrame::GoToLocation(TBookID bookID, int32_t position) {
     if (bookID != BookID) SwitchBookByID(bookID);
+    // A book the library no longer holds: its position means nothing in the one shown.
+    if (bookID != BookID) return;
     MoveToPosition(position, false, FCore.IsBible());
 }
 

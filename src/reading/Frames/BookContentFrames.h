@@ -57,6 +57,8 @@ class IFrameToolbar {
     virtual void SetItemEnabled(const std::string& name, bool enabled) = 0;
     virtual void SetButtonDown(const std::string& name, bool down) = 0;
     virtual void HideItem(const std::string& name) = 0;
+    // Shows the item right after the other one, or hides it until it is shown again.
+    virtual void ShowItemAfter(const std::string&, const std::string&, bool) {}
     // The item's widget, for menus dropped down under it; null when there is none.
     virtual QWidget* ItemWidget(const std::string&) { return nullptr; }
     // Shows the picture on the named button, when there is one.
@@ -66,6 +68,12 @@ class IFrameToolbar {
     std::function<void(const std::string& name)> OnButtonClick;
     std::function<void(const std::string& name)> OnMenuClick;
 };
+
+// Shows a toolbar item right after another one, or hides it; unlike HideItem, a hidden item can
+// be shown again. Nothing when the item is missing, or (to show) the other one is missing or
+// hidden.
+void ShowToolbarItem(TUIToolbar& toolbar, const std::string& name, const std::string& after,
+                     bool show);
 
 // The Windows key code of a Qt key, for the key rules of book pages; keys without one keep their
 // Qt code.
@@ -121,6 +129,10 @@ class TBookContentFrame : public TContentFrame {
     bool IsTOCVisible() const { return FTOCVisible; }
     // The contents pane beside the page.
     TTOCManager* TOCManager() const { return FTOCPane; }
+    // The book's tours, one item per tour ("ti" + its number), dropped down by "TourBtn".
+    QMenu* TourMenu() const { return FTourMenu; }
+    // Shows the contents pane and selects the tour (from 0) in it.
+    void ChooseTour(int32_t index);
     void SetNotesVisible(bool visible);
     bool IsNotesVisible() const { return FNotesVisible; }
     void BindToolbar(IFrameToolbar* toolbar);
@@ -224,6 +236,8 @@ class TBookContentFrame : public TContentFrame {
   private:
     // A click on an entry of the contents pane.
     void TOCEntrySelected(int32_t entry);
+    void BuildTourMenu();
+    void ShowTourButton();
     struct TMove {
         int32_t Position;
         bool ToTop, Centred, KeepScroll;
@@ -254,6 +268,7 @@ class TBookContentFrame : public TContentFrame {
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;
     TTOCManager* FTOCPane = nullptr;
+    QMenu* FTourMenu = nullptr;
     QWidget* FNotesPane = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;

@@ -4,6 +4,8 @@
 #include "foundation/Logs/AppLogs.h"
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "reading/Frames/DateContentFrames.h"
+#include "reading/Frames/WordContentFrames.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 
@@ -55,6 +57,8 @@ TBookOpener::TBookOpener() {
         return std::make_unique<TScriptureContentFrame>();
     };
     FFactories[TFrameKind::fkLiterature] = [] { return std::make_unique<TLitContentFrame>(); };
+    FFactories[TFrameKind::fkWordBook] = [] { return std::make_unique<TWordContentFrame>(); };
+    FFactories[TFrameKind::fkDatedBook] = [] { return std::make_unique<TDateContentFrame>(); };
 }
 
 void TBookOpener::SetFactory(TFrameKind kind, TFactory factory) {

@@ -6,6 +6,7 @@
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/ScriptureContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/MainForms.h"
@@ -82,15 +83,16 @@ void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& open
     form.Layout().RestoreSyncState = [](const TDesktopOptions& options) {
         if (ContentSyncManager()) RestoreSyncState(*ContentSyncManager(), options);
     };
-    hooks.OnLoadDesktop = [window, &opener] {
+    hooks.OnLoadDesktop = [window] {
         if (window->WindowManager()->GetWindowCount() > 0) return;
         TLibraryBookPtr bible = StartingBible();
         if (!bible) {
             AddAppLog("The desktop has no Bible to open");
             return;
         }
-        OpenBookWindow(*window->WindowManager(), opener, bible,
-                       VerseParams(bible, MakeVerseRef(43, 3, 1)));
+        // Through the shell's opener, so that the window follows its links.
+        window->Opener().OpenBookWithParams(bible, VerseParams(bible, MakeVerseRef(43, 3, 1)),
+                                            true);
     };
 }
 

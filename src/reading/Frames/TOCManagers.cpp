@@ -29,8 +29,9 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A picture of the resource folder, or the style's when the folder has none.
-QPixmap NamedPicture(const char* name, QStyle::StandardPixmap fallback) {
+}  // namespace
+
+QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback) {
     if (TToolbarManager* manager = ToolbarManager()) {
         try {
             return manager->Pictures().LoadPicture(name);
@@ -41,7 +42,18 @@ QPixmap NamedPicture(const char* name, QStyle::StandardPixmap fallback) {
     return QApplication::style()->standardIcon(fallback).pixmap(16, 16);
 }
 
-}  // namespace
+QPixmap LoadTourPicture(const std::string& baseFolder, const std::string& file) {
+    const auto path = ResolveInside(baseFolder, file);
+    QImage image;
+    if (!path || !image.load(QString::fromStdString(path->string()))) {
+        AddAppLog("The tour picture \"" + file + "\" could not be read; a stand-in is shown");
+        return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    // The colour of the top-left pixel is transparent.
+    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, 0))));
+    return picture;
+}
 
 // The contents as a tree: a node's children are read when the tree first asks for them.
 class TTOCTreeModel : public QAbstractItemModel {
@@ -113,8 +125,8 @@ class TTOCTreeModel : public QAbstractItemModel {
             case Qt::DecorationRole:
                 if (!hasChildren(index)) return {};
                 return IsExpanded && IsExpanded(index)
-                           ? NamedPicture("TreeOpen", QStyle::SP_DirOpenIcon)
-                           : NamedPicture("TreeClosed", QStyle::SP_DirClosedIcon);
+                           ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
+                           : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
             default:
                 return {};
         }
@@ -161,9 +173,9 @@ TTOCManager::TTOCManager(QWidget* parent) : QWidget(parent) {
         return button;
     };
     FExpandBtn = makeButton("ExpandBtn", "Expand all folders",
-                            NamedPicture("ExpandAll", QStyle::SP_ArrowDown), 0);
+                            TreePicture("ExpandAll", QStyle::SP_ArrowDown), 0);
     FCollapseBtn = makeButton("CollapseBtn", "Collapse all folders",
-                              NamedPicture("CollapseAll", QStyle::SP_ArrowUp), kButtonWidth);
+                              TreePicture("CollapseAll", QStyle::SP_ArrowUp), kButtonWidth);
     FExpandBtn->OnClick = [this](TImageButton*) { ExpandAll(); };
     FCollapseBtn->OnClick = [this](TImageButton*) { CollapseAll(); };
 
@@ -244,19 +256,6 @@ int32_t TTOCManager::CurrentEntry() const {
     return TTOCTreeModel::Entry(FTree->currentIndex());
 }
 
-QPixmap TTOCManager::TourPicture(const std::string& file) const {
-    const auto path = FReader ? ResolveInside(FReader->GetBaseFolder(), file) : std::nullopt;
-    QImage image;
-    if (!path || !image.load(QString::fromStdString(path->string()))) {
-        AddAppLog("The tour picture \"" + file + "\" could not be read; a stand-in is shown");
-        return QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
-    }
-    QPixmap picture = QPixmap::fromImage(image);
-    // The colour of the top-left pixel is transparent.
-    picture.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, 0))));
-    return picture;
-}
-
 void TTOCManager::BuildTourButtons() {
     FToolPanel->show();
     UnregisterChevronPanel(FToolPanel);
@@ -281,12 +280,14 @@ void TTOCManager::BuildTourButtons() {
         };
         TImageButton* all =
             makeButton(0, FCollapseBtn->x() + FCollapseBtn->width() + kTourGap, kAllEntriesHint,
-                       NamedPicture("SelectAll", QStyle::SP_FileDialogListView));
+                       TreePicture("SelectAll", QStyle::SP_FileDialogListView));
         all->SetState(bsDown);
         for (int32_t t = 0; t < count; ++t) {
             const TTourRecord tour = FTours->GetTour(t);
             makeButton(t + 1, all->x() + all->width() + t * kButtonWidth + kTourGap,
-                       std::string(tour.Title), TourPicture(std::string(tour.ImageFile)));
+                       std::string(tour.Title),
+                       LoadTourPicture(FReader ? FReader->GetBaseFolder() : std::string(),
+                                       std::string(tour.ImageFile)));
         }
     }
     RegisterChevronPanel(FToolPanel);

@@ -9,6 +9,7 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,14 @@ namespace orinthe {
 class TCaptionTreeView;
 class TImageButton;
 class TTOCTreeModel;
+
+// A picture of the resource folder, or the style's when the folder has none (an older folder).
+QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback);
+
+// A tour's picture, read from inside the book's folder only, the colour of its top-left pixel
+// transparent. A picture that is missing, unreadable or outside the folder gives a stand-in and
+// a log line.
+QPixmap LoadTourPicture(const std::string& baseFolder, const std::string& file);
 
 class TTOCManager : public QWidget {
   public:
@@ -56,7 +65,6 @@ class TTOCManager : public QWidget {
     void BuildTourButtons();
     void TourButtonClick(TImageButton* button);
     void Rebuild();
-    QPixmap TourPicture(const std::string& file) const;
 
     std::shared_ptr<IBookReader> FReader;
     std::shared_ptr<ITOCReader> FTOC;

@@ -281,8 +281,8 @@ TFrameWindow* TContentOpener::OpenInNewWindow(TContentFrame* frame) {
 TFrameWindow* TContentOpener::OpenFile(const std::string& fileName, const TParamLines& params) {
     TContentFrame* frame = ContentMakers().File(fileName, params);
     if (!frame) return nullptr;
-    frame->TempFolder = GetUserDataFolder(dfCache);
-    frame->SetZoom(TextSize);
+    // Links in a shown file open through the dispatcher like any other.
+    PrepareFrame(frame);
     return OpenInNewWindow(frame);
 }
 

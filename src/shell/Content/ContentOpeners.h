@@ -94,9 +94,10 @@ class TContentOpener : public IJumpHandler {
     TFrameWindowList Windows() const;
     // The text size (0 to 4) every frame opens at.
     int32_t TextSize = kDefaultTextSize;
+    // Gives a made frame the link dispatcher, the cache folder and the text size.
+    void PrepareFrame(TContentFrame* frame);
 
   private:
-    void PrepareFrame(TContentFrame* frame);
     // A made frame with the link handler, in a new window; null for none.
     TFrameWindow* OpenLinked(TContentFrame* frame);
     void BibleFramesRebuilding(TLibraryManager* library);

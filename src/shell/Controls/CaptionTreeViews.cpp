@@ -125,6 +125,7 @@ void TCaptionTreeView::SetHot(const QModelIndex& index) {
     FHot = index;
     if (old.isValid()) viewport()->update(visualRect(old));
     if (index.isValid()) viewport()->update(visualRect(index));
+    if (OnHotChange) OnHotChange(index);
 }
 
 void TCaptionTreeView::keyPressEvent(QKeyEvent* event) {

@@ -28,6 +28,9 @@ class TCaptionTreeView : public QTreeView {
     std::function<void(const QModelIndex&)> OnEntryClick;
     // Whether a node is a link (hand cursor, underline); none: no node is.
     std::function<bool(const QModelIndex&)> IsHot;
+    // The hot node changed: the mouse moved onto another node (invalid: onto no node, or out
+    // of the tree).
+    std::function<void(const QModelIndex&)> OnHotChange;
     // A key press before the tree handles it; true when it was used.
     std::function<bool(QKeyEvent*)> OnKey;
     // False where a click chooses nothing: rows are then never drawn selected.

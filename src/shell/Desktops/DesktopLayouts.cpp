@@ -70,6 +70,7 @@ class TRestoreIntoWindows : public IRestoreTarget {
                 break;
             case ckFile:
                 frame = ContentMakers().File(tab.FileName, tab.Params);
+                if (frame) FOpener.PrepareFrame(frame);
                 break;
             case ckTSK:
                 frame = ContentMakers().TSK(tab.Params);

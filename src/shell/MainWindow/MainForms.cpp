@@ -562,7 +562,10 @@ void TMainForm::PostOfferMissingBooks() {
 void TMainForm::PostPromptDownloadedBooks() {
     Post(TShellMessage::smPromptDownloadedBooks, [this] {
         IDownloadQueue* queue = FStages->Services().DownloadQueue;
-        if (queue && PromptDownloadedBooks(*queue, UserPrompter())) RescanAndRefresh();
+        if (!queue) return;
+        queue->RunPrompt(UserPrompter(), [this](bool installed) {
+            if (installed) RescanAndRefresh();
+        });
     });
 }
 

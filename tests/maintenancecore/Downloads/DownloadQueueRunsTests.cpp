@@ -73,12 +73,7 @@ class DownloadQueueRunsTest : public test::OnlineLibraryFixture {
     // A real package of the book, about 40 KB, served at its place with the sizes list naming
     // every package served.
     std::string MakePackage(int pub, int book) {
-        std::string data;
-        uint32_t x = static_cast<uint32_t>(pub * 7919 + book);
-        for (int i = 0; i < 40000; ++i) {
-            x = x * 1103515245u + 12345u;
-            data.push_back(static_cast<char>(x >> 24));
-        }
+        const std::string data = test::PackageData(pub, book);
         const std::string name = std::to_string(pub) + "-" + std::to_string(book);
         const std::string zip = Dir.Folder() + "pkg-" + name + ".zip";
         test::WriteZipFixture(zip, {{"install.ini", "LibraryPath=Books\\" + name},

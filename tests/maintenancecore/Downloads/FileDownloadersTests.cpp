@@ -129,9 +129,13 @@ TEST_F(FileDownloadersTest, ATransferErrorEndsTheRunAndAnAddressWithoutANameRais
     test::TReply cut = test::TReply::Text(std::string(50000, 'c'));
     cut.CutAfter = 10000;
     Server.Serve("/files/cut.bin", cut);
+    // A window watching the work opens and closes once per run, on every way out.
     struct TRecording : TSilentFileDownloadProgress {
         void ShowError(const std::string& message) override { Errors.push_back(message); }
+        void WorkStarted(int32_t count) override { Brackets.push_back("start " + std::to_string(count)); }
+        void WorkEnded() override { Brackets.push_back("end"); }
         std::vector<std::string> Errors;
+        std::vector<std::string> Brackets;
     } progress;
     TFileDownloadWork work(Dir.Folder() + "Temp");
     work.AddItem(Server.URL("/files/cut.bin"), Dir.Folder() + "target", "", 0);
@@ -148,6 +152,8 @@ TEST_F(FileDownloadersTest, ATransferErrorEndsTheRunAndAnAddressWithoutANameRais
     unnamed.AddItem(Server.URL("/files/"), Dir.Folder() + "target", "", 0);
     EXPECT_THROW(unnamed.Execute(progress), EInternalException);
     EXPECT_NE(Dir.Read("download_debug.txt").find("Count = 1"), std::string::npos);
+    // The cut run and the raising one; the empty list opens nothing.
+    EXPECT_EQ(progress.Brackets, (std::vector<std::string>{"start 2", "end", "start 1", "end"}));
 }
 
 }  // namespace

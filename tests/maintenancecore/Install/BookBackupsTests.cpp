@@ -47,6 +47,16 @@ class TCancellingProgress : public TSilentBackupProgress {
     bool FPending = true;
 };
 
+// Counts the window's bracket and asks for a cancel when told to.
+class TBracketProgress : public TSilentBackupProgress {
+  public:
+    void Begin() override { Calls.push_back("begin"); }
+    void End() override { Calls.push_back("end"); }
+    bool CancelRequested() override { return Cancel; }
+    std::vector<std::string> Calls;
+    bool Cancel = false;
+};
+
 class BookBackupsTest : public ::testing::Test {
   protected:
     BookBackupsTest() {
@@ -122,6 +132,28 @@ TEST_F(BookBackupsTest, ACancelIsConfirmedBeforeItStopsTheBackup) {
             EXPECT_EQ(Dir.Read("library/bibles/12-345_backup.zip"), "an older backup");
         }
         EXPECT_EQ(FilesIn(Dir.Path() / "library" / "bibles").size(), 5u);
+    }
+}
+
+// The window closes on every way out: written, cancelled, and a backup that cannot be written.
+TEST_F(BookBackupsTest, TheWindowsBracketClosesOnEveryPath) {
+    struct TCase {
+        const char* title;
+        bool cancel;
+        bool unwritable;
+    } cases[] = {{"written", false, false}, {"cancelled", true, false}, {"raised", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Prompter.Answers = {TPromptAnswer::paYes};
+        TBracketProgress progress;
+        progress.Cancel = c.cancel;
+        TLibraryBook book = Book;
+        if (c.unwritable) book.FileName = Dir.Folder() + "no/such/folder/12-345.mbp";
+        if (c.unwritable)
+            EXPECT_ANY_THROW(BackupBook(book, progress));
+        else
+            EXPECT_EQ(BackupBook(book, progress), !c.cancel);
+        EXPECT_EQ(progress.Calls, (std::vector<std::string>{"begin", "end"}));
     }
 }
 

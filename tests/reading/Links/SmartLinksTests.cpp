@@ -60,15 +60,7 @@ class SmartLinksTest : public ::testing::Test {
     }
     void SetUp() override {
         CreateLibraryManager(std::make_shared<TFixedPathSupplier>(Library.Folders()));
-        std::filesystem::create_directories(Library.Lib + "john");
-        const std::string dat = WriteBook(JohnBible(5), Library.Lib + "john/john.dat");
-        auto bible = std::make_shared<TLibraryBook>();
-        bible->PubNum = 5;
-        bible->BookNum = 1;
-        bible->BookType = TBookType::btBible;
-        bible->Title = "John Version";
-        bible->FileName = dat.substr(0, dat.size() - 4) + ".mbp";
-        LibraryManager()->Books().Add(bible);
+        AddJohnBible(Library.Lib);
 
         Manager = &CreateSmartLinkManager();
         Manager->SetDefaultBible(TBookID{5, 1});

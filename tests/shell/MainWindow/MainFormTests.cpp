@@ -389,6 +389,18 @@ TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
     ContentMakers().File.Provide(nullptr);
 }
 
+// Regression: file views were opened without the link dispatcher, so their links did nothing.
+TEST(MainForm, AFileViewFollowsItsLinksThroughTheDispatcher) {
+    test::TUserFolderFixture user;
+    TZoomFrame* made = nullptr;
+    ContentMakers().File.Provide(
+        [&made](const std::string&, const TParamLines&) { return made = new TZoomFrame; });
+    TMainForm form(nullptr);
+    ASSERT_NE(form.Opener().OpenFile("study.html", {}), nullptr);
+    EXPECT_TRUE(static_cast<bool>(made->OnFollowLink));
+    ContentMakers().File.Provide(nullptr);
+}
+
 TEST_F(MainToolbarFixture, AMissingDefinitionFileEndsTheStepNamingIt) {
     TScopedCommandLine commandLine({"-r=nowhere"});
     TMainForm form(nullptr);

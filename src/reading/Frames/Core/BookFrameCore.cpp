@@ -16,9 +16,6 @@ std::optional<int32_t> ParamInteger(const std::string& text) {
     return value;
 }
 
-namespace {
-
-// The hexadecimal number before any "#"; nullopt when there is none.
 std::optional<int32_t> HexBlock(const std::string& text) {
     const std::string digits = text.substr(0, text.find('#'));
     int32_t value = 0;
@@ -27,8 +24,6 @@ std::optional<int32_t> HexBlock(const std::string& text) {
         return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 void TBookFrameCore::SetBook(TLibraryBookPtr book, std::shared_ptr<IBookReader> reader,
                              TBookID firstVolume) {

@@ -131,5 +131,7 @@ class TBookFrameCore {
 
 // The integer of a text the way the frame reads its parameters: nullopt when it is no number.
 std::optional<int32_t> ParamInteger(const std::string& text);
+// The hexadecimal number of a "block" parameter before any "#"; nullopt when there is none.
+std::optional<int32_t> HexBlock(const std::string& text);
 
 }  // namespace orinthe

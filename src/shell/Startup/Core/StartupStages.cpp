@@ -341,6 +341,11 @@ void TDesktopLoadHold::RequestLoad(std::function<void()> load) {
         load();
 }
 
+void IDownloadQueue::RunPrompt(IUserPrompter& prompter, std::function<void(bool installed)> done) {
+    const bool installed = PromptDownloadedBooks(*this, prompter);
+    if (done) done(installed);
+}
+
 bool PromptDownloadedBooks(IDownloadQueue& queue, IUserPrompter& prompter) {
     bool incomplete = false;
     int32_t completed = 0;
@@ -548,9 +553,10 @@ void TStartupStages::RegisterStage2() {
     s.Add(2, TStartupStep::ssCheckInstalledFonts, "Checking installed fonts.",
           "Checking installed fonts.");
     s.Add(2, "PromptDownloadedBooks", "", [this] {
-        if (FServices.DownloadQueue &&
-            PromptDownloadedBooks(*FServices.DownloadQueue, UserPrompter()))
-            FShell.RescanAndRefresh();
+        if (FServices.DownloadQueue)
+            FServices.DownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
+                if (installed) FShell.RescanAndRefresh();
+            });
     });
     s.Add(2, "PostLoadDesktop", "", [this] { FShell.PostLoadDesktop(); });
     s.Add(2, "RunStartupActivity", "", [this] { RunStartupActivity(FStartupActivity); });

@@ -253,6 +253,10 @@ class IDownloadQueue {
     virtual void DeleteCompleted() = 0;
     // The reminder of books waiting for installation.
     virtual void ShowPendingReminder() = 0;
+    // Runs PromptDownloadedBooks over this queue and then Done with its answer, on the calling
+    // (GUI) thread. By default all of it runs here, before it returns; a queue may run the
+    // prompt elsewhere and call Done later.
+    virtual void RunPrompt(IUserPrompter& prompter, std::function<void(bool installed)> done);
 };
 
 // Asks about the downloaded books; true when at least one was installed (the caller then

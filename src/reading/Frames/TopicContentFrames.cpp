@@ -1,0 +1,437 @@
+#include "reading/Frames/TopicContentFrames.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <unordered_map>
+
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Readers/BookReadingUtils.h"
+#include "engine/Documents/TopicParser.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Links/LinkUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
+#include "reading/Frames/Core/TopicFrames.h"
+#include "reading/Links/BookSelectors.h"
+#include "reading/Links/Core/SmartLinkCore.h"
+#include "reading/Links/SmartLinks.h"
+#include "shell/Content/Core/ContentLinks.h"
+#include "shell/Controls/CaptionTreeViews.h"
+#include "shell/Controls/VirtualCombos.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+
+namespace orinthe {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+// The outline as a tree model: each index points at its node; the rows of every node's parent
+// are remembered at each reset, so that parent() needs no search.
+class TTopicTreeModel : public QAbstractItemModel {
+  public:
+    TTopicTreeModel(TTopicNode& root, QObject* parent) : QAbstractItemModel(parent), FRoot(root) {}
+
+    bool Utf8 = true;
+    std::function<std::string(const QModelIndex&)> Hint;
+    std::function<bool(const QModelIndex&)> IsExpanded;
+
+    void Rebuild(const std::function<void()>& fill) {
+        beginResetModel();
+        FRows.clear();
+        fill();
+        std::vector<const TTopicNode*> todo = {&FRoot};
+        while (!todo.empty()) {
+            const TTopicNode* node = todo.back();
+            todo.pop_back();
+            for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+                FRows[node->GetChild(i)] = i;
+                todo.push_back(node->GetChild(i));
+            }
+        }
+        endResetModel();
+    }
+
+    const TTopicNode* Node(const QModelIndex& index) const {
+        return index.isValid() ? static_cast<const TTopicNode*>(index.internalPointer()) : &FRoot;
+    }
+
+    QModelIndex IndexOf(const TTopicNode* node) const {
+        if (!node || node == &FRoot) return {};
+        auto it = FRows.find(node);
+        if (it == FRows.end()) return {};
+        return createIndex(it->second, 0, const_cast<TTopicNode*>(node));
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
+        const TTopicNode* node = Node(parent);
+        if (column != 0 || row < 0 || row >= node->GetChildCount()) return {};
+        return createIndex(row, 0, node->GetChild(row));
+    }
+    QModelIndex parent(const QModelIndex& child) const override {
+        if (!child.isValid()) return {};
+        return IndexOf(Node(child)->Parent());
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        if (parent.column() > 0) return 0;
+        return Node(parent)->GetChildCount();
+    }
+    int columnCount(const QModelIndex&) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const TTopicNode* node = Node(index);
+        switch (role) {
+            case Qt::DisplayRole:
+                return Q(TopicCaptionText(node->Caption, Utf8));
+            case Qt::ToolTipRole:
+                return Hint ? Q(Hint(index)) : QVariant();
+            case Qt::ForegroundRole:
+                if (!node->Link.empty()) return QApplication::palette().color(QPalette::Link);
+                return {};
+            case Qt::DecorationRole:
+                if (node->GetChildCount() == 0 || !node->Link.empty()) return {};
+                return QApplication::style()->standardIcon(
+                    IsExpanded && IsExpanded(index) ? QStyle::SP_DirOpenIcon
+                                                    : QStyle::SP_DirClosedIcon);
+            default:
+                return {};
+        }
+    }
+
+  private:
+    TTopicNode& FRoot;
+    std::unordered_map<const TTopicNode*, int32_t> FRows;
+};
+
+TTopicContentFrame::TTopicContentFrame(QWidget* parent)
+    : TContentFrame(parent), FPopupCache(kTopicPopupCacheSize, SmartLinkVerseSource()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (TToolbarManager* manager = ToolbarManager()) {
+        FToolbar = manager->CreateToolbar("TopicToolbar");
+        layout->addWidget(FToolbar);
+        FNavigator = dynamic_cast<TVirtualCombo*>(FToolbar->FindEdit("Navigator"));
+        if (!FNavigator)
+            throw EInternalException("TopicToolbar has no Navigator (TopicContentFrames)");
+        FToolbar->OnButtonClick = [this](TImageButton* sender) {
+            if (!sender) return;
+            const std::string name = sender->Name();
+            RunGuarded(name, [&] { ButtonClick(name); });
+        };
+        FToolbar->OnNavigate = [this](QWidget*) {
+            RunGuarded("Topic headword", [this] { ComboNavigate(); });
+        };
+    }
+    FTree = new TCaptionTreeView(this);
+    FTree->setObjectName("TopicTree");
+    FTree->setHeaderHidden(true);
+    FTree->setMouseTracking(true);
+    FTree->setRootIsDecorated(true);
+    FTree->setItemDelegate(new TCaptionTreeDelegate(FTree));
+    FTree->SetTogglesFolders(false);
+    FTree->setAutoScroll(false);
+    FModel = new TTopicTreeModel(FRoot, this);
+    FModel->Hint = [this](const QModelIndex& index) { return NodeHint(index); };
+    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
+    FTree->setModel(FModel);
+    FTree->IsHot = [this](const QModelIndex& index) {
+        const TTopicNode* node = NodeOf(index);
+        return node && !node->Link.empty();
+    };
+    FTree->OnEntryClick = [this](const QModelIndex& index) {
+        RunGuarded("Topic entry", [&] { NodeClicked(index); });
+    };
+    FTree->OnHotChange = [this](const QModelIndex& index) { HotChanged(index); };
+    FTree->viewport()->installEventFilter(this);
+    layout->addWidget(FTree, 1);
+
+    FMenu = new QMenu(this);
+    FMenu->setObjectName("TopicsPopupMenu");
+    QAction* copy = FMenu->addAction("&Copy");
+    copy->setStatusTip("Copy to clipboard");
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] { RunGuarded("Copy", [this] { Copy(); }); });
+    FMenu->addSeparator();
+    QAction* expand = FMenu->addAction("&Expand All");
+    expand->setStatusTip("Expand all Entries");
+    connect(expand, &QAction::triggered, this, [this] { ExpandAll(); });
+    QAction* collapse = FMenu->addAction("C&ollapse All");
+    connect(collapse, &QAction::triggered, this, [this] { CollapseAll(); });
+    FMenu->addSeparator();
+    QAction* print = FMenu->addAction("&Print");
+    print->setStatusTip("Send Topic to Printer");
+    print->setShortcut(QKeySequence::Print);
+    connect(print, &QAction::triggered, this,
+            [this] { RunGuarded("Print", [this] { Print(false); }); });
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ResetSmartLinks();
+        FPopupLink.clear();
+        FMenu->popup(FTree->viewport()->mapToGlobal(at));
+    });
+}
+
+TTopicContentFrame::~TTopicContentFrame() {
+    if (!FPopupLink.empty()) ResetSmartLinks();
+    FTree->OnHotChange = nullptr;
+    if (FReader) FReader->Close();
+}
+
+bool TTopicContentFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FTree->viewport() && event->type() == QEvent::MouseButtonPress)
+        CloseDropDowns();
+    return TContentFrame::eventFilter(watched, event);
+}
+
+// ---- the book
+
+void TTopicContentFrame::LoadBook(const TLibraryBookPtr& book) {
+    if (!book) throw EInternalException("LoadBook needs a library book (TopicContentFrames)");
+    // A set volume is read through its set's reader: positions are set-wide.
+    std::shared_ptr<IBookReader> reader = OpenBookReader(book);
+    if (FReader && FReader != reader) FReader->Close();
+    FReader = std::move(reader);
+    BookID = book->GetBookID();
+    FModel->Utf8 = FReader->IsUTF8();
+    FPopupCache.Clear();
+    if (FToolbar)
+        FToolbar->SetListManager(std::make_shared<TTopicHeadwordList>(FReader->GetMainTopics()));
+    ShowSection(TopicStartPosition(*FReader, Params));
+    FTitle = book->Title;
+    FShortName = book->GetShortName();
+}
+
+void TTopicContentFrame::SwitchBook(const TLibraryBookPtr& book) {
+    FPosition = -1;
+    RemoveParam(Params, kSecParam);
+    LoadBook(book);
+    CaptionChanged();
+}
+
+void TTopicContentFrame::ShowSection(int32_t position) {
+    if (!FReader) return;
+    ResetSmartLinks();
+    FPopupLink.clear();
+    const int32_t section = FReader->SectionFromPosition(position);
+    std::string page;
+    page.reserve(static_cast<size_t>(std::max(FReader->GetPageSize(section, "</head>", {}), 0)) +
+                 1);
+    FReader->GetPage(section, page, "</head>", {});
+    FPosition = position;
+    FModel->Rebuild([&] {
+        FRoot.ClearChildren();
+        ParseTopicOutline(page, FRoot);
+    });
+    if (FRoot.GetChildCount() > 0) {
+        const QModelIndex first = FModel->index(0, 0, {});
+        FTree->expand(first);
+        FTree->setCurrentIndex(first);
+        FTree->setFocus();
+    }
+    if (auto toc = FReader->GetTOCReader(); toc && FNavigator) {
+        const int32_t entry = toc->FindByPosition(position, true);
+        if (entry >= 0) {
+            FNavigator->BeginUpdate();
+            FNavigator->SetDisplayText(toc->GetCaption(entry));
+            FNavigator->EndUpdate();
+        }
+    }
+    AddToHistory(BookID, position);
+}
+
+void TTopicContentFrame::ComboNavigate() {
+    if (!FReader || !FNavigator) return;
+    auto toc = FReader->GetTOCReader();
+    if (!toc) return;
+    const int32_t entry = toc->FindByName(NavigatorText(), -1, true);
+    if (entry < 0) return;
+    // A set's contents give set-wide positions already.
+    ShowSection(toc->GetEntryPosition(entry));
+    FTree->setFocus();
+}
+
+std::string TTopicContentFrame::NavigatorText() const {
+    return FNavigator ? FNavigator->text().toStdString() : std::string();
+}
+
+void TTopicContentFrame::ExpandAll() {
+    FTree->expandAll();
+}
+
+void TTopicContentFrame::CollapseAll() {
+    FTree->collapseAll();
+}
+
+void TTopicContentFrame::ButtonClick(const std::string& name) {
+    if (SameTextNoCase(name, "SelectBookBtn")) {
+        QPointer<TTopicContentFrame> self(this);
+        SelectBook(BookID, FToolbar ? FToolbar->FindItem(name) : nullptr,
+                   [self](const TLibraryBookPtr& book) {
+                       if (!self) return;
+                       RunGuarded("Select book", [&] { self->SwitchBook(book); });
+                   });
+    } else if (SameTextNoCase(name, "ExpandBtn")) {
+        ExpandAll();
+    } else if (SameTextNoCase(name, "CollapseBtn")) {
+        CollapseAll();
+    }
+}
+
+// ---- the tree
+
+const TTopicNode* TTopicContentFrame::NodeOf(const QModelIndex& index) const {
+    return index.isValid() ? FModel->Node(index) : nullptr;
+}
+
+QModelIndex TTopicContentFrame::IndexAt(std::initializer_list<int> path) const {
+    QModelIndex index;
+    for (int row : path) index = FModel->index(row, 0, index);
+    return index;
+}
+
+void TTopicContentFrame::NodeClicked(const QModelIndex& index) {
+    const TTopicNode* node = NodeOf(index);
+    if (!node) return;
+    if ((QApplication::keyboardModifiers() & Qt::ControlModifier) && HasSwitch("authoring")) {
+        CopyInterbookLink();
+    } else if (!node->Link.empty()) {
+        AddToHistory(BookID, FPosition);
+        ResetSmartLinks();
+        FPopupLink.clear();
+        FollowLink(TopicCaptionText(node->Link, true));
+    } else if (node->GetChildCount() > 0) {
+        FTree->setExpanded(index, !FTree->isExpanded(index));
+    }
+}
+
+void TTopicContentFrame::CopyInterbookLink() {
+    const std::string caption = GetShortCaption() + ": " + NavigatorText();
+    const std::string link = BuildTOCAnchor(BookID, NavigatorText(), caption);
+    QApplication::beep();
+    QApplication::clipboard()->setText(Q(link));
+    QToolTip::showText(QCursor::pos(), Q("Interbook link copied -->> " + caption), FTree);
+}
+
+void TTopicContentFrame::HotChanged(const QModelIndex& index) {
+    const TTopicNode* node = NodeOf(index);
+    TSmartLinkManager* popups = SmartLinkManager();
+    if (node && !node->Link.empty()) {
+        const std::string address =
+            VersePopupAddress(TopicCaptionText(node->Link, true), {},
+                              TopicCaptionText(node->Caption, FModel->Utf8));
+        if (address == FPopupLink || !popups) return;
+        FPopupLink = address;
+        QRect rect = FTree->LabelRect(index);
+        rect.moveTopLeft(FTree->viewport()->mapToGlobal(rect.topLeft()));
+        rect.setRight(rect.right() + 2);
+        popups->ShowPopup(address, rect);
+    } else if (!FPopupLink.empty()) {
+        // Another entry, no entry or out of the tree: the pop-up goes.
+        FPopupLink.clear();
+        if (popups) popups->HidePopup();
+    }
+}
+
+std::string TTopicContentFrame::NodeHint(const QModelIndex& index) {
+    const TTopicNode* node = NodeOf(index);
+    if (!node) return {};
+    const std::string caption = TopicCaptionText(node->Caption, FModel->Utf8);
+    if (node->Link.empty() || !SmartLinkManager()) return caption;
+    const std::string address = VersePopupAddress(TopicCaptionText(node->Link, true), {}, caption);
+    // The pop-up beside the node shows (or is about to show) the verses; a tip would cover it.
+    if (address == FPopupLink) return {};
+    try {
+        const std::string verses =
+            FPopupCache.Lookup(SmartLinkManager()->Core().DefaultBible, address);
+        if (!verses.empty() && verses != kNoScriptureLink) return verses;
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("The verses of a topic link could not be read: ") + e.what());
+    }
+    return caption;
+}
+
+std::string TTopicContentFrame::ExportTitle() const {
+    return TopicExportTitle(FTitle, NavigatorText());
+}
+
+// ---- TContentFrame
+
+void TTopicContentFrame::ParamsChanged() {
+    TContentFrame::ParamsChanged();
+    if (FReader) ShowSection(TopicStartPosition(*FReader, Params));
+}
+
+void TTopicContentFrame::GoToLocation(TBookID bookID, int32_t position) {
+    TContentFrame::GoToLocation(bookID, position);
+    if (bookID != BookID) {
+        TLibraryManager* library = LibraryManager();
+        TLibraryBookPtr book = library ? library->Books().FindByID(bookID) : nullptr;
+        // A book the library lost: the view stays where it is.
+        if (!book) return;
+        SwitchBook(book);
+    }
+    ShowSection(position);
+}
+
+std::string TTopicContentFrame::GetContentURL() {
+    if (!FReader) return {};
+    return GetTopicFrameContentURL(BookID, FPosition);
+}
+
+void TTopicContentFrame::CloseDropDowns() {
+    TContentFrame::CloseDropDowns();
+    if (FNavigator) CloseVirtualComboList(*FNavigator);
+}
+
+void TTopicContentFrame::Print(bool preview) {
+    TContentFrame::Print(preview);
+    TTopicsExport exporter(ExportTitle(), FRoot, FModel->Utf8);
+    PrintExport(exporter, preview);
+}
+
+void TTopicContentFrame::Copy() {
+    if (FTree->hasFocus()) {
+        TTopicsExport exporter(ExportTitle(), FRoot, FModel->Utf8);
+        CopyExportToClipboard(exporter);
+        return;
+    }
+    TContentFrame::Copy();
+}
+
+uint32_t TTopicContentFrame::GetCapabilities() {
+    return TContentFrame::GetCapabilities() | kCapabilityPrint;
+}
+
+void TTopicContentFrame::AfterShow() {
+    TContentFrame::AfterShow();
+    FTree->setFocus();
+}
+
+void TTopicContentFrame::AppDeactivated() {
+    TContentFrame::AppDeactivated();
+    if (FNavigator) CloseVirtualComboList(*FNavigator);
+}
+
+void InstallTopicFrame(TBookOpener& opener) {
+    opener.SetFactory(TFrameKind::fkTopic, [] { return std::make_unique<TTopicContentFrame>(); });
+}
+
+}  // namespace orinthe

@@ -1,0 +1,148 @@
+// orinthe_walkfixtures: makes, at run time, a library and a page-server folder for trying the
+// disc installer and the book downloads by hand or from a script under Xvfb.
+//
+//   orinthe_walkfixtures SAMPLELIB OUT
+//
+// SAMPLELIB is the built sample library (its "Library", "Documents", "Downloads" and
+// "Shared/FCH"). OUT receives:
+//   library/            a copy of the sample library (installs write into it)
+//   shared/Data/booklist.xml   two books the library lacks: "WalkDisc" (77-1) and "WalkNet" (77-2)
+//   shared/FCH/         the sample's font cache
+//   disc/library/Walk/WalkDisc/   the first book as a library disc holds it
+//   server/             for orinthe_pageserver: "downloadablebooks.asp",
+//                       "downloads/books/77-2.zip", the package of the second book, and the
+//                       catalogue's "downloads/books/booklist.zip"
+//   registry.ini        the folders above, for ORINTHE_REGISTRY
+//   servers.ini         to copy into the user folder's "Data/" once the server's port is known:
+//                       its "server" line reads "127.0.0.1:PORT" (PORT replaced by the script)
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "bookwriter/BookWriter.h"
+#include "bookwriter/LibraryWriter.h"
+#include "platform/Files.h"
+#include "platform/ZipArchives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orinthe;
+
+TBookDesc WalkBook(int32_t book, const std::string& title) {
+    TBookDesc desc;
+    desc.Pub = 77;
+    desc.Book = book;
+    THeadBlockDesc head;
+    head.SecondHead = "<title>" + title + "</title>\r\n";
+    TTextBlockDesc block;
+    block.Units.push_back({"<h1>" + title + "</h1>", {}, {}, {}, true});
+    block.Units.push_back({"<p>This book was installed by the walk: " + title + ".</p>"});
+    block.Units.push_back({"<p>In the beginning was the Word, and the Word was with God.</p>"});
+    // Enough text that a throttled server takes a few seconds over the package.
+    static const char* const words[] = {"light", "word", "life", "grace", "truth", "world",
+                                        "glory", "water", "bread", "shepherd", "vine", "way"};
+    uint32_t x = static_cast<uint32_t>(book);
+    for (int p = 0; p < 400; ++p) {
+        std::string text = "<p>";
+        for (int w = 0; w < 40; ++w) {
+            x = x * 1103515245u + 12345u;
+            text += std::string(words[(x >> 16) % 12]) + (w % 9 == 8 ? ". " : " ");
+        }
+        block.Units.push_back({text + "</p>"});
+    }
+    head.Blocks.push_back(block);
+    desc.HeadBlocks.push_back(head);
+    desc.Contents.Entries.push_back({0, 1, false, title, "", {}});
+    return desc;
+}
+
+TBookPropertiesDesc WalkProperties(int32_t book, const std::string& title) {
+    TBookPropertiesDesc props;
+    props.Pub = 77;
+    props.Book = book;
+    props.Title = title;
+    props.ShortName = title;
+    props.Category = "Walk";
+    props.Authors = {TAuthor{"Walker", "W."}};
+    return props;
+}
+
+// Writes the book's ".dat", ".map", ".idx" and ".mbp" files into the folder.
+void WriteWalkBook(const std::string& folder, int32_t book, const std::string& title) {
+    fs::create_directories(folder);
+    const std::string name = folder + "77-" + std::to_string(book);
+    WriteBook(WalkBook(book, title), name + ".dat");
+    WriteBookProperties(WalkProperties(book, title), name + ".mbp");
+}
+
+std::string BookList() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<books>\r\n"
+           "  <book pubnum=\"77\" booknum=\"1\" title=\"WalkDisc\" shortname=\"WalkDisc\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n"
+           "  <book pubnum=\"77\" booknum=\"2\" title=\"WalkNet\" shortname=\"WalkNet\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n</books>\r\n";
+}
+
+void CopyTree(const fs::path& from, const fs::path& to) {
+    if (!fs::exists(from)) return;
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: orinthe_walkfixtures SAMPLELIB OUT\n";
+        return 2;
+    }
+    const fs::path sample = argv[1];
+    const fs::path out = fs::absolute(argv[2]);
+    try {
+        CopyTree(sample / "Library", out / "library");
+        CopyTree(sample / "Documents", out / "documents");
+        CopyTree(sample / "Downloads", out / "downloads");
+        CopyTree(sample / "Shared" / "FCH", out / "shared" / "FCH");
+
+        WriteWalkBook((out / "disc/library/Walk/WalkDisc/").string(), 1, "WalkDisc");
+
+        const std::string build = (out / "build/Walk/WalkNet/").string();
+        WriteWalkBook(build, 2, "WalkNet");
+        fs::create_directories(out / "server/downloads/books");
+        const std::string package = (out / "server/downloads/books/77-2.zip").string();
+        {
+            platform::TZipWriter zip(package);
+            zip.AddBytes("install.ini", "LibraryPath=Walk\\WalkNet\r\n");
+            for (const char* ext : {".mbp", ".dat", ".map", ".idx"})
+                zip.AddFile(std::string("77-2") + ext, build + "77-2" + ext);
+            zip.Commit();
+        }
+        fs::remove_all(out / "build");
+        {
+            // The catalogue files the Downloads window refreshes first.
+            platform::TZipWriter zip((out / "server/downloads/books/booklist.zip").string());
+            zip.AddBytes("booklist.xml", BookList());
+            zip.Commit();
+        }
+        platform::WriteFileAtomic((out / "server/downloadablebooks.asp").string(),
+                                  "77-2=" + std::to_string(fs::file_size(package)) + "\r\n");
+
+        fs::create_directories(out / "shared/Data");
+        platform::WriteFileAtomic((out / "shared/Data/booklist.xml").string(), BookList());
+        const std::string o = out.string() + "/";
+        platform::WriteFileAtomic((out / "registry.ini").string(),
+                                  "[Morva]\r\nSharedFolder=" + o + "shared/\r\nLibraryFolder=" + o +
+                                      "library/\r\nMyDocumentsFolder=" + o +
+                                      "documents/\r\nMyDownloadsFolder=" + o + "downloads/\r\n");
+        platform::WriteFileAtomic((out / "servers.ini").string(),
+                                  "[http]\r\nserver=127.0.0.1:PORT\r\nusername=\r\npassword=\r\n");
+    } catch (const std::exception& e) {
+        std::cerr << "orinthe_walkfixtures: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << out.string() << "\n";
+    return 0;
+}
