@@ -28,11 +28,13 @@
 #include "maintenance/Library/DownloadScanners.h"
 #include "maintenance/Windows/BackupWizardForms.h"
 #include "maintenance/Windows/BookInstallPromptDlgs.h"
+#include "maintenance/Windows/CatalogUpdateRuns.h"
 #include "maintenance/Windows/ConnectionUIs.h"
 #include "maintenance/Windows/FontHosts.h"
 #include "maintenance/Windows/LibraryBookActionsImpl.h"
 #include "maintenance/Windows/QtInstallHosts.h"
 #include "maintenance/Windows/RestorePrompts.h"
+#include "maintenance/Windows/ShoppingDlgs.h"
 #include "maintenance/Windows/UpdateChecks.h"
 #include "reading/Atlases/AtlasContentFrames.h"
 #include "reading/Audio/AudioPlayers.h"
@@ -47,6 +49,7 @@
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/XRefs/XRefContentFrames.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/OptionsDlgs.h"
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
         // The community library's document counts are fetched by the update checks.
         SetCommunityCountsStep(UpdateCommunityDocumentCounts);
         form.Stages().Services().RunActivity = [&form](const TActivityCommand& command) {
+            if (command.Kind == TActivityKind::akShop || command.Kind == TActivityKind::akProduct) {
+                RunGuarded("ShopActivity", [&] { ShowShop(&form, false, command.Product); });
+                return;
+            }
             if (!RunCommunityActivity(form, static_cast<int32_t>(command.Kind)))
                 AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
                           " is not available");
@@ -153,6 +160,7 @@ int main(int argc, char** argv) {
         SetConnectionUI(&connectionUI);
         TUpdateCheckRunner updateChecks(&form);
         ProvideUpdateChecks(form, hooks, updateChecks, bus.LockFileName().toStdString());
+        InstallShopCommands(form);
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
         InstallBookmarkDialogs(form);

@@ -1,5 +1,6 @@
 #include "maintenance/Downloads/FileDownloaders.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -89,8 +90,13 @@ bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
 
         THTTPDownload transfer;
         transfer.SetKind(TDownloadKind::dkDocument);
+        bool tooLarge = false;
         transfer.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
             progress.SetProgress(current, total);
+            if (FTransferLimit && static_cast<uint64_t>(std::max(total, current)) > FTransferLimit) {
+                tooLarge = true;
+                sender.Cancel();
+            }
             if (FCancel.load() || progress.CancelRequested()) sender.Cancel();
         });
         const std::string fileName = FWorkFolder + name;
@@ -101,6 +107,12 @@ bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
             item.Error = e.what();
             progress.ShowError(e.what());
             return false;
+        }
+        if (tooLarge) {
+            ForceDeleteFile(fileName);
+            item.ResultCode = rfFailed;
+            item.Error = item.URL + " is larger than " + std::to_string(FTransferLimit) + " bytes";
+            continue;
         }
         if (transfer.Cancelled() || FCancel.load() || progress.CancelRequested()) {
             cancelled = true;

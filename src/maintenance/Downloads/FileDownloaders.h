@@ -95,6 +95,8 @@ class TFileDownloadWork {
     bool Cancelled() const { return FCancel.load(); }
     // The most bytes one archive of the list may unpack to.
     void SetByteLimit(uint64_t limit) { FByteLimit = limit; }
+    // The most bytes one transfer may bring (0: no limit); a larger file fails its item.
+    void SetTransferLimit(uint64_t limit) { FTransferLimit = limit; }
 
   private:
     void InstallItem(TDownloadItem& item, const std::string& fileName,
@@ -104,6 +106,7 @@ class TFileDownloadWork {
     std::vector<TDownloadItem> FItems;
     std::atomic<bool> FCancel{false};
     uint64_t FByteLimit = kDownloadByteLimit;
+    uint64_t FTransferLimit = 0;
 };
 
 // The last segment of the URL's path (query and fragment left out); empty when there is none or

@@ -1,5 +1,8 @@
 #include "maintenance/Shop/CatalogUtils.h"
 
+#include <charconv>
+#include <filesystem>
+
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/XmlValues.h"
 #include "engine/UserPrompts.h"
@@ -71,6 +74,41 @@ bool ProductInCategory(const IXMLProductType& product, int32_t category) {
     TNumberList ids;
     ParseCategoryIDs(product.Category(), ids);
     return ids.Contains(category);
+}
+
+int32_t GetInstalledCatalogVersion() {
+    const std::string folder = SharedFolderPath("Products");
+    const std::string ini = folder + CatalogVersionFileName;
+    if (!platform::FileExists(ini) || !platform::FileExists(folder + ProductCatalogFileName))
+        return 0;
+    for (const std::string& line : TextToLines(LoadFileString(ini))) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || Trimmed(line.substr(0, equals)) != "version") continue;
+        const std::string text = Trimmed(line.substr(equals + 1));
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() ? value : 0;
+    }
+    return 0;
+}
+
+void SetInstalledCatalogVersion(int32_t version) {
+    const std::string folder = SharedFolderPath("Products");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    SaveFileString(folder + CatalogVersionFileName, "version=" + std::to_string(version));
+}
+
+void CopyNewerBookList() {
+    const std::string source = SharedFolderPath("Products") + BookListFileName;
+    const auto sourceDate = platform::FileDate(source);
+    if (!sourceDate) return;
+    const std::string target = SharedFolderPath("Data") + BookListFileName;
+    const auto targetDate = platform::FileDate(target);
+    if (targetDate && *targetDate >= *sourceDate) return;
+    std::error_code ec;
+    std::filesystem::create_directories(SharedFolderPath("Data"), ec);
+    CopyFileTo(source, target, true);
 }
 
 }  // namespace orinthe

@@ -51,4 +51,16 @@ TCurrency GetEffectivePrice(const IXMLProductType& product);
 void ParseCategoryIDs(std::string_view text, TNumberList& ids);
 bool ProductInCategory(const IXMLProductType& product, int32_t category);
 
+inline constexpr const char* CatalogVersionFileName = "products.ini";
+inline constexpr const char* BookListFileName = "booklist.xml";
+
+// The "version" of Products/products.ini (0 when it is no number); 0 when products.ini or
+// products.xml is missing.
+int32_t GetInstalledCatalogVersion();
+// Writes Products/products.ini as the one line "version=N".
+void SetInstalledCatalogVersion(int32_t version);
+// Copies Products/booklist.xml over the shared Data/booklist.xml, keeping its date, when that is
+// older or missing.
+void CopyNewerBookList();
+
 }  // namespace orinthe

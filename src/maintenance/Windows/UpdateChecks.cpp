@@ -14,6 +14,7 @@
 #include "foundation/Settings/GlobalSettings.h"
 #include "maintenance/Downloads/InternetUpdates.h"
 #include "maintenance/Downloads/NewsUpdates.h"
+#include "maintenance/Windows/CatalogUpdateRuns.h"
 #include "maintenance/Windows/UpdatePrompts.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
@@ -82,6 +83,7 @@ TInternetUpdateSteps WorkerSteps(IUpdatePrompts& prompts, const std::string& loc
                                  const std::vector<TBrand>& brands) {
     TInternetUpdateSteps steps = DefaultInternetUpdateSteps(prompts, lockFile);
     steps.Brands = brands;
+    steps.CatalogUpdate = [&prompts] { return RunCatalogUpdateStep(prompts); };
     steps.Stamp = [](std::chrono::system_clock::time_point checked) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -1,0 +1,95 @@
+#include "maintenance/Windows/CatalogUpdateRuns.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "maintenance/Downloads/FileDownloaders.h"
+#include "maintenance/Downloads/UpdrellGlobals.h"
+#include "maintenance/Windows/CatalogViewerDlgs.h"
+#include "maintenance/Windows/FileDownloaderDlgs.h"
+#include "maintenance/Windows/ShoppingDlgs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
+
+namespace orinthe {
+
+namespace {
+
+bool DownloadInDialog(const std::string& url, const std::string& folder,
+                      const std::string& caption, uint64_t limit) {
+    auto work = std::make_shared<TFileDownloadWork>();
+    work->SetByteLimit(limit);
+    work->SetTransferLimit(limit);
+    work->AddItem(url, folder, caption, dfCopyAlways);
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> ended = answer->get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [work, answer] {
+            try {
+                RunFileDownloader(*work, nullptr, [work, answer](bool ran) {
+                    answer->set_value(ran && work->Items()[0].ResultCode <= rfNoneNeeded);
+                });
+            } catch (...) {
+                answer->set_value(false);
+            }
+        },
+        Qt::QueuedConnection);
+    return ended.get();
+}
+
+}  // namespace
+
+TCatalogUpdateHooks DialogCatalogHooks(IUpdatePrompts* prompts) {
+    TCatalogUpdateHooks hooks;
+    if (prompts) {
+        hooks.BeginBusy = [prompts](const std::string& text) { prompts->BeginBusy(text); };
+        hooks.EndBusy = [prompts] { prompts->EndBusy(); };
+    }
+    hooks.Download = DownloadInDialog;
+    return hooks;
+}
+
+bool RunCatalogUpdateStep(IUpdatePrompts& prompts) {
+    const TCatalogStatus status = CheckCatalogStatus(DialogCatalogHooks(&prompts));
+    if (status == csIncomplete) prompts.ShowMessage(CatalogIncompleteText);
+    return status == csUpdated;
+}
+
+void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done) {
+    QPointer<QObject> guard(owner);
+    std::thread([guard, done = std::move(done)] {
+        TCatalogStatus status = csIncomplete;
+        try {
+            status = CheckCatalogStatus(DialogCatalogHooks(nullptr));
+        } catch (const std::exception&) {
+            status = csIncomplete;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done, status] {
+                if (guard) RunGuarded("CatalogUpdateDone", [&] { done(status); });
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void InstallShopCommands(TMainForm& form) {
+    QPointer<TMainForm> owner(&form);
+    form.Menus()->SetHandler("UnlockBooksAction", [owner] {
+        const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+        if (keys & Qt::ShiftModifier)
+            ShowCatalogViewer(owner);
+        else
+            ShowShop(owner, (keys & Qt::ControlModifier) != 0, 0);
+    });
+}
+
+}  // namespace orinthe
