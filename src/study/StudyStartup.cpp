@@ -2,10 +2,12 @@
 
 #include "reading/BookReading/Core/BookMarks.h"
 #include "reading/BookReading/Core/NoteManagers.h"
+#include "reading/Frames/BookContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "study/BookmarkDialogs/AddBookmarkDlgs.h"
 #include "study/BookmarkDialogs/BookmarkCommands.h"
+#include "study/NoteEditing/NotePages.h"
 #include "study/Notes/BibleNoteManagers.h"
 #include "study/Notes/StdNoteManagers.h"
 
@@ -26,6 +28,7 @@ void InitBookmarks() {
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
         RegisterNoteManagerClass(TStdNoteManager::Class());
+        SetNotesEditorHook([](TEditorFrame& frame) { PrepareNoteEditorFrame(frame); });
         return true;
     }();
     (void)registered;

@@ -1,6 +1,13 @@
 #include "ui/PostedCalls.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <exception>
 
@@ -21,6 +28,66 @@ void PostCall(QObject* receiver, std::string name, std::function<void()> call) {
             }
         },
         Qt::QueuedConnection);
+}
+
+namespace {
+int32_t gQuitHolds = 0;
+bool gQuitAsked = false;
+
+struct TWaitingCall {
+    QPointer<QObject> Receiver;
+    std::string Name;
+    std::function<void()> Call;
+};
+std::vector<std::shared_ptr<TWaitingCall>>& Waiting() {
+    static std::vector<std::shared_ptr<TWaitingCall>> waiting;
+    return waiting;
+}
+void RunWaiting(const std::shared_ptr<TWaitingCall>& w) {
+    auto& list = Waiting();
+    const auto it = std::find(list.begin(), list.end(), w);
+    if (it == list.end()) return;
+    list.erase(it);
+    PostCall(w->Receiver, w->Name, w->Call);
+}
+
+void QuitNow() {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+}  // namespace
+
+TQuitHold::TQuitHold() {
+    ++gQuitHolds;
+}
+
+TQuitHold::~TQuitHold() {
+    if (--gQuitHolds != 0) return;
+    for (const auto& w : std::vector(Waiting())) RunWaiting(w);
+    if (gQuitAsked) QuitNow();
+}
+
+void PostWhenReleased(QObject* receiver, std::string name, std::function<void()> call) {
+    if (gQuitHolds == 0) {
+        PostCall(receiver, std::move(name), std::move(call));
+        return;
+    }
+    auto w = std::make_shared<TWaitingCall>(TWaitingCall{receiver, std::move(name), std::move(call)});
+    Waiting().push_back(w);
+    QTimer::singleShot(kQuitHoldMs, qApp, [w] { RunWaiting(w); });
+}
+
+int32_t QuitHolds() {
+    return gQuitHolds;
+}
+
+void QuitWhenReleased() {
+    gQuitAsked = true;
+    if (gQuitHolds == 0) {
+        QuitNow();
+        return;
+    }
+    AddAppLog("Quitting once " + std::to_string(gQuitHolds) + " document(s) are written");
+    QTimer::singleShot(kQuitHoldMs, qApp, [] { QuitNow(); });
 }
 
 }  // namespace orinthe

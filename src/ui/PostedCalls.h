@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,5 +15,22 @@ namespace orinthe {
 
 // Posts Call to Receiver. Name says what the call is, for the log of a call that fails.
 void PostCall(QObject* receiver, std::string name, std::function<void()> call);
+
+// Work that must end before the program quits (a document the page is still handing over for
+// writing): the program quits once no hold is left, or after kQuitHoldMs at the latest.
+class TQuitHold {
+  public:
+    TQuitHold();
+    ~TQuitHold();
+    TQuitHold(const TQuitHold&) = delete;
+    TQuitHold& operator=(const TQuitHold&) = delete;
+};
+inline constexpr int kQuitHoldMs = 10000;
+// Quits the application from the event loop, once the holds are gone.
+void QuitWhenReleased();
+int32_t QuitHolds();
+// Posts the call to the receiver once no hold is left (at once when there is none), or after
+// kQuitHoldMs at the latest: work that reads what the holders are writing.
+void PostWhenReleased(QObject* receiver, std::string name, std::function<void()> call);
 
 }  // namespace orinthe

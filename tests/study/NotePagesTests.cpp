@@ -21,6 +21,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
+#include "reading/Editing/EditorFrames.h"
 #include "study/Notes/NoteEditors.h"
 #include "study/Notes/NoteUtils.h"
 #include "study/Search/Core/SearchResultRules.h"
@@ -56,18 +57,43 @@ std::string NoteFile(const std::string& body) {
            body + "</body></html>";
 }
 
-class NotePageTest : public ::testing::Test {
+// Each case runs on a bare view with its note page host, and inside the notes pane's editor
+// frame made a note page.
+class NotePageTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        FView = std::make_unique<TBrowserView>();
-        FView->resize(800, 600);
-        FView->show();
-        FHost = std::make_unique<TNotePageHost>(*FView);
+        if (GetParam()) {
+            FFrame = std::make_unique<TEditorFrame>();
+            FFrame->resize(800, 600);
+            FFrame->show();
+            PrepareNoteEditorFrame(*FFrame);
+            FView = &FFrame->Editor();
+            FHost = FFrame.get();
+        } else {
+            FOwnView = std::make_unique<TBrowserView>();
+            FOwnView->resize(800, 600);
+            FOwnView->show();
+            FPageHost = std::make_unique<TNotePageHost>(*FOwnView);
+            FView = FOwnView.get();
+            FHost = FPageHost.get();
+        }
     }
     void TearDown() override {
         FEditor.reset();
-        FHost.reset();
-        FView.reset();
+        FPageHost.reset();
+        FOwnView.reset();
+        FFrame.reset();
+    }
+    // Links that are no note's Delete link.
+    void OnOtherLink(std::function<void(const std::string&)> followed) {
+        if (FFrame) {
+            FFrame->OnLinkClick = std::move(followed);
+            return;
+        }
+        FPageHost->SetOtherLinkHandler([followed = std::move(followed)](const TLinkRequest& r) {
+            followed(r.Url);
+            return TLinkAction::laHandled;
+        });
     }
 
     // Writes a note file of notes 2 and 9 (texts given) and opens it.
@@ -124,14 +150,17 @@ class NotePageTest : public ::testing::Test {
 
     test::TTempDir FDir;
     std::string FFile;
-    std::unique_ptr<TBrowserView> FView;
-    std::unique_ptr<TNotePageHost> FHost;
+    std::unique_ptr<TEditorFrame> FFrame;
+    std::unique_ptr<TBrowserView> FOwnView;
+    std::unique_ptr<TNotePageHost> FPageHost;
+    TBrowserView* FView = nullptr;
+    INoteEditorHost* FHost = nullptr;
     std::unique_ptr<TNoteEditor> FEditor;
     TRecordingPrompter FPrompter;
     TScopedUserPrompter FPrompterScope{FPrompter};
 };
 
-TEST_F(NotePageTest, ANewNoteGoesBeforeTheFirstGreaterKeyInEitherLayout) {
+TEST_P(NotePageTest, ANewNoteGoesBeforeTheFirstGreaterKeyInEitherLayout) {
     struct TCase {
         TLayout Layout;
         uint32_t Show;
@@ -163,7 +192,7 @@ TEST_F(NotePageTest, ANewNoteGoesBeforeTheFirstGreaterKeyInEitherLayout) {
     }
 }
 
-TEST_F(NotePageTest, AnUntouchedNoteVanishesAndShadingIsNeverSaved) {
+TEST_P(NotePageTest, AnUntouchedNoteVanishesAndShadingIsNeverSaved) {
     for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
         Open(layout);
         FEditor->ShowNote(5);
@@ -198,7 +227,7 @@ TEST_F(NotePageTest, AnUntouchedNoteVanishesAndShadingIsNeverSaved) {
     }
 }
 
-TEST_F(NotePageTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
+TEST_P(NotePageTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
     for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
         FPrompter.Prompts.clear();
         FPrompter.Answers = {TPromptAnswer::paCancel, TPromptAnswer::paYes};
@@ -221,7 +250,7 @@ TEST_F(NotePageTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
     }
 }
 
-TEST_F(NotePageTest, AnchorsPastedIntoNoteTextNeverCount) {
+TEST_P(NotePageTest, AnchorsPastedIntoNoteTextNeverCount) {
     const std::string pasted = "kept <a name=\"12\"></a>pasted <a id=\"1\"></a>text";
     for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
         Open(layout, "two", pasted);
@@ -248,12 +277,9 @@ TEST_F(NotePageTest, AnchorsPastedIntoNoteTextNeverCount) {
     }
 }
 
-TEST_F(NotePageTest, ALinkThatOnlyMentionsDeleteIsAnOrdinaryLink) {
+TEST_P(NotePageTest, ALinkThatOnlyMentionsDeleteIsAnOrdinaryLink) {
     std::vector<std::string> followed;
-    FHost->SetOtherLinkHandler([&](const TLinkRequest& r) {
-        followed.push_back(r.Url);
-        return TLinkAction::laHandled;
-    });
+    OnOtherLink([&](const std::string& url) { followed.push_back(url); });
     // Links in note 2's text: a web page about deleting, and a pasted Delete link of note 9.
     Open(TLayout::lNote,
          "<a id=\"web\" href=\"http://example.com/delete-me\">site</a> "
@@ -267,7 +293,7 @@ TEST_F(NotePageTest, ALinkThatOnlyMentionsDeleteIsAnOrdinaryLink) {
     EXPECT_EQ(Keys().size(), 2u);
 }
 
-TEST_F(NotePageTest, ANoteHoldingOnlyAPictureOrTableIsKept) {
+TEST_P(NotePageTest, ANoteHoldingOnlyAPictureOrTableIsKept) {
     for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
         Open(layout, "<img alt=\"\">", "<table><tr><td> </td></tr></table>");
         FEditor->ShowNote(2);
@@ -279,7 +305,7 @@ TEST_F(NotePageTest, ANoteHoldingOnlyAPictureOrTableIsKept) {
     }
 }
 
-TEST_F(NotePageTest, TheShippedTemplateTakesTheFirstNote) {
+TEST_P(NotePageTest, TheShippedTemplateTakesTheFirstNote) {
     Open(platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile));
     FEditor->ShowNote(3);
     EXPECT_EQ(Keys(), std::vector<std::string>{"3+"});
@@ -287,7 +313,7 @@ TEST_F(NotePageTest, TheShippedTemplateTakesTheFirstNote) {
     EXPECT_TRUE(Eval("document.getElementById('notetext3').isContentEditable").toBool());
 }
 
-TEST_F(NotePageTest, HasNoteAnswersFromThePage) {
+TEST_P(NotePageTest, HasNoteAnswersFromThePage) {
     Open(TLayout::lEarlier, "two", " \n ");
     std::vector<bool> answers;
     for (uint32_t key : {2u, 9u, 5u})
@@ -296,7 +322,7 @@ TEST_F(NotePageTest, HasNoteAnswersFromThePage) {
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
 }
 
-TEST_F(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAndWords) {
+TEST_P(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAndWords) {
     test::TSetFixture set;
     const TVerseRef key = MakeVerseRef(1, 1, 1);
     Open(NoteFile(""));
@@ -335,6 +361,11 @@ TEST_F(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAnd
     const std::string context = rules.GetColumnText(*results, 0, kContextColumn);
     EXPECT_NE(context.find("Light on the <sh>waters</sh>"), std::string::npos) << context;
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, NotePageTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "EditorFrame" : "PageHost";
+                         });
 
 }  // namespace
 }  // namespace orinthe

@@ -348,7 +348,12 @@ void TBibleContentFrame::LinkClicking(const TLinkRequest& request) {
 void TBibleContentFrame::VerseClick(const TPageClick& click) {
     if (click.Button != 0) return;
     if (click.Target.Id == kNotesIconId) {
-        if (OnShowNotes) OnShowNotes(click.Target.Alt);
+        if (OnShowNotes) {
+            OnShowNotes(click.Target.Alt);
+        } else {
+            const std::optional<int32_t> position = ParamInteger(click.Target.Alt);
+            if (position) ShowNotesAt(*position);
+        }
         return;
     }
     if (HasClass(click.Target.ParentClass, "bkmk")) return;

@@ -38,6 +38,8 @@
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/BookReading/Core/BookMarks.h"
+#include "reading/BookReading/Core/NoteManagers.h"
+#include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/Core/PageInput.h"
 #include "reading/Frames/TOCManagers.h"
 #include "reading/Highlighting/Core/Highlighting.h"
@@ -47,12 +49,14 @@
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
+#include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -179,6 +183,31 @@ int32_t WindowsKeyCode(int qtKey) {
     }
 }
 
+namespace {
+std::function<void(TEditorFrame&)>& NotesEditorHook() {
+    static std::function<void(TEditorFrame&)> hook;
+    return hook;
+}
+// The notes pane's first height; the user drags it from there.
+constexpr int kNotesPaneHeight = 103;
+// A page that never hands its notes over lets its manager go after this long.
+constexpr int kRetireWaitMs = 30000;
+}  // namespace
+
+void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook) {
+    NotesEditorHook() = std::move(hook);
+}
+
+// A note manager on its way out, with the editor when the frame is gone: kept until its notes
+// are written.
+struct TNotesRetirement {
+    std::unique_ptr<TNoteManager> Manager;
+    QPointer<TEditorFrame> Editor;
+    bool OwnsEditor = false;
+    bool Done = false;
+    std::shared_ptr<TQuitHold> Hold = std::make_shared<TQuitHold>();
+};
+
 TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,8 +248,16 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     split->addWidget(FTOCPane);
     split->addWidget(FBrowser);
     split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
-    layout->addWidget(FNotesPane);
+    // The notes pane below the page, its height the user's to drag.
+    auto* notesSplit = new QSplitter(Qt::Vertical, this);
+    notesSplit->setObjectName("NoteSplitter");
+    notesSplit->setChildrenCollapsible(false);
+    notesSplit->setHandleWidth(4);
+    notesSplit->addWidget(split);
+    notesSplit->addWidget(FNotesPane);
+    notesSplit->setStretchFactor(0, 1);
+    notesSplit->setStretchFactor(1, 0);
+    layout->addWidget(notesSplit, 1);
     layout->addWidget(FStatusBar);
 
     FMarkers = std::make_unique<TBookmarkMarkerPage>(*FBrowser);
@@ -263,6 +300,8 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
 }
 
 TBookContentFrame::~TBookContentFrame() {
+    // The notes go on being written after the frame is gone.
+    if (FNoteManager) RetireNoteManager(true);
     FMarkers.reset();
     FPageForms.reset();
     FBrowser->hide();
@@ -313,6 +352,13 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
     FShortCaption = book->GetShortName();
     SetBookID(book->GetBookID());
     FTOCPane->SetReader(reader);
+    // All Bibles share one note file; another book's notes are its own.
+    if (FNoteManager) {
+        if (FCore.IsBible())
+            FNoteManager->SetReader(reader);
+        else
+            RetireNoteManager(false);
+    }
     auto tours = reader->GetToursReader();
     FHasTours = tours && tours->GetTourCount() > 0;
     FFeaturesPanel->setVisible(FHasTours);
@@ -563,8 +609,91 @@ void TBookContentFrame::TOCEntrySelected(int32_t entry) {
 }
 
 void TBookContentFrame::SetNotesVisible(bool visible) {
-    FNotesVisible = visible;
+    if (visible) {
+        if (!FNoteManager && FCore.HasReader() && !CanCreateNoteManager(FCore.Reader()))
+            throw EInternalException(
+                "Personal notes are not currently supported with this type of book");
+        FNotesVisible = true;
+        if (!FNotesPane->isVisible())
+            if (auto* notesSplit = qobject_cast<QSplitter*>(FNotesPane->parentWidget())) {
+                const int total = notesSplit->height();
+                notesSplit->setSizes({std::max(total - kNotesPaneHeight, 1), kNotesPaneHeight});
+            }
+        FNotesPane->show();
+        if (!FNoteManager && FRetiring == 0) CreateNoteManager();
+        if (FNoteManager && FSetUp) FNoteManager->ShowNotes(FCore.Position > 0 ? FCore.Position : 1);
+    } else {
+        FNotesVisible = false;
+        FNotesPane->hide();
+        // Closing the pane never asks: the notes are saved.
+        if (FNoteManager) {
+            auto hold = std::make_shared<TQuitHold>();
+            FNoteManager->CanClose([hold](bool) {});
+        }
+    }
     UpdateToggleButtons();
+}
+
+void TBookContentFrame::CreateNoteManager() {
+    if (!FCore.HasReader()) return;
+    if (!FNotesEditor) {
+        FNotesEditor = new TEditorFrame(FNotesPane);
+        FNotesEditor->setObjectName(QStringLiteral("NotesEditor"));
+        auto* box = new QVBoxLayout(FNotesPane);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(FNotesEditor);
+        FNotesEditor->SetToolbar("NotesToolbar");
+        if (NotesEditorHook()) NotesEditorHook()(*FNotesEditor);
+        FNotesEditor->OnLinkClick = [this](const std::string& url) { FollowLink(url); };
+        FNotesEditor->show();
+    }
+    FNoteManager = orinthe::CreateNoteManager(FCore.ReaderPtr(), *FNotesEditor,
+                                              CurrentDesktopSettings());
+}
+
+void TBookContentFrame::ShowNotesAt(int32_t position) {
+    if (!FNotesVisible) {
+        SetNotesVisible(true);
+        SetParam(kNotesParam, "1");
+    }
+    if (FNoteManager && position >= 0) FNoteManager->ShowNotes(position);
+}
+
+void TBookContentFrame::RetireNoteManager(bool withEditor) {
+    if (!FNoteManager) return;
+    auto r = std::make_shared<TNotesRetirement>();
+    r->Manager = std::move(FNoteManager);
+    if (withEditor && FNotesEditor) {
+        FNotesEditor->hide();
+        FNotesEditor->setParent(nullptr);
+        r->Editor = FNotesEditor;
+        r->OwnsEditor = true;
+        FNotesEditor = nullptr;
+    }
+    ++FRetiring;
+    QPointer<TBookContentFrame> self(this);
+    const auto finish = [r, self] {
+        if (r->Done) return;
+        r->Done = true;
+        // Not inside the page's answer: the manager and the editor go from the event loop.
+        QTimer::singleShot(0, qApp, [r, self] {
+            r->Manager.reset();
+            if (r->OwnsEditor && r->Editor) r->Editor->deleteLater();
+            r->Hold.reset();
+            if (self) self->NotesRetired();
+        });
+    };
+    QTimer::singleShot(kRetireWaitMs, qApp, finish);
+    r->Manager->CanClose([finish](bool) { finish(); });
+}
+
+void TBookContentFrame::NotesRetired() {
+    if (FRetiring > 0) --FRetiring;
+    if (FRetiring == 0 && FNotesVisible && !FNoteManager) {
+        CreateNoteManager();
+        if (FNoteManager && FSetUp)
+            FNoteManager->ShowNotes(FCore.Position > 0 ? FCore.Position : 1);
+    }
 }
 
 void TBookContentFrame::BindToolbar(TUIToolbar* toolbar) {
@@ -665,6 +794,7 @@ void TBookContentFrame::ShowPosition(int32_t position) {
     }
     FStatusText->setText(Q(text));
     FTOCPane->SelectPosition(position);
+    if (FNoteManager && FNotesVisible) FNoteManager->ShowNotes(position);
 }
 
 std::string TBookContentFrame::StatusText() const {
@@ -1103,6 +1233,11 @@ bool TBookContentFrame::CanClose() {
     // A file that cannot be written is reported; the frame may close all the same.
     if (FCore.Section != -1) FPageForms->Save(BookID);
     if (!TContentFrame::CanClose()) return false;
+    // The notes are written before the program may quit.
+    if (FNoteManager) {
+        auto hold = std::make_shared<TQuitHold>();
+        FNoteManager->CanClose([hold](bool) {});
+    }
     FBrowser->stop();
     return true;
 }
@@ -1152,16 +1287,27 @@ void TBookContentFrame::CopySelection() {
 
 void TBookContentFrame::PrepareContextMenu(QMenu&) {}
 
+namespace {
+bool HasInputFocus(QWidget* view) {
+    QWidget* input = view->focusProxy();
+    return view->hasFocus() || (input && input->hasFocus());
+}
+}  // namespace
+
 void TBookContentFrame::Copy() {
-    QWidget* input = FBrowser->focusProxy();
-    if (FBrowser->hasFocus() || (input && input->hasFocus()))
+    if (HasInputFocus(FBrowser))
         CopyPage();
+    else if (FNotesEditor && FNotesVisible && HasInputFocus(&FNotesEditor->Editor()))
+        FNotesEditor->Copy();
     else
         TContentFrame::Copy();
 }
 
 void TBookContentFrame::Paste() {
-    if (!FBrowser->hasFocus()) TContentFrame::Paste();
+    if (FNotesEditor && FNotesVisible && HasInputFocus(&FNotesEditor->Editor()))
+        FNotesEditor->Paste();
+    else if (!HasInputFocus(FBrowser))
+        TContentFrame::Paste();
 }
 
 uint32_t TBookContentFrame::GetCapabilities() {

@@ -43,6 +43,13 @@ class TTOCManager;
 class TPageContextMenu;
 class TPageCopier;
 class TUIToolbar;
+class TEditorFrame;
+class TNoteManager;
+struct TNotesRetirement;
+
+// What the parts built on the reading views give the notes pane's editor before it shows a
+// note file (the note module of the page and the notes' own links); set once at start-up.
+void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook);
 
 // The zoom levels 0 to 4, in percent.
 inline constexpr int32_t kZoomPercents[] = {70, 85, 100, 115, 130};
@@ -133,8 +140,15 @@ class TBookContentFrame : public TContentFrame {
     QMenu* TourMenu() const { return FTourMenu; }
     // Shows the contents pane and selects the tour (from 0) in it.
     void ChooseTour(int32_t index);
+    // The notes pane below the page: an editor frame ("NotesToolbar") over the note file the
+    // book's note manager names, showing the note of the current position. Raises
+    // EInternalException when the book can have no notes. Hiding the pane saves the notes.
     void SetNotesVisible(bool visible);
     bool IsNotesVisible() const { return FNotesVisible; }
+    // Opens the pane on the note of a position (the Bible's note icon).
+    void ShowNotesAt(int32_t position);
+    TEditorFrame* NotesEditor() const { return FNotesEditor; }
+    TNoteManager* NoteManager() const { return FNoteManager.get(); }
     void BindToolbar(IFrameToolbar* toolbar);
     // The frame's toolbar of the toolbar manager, which must outlive the binding (or be bound
     // again with null first).
@@ -263,6 +277,11 @@ class TBookContentFrame : public TContentFrame {
     // The pen on the located range of the page; the page's text of it for the record.
     void ApplyPen(const TBookLocation& location, uint8_t pen, const std::string& text);
     void EraseHighlightAt(const TPageClick& click);
+    void CreateNoteManager();
+    // Saves the notes of the manager and lets it go once they are written; with the editor,
+    // the editor goes with it (the frame is going away).
+    void RetireNoteManager(bool withEditor);
+    void NotesRetired();
     void WalkHighlights(bool forward);
 
     TBookFrameCore FCore;
@@ -270,6 +289,10 @@ class TBookContentFrame : public TContentFrame {
     TTOCManager* FTOCPane = nullptr;
     QMenu* FTourMenu = nullptr;
     QWidget* FNotesPane = nullptr;
+    TEditorFrame* FNotesEditor = nullptr;
+    std::unique_ptr<TNoteManager> FNoteManager;
+    // Managers being retired whose notes are still being written.
+    int32_t FRetiring = 0;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;
     QLabel* FStatusText = nullptr;

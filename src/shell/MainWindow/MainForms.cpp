@@ -359,7 +359,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // A layout that cannot be saved is reported and does not keep the program open.
     RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
     event->accept();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Notes still on their way to their files are written first.
+    QuitWhenReleased();
 }
 
 // Search progress ------------------------------------------------------------------------------

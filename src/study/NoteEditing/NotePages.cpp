@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "reading/Editing/EditorFrames.h"
 #include "study/Notes/NoteEditors.h"
 #include "ui/BrowserView.h"
 
@@ -15,20 +16,6 @@ namespace {
 
 constexpr const char* kJavascriptScheme = "javascript";
 constexpr const char* kNoteKeyContext = "noteKey";
-
-QJsonValue ToJson(const TBridgeValue& value) {
-    if (const bool* b = std::get_if<bool>(&value)) return *b;
-    if (const double* d = std::get_if<double>(&value)) return *d;
-    if (const std::string* s = std::get_if<std::string>(&value)) return QString::fromStdString(*s);
-    return QJsonValue();
-}
-
-TBridgeValue FromJson(const QJsonValue& value) {
-    if (value.isBool()) return value.toBool();
-    if (value.isDouble()) return value.toDouble();
-    if (value.isString()) return value.toString().toStdString();
-    return std::monostate();
-}
 
 }  // namespace
 
@@ -66,13 +53,13 @@ TNotePageHost::~TNotePageHost() {
 void TNotePageHost::CallBridge(const std::string& function, const TBridgeArgs& args,
                                TBridgeCallback done) {
     QJsonArray list;
-    for (const TBridgeValue& arg : args) list.append(ToJson(arg));
+    for (const TBridgeValue& arg : args) list.append(BridgeValueToJson(arg));
     if (!done) {
         FView.CallBridge(QString::fromStdString(function), list);
         return;
     }
     FView.CallBridge(QString::fromStdString(function), list,
-                     [done = std::move(done)](const QJsonValue& v) { done(FromJson(v)); });
+                     [done = std::move(done)](const QJsonValue& v) { done(BridgeValueFromJson(v)); });
 }
 
 void TNotePageHost::SetAllowEditing(bool allow) {
@@ -116,6 +103,16 @@ TLinkAction TNotePageHost::OnLink(const TLinkRequest& request) {
     }
     if (FOtherLinks) return FOtherLinks(request);
     return request.Kind == TLinkKind::lkAnchor ? TLinkAction::laFollow : TLinkAction::laRefuse;
+}
+
+void PrepareNoteEditorFrame(TEditorFrame& frame) {
+    frame.AddBridgeModule(kNoteModuleName, NotePageScript());
+    frame.SetNoteLinkFilter([](const TLinkRequest& request) -> std::optional<TNoteLinkRequest> {
+        if (request.Kind != TLinkKind::lkLink) return std::nullopt;
+        TNoteLinkRequest link = NoteLinkRequest(request);
+        if (!DeleteLinkKey(link)) return std::nullopt;
+        return link;
+    });
 }
 
 }  // namespace orinthe

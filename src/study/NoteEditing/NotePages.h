@@ -7,7 +7,7 @@
 // handler after the click has been answered (its question never runs inside the view's link
 // callback); other links go to the handler for other links, and are refused without one.
 //
-// The notes pane's editor frame builds on this; until it exists, this is the whole host.
+// The notes pane's editor frame is made a note page by PrepareNoteEditorFrame.
 //
 // Thread-safety: GUI thread only. The host never outlives its view.
 #pragma once
@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "reading/BookReading/Core/NoteEditorIntf.h"
@@ -72,5 +73,10 @@ class TNotePageHost : public QObject, public INoteEditorHost {
 
 // The note request of a link the view reports.
 TNoteLinkRequest NoteLinkRequest(const TLinkRequest& request);
+
+class TEditorFrame;
+// Makes the notes pane's editor a note page: the note module in its pages, and each note's
+// Delete link for the note editor (after the click has been answered).
+void PrepareNoteEditorFrame(TEditorFrame& frame);
 
 }  // namespace orinthe

@@ -64,6 +64,12 @@
     title.style.backgroundColor = on ? 'black' : '';
     if (!title.getAttribute('style')) title.removeAttribute('style');
   }
+  // An element the view put in goes with the blank the parser put after it.
+  function removeWithBlank(el) {
+    var next = el.nextSibling;
+    if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
+    el.remove();
+  }
   function newNote(html) {
     var t = document.createElement('template');
     t.innerHTML = html;
@@ -130,10 +136,10 @@
           if (isTag(el, 'META') &&
               String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
               el.getAttribute('content') === policy)
-            el.remove();
+            removeWithBlank(el);
         });
         var first = head.firstElementChild;
-        if (isTag(first, 'META') && first.hasAttribute('charset')) first.remove();
+        if (isTag(first, 'META') && first.hasAttribute('charset')) removeWithBlank(first);
       }
       var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
       return doctype + root.outerHTML;

@@ -1,6 +1,7 @@
 #include "study/Notes/NoteEditors.h"
 
 #include "engine/UserPrompts.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
 #include "study/Notes/NoteUtils.h"
@@ -97,6 +98,12 @@ void TNoteEditor::Save(TDone done) {
         // The file is written even when the editor is gone by the time the page answers.
         FEditorFrame.GetHTML(
             [this, life, fileName = FFileName, done = std::move(done)](const std::string& html) {
+                // A page that did not answer hands over nothing; the file keeps what it has.
+                if (html.empty()) {
+                    AddAppLog("The notes of \"" + fileName + "\" could not be taken from the page");
+                    if (done) done(false);
+                    return;
+                }
                 const bool saved = WriteNoteFile(fileName, html);
                 if (saved && !life.expired()) FEditorFrame.SetModified(false);
                 if (done) done(saved);

@@ -44,8 +44,9 @@ void RunSearchCommand(TMainForm& form) {
     if (notes)
         if (TWindowManager* windows = form.WindowManager())
             for (int i = 0; i < windows->GetWindowCount(); ++i) windows->GetWindow(i)->CanClose();
-    // The dialog is gone before the search starts: it runs from the event loop.
-    PostCall(&form, kSearchCommand, [definition] {
+    // The dialog is gone before the search starts: it runs from the event loop, once the notes
+    // the windows are writing are in their files.
+    PostWhenReleased(&form, kSearchCommand, [definition] {
         RunGuarded(kSearchCommand, [&definition] { RunSearchDefinition(*definition); });
     });
 }

@@ -73,3 +73,37 @@ TEST(EditorCommandsTest, TheToolbarFollowsTheCommandStates) {
 
 }  // namespace
 }  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(EditorCommandsTest, KeysOfTheEditedDocument) {
+    using A = TEditorKeyAction;
+    struct TCase {
+        int32_t Key;
+        bool Ctrl, Shift, Alt;
+        A Expected;
+    };
+    const std::vector<TCase> cases = {
+        {116, false, false, false, A::ekSwallow},   // F5
+        {118, false, false, false, A::ekSwallow},   // F7
+        {120, false, false, false, A::ekSpellCheck},  // F9
+        {'S', true, false, false, A::ekSave},
+        {'D', true, false, false, A::ekDeleteRow},
+        {'B', true, false, false, A::ekEngine},  // never a menu's
+        {'V', true, false, false, A::ekEngine},
+        {'Z', true, false, false, A::ekEngine},
+        {'F', true, false, false, A::ekMainMenu},
+        {115, false, false, true, A::ekEngine},  // Alt+F4 closes the window
+        {'A', false, false, false, A::ekEngine},  // typing
+        {17, true, false, false, A::ekEngine},    // Ctrl alone
+        {112, false, false, false, A::ekMainMenu},  // F1
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        EXPECT_EQ(ClassifyEditorKey(c.Key, c.Ctrl, c.Shift, c.Alt), c.Expected);
+    }
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -128,3 +128,87 @@ TEST(ScriptureLinkingTest, AReferenceInsideAVerseLinkRenewsOnlyItsAddress) {
 
 }  // namespace
 }  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+struct TPlanned {
+    std::string Text;
+    TEditorLinkKind Kind;
+};
+
+std::vector<TPlanned> Planned(const std::string& text, const std::vector<TScannedNode>& nodes,
+                              TLinkScan scan, const std::string& context = {}) {
+    std::vector<TPlanned> out;
+    for (const TEditorLink& l : PlanEditorLinks(text, nodes, context, scan))
+        out.push_back({text.substr(l.Start, l.Length), l.Kind});
+    return out;
+}
+
+bool operator==(const TPlanned& a, const TPlanned& b) {
+    return a.Text == b.Text && a.Kind == b.Kind;
+}
+
+void PrintTo(const TPlanned& p, std::ostream* os) {
+    *os << "\"" << p.Text << "\"/" << static_cast<int>(p.Kind);
+}
+
+TEST(ScriptureLinkingTest, ThePlanOfAStretchLinksWhatTheEditorTyped) {
+    using K = TEditorLinkKind;
+    const std::vector<TScannedNode> plain = {{0, false, {}, false}};
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        TLinkScan Scan;
+        std::vector<TPlanned> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"a reference and a blank", "see John 3:16 ", TLinkScan::lsCaret, {{"John 3:16", K::lkWrap}}},
+        {"a numbered book", "read 1 John 1:9 ", TLinkScan::lsCaret, {{"1 John 1:9", K::lkWrap}}},
+        {"a plain word", "see the light ", TLinkScan::lsCaret, {}},
+        // Enter at the start of a paragraph: the caret's block holds nothing before it.
+        {"Enter at a paragraph start", "", TLinkScan::lsCaret, {}},
+        {"only the reference at the caret", "John 3:16 and Acts 2:38 ", TLinkScan::lsCaret,
+         {{"Acts 2:38", K::lkWrap}}},
+        {"two references pasted", "John 3:16 and Acts 2:38", TLinkScan::lsText,
+         {{"John 3:16", K::lkWrap}, {"Acts 2:38", K::lkWrap}}},
+        {"a Strong's tag", "love <G25> here", TLinkScan::lsText, {{"<G25>", K::lkStrongs}}},
+        {"a Strong's tag at the caret", "agape <G26> ", TLinkScan::lsCaret,
+         {{"<G26>", K::lkStrongs}}},
+        {"a line break ends the look-back", "John 3:16\r\n", TLinkScan::lsCaret, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Planned(c.Text, plain, c.Scan), c.Expected);
+    }
+}
+
+TEST(ScriptureLinkingTest, ThePlanKeepsToTheLinksTheTextStandsIn) {
+    using K = TEditorLinkKind;
+    // "see " plain, "John 3:16" in a verse link, " or " plain, "Acts 2:38" in another link.
+    const std::string text = "see John 3:16 or Acts 2:38";
+    const std::vector<TScannedNode> nodes = {
+        {0, false, {}, false},
+        {4, true, "http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a15", false},
+        {13, false, {}, false},
+        {17, true, "http://example.org/", false},
+    };
+    EXPECT_EQ(Planned(text, nodes, TLinkScan::lsText),
+              (std::vector<TPlanned>{{"John 3:16", K::lkRenewHref}}));
+    // A link inside a link is no link to keep.
+    std::vector<TScannedNode> nested = nodes;
+    nested[3].NestedLink = true;
+    EXPECT_EQ(Planned(text, nested, TLinkScan::lsText),
+              (std::vector<TPlanned>{{"John 3:16", K::lkRenewHref}, {"Acts 2:38", K::lkWrap}}));
+}
+
+TEST(ScriptureLinkingTest, ThePlanTakesTheSectionAnchorsContext) {
+    const std::vector<TScannedNode> plain = {{0, false, {}, false}};
+    const std::vector<TEditorLink> links =
+        PlanEditorLinks("see verse 16", plain, "John 3", TLinkScan::lsText);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_NE(links[0].Url.find("ref=Jn+3%3a16"), std::string::npos) << links[0].Url;
+}
+
+}  // namespace
+}  // namespace orinthe

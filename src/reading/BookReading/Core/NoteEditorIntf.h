@@ -51,7 +51,7 @@ class INoteEditorHost : public IBridgeCaller {
     virtual void SetModified(bool modified) = 0;
     // The whole document as UTF-8 HTML, in order with the bridge calls, without the markup the
     // view itself adds when it loads a page (charset, content policy, base), so that saving
-    // the file again and again never makes it grow.
+    // the file again and again never makes it grow. Empty when the page did not answer.
     virtual void GetHTML(std::function<void(const std::string& html)> done) = 0;
     // The frame's save command (menu, Ctrl+S).
     virtual void SetFileSaveHandler(std::function<void()> handler) = 0;

@@ -88,4 +88,37 @@ TEditorToolbarState EditorToolbarState(const TEditorCommandStates& states, bool 
     return t;
 }
 
+TEditorKeyAction ClassifyEditorKey(int32_t keyCode, bool ctrl, bool shift, bool alt) {
+    constexpr int32_t kF1 = 112, kF4 = 115, kF5 = 116, kF7 = 118, kF9 = 120, kF24 = 135;
+    if (keyCode >= 16 && keyCode <= 18) return TEditorKeyAction::ekEngine;  // Shift, Ctrl, Alt
+    if (keyCode == kF5 || keyCode == kF7) return TEditorKeyAction::ekSwallow;
+    if (keyCode == kF9 && !ctrl && !shift && !alt) return TEditorKeyAction::ekSpellCheck;
+    if (alt && keyCode == kF4) return TEditorKeyAction::ekEngine;
+    if (ctrl && !alt) {
+        switch (keyCode) {
+            case 'S':
+                return shift ? TEditorKeyAction::ekMainMenu : TEditorKeyAction::ekSave;
+            case 'D':
+                return shift ? TEditorKeyAction::ekMainMenu : TEditorKeyAction::ekDeleteRow;
+            case 'B':
+            case 'I':
+            case 'U':
+            case 'Z':
+            case 'Y':
+            case 'A':
+            case 'C':
+            case 'X':
+            case 'V':
+            case 45:  // Insert
+            case 46:  // Delete
+                return TEditorKeyAction::ekEngine;
+            default:
+                return TEditorKeyAction::ekMainMenu;
+        }
+    }
+    // Typing never reaches the menu; function keys and Alt combinations may.
+    if (alt || (keyCode >= kF1 && keyCode <= kF24)) return TEditorKeyAction::ekMainMenu;
+    return TEditorKeyAction::ekEngine;
+}
+
 }  // namespace orinthe

@@ -60,4 +60,18 @@ struct TEditorToolbarState {
 TEditorToolbarState EditorToolbarState(const TEditorCommandStates& states, bool modified,
                                        bool forceModified);
 
+// What a key pressed in the edited document does (Windows key codes).
+enum class TEditorKeyAction : uint8_t {
+    ekEngine,      // the browser's editing takes it (typing, formatting, clipboard keys)
+    ekSwallow,     // F5 and F7: nothing happens
+    ekSave,        // Ctrl+S: the save command; not passed to the main menu
+    ekDeleteRow,   // Ctrl+D: the table row of the selection goes
+    ekSpellCheck,  // F9
+    ekMainMenu,    // a menu shortcut runs when there is one, else the browser takes the key
+};
+
+// The formatting and editing keys with Ctrl (B, I, U, Z, Y, A and the clipboard keys) stay the
+// editor's own, whatever the main menu has on them; Alt+F4 always goes on to close the window.
+TEditorKeyAction ClassifyEditorKey(int32_t keyCode, bool ctrl, bool shift, bool alt);
+
 }  // namespace orinthe

@@ -91,29 +91,42 @@ std::string EditorFileBytes(std::string_view html) {
     return "\xEF\xBB\xBF" + EncodeUTF8AsCharRefs(html);
 }
 
-bool SaveEditorFile(const std::string& fileName, std::string_view html, IUserPrompter& prompter) {
+bool EditorFileReadOnly(const std::string& fileName) {
+    return platform::FileExists(fileName) && platform::IsReadOnly(fileName);
+}
+
+bool MakeEditorFileWritable(const std::string& fileName) {
+    return platform::SetReadOnlyFlag(fileName, false);
+}
+
+std::string WriteEditorFile(const std::string& fileName, std::string_view html) {
     int32_t stage = 1;
     try {
         const std::string bytes = EditorFileBytes(html);
         stage = 3;
-        if (platform::FileExists(fileName) && platform::IsReadOnly(fileName)) {
-            if (prompter.Ask(TPromptKind::pkConfirmation, FormatText(kEditorReadOnlyText, fileName),
-                             TPromptButtons::pbOKCancel,
-                             TPromptAnswer::paCancel) != TPromptAnswer::paOK)
-                return false;
-            if (!platform::SetReadOnlyFlag(fileName, false)) {
-                prompter.ShowMessage(TPromptKind::pkError, kEditorNotWritableText);
-                return false;
-            }
-        }
         platform::WriteFileAtomic(fileName, bytes);
-        return true;
+        return {};
     } catch (const std::exception& e) {
         AddAppLog(std::string(e.what()) + " happened after SaveToFile line #" +
                   std::to_string(stage));
-        prompter.ShowMessage(TPromptKind::pkError, e.what());
-        return false;
+        return e.what()[0] != 0 ? e.what() : "The document could not be saved.";
     }
+}
+
+bool SaveEditorFile(const std::string& fileName, std::string_view html, IUserPrompter& prompter) {
+    if (EditorFileReadOnly(fileName)) {
+        if (prompter.Ask(TPromptKind::pkConfirmation, FormatText(kEditorReadOnlyText, fileName),
+                         TPromptButtons::pbOKCancel, TPromptAnswer::paCancel) != TPromptAnswer::paOK)
+            return false;
+        if (!MakeEditorFileWritable(fileName)) {
+            prompter.ShowMessage(TPromptKind::pkError, kEditorNotWritableText);
+            return false;
+        }
+    }
+    const std::string error = WriteEditorFile(fileName, html);
+    if (error.empty()) return true;
+    prompter.ShowMessage(TPromptKind::pkError, error);
+    return false;
 }
 
 }  // namespace orinthe

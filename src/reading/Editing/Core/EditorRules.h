@@ -74,6 +74,14 @@ struct TEditorModified {
 // character reference.
 std::string EditorFileBytes(std::string_view html);
 
+// The stages of a save, for callers that ask their question without waiting: whether the file
+// exists and the user may not write it; giving the user write permission (false when that
+// failed); writing the bytes (by temporary file and rename, the file's mode kept), which answers
+// the error's message (logged with the stage reached) or an empty text.
+bool EditorFileReadOnly(const std::string& fileName);
+bool MakeEditorFileWritable(const std::string& fileName);
+std::string WriteEditorFile(const std::string& fileName, std::string_view html);
+
 // Saves the document's HTML (UTF-8) over the file. A file the user may not write is asked
 // about (OK gives the user write permission, Cancel saves nothing); a failed write is shown and
 // logged, and leaves the old file as it was. True when the file was written.

@@ -1,5 +1,8 @@
 #include "reading/Editing/Core/ScriptureLinking.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
@@ -142,6 +145,49 @@ TRefLinkAction DecideRefLink(std::string_view parentTag, std::string_view parent
     const std::string href = LowerCaseAsciiText(parentHref);
     return href.find("/verse.asp?") != std::string::npos ? TRefLinkAction::rlRenewHref
                                                          : TRefLinkAction::rlLeave;
+}
+
+std::vector<TEditorLink> PlanEditorLinks(std::string_view text,
+                                         const std::vector<TScannedNode>& nodes,
+                                         std::string_view context, TLinkScan scan) {
+    const TVerseRef start =
+        context.empty() ? 0 : SectionContext({{kSectionAnchorPrefix, std::string(context)}}, 0);
+    // The node that holds a byte of the text.
+    const auto nodeAt = [&](std::size_t at) -> const TScannedNode* {
+        const TScannedNode* found = nullptr;
+        auto it = std::upper_bound(nodes.begin(), nodes.end(), at,
+                                   [](std::size_t v, const TScannedNode& n) { return v < n.Start; });
+        if (it != nodes.begin()) found = &*std::prev(it);
+        return found;
+    };
+    std::vector<TEditorLink> links;
+    const auto addReference = [&](const TScriptureMatch& m) {
+        const TScannedNode* node = nodeAt(m.Start);
+        TRefLinkAction action = TRefLinkAction::rlWrap;
+        if (node && node->InLink)
+            action = DecideRefLink("A", node->LinkHref, node->NestedLink ? "A" : "");
+        if (action == TRefLinkAction::rlLeave) return;
+        links.push_back({m.Start, m.Length,
+                         action == TRefLinkAction::rlWrap ? TEditorLinkKind::lkWrap
+                                                          : TEditorLinkKind::lkRenewHref,
+                         m.Url, {}});
+    };
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    if (scan == TLinkScan::lsCaret) {
+        if (auto m = ReferenceBeforeCaret(text, start)) addReference(*m);
+    } else {
+        for (const TScriptureMatch& m : FindScriptureRefs(text, start)) addReference(m);
+    }
+    for (const TStrongsMatch& tag : FindStrongsTags(text)) {
+        if (scan == TLinkScan::lsCaret && tag.Start + tag.Length != end) continue;
+        const TScannedNode* node = nodeAt(tag.Start);
+        if (node && node->InLink) continue;
+        links.push_back({tag.Start, tag.Length, TEditorLinkKind::lkStrongs, {}, tag.Anchor});
+    }
+    std::sort(links.begin(), links.end(),
+              [](const TEditorLink& a, const TEditorLink& b) { return a.Start < b.Start; });
+    return links;
 }
 
 }  // namespace orinthe

@@ -74,4 +74,42 @@ enum class TRefLinkAction : uint8_t {
 TRefLinkAction DecideRefLink(std::string_view parentTag, std::string_view parentHref,
                              std::string_view grandParentTag);
 
+// A text node of a stretch the editor's page sent: where its text starts (a byte offset of the
+// stretch's text) and the link that holds it, when one does.
+struct TScannedNode {
+    std::size_t Start = 0;
+    bool InLink = false;
+    std::string LinkHref;
+    bool NestedLink = false;  // that link lies inside another link
+};
+
+enum class TEditorLinkKind : uint8_t {
+    lkWrap,       // the text becomes a verse link to Url
+    lkRenewHref,  // the verse link that holds the text gets Url as its address
+    lkStrongs,    // the tag's text is replaced by Html
+};
+
+struct TEditorLink {
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+    TEditorLinkKind Kind = TEditorLinkKind::lkWrap;
+    std::string Url;
+    std::string Html;
+
+    friend bool operator==(const TEditorLink&, const TEditorLink&) = default;
+};
+
+enum class TLinkScan : uint8_t {
+    lsText,   // every reference and tag of the text (a paste, Reparse)
+    lsCaret,  // the text before the caret: only the reference and the tag that end there
+};
+
+// What to put into a scanned stretch, in text order: verse links for the references (a reference
+// that stands in a verse link renews its address; one in another link stays as it is), and the
+// anchors of the Strong's tags that stand in no link. Context is the section anchor's text
+// before the stretch (empty without one).
+std::vector<TEditorLink> PlanEditorLinks(std::string_view text,
+                                         const std::vector<TScannedNode>& nodes,
+                                         std::string_view context, TLinkScan scan);
+
 }  // namespace orinthe

@@ -1,0 +1,756 @@
+#include "reading/Editing/EditorFrames.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
+#include "reading/Editing/SpellCheckDialogs.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "reading/Pages/Core/DocUtils.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+#include "ui/BrowserPrinting.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe {
+
+namespace {
+
+const char* const kFileCommandNames[] = {"newcmd", "opencmd", "savecmd", "saveascmd"};
+constexpr const char* kBlankDocument = "<!DOCTYPE html><html><head></head><body></body></html>";
+constexpr const char* kUnreadDocument =
+    "The document could not be taken from the editor; nothing was saved.";
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// The UTF-8 byte offset of each UTF-16 unit of a text, and one more for its end.
+std::vector<std::size_t> Utf8Offsets(const QString& text) {
+    std::vector<std::size_t> at;
+    at.reserve(static_cast<std::size_t>(text.size()) + 1);
+    std::size_t bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        at.push_back(bytes);
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            at.push_back(bytes);
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+    }
+    at.push_back(bytes);
+    return at;
+}
+
+int32_t Utf16Offset(const std::vector<std::size_t>& offsets, std::size_t byte) {
+    const auto it = std::lower_bound(offsets.begin(), offsets.end(), byte);
+    return static_cast<int32_t>(it - offsets.begin());
+}
+
+const char* LinkKindName(TEditorLinkKind kind) {
+    switch (kind) {
+        case TEditorLinkKind::lkRenewHref:
+            return "href";
+        case TEditorLinkKind::lkStrongs:
+            return "strongs";
+        case TEditorLinkKind::lkWrap:
+            break;
+    }
+    return "wrap";
+}
+
+}  // namespace
+
+QJsonValue BridgeValueToJson(const TBridgeValue& value) {
+    if (const bool* b = std::get_if<bool>(&value)) return *b;
+    if (const double* d = std::get_if<double>(&value)) return *d;
+    if (const std::string* s = std::get_if<std::string>(&value)) return Q(*s);
+    return QJsonValue();
+}
+
+TBridgeValue BridgeValueFromJson(const QJsonValue& value) {
+    if (value.isBool()) return value.toBool();
+    if (value.isDouble()) return value.toDouble();
+    if (value.isString()) return S(value.toString());
+    return std::monostate();
+}
+
+QString EditorPageScript() {
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/orinthe/reading/Editing/EditorFrames.js"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EInternalException("EditorFrames: the editor module script is missing");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return source;
+}
+
+TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FView = new TBrowserView(this);
+    FView->setObjectName(QStringLiteral("Editor"));
+    layout->addWidget(FView, 1);
+    FView->AddBridgeModule(kEditorModuleName, EditorPageScript());
+    FView->SetNativeContextMenu(HasSwitch("iemenu"));
+    FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
+    FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
+    connect(FView, &TBrowserView::ContentEdited, this,
+            [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
+    connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
+    connect(FView, &TBrowserView::ContextMenuRequested, this,
+            [this](const TContextMenuRequest& r) {
+                RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
+            });
+    AskUser = [this](const std::string& question, std::function<void(bool)> answer) {
+        auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                                    Q(question), QMessageBox::Ok | QMessageBox::Cancel, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setDefaultButton(QMessageBox::Cancel);
+        connect(box, &QMessageBox::finished, this, [box, answer = std::move(answer)](int) {
+            answer(box->clickedButton() == box->button(QMessageBox::Ok));
+        });
+        box->open();
+    };
+    TellUser = [this](const std::string& message) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                    Q(message), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+    // The blank start document; OnReady tells the owner when it is there.
+    FView->LoadHtml(kBlankDocument, QUrl::fromLocalFile(Q(GetDataFolder(dfCache))),
+                    TPageTrust::ptContent);
+    StartLoad();
+}
+
+TEditorFrame::~TEditorFrame() {
+    FView->SetLinkHandler({});
+    FView->SetKeyHandler({});
+}
+
+void TEditorFrame::SetToolbar(const std::string& name) {
+    TToolbarManager* manager = ToolbarManager();
+    if (!manager) return;
+    delete FToolbar;
+    FToolbar = manager->CreateToolbar(name, this);
+    if (!FToolbar) return;
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, FToolbar);
+    FToolbar->OnButtonClick = [this](TImageButton* sender) {
+        if (!sender) return;
+        const std::string command = S(sender->objectName());
+        RunGuarded(command, [&] { ExecuteCommand(command); });
+    };
+    FToolbar->OnMenuClick = FToolbar->OnButtonClick;
+    if (FToolbar->FindButton("filebtn")) FFileCommands = manager->CreateCommandSet("WPFileCommands");
+    UpdateCommandStates();
+}
+
+// ---- loading
+
+void TEditorFrame::StartLoad() {
+    const uint64_t load = ++FLoads;
+    std::weak_ptr<int> life = FLife;
+    FView->WhenReady([this, life, load](bool ok) {
+        if (!life.expired()) AfterLoad(load, ok);
+    });
+}
+
+void TEditorFrame::AfterLoad(uint64_t load, bool ok) {
+    // A later load wins: the one that overtook this one does the rest.
+    if (load != FLoads) return;
+    if (!ok) AddAppLog("The editor could not show \"" + FDocumentFile + "\"");
+    // A document that makes itself editable stays read-only while editing is not allowed.
+    FView->SetContentEditable(FAllowEditing);
+    if (!FPendingAnchor.empty()) GoToAnchor(FPendingAnchor);
+    UpdateCommandStates();
+    if (FStartDocument) {
+        FStartDocument = false;
+        if (OnReady) OnReady();
+    }
+}
+
+void TEditorFrame::NewFromTemplate() {
+    const std::string file = GetDataFile(dfData, kEditorTemplateFile);
+    std::string html;
+    try {
+        html = platform::ReadWholeFile(file);
+    } catch (const std::exception& e) {
+        AddAppLog("The editor template \"" + file + "\" cannot be read: " + e.what());
+        html = kBlankDocument;
+    }
+    LoadHTML(html);
+}
+
+void TEditorFrame::LoadHTML(const std::string& html, const std::string& baseFolder) {
+    FStartDocument = false;
+    std::string folder = baseFolder.empty() ? GetDataFolder(dfCache) : baseFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (HasSwitch("savecache")) {
+        // Kept for looking at: the page as it was handed to the view, for the user alone.
+        try {
+            namespace fs = std::filesystem;
+            const fs::path cache = GetDataFolder(dfCache);
+            fs::create_directories(cache);
+            platform::WritePrivateFileAtomic(
+                (cache / (QUuid::createUuid().toString().toStdString() + ".html")).string(), html);
+        } catch (const std::exception& e) {
+            AddAppLog(std::string("The editor's page could not be kept in the cache: ") + e.what());
+        }
+    }
+    FDocumentFile.clear();
+    const QUrl base = QUrl::fromLocalFile(Q(folder));
+    FDocumentUrl = S(base.toString());
+    FModified.Modified = false;
+    FView->LoadHtml(html, base, TPageTrust::ptContent);
+    StartLoad();
+}
+
+void TEditorFrame::NavigateTo(const std::string& fileName) {
+    FStartDocument = false;
+    FView->LoadFile(fileName, TPageTrust::ptContent);
+    FDocumentFile = fileName;
+    FDocumentUrl = S(QUrl::fromLocalFile(Q(fileName)).toString());
+    FModified.Modified = false;
+    StartLoad();
+}
+
+void TEditorFrame::WhenReady(std::function<void(bool ok)> continuation) {
+    FView->WhenReady(std::move(continuation));
+}
+
+void TEditorFrame::GoToAnchor(const std::string& name) {
+    FPendingAnchor = name;
+    if (!FView->IsReady() || name.empty()) return;
+    std::weak_ptr<int> life = FLife;
+    FView->CenterElement(name, [this, life, name](const TScrollState& s) {
+        if (!life.expired() && s.Found && FPendingAnchor == name) FPendingAnchor.clear();
+    });
+}
+
+// ---- the document
+
+void TEditorFrame::GetHTML(std::function<void(const std::string& html)> done) {
+    FView->CallBridge("editorDocument", QJsonArray{Q(FView->ContentPolicy())},
+                      [done = std::move(done)](const QJsonValue& v) {
+                          if (!done) return;
+                          if (!v.isString() || v.toString().isEmpty()) {
+                              done({});
+                              return;
+                          }
+                          THTMLDocument document(S(v.toString()));
+                          ForceUTF8Charset(document);
+                          done(document.Bytes());
+                      });
+}
+
+void TEditorFrame::GetBodyHTML(std::function<void(const std::string& html)> done) {
+    FView->GetBodyHtml(std::move(done));
+}
+
+void TEditorFrame::SaveToFile(const std::string& fileName, std::function<void(bool)> done) {
+    if (!done) done = [](bool) {};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto finish = [done = std::move(done)](bool saved) {
+        QApplication::restoreOverrideCursor();
+        done(saved);
+    };
+    std::weak_ptr<int> life = FLife;
+    GetHTML([this, life, fileName, finish](const std::string& html) {
+        if (life.expired()) return finish(false);
+        // Not inside the page's callback: the save may ask the user.
+        Post([this, fileName, html, finish] {
+            if (html.empty()) {
+                Tell(kUnreadDocument);
+                return finish(false);
+            }
+            if (!EditorFileReadOnly(fileName)) return WriteFile(fileName, html, finish);
+            std::weak_ptr<int> alive = FLife;
+            AskUser(FormatText(kEditorReadOnlyText, fileName),
+                    [this, alive, fileName, html, finish](bool ok) {
+                        if (alive.expired() || !ok) return finish(false);
+                        if (!MakeEditorFileWritable(fileName)) {
+                            Tell(kEditorNotWritableText);
+                            return finish(false);
+                        }
+                        WriteFile(fileName, html, finish);
+                    });
+        });
+    });
+}
+
+void TEditorFrame::WriteFile(const std::string& fileName, const std::string& html,
+                             std::function<void(bool)> done) {
+    const std::string error = WriteEditorFile(fileName, html);
+    if (!error.empty()) {
+        Tell(error);
+        done(false);
+        return;
+    }
+    FModified.Saved();
+    UpdateCommandStates();
+    done(true);
+}
+
+void TEditorFrame::SetModified(bool modified) {
+    if (FModified.SetModified(modified)) RemoveHitMarks();
+    if (modified) UpdateCommandStates();
+    if (OnChange) OnChange();
+}
+
+void TEditorFrame::SetForceModified(bool value) {
+    FModified.ForceModified = value;
+    UpdateCommandStates();
+}
+
+void TEditorFrame::SetAllowEditing(bool allow) {
+    FAllowEditing = allow;
+    FView->SetContentEditable(allow);
+}
+
+void TEditorFrame::FocusEditor() {
+    FView->FocusPage();
+}
+
+void TEditorFrame::RemoveHitMarks(std::function<void()> done) {
+    // The hits shown in the editor first, then the search hits; each becomes its own text.
+    FView->UnwrapElements("[name=\"fssa\"],[id=\"fssa\"]", true);
+    FView->UnwrapElements("[name=\"fssh\"],[id=\"fssh\"]", true,
+                          [done = std::move(done)](int32_t) {
+                              if (done) done();
+                          });
+}
+
+// ---- input
+
+void TEditorFrame::OnContentEdited(const QString& inputType) {
+    // Undo and redo take the document back or forth; they are no change of the user's.
+    if (inputType == QLatin1String("historyUndo") || inputType == QLatin1String("historyRedo")) {
+        UpdateCommandStates();
+        return;
+    }
+    SetModified(true);
+    if (inputType == QLatin1String("insertText") ||
+        inputType == QLatin1String("insertParagraph") ||
+        inputType == QLatin1String("insertLineBreak") ||
+        inputType == QLatin1String("insertFromPaste"))
+        TakeScan();
+}
+
+bool TEditorFrame::OnKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers m = event.modifiers();
+    const bool ctrl = m & Qt::ControlModifier, shift = m & Qt::ShiftModifier,
+               alt = m & Qt::AltModifier;
+    bool taken = false;
+    RunGuarded("EditorKey", [&] {
+        switch (ClassifyEditorKey(WindowsKeyCode(event.key()), ctrl, shift, alt)) {
+            case TEditorKeyAction::ekEngine:
+                break;
+            case TEditorKeyAction::ekSwallow:
+                taken = true;
+                break;
+            case TEditorKeyAction::ekSave:
+                Post([this] { FileSaveExecute(); });
+                taken = true;
+                break;
+            case TEditorKeyAction::ekDeleteRow:
+                DeleteTableRow();
+                taken = true;
+                break;
+            case TEditorKeyAction::ekSpellCheck:
+                Post([this] { SpellCheck(); });
+                taken = true;
+                break;
+            case TEditorKeyAction::ekMainMenu: {
+                TKeyShift key;
+                key.Key = event.key();
+                key.Shift = static_cast<uint8_t>((ctrl ? ssCtrl : 0) | (shift ? ssShift : 0) |
+                                                 (alt ? ssAlt : 0));
+                taken = HasShell() && Shell().MenuShortcut(key);
+                break;
+            }
+        }
+    });
+    return taken;
+}
+
+TLinkAction TEditorFrame::OnLink(const TLinkRequest& request) {
+    if (FNoteLinkFilter) {
+        if (std::optional<TNoteLinkRequest> note = FNoteLinkFilter(request)) {
+            // The note editor may ask the user: after the click has been answered.
+            Post([this, note = *note] {
+                if (FNoteLinks) FNoteLinks(note);
+            });
+            return TLinkAction::laHandled;
+        }
+    }
+    if (request.Kind == TLinkKind::lkForm) return TLinkAction::laRefuse;
+    const std::string url = request.Url.empty() ? request.Href : request.Url;
+    const std::string scheme = LowerCaseAsciiText(S(QUrl(Q(url)).scheme()));
+    if (scheme == "javascript" || scheme == "vbscript" || scheme == "data")
+        return TLinkAction::laRefuse;
+    if (request.Kind == TLinkKind::lkAnchor) {
+        GoToAnchor(request.Anchor);
+        return TLinkAction::laHandled;
+    }
+    if (OnBeforeNavigate && OnBeforeNavigate(url)) return TLinkAction::laRefuse;
+    const TEditorNavigation nav = LinkNavigation(url, {FDocumentUrl, {}});
+    if (nav.Kind == TEditorNavKind::enAnchor) {
+        GoToAnchor(S(QUrl::fromPercentEncoding(QByteArray::fromStdString(nav.Anchor))));
+        return TLinkAction::laHandled;
+    }
+    Post([this, url] {
+        if (OnLinkClick) OnLinkClick(url);
+    });
+    return TLinkAction::laHandled;
+}
+
+void TEditorFrame::SetNoteLinkFilter(
+    std::function<std::optional<TNoteLinkRequest>(const TLinkRequest&)> f) {
+    FNoteLinkFilter = std::move(f);
+    // A note's Delete link is a script address; the filter takes it, and no other one runs.
+    FView->SetLinkSchemes({"http", "https", "file", "mailto", "bkmk", "javascript"});
+}
+
+void TEditorFrame::AddBridgeModule(const std::string& name, const QString& source) {
+    FView->AddBridgeModule(name, source);
+}
+
+void TEditorFrame::CallBridge(const std::string& function, const TBridgeArgs& args,
+                              TBridgeCallback done) {
+    QJsonArray list;
+    for (const TBridgeValue& arg : args) list.append(BridgeValueToJson(arg));
+    if (!done) {
+        FView->CallBridge(Q(function), list);
+        return;
+    }
+    FView->CallBridge(Q(function), list,
+                      [done = std::move(done)](const QJsonValue& v) { done(BridgeValueFromJson(v)); });
+}
+
+// ---- linking
+
+void TEditorFrame::TakeScan() {
+    std::weak_ptr<int> life = FLife;
+    FView->CallBridge("editorTakeScan", {}, [this, life](const QJsonValue& v) {
+        if (!life.expired() && v.isObject())
+            RunGuarded("EditorLinking", [&] { LinkScan(v.toObject(), false); });
+    });
+}
+
+void TEditorFrame::ReparseSelection() {
+    std::weak_ptr<int> life = FLife;
+    FView->CallBridge("editorScanSelection", {}, [this, life](const QJsonValue& v) {
+        if (!life.expired() && v.isObject())
+            RunGuarded("EditorReparse", [&] { LinkScan(v.toObject(), true); });
+    });
+}
+
+void TEditorFrame::LinkScan(const QJsonObject& scan, bool markModified) {
+    const QString text = scan.value("text").toString();
+    const std::vector<std::size_t> bytes = Utf8Offsets(text);
+    const auto byteAt = [&](int32_t unit) {
+        return bytes[static_cast<std::size_t>(std::clamp<int32_t>(
+            unit, 0, static_cast<int32_t>(bytes.size()) - 1))];
+    };
+    // The text outside every link, and the stretches in links the page told of.
+    std::vector<TScannedNode> nodes = {{0, false, {}, false}};
+    for (const QJsonValue& l : scan.value("links").toArray()) {
+        const QJsonArray a = l.toArray();
+        const int32_t start = a.at(0).toInt();
+        TScannedNode node;
+        node.Start = byteAt(start);
+        node.InLink = true;
+        node.LinkHref = S(a.at(2).toString());
+        node.NestedLink = a.at(3).toBool();
+        if (!nodes.empty() && nodes.back().Start == node.Start) nodes.pop_back();
+        nodes.push_back(std::move(node));
+        nodes.push_back({byteAt(start + a.at(1).toInt()), false, {}, false});
+    }
+    const TLinkScan kind = scan.value("kind").toString() == QLatin1String("caret")
+                               ? TLinkScan::lsCaret
+                               : TLinkScan::lsText;
+    const std::vector<TEditorLink> links =
+        PlanEditorLinks(S(text), nodes, S(scan.value("context").toString()), kind);
+    if (links.empty()) {
+        if (OnLinked) OnLinked(0);
+        return;
+    }
+    QJsonArray list;
+    for (const TEditorLink& l : links)
+        list.append(QJsonObject{{"start", Utf16Offset(bytes, l.Start)},
+                                {"end", Utf16Offset(bytes, l.Start + l.Length)},
+                                {"kind", LinkKindName(l.Kind)},
+                                {"url", Q(l.Url)},
+                                {"html", Q(l.Html)}});
+    const bool fast = static_cast<int32_t>(links.size()) > kFastLinkCount;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::weak_ptr<int> life = FLife;
+    FView->CallBridge("editorApplyLinks", QJsonArray{scan.value("scan"), list, fast},
+                      [this, life, markModified, fast](const QJsonValue& v) {
+                          QApplication::restoreOverrideCursor();
+                          if (life.expired()) return;
+                          const int32_t count = v.toInt(0);
+                          // Links put straight into the text make no input of the page's.
+                          if (count > 0 && (markModified || fast)) SetModified(true);
+                          if (OnLinked) OnLinked(count);
+                      });
+}
+
+// ---- commands
+
+void TEditorFrame::ExecuteCommand(const std::string& name) {
+    if (OnCommand) {
+        bool handled = false;
+        OnCommand(name, handled);
+        if (handled) return;
+    }
+    switch (ClassifyEditorCommand(name)) {
+        case TEditorAction::eaExec: {
+            const TEditorCommand* command = FindEditorCommand(name);
+            FView->ExecCommand(command->ExecName);
+            if (command->MarksModified) SetModified(true);
+            break;
+        }
+        case TEditorAction::eaFontDialog:
+            ShowFontDialog();
+            break;
+        case TEditorAction::eaFileMenu:
+            ShowFileMenu();
+            break;
+        case TEditorAction::eaSpellCheck:
+            Post([this] { SpellCheck(); });
+            break;
+        case TEditorAction::eaDocInfo:
+            DocInfoExecute();
+            break;
+        case TEditorAction::eaPublish:
+            PublishExecute();
+            break;
+        case TEditorAction::eaSave:
+            FileSaveExecute();
+            break;
+        case TEditorAction::eaNone:
+            break;
+    }
+    UpdateCommandStates();
+}
+
+TEditorToolbarState TEditorFrame::ToolbarState() const {
+    TEditorCommandStates states;
+    for (const auto& [name, state] : FView->CommandStates())
+        states[name] = {state.Enabled, state.State};
+    return EditorToolbarState(states, FModified.Modified, FModified.ForceModified);
+}
+
+void TEditorFrame::UpdateCommandStates() {
+    if (!FToolbar) return;
+    const TEditorToolbarState state = ToolbarState();
+    for (const auto& [button, down] : state.Buttons)
+        if (FToolbar->FindButton(button)) FToolbar->SetButtonState(button, down ? bsDown : bsUp);
+    FToolbar->SetItemEnabled("undobtn", state.UndoEnabled);
+    FToolbar->SetItemEnabled("redobtn", state.RedoEnabled);
+}
+
+void TEditorFrame::Copy() {
+    ExecuteCommand("copy");
+}
+
+void TEditorFrame::Paste() {
+    ExecuteCommand("paste");
+}
+
+void TEditorFrame::Print(bool preview) {
+    const QString title = windowTitle();
+    if (preview) {
+        FView->ShowPrintPreview(title);
+        return;
+    }
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(title);
+    TBrowserPrinting::SetPageMargins(*printer);
+    auto* dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TBrowserView> view(FView);
+    connect(dialog, &QDialog::accepted, this, [view, printer] {
+        if (view) view->PrintTo(printer.get(), [printer](bool) {});
+    });
+    dialog->open();
+}
+
+void TEditorFrame::DeleteTableRow() {
+    std::weak_ptr<int> life = FLife;
+    FView->CallBridge("editorDeleteTableRow", {}, [this, life](const QJsonValue& v) {
+        if (life.expired() || !v.toBool()) return;
+        // Removed outside the engine's undo: changed, without the change's other steps.
+        FModified.Modified = true;
+        UpdateCommandStates();
+    });
+}
+
+void TEditorFrame::ShowFontDialog() {
+    auto* dialog = new QFontDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFontDialog::fontSelected, this, [this](const QFont& font) {
+        FView->ExecCommand("fontName", S(font.family()));
+        // The document's font sizes are the seven steps of HTML.
+        const int points = font.pointSize() > 0 ? font.pointSize() : 12;
+        const int step = points <= 8 ? 1 : points <= 10 ? 2 : points <= 12 ? 3 : points <= 14 ? 4
+                         : points <= 18 ? 5 : points <= 24 ? 6 : 7;
+        FView->ExecCommand("fontSize", std::to_string(step));
+        if (font.bold()) FView->ExecCommand("bold");
+        if (font.italic()) FView->ExecCommand("italic");
+        SetModified(true);
+    });
+    dialog->open();
+}
+
+void TEditorFrame::ShowFileMenu() {
+    if (!FToolbar || !FFileCommands) return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const TEditorToolbarState state = ToolbarState();
+    for (int32_t i = 0; i < 4; ++i) {
+        const TCommandItem* command = FFileCommands->FindCommand(kFileCommandNames[i]);
+        if (!command)
+            throw EInternalException(std::string("EditorFrames: the file command \"") +
+                                     kFileCommandNames[i] + "\" is missing");
+        QAction* action = menu->addAction(FFileCommands->Image(*command), Q(command->Hint()));
+        action->setEnabled(i != 2 || state.SaveEnabled);
+        connect(action, &QAction::triggered, this, [this, i] {
+            RunGuarded("EditorFileMenu", [&] {
+                switch (i) {
+                    case 0:
+                        FileNewExecute();
+                        break;
+                    case 1:
+                        FileOpenExecute();
+                        break;
+                    case 2:
+                        FileSaveExecute();
+                        break;
+                    default:
+                        FileSaveAsExecute();
+                        break;
+                }
+            });
+        });
+    }
+    QPoint at = mapToGlobal(QPoint(0, 0));
+    FToolbar->GetDropDownPoint("filebtn", at);
+    menu->popup(at);
+}
+
+void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
+    if (FContextMenu) FContextMenu->deleteLater();
+    FContextMenu = new QMenu(this);
+    FContextMenu->setAttribute(Qt::WA_DeleteOnClose);
+    const TEditorToolbarState state = ToolbarState();
+    const auto add = [this](const char* caption, const QKeySequence& keys, auto handler) {
+        QAction* action = FContextMenu->addAction(tr(caption));
+        if (!keys.isEmpty()) action->setShortcut(keys);
+        connect(action, &QAction::triggered, this,
+                [this, handler, caption] { RunGuarded(caption, [&] { handler(); }); });
+        return action;
+    };
+    add("Cut", QKeySequence(QStringLiteral("Ctrl+X")), [this] { ExecuteCommand("cut"); })
+        ->setEnabled(state.CutEnabled || !request.SelectionText.empty());
+    add("Copy", QKeySequence(QStringLiteral("Ctrl+C")), [this] { Copy(); })
+        ->setEnabled(state.CopyEnabled || !request.SelectionText.empty());
+    add("Paste", QKeySequence(QStringLiteral("Ctrl+V")), [this] { Paste(); });
+    QAction* row = add("Delete Table Row", QKeySequence(QStringLiteral("Ctrl+D")),
+                       [this] { DeleteTableRow(); });
+    row->setStatusTip(tr("Use to delete the current table row"));
+    row->setEnabled(false);
+    FContextMenu->addSeparator();
+    add("Print", QKeySequence(), [this] { Print(false); });
+    FContextMenu->addSeparator();
+    add("&Reparse", QKeySequence(), [this] { ReparseSelection(); })
+        ->setStatusTip(tr("Reparse selection for Bible refs"));
+    QPointer<QMenu> menu(FContextMenu);
+    FView->CallBridge("editorInTableRow", {}, [menu, row](const QJsonValue& v) {
+        if (menu) row->setEnabled(v.toBool());
+    });
+    FContextMenu->popup(request.ScreenPos);
+}
+
+void TEditorFrame::SpellCheck() {
+    if (OnBeforeSpellCheck) OnBeforeSpellCheck();
+    if (FSpellDialog) {
+        FSpellDialog->raise();
+        FSpellDialog->activateWindow();
+    } else {
+        FSpellDialog = OpenSpellCheckDialog(*this);
+    }
+    if (OnAfterSpellCheck) OnAfterSpellCheck();
+}
+
+void TEditorFrame::FileNewExecute() {
+    if (OnFileNew) OnFileNew();
+}
+
+void TEditorFrame::FileOpenExecute() {
+    if (OnFileOpen) OnFileOpen();
+}
+
+void TEditorFrame::FileSaveExecute() {
+    if (OnFileSave) OnFileSave();
+}
+
+void TEditorFrame::FileSaveAsExecute() {
+    if (OnFileSaveAs) OnFileSaveAs();
+}
+
+void TEditorFrame::PublishExecute() {
+    if (OnPublish) OnPublish();
+}
+
+void TEditorFrame::DocInfoExecute() {
+    bool changed = false;
+    if (OnDocInfo) OnDocInfo(changed);
+}
+
+void TEditorFrame::Tell(const std::string& message) {
+    if (TellUser) TellUser(message);
+}
+
+void TEditorFrame::Post(std::function<void()> work) {
+    std::weak_ptr<int> life = FLife;
+    QTimer::singleShot(0, this, [life, work = std::move(work)] {
+        if (!life.expired()) RunGuarded("Editor", work);
+    });
+}
+
+}  // namespace orinthe

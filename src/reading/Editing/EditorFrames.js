@@ -1,0 +1,437 @@
+// The editor's module of the browser bridge (EditorFrames.h). It hands the program the edited
+// document without the markup the view put in, the text of a stretch of the document with a map
+// from text offsets to its text nodes (for the reference parser, which runs in the program), and
+// puts the links the program found back into the text. Each scan is kept under a number; links
+// of a scan go in only where the text they cover is still the text that was scanned.
+(function () {
+  'use strict';
+  var orinthe = window.__orinthe;
+  if (!orinthe || !orinthe.extend) return;
+
+  var BLOCK = /^(P|DIV|LI|UL|OL|TABLE|TR|TD|TH|H[1-6]|BLOCKQUOTE|PRE|DD|DT|DL|ADDRESS|CENTER|HR|TBODY|THEAD)$/;
+  var BREAK = '\r\n';
+  var scans = {}, nextScan = 1, version = 0, pasteStart = null;
+  var LOOK_BACK = 300;
+
+  function isTag(el, tag) { return !!el && el.nodeType === 1 && el.tagName === tag; }
+  function linkOf(node) {
+    for (var e = node.parentNode; e && e !== document.body; e = e.parentNode)
+      if (isTag(e, 'A')) return e;
+    return null;
+  }
+  function isBlock(el) { return el && el.nodeType === 1 && BLOCK.test(el.tagName); }
+  function blockOf(node) {
+    for (var e = node && node.nodeType === 1 ? node : node && node.parentNode; e; e = e.parentNode)
+      if (e === document.body || isBlock(e)) return e;
+    return document.body;
+  }
+
+  // The text of a range: its text nodes' data, a line break where a block or a BR begins or
+  // ends; with one entry per text node (its start in the text, the node, the part of its data
+  // taken) and what link holds it.
+  function afterSubtree(node) {
+    while (node && !node.nextSibling) node = node.parentNode;
+    return node ? node.nextSibling : null;
+  }
+  // The nodes are walked from the range's start to its end in document order: asking the range
+  // about each node would count the siblings before it every time.
+  function scanRange(range) {
+    var text = '', nodes = [], root = range.commonAncestorContainer;
+    if (root.nodeType !== 1) root = root.parentNode;
+    var sc = range.startContainer, ec = range.endContainer;
+    var first = sc.nodeType === 3 ? sc : (sc.childNodes[range.startOffset] || afterSubtree(sc));
+    var last = ec.nodeType === 3 ? ec : null;
+    var stop = ec.nodeType === 3 ? null : (ec.childNodes[range.endOffset] || afterSubtree(ec));
+    var lastBreak = true, rootAt = first ? offsetIn(root, first, 0) : 0;
+    function lineBreak() {
+      if (!lastBreak) { text += BREAK; lastBreak = true; }
+    }
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+    if (first && root.contains(first)) walker.currentNode = first; else first = null;
+    for (var n = first; n && n !== stop; n = walker.nextNode()) {
+      if (n.nodeType === 1) {
+        if (isBlock(n) || isTag(n, 'BR')) lineBreak();
+        continue;
+      }
+      var before = rootAt;
+      rootAt += n.data.length;
+      var from = n === sc ? range.startOffset : 0;
+      var to = n === ec ? range.endOffset : n.data.length;
+      if (to > from) {
+        // A block's end: the text that follows starts a line of its own.
+        var prev = n.previousSibling;
+        if (prev && isBlock(prev)) lineBreak();
+        var a = linkOf(n);
+        nodes.push({ start: text.length, node: n, from: from, data: n.data.slice(from, to),
+                     at: before + from, href: a ? (a.getAttribute('href') || '') : null,
+                     nested: !!(a && linkOf(a)) });
+        // A blank the editor keeps as a no-break space is a blank to the parser.
+        text += n.data.slice(from, to).replace(/\u00A0/g, ' ');
+        lastBreak = false;
+      }
+      if (n === last) break;
+    }
+    return { text: text, nodes: nodes, root: root };
+  }
+  // The text of the last section anchor at or before the node.
+  function contextBefore(node) {
+    var list = document.querySelectorAll('a[id^="fsxf"]'), text = '';
+    for (var i = 0; i < list.length; i++) {
+      var pos = list[i].compareDocumentPosition(node);
+      if (list[i] === node || list[i].contains(node) || (pos & Node.DOCUMENT_POSITION_FOLLOWING))
+        text = list[i].textContent;
+      else
+        break;
+    }
+    return text;
+  }
+  function keep(scan, context, kind) {
+    var id = nextScan++;
+    scans[id] = scan;
+    // Only the last few scans can still be answered.
+    delete scans[id - 8];
+    // Only the text that stands in links is told: [start, length, href, nested].
+    var links = [];
+    scan.nodes.forEach(function (e) {
+      if (e.href !== null) links.push([e.start, e.data.length, e.href, e.nested]);
+    });
+    return { scan: id, version: version, kind: kind, text: scan.text, context: context,
+             links: links };
+  }
+  function caretRange() {
+    var sel = window.getSelection();
+    return sel && sel.rangeCount > 0 ? sel.getRangeAt(0) : null;
+  }
+  // A character offset inside root, counted over its text nodes.
+  function offsetIn(root, node, offset) {
+    var r = document.createRange();
+    r.setStart(root, 0);
+    try { r.setEnd(node, offset); } catch (e) { return -1; }
+    return r.toString().length;
+  }
+  // The point of a character offset inside root: the first text node past it, or the end.
+  // With atEnd, a point between two text nodes is the end of the first.
+  function pointAt(root, offset, atEnd) {
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT), seen = 0, last = null;
+    for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (seen + n.data.length > offset || (atEnd && seen + n.data.length === offset))
+        return { node: n, offset: offset - seen };
+      seen += n.data.length;
+      last = n;
+    }
+    return last ? { node: last, offset: last.data.length } : { node: root, offset: root.childNodes.length };
+  }
+  function rangeOfText(root, from, to) {
+    var r = document.createRange(), a = pointAt(root, from), b = pointAt(root, to, true);
+    r.setStart(a.node, a.offset);
+    r.setEnd(b.node, b.offset);
+    return r;
+  }
+
+  // Where a text offset of a scan lies: the node and the offset in its data.
+  function locate(scan, at, isEnd) {
+    var lo = 0, hi = scan.nodes.length - 1, found = -1;
+    while (lo <= hi) {
+      var mid = (lo + hi) >> 1;
+      if (scan.nodes[mid].start <= at) { found = mid; lo = mid + 1; } else hi = mid - 1;
+    }
+    if (found < 0) return null;
+    var e = scan.nodes[found], rel = at - e.start;
+    if (rel > e.data.length) return null;
+    if (isEnd && rel === 0 && found > 0) {
+      e = scan.nodes[found - 1];
+      rel = e.data.length;
+    }
+    return { entry: e, offset: e.from + rel };
+  }
+  // The text a stretch of a scan covers is still in its nodes where it was scanned.
+  function unchanged(scan, start, end) {
+    var lo = 0, hi = scan.nodes.length - 1, i = 0;
+    while (lo <= hi) {
+      var mid = (lo + hi) >> 1;
+      if (scan.nodes[mid].start <= start) { i = mid; lo = mid + 1; } else hi = mid - 1;
+    }
+    for (; i < scan.nodes.length && scan.nodes[i].start < end; i++) {
+      var e = scan.nodes[i], a = Math.max(start, e.start), b = Math.min(end, e.start + e.data.length);
+      if (a >= b) continue;
+      var from = e.from + a - e.start, to = e.from + b - e.start;
+      if (!e.node.isConnected || e.node.data.slice(from, to) !== e.data.slice(a - e.start, b - e.start))
+        return false;
+    }
+    return true;
+  }
+  // The engine's link may take a blank that follows the text along: it goes back behind it.
+  function trimLink(sel, text) {
+    var r = sel.rangeCount > 0 ? sel.getRangeAt(0) : null;
+    var a = r ? (isTag(r.commonAncestorContainer, 'A') ? r.commonAncestorContainer
+                                                       : linkOf(r.commonAncestorContainer)) : null;
+    if (!a && r && r.startContainer.nodeType === 1)
+      a = r.startContainer.childNodes[r.startOffset] || null;
+    if (!isTag(a, 'A')) return;
+    var extra = a.textContent.length - text.length, last = a.lastChild;
+    if (extra <= 0 || !last || last.nodeType !== 3 || !/^\s+$/.test(last.data.slice(-extra))) return;
+    var tail = last.splitText(last.data.length - extra);
+    a.after(tail);
+  }
+  // An element the view put in goes with the blank the parser put after it, so that saving
+  // again and again never adds blank lines.
+  function removeWithBlank(el) {
+    var next = el.nextSibling;
+    if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
+    el.remove();
+  }
+  function editableTexts(f) {
+    if (!document.body) return;
+    var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (var t = walker.nextNode(); t; t = walker.nextNode())
+      if (t.parentElement && t.parentElement.isContentEditable) f(t);
+  }
+  function safeUrl(url) {
+    return !/^\s*(javascript|vbscript|data):/i.test(String(url));
+  }
+
+  // The caret's look-back: the text of its block up to it.
+  function caretScan(kind) {
+    var c = caretRange();
+    if (!c || !c.collapsed) return null;
+    var block = blockOf(c.startContainer), r = document.createRange();
+    r.setStart(block, 0);
+    r.setEnd(c.startContainer, c.startOffset);
+    var scan = scanRange(r);
+    if (scan.text.length > LOOK_BACK) {
+      var p = locate(scan, scan.text.length - LOOK_BACK, false);
+      if (p) {
+        var s = document.createRange();
+        s.setStart(p.entry.node, p.offset);
+        s.setEnd(c.startContainer, c.startOffset);
+        scan = scanRange(s);
+      }
+    }
+    return keep(scan, contextBefore(c.startContainer), kind);
+  }
+
+  // What the user's typing leaves to be linked, taken by the program when it hears of the edit:
+  // the look-back after a blank (typed) or before a line break (about to be made), and what a
+  // paste put in.
+  var pending = null;
+  document.addEventListener('beforeinput', function (e) {
+    if (e.inputType === 'insertParagraph' || e.inputType === 'insertLineBreak')
+      pending = caretScan('caret');
+  }, true);
+  document.addEventListener('paste', function () {
+    var c = caretRange();
+    pasteStart = c ? offsetIn(document.body, c.startContainer, c.startOffset) : null;
+  }, true);
+  document.addEventListener('input', function (e) {
+    version++;
+    if (e.inputType === 'insertText' && /[ \u00A0]$/.test(e.data || '')) {
+      pending = caretScan('caret');
+    } else if (e.inputType === 'insertFromPaste' && pasteStart !== null) {
+      var c = caretRange(), start = pasteStart;
+      pasteStart = null;
+      var end = c ? offsetIn(document.body, c.endContainer, c.endOffset) : -1;
+      if (end > start) {
+        var r = rangeOfText(document.body, start, end);
+        pending = keep(scanRange(r), contextBefore(r.startContainer), 'paste');
+      }
+    }
+  }, true);
+
+  // A click on a link in editable text places the caret and the engine may send no click for
+  // it: the link is followed from the button's release, unless its own click came.
+  var lastClicked = null;
+  document.addEventListener('click', function (e) { lastClicked = linkOf(e.target); }, true);
+  function linkAtPoint(e) {
+    var a = e.target && e.target.nodeType === 1 && isTag(e.target, 'A') ? e.target : linkOf(e.target);
+    if (!a && document.caretRangeFromPoint) {
+      var r = document.caretRangeFromPoint(e.clientX, e.clientY);
+      a = r ? linkOf(r.startContainer) : null;
+    }
+    if (!a || !a.hasAttribute('href')) return null;
+    var rects = a.getClientRects();
+    for (var i = 0; i < rects.length; i++) {
+      var b = rects[i];
+      if (e.clientX >= b.left && e.clientX <= b.right && e.clientY >= b.top && e.clientY <= b.bottom)
+        return a;
+    }
+    return null;
+  }
+  document.addEventListener('mouseup', function (e) {
+    if (e.button !== 0 || e.shiftKey || e.ctrlKey || e.altKey) return;
+    var sel = window.getSelection();
+    if (sel && !sel.isCollapsed) return;
+    var a = linkAtPoint(e);
+    if (!a || !a.isContentEditable) return;
+    lastClicked = null;
+    setTimeout(function () { if (lastClicked !== a && a.isConnected) a.click(); }, 0);
+  }, true);
+
+  orinthe.extend({
+    // The document as it is saved: without the view's charset declaration and content policy,
+    // and without the editing switch of the body.
+    editorDocument: function (policy) {
+      var root = document.documentElement.cloneNode(true);
+      var head = root.querySelector('head');
+      if (head) {
+        Array.prototype.slice.call(head.children).forEach(function (el) {
+          if (isTag(el, 'META') &&
+              String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
+              el.getAttribute('content') === policy)
+            removeWithBlank(el);
+        });
+        var first = head.firstElementChild;
+        if (isTag(first, 'META') && first.hasAttribute('charset')) removeWithBlank(first);
+      }
+      var body = root.querySelector('body');
+      if (body) body.removeAttribute('contenteditable');
+      var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
+      return doctype + root.outerHTML;
+    },
+    // The scan the user's last edit left to be linked, once; null when there is none.
+    editorTakeScan: function () {
+      var p = pending;
+      pending = null;
+      return p;
+    },
+    // The scan of the selection, or of the whole body when the selection holds no text.
+    editorScanSelection: function () {
+      var c = caretRange(), r = document.createRange();
+      if (c && !c.collapsed && c.toString().trim() !== '') r = c.cloneRange();
+      else r.selectNodeContents(document.body);
+      return keep(scanRange(r), contextBefore(r.startContainer), 'selection');
+    },
+    // Puts links into the text of a scan, the last first: "wrap" makes a verse link of the
+    // text, "href" renews the address of the verse link that holds it, "strongs" puts the
+    // Strong's anchor's HTML in place of the tag. Each goes in as one step of the editor's undo,
+    // or, with fast, straight into the text nodes. The caret stays where it was in its text.
+    // Answers how many went in.
+    editorApplyLinks: function (scanId, links, fast) {
+      var scan = scans[scanId];
+      if (!scan || !document.body) return 0;
+      var sel = window.getSelection(), c = caretRange(), caretAt = -1;
+      if (c) caretAt = offsetIn(document.body, c.endContainer, c.endOffset);
+      var done = 0, pending = [];
+      // The editor's own commands may write a blank as a no-break space, and split or replace
+      // text nodes: their links are placed by the text of the scan's root, which they keep.
+      var rootText = scan.root.isConnected ? scan.root.textContent.replace(/\u00A0/g, ' ') : null;
+      function rootOffset(at, isEnd) {
+        var p = locate(scan, at, isEnd);
+        return p ? p.entry.at + (p.offset - p.entry.from) : -1;
+      }
+      for (var i = links.length - 1; i >= 0; i--) {
+        var l = links[i];
+        if (l.kind === 'href' || (fast && l.kind === 'wrap')) {
+          if (!unchanged(scan, l.start, l.end)) continue;
+          var a = locate(scan, l.start, false), b = locate(scan, l.end, true);
+          if (!a || !b) continue;
+          if (l.kind === 'href') {
+            var link = linkOf(a.entry.node);
+            if (link && safeUrl(l.url)) { link.setAttribute('href', l.url); done++; }
+            continue;
+          }
+          if (a.entry === b.entry) {
+            pending.push({ entry: a.entry, from: a.offset, to: b.offset, url: l.url });
+            continue;
+          }
+          // A reference over several text nodes goes in the engine's way.
+        }
+        var rs = rootOffset(l.start, false), re = rootOffset(l.end, true);
+        if (rootText === null || rs < 0 || re <= rs ||
+            rootText.slice(rs, re) !== scan.text.slice(l.start, l.end))
+          continue;
+        var pa = pointAt(scan.root, rs, false), pb = pointAt(scan.root, re, true);
+        var r = document.createRange();
+        r.setStart(pa.node, pa.offset);
+        r.setEnd(pb.node, pb.offset);
+        sel.removeAllRanges();
+        sel.addRange(r);
+        var ok = false;
+        if (l.kind === 'wrap' && safeUrl(l.url)) {
+          ok = document.execCommand('createLink', false, l.url);
+          if (ok) trimLink(sel, scan.text.slice(l.start, l.end));
+        } else if (l.kind === 'strongs') {
+          ok = document.execCommand('insertHTML', false, l.html);
+        }
+        if (ok) done++;
+      }
+      // The fast way: each text node is rebuilt once, with all of its links.
+      var byNode = new Map();
+      pending.forEach(function (p) {
+        if (!byNode.has(p.entry.node)) byNode.set(p.entry.node, []);
+        byNode.get(p.entry.node).push(p);
+      });
+      byNode.forEach(function (list, node) {
+        list.sort(function (x, y) { return x.from - y.from; });
+        var data = node.data, at = 0, frag = document.createDocumentFragment();
+        list.forEach(function (p) {
+          if (p.from < at || !safeUrl(p.url)) return;
+          if (p.from > at) frag.appendChild(document.createTextNode(data.slice(at, p.from)));
+          var el = document.createElement('a');
+          el.setAttribute('href', p.url);
+          el.appendChild(document.createTextNode(data.slice(p.from, p.to)));
+          frag.appendChild(el);
+          at = p.to;
+          done++;
+        });
+        if (at < data.length) frag.appendChild(document.createTextNode(data.slice(at)));
+        node.replaceWith(frag);
+      });
+      if (pending.length > 0) version++;
+      if (caretAt >= 0 && sel) {
+        var p = pointAt(document.body, caretAt), r2 = document.createRange();
+        // The caret goes after the link it ended, into the text that follows.
+        r2.setStart(p.node, p.offset);
+        r2.collapse(true);
+        sel.removeAllRanges();
+        sel.addRange(r2);
+      }
+      delete scans[scanId];
+      return done;
+    },
+    // The table row that holds the selection is removed; true when there was one.
+    editorDeleteTableRow: function () {
+      var c = caretRange();
+      for (var e = c ? c.startContainer : null; e && e !== document.body; e = e.parentNode)
+        if (isTag(e, 'TR')) { e.remove(); version++; return true; }
+      return false;
+    },
+    editorInTableRow: function () {
+      var c = caretRange();
+      for (var e = c ? c.startContainer : null; e && e !== document.body; e = e.parentNode)
+        if (isTag(e, 'TR')) return true;
+      return false;
+    },
+    // The text the user may edit, one text node a line, for the spelling check (a note's title
+    // and its Delete link are the program's).
+    editorText: function () {
+      var out = [];
+      editableTexts(function (t) { out.push(t.data); });
+      return out.join('\n');
+    },
+    // Replaces the n-th occurrence (from 0) of a word among the body's words (runs of letters,
+    // marks and digits, an apostrophe between two of them included), as an edit of the user's.
+    editorReplaceWord: function (word, n, replacement) {
+      if (!document.body || !word) return false;
+      var texts = [], seen = 0;
+      editableTexts(function (t) { texts.push(t); });
+      var re = /[\p{L}\p{M}\p{N}]+(?:['\u2019][\p{L}\p{M}\p{N}]+)*/gu;
+      for (var k = 0; k < texts.length; k++) {
+        var t = texts[k];
+        re.lastIndex = 0;
+        var m;
+        while ((m = re.exec(t.data)) !== null) {
+          if (m[0] !== word) continue;
+          if (seen++ !== n) continue;
+          var r = document.createRange();
+          r.setStart(t, m.index);
+          r.setEnd(t, m.index + word.length);
+          var sel = window.getSelection();
+          sel.removeAllRanges();
+          sel.addRange(r);
+          return document.execCommand('insertText', false, replacement);
+        }
+      }
+      return false;
+    },
+  });
+})();

@@ -1,0 +1,383 @@
+// The HTML editor frame in a real page: loads, the saved bytes over repeated saves, read-only
+// targets and failed writes, the links of the document, the hit markup, the modified state,
+// commands and keys, and the linking of what the user types, pastes or reparses.
+#include "reading/Editing/EditorFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QJsonValue>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "reading/Editing/SpellCheckDialogs.h"
+#include "reading/ReadingTestSupport.h"
+#include "support/TempDir.h"
+#include "ui/BrowserView.h"
+#include "ui/ViewScripts.h"
+
+namespace orinthe::test {
+
+namespace {
+
+class EditorFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Frame = std::make_unique<TEditorFrame>();
+        Frame->resize(700, 500);
+        Frame->show();
+        Frame->OnLinkClick = [this](const std::string& url) { Links.push_back(url); };
+        Frame->OnLinked = [this](int32_t n) { Linked.push_back(n); };
+        Frame->TellUser = [this](const std::string& m) { Told.push_back(m); };
+    }
+    void Load(const std::string& html) {
+        Frame->LoadHTML(html);
+        WaitReady();
+    }
+    void WaitReady() {
+        bool ready = false;
+        Frame->WhenReady([&](bool) { ready = true; });
+        ASSERT_TRUE(WaitFor([&] { return ready; }));
+        Settle();
+    }
+    // Waits until the page answered every call made so far.
+    void Settle() {
+        bool done = false;
+        Frame->CallBridge("editorInTableRow", {}, [&](const TBridgeValue&) { done = true; });
+        ASSERT_TRUE(WaitFor([&] { return done; }));
+    }
+    QJsonValue Eval(const QString& script) { return EvalInView(Frame->Editor(), script); }
+    std::string Body() { return Eval("document.body.innerHTML").toString().toStdString(); }
+    bool Save(const std::string& file) {
+        bool done = false, saved = false;
+        Frame->SaveToFile(file, [&](bool ok) {
+            saved = ok;
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return done; }));
+        return saved;
+    }
+    // Puts the caret at the end of the first text of the element and reports an edit.
+    void Edit(const char* selector, const char* eventScript) {
+        Linked.clear();
+        Eval(QString("(function () { var e = document.querySelector('%1');"
+                     " var t = e.lastChild; var r = document.createRange();"
+                     " if (t && t.nodeType === 3) r.setStart(t, t.length); else r.setStart(e, 0);"
+                     " r.collapse(true); var s = getSelection(); s.removeAllRanges();"
+                     " s.addRange(r); %2; return 1; })()")
+                 .arg(selector, eventScript));
+    }
+    void Typed(const char* selector) {
+        Edit(selector,
+             "e.dispatchEvent(new InputEvent('input', {inputType: 'insertText', data: ' ',"
+             " bubbles: true}))");
+        ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    }
+
+    test::TTempDir Dir;
+    std::unique_ptr<TEditorFrame> Frame;
+    std::vector<std::string> Links;
+    std::vector<int32_t> Linked;
+    std::vector<std::string> Told;
+};
+
+constexpr const char* kVerseHref = "http://library.orinthe.invalid/verse.asp?ref=";
+
+}  // namespace
+
+TEST_F(EditorFrameTest, TheStartDocumentIsReportedAndTheLastLoadWins) {
+    bool ready = false;
+    Frame->OnReady = [&] { ready = true; };
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    Frame->LoadHTML("<p id=a>first</p>");
+    Frame->LoadHTML("<p id=b>second</p>");
+    WaitReady();
+    EXPECT_EQ(Body(), "<p id=\"b\">second</p>");
+    EXPECT_EQ(Eval("document.body.isContentEditable").toBool(), true);
+    EXPECT_FALSE(Frame->GetModified());
+}
+
+TEST_F(EditorFrameTest, WithoutEditingADocumentStaysReadOnly) {
+    Frame->SetAllowEditing(false);
+    Load("<body contenteditable=true><p>text</p></body>");
+    EXPECT_FALSE(Eval("document.body.isContentEditable").toBool());
+    Frame->SetAllowEditing(true);
+    Settle();
+    EXPECT_TRUE(Eval("document.body.isContentEditable").toBool());
+}
+
+TEST_F(EditorFrameTest, SavedBytesAreSevenBitAndStayTheSameOverRepeatedSaves) {
+    Load("<!DOCTYPE html><html><head><title>T</title></head><body><p>caf\xC3\xA9\xC2\xA0x</p>"
+         "</body></html>");
+    Frame->SetModified(true);
+    const std::string file = Dir.Folder() + "doc.html";
+    ASSERT_TRUE(Save(file));
+    EXPECT_FALSE(Frame->GetModified());
+    const std::string first = platform::ReadWholeFile(file);
+    ASSERT_EQ(first.substr(0, 3), "\xEF\xBB\xBF");
+    for (size_t i = 3; i < first.size(); ++i) ASSERT_LT(static_cast<uint8_t>(first[i]), 128u);
+    EXPECT_NE(first.find("caf&#233;&nbsp;x"), std::string::npos) << first;
+    EXPECT_EQ(first.find("contenteditable"), std::string::npos);
+    EXPECT_EQ(first.find("Content-Security-Policy"), std::string::npos);
+    // Opened and saved again and again, the file stays as it is.
+    for (int i = 0; i < 3; ++i) {
+        Frame->NavigateTo(file);
+        WaitReady();
+        ASSERT_TRUE(Save(file));
+        EXPECT_EQ(platform::ReadWholeFile(file), first) << "save " << i;
+    }
+}
+
+TEST_F(EditorFrameTest, AReadOnlyFileIsAskedAboutWithoutWaiting) {
+    const std::string file = Dir.Write("doc.html", "old");
+    ASSERT_TRUE(platform::SetReadOnlyFlag(file, true));
+    Load("<p>new</p>");
+    Frame->SetModified(true);
+    std::vector<std::string> questions;
+    bool answer = false;
+    Frame->AskUser = [&](const std::string& q, std::function<void(bool)> done) {
+        questions.push_back(q);
+        done(answer);
+    };
+    EXPECT_FALSE(Save(file));
+    EXPECT_EQ(platform::ReadWholeFile(file), "old");
+    EXPECT_TRUE(Frame->GetModified());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], file +
+                                " is a read-only file and cannot be saved over. Press OK to mark "
+                                "the file as writable and retry.");
+    answer = true;
+    EXPECT_TRUE(Save(file));
+    EXPECT_NE(platform::ReadWholeFile(file).find("<p>new</p>"), std::string::npos);
+    EXPECT_FALSE(platform::IsReadOnly(file));
+    EXPECT_FALSE(Frame->GetModified());
+}
+
+TEST_F(EditorFrameTest, AFailedWriteIsToldAndKeepsWhatWasThere) {
+    // Nothing can be renamed over a folder that holds a file.
+    const std::string inside = Dir.Write("doc.html/keep", "kept");
+    Load("<p>new</p>");
+    Frame->SetModified(true);
+    EXPECT_FALSE(Save(Dir.Folder() + "doc.html"));
+    EXPECT_EQ(Told.size(), 1u);
+    EXPECT_EQ(platform::ReadWholeFile(inside), "kept");
+    EXPECT_TRUE(Frame->GetModified());
+}
+
+TEST_F(EditorFrameTest, LinksOfTheDocumentNeverReplaceIt) {
+    Load("<p><a id=l1 href='#far'>in page</a> <a id=l2 href='http://example.org/p.html#x'>other"
+         "</a> <a id=l3 href='http://example.org/'>web</a> <a id=l4 href='javascript:"
+         "document.body.setAttribute(\"ran\",1)'>script</a></p>"
+         "<div style='height:3000px'></div><p id=far>far</p>");
+    for (const char* id : {"l1", "l2", "l3", "l4"})
+        Eval(QString("document.getElementById('%1').click(), 1").arg(id));
+    ASSERT_TRUE(WaitFor([&] { return Links.size() >= 2; }));
+    Settle();
+    EXPECT_EQ(Links, (std::vector<std::string>{"http://example.org/p.html#x",
+                                               "http://example.org/"}));
+    EXPECT_GT(Eval("window.scrollY").toDouble(), 1000);
+    EXPECT_FALSE(Eval("document.body.hasAttribute('ran')").toBool());
+    EXPECT_NE(Body().find("far"), std::string::npos);
+}
+
+TEST_F(EditorFrameTest, TheFirstChangeTakesTheHitsOutKeepingTheirText) {
+    Load("<p>a <span id=fssh>&lt;G3439&gt;</span> b <b name=fssa>hit</b></p>");
+    Frame->SetModified(true);
+    Settle();
+    EXPECT_EQ(Body(), "<p>a &lt;G3439&gt; b hit</p>");
+}
+
+TEST_F(EditorFrameTest, ModifiedFollowsTheUsersEditsButNotUndo) {
+    Load("<p>text</p>");
+    int changes = 0;
+    Frame->OnChange = [&] { ++changes; };
+    Edit("p", "e.dispatchEvent(new InputEvent('input', {inputType: 'historyUndo', bubbles: true}))");
+    Settle();
+    EXPECT_FALSE(Frame->GetModified());
+    Frame->ExecuteCommand("undobtn");
+    Settle();
+    EXPECT_FALSE(Frame->GetModified());
+    Frame->ExecuteCommand("BoldBtn");
+    Settle();
+    EXPECT_TRUE(Frame->GetModified());
+    EXPECT_GT(changes, 0);
+    Frame->SetModified(false);
+    Edit("p", "e.dispatchEvent(new InputEvent('input', {inputType: 'insertText', data: 'x',"
+              " bubbles: true}))");
+    ASSERT_TRUE(WaitFor([&] { return Frame->GetModified(); }));
+}
+
+TEST_F(EditorFrameTest, KeysSaveAndSwallowAndDeleteRows) {
+    Load("<table><tr id=r1><td>one</td></tr><tr><td>two</td></tr></table>");
+    int saves = 0;
+    Frame->OnFileSave = [&] { ++saves; };
+    QWidget* input = Frame->Editor().focusProxy();
+    ASSERT_NE(input, nullptr);
+    Frame->FocusEditor();
+    QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return saves == 1; }));
+    Edit("#r1 td", "0");
+    QTest::keyClick(input, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return Body().find("one") == std::string::npos; }));
+    EXPECT_TRUE(Frame->GetModified());
+    EXPECT_NE(Body().find("two"), std::string::npos);
+}
+
+TEST_F(EditorFrameTest, AReferenceTypedWithABlankBecomesAVerseLink) {
+    struct TCase {
+        const char* Text;
+        const char* Linked;  // empty: nothing links
+    };
+    const std::vector<TCase> cases = {
+        {"see John 3:16 ", "John 3:16"},
+        {"read 1 John 1:9 ", "1 John 1:9"},
+        {"see the light ", ""},
+        {"love &lt;G25&gt; ", "&lt;G25&gt;"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Load(std::string("<p>") + c.Text + "</p>");
+        Typed("p");
+        Settle();
+        const std::string body = Body();
+        if (*c.Linked == 0) {
+            EXPECT_EQ(body.find("<a"), std::string::npos) << body;
+            continue;
+        }
+        EXPECT_NE(body.find(std::string(">") + c.Linked + "</a>"), std::string::npos) << body;
+        EXPECT_TRUE(Frame->GetModified());
+    }
+    // The caret stays after the link: what is typed next is no part of it.
+    Load("<p>see John 3:16 </p>");
+    Typed("p");
+    Settle();
+    EXPECT_EQ(Eval("getSelection().anchorNode.parentNode.tagName").toString(), "P");
+    EXPECT_NE(Body().find(std::string(kVerseHref) + "Jn+3%3a16"), std::string::npos);
+}
+
+TEST_F(EditorFrameTest, EnterLinksTheLineBeforeItButNotThePreviousParagraph) {
+    Load("<p id=a>see John 3:16</p><p id=b>x</p>");
+    Edit("#a", "e.dispatchEvent(new InputEvent('beforeinput', {inputType: 'insertParagraph',"
+               " bubbles: true, cancelable: true})); e.dispatchEvent(new InputEvent('input',"
+               " {inputType: 'insertParagraph', bubbles: true}))");
+    ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    EXPECT_EQ(Linked.back(), 1);
+    // At the start of a paragraph the look-back has nothing.
+    Load("<p id=a>see John 3:16</p><p id=b></p>");
+    Edit("#b", "e.dispatchEvent(new InputEvent('beforeinput', {inputType: 'insertParagraph',"
+               " bubbles: true, cancelable: true})); e.dispatchEvent(new InputEvent('input',"
+               " {inputType: 'insertParagraph', bubbles: true}))");
+    ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    EXPECT_EQ(Linked.back(), 0);
+    EXPECT_EQ(Body().find("<a"), std::string::npos);
+}
+
+TEST_F(EditorFrameTest, APasteLinksItsReferencesAndTags) {
+    Load("<p id=p>x</p>");
+    Edit("#p",
+         "e.dispatchEvent(new Event('paste', {bubbles: true}));"
+         " e.firstChild.data = 'x John 3:16 and Acts 2:38 <G25>';"
+         " r = document.createRange(); r.setStart(e.firstChild, e.firstChild.length);"
+         " s.removeAllRanges(); s.addRange(r);"
+         " e.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste', bubbles: true}))");
+    ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    Settle();
+    EXPECT_EQ(Linked.back(), 3) << Body();
+    EXPECT_EQ(Eval("document.querySelectorAll('a').length").toInt(), 3);
+    EXPECT_EQ(Eval("document.querySelectorAll('a.fsstrongs').length").toInt(), 1);
+}
+
+TEST_F(EditorFrameTest, ReparseRenewsAVerseLinksAddressAndKeepsItsText) {
+    Load(std::string("<p><a id=keep href='") + kVerseHref +
+         "Jn+3%3a15'>see John 3:16 here</a> and Acts 2:38</p>");
+    Frame->ReparseSelection();
+    ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    Settle();
+    EXPECT_EQ(Linked.back(), 2);
+    EXPECT_EQ(Eval("document.getElementById('keep').textContent").toString(), "see John 3:16 here");
+    EXPECT_EQ(Eval("document.getElementById('keep').getAttribute('href')").toString(),
+              QString(kVerseHref) + "Jn+3%3a16");
+    EXPECT_EQ(Eval("document.querySelectorAll('a').length").toInt(), 2);
+    EXPECT_TRUE(Frame->GetModified());
+}
+
+TEST_F(EditorFrameTest, LinksOfAScanGoInOnlyWhereTheTextIsAsItWas) {
+    Load("<p id=p>see John 3:16 now</p>");
+    // The text changes between the scan and its links.
+    const QJsonValue n = Eval(
+        "(function () { var o = window.__orinthe; var s = o.call('editorScanSelection', []);"
+        " document.getElementById('p').firstChild.data = 'see Jude 1:3 now';"
+        " return o.call('editorApplyLinks', [s.scan, [{start: 4, end: 13, kind: 'wrap',"
+        " url: 'http://x/verse.asp?ref=Jn+3%3a16'}], false]); })()");
+    EXPECT_EQ(n.toInt(-1), 0);
+    EXPECT_EQ(Body().find("<a"), std::string::npos);
+}
+
+TEST_F(EditorFrameTest, ManyLinksGoStraightIntoTheText) {
+    std::string html = "<p>";
+    for (int i = 1; i <= 60; ++i) html += "see John 3:" + std::to_string(i % 30 + 1) + " and ";
+    Load(html + "</p>");
+    Frame->ReparseSelection();
+    ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    EXPECT_EQ(Linked.back(), 60);
+    EXPECT_EQ(Eval("document.querySelectorAll('a').length").toInt(), 60);
+    EXPECT_TRUE(Frame->GetModified());
+}
+
+TEST_F(EditorFrameTest, TheContextMenuOffersTheRowOnlyInATable) {
+    Load("<table><tr><td id=cell>one</td></tr></table><p id=p>text</p>");
+    const auto menuFor = [&](const char* selector) -> std::vector<std::pair<std::string, bool>> {
+        Edit(selector, "e.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+                       " cancelable: true, button: 2, clientX: 5, clientY: 5}))");
+        EXPECT_TRUE(WaitFor([&] { return Frame->ContextMenu() && Frame->ContextMenu()->isVisible(); }));
+        Settle();
+        QTest::qWait(50);
+        std::vector<std::pair<std::string, bool>> items;
+        for (QAction* a : Frame->ContextMenu()->actions())
+            if (!a->isSeparator()) items.emplace_back(a->text().toStdString(), a->isEnabled());
+        Frame->ContextMenu()->close();
+        return items;
+    };
+    const auto rowEnabled = [](const std::vector<std::pair<std::string, bool>>& items) {
+        for (const auto& [text, enabled] : items)
+            if (text == "Delete Table Row") return enabled;
+        return false;
+    };
+    const auto inTable = menuFor("#cell");
+    ASSERT_EQ(inTable.size(), 6u);
+    EXPECT_EQ(inTable.back().first, "&Reparse");
+    EXPECT_TRUE(rowEnabled(inTable));
+    EXPECT_FALSE(rowEnabled(menuFor("#p")));
+}
+
+TEST_F(EditorFrameTest, TheSpellingCheckChangesAWordInTheDocument) {
+    if (!platform::FileExists("/usr/share/hunspell/en_US.dic"))
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Load("<p>the xylophonne and the xylophonne</p>");
+    QWidget* dialog = OpenSpellCheckDialog(*Frame);
+    ASSERT_NE(dialog, nullptr);
+    auto* word = dialog->findChild<QLabel*>("SpellWord");
+    auto* ignore = dialog->findChild<QPushButton*>("SpellIgnore");
+    // Each answer waits until the dialog has read the document again.
+    const auto shown = [&](const QString& text) {
+        return WaitFor([&] { return ignore->isEnabled() && word->text() == text; });
+    };
+    ASSERT_TRUE(shown("xylophonne"));
+    dialog->findChild<QPushButton*>("SpellChange")->click();
+    EXPECT_FALSE(ignore->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Body() == "<p>the xylophone and the xylophonne</p>"; }))
+        << Body();
+    EXPECT_TRUE(Frame->GetModified());
+    ASSERT_TRUE(shown("xylophonne"));
+    ignore->click();
+    ASSERT_TRUE(WaitFor([&] { return word->text() == "The spelling check is complete."; }));
+    dialog->close();
+}
+
+}  // namespace orinthe::test
