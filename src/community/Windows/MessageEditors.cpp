@@ -25,7 +25,9 @@ namespace orinthe {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 bool SameCommand(const std::string& a, const char* b) {
     return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -34,8 +36,10 @@ bool SameCommand(const std::string& a, const char* b) {
 }  // namespace
 
 TMessageEditor::TMessageEditor(QWidget* parent)
-    : QWidget(parent, Qt::Window), FEditor(new TEditorFrame(this)),
-      FGroupName(new QLineEdit(this)), FUserName(new QLineEdit(this)),
+    : QWidget(parent, Qt::Window),
+      FEditor(new TEditorFrame(this)),
+      FGroupName(new QLineEdit(this)),
+      FUserName(new QLineEdit(this)),
       FSubject(new QLineEdit(this)),
       FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
     setObjectName("MessageEditor");
@@ -72,7 +76,9 @@ TMessageEditor::TMessageEditor(QWidget* parent)
 
 TMessageEditor::~TMessageEditor() = default;
 
-bool TMessageEditor::Posting() const { return FRunner->Busy(); }
+bool TMessageEditor::Posting() const {
+    return FRunner->Busy();
+}
 
 void TMessageEditor::Compose(const TComposeRequest& request) {
     // A missing template fails the opening before anything is shown.
@@ -129,10 +135,9 @@ void TMessageEditor::StartPost(const std::string& bodyHTML) {
     auto send = Send ? Send : [](const TMessagePost& p) { return PostMessage(p); };
     auto result = std::make_shared<TPostResult>();
     setCursor(Qt::BusyCursor);
-    const bool started = FRunner->Run([send, post, result] { *result = send(post); },
-                                      [this, result](const std::string& error) {
-                                          PostDone(*result, error);
-                                      });
+    const bool started =
+        FRunner->Run([send, post, result] { *result = send(post); },
+                     [this, result](const std::string& error) { PostDone(*result, error); });
     if (!started) unsetCursor();
 }
 

@@ -81,6 +81,13 @@ class MessageEditorTest : public test::CommunityWindowFixture {
         WaitFor([&] { return done; });
         return body;
     }
+    // Under a real X server ORINTHE_SHOT_DIR keeps a picture of the window.
+    static void Shot(QWidget* widget, const char* name) {
+        const QByteArray folder = qgetenv("ORINTHE_SHOT_DIR");
+        if (folder.isEmpty() || !widget) return;
+        QTest::qWait(500);
+        widget->grab().save(QString::fromUtf8(folder) + "/" + name);
+    }
     static TReminderDlg* Reminder() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<TReminderDlg*>(w); d && d->isVisible()) return d;
@@ -106,6 +113,7 @@ TEST_F(MessageEditorTest, ReplyStartsWithReAndTheEscapedQuote) {
     // Text that showed as markup stays text.
     EXPECT_EQ(body.find("<img"), std::string::npos) << body;
     EXPECT_NE(body.find("&lt;img onerror=x&gt;"), std::string::npos) << body;
+    Shot(editor, "g2e-quote.png");
     // Nothing typed yet: closing asks nothing.
     EXPECT_FALSE(editor->Editor().GetModified());
     editor->close();
@@ -135,6 +143,7 @@ TEST_F(MessageEditorTest, PostSendsTheFieldsClosesAndReminds) {
     EXPECT_EQ(DiscardBox(), nullptr);
     TReminderDlg* reminder = Reminder();
     ASSERT_NE(reminder, nullptr);
+    Shot(reminder, "g2e-posted.png");
     reminder->OKButton()->click();
 }
 
@@ -235,6 +244,10 @@ TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     EXPECT_EQ(editor->Subject()->text().toStdString(), "Re: Psalm 23");
     EXPECT_EQ(editor->GroupName()->text().toStdString(), "Bibles\\KJV");
     EXPECT_TRUE(editor->isVisible());
+    bool ready = false;
+    editor->Editor().WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    Shot(editor, "g2e-reply.png");
     CurrentUser()->SetUser(-1, "");
     EXPECT_TRUE(WaitFor([&] { return editor.isNull(); }));
 }
