@@ -4,9 +4,11 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 #include "community/Discussion/NavigatorGroups.h"
 #include "community/Windows/GroupTreeFrames.h"
+#include "community/Windows/MessageEditors.h"
 #include "community/Windows/NewsgroupContentFrames.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -80,7 +82,7 @@ class TGroupWindows : public QObject {
             if (FCompose)
                 FCompose(sender, request);
             else
-                AddAppLog("No message editor for group " + std::to_string(request.GroupID));
+                Compose(request);
         };
         Open(*frame, *group, keep);
         return frame;
@@ -98,6 +100,11 @@ class TGroupWindows : public QObject {
     }
 
   private:
+    void Compose(const TComposeRequest& request) {
+        std::erase_if(FEditors, [](const QPointer<TMessageEditor>& e) { return e.isNull(); });
+        FEditors.emplace_back(OpenMessageEditor(&FForm, request));
+    }
+
     void Open(TNewsgroupContentFrame& frame, TNewsgroupNode& group,
               std::shared_ptr<TNewsgroupNode> keep) {
         const TCurrentUser* user = CurrentUser();
@@ -134,10 +141,14 @@ class TGroupWindows : public QObject {
     void UserChanged(TCurrentUser*) {
         // A change of user (or a log-off) ends every group window and editor.
         FForm.WindowManager()->CloseWindowsWhere(IsGroupFrame);
+        // An editor with unsent text still asks before it goes.
+        for (const QPointer<TMessageEditor>& editor : FEditors)
+            if (editor) editor->close();
     }
 
     TMainForm& FForm;
     std::function<void(TNewsgroupContentFrame&, const TComposeRequest&)> FCompose;
+    std::vector<QPointer<TMessageEditor>> FEditors;
     TCurrentUser* FWatched = nullptr;
     TNewsgroupNode* FPending = nullptr;
     std::shared_ptr<TNewsgroupNode> FPendingKeep;

@@ -22,7 +22,8 @@ struct TComposeRequest;
 std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form);
 
 // Fills the hooks' group slots, the opener's discussion group view and the closing on log-off.
-// Compose opens the message editor for a frame's New or Reply (empty: New and Reply log).
+// A frame's New or Reply opens a message editor over the main window (or goes to compose when
+// given).
 void InstallGroupWindows(
     TMainForm& form, TCommunityPageHooks& hooks,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose = {});
