@@ -76,9 +76,9 @@ TEST_F(CommunityFixtureTest, PagesAnswerByTheLongestQueryAndNothingLeavesTheFold
 TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     const std::string pages = Dir.Folder() + "pages";
     ASSERT_EQ(Run("'" + pages + "'"), 0);
-    // The flows' six pages, and the KJV group's eight (summary, two threads, deletions, about
-    // page, three messages).
-    EXPECT_EQ(Serve(pages), 14);
+    // The flows' six pages, the KJV group's eight (summary, two threads, deletions, about page,
+    // three messages) and the two posting pages.
+    EXPECT_EQ(Serve(pages), 16);
 
     EXPECT_NO_THROW(CheckDiscussionServerStatus());
     TUserManager manager;
