@@ -336,7 +336,8 @@ void TEditorContentFrame::CloseAgain() {
         if (!self) return;
         for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
             if (auto* window = qobject_cast<TFrameWindow*>(w)) {
-                window->close();
+                // As the close button the user pressed: this frame's tab, or the window.
+                window->CloseButton(false);
                 return;
             }
     });
