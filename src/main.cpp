@@ -11,6 +11,7 @@
 
 #include "community/Community/CLCategories.h"
 #include "community/Community/CLibDocCounts.h"
+#include "community/Windows/EditorContentFrames.h"
 #include "community/Windows/GroupWindows.h"
 #include "community/Windows/NavigatorPages.h"
 #include "engine/Library/LibraryBuilders.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
         InstallFileView();
         InstallBookAudio();
         InstallDocumentView(opener);
+        InstallDocumentWindow(form, hooks, opener);
         InstallXRefViews(opener);
         InstallTopicFrame(opener);
         // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.

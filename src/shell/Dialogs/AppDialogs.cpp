@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -490,6 +491,20 @@ void ShowDiagnostics(QWidget* parent) {
     TSocketConnectionChecker checker;
     TDiagnosticDlg dialog(DiagnosticAddresses(), checker, parent);
     dialog.exec();
+}
+
+void ChooseDocumentToOpen(QWidget* parent, std::function<void(const std::string&)> chosen) {
+    auto* dialog = new QFileDialog(parent, "Open Document",
+                                   QString::fromStdString(GetMorvaPath(cpMyDocuments)),
+                                   "HTML files (*.html *.htm);;All files (*)");
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [chosen = std::move(chosen)](const QString& file) {
+                         RunGuarded("Open Document", [&] { chosen(file.toStdString()); });
+                     });
+    dialog->open();
 }
 
 }  // namespace orinthe

@@ -50,6 +50,10 @@ class TReminderDlg : public QDialog {
 // Shows the message unless the current desktop switched it off.
 void ShowReminder(TReminderMessage message, QWidget* parent = nullptr);
 
+// "Open Document": a non-native file dialog over My Documents, opened with open(); the chosen
+// file goes to Chosen under the command guard.
+void ChooseDocumentToOpen(QWidget* parent, std::function<void(const std::string&)> chosen);
+
 class THTMLMessageDlg : public QDialog {
     Q_OBJECT
   public:

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -240,12 +239,7 @@ void TMainForm::SetHooks(TMainFormHooks hooks) {
     if (!FHooks.DocumentOpener) return;
     const auto open = FHooks.DocumentOpener;
     FMenus->SetHandler("NewDocAction", [open] { open(""); });
-    FMenus->SetHandler("OpenDocAction", [this, open] {
-        const QString file = QFileDialog::getOpenFileName(
-            this, "Open Document", QString::fromStdString(GetMorvaPath(cpMyDocuments)),
-            "HTML files (*.htm *.html);;All files (*)");
-        if (!file.isEmpty()) open(file.toStdString());
-    });
+    FMenus->SetHandler("OpenDocAction", [this, open] { ChooseDocumentToOpen(this, open); });
 }
 
 void TMainForm::SetCommandHandler(const std::string& name, std::function<void()> handler) {

@@ -23,6 +23,7 @@ TMainFormHooks EveryHook() {
     hooks.OnSaveNavigator = [](IPropertyCategory&) {};
     hooks.OnLoadNavigator = [](IPropertyCategory&) {};
     hooks.OnReloadCommunityLibrary = [] {};
+    hooks.DocumentOpener = [](const std::string&) {};
     return hooks;
 }
 
@@ -39,13 +40,14 @@ TEST(MainFormHooks, EveryMissingHookIsNamed) {
     const std::vector<std::string> all = {
         "OnLoadDesktop",   "OnLinkNewWindows",   "OnApplyDefaultBible",
         "UpdateChecker",   "OnBrandNewsChanged", "OnBrandNewsPage",
-        "OnSaveNavigator", "OnLoadNavigator",    "OnReloadCommunityLibrary"};
+        "OnSaveNavigator", "OnLoadNavigator",    "OnReloadCommunityLibrary",
+        "DocumentOpener"};
     EXPECT_EQ(MissingMainFormHooks(TMainFormHooks()), all);
     const std::string none = CheckMessage(TMainFormHooks());
     for (const std::string& name : all)
         EXPECT_NE(none.find(name), std::string::npos) << name << " in: " << none;
 
-    // The set as the program fills it passes; the document opener may stay empty.
+    // The set as the program fills it passes.
     TMainFormHooks full = EveryHook();
     EXPECT_TRUE(MissingMainFormHooks(full).empty());
     EXPECT_NO_THROW(CheckMainFormHooks(full));

@@ -18,6 +18,7 @@ std::vector<std::string> MissingMainFormHooks(const TMainFormHooks& hooks) {
         {"OnSaveNavigator", bool(hooks.OnSaveNavigator)},
         {"OnLoadNavigator", bool(hooks.OnLoadNavigator)},
         {"OnReloadCommunityLibrary", bool(hooks.OnReloadCommunityLibrary)},
+        {"DocumentOpener", bool(hooks.DocumentOpener)},
     };
     std::vector<std::string> missing;
     for (const auto& slot : table)

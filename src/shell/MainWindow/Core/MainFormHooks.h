@@ -40,8 +40,7 @@ struct TMainFormHooks {
     // The community pages: message 0x1540, the community library's categories downloaded again.
     std::function<void()> OnReloadCommunityLibrary;
     // The document window: opens a document in a new window (an empty name: a new document).
-    // Optional until that window is built: empty, "New Document" and "Open Document..." stay
-    // disabled.
+    // Without it (a window under test) "New Document" and "Open Document..." stay disabled.
     std::function<void(const std::string& fileName)> DocumentOpener;
 };
 

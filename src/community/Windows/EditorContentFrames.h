@@ -1,0 +1,108 @@
+// The document window: the user's own HTML documents in the editor frame with the word-processor
+// toolbar. New, open, save and save as, the save-changes question, the document properties and
+// the way into publishing. Names, captions and decisions come from DocumentWindowRules; this frame
+// only asks them and drives the editor (through IDocumentEditor, so the window can be tested on
+// the real editor or a stand-in). Questions and file dialogs open with open(); the search-hit
+// markup comes out of the document before every save; opening never rewrites a file.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/UserPrompts.h"
+#include "reading/Frames/BookOpeners.h"
+#include "shell/Content/ContentFrames.h"
+
+class QFileDialog;
+
+namespace orinthe {
+
+class TEditorFrame;
+struct TMainFormHooks;
+class TMainForm;
+
+// What the window needs of its editor.
+class IDocumentEditor {
+  public:
+    virtual ~IDocumentEditor() = default;
+    virtual QWidget* Widget() = 0;
+    virtual void NewFromTemplate() = 0;
+    virtual void LoadHTML(const std::string& html, const std::string& baseFolder) = 0;
+    virtual void WhenReady(std::function<void(bool ok)> continuation) = 0;
+    virtual void GetHTML(std::function<void(const std::string& html)> done) = 0;
+    // Takes the hit markup out, then writes the file; done gets whether it was written.
+    virtual void SaveToFile(const std::string& fileName, std::function<void(bool saved)> done) = 0;
+    virtual bool Modified() = 0;
+    virtual bool ForceModified() = 0;
+    virtual void ClearModified() = 0;
+    virtual void SetForceModified() = 0;
+};
+
+// The editor frame as a document editor.
+std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor);
+
+class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
+    Q_OBJECT
+  public:
+    explicit TEditorContentFrame(QWidget* parent = nullptr);
+    ~TEditorContentFrame() override;
+
+    TEditorFrame* Editor() const { return FEditorFrame; }
+    const std::string& FileName() const { return FFileName; }
+    const std::string& ShortName() const { return FShortName; }
+
+    void NewDocument();
+    // Shows the file; raises std::runtime_error naming it when it cannot be read.
+    void LoadDocument(const std::string& fileName);
+    void OwnLoadBook(const TLibraryBookPtr& book) override;
+    // Save: an untitled document goes to SaveDocumentAs. Done gets whether it was saved.
+    void SaveDocument(std::function<void(bool saved)> done = {});
+    void SaveDocumentAs(std::function<void(bool saved)> done = {});
+    void EditDocumentInfo();
+    void Publish();
+    bool HasChanges();
+
+    std::string GetShortCaption() override { return FShortName; }
+    std::string GetCaption() override;
+    std::string GetContentURL() override;
+    bool CanClose() override;
+    void Print(bool preview) override;
+    void Copy() override;
+    void Paste() override;
+    uint32_t GetCapabilities() override { return kCapabilityPrint; }
+
+    // How the window asks (Yes, No, Cancel); by default a message box opened with open().
+    std::function<void(const std::string& question, bool withCancel,
+                       std::function<void(TPromptAnswer)> answer)>
+        Ask;
+    // The open save or info dialog (for tests).
+    QFileDialog* SaveDialog() const { return FSaveDialog; }
+    QWidget* InfoDialog() const { return FInfoDialog; }
+
+  private:
+    void SetFile(const std::string& fileName);
+    void SaveAsTo(const std::string& fileName, std::function<void(bool)> done);
+    void WriteTo(const std::string& fileName, std::function<void(bool)> done);
+    void AskQuestion(const std::string& question, bool withCancel,
+                     std::function<void(TPromptAnswer)> answer);
+    void CloseAgain();
+
+    TEditorFrame* FEditorFrame = nullptr;
+    std::unique_ptr<IDocumentEditor> FEditor;
+    std::string FFileName;
+    std::string FShortName;
+    bool FAsking = false;
+    bool FClosing = false;
+    QFileDialog* FSaveDialog = nullptr;
+    QWidget* FInfoDialog = nullptr;
+    std::shared_ptr<int> FLife = std::make_shared<int>(0);
+};
+
+// The document maker of the shell, the user documents' frame of the book opener and the main
+// window's document opener.
+void InstallDocumentWindow(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener);
+
+}  // namespace orinthe

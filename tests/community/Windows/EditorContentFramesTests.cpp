@@ -1,0 +1,174 @@
+// The document window on the real editor: a new document saved as a file of My Documents and
+// opened again, the caption and short name, the properties dialog changing the title, the hit
+// markup kept out of the file, opening that never rewrites the file, and the question on close.
+#include "community/Windows/EditorContentFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "community/CommunityWindowFixture.h"
+#include "community/Windows/MetaDataDlg.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "reading/Editing/EditorFrames.h"
+#include "reading/Pages/Core/MetaTags.h"
+#include "support/TempDir.h"
+
+namespace orinthe::test {
+namespace {
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class EditorContentFrameTest : public CommunityWindowFixture {
+  protected:
+    void SetUp() override {
+        CommunityWindowFixture::SetUp();
+        FSavedDocs = GetMorvaPath(cpMyDocuments);
+        SetMorvaPath(cpMyDocuments, DocsDir.Folder());
+        Docs = GetMorvaPath(cpMyDocuments);
+        Frame = std::make_unique<TEditorContentFrame>();
+        Frame->resize(700, 500);
+        Frame->show();
+        Frame->Ask = [this](const std::string& q, bool, std::function<void(TPromptAnswer)> a) {
+            Questions.push_back(q);
+            a(Answer);
+        };
+    }
+    void TearDown() override {
+        Frame.reset();
+        SetMorvaPath(cpMyDocuments, FSavedDocs);
+        CommunityWindowFixture::TearDown();
+    }
+    void Ready() {
+        bool ready = false;
+        Frame->Editor()->WhenReady([&](bool) { ready = true; });
+        ASSERT_TRUE(WaitFor([&] { return ready; }));
+    }
+    bool SaveAs(const std::string& file) {
+        bool done = false, saved = false;
+        Frame->SaveDocumentAs([&](bool ok) {
+            saved = ok;
+            done = true;
+        });
+        EXPECT_NE(Frame->SaveDialog(), nullptr);
+        if (!Frame->SaveDialog()) return false;
+        Frame->SaveDialog()->selectFile(QString::fromStdString(file));
+        static_cast<QDialog*>(Frame->SaveDialog())->accept();
+        EXPECT_TRUE(WaitFor([&] { return done; }));
+        return saved;
+    }
+
+    TTempDir DocsDir;
+    std::string FSavedDocs;
+    std::string Docs;
+    std::unique_ptr<TEditorContentFrame> Frame;
+    std::vector<std::string> Questions;
+    TPromptAnswer Answer = TPromptAnswer::paNo;
+};
+
+TEST_F(EditorContentFrameTest, NewDocumentSavedAsThenReopenedWithItsNames) {
+    Frame->NewDocument();
+    Ready();
+    EXPECT_EQ(Frame->ShortName(), "untitled");
+    EXPECT_EQ(Frame->GetContentURL(), "");
+
+    const std::string file = Docs + "notes.old.html";
+    ASSERT_TRUE(SaveAs(file));
+    EXPECT_EQ(Frame->FileName(), file);
+    EXPECT_EQ(Frame->GetShortCaption(), "notes.old");
+    EXPECT_EQ(Frame->GetCaption(), "notes.old.html");
+    EXPECT_EQ(Frame->GetContentURL(), "EDIT:" + file);
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    // Declining to replace keeps the file name.
+    Answer = TPromptAnswer::paNo;
+    EXPECT_FALSE(SaveAs(Docs + "notes.old.html"));
+    EXPECT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Frame->FileName(), file);
+
+    TEditorContentFrame again;
+    again.LoadDocument(file);
+    bool ready = false;
+    again.Editor()->WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    EXPECT_EQ(again.GetShortCaption(), "notes.old");
+    EXPECT_FALSE(again.HasChanges());
+}
+
+TEST_F(EditorContentFrameTest, OpeningLeavesTheFileAsItWasAndSavingDropsHitMarkup) {
+    const std::string file = Docs + "old.html";
+    const std::string bytes =
+        "\xEF\xBB\xBF<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        "charset=windows-1252\"></head><body><p>In the <span id=fssh>beginning</span>.</p>"
+        "</body></html>";
+    std::ofstream(file, std::ios::binary) << bytes;
+    Frame->LoadDocument(file);
+    Ready();
+    EXPECT_EQ(ReadAll(file), bytes);
+
+    Frame->Editor()->SetForceModified(true);
+    bool done = false, saved = false;
+    Frame->SaveDocument([&](bool ok) {
+        saved = ok;
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_TRUE(saved);
+    const std::string written = ReadAll(file);
+    EXPECT_EQ(written.find("fssh"), std::string::npos) << written;
+    EXPECT_NE(written.find("beginning"), std::string::npos);
+}
+
+TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
+    Frame->NewDocument();
+    Ready();
+    Frame->EditDocumentInfo();
+    ASSERT_TRUE(WaitFor([&] { return Frame->InfoDialog() != nullptr; }));
+    auto* dialog = static_cast<TfrmMetaDlg*>(Frame->InfoDialog());
+    dialog->leAuthor()->setText("Ann Writer");
+    dialog->leTitle()->setText("My Notes");
+    dialog->accept();
+    ASSERT_TRUE(WaitFor([&] { return Frame->Editor()->ForceModified(); }));
+    std::string html;
+    bool got = false;
+    Frame->Editor()->GetHTML([&](const std::string& h) {
+        html = h;
+        got = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return got; }));
+    const TDocumentInfo info = ReadDocumentInfo(THTMLDocument(html));
+    EXPECT_EQ(info.Title, "My Notes");
+    EXPECT_EQ(info.Author, "Ann Writer");
+}
+
+TEST_F(EditorContentFrameTest, CloseWithChangesAsks) {
+    Frame->NewDocument();
+    Ready();
+    EXPECT_TRUE(Frame->CanClose());
+    EXPECT_TRUE(Questions.empty());
+
+    Frame->Editor()->SetForceModified(true);
+    Answer = TPromptAnswer::paCancel;
+    EXPECT_FALSE(Frame->CanClose());
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], "Do you want to save the changes you made to untitled?");
+    EXPECT_TRUE(Frame->HasChanges());
+
+    Answer = TPromptAnswer::paNo;
+    Frame->CanClose();
+    EXPECT_FALSE(Frame->HasChanges());
+    EXPECT_TRUE(Frame->CanClose());
+}
+
+}  // namespace
+}  // namespace orinthe::test
