@@ -674,6 +674,34 @@
       return n;
     },
     documentHtml: function () { return document.documentElement.outerHTML; },
+    // The document as it is saved: without the view's charset declaration and content policy
+    // at the start of the head, and, unless keepEditable, without the body's editing switch.
+    savedDocument: function (policy, keepEditable) {
+      var root = document.documentElement.cloneNode(true);
+      var head = root.querySelector('head');
+      // An element the view put in goes with the blank the parser put after it, so that saving
+      // again and again never adds blank lines.
+      function removeWithBlank(el) {
+        var next = el.nextSibling;
+        if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
+        el.remove();
+      }
+      function isMeta(el) { return !!el && el.nodeType === 1 && el.tagName === 'META'; }
+      if (head) {
+        Array.prototype.slice.call(head.children).forEach(function (el) {
+          if (isMeta(el) &&
+              String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
+              el.getAttribute('content') === policy)
+            removeWithBlank(el);
+        });
+        var first = head.firstElementChild;
+        if (isMeta(first) && first.hasAttribute('charset')) removeWithBlank(first);
+      }
+      var body = root.querySelector('body');
+      if (body && !keepEditable) body.removeAttribute('contenteditable');
+      var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
+      return doctype + root.outerHTML;
+    },
     bodyHtml: function () { return document.body ? document.body.innerHTML : ''; },
     setContentEditable: function (on) {
       if (document.body) document.body.contentEditable = on ? 'true' : 'false';

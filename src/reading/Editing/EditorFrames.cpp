@@ -263,7 +263,7 @@ void TEditorFrame::GoToAnchor(const std::string& name) {
 // ---- the document
 
 void TEditorFrame::GetHTML(std::function<void(const std::string& html)> done) {
-    FView->CallBridge("editorDocument", QJsonArray{Q(FView->ContentPolicy())},
+    FView->CallBridge("savedDocument", QJsonArray{Q(FView->ContentPolicy()), false},
                       [done = std::move(done)](const QJsonValue& v) {
                           if (!done) return;
                           if (!v.isString() || v.toString().isEmpty()) {

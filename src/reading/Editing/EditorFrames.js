@@ -173,13 +173,6 @@
     var tail = last.splitText(last.data.length - extra);
     a.after(tail);
   }
-  // An element the view put in goes with the blank the parser put after it, so that saving
-  // again and again never adds blank lines.
-  function removeWithBlank(el) {
-    var next = el.nextSibling;
-    if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
-    el.remove();
-  }
   function editableTexts(f) {
     if (!document.body) return;
     var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -267,26 +260,6 @@
   }, true);
 
   orinthe.extend({
-    // The document as it is saved: without the view's charset declaration and content policy,
-    // and without the editing switch of the body.
-    editorDocument: function (policy) {
-      var root = document.documentElement.cloneNode(true);
-      var head = root.querySelector('head');
-      if (head) {
-        Array.prototype.slice.call(head.children).forEach(function (el) {
-          if (isTag(el, 'META') &&
-              String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
-              el.getAttribute('content') === policy)
-            removeWithBlank(el);
-        });
-        var first = head.firstElementChild;
-        if (isTag(first, 'META') && first.hasAttribute('charset')) removeWithBlank(first);
-      }
-      var body = root.querySelector('body');
-      if (body) body.removeAttribute('contenteditable');
-      var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
-      return doctype + root.outerHTML;
-    },
     // The scan the user's last edit left to be linked, once; null when there is none.
     editorTakeScan: function () {
       var p = pending;

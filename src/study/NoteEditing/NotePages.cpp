@@ -78,7 +78,8 @@ void TNotePageHost::WhenReady(std::function<void(bool ok)> continuation) {
 }
 
 void TNotePageHost::GetHTML(std::function<void(const std::string& html)> done) {
-    FView.CallBridge("noteDocument", QJsonArray{QString::fromStdString(FView.ContentPolicy())},
+    FView.CallBridge("savedDocument",
+                     QJsonArray{QString::fromStdString(FView.ContentPolicy()), true},
                      [done = std::move(done)](const QJsonValue& v) {
                          if (done) done(v.toString().toStdString());
                      });

@@ -64,12 +64,6 @@
     title.style.backgroundColor = on ? 'black' : '';
     if (!title.getAttribute('style')) title.removeAttribute('style');
   }
-  // An element the view put in goes with the blank the parser put after it.
-  function removeWithBlank(el) {
-    var next = el.nextSibling;
-    if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
-    el.remove();
-  }
   function newNote(html) {
     var t = document.createElement('template');
     t.innerHTML = html;
@@ -125,24 +119,6 @@
     noteHasNote: function (keyText) {
       var key = keyOf(keyText), note = key === null ? null : findNote(key);
       return !!note && !isEmpty(note.text);
-    },
-    // The document as it is saved: without the markup the view put at the start of the head
-    // when it loaded the page (its charset declaration and the content policy).
-    noteDocument: function (policy) {
-      var root = document.documentElement.cloneNode(true);
-      var head = root.querySelector('head');
-      if (head) {
-        Array.prototype.slice.call(head.children).forEach(function (el) {
-          if (isTag(el, 'META') &&
-              String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
-              el.getAttribute('content') === policy)
-            removeWithBlank(el);
-        });
-        var first = head.firstElementChild;
-        if (isTag(first, 'META') && first.hasAttribute('charset')) removeWithBlank(first);
-      }
-      var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
-      return doctype + root.outerHTML;
     },
   });
 
