@@ -43,7 +43,7 @@ class ShopDlgTest : public test::TShopFoldersTest {
         std::filesystem::create_directories(Dir.Path() / "program/Data");
         for (const char* name : {"shopintro.html", "shopempty.html", "shophowto.html",
                                  "prodlisttemplate.html", "proditemtemplate.html",
-                                 "proddetailtemplate.html"})
+                                 "proddetailtemplate.html", "cart.gif"})
             std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + name,
                                        Dir.Path() / "program/Data" / name);
     }
@@ -74,6 +74,9 @@ TEST_F(ShopDlgTest, TheCartFillsFromLinksAndIsSavedOnEveryChange) {
     EXPECT_FALSE(dialog->NextButton()->isEnabled());  // the cart is empty
     EXPECT_NE(dialog->ListHtml().find("A &lt;b&gt; Bible"), std::string::npos);
     EXPECT_EQ(dialog->ListHtml().find("<b>"), std::string::npos);
+    // A page from memory cannot read a local file: the picture travels inside it.
+    EXPECT_NE(dialog->ListHtml().find("<img src=\"data:image/gif;base64,R0lGOD"),
+              std::string::npos);
 
     dialog->FollowLink(Link("or3://add?prod=1"));
     dialog->FollowLink(Link("or3://add?prod=2&x=1"));

@@ -56,6 +56,21 @@ std::string DataPage(const char* name) {
 
 std::string CartIconPath() { return GetDataFile(dfData, "cart.gif"); }
 
+// The pages come from memory and may not read local files: the picture goes into them as a
+// data address, read from CartIconPath() once.
+std::string CartIcon() {
+    static std::string icon;
+    if (!icon.empty()) return icon;
+    const std::string file = CartIconPath();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > 64 * 1024) return {};
+    const std::string data = platform::ReadWholeFile(file);
+    icon = "data:image/gif;base64," +
+           QByteArray(data.data(), static_cast<qsizetype>(data.size())).toBase64().toStdString();
+    return icon;
+}
+
 // The connection type that means no Internet connection.
 constexpr uint8_t kNoConnectionType = 3;
 constexpr int32_t kPostalOptInBrand = 630;
@@ -190,6 +205,9 @@ TShopDlg::TShopDlg(std::unique_ptr<TProductCatalog> catalog, bool showAll, QWidg
     FSummaryViewer->SetCart(FCart.get());
     SetupBillingFields();
     FCouponPanel->setCurrentIndex(Settings().ConnectionType == kNoConnectionType ? 1 : 0);
+    // The panel takes the height of the page it shows.
+    FCouponPanel->widget(1 - FCouponPanel->currentIndex())
+        ->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     CouponNumberChange();
     if (OnlyLibraryDiscs(*FCatalog)) {
         FIntroBrowser->LoadHtml(DataPage("shopempty.html"), QUrl(), TPageTrust::ptContent);
@@ -721,7 +739,7 @@ void TShopDlg::ShowCategory() {
     const int32_t id = FCategories->currentData().toInt();
     const TProductCategory* category = FCatalog->Categories().Find(id);
     const std::string items =
-        category ? ProductListItems(*category, DataPage("proditemtemplate.html"), CartIconPath())
+        category ? ProductListItems(*category, DataPage("proditemtemplate.html"), CartIcon())
                  : std::string();
     FListHtml = ProductListPage(DataPage("prodlisttemplate.html"), items);
     FProductBrowser->LoadHtml(FListHtml, QUrl(), TPageTrust::ptContent);
@@ -741,7 +759,7 @@ void TShopDlg::ShowProduct(int32_t id) {
     const std::string folder = SharedFolderPath("Products");
     FDetailHtml = ProducePage(platform::ReadWholeFile(file),
                               [&](const std::string& tag, const TTagParams&) {
-                                  return ProductDetailTag(product, CartIconPath(), folder, tag);
+                                  return ProductDetailTag(product, CartIcon(), folder, tag);
                               });
     FDetailBrowser->LoadHtml(FDetailHtml, QUrl(), TPageTrust::ptContent);
 }
