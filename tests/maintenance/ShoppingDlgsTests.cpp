@@ -395,6 +395,29 @@ TEST_F(ShopOrderTest, ARefusedOrderShowsItsErrorAndLeavesNoCardDataBehind) {
         EXPECT_EQ(FilesHolding(secret), std::vector<std::string>{}) << secret;
 }
 
+TEST_F(ShopOrderTest, AFreeCartThatIsShippedStillAsksForTheCard) {
+    auto dialog = OpenShop(
+        test::ProductXml({.id = 3, .name = "Free CD", .price = "0.00", .physical = true}));
+    dialog->Next();
+    dialog->FollowLink(Link("or3://add?prod=3"));
+    dialog->Next();
+    dialog->Next();
+    ASSERT_EQ(dialog->Page(), TShopPage::spOnlineOrder);
+    auto* payment = Child<QStackedWidget>(*dialog, "PaymentPageControl");
+    EXPECT_EQ(payment->currentWidget()->objectName(), "NoChargePage");
+    FillBilling(*dialog);
+    EXPECT_THROW(dialog->Next(), EOrderFormError);  // the shipping is charged
+    EXPECT_EQ(payment->currentWidget()->objectName(), "PaymentPage");
+    EXPECT_EQ(dialog->focusWidget(), Child<QLineEdit>(*dialog, "CardNumber"));
+    FillCard(*dialog);
+    dialog->Next();
+    ASSERT_EQ(dialog->Page(), TShopPage::spOnlineSummary);
+    EXPECT_EQ(Child<QLabel>(*dialog, "ShippingLabel")->text(), "$6.95");
+    EXPECT_TRUE(Child<QPlainTextEdit>(*dialog, "PaymentInfo")->toPlainText().startsWith("Visa"));
+    dialog->Back();
+    EXPECT_EQ(payment->currentWidget()->objectName(), "PaymentPage");
+}
+
 TEST_F(ShopOrderTest, AnOrderWithoutAnAnswerIsUnknownAndCannotBeSentAgain) {
     // Not https: nothing is sent and the summary stays, card and all.
     test::TLoopbackServer plain;

@@ -932,8 +932,11 @@ void TShopDlg::FocusField(TBillingField field) {
 void TShopDlg::CheckBillingPage() {
     TBillingInfo info = ReadBilling();
     const QDate today = QDate::currentDate();
+    // What the card is charged: a free cart that is shipped still costs its shipping.
+    const TCurrency charge = ComputeOrderTotals(*FCart, info).Total;
+    if (charge > TCurrency()) FPaymentPages->setCurrentIndex(0);
     try {
-        CheckBillingInfo(info, FCart->Subtotal(),
+        CheckBillingInfo(info, charge,
                          std::chrono::sys_days(std::chrono::year(today.year()) /
                                                static_cast<unsigned>(today.month()) /
                                                static_cast<unsigned>(today.day())));
@@ -942,7 +945,7 @@ void TShopDlg::CheckBillingPage() {
         FocusField(e.Field());
         throw;
     }
-    if (FCart->Subtotal() <= TCurrency()) info.ClearCardData();  // a free order takes no card
+    if (charge <= TCurrency()) info.ClearCardData();  // a free order takes no card
     FBilling.ClearCardData();
     FBilling = std::move(info);
     FTotals = ComputeOrderTotals(*FCart, FBilling);
@@ -1035,7 +1038,8 @@ void TShopDlg::Back() {
     }
     const TShopPage back = BackShopPage(FPage, MoveState());
     if (back == TShopPage::spOnlineOrder)
-        FPaymentPages->setCurrentIndex(FCart->Subtotal() != TCurrency() ? 0 : 1);
+        FPaymentPages->setCurrentIndex(
+            FCart->Subtotal() != TCurrency() || FTotals.Total > TCurrency() ? 0 : 1);
     TurnTo(back);
 }
 
