@@ -25,6 +25,7 @@
 #include "maintenance/Shop/OrderForms.h"
 #include "maintenance/Shop/ProductCatalogs.h"
 #include "maintenance/Shop/ShoppingCarts.h"
+#include "maintenance/Shop/UserInfo.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -393,6 +394,34 @@ TEST_F(ShopOrderTest, ARefusedOrderShowsItsErrorAndLeavesNoCardDataBehind) {
     EXPECT_EQ(Dir.Read("user/Data/orderresponse.txt"), "retcode=1\r\nerror=Card declined\r\n");
     for (const char* secret : {"4111111111111111", kVisa, kVerifyCode})
         EXPECT_EQ(FilesHolding(secret), std::vector<std::string>{}) << secret;
+}
+
+TEST_F(ShopOrderTest, TheSavedDetailsFillTheFormsAndNoConnectionSendsCouponsToThePhone) {
+    WriteUserInfo(TUserInfo{.First = "Ann", .Last = "Lee", .Addr1 = "1 Main St", .City = "Toronto",
+                            .State = "ont", .Zip = "M5V", .Country = "CA", .Email = "a@b.ca"});
+    auto dialog = OpenShop(Products);
+    EXPECT_EQ(Child<QLineEdit>(*dialog, "FirstName")->text(), "Ann");
+    EXPECT_EQ(Child<QComboBox>(*dialog, "CountryCombo")->currentText(), "Canada");
+    EXPECT_EQ(Child<QLabel>(*dialog, "StateLabel")->text(), "* Province");
+    EXPECT_EQ(Child<QComboBox>(*dialog, "StateCombo")->currentText(), "Ontario");
+    EXPECT_EQ(Child<QComboBox>(*dialog, "ExpireMonth")->count(), 12);
+    EXPECT_EQ(Child<QComboBox>(*dialog, "ExpireYear")->itemText(0).toInt(),
+              QDate::currentDate().year());
+    EXPECT_EQ(Child<QStackedWidget>(*dialog, "CouponPanel")->currentWidget()->objectName(),
+              "DataPage");
+    Type(*dialog, "CouponNumber", "X");  // the names come from the details the first time
+    EXPECT_EQ(Child<QLineEdit>(*dialog, "CouponLastName")->text(), "Lee");
+
+    Settings().ConnectionType = 3;  // no Internet connection
+    OpenProgramSettings()->GetCategory(ShopSettingsSection)->WriteString(ShopOrderPhoneKey,
+                                                                         "1-888-555-0123");
+    auto offline = OpenShop(Products);
+    EXPECT_EQ(Child<QStackedWidget>(*offline, "CouponPanel")->currentWidget()->objectName(),
+              "NoConnectionPage");
+    EXPECT_EQ(Child<QLabel>(*offline, "CustomerServiceNumber")->text(), "1-888-555-0123");
+    offline->Next();  // no coupon check
+    EXPECT_EQ(offline->Page(), TShopPage::spBrowse);
+    EXPECT_TRUE(Coupons->URLs.empty());
 }
 
 TEST_F(ShopOrderTest, AFreeCartThatIsShippedStillAsksForTheCard) {
