@@ -190,12 +190,7 @@ TShopDlg::TShopDlg(std::unique_ptr<TProductCatalog> catalog, bool showAll, QWidg
     FClose->setObjectName("CloseButton");
     FBack->setObjectName("BackButton");
     FNext->setObjectName("NextButton");
-    connect(FClose, &QPushButton::clicked, this, [this] {
-        if (FOrdered)
-            accept();
-        else
-            reject();
-    });
+    connect(FClose, &QPushButton::clicked, this, &TShopDlg::reject);
     connect(FBack, &QPushButton::clicked, this, [this] { RunGuarded("ShopBack", [this] { Back(); }); });
     connect(FNext, &QPushButton::clicked, this, [this] { RunGuarded("ShopNext", [this] { Next(); }); });
     resize(719, 559);
@@ -1062,7 +1057,11 @@ void TShopDlg::UpdateStep() {
 
 void TShopDlg::reject() {
     if (FBusy) return;  // Escape and the window's close wait for the server as Close does
-    QDialog::reject();
+    // Once the order is placed, Close (and Escape) end with it placed.
+    if (FOrdered)
+        accept();
+    else
+        QDialog::reject();
 }
 
 void TShopDlg::closeEvent(QCloseEvent* event) {
