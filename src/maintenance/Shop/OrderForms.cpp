@@ -409,21 +409,24 @@ TCouponReply ParseCouponReply(std::vector<std::string> lines, const TProductCata
     return reply;
 }
 
-bool CheckCoupon(IOrderServer& server, TProductCatalog& catalog, TShoppingCart& cart,
-                 const std::string& coupon, const std::string& firstName,
-                 const std::string& lastName, const std::string& cartFile) {
+std::optional<std::string> FetchCouponReply(IOrderServer& server, const std::string& coupon,
+                                            const std::string& firstName,
+                                            const std::string& lastName) {
     const std::string base = OrdersURL();
     CheckSecureOrdersURL(base);
-    if (!server.EnsureConnection(CouponReasonText)) return false;
+    if (!server.EnsureConnection(CouponReasonText)) return std::nullopt;
     const std::string url = base + "?OR_CheckCoupon?COUPON=" + FormURLEncode(coupon) +
                             "&FNAME=" + FormURLEncode(firstName) +
                             "&LNAME=" + FormURLEncode(lastName);
-    std::string text;
     try {
-        text = server.Get(url, OrderSettings().ReplyTimeout);
+        return server.Get(url, OrderSettings().ReplyTimeout);
     } catch (const std::exception& e) {
         throw EInternalException(std::string("The coupon could not be checked: ") + e.what());
     }
+}
+
+bool ApplyCouponReply(const std::string& text, TProductCatalog& catalog, TShoppingCart& cart,
+                      const std::string& cartFile) {
     const TCouponReply reply = ParseCouponReply(TextToLines(text), catalog);
     if (!reply.Accepted) {
         if (!reply.Error.empty())
@@ -442,6 +445,13 @@ bool CheckCoupon(IOrderServer& server, TProductCatalog& catalog, TShoppingCart& 
         cart.SaveToFile(cartFile);
     }
     return true;
+}
+
+bool CheckCoupon(IOrderServer& server, TProductCatalog& catalog, TShoppingCart& cart,
+                 const std::string& coupon, const std::string& firstName,
+                 const std::string& lastName, const std::string& cartFile) {
+    const std::optional<std::string> text = FetchCouponReply(server, coupon, firstName, lastName);
+    return text && ApplyCouponReply(*text, catalog, cart, cartFile);
 }
 
 }  // namespace orinthe

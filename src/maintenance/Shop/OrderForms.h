@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -219,6 +220,16 @@ TCouponReply ParseCouponReply(std::vector<std::string> lines, const TProductCata
 
 inline constexpr const char* CouponReasonText =
     "Orinthe is ready to validate your coupon information.";
+
+// The coupon check's network half, for a worker: the https orders address, the connection
+// policy, then the GET. Nothing when the policy says no; raises EInternalException when the
+// address is not https or the server does not answer.
+std::optional<std::string> FetchCouponReply(IOrderServer& server, const std::string& coupon,
+                                            const std::string& firstName,
+                                            const std::string& lastName);
+// The coupon check's other half, on the GUI thread: the reply's text applied as CheckCoupon does.
+bool ApplyCouponReply(const std::string& text, TProductCatalog& catalog, TShoppingCart& cart,
+                      const std::string& cartFile);
 
 // Checks the coupon with the orders server. Refused: its error in an information box (when the
 // server gave one) and false. Accepted: when entries count, the cart is emptied and holds those

@@ -1,11 +1,15 @@
 #include "maintenance/Shop/ShopDialogRules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/PageProducers.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "maintenance/Shop/CountryLists.h"
 #include "maintenance/Shop/CatalogUtils.h"
 #include "maintenance/Shop/ProductCatalogs.h"
 #include "maintenance/Shop/ShoppingCarts.h"
@@ -34,7 +38,7 @@ std::string LowerCase(std::string_view text) {
 
 }  // namespace
 
-TShopStep ShopStep(TShopPage page, bool cartEmpty, bool showAll) {
+TShopStep ShopStep(TShopPage page, bool cartEmpty, bool showAll, const TShopRunState& run) {
     TShopStep step;
     switch (page) {
         case TShopPage::spIntro:
@@ -70,9 +74,14 @@ TShopStep ShopStep(TShopPage page, bool cartEmpty, bool showAll) {
             step.StepLabel = "Submitting your order";
             break;
         case TShopPage::spOnlineError:
+            step.BackEnabled = !run.OrderStateUnknown;
             step.NextEnabled = false;
             step.StepLabel = "Online order error";
             break;
+    }
+    if (run.Busy) {
+        step.BackEnabled = step.NextEnabled = step.CloseEnabled = false;
+        step.KeepBack = step.KeepNext = false;
     }
     return step;
 }
@@ -244,6 +253,61 @@ bool OnlyLibraryDiscs(const TProductCatalog& catalog) {
     for (int32_t i = 0; i < catalog.ProductCount(); ++i)
         if (!catalog.GetProduct(i).Islibrary()) return false;
     return true;
+}
+
+int32_t LibraryDiscProduct(const TProductCatalog& catalog) {
+    for (int32_t i = 0; i < catalog.ProductCount(); ++i)
+        if (catalog.GetProduct(i).Islibrary()) return catalog.GetProduct(i).Id();
+    return 0;
+}
+
+std::string ShopOrderPhone() {
+    const std::string phone = Trimmed(OpenProgramSettings()
+                                          ->GetCategory(ShopSettingsSection)
+                                          ->ReadString(ShopOrderPhoneKey, ShopDefaultOrderPhone));
+    return phone.empty() ? ShopDefaultOrderPhone : phone;
+}
+
+std::vector<std::string> ExpireMonthEntries() {
+    std::vector<std::string> entries;
+    for (int32_t month = 1; month <= 12; ++month)
+        entries.push_back((month < 10 ? "0" : "") + std::to_string(month) + " - " +
+                          ShortMonthName(month));
+    return entries;
+}
+
+std::vector<int32_t> ExpireYears(int32_t currentYear) {
+    std::vector<int32_t> years;
+    for (int32_t year = currentYear; year <= currentYear + 20; ++year) years.push_back(year);
+    return years;
+}
+
+namespace {
+
+// The saved details' fields and the billing record's, one for one.
+constexpr std::pair<std::string TUserInfo::*, std::string TBillingInfo::*> kDetailFields[] = {
+    {&TUserInfo::First, &TBillingInfo::FirstName}, {&TUserInfo::Last, &TBillingInfo::LastName},
+    {&TUserInfo::Addr1, &TBillingInfo::Address1},  {&TUserInfo::Addr2, &TBillingInfo::Address2},
+    {&TUserInfo::City, &TBillingInfo::City},       {&TUserInfo::Zip, &TBillingInfo::Zip},
+    {&TUserInfo::Phone, &TBillingInfo::Phone},     {&TUserInfo::Email, &TBillingInfo::Email},
+};
+
+}  // namespace
+
+TBillingInfo BillingFromUserInfo(const TUserInfo& user) {
+    TBillingInfo info;
+    for (const auto& [saved, billing] : kDetailFields) info.*billing = user.*saved;
+    info.Country = std::max(IndexOfCountryCode(Trimmed(user.Country)), 0);
+    info.State = std::max(IndexOfSubdivisionCode(info.Country, Trimmed(user.State)), 0);
+    return info;
+}
+
+TUserInfo UserInfoFromBilling(const TBillingInfo& info) {
+    TUserInfo user;
+    for (const auto& [saved, billing] : kDetailFields) user.*saved = info.*billing;
+    user.State = SubdivisionCode(info.Country, info.State);
+    user.Country = CountryCode(info.Country);
+    return user;
 }
 
 }  // namespace orinthe

@@ -1,7 +1,9 @@
 // The shop dialog's rules without its widgets: the pages and what Back, Next and the step title
 // do on each, the pages Next and Back lead to, the "or3" links and the other addresses of its
 // pages, and the product list and product page made from the templates. Catalogue text goes into
-// the pages escaped; only the description page and the price wording are HTML by design.
+// the pages escaped; only the description page and the price wording are HTML by design. The
+// online pages' rules: the billing record filled from and saved to the customer details, the
+// expiry lists, and what the buttons do while a coupon check or an order runs.
 //
 // Thread-safety: plain functions; the product views act on the catalogue they come from.
 #pragma once
@@ -10,8 +12,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "maintenance/Shop/OrderForms.h"
 #include "maintenance/Shop/ProductCatalogModel.h"
+#include "maintenance/Shop/UserInfo.h"
 
 namespace orinthe {
 
@@ -55,7 +60,14 @@ struct TShopStep {
     bool CloseEnabled = true;
     std::string StepLabel;
 };
-TShopStep ShopStep(TShopPage page, bool cartEmpty, bool showAll);
+// What runs behind the pages and what the last order left.
+struct TShopRunState {
+    // A coupon check or an order is on its way: Back, Next and Close wait for it.
+    bool Busy = false;
+    // The last order got no answer that says whether it was placed: no Back to send it again.
+    bool OrderStateUnknown = false;
+};
+TShopStep ShopStep(TShopPage page, bool cartEmpty, bool showAll, const TShopRunState& run = {});
 
 // What Next and Back decide on from the dialog.
 struct TShopMoveState {
@@ -102,5 +114,25 @@ int32_t MissingBooks(const TShoppingCart& cart,
                      const std::function<bool(int32_t pub, int32_t book)>& hasFile);
 // True when the filtered catalogue holds nothing but library discs (or nothing).
 bool OnlyLibraryDiscs(const TProductCatalog& catalog);
+// The first filtered library disc's number; 0 when the catalogue offers none.
+int32_t LibraryDiscProduct(const TProductCatalog& catalog);
+
+// The order line's number: ("Shop", "OrderPhone") of the program's settings.
+inline constexpr const char* ShopSettingsSection = "Shop";
+inline constexpr const char* ShopOrderPhoneKey = "OrderPhone";
+inline constexpr const char* ShopDefaultOrderPhone = "1-800-555-0199";
+std::string ShopOrderPhone();
+
+// "01 - Jan" to "12 - Dec".
+std::vector<std::string> ExpireMonthEntries();
+// The expiry years: this one and the 20 after it.
+std::vector<int32_t> ExpireYears(int32_t currentYear);
+
+// The billing record from the saved details: the first country whose code is the saved one (the
+// list's first when none is), then its state by code (none chosen when not found). No card data.
+TBillingInfo BillingFromUserInfo(const TUserInfo& user);
+// The details kept after an order: the billing fields with the country's and the state's codes;
+// never the card.
+TUserInfo UserInfoFromBilling(const TBillingInfo& info);
 
 }  // namespace orinthe

@@ -1,8 +1,13 @@
-// The shop: a page wizard over the filtered catalogue and the cart. The introduction, the
-// browse page (categories, the product list, the product page and the cart) and the order by
-// phone; the rules of the pages and their links are ShopDialogRules'. Catalogue text reaches the
-// pages escaped; links other than "or3" commands and anchors are refused, http and https shown
-// as content, mailto handed to the desktop.
+// The shop: a page wizard over the filtered catalogue and the cart. The introduction with its
+// coupon, the browse page (categories, the product list, the product page and the cart), the
+// missing books, the order by phone, and the order online: billing, summary, submission, and the
+// thank-you and error pages. The rules of the pages and their links are ShopDialogRules', the
+// order's OrderForms'. Catalogue text reaches the pages escaped; links other than "or3" commands
+// and anchors are refused, http and https shown as content, mailto handed to the desktop.
+//
+// The coupon check and the order run on a worker while Back, Next and Close wait. Card number
+// and verify code live only in their edits and the billing record in memory; both are cleared
+// once the order is handed to the server and when the dialog closes.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -11,12 +16,18 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "maintenance/Shop/OrderForms.h"
 #include "maintenance/Shop/ShopDialogRules.h"
+#include "maintenance/Shop/UserInfo.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -29,8 +40,11 @@ class TShoppingCart;
 
 inline constexpr const char* ShopCartFileName = "shopping.ini";
 inline constexpr const char* ShopCaption = "Browse Orinthe Product Catalog";
-// The order line's number.
-inline constexpr const char* ShopDefaultOrderPhone = "1-800-555-0199";
+inline constexpr const char* ShopCouponBusyText = "Requesting coupon info";
+inline constexpr const char* ShopNoDiscText =
+    "(No library CD is offered in the catalog at this time.)";
+inline constexpr const char* ShopRefusedWithoutReasonText =
+    "The order server did not accept your order and gave no reason.";
 
 // The cart's products with their prices and the subtotal below.
 class TShoppingCartViewer : public QTreeWidget {
@@ -69,12 +83,48 @@ class TShopDlg : public QDialog {
     QPushButton* BackButton() const { return FBack; }
     QLabel* StepLabel() const { return FStepLabel; }
     QLabel* PhoneLabel() const { return FPhone; }
+    QPushButton* CloseButton() const { return FClose; }
+
+    // Where coupons and orders go; the program's HTTP transport unless a test puts another.
+    void SetOrderServer(std::shared_ptr<IOrderServer> server) { FServer = std::move(server); }
+    // A coupon check or an order is running.
+    bool Busy() const { return FBusy; }
+    bool Submitted() const { return FSubmitted; }
+    bool ResponseArrived() const { return FResponseArrived; }
+    bool OrderStateUnknown() const { return FOrderStateUnknown; }
+    int32_t MissingBookCount() const { return FMissingBooks; }
+
+    void done(int result) override;
+    void reject() override;
     // The last product page made (for tests).
     const std::string& DetailHtml() const { return FDetailHtml; }
     const std::string& ListHtml() const { return FListHtml; }
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     QWidget* MakeIntroPage();
+    QWidget* MakeCouponPanel(QWidget* parent);
+    QWidget* MakeMissingBookPage();
+    QWidget* MakeOnlineOrderPage();
+    QWidget* MakeSummaryPage();
+    QWidget* MakeErrorPage();
+    void ShowHtmlFile(const char* name, const char* caption);
+    void SetupBillingFields();
+    void CountryComboChange();
+    void CouponNumberChange();
+    void ShipLibraryCDClick(bool checked);
+    void ToBrowse();
+    void StartCouponCheck();
+    void CouponChecked(const std::optional<std::string>& text, const std::string& error);
+    TBillingInfo ReadBilling() const;
+    void FocusField(TBillingField field);
+    void CheckBillingPage();
+    void StartSubmission();
+    void OrderAnswered(const TOrderResult& result, bool unknown, const std::string& error);
+    void ClearCardData();
+    void SetBusy(bool busy);
     QWidget* MakeBrowsePage();
     QWidget* MakeTextPage(const QString& text);
     QWidget* MakeMethodPage();
@@ -103,7 +153,57 @@ class TShopDlg : public QDialog {
     TShoppingCartViewer* FCartViewer = nullptr;
     TShoppingCartViewer* FOrderViewer = nullptr;
     QRadioButton* FByPhone = nullptr;
+    QRadioButton* FOnline = nullptr;
     QLabel* FPhone = nullptr;
+    std::shared_ptr<IOrderServer> FServer;
+    TUserInfo FUser;
+    TBillingInfo FBilling;
+    TOrderTotals FTotals;
+    int32_t FMissingBooks = 0;
+    bool FBusy = false;
+    bool FSubmitted = false;
+    bool FResponseArrived = false;
+    bool FOrderStateUnknown = false;
+    bool FOrdered = false;
+    bool FCouponNamesFilled = false;
+    // Intro: the coupon.
+    QStackedWidget* FCouponPanel = nullptr;
+    QLineEdit* FCouponNumber = nullptr;
+    QLineEdit* FCouponFirstName = nullptr;
+    QLineEdit* FCouponLastName = nullptr;
+    QLabel* FCouponBusy = nullptr;
+    // Missing books.
+    QCheckBox* FShipLibraryCD = nullptr;
+    // Billing.
+    QLineEdit* FFirstName = nullptr;
+    QLineEdit* FLastName = nullptr;
+    QLineEdit* FAddress1 = nullptr;
+    QLineEdit* FAddress2 = nullptr;
+    QLineEdit* FCity = nullptr;
+    QLineEdit* FZip = nullptr;
+    QComboBox* FCountry = nullptr;
+    QLabel* FStateLabel = nullptr;
+    QComboBox* FState = nullptr;
+    QLineEdit* FPhoneEdit = nullptr;
+    QLineEdit* FEmail = nullptr;
+    QCheckBox* FOptIn = nullptr;
+    QCheckBox* FPostalOptIn = nullptr;
+    QStackedWidget* FPaymentPages = nullptr;
+    QComboBox* FCardType = nullptr;
+    QLineEdit* FCardNumber = nullptr;
+    QComboBox* FExpireMonth = nullptr;
+    QComboBox* FExpireYear = nullptr;
+    QLineEdit* FVerifyCode = nullptr;
+    // Summary and error.
+    QPlainTextEdit* FBillingSummary = nullptr;
+    QPlainTextEdit* FPaymentInfo = nullptr;
+    TShoppingCartViewer* FSummaryViewer = nullptr;
+    QLabel* FTaxLabel = nullptr;
+    QLabel* FShippingLabel = nullptr;
+    QLabel* FTotalLabel = nullptr;
+    QLabel* FConfirmLabel = nullptr;
+    QPlainTextEdit* FErrorMemo = nullptr;
+    QLabel* FErrorNote = nullptr;
     QLabel* FShippingNotice = nullptr;
     QPushButton* FClose;
     QPushButton* FBack;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/PageProducers.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "maintenance/Shop/CountryLists.h"
 #include "maintenance/Shop/ProductCatalogs.h"
 #include "maintenance/Shop/ShoppingCarts.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
@@ -45,6 +48,71 @@ TEST(ShopDialogRules, ButtonsAndTitlesByPage) {
         EXPECT_EQ(step.CloseEnabled, c.close);
         EXPECT_EQ(step.StepLabel, c.label);
     }
+}
+
+TEST(ShopDialogRules, ButtonsWaitForWorkAndAnUnknownOrderHasNoBack) {
+    const TShopRunState busy{.Busy = true};
+    const TShopRunState unknown{.OrderStateUnknown = true};
+    struct TCase {
+        P page;
+        TShopRunState run;
+        bool back, next, close;
+    } cases[] = {
+        {P::spIntro, busy, false, false, false},          // a coupon check
+        {P::spOnlineSummary, busy, false, false, false},  // Keep* gives way to the wait
+        {P::spOrderSubmit, busy, false, false, false},
+        {P::spOnlineError, {}, true, false, true},  // refused: Back to the form
+        {P::spOnlineError, unknown, false, false, true},
+        {P::spOnlineOrder, unknown, true, true, true},  // only the error page cares
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.page));
+        const TShopStep step = ShopStep(c.page, false, false, c.run);
+        EXPECT_EQ(step.BackEnabled, c.back);
+        EXPECT_EQ(step.NextEnabled, c.next);
+        EXPECT_EQ(step.CloseEnabled, c.close);
+        EXPECT_FALSE(c.run.Busy && (step.KeepBack || step.KeepNext));
+    }
+}
+
+TEST(ShopDialogRules, TheBillingRecordComesFromAndGoesToTheSavedDetails) {
+    struct TCase {
+        const char* name;
+        std::string country, state;
+        std::string countryCode, stateCode;  // after the round trip
+    } cases[] = {
+        {"the default USA is no code: the first country", "USA", "TX", "US", "TX"},
+        {"codes without regard to case", "ca", "ont", "CA", "ONT"},
+        {"an unknown state: none chosen", "US", "ZZ", "US", ""},
+        {"a country without states", "DE", "TX", "DE", ""},
+        {"nothing saved", "", "", "US", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUserInfo user{.First = "Ann", .Middle = "M", .Last = "Lee", .Addr1 = "1 Main",
+                       .Addr2 = "", .City = "Waco", .State = c.state, .Zip = "76701",
+                       .Country = c.country, .Phone = "555", .Email = "a@b.org"};
+        const TBillingInfo info = BillingFromUserInfo(user);
+        EXPECT_TRUE(info.CardNumber.empty() && info.VerifyCode.empty());
+        const TUserInfo back = UserInfoFromBilling(info);
+        EXPECT_EQ(back.Country, c.countryCode);
+        EXPECT_EQ(back.State, c.stateCode);
+        user.Middle.clear();
+        user.Country = c.countryCode;
+        user.State = c.stateCode;
+        EXPECT_EQ(back, user);
+    }
+}
+
+TEST(ShopDialogRules, ExpiryLists) {
+    const std::vector<std::string> months = ExpireMonthEntries();
+    ASSERT_EQ(months.size(), 12u);
+    EXPECT_EQ(months.front(), "01 - Jan");
+    EXPECT_EQ(months.back(), "12 - Dec");
+    const std::vector<int32_t> years = ExpireYears(2026);
+    ASSERT_EQ(years.size(), 21u);
+    EXPECT_EQ(years.front(), 2026);
+    EXPECT_EQ(years.back(), 2046);
 }
 
 TEST(ShopDialogRules, NextAndBackByPage) {
@@ -193,6 +261,23 @@ TEST_F(ShopProducers, TheListPageSkipsDiscsAndFillsTheHashLine) {
               "<ul>\r\n #\r\n" + items + "\r\n#\r\n</ul>\r\n");
     EXPECT_TRUE(OnlyLibraryDiscs(Catalog(DiscXml(2))));
     EXPECT_TRUE(OnlyLibraryDiscs(Catalog("")));
+}
+
+TEST_F(ShopProducers, TheOrderLineIsASettingWithABuiltInDefault) {
+    InitPropertyStreams();
+    EXPECT_EQ(ShopOrderPhone(), ShopDefaultOrderPhone);
+    auto settings = OpenProgramSettings()->GetCategory(ShopSettingsSection);
+    settings->WriteString(ShopOrderPhoneKey, " 1-888-555-0123 ");
+    EXPECT_EQ(ShopOrderPhone(), "1-888-555-0123");
+    settings->WriteString(ShopOrderPhoneKey, "  ");
+    EXPECT_EQ(ShopOrderPhone(), ShopDefaultOrderPhone);
+}
+
+TEST_F(ShopProducers, TheLibraryDiscIsTheFirstFilteredOne) {
+    EXPECT_EQ(LibraryDiscProduct(Catalog(test::ProductXml({.id = 1, .name = "Book"}))), 0);
+    EXPECT_EQ(LibraryDiscProduct(Catalog(test::ProductXml({.id = 1, .name = "Book"}) +
+                                         DiscXml(7) + DiscXml(8))),
+              7);
 }
 
 TEST_F(ShopProducers, MissingBooksCountsEveryBookWithoutAFile) {
