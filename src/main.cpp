@@ -60,6 +60,7 @@
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
+#include "shell/Startup/Core/StartupTraces.h"
 #include "study/BookmarkDialogs/BookmarkCommands.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/Planner/BRPContentFrames.h"
@@ -88,7 +89,9 @@ int main(int argc, char** argv) {
     // Counted from here on, before the first window or setting.
     SetHeapMonitorOn(HeapMonitorSwitch(GetCommandLineParams()));
     InitBrowserEngine();
+    StartupTrace("main");
     QApplication app(argc, argv);
+    StartupTrace("application");
     QApplication::setApplicationName("Orinthe");
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
         ProvideSearchResultsView();
         ProvideTopicSearchView();
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
+        StartupTrace("main window");
         TMainForm form(&bus);
         // Each layer fills its own hooks; the form gets them once, all given.
         TMainFormHooks hooks;
@@ -194,8 +198,10 @@ int main(int argc, char** argv) {
         }
         if (!hooksGiven || !form.FormCreate())
             result = 1;
-        else if (CheckSingleInstance(bus))
+        else if (CheckSingleInstance(bus)) {
+            StartupTrace("event loop");
             result = QApplication::exec();
+        }
         FreeInstalledDownloadQueue(form, installHost);
         SetConnectionUI(nullptr);
         SetDefaultFontNeedsInstall({});

@@ -1,6 +1,7 @@
 #include "shell/MainWindow/MainForms.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
@@ -43,6 +44,7 @@
 #include "shell/Desktops/Core/WindowLayouts.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/Startup/Core/StartupTraces.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 
@@ -208,11 +210,28 @@ void TMainForm::PostLoadDesktop() {
     Post(TShellMessage::smLoadDesktop, [this] {
         FStages->RequestDesktopLoad([this] {
             // What the layers above hold of the previous desktop goes before its windows come.
+            StartupTrace("desktop load");
             NotifyDesktopLoading();
             LoadDesktop();
+            StartupTrace("desktop windows");
             if (FHooks.OnLoadDesktop) FHooks.OnLoadDesktop();
+            TracePageLoads();
+            StartupTrace("desktop loaded");
         });
     });
+}
+
+void TMainForm::TracePageLoads() {
+    // The first desktop load's pages only: the launch.
+    if (!StartupTraceOn() || FPageLoadsTraced) return;
+    FPageLoadsTraced = true;
+    for (QWebEngineView* view : findChildren<QWebEngineView*>()) {
+        const std::string name = view->objectName().toStdString();
+        connect(view, &QWebEngineView::loadStarted, this,
+                [name] { StartupTrace("page load started " + name); });
+        connect(view, &QWebEngineView::loadFinished, this,
+                [name](bool ok) { StartupTrace("page loaded " + name + (ok ? "" : " (failed)")); });
+    }
 }
 
 void TMainForm::SetCaption(const std::string& caption) {

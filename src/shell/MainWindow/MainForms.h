@@ -165,6 +165,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     bool event(QEvent* event) override;
 
   private:
+    // With the start-up trace on: the loads of the pages the first desktop load opened.
+    void TracePageLoads();
     // The opener of content and the desktop's layout, with their start-up steps.
     void InitContentOpening();
     // Closes the frame windows without asking and lets go of the library services.
@@ -225,6 +227,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::vector<std::unique_ptr<IContentServiceSource>> FServiceSources;
     bool FSearchLog = false;
     bool FTerminateRequested = false;
+    bool FPageLoadsTraced = false;
 };
 
 }  // namespace orinthe

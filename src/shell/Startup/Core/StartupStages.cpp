@@ -37,6 +37,7 @@
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/InternalUpdates.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
+#include "shell/Startup/Core/StartupTraces.h"
 
 namespace orinthe {
 
@@ -162,6 +163,7 @@ void TStartupSequencer::RunFrom(int32_t stage, size_t first, bool guardEach) {
         if (step.Stage != stage) continue;
         if (!step.Line.empty()) StartupLog(step.Line);
         if (step.LineOnly) continue;
+        if (StartupTraceOn()) StartupTrace("stage " + std::to_string(stage) + " " + step.Name);
         if (!step.Run) {
             if (step.Line.empty()) StartupLog(step.Name);
             StartupLog(kNotAvailableLine);
