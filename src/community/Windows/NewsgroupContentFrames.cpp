@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -156,6 +158,10 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
     print->setObjectName("PrintMenu");
     connect(print, &QAction::triggered, this,
             [this] { RunGuarded("PrintMenuClick", [this] { Print(false); }); });
+    FShowSourceItem = FMessageMenu->addAction("Show Source");
+    FShowSourceItem->setObjectName("ShowSourceItem");
+    FShowSourceItem->setVisible(HasSwitch("dev") || GetSwitchFlag("dev", false));
+    connect(FShowSourceItem, &QAction::triggered, this, [this] { ShowSource(); });
     // Verse pop-ups over scripture links.
     connect(FBrowser, &TBrowserView::LinkHovered, this,
             [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
@@ -347,6 +353,22 @@ void TNewsgroupContentFrame::ShowMessageText(const std::string& text) {
     FBrowser->LoadHtml(ProduceMessagePage(ReadMsgReadTemplate(), html), QUrl(kBlankPage),
                        TPageTrust::ptContent);
     FReadTimer->start();
+}
+
+void TNewsgroupContentFrame::ShowSource() {
+    QPointer<TNewsgroupContentFrame> self(this);
+    FBrowser->GetDocumentHtml([self](const std::string& html) {
+        if (!self) return;
+        // A window of its own, read-only; it outlives the frame.
+        auto* view = new QPlainTextEdit;
+        view->setObjectName("MessageSourceView");
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setReadOnly(true);
+        view->setWindowTitle(Q(self->GetCaption()));
+        view->setPlainText(Q(html));
+        view->resize(800, 600);
+        view->show();
+    });
 }
 
 void TNewsgroupContentFrame::MessageStayed() {

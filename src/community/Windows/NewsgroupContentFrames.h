@@ -124,6 +124,8 @@ class TNewsgroupContentFrame : public TContentFrame {
     void RefreshClick();
     void MarkAllReadClick();
     void MarkUnreadClick();
+    // "Show Source" (with "dev"): the message page's HTML in a read-only text window.
+    void ShowSource();
 
   private:
     void ShowMessage(THeaderNode& header);
@@ -146,6 +148,7 @@ class TNewsgroupContentFrame : public TContentFrame {
     QMenu* FHeaderMenu;
     QMenu* FMessageMenu = nullptr;
     QAction* FCopyItem = nullptr;
+    QAction* FShowSourceItem = nullptr;
     QPointer<TDownloadProgressDlg> FProgressDlg;
     std::string FMessageText;
     std::string FLastError;
