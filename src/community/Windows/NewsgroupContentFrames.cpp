@@ -24,6 +24,7 @@
 #include "community/Windows/QtCommunityHosts.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/Links/SmartLinks.h"
@@ -32,6 +33,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserPrinting.h"
+#include "shell/Content/Core/ContentLinks.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -240,6 +242,7 @@ void TNewsgroupContentFrame::OpenGroup(const std::string& userFolder,
                                        std::shared_ptr<TNewsgroupNode> keep) {
     if (Busy()) return;
     CloseGroup();
+    FSavedGroupID = 0;
     FDiscussionFolder = discussionFolder;
     FSession.SetGroup(group, std::move(keep), userFolder);
     CaptionChanged();
@@ -468,7 +471,28 @@ void TNewsgroupContentFrame::ToolbarClick(const std::string& name) {
 }
 
 std::string TNewsgroupContentFrame::GetCaption() {
-    return FSession.Group() ? FSession.Group()->GetPath() : std::string();
+    if (FSession.Group()) return FSession.Group()->GetPath();
+    return Waiting() ? "Discussion Group" : std::string();
+}
+
+std::string TNewsgroupContentFrame::GetContentURL() {
+    return GetGroupContentURL(FSession.Group() ? FSession.GroupID() : FSavedGroupID);
+}
+
+void TNewsgroupContentFrame::WaitForGroup(int32_t groupID, const std::string& reason) {
+    if (Busy() || FSession.Group()) return;
+    FSavedGroupID = groupID;
+    FWaitReason = reason;
+    FReadTimer->stop();
+    FMessageText.clear();
+    FLoadingAboutPage = false;
+    FBrowser->LoadHtml(ProduceMessagePage(ReadMsgReadTemplate(), "<p>" + EscapeHTML(reason) + "</p>"),
+                       QUrl(kBlankPage), TPageTrust::ptContent);
+    CaptionChanged();
+}
+
+void TNewsgroupContentFrame::SetUser(int32_t userID, std::string screenName) {
+    if (!FSession.Group()) FSession.SetUser(userID, std::move(screenName));
 }
 
 int32_t TNewsgroupContentFrame::GetZoom() {
