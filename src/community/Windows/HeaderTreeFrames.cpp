@@ -440,6 +440,9 @@ void THeaderTreeFrame::FitSubjectColumn() {
 
 void THeaderTreeFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A release the header never saw (a popup took the mouse) ends the drag too.
+    if (FBorderDrag && !(QApplication::mouseButtons() & Qt::LeftButton))
+        FHeaderPressed = FBorderDrag = false;
     if (!FBorderDrag) FitSubjectColumn();
 }
 

@@ -200,6 +200,13 @@ TEST_F(HeaderTreeFrameTest, SubjectWidthWaitsForABorderDrag) {
         settle(1100);
         EXPECT_EQ(subject(), fitted + 300);
     }
+    // A release the header never saw (another widget took the mouse) ends the drag as well.
+    settle(900);
+    QTest::mousePress(grip, Qt::LeftButton, {}, border());
+    QTest::mouseRelease(Frame.Tree()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle(1000);
+    EXPECT_FALSE(Frame.DraggingBorder());
+    EXPECT_EQ(subject(), fitted + 200);
 }
 
 }  // namespace
