@@ -66,6 +66,11 @@ class TGroupSession {
     std::unique_ptr<THeaderNode> TakeTree() { return std::move(FRoot); }
     void Refreshed(TGroupLoad load, double now);
     void Close();
+    // The community user of a session that waited for the log-in (a group window of a desktop).
+    void SetUser(int32_t userID, std::string screenName) {
+        FUserID = userID;
+        FScreenName = std::move(screenName);
+    }
 
     // The message shown (0, 0 for none).
     void ShowMessage(int32_t conversationID, int32_t messageID, const std::string& subject);

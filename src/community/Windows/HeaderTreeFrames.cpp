@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "community/Discussion/NewsgroupPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
@@ -310,6 +311,11 @@ THeaderTreeFrame::THeaderTreeFrame(QWidget* parent)
     FTree->header()->setSortIndicator(DateColumn, Qt::DescendingOrder);
     FTree->header()->setSectionsClickable(true);
     FTree->viewport()->installEventFilter(this);
+    FTree->header()->viewport()->installEventFilter(this);
+    // A section resized under a pressed header button is the user's drag.
+    connect(FTree->header(), &QHeaderView::sectionResized, this, [this] {
+        if (FHeaderPressed && !FFitting) FBorderDrag = true;
+    });
     FModel->SetColors(&FColors);
     FTimer->setInterval(SelectionDelayMs);
     FTimer->setSingleShot(true);
@@ -423,19 +429,49 @@ void THeaderTreeFrame::DropTreeState() { FTreeState.reset(); }
 void THeaderTreeFrame::FitSubjectColumn() {
     QHeaderView* header = FTree->header();
     const int scrollBar = FTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    FFitting = true;
     header->resizeSection(SubjectColumn,
                           SubjectColumnWidth(FTree->viewport()->width() + (FTree->verticalScrollBar()->isVisible() ? scrollBar : 0),
                                              header->sectionSize(FromColumn),
                                              header->sectionSize(DateColumn), scrollBar,
                                              header->sectionSize(SubjectColumn)));
+    FFitting = false;
 }
 
 void THeaderTreeFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!(QApplication::mouseButtons() & Qt::LeftButton)) FitSubjectColumn();
+    // A release the header never saw (a popup took the mouse) ends the drag too.
+    if (FBorderDrag && !(QApplication::mouseButtons() & Qt::LeftButton))
+        FHeaderPressed = FBorderDrag = false;
+    if (!FBorderDrag) FitSubjectColumn();
+}
+
+bool THeaderTreeFrame::OnSectionBorder(int x) const {
+    const QHeaderView* header = FTree->header();
+    const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section)) continue;
+        const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
+        if (std::abs(x - right) <= grip) return true;
+    }
+    return false;
 }
 
 bool THeaderTreeFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FTree->header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                FHeaderPressed = true;
+                FBorderDrag = OnSectionBorder(mouse->position().toPoint().x());
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                FHeaderPressed = FBorderDrag = false;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == FTree->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -98,6 +98,8 @@ class THeaderTreeFrame : public QWidget {
     THeaderNode* LastSelected() const { return FLastSelected; }
     THeaderNode* FocusedHeader() const;
     int32_t GroupID() const { return FGroupID; }
+    // The user is dragging a column border: the Subject column is not fitted meanwhile.
+    bool DraggingBorder() const { return FBorderDrag; }
 
     std::function<void(THeaderTreeFrame& sender, THeaderNode& header)> OnSelect;
 
@@ -110,6 +112,8 @@ class THeaderTreeFrame : public QWidget {
     void FocusChanged();
     void Expanded(const QModelIndex& index);
     void FitSubjectColumn();
+    // Whether x (in the header's viewport) lies on the grip of a section's right border.
+    bool OnSectionBorder(int x) const;
 
     int32_t FGroupID = 0;
     THeaderNode* FLastSelected = nullptr;
@@ -120,6 +124,9 @@ class THeaderTreeFrame : public QWidget {
     QTimer* FTimer;
     QModelIndex FPressed;
     bool FExpanding = false;
+    bool FHeaderPressed = false;
+    bool FBorderDrag = false;
+    bool FFitting = false;
 };
 
 // Whether the view draws the row of the index in bold.

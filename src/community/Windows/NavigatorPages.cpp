@@ -133,15 +133,23 @@ void TDiscussPage::LoadGroups() {
     const int32_t generation = FGeneration;
     FRunner->Run([host, request, loaded] { *loaded = orinthe::LoadGroups(request); },
                  [this, loaded, generation](const std::string& error) {
+                     const auto loadedNow = [this](bool stale) {
+                         if (OnGroupsLoaded) OnGroupsLoaded(stale);
+                     };
                      if (!error.empty()) {
                          UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                         loadedNow(false);
                          return;
                      }
                      // The user changed while the list came.
-                     if (generation != FGeneration || !loaded->Root) return;
+                     if (generation != FGeneration || !loaded->Root) {
+                         loadedNow(generation != FGeneration);
+                         return;
+                     }
                      FGroupRoot = loaded->Root;
                      FTree->SetRoot(FGroupRoot);
                      FSheets->setCurrentWidget(FTree);
+                     loadedNow(false);
                  });
 }
 

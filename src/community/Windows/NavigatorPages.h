@@ -69,6 +69,9 @@ class TDiscussPage : public QWidget {
 
     // The books the library holds, read on the GUI thread for a load (the library manager's).
     std::function<std::set<TBookID>()> LibraryBooks;
+    // After every load: the list (GroupRoot) came, failed (none), or was for an earlier user
+    // (Stale; none).
+    std::function<void(bool stale)> OnGroupsLoaded;
 
   private:
     void CurrentUserChanged(TCurrentUser* user);

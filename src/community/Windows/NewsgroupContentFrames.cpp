@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -23,13 +24,16 @@
 #include "community/Windows/QtCommunityHosts.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserPrinting.h"
+#include "shell/Content/Core/ContentLinks.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -156,6 +160,10 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
     print->setObjectName("PrintMenu");
     connect(print, &QAction::triggered, this,
             [this] { RunGuarded("PrintMenuClick", [this] { Print(false); }); });
+    FShowSourceItem = FMessageMenu->addAction("Show Source");
+    FShowSourceItem->setObjectName("ShowSourceItem");
+    FShowSourceItem->setVisible(HasSwitch("dev") || GetSwitchFlag("dev", false));
+    connect(FShowSourceItem, &QAction::triggered, this, [this] { ShowSource(); });
     // Verse pop-ups over scripture links.
     connect(FBrowser, &TBrowserView::LinkHovered, this,
             [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
@@ -234,6 +242,7 @@ void TNewsgroupContentFrame::OpenGroup(const std::string& userFolder,
                                        std::shared_ptr<TNewsgroupNode> keep) {
     if (Busy()) return;
     CloseGroup();
+    FSavedGroupID = 0;
     FDiscussionFolder = discussionFolder;
     FSession.SetGroup(group, std::move(keep), userFolder);
     CaptionChanged();
@@ -349,6 +358,22 @@ void TNewsgroupContentFrame::ShowMessageText(const std::string& text) {
     FReadTimer->start();
 }
 
+void TNewsgroupContentFrame::ShowSource() {
+    QPointer<TNewsgroupContentFrame> self(this);
+    FBrowser->GetDocumentHtml([self](const std::string& html) {
+        if (!self) return;
+        // A window of its own, read-only; it outlives the frame.
+        auto* view = new QPlainTextEdit;
+        view->setObjectName("MessageSourceView");
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setReadOnly(true);
+        view->setWindowTitle(Q(self->GetCaption()));
+        view->setPlainText(Q(html));
+        view->resize(800, 600);
+        view->show();
+    });
+}
+
 void TNewsgroupContentFrame::MessageStayed() {
     FReadTimer->stop();
     FSession.MessageStayed();
@@ -446,7 +471,28 @@ void TNewsgroupContentFrame::ToolbarClick(const std::string& name) {
 }
 
 std::string TNewsgroupContentFrame::GetCaption() {
-    return FSession.Group() ? FSession.Group()->GetPath() : std::string();
+    if (FSession.Group()) return FSession.Group()->GetPath();
+    return Waiting() ? "Discussion Group" : std::string();
+}
+
+std::string TNewsgroupContentFrame::GetContentURL() {
+    return GetGroupContentURL(FSession.Group() ? FSession.GroupID() : FSavedGroupID);
+}
+
+void TNewsgroupContentFrame::WaitForGroup(int32_t groupID, const std::string& reason) {
+    if (Busy() || FSession.Group()) return;
+    FSavedGroupID = groupID;
+    FWaitReason = reason;
+    FReadTimer->stop();
+    FMessageText.clear();
+    FLoadingAboutPage = false;
+    FBrowser->LoadHtml(ProduceMessagePage(ReadMsgReadTemplate(), "<p>" + EscapeHTML(reason) + "</p>"),
+                       QUrl(kBlankPage), TPageTrust::ptContent);
+    CaptionChanged();
+}
+
+void TNewsgroupContentFrame::SetUser(int32_t userID, std::string screenName) {
+    if (!FSession.Group()) FSession.SetUser(userID, std::move(screenName));
 }
 
 int32_t TNewsgroupContentFrame::GetZoom() {

@@ -90,10 +90,19 @@ class TNewsgroupContentFrame : public TContentFrame {
     // The clicked node of the group shown (a group list loaded again gives new nodes).
     void TakeGroupNode(TNewsgroupNode* group, std::shared_ptr<TNewsgroupNode> keep);
     void ShowMessageText(const std::string& text);
+    // A group window of a desktop that cannot open its group yet: the page says why, and the
+    // window keeps the group's content link until OpenGroup.
+    void WaitForGroup(int32_t groupID, const std::string& reason);
+    bool Waiting() const { return FSavedGroupID > 0; }
+    int32_t SavedGroupID() const { return FSavedGroupID; }
+    const std::string& WaitReason() const { return FWaitReason; }
+    void SetUser(int32_t userID, std::string screenName);
     void MarkAllRead();
     void ToolbarClick(const std::string& name);
 
     std::string GetCaption() override;
+    // "DGROUP:" and the group number; empty without a group.
+    std::string GetContentURL() override;
     int32_t GetZoom() override;
     void SetZoom(int32_t level) override;
     void Copy() override;
@@ -124,6 +133,8 @@ class TNewsgroupContentFrame : public TContentFrame {
     void RefreshClick();
     void MarkAllReadClick();
     void MarkUnreadClick();
+    // "Show Source" (with "dev"): the message page's HTML in a read-only text window.
+    void ShowSource();
 
   private:
     void ShowMessage(THeaderNode& header);
@@ -146,10 +157,13 @@ class TNewsgroupContentFrame : public TContentFrame {
     QMenu* FHeaderMenu;
     QMenu* FMessageMenu = nullptr;
     QAction* FCopyItem = nullptr;
+    QAction* FShowSourceItem = nullptr;
     QPointer<TDownloadProgressDlg> FProgressDlg;
     std::string FMessageText;
     std::string FLastError;
     bool FLoadingAboutPage = false;
+    int32_t FSavedGroupID = 0;
+    std::string FWaitReason;
     // Counts the opens: a task's result for an earlier one is dropped.
     int32_t FGeneration = 0;
 };

@@ -30,6 +30,8 @@ struct TContentMakers {
     TViewMaker<TContentFrame*(const std::string& topic)> TopicSearch{"topic search view"};
     TViewMaker<TContentFrame*()> SearchResults{"search results view"};
     TViewMaker<TContentFrame*(const std::string& group)> DiscussionGroup{"discussion group view"};
+    // The view of a group window kept in a desktop, by group number; it may wait for the log-in.
+    TViewMaker<TContentFrame*(int32_t groupID)> SavedDiscussionGroup{"saved discussion group view"};
     TViewMaker<TContentFrame*(const std::string& category)> CommunityCategory{
         "community library view"};
     TViewMaker<void(const TLibraryBookPtr& book, const TParamLines& params)> PlayAudio{

@@ -53,6 +53,9 @@ class TRestoreIntoWindows : public IRestoreTarget {
             case ckEdit:
                 window = FOpener.OpenDocument(tab.FileName);
                 break;
+            case ckGroup:
+                if (TContentFrame* frame = GroupFrame(tab)) window = FOpener.OpenInNewWindow(frame);
+                break;
             default:
                 break;
         }
@@ -74,6 +77,9 @@ class TRestoreIntoWindows : public IRestoreTarget {
                 break;
             case ckTSK:
                 frame = ContentMakers().TSK(tab.Params);
+                break;
+            case ckGroup:
+                frame = GroupFrame(tab);
                 break;
             default:
                 break;
@@ -103,6 +109,11 @@ class TRestoreIntoWindows : public IRestoreTarget {
     }
 
   private:
+    TContentFrame* GroupFrame(const TRestoreTab& tab) {
+        TContentFrame* frame = ContentMakers().SavedDiscussionGroup(tab.GroupID);
+        if (frame) FOpener.PrepareFrame(frame);
+        return frame;
+    }
     TFrameWindow* Window(int index) const {
         if (index < 0 || index >= static_cast<int>(FMade.size())) return nullptr;
         return FMade[static_cast<size_t>(index)].data();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "community/CommunityWindowFixture.h"
+#include "community/Windows/HeaderTreeFrames.h"
 #include "community/Windows/NewsgroupContentFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
+#include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/MainForms.h"
 
@@ -81,6 +84,65 @@ TEST_F(GroupWindowsTest, ReuseOpensTheGroupInTheFirstWindow) {
     ASSERT_EQ(GroupFrames(Form).size(), 1u);
     EXPECT_EQ(GroupFrames(Form)[0]->GroupID(), 21);
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
+}
+
+std::vector<std::string> StoredLinks() {
+    std::vector<std::string> links;
+    for (const TStoredWindow& window : LoadWindowLayout(*CurrentDesktop()))
+        links.insert(links.end(), window.Links.begin(), window.Links.end());
+    return links;
+}
+
+TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
+    std::shared_ptr<TNewsgroupNode> list = Groups;
+    InstallGroupWindows(Form, Hooks, {}, [&] { return list; });
+    CurrentDesktop()->Options().ReuseDGWindows = false;
+    Hooks.GroupClick(Group(*Groups, 20));
+    ASSERT_TRUE(WaitFor([&] { return Settled(); }));
+    Form.Layout().SaveWindowLayout();
+    ASSERT_EQ(StoredLinks(), std::vector<std::string>{"DGROUP:20"});
+    CurrentUser()->SetUser(-1, "");
+    ASSERT_TRUE(WaitFor([&] { return GroupFrames(Form).empty(); }));
+    // One more the user's list lacks.
+    TStoredLayout layout = LoadWindowLayout(*CurrentDesktop());
+    layout.push_back({{}, {"DGROUP:99"}, 0});
+    SaveWindowLayout(*CurrentDesktop(), layout);
+
+    // Loaded while nobody is logged in: both wait and say why; a save meanwhile keeps them.
+    Form.Layout().RestoreWindowLayout();
+    ASSERT_EQ(GroupFrames(Form).size(), 2u);
+    const auto frameOf = [&](int32_t id) -> TNewsgroupContentFrame* {
+        for (TNewsgroupContentFrame* f : GroupFrames(Form))
+            if (f->SavedGroupID() == id || f->GroupID() == id) return f;
+        return nullptr;
+    };
+    for (TNewsgroupContentFrame* f : GroupFrames(Form)) {
+        EXPECT_TRUE(f->Waiting());
+        EXPECT_EQ(f->WaitReason(), GroupWaitsForLogInText);
+    }
+    Form.Layout().SaveWindowLayout();
+    EXPECT_EQ(StoredLinks(), (std::vector<std::string>{"DGROUP:20", "DGROUP:99"}));
+
+    // The guest logs in: 20 opens in its window, 99 is not in the list.
+    CurrentUser()->SetUser(0, "Guest");
+    ASSERT_TRUE(WaitFor([&] { return frameOf(20) && !frameOf(20)->Waiting() && Settled(); }));
+    EXPECT_EQ(frameOf(20)->Session().Group(), &Group(*Groups, 20));
+    EXPECT_EQ(frameOf(20)->Session().UserID(), 0);
+    EXPECT_EQ(frameOf(20)->HeaderTree()->Model()->rowCount(), 1);
+    ASSERT_TRUE(frameOf(99));
+    EXPECT_EQ(frameOf(99)->WaitReason(), GroupNotAvailableText);
+    Form.Layout().SaveWindowLayout();
+    EXPECT_EQ(StoredLinks(), (std::vector<std::string>{"DGROUP:20", "DGROUP:99"}));
+
+    // Log-off closes the open window; the waiting one stays, and without a list it says so.
+    CurrentUser()->SetUser(-1, "");
+    ASSERT_TRUE(WaitFor([&] { return GroupFrames(Form).size() == 1u; }));
+    ASSERT_TRUE(frameOf(99));
+    ASSERT_TRUE(WaitFor([&] { return frameOf(99)->WaitReason() == GroupWaitsForLogInText; }));
+    list.reset();
+    CurrentUser()->SetUser(0, "Guest");
+    ASSERT_TRUE(WaitFor([&] { return frameOf(99)->WaitReason() == GroupListFailedText; }));
+    EXPECT_TRUE(frameOf(99)->Waiting());
 }
 
 }  // namespace

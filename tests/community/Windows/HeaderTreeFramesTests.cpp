@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -144,6 +145,68 @@ TEST_F(HeaderTreeFrameTest, ExpandingScrollsToTheFirstUnread) {
     EXPECT_TRUE(Frame.Tree()->viewport()->rect().contains(rect)) << rect.y();
     EXPECT_TRUE(Frame.Tree()->isExpanded(conversation));
     Frame.SetHeaders(0, nullptr);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+// The Subject column follows the frame's width, except while a column border is dragged.
+TEST_F(HeaderTreeFrameTest, SubjectWidthWaitsForABorderDrag) {
+    QHeaderView* header = Frame.Tree()->header();
+    QWidget* grip = header->viewport();
+    const auto subject = [&] { return header->sectionSize(SubjectColumn); };
+    const auto border = [&] {
+        return QPoint(header->sectionViewportPosition(SubjectColumn) + subject(), header->height() / 2);
+    };
+    const auto settle = [&](int width) {
+        Frame.resize(width, 300);
+        QApplication::processEvents();
+    };
+    settle(800);
+    const int fitted = subject();
+    settle(900);
+    EXPECT_EQ(subject(), fitted + 100);
+
+    struct TCase {
+        const char* Name;
+        bool OnBorder;
+        int Drag;
+        bool Fits;
+    };
+    const TCase cases[] = {
+        {"pressed on a border", true, 0, false},
+        {"border dragged", true, 30, false},
+        {"pressed inside a section", false, 0, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        settle(900);
+        const QPoint at = c.OnBorder ? border() : QPoint(20, header->height() / 2);
+        QTest::mousePress(grip, Qt::LeftButton, {}, at);
+        if (c.Drag) QTest::mouseMove(grip, at + QPoint(c.Drag, 0));
+        const int before = subject();
+        settle(1000);
+        EXPECT_EQ(Frame.DraggingBorder(), !c.Fits);
+        if (c.Fits)
+            EXPECT_EQ(subject(), before + 100);
+        else
+            EXPECT_EQ(subject(), before);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(c.Drag, 0));
+        EXPECT_FALSE(Frame.DraggingBorder());
+        // The next resize after the release fits again.
+        settle(1100);
+        EXPECT_EQ(subject(), fitted + 300);
+    }
+    // A release the header never saw (another widget took the mouse) ends the drag as well.
+    settle(900);
+    QTest::mousePress(grip, Qt::LeftButton, {}, border());
+    QTest::mouseRelease(Frame.Tree()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle(1000);
+    EXPECT_FALSE(Frame.DraggingBorder());
+    EXPECT_EQ(subject(), fitted + 200);
 }
 
 }  // namespace

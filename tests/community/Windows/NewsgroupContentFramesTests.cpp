@@ -5,6 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -13,6 +17,7 @@
 #include "community/Discussion/HeaderTrees.h"
 #include "community/Discussion/MessageStores.h"
 #include "community/Windows/HeaderTreeFrames.h"
+#include "foundation/Settings/CommandLines.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -133,6 +138,46 @@ TEST_F(NewsgroupContentFrameTest, LinksAndRefresh) {
         Frame->Session().Root()->FindConversation(1))));
     EXPECT_TRUE(Frame->MessageText().empty());
     EXPECT_EQ(Frame->Session().CurrentMessage(), 0);
+}
+
+QAction* MenuItem(QMenu* menu, const char* name) {
+    for (QAction* action : menu->actions())
+        if (action->objectName() == name) return action;
+    return nullptr;
+}
+
+QPlainTextEdit* SourceWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "MessageSourceView" && w->isVisible())
+            return qobject_cast<QPlainTextEdit*>(w);
+    return nullptr;
+}
+
+TEST_F(NewsgroupContentFrameTest, ShowSourceOnlyWithDevShowsThePageAsText) {
+    QAction* hidden = MenuItem(Frame->MessageMenu(), "ShowSourceItem");
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->isVisible());
+    for (const char* flag : {"-dev", "-dev+"}) {
+        SCOPED_TRACE(flag);
+        TScopedCommandLine line({flag});
+        TNewsgroupContentFrame dev(42, "Ann");
+        dev.show();
+        QAction* item = MenuItem(dev.MessageMenu(), "ShowSourceItem");
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isVisible());
+        dev.ShowMessageText("<p>a &lt; b</p><script>document.title='ran'</script>");
+        ASSERT_TRUE(WaitFor([&] { return dev.Browser()->IsReady(); }));
+        item->trigger();
+        ASSERT_TRUE(WaitFor([&] { return SourceWindow() != nullptr; }));
+        QPlainTextEdit* source = SourceWindow();
+        EXPECT_TRUE(source->isReadOnly());
+        // The markup as written, the script as text.
+        const QString text = source->toPlainText();
+        EXPECT_TRUE(text.contains("<p>a &lt; b</p>")) << text.toStdString();
+        EXPECT_TRUE(text.contains("document.title='ran'"));
+        source->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(NewsgroupContentFrameTest, AFailedOpenKeepsATreeAndClosingMidTaskIsSafe) {

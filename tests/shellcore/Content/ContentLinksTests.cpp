@@ -25,6 +25,7 @@ TEST(ParseContentURLTest, RecognisesThePrefixesInAnyCase) {
         {"edit:/d/notes.html", ckEdit, "/d/notes.html"},
         {"VList:/d/list.vl", ckVList, "/d/list.vl"},
         {"compare:x", ckCompare, "x"},
+        {"dgroup:20", ckGroup, "20"},
         {"BOOK:", ckBook, ""},
         {"EDIT:", ckEdit, ""},
         {"http://h/book.asp?pub=1&book=2", ckNone, ""},
@@ -38,6 +39,24 @@ TEST(ParseContentURLTest, RecognisesThePrefixesInAnyCase) {
     }
     EXPECT_EQ(ContentPrefix(ckCompare), "COMPARE:");
     EXPECT_EQ(ContentPrefix(ckNone), "");
+}
+
+TEST(GroupContentURLTest, TheNumberGoesOutAndComesBackOnlyWhenValid) {
+    EXPECT_EQ(GetGroupContentURL(20), "DGROUP:20");
+    EXPECT_EQ(GetGroupContentURL(0), "");
+    EXPECT_EQ(GetGroupContentURL(-3), "");
+    const struct {
+        const char* Body;
+        int32_t Group;
+    } cases[] = {
+        {"20", 20},         {"0020", 20}, {"2147483647", INT32_MAX}, {"2147483648", 0},
+        {"99999999999", 0}, {"", 0},      {"-5", 0},                 {"+5", 0},
+        {"5 ", 0},          {"0", 0},     {"1e3", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        EXPECT_EQ(ReadGroupContentBody(c.Body), c.Group);
+    }
 }
 
 TEST(LinkParamsTest, ApplyClearsThePlaceBeforeSettingTheNewOnes) {

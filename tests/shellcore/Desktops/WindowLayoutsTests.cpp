@@ -123,6 +123,7 @@ class TFakeTarget : public IRestoreTarget {
         std::string text = std::string(ContentPrefix(tab.Kind));
         if (tab.Book) text += std::to_string(tab.Book->BookNum);
         text += tab.FileName;
+        if (tab.GroupID) text += std::to_string(tab.GroupID);
         for (const std::string& p : tab.Params) text += " " + p;
         return text;
     }
@@ -185,6 +186,10 @@ TEST(RestorePlan, EachStoredTabBecomesATabAWindowOrNothing) {
          {"FILE:/broken", "TSK:ref=Gen 1:1", "FILE:/broken", "FILE:/ok"},
          {{"TSK: ref=Gen 1:1", "FILE:/ok"}}},
         {"an empty document name restores nothing", {"EDIT:", ""}, {}},
+        {"a group window comes back by its number; a damaged number restores nothing",
+         {"DGROUP:20", "dgroup:0", "DGROUP:-4", "DGROUP:2x", "DGROUP:99999999999", "DGROUP:",
+          "DGROUP:2147483647"},
+         {{"DGROUP:20", "DGROUP:2147483647"}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "engine/Readers/ReaderIntf.h"
 #include "foundation/GlobalUtils.h"
@@ -11,8 +12,8 @@
 namespace orinthe {
 namespace {
 
-constexpr std::array<std::string_view, 7> kPrefixes = {
-    "", "FILE:", "BOOK:", "TSK:", "EDIT:", "VLIST:", "COMPARE:"};
+constexpr std::array<std::string_view, 8> kPrefixes = {
+    "", "FILE:", "BOOK:", "TSK:", "EDIT:", "VLIST:", "COMPARE:", "DGROUP:"};
 
 // The name of a "name=value" line; the whole line when it has no "=".
 std::string_view LineName(std::string_view line) {
@@ -34,7 +35,7 @@ std::string_view ContentPrefix(TContentKind Kind) {
 }
 
 TURLInfo ParseContentURL(std::string_view Link) {
-    for (uint8_t kind = ckFile; kind <= ckCompare; ++kind) {
+    for (uint8_t kind = ckFile; kind <= ckGroup; ++kind) {
         std::string_view prefix = kPrefixes[kind];
         if (Link.size() >= prefix.size() && SameTextNoCase(Link.substr(0, prefix.size()), prefix))
             return {static_cast<TContentKind>(kind), std::string(Link.substr(prefix.size()))};
@@ -123,6 +124,21 @@ std::string GetEditContentURL(const std::string& FileName) {
     if (FileName.empty() || SameTextNoCase(ExtractFileTitle(FileName), kUntitledDocument))
         return {};
     return "EDIT:" + FileName;
+}
+
+std::string GetGroupContentURL(int32_t GroupID) {
+    if (GroupID <= 0) return {};
+    return "DGROUP:" + std::to_string(GroupID);
+}
+
+int32_t ReadGroupContentBody(std::string_view Body) {
+    if (Body.empty() || Body.size() > 10) return 0;
+    int64_t value = 0;
+    for (char c : Body) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
 TFileContent ReadFileContentBody(std::string_view Body) {

@@ -7,6 +7,7 @@
 //   "TSK:"     "ref=" and a verse reference, the book name abbreviated
 //   "EDIT:"    a document's file name
 //   "VLIST:", "COMPARE:"   recognised; nothing makes or opens them
+//   "DGROUP:"  a discussion group's number in decimal
 //
 // Every value written into a body is URL-encoded and read back through ParseLinkParams, so a
 // headword, caption or contents path holding "&", "=", "#", "+" or "%" opens where it was; links
@@ -39,6 +40,7 @@ enum TContentKind : uint8_t {
     ckEdit = 4,
     ckVList = 5,
     ckCompare = 6,
+    ckGroup = 7,
 };
 
 // A content link split into its kind and the text after the prefix.
@@ -116,6 +118,8 @@ std::string GetTSKContentURL(TVerseRef Ref);
 std::string GetFileContentURL(const std::string& FileName, const std::string& Caption);
 // The document editor; empty for a document still named "untitled" (or without a name).
 std::string GetEditContentURL(const std::string& FileName);
+// A discussion group's window; empty for a number that is not above 0.
+std::string GetGroupContentURL(int32_t GroupID);
 
 // Reading bodies ---------------------------------------------------------------------------------
 
@@ -129,6 +133,8 @@ TFileContent ReadFileContentBody(std::string_view Body);
 TParamLines ReadBookContentBody(std::string_view Body);
 // A "TSK:" body: the one parameter line it is.
 TParamLines ReadTSKContentBody(std::string_view Body);
+// A "DGROUP:" body: the group number, 0 unless it is decimal digits only giving 1 to 2^31-1.
+int32_t ReadGroupContentBody(std::string_view Body);
 
 // A file path with "%" and "?" percent-encoded, and back. Decoding turns only "%25" and "%3F"
 // (either case) into their characters, so paths of older links stay as they were.

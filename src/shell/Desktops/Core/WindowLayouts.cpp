@@ -133,6 +133,10 @@ TRestoreTab PlanRestoreTab(const std::string& link, const TBookLinkResolver& res
             tab.Kind = ckEdit;
             tab.FileName = info.Text;
             break;
+        case ckGroup:
+            tab.GroupID = ReadGroupContentBody(info.Text);
+            if (tab.GroupID > 0) tab.Kind = ckGroup;
+            break;
         case ckVList:
         case ckCompare:
         case ckNone:

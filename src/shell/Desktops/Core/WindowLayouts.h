@@ -90,6 +90,8 @@ struct TRestoreTab {
     TParamLines Params;
     // ckBook.
     TLibraryBookPtr Book;
+    // ckGroup.
+    int32_t GroupID = 0;
 };
 
 // Resolves a "BOOK:" body to a library book and its parameters (the link dispatcher).
@@ -97,8 +99,8 @@ using TBookLinkResolver =
     std::function<bool(const std::string& body, TLibraryBookPtr& book, TParamLines& params)>;
 
 // The tab a stored link makes; Kind ckNone for a link that restores nothing: an unknown kind, a
-// verse list, a comparison, an empty document name, or a book the library lacks or holds without
-// a file. A book loses "defbible" and gets "desktop=1".
+// verse list, a comparison, an empty document name, a group link without a valid number, or a
+// book the library lacks or holds without a file. A book loses "defbible" and gets "desktop=1".
 TRestoreTab PlanRestoreTab(const std::string& link, const TBookLinkResolver& resolveBook);
 
 // The selected index raised to 0 and lowered to the last tab; -1 when there are no tabs.
