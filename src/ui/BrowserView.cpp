@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineHttpRequest>
@@ -769,6 +770,19 @@ void TBrowserView::GetAnchorIds(std::function<void(const std::vector<std::string
 void TBrowserView::GetDocumentHtml(TTextCallback done) {
     CallBridge("documentHtml", {},
                [done = std::move(done)](const QJsonValue& v) { done(S(v.toString())); });
+}
+
+void TBrowserView::ShowSourceWindow(const std::string& title, const QString& objectName) {
+    GetDocumentHtml([title = Q(title), objectName](const std::string& html) {
+        auto* view = new QPlainTextEdit;
+        if (!objectName.isEmpty()) view->setObjectName(objectName);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setReadOnly(true);
+        view->setWindowTitle(title);
+        view->setPlainText(Q(html));
+        view->resize(800, 600);
+        view->show();
+    });
 }
 
 void TBrowserView::GetBodyHtml(TTextCallback done) {

@@ -188,6 +188,8 @@ class TBrowserView : public QWebEngineView {
     // The ids of the page's unit anchors (SetAnchorName), in document order.
     void GetAnchorIds(std::function<void(const std::vector<std::string>&)> done);
     void GetDocumentHtml(TTextCallback done);
+    // The page's HTML in a read-only text window of its own, which outlives the view.
+    void ShowSourceWindow(const std::string& title, const QString& objectName = {});
     void GetBodyHtml(TTextCallback done);
     void GetComputedStyle(const std::string& selector, const std::vector<std::string>& properties,
                           std::function<void(const std::map<std::string, std::string>&)> done);

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -359,19 +358,7 @@ void TNewsgroupContentFrame::ShowMessageText(const std::string& text) {
 }
 
 void TNewsgroupContentFrame::ShowSource() {
-    QPointer<TNewsgroupContentFrame> self(this);
-    FBrowser->GetDocumentHtml([self](const std::string& html) {
-        if (!self) return;
-        // A window of its own, read-only; it outlives the frame.
-        auto* view = new QPlainTextEdit;
-        view->setObjectName("MessageSourceView");
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->setReadOnly(true);
-        view->setWindowTitle(Q(self->GetCaption()));
-        view->setPlainText(Q(html));
-        view->resize(800, 600);
-        view->show();
-    });
+    FBrowser->ShowSourceWindow(GetCaption(), "MessageSourceView");
 }
 
 void TNewsgroupContentFrame::MessageStayed() {

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSplitter>
@@ -1338,18 +1337,6 @@ void TBookContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
     TContentFrame::SetDragHandlers(startDrag);
 }
 
-void TBookContentFrame::ShowSource() {
-    QPointer<TBookContentFrame> self(this);
-    FBrowser->GetDocumentHtml([self](const std::string& html) {
-        if (!self) return;
-        auto* view = new QPlainTextEdit;
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->setReadOnly(true);
-        view->setWindowTitle(Q(self->GetCaption()));
-        view->setPlainText(Q(html));
-        view->resize(800, 600);
-        view->show();
-    });
-}
+void TBookContentFrame::ShowSource() { FBrowser->ShowSourceWindow(GetCaption()); }
 
 }  // namespace orinthe
