@@ -6,9 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "community/Community/DocumentWindowRules.h"
@@ -21,6 +20,7 @@
 #include "engine/Library/TreeMonitors.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
+#include "reading/Frames/BookContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -29,6 +29,7 @@
 #include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe {
 
@@ -67,28 +68,20 @@ class TEditorFrameDocument : public IDocumentEditor {
     TEditorFrame* FEditor;
 };
 
-std::string ReadWholeFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("The file " + fileName + " could not be read.");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path().string();
 }
 
-// The publish checks against this window and the program around it. Saving and logging in are
-// asynchronous here: the checks stop, and the user publishes again once they are done.
+// The publish checks against this window and the program around it. A window closed while a
+// save or the log-in runs counts as a declined one.
 class TFramePublishHost : public IPublishCheckHost {
   public:
-    explicit TFramePublishHost(TEditorContentFrame& frame) : FFrame(frame) {}
-    std::string FileName() override { return FFrame.FileName(); }
-    bool HasChanges() override { return FFrame.HasChanges(); }
-    bool SaveDocument() override {
-        FFrame.SaveDocument();
-        return false;
+    explicit TFramePublishHost(TEditorContentFrame& frame) : FFrame(&frame) {}
+    std::string FileName() override { return FFrame ? FFrame->FileName() : std::string(); }
+    bool HasChanges() override { return !FFrame || FFrame->HasChanges(); }
+    void SaveDocument(std::function<void(bool)> done) override {
+        if (!FFrame) return done(false);
+        FFrame->SaveDocument(Guarded(std::move(done)));
     }
     int32_t IndexDocument(const std::string& fileName) override {
         const TCompileStatus status = orinthe::IndexDocument(fileName, -1, 0, nullptr).Status;
@@ -102,14 +95,24 @@ class TFramePublishHost : public IPublishCheckHost {
         if (!CurrentUser()) return {};
         return CurrentUser()->FirstName() + " " + CurrentUser()->LastName();
     }
-    bool ExecuteLogin() override {
-        ExecuteCommunityLoginDialog(false, [](bool) {}, &FFrame);
-        return false;
+    void ExecuteLogin(std::function<void(bool)> done) override {
+        if (!FFrame) return done(false);
+        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame);
     }
-    TDocumentInfo ReadDocumentInfo() override { return ReadDocumentInfoFile(FFrame.FileName()); }
+    TDocumentInfo ReadDocumentInfo() override {
+        return ReadDocumentInfoFile(FFrame ? FFrame->FileName() : std::string());
+    }
 
   private:
-    TEditorContentFrame& FFrame;
+    // The checks go on from a dialog's answer: through the command guard, and only while the
+    // window lives.
+    std::function<void(bool)> Guarded(std::function<void(bool)> done) {
+        return [frame = FFrame, done = std::move(done)](bool ok) {
+            RunGuarded("Publish", [&] { done(ok && frame); });
+        };
+    }
+
+    QPointer<TEditorContentFrame> FFrame;
 };
 
 }  // namespace
@@ -127,14 +130,20 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
     layout->addWidget(FEditorFrame);
     FEditor = MakeDocumentEditor(FEditorFrame);
     FFileName = FShortName = UntitledDocument;
+    FZoom = kDefaultZoomLevel;
     auto guarded = [this](const char* what, std::function<void()> call) {
         return [what, call = std::move(call)] { RunGuarded(what, call); };
     };
     FEditorFrame->OnFileSave = guarded("Save", [this] { SaveDocument(); });
     FEditorFrame->OnFileSaveAs = guarded("Save As", [this] { SaveDocumentAs(); });
-    FEditorFrame->OnFileNew = guarded("New Document", [this] { NewDocument(); });
+    FEditorFrame->OnFileNew = guarded("New Document", [this] {
+        QuerySaveChanges([this] { RunGuarded("New Document", [this] { NewDocument(); }); });
+    });
     FEditorFrame->OnFileOpen = [this] {
-        ChooseDocumentToOpen(this, [this](const std::string& file) { LoadDocument(file); });
+        ChooseDocumentToOpen(this, [this](const std::string& file) {
+            QuerySaveChanges(
+                [this, file] { RunGuarded("Open Document", [&] { LoadDocument(file); }); });
+        });
     };
     FEditorFrame->OnPublish = guarded("Publish", [this] { Publish(); });
     FEditorFrame->OnDocInfo = [this](bool& changed) {
@@ -165,8 +174,9 @@ void TEditorContentFrame::NewDocument() {
 }
 
 void TEditorContentFrame::LoadDocument(const std::string& fileName) {
+    FLastHighlights = HighlightsParam(Params);
     // The byte-order mark goes in memory only: opening never writes the file.
-    const std::string text = DocumentTextForEditing(ReadWholeFile(fileName));
+    const std::string text = DocumentTextWithHits(fileName, BookID, FLastHighlights);
     FEditor->LoadHTML(text, FolderOf(fileName));
     std::weak_ptr<int> life = FLife;
     FEditor->WhenReady([this, life, fileName](bool) {
@@ -181,6 +191,43 @@ void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
         TCompileStatus::csFailed)
         UserPrompter().ShowMessage(TPromptKind::pkError, IndexFailureMessage(book->FileName));
     LoadDocument(book->FileName);
+    ApplyParams();
+}
+
+void TEditorContentFrame::ApplyParams() {
+    const TDocumentParamActions actions = DocumentParamActions(Params, FLastHighlights);
+    if (!actions.SectionAnchor.empty()) FEditorFrame->GoToAnchor(actions.SectionAnchor);
+    if (actions.ViewAnchor.empty()) return;
+    if (!actions.Reload || FFileName == UntitledDocument) {
+        FEditorFrame->GoToAnchor(actions.ViewAnchor);
+        return;
+    }
+    // Other hits: the document again, once its changes are saved or given up.
+    QuerySaveChanges([this, view = actions.ViewAnchor] {
+        RunGuarded("Document", [&] {
+            LoadDocument(FFileName);
+            FEditorFrame->GoToAnchor(view);
+        });
+    });
+}
+
+void TEditorContentFrame::ParamsChanged() {
+    RunGuarded("Document", [this] { ApplyParams(); });
+}
+
+int32_t TEditorContentFrame::GetZoom() {
+    return FZoom;
+}
+
+void TEditorContentFrame::SetZoom(int32_t level) {
+    FZoom = std::clamp(level, 0, 4);
+    FEditorFrame->Editor().SetZoomPercent(kZoomPercents[FZoom]);
+}
+
+void TEditorContentFrame::CloseNotify(int32_t code) {
+    TContentFrame::CloseNotify(code);
+    FLastHighlights.clear();
+    FEditorFrame->RemoveHitMarks();
 }
 
 bool TEditorContentFrame::HasChanges() {
@@ -315,10 +362,11 @@ void TEditorContentFrame::EditDocumentInfo() {
 }
 
 void TEditorContentFrame::Publish() {
-    TFramePublishHost host(*this);
-    TDocumentInfo info;
-    if (!RunPublishChecks(host, info)) return;
-    PublishDocument(FFileName, info, this, [] {});
+    QPointer<TEditorContentFrame> self = this;
+    RunPublishChecks(std::make_shared<TFramePublishHost>(*this),
+                     [self](const TDocumentInfo& info) {
+                         if (self) PublishDocument(self->FFileName, info, self, [] {});
+                     });
 }
 
 std::string TEditorContentFrame::GetCaption() {
@@ -343,31 +391,41 @@ void TEditorContentFrame::CloseAgain() {
     });
 }
 
+void TEditorContentFrame::QuerySaveChanges(std::function<void()> goOn) {
+    if (SaveChangesStep(FEditor->Modified(), FEditor->ForceModified()) ==
+        TSaveChangesStep::scsGoOn) {
+        goOn();
+        return;
+    }
+    if (FAsking) return;
+    FAsking = true;
+    AskQuestion(SaveChangesQuestion(FShortName), true,
+                [this, goOn = std::move(goOn)](TPromptAnswer answer) {
+                    FAsking = false;
+                    switch (SaveChangesAction(answer)) {
+                        case TSaveChangesAction::scaSave:
+                            SaveDocument([goOn](bool saved) {
+                                if (saved) goOn();
+                            });
+                            break;
+                        case TSaveChangesAction::scaDiscard:
+                            FEditor->ClearModified();
+                            goOn();
+                            break;
+                        case TSaveChangesAction::scaStay:
+                            break;
+                    }
+                });
+}
+
 bool TEditorContentFrame::CanClose() {
     if (FClosing || SaveChangesStep(FEditor->Modified(), FEditor->ForceModified()) ==
                         TSaveChangesStep::scsGoOn)
         return true;
-    if (FAsking) return false;
-    FAsking = true;
     // The answer comes later; the window is closed again once it allows.
-    AskQuestion(SaveChangesQuestion(FShortName), true, [this](TPromptAnswer answer) {
-        FAsking = false;
-        switch (SaveChangesAction(answer)) {
-            case TSaveChangesAction::scaSave:
-                SaveDocument([this](bool saved) {
-                    if (!saved) return;
-                    FClosing = true;
-                    CloseAgain();
-                });
-                break;
-            case TSaveChangesAction::scaDiscard:
-                FEditor->ClearModified();
-                FClosing = true;
-                CloseAgain();
-                break;
-            case TSaveChangesAction::scaStay:
-                break;
-        }
+    QuerySaveChanges([this] {
+        FClosing = true;
+        CloseAgain();
     });
     return false;
 }
