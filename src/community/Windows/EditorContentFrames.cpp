@@ -151,7 +151,7 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
         RunGuarded("Document Properties", [this] { EditDocumentInfo(); });
     };
     FEditorFrame->OnLinkClick = [this](const std::string& url) { FollowLink(url); };
-    FEditorFrame->OnReady = [this] { FEditorFrame->FocusEditor(); };
+    FEditorFrame->OnReady = [this] { FocusWhenReady(); };
 }
 
 TEditorContentFrame::~TEditorContentFrame() = default;
@@ -171,6 +171,21 @@ void TEditorContentFrame::NewDocument() {
         if (!life.expired()) SetFile(UntitledDocument);
     });
     SetFile(UntitledDocument);
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::AfterShow() {
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::FocusWhenReady() {
+    std::weak_ptr<int> life = FLife;
+    FEditor->WhenReady([this, life](bool) {
+        if (life.expired() || !isVisible()) return;
+        FEditorFrame->FocusEditor();
+        // The view's focus alone leaves the document without a caret: its body takes it.
+        FEditorFrame->Editor().RunScript("if (document.body) document.body.focus(); true");
+    });
 }
 
 void TEditorContentFrame::LoadDocument(const std::string& fileName) {
@@ -183,6 +198,7 @@ void TEditorContentFrame::LoadDocument(const std::string& fileName) {
         if (!life.expired()) SetFile(fileName);
     });
     SetFile(fileName);
+    FocusWhenReady();
 }
 
 void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {

@@ -74,6 +74,7 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     int32_t GetZoom() override;
     void SetZoom(int32_t level) override;
     void CloseNotify(int32_t code) override;
+    void AfterShow() override;
     std::string GetShortCaption() override { return FShortName; }
     std::string GetCaption() override;
     std::string GetContentURL() override;
@@ -98,6 +99,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void AskQuestion(const std::string& question, bool withCancel,
                      std::function<void(TPromptAnswer)> answer);
     void CloseAgain();
+    // The keyboard goes to the document once it is shown and loaded.
+    void FocusWhenReady();
 
     TEditorFrame* FEditorFrame = nullptr;
     std::unique_ptr<IDocumentEditor> FEditor;
