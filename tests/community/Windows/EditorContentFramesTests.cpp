@@ -219,6 +219,22 @@ TEST_F(EditorContentFrameTest, PublishGoesOnAfterTheSaveItStarts) {
     }
 }
 
+// A document shown takes the keys without a click; an empty one in its first paragraph (as the
+// new-document template is).
+TEST_F(EditorContentFrameTest, AnEmptyDocumentTakesTheKeyboard) {
+    const std::string file = Docs + "empty.html";
+    std::ofstream(file, std::ios::binary) << "<html><head></head><body>\n<p></p>\n</body></html>";
+    Frame->LoadDocument(file);
+    Ready();
+    // The caret's line break is in once the document took the focus.
+    ASSERT_TRUE(WaitFor([&] { return Html(false).find("<br>") != std::string::npos; }))
+        << Html(false);
+    QTest::keyClicks(Frame->Editor()->Editor().focusProxy(), "abc");
+    ASSERT_TRUE(WaitFor([&] { return Html(false).find("<p>abc") != std::string::npos; }))
+        << Html(false);
+    EXPECT_TRUE(Frame->HasChanges());
+}
+
 TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
     Frame->NewDocument();
     Ready();
