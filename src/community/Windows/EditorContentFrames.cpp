@@ -68,6 +68,13 @@ class TEditorFrameDocument : public IDocumentEditor {
     TEditorFrame* FEditor;
 };
 
+// The library's book of the file, none when the library does not hold it.
+TBookID LibraryBookOf(const std::string& fileName) {
+    const TLibraryManager* library = LibraryManager();
+    const TLibraryBookPtr book = library ? library->Books().FindByFileName(fileName) : nullptr;
+    return book ? book->GetBookID() : TBookID{};
+}
+
 std::string FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path().string();
 }
@@ -141,8 +148,12 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
     });
     FEditorFrame->OnFileOpen = [this] {
         ChooseDocumentToOpen(this, [this](const std::string& file) {
-            QuerySaveChanges(
-                [this, file] { RunGuarded("Open Document", [&] { LoadDocument(file); }); });
+            QuerySaveChanges([this, file] {
+                RunGuarded("Open Document", [&] {
+                    BookID = TBookID{};
+                    LoadDocument(file);
+                });
+            });
         });
     };
     FEditorFrame->OnPublish = guarded("Publish", [this] { Publish(); });
@@ -165,6 +176,7 @@ void TEditorContentFrame::SetFile(const std::string& fileName) {
 }
 
 void TEditorContentFrame::NewDocument() {
+    BookID = TBookID{};
     FEditor->NewFromTemplate();
     std::weak_ptr<int> life = FLife;
     FEditor->WhenReady([this, life](bool) {
@@ -195,6 +207,8 @@ void TEditorContentFrame::FocusWhenReady() {
 }
 
 void TEditorContentFrame::LoadDocument(const std::string& fileName) {
+    // A document of the library: its links find this window.
+    if (const TBookID book = LibraryBookOf(fileName); !(book == TBookID{})) BookID = book;
     FLastHighlights = HighlightsParam(Params);
     // The byte-order mark goes in memory only: opening never writes the file.
     const std::string text = DocumentTextWithHits(fileName, BookID, FLastHighlights);
@@ -303,6 +317,7 @@ void TEditorContentFrame::SaveAsTo(const std::string& fileName, std::function<vo
                 myDocuments, [](const std::string& name) { return IsHTMLFileName(name); },
                 TBookOrigin::boMyDocument, "", library ? &library->Books() : nullptr);
         }
+        if (saved) BookID = LibraryBookOf(FFileName);
         FEditorFrame->UpdateCommandStates();
         if (done) done(saved);
     });
