@@ -18,6 +18,8 @@
 #include "community/Windows/MetaDataDlg.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Index/IDXUtils.h"
+#include "engine/Library/FileNotifiers.h"
+#include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
@@ -233,6 +235,39 @@ TEST_F(EditorContentFrameTest, AnEmptyDocumentTakesTheKeyboard) {
     ASSERT_TRUE(WaitFor([&] { return Html(false).find("<p>abc") != std::string::npos; }))
         << Html(false);
     EXPECT_TRUE(Frame->HasChanges());
+}
+
+// My Documents as the library's one folder.
+class TDocumentsPaths : public IPathSupplier {
+  public:
+    explicit TDocumentsPaths(std::string docs) : FDocs(std::move(docs)) {}
+    std::string GetPath(int32_t index) override {
+        return index == static_cast<int32_t>(TBookOrigin::boMyDocument) ? FDocs : std::string();
+    }
+
+  private:
+    std::string FDocs;
+};
+
+// Saved into My Documents, the document is a library book and the window holds it: a search
+// hit's link on that book comes to this window, not to a second one on the same file.
+TEST_F(EditorContentFrameTest, SavedIntoMyDocumentsTheWindowHoldsItsBook) {
+    const bool ownNotifier = !FileNotifier();
+    if (ownNotifier) CreateFileNotifier();
+    TLibraryManager& library = CreateLibraryManager(std::make_shared<TDocumentsPaths>(Docs));
+    Frame->NewDocument();
+    Ready();
+    ASSERT_TRUE(SaveAs(Docs + "held.html"));
+    const TLibraryBookPtr book = library.Books().FindByFileName(Docs + "held.html");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(Frame->BookID, book->GetBookID());
+    Frame->NewDocument();
+    EXPECT_EQ(Frame->BookID, TBookID{});
+    Frame->LoadDocument(Docs + "held.html");
+    EXPECT_EQ(Frame->BookID, book->GetBookID());
+    Ready();
+    FreeLibraryManager();
+    if (ownNotifier) FreeFileNotifier();
 }
 
 TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
