@@ -3,8 +3,13 @@
 #include <charconv>
 #include <filesystem>
 
+#include "engine/Books/FileOpeners.h"
+#include "engine/Documents/DocReaders.h"
+#include "engine/Index/IDXUtils.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Text/Unicode.h"
+#include "reading/Frames/Core/DocFrames.h"
 
 namespace orinthe {
 
@@ -110,6 +115,41 @@ std::string DocumentTextForEditing(std::string bytes) {
     return bytes;
 }
 
+std::string DocumentTextWithHits(const std::string& fileName, const TBookID& bookID,
+                                 const std::string& hitText) {
+    TDocReader reader(0);
+    try {
+        reader.Open(fileName, NewFileOpener(), bookID);
+    } catch (const EDocumentOpenError&) {
+        throw std::runtime_error("The file " + fileName +
+                                 " cannot be edited: it has no \"<head>\" or \"<body>\".");
+    } catch (const std::exception& e) {
+        throw std::runtime_error("The file " + fileName + " could not be read: " + e.what());
+    }
+    reader.SetSearchTermHiLiteOn(DocHitStartMarkup);
+    reader.SetSearchTermHiLiteOff(DocHitEndMarkup);
+    const TOccurrenceList none(bookID);
+    TOccurrenceList hits(bookID);
+    try {
+        TextToOccurrenceList(hitText, hits);
+    } catch (const std::exception& e) {
+        AddAppLog("The search hits of " + fileName + " could not be read: " + e.what());
+        hits = none;
+    }
+    std::string text;
+    try {
+        reader.SetHitList(&hits);
+        text = reader.GetPageHead(0, "", "") + reader.GetHitsText(hits, true, false);
+    } catch (const std::exception& e) {
+        // Hits of an older copy of the document: it shows without them.
+        AddAppLog("The search hits of " + fileName + " do not fit the document: " + e.what());
+        reader.SetHitList(&none);
+        text = reader.GetPageHead(0, "", "") + reader.GetHitsText(none, true, false);
+    }
+    reader.Close();
+    return DocumentTextForEditing(std::move(text));
+}
+
 std::string IndexFailureMessage(const std::string& fileName) {
     return Replace2(
         "Orinthe was unable to hyperlink scripture references or create a searchable index for "
@@ -118,55 +158,22 @@ std::string IndexFailureMessage(const std::string& fileName) {
         fileName, {});
 }
 
-bool RunPublishChecks(IPublishCheckHost& host, TDocumentInfo& info) {
+namespace {
+
+// Checks 5-7, once the user is a registered screen name.
+void CheckDocumentInfo(IPublishCheckHost& host, const TPublishGoOn& publish) {
     IUserPrompter& prompter = UserPrompter();
-    // 1-2: something saved to publish.
-    if (host.FileName() == UntitledDocument && !host.HasChanges()) {
-        prompter.ShowMessage(TPromptKind::pkInformation, "You cannot publish an empty document.");
-        return false;
-    }
-    if (host.HasChanges()) {
-        if (prompter.Ask(TPromptKind::pkConfirmation,
-                         "You must save the document before it can be published. Save now?",
-                         TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
-            return false;
-        if (!host.SaveDocument() || host.HasChanges()) return false;
-    }
-    // 3: indexed.
-    const std::string fileName = host.FileName();
-    if (host.IndexDocument(fileName) < 0) {
-        host.ShowIndexFailure(fileName);
-        return false;
-    }
-    // 4: a registered screen name.
-    if (host.UserID() == 0) {
-        prompter.ShowMessage(TPromptKind::pkInformation,
-                             "You can not publish to the Community Library when you are logged in "
-                             "as Guest. Please log in under a validated screen name.");
-        return false;
-    }
-    if (host.UserID() < 0) {
-        if (prompter.Ask(TPromptKind::pkConfirmation,
-                         "You must be logged in with your Community Screen Name before you can "
-                         "publish to the Community Library. Would you like to log in now?",
-                         TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
-            return false;
-        host.ExecuteLogin();
-        if (host.UserID() <= 0) return false;
-    }
-    // 5: author and title.
-    info = host.ReadDocumentInfo();
+    const TDocumentInfo info = host.ReadDocumentInfo();
     if (Trimmed(info.Author).empty()) {
         prompter.ShowMessage(TPromptKind::pkInformation,
                              std::string("The Author name has not been entered.") + DocInfoHint);
-        return false;
+        return;
     }
     if (Trimmed(info.Title).empty()) {
         prompter.ShowMessage(TPromptKind::pkInformation,
                              std::string("The document Title has not entered.") + DocInfoHint);
-        return false;
+        return;
     }
-    // 6: the author against the screen name's owner.
     const std::string fullName = host.UserFullName();
     if (!SameTextFolded(fullName, info.Author) &&
         prompter.Ask(TPromptKind::pkConfirmation,
@@ -175,8 +182,59 @@ bool RunPublishChecks(IPublishCheckHost& host, TDocumentInfo& info) {
                               "anyway?",
                               fullName, info.Author),
                      TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
-        return false;
-    return true;
+        return;
+    publish(info);
+}
+
+// Checks 3-7, once the document is saved.
+void CheckSavedDocument(const std::shared_ptr<IPublishCheckHost>& host,
+                        const TPublishGoOn& publish) {
+    IUserPrompter& prompter = UserPrompter();
+    const std::string fileName = host->FileName();
+    if (host->IndexDocument(fileName) < 0) {
+        host->ShowIndexFailure(fileName);
+        return;
+    }
+    if (host->UserID() == 0) {
+        prompter.ShowMessage(TPromptKind::pkInformation,
+                             "You can not publish to the Community Library when you are logged in "
+                             "as Guest. Please log in under a validated screen name.");
+        return;
+    }
+    if (host->UserID() > 0) {
+        CheckDocumentInfo(*host, publish);
+        return;
+    }
+    if (prompter.Ask(TPromptKind::pkConfirmation,
+                     "You must be logged in with your Community Screen Name before you can "
+                     "publish to the Community Library. Would you like to log in now?",
+                     TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
+        return;
+    host->ExecuteLogin([host, publish](bool ok) {
+        if (ok && host->UserID() > 0) CheckDocumentInfo(*host, publish);
+    });
+}
+
+}  // namespace
+
+void RunPublishChecks(std::shared_ptr<IPublishCheckHost> host, TPublishGoOn publish) {
+    IUserPrompter& prompter = UserPrompter();
+    // 1-2: something saved to publish.
+    if (host->FileName() == UntitledDocument && !host->HasChanges()) {
+        prompter.ShowMessage(TPromptKind::pkInformation, "You cannot publish an empty document.");
+        return;
+    }
+    if (!host->HasChanges()) {
+        CheckSavedDocument(host, publish);
+        return;
+    }
+    if (prompter.Ask(TPromptKind::pkConfirmation,
+                     "You must save the document before it can be published. Save now?",
+                     TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
+        return;
+    host->SaveDocument([host, publish](bool saved) {
+        if (saved && !host->HasChanges()) CheckSavedDocument(host, publish);
+    });
 }
 
 }  // namespace orinthe

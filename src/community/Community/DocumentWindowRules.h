@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Links/JumpManagers.h"
+#include "foundation/Books/MorvaTypes.h"
 #include "engine/UserPrompts.h"
 #include "reading/Pages/Core/MetaTags.h"
 
@@ -64,6 +67,14 @@ bool DocumentInfoChanged(const TDocumentInfo& info, const std::string& author,
 // declares windows-1252 is dropped here, in memory; the file itself is never rewritten by opening.
 std::string DocumentTextForEditing(std::string bytes);
 
+// The document as the window shows it: the file read by the document reader, the hits of
+// hitText (an occurrence list in its text form) wrapped in the hit markup behind their anchors,
+// and then as DocumentTextForEditing gives it. Hits that do not fit the file (an older copy of
+// it) are logged and left out. Raises std::runtime_error naming the file when it cannot be read
+// or holds no "</head" and no "<body".
+std::string DocumentTextWithHits(const std::string& fileName, const TBookID& bookID,
+                                 const std::string& hitText);
+
 // The index failure message for the file.
 std::string IndexFailureMessage(const std::string& fileName);
 
@@ -74,22 +85,24 @@ class IPublishCheckHost {
     virtual std::string FileName() = 0;
     // Modified or ForceModified.
     virtual bool HasChanges() = 0;
-    // True when the document was saved.
-    virtual bool SaveDocument() = 0;
+    // Saves; done gets true when the document was saved (false also when the user declined).
+    virtual void SaveDocument(std::function<void(bool saved)> done) = 0;
     // IndexDocument's result: negative on failure.
     virtual int32_t IndexDocument(const std::string& fileName) = 0;
     virtual void ShowIndexFailure(const std::string& fileName) = 0;
     // The community user: -1 nobody, 0 the guest, above 0 a screen name.
     virtual int32_t UserID() = 0;
     virtual std::string UserFullName() = 0;  // first and last name, joined by a space
-    // The log-in dialog; true when the user logged in.
-    virtual bool ExecuteLogin() = 0;
+    // The log-in dialog; done gets true when it ended with OK.
+    virtual void ExecuteLogin(std::function<void(bool ok)> done) = 0;
     // The document information of the editor's current document.
     virtual TDocumentInfo ReadDocumentInfo() = 0;
 };
 
-// The checks in order; true when the document may go to the publishing wizard with the
-// information in info. Messages and questions go through UserPrompter().
-bool RunPublishChecks(IPublishCheckHost& host, TDocumentInfo& info);
+// The checks in order; publish runs once the document may go to the publishing wizard, with its
+// information. A save or a log-in the checks start goes on with the checks when it ends well and
+// stops them quietly when it does not. Messages and questions go through UserPrompter().
+using TPublishGoOn = std::function<void(const TDocumentInfo& info)>;
+void RunPublishChecks(std::shared_ptr<IPublishCheckHost> host, TPublishGoOn publish);
 
 }  // namespace orinthe

@@ -212,6 +212,8 @@ TPublishDlg::~TPublishDlg() {
 void TPublishDlg::SetPage(TPublishPage page) {
     FPage = page;
     FPages->setCurrentIndex(static_cast<int>(page));
+    // The summary is typed at once, without a click into it.
+    if (page == TPublishPage::ppInfo) FSummary->setFocus();
     UpdateButtons();
 }
 

@@ -6,9 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "community/Community/DocumentWindowRules.h"
@@ -21,6 +20,7 @@
 #include "engine/Library/TreeMonitors.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
+#include "reading/Frames/BookContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -29,6 +29,7 @@
 #include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe {
 
@@ -67,28 +68,27 @@ class TEditorFrameDocument : public IDocumentEditor {
     TEditorFrame* FEditor;
 };
 
-std::string ReadWholeFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("The file " + fileName + " could not be read.");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+// The library's book of the file, none when the library does not hold it.
+TBookID LibraryBookOf(const std::string& fileName) {
+    const TLibraryManager* library = LibraryManager();
+    const TLibraryBookPtr book = library ? library->Books().FindByFileName(fileName) : nullptr;
+    return book ? book->GetBookID() : TBookID{};
 }
 
 std::string FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path().string();
 }
 
-// The publish checks against this window and the program around it. Saving and logging in are
-// asynchronous here: the checks stop, and the user publishes again once they are done.
+// The publish checks against this window and the program around it. A window closed while a
+// save or the log-in runs counts as a declined one.
 class TFramePublishHost : public IPublishCheckHost {
   public:
-    explicit TFramePublishHost(TEditorContentFrame& frame) : FFrame(frame) {}
-    std::string FileName() override { return FFrame.FileName(); }
-    bool HasChanges() override { return FFrame.HasChanges(); }
-    bool SaveDocument() override {
-        FFrame.SaveDocument();
-        return false;
+    explicit TFramePublishHost(TEditorContentFrame& frame) : FFrame(&frame) {}
+    std::string FileName() override { return FFrame ? FFrame->FileName() : std::string(); }
+    bool HasChanges() override { return !FFrame || FFrame->HasChanges(); }
+    void SaveDocument(std::function<void(bool)> done) override {
+        if (!FFrame) return done(false);
+        FFrame->SaveDocument(Guarded(std::move(done)));
     }
     int32_t IndexDocument(const std::string& fileName) override {
         const TCompileStatus status = orinthe::IndexDocument(fileName, -1, 0, nullptr).Status;
@@ -102,14 +102,24 @@ class TFramePublishHost : public IPublishCheckHost {
         if (!CurrentUser()) return {};
         return CurrentUser()->FirstName() + " " + CurrentUser()->LastName();
     }
-    bool ExecuteLogin() override {
-        ExecuteCommunityLoginDialog(false, [](bool) {}, &FFrame);
-        return false;
+    void ExecuteLogin(std::function<void(bool)> done) override {
+        if (!FFrame) return done(false);
+        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame);
     }
-    TDocumentInfo ReadDocumentInfo() override { return ReadDocumentInfoFile(FFrame.FileName()); }
+    TDocumentInfo ReadDocumentInfo() override {
+        return ReadDocumentInfoFile(FFrame ? FFrame->FileName() : std::string());
+    }
 
   private:
-    TEditorContentFrame& FFrame;
+    // The checks go on from a dialog's answer: through the command guard, and only while the
+    // window lives.
+    std::function<void(bool)> Guarded(std::function<void(bool)> done) {
+        return [frame = FFrame, done = std::move(done)](bool ok) {
+            RunGuarded("Publish", [&] { done(ok && frame); });
+        };
+    }
+
+    QPointer<TEditorContentFrame> FFrame;
 };
 
 }  // namespace
@@ -127,14 +137,24 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
     layout->addWidget(FEditorFrame);
     FEditor = MakeDocumentEditor(FEditorFrame);
     FFileName = FShortName = UntitledDocument;
+    FZoom = kDefaultZoomLevel;
     auto guarded = [this](const char* what, std::function<void()> call) {
         return [what, call = std::move(call)] { RunGuarded(what, call); };
     };
     FEditorFrame->OnFileSave = guarded("Save", [this] { SaveDocument(); });
     FEditorFrame->OnFileSaveAs = guarded("Save As", [this] { SaveDocumentAs(); });
-    FEditorFrame->OnFileNew = guarded("New Document", [this] { NewDocument(); });
+    FEditorFrame->OnFileNew = guarded("New Document", [this] {
+        QuerySaveChanges([this] { RunGuarded("New Document", [this] { NewDocument(); }); });
+    });
     FEditorFrame->OnFileOpen = [this] {
-        ChooseDocumentToOpen(this, [this](const std::string& file) { LoadDocument(file); });
+        ChooseDocumentToOpen(this, [this](const std::string& file) {
+            QuerySaveChanges([this, file] {
+                RunGuarded("Open Document", [&] {
+                    BookID = TBookID{};
+                    LoadDocument(file);
+                });
+            });
+        });
     };
     FEditorFrame->OnPublish = guarded("Publish", [this] { Publish(); });
     FEditorFrame->OnDocInfo = [this](bool& changed) {
@@ -142,7 +162,7 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
         RunGuarded("Document Properties", [this] { EditDocumentInfo(); });
     };
     FEditorFrame->OnLinkClick = [this](const std::string& url) { FollowLink(url); };
-    FEditorFrame->OnReady = [this] { FEditorFrame->FocusEditor(); };
+    FEditorFrame->OnReady = [this] { FocusWhenReady(); };
 }
 
 TEditorContentFrame::~TEditorContentFrame() = default;
@@ -156,23 +176,49 @@ void TEditorContentFrame::SetFile(const std::string& fileName) {
 }
 
 void TEditorContentFrame::NewDocument() {
+    BookID = TBookID{};
     FEditor->NewFromTemplate();
     std::weak_ptr<int> life = FLife;
     FEditor->WhenReady([this, life](bool) {
         if (!life.expired()) SetFile(UntitledDocument);
     });
     SetFile(UntitledDocument);
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::AfterShow() {
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::FocusWhenReady() {
+    std::weak_ptr<int> life = FLife;
+    FEditor->WhenReady([this, life](bool) {
+        if (life.expired() || !isVisible()) return;
+        FEditorFrame->FocusEditor();
+        // The view's focus alone leaves the document without a caret: its body takes it, and
+        // an empty document's first paragraph gets the caret (a line break holds it there).
+        FEditorFrame->Editor().RunScript(QStringLiteral(
+            "(function () { var b = document.body; if (!b) return false; b.focus();"
+            " var p = b.querySelector('p'); if (p && !b.textContent.trim()) {"
+            " if (!p.firstChild) p.appendChild(document.createElement('br'));"
+            " var r = document.createRange(); r.setStart(p, 0); r.collapse(true);"
+            " var s = getSelection(); s.removeAllRanges(); s.addRange(r); } return true; })()"));
+    });
 }
 
 void TEditorContentFrame::LoadDocument(const std::string& fileName) {
+    // A document of the library: its links find this window.
+    if (const TBookID book = LibraryBookOf(fileName); !(book == TBookID{})) BookID = book;
+    FLastHighlights = HighlightsParam(Params);
     // The byte-order mark goes in memory only: opening never writes the file.
-    const std::string text = DocumentTextForEditing(ReadWholeFile(fileName));
+    const std::string text = DocumentTextWithHits(fileName, BookID, FLastHighlights);
     FEditor->LoadHTML(text, FolderOf(fileName));
     std::weak_ptr<int> life = FLife;
     FEditor->WhenReady([this, life, fileName](bool) {
         if (!life.expired()) SetFile(fileName);
     });
     SetFile(fileName);
+    FocusWhenReady();
 }
 
 void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
@@ -181,6 +227,43 @@ void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
         TCompileStatus::csFailed)
         UserPrompter().ShowMessage(TPromptKind::pkError, IndexFailureMessage(book->FileName));
     LoadDocument(book->FileName);
+    ApplyParams();
+}
+
+void TEditorContentFrame::ApplyParams() {
+    const TDocumentParamActions actions = DocumentParamActions(Params, FLastHighlights);
+    if (!actions.SectionAnchor.empty()) FEditorFrame->GoToAnchor(actions.SectionAnchor);
+    if (actions.ViewAnchor.empty()) return;
+    if (!actions.Reload || FFileName == UntitledDocument) {
+        FEditorFrame->GoToAnchor(actions.ViewAnchor);
+        return;
+    }
+    // Other hits: the document again, once its changes are saved or given up.
+    QuerySaveChanges([this, view = actions.ViewAnchor] {
+        RunGuarded("Document", [&] {
+            LoadDocument(FFileName);
+            FEditorFrame->GoToAnchor(view);
+        });
+    });
+}
+
+void TEditorContentFrame::ParamsChanged() {
+    RunGuarded("Document", [this] { ApplyParams(); });
+}
+
+int32_t TEditorContentFrame::GetZoom() {
+    return FZoom;
+}
+
+void TEditorContentFrame::SetZoom(int32_t level) {
+    FZoom = std::clamp(level, 0, 4);
+    FEditorFrame->Editor().SetZoomPercent(kZoomPercents[FZoom]);
+}
+
+void TEditorContentFrame::CloseNotify(int32_t code) {
+    TContentFrame::CloseNotify(code);
+    FLastHighlights.clear();
+    FEditorFrame->RemoveHitMarks();
 }
 
 bool TEditorContentFrame::HasChanges() {
@@ -234,6 +317,7 @@ void TEditorContentFrame::SaveAsTo(const std::string& fileName, std::function<vo
                 myDocuments, [](const std::string& name) { return IsHTMLFileName(name); },
                 TBookOrigin::boMyDocument, "", library ? &library->Books() : nullptr);
         }
+        if (saved) BookID = LibraryBookOf(FFileName);
         FEditorFrame->UpdateCommandStates();
         if (done) done(saved);
     });
@@ -315,10 +399,11 @@ void TEditorContentFrame::EditDocumentInfo() {
 }
 
 void TEditorContentFrame::Publish() {
-    TFramePublishHost host(*this);
-    TDocumentInfo info;
-    if (!RunPublishChecks(host, info)) return;
-    PublishDocument(FFileName, info, this, [] {});
+    QPointer<TEditorContentFrame> self = this;
+    RunPublishChecks(std::make_shared<TFramePublishHost>(*this),
+                     [self](const TDocumentInfo& info) {
+                         if (self) PublishDocument(self->FFileName, info, self, [] {});
+                     });
 }
 
 std::string TEditorContentFrame::GetCaption() {
@@ -343,31 +428,41 @@ void TEditorContentFrame::CloseAgain() {
     });
 }
 
+void TEditorContentFrame::QuerySaveChanges(std::function<void()> goOn) {
+    if (SaveChangesStep(FEditor->Modified(), FEditor->ForceModified()) ==
+        TSaveChangesStep::scsGoOn) {
+        goOn();
+        return;
+    }
+    if (FAsking) return;
+    FAsking = true;
+    AskQuestion(SaveChangesQuestion(FShortName), true,
+                [this, goOn = std::move(goOn)](TPromptAnswer answer) {
+                    FAsking = false;
+                    switch (SaveChangesAction(answer)) {
+                        case TSaveChangesAction::scaSave:
+                            SaveDocument([goOn](bool saved) {
+                                if (saved) goOn();
+                            });
+                            break;
+                        case TSaveChangesAction::scaDiscard:
+                            FEditor->ClearModified();
+                            goOn();
+                            break;
+                        case TSaveChangesAction::scaStay:
+                            break;
+                    }
+                });
+}
+
 bool TEditorContentFrame::CanClose() {
     if (FClosing || SaveChangesStep(FEditor->Modified(), FEditor->ForceModified()) ==
                         TSaveChangesStep::scsGoOn)
         return true;
-    if (FAsking) return false;
-    FAsking = true;
     // The answer comes later; the window is closed again once it allows.
-    AskQuestion(SaveChangesQuestion(FShortName), true, [this](TPromptAnswer answer) {
-        FAsking = false;
-        switch (SaveChangesAction(answer)) {
-            case TSaveChangesAction::scaSave:
-                SaveDocument([this](bool saved) {
-                    if (!saved) return;
-                    FClosing = true;
-                    CloseAgain();
-                });
-                break;
-            case TSaveChangesAction::scaDiscard:
-                FEditor->ClearModified();
-                FClosing = true;
-                CloseAgain();
-                break;
-            case TSaveChangesAction::scaStay:
-                break;
-        }
+    QuerySaveChanges([this] {
+        FClosing = true;
+        CloseAgain();
     });
     return false;
 }

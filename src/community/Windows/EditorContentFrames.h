@@ -55,8 +55,13 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     const std::string& ShortName() const { return FShortName; }
 
     void NewDocument();
-    // Shows the file; raises std::runtime_error naming it when it cannot be read.
+    // Shows the file with the hits of the "hl" parameter marked; raises std::runtime_error naming
+    // it when it cannot be read.
     void LoadDocument(const std::string& fileName);
+    // "sec" and "idview" scroll to their anchors; "idview" with other hits than shown reloads.
+    void ApplyParams();
+    // Goes on at once without changes; otherwise after the save-changes question allows.
+    void QuerySaveChanges(std::function<void()> goOn);
     void OwnLoadBook(const TLibraryBookPtr& book) override;
     // Save: an untitled document goes to SaveDocumentAs. Done gets whether it was saved.
     void SaveDocument(std::function<void(bool saved)> done = {});
@@ -65,6 +70,11 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void Publish();
     bool HasChanges();
 
+    void ParamsChanged() override;
+    int32_t GetZoom() override;
+    void SetZoom(int32_t level) override;
+    void CloseNotify(int32_t code) override;
+    void AfterShow() override;
     std::string GetShortCaption() override { return FShortName; }
     std::string GetCaption() override;
     std::string GetContentURL() override;
@@ -89,11 +99,15 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void AskQuestion(const std::string& question, bool withCancel,
                      std::function<void(TPromptAnswer)> answer);
     void CloseAgain();
+    // The keyboard goes to the document once it is shown and loaded.
+    void FocusWhenReady();
 
     TEditorFrame* FEditorFrame = nullptr;
     std::unique_ptr<IDocumentEditor> FEditor;
     std::string FFileName;
     std::string FShortName;
+    std::string FLastHighlights;
+    int32_t FZoom = 0;  // a level of kZoomPercents
     bool FAsking = false;
     bool FClosing = false;
     QFileDialog* FSaveDialog = nullptr;

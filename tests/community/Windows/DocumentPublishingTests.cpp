@@ -128,6 +128,7 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     Shot(dialog, "g3-wizard-2-category.png");
     dialog->NextButton()->click();
     EXPECT_EQ(dialog->NextButton()->text(), "Finish");
+    EXPECT_EQ(dialog->focusWidget(), dialog->Summary());
     dialog->NextButton()->click();
     EXPECT_EQ(Prompter.Prompts.back().Text, "The summary field must be filled in.");
     dialog->Summary()->setPlainText(QString(200, 'x'));

@@ -7,15 +7,23 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
+#include <span>
 #include <fstream>
 #include <sstream>
 
 #include "community/CommunityWindowFixture.h"
 #include "community/Windows/MetaDataDlg.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Index/IDXUtils.h"
+#include "engine/Library/FileNotifiers.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
+#include "ui/BrowserView.h"
 #include "reading/Pages/Core/MetaTags.h"
 #include "support/TempDir.h"
 
@@ -33,6 +41,7 @@ class EditorContentFrameTest : public CommunityWindowFixture {
   protected:
     void SetUp() override {
         CommunityWindowFixture::SetUp();
+        if (!FileManager()) CreateFileManager();
         FSavedDocs = GetMorvaPath(cpMyDocuments);
         SetMorvaPath(cpMyDocuments, DocsDir.Folder());
         Docs = GetMorvaPath(cpMyDocuments);
@@ -53,6 +62,21 @@ class EditorContentFrameTest : public CommunityWindowFixture {
         bool ready = false;
         Frame->Editor()->WhenReady([&](bool) { ready = true; });
         ASSERT_TRUE(WaitFor([&] { return ready; }));
+    }
+    // The editor's document, or its body.
+    std::string Html(bool body) {
+        std::string html;
+        bool got = false;
+        auto done = [&](const std::string& h) {
+            html = h;
+            got = true;
+        };
+        if (body)
+            Frame->Editor()->GetBodyHTML(done);
+        else
+            Frame->Editor()->GetHTML(done);
+        EXPECT_TRUE(WaitFor([&] { return got; }));
+        return html;
     }
     bool SaveAs(const std::string& file) {
         bool done = false, saved = false;
@@ -129,6 +153,123 @@ TEST_F(EditorContentFrameTest, OpeningLeavesTheFileAsItWasAndSavingDropsHitMarku
     EXPECT_NE(written.find("beginning"), std::string::npos);
 }
 
+// A document opened from a search hit: the hits of "hl" are marked and "idview" is their anchor;
+// other hits load it again; Ctrl+S writes the file without any of that markup.
+TEST_F(EditorContentFrameTest, HitsOfHlShownButNeverSaved) {
+    const std::string file = Docs + "hits.html";
+    std::ofstream(file, std::ios::binary)
+        << "<html><head></head><body><p>In the beginning</p><p>God created</p></body></html>";
+    const auto hitText = [](int32_t position, uint16_t word) {
+        TOccurrenceList list;
+        list.AddOccurrence(position, word, 1);
+        const THitOccurrences run{{}, 0, &list};
+        int32_t index = 0;
+        return OccurrenceListsToText(std::span(&run, 1), index);
+    };
+    const auto body = [this] { return Html(true); };
+    Frame->Params = {"hl=" + hitText(1, 2), "idview=1x2"};
+    Frame->LoadDocument(file);
+    Frame->ApplyParams();
+    Ready();
+    std::string shown = body();
+    EXPECT_NE(shown.find("name=\"1x2\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("id=\"fssh\""), std::string::npos) << shown;
+    EXPECT_FALSE(Frame->HasChanges());
+
+    Frame->ApplyLinkParams({"hl=" + hitText(2, 0), "idview=2x0"});
+    ASSERT_TRUE(WaitFor([&] { return body().find("name=\"2x0\"") != std::string::npos; }));
+    EXPECT_EQ(body().find("name=\"1x2\""), std::string::npos);
+
+    QWidget* input = Frame->Editor()->Editor().focusProxy();
+    ASSERT_NE(input, nullptr);
+    Frame->Editor()->FocusEditor();
+    QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(file).starts_with("\xEF\xBB\xBF"); }));
+    const std::string written = ReadAll(file);
+    EXPECT_EQ(written.find("fssh"), std::string::npos) << written;
+    EXPECT_EQ(written.find("fssa"), std::string::npos) << written;
+    EXPECT_NE(written.find("God created"), std::string::npos) << written;
+    EXPECT_TRUE(Questions.empty());
+}
+
+// Publishing a changed document saves it first; the checks go on by themselves once the save
+// ended well (here to the log-in question) and stop without a word when it was declined.
+TEST_F(EditorContentFrameTest, PublishGoesOnAfterTheSaveItStarts) {
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "declined");
+        Frame->NewDocument();
+        Ready();
+        Frame->Editor()->SetForceModified(true);
+        TRecordingPrompter prompter;
+        prompter.Answers = {TPromptAnswer::paYes, TPromptAnswer::paNo};
+        TScopedUserPrompter scope(prompter);
+        Frame->Publish();
+        ASSERT_EQ(prompter.Prompts.size(), 1u);
+        ASSERT_NE(Frame->SaveDialog(), nullptr);
+        if (saved) {
+            Frame->SaveDialog()->selectFile(QString::fromStdString(Docs + "published.html"));
+            static_cast<QDialog*>(Frame->SaveDialog())->accept();
+            ASSERT_TRUE(WaitFor([&] { return prompter.Prompts.size() == 2; }));
+            EXPECT_EQ(prompter.Prompts[1].Text.rfind("You must be logged in", 0), 0u)
+                << prompter.Prompts[1].Text;
+        } else {
+            static_cast<QDialog*>(Frame->SaveDialog())->reject();
+            QTest::qWait(200);
+            EXPECT_EQ(prompter.Prompts.size(), 1u);
+            EXPECT_TRUE(Frame->HasChanges());
+        }
+    }
+}
+
+// A document shown takes the keys without a click; an empty one in its first paragraph (as the
+// new-document template is).
+TEST_F(EditorContentFrameTest, AnEmptyDocumentTakesTheKeyboard) {
+    const std::string file = Docs + "empty.html";
+    std::ofstream(file, std::ios::binary) << "<html><head></head><body>\n<p></p>\n</body></html>";
+    Frame->LoadDocument(file);
+    Ready();
+    // The caret's line break is in once the document took the focus.
+    ASSERT_TRUE(WaitFor([&] { return Html(false).find("<br>") != std::string::npos; }))
+        << Html(false);
+    QTest::keyClicks(Frame->Editor()->Editor().focusProxy(), "abc");
+    ASSERT_TRUE(WaitFor([&] { return Html(false).find("<p>abc") != std::string::npos; }))
+        << Html(false);
+    EXPECT_TRUE(Frame->HasChanges());
+}
+
+// My Documents as the library's one folder.
+class TDocumentsPaths : public IPathSupplier {
+  public:
+    explicit TDocumentsPaths(std::string docs) : FDocs(std::move(docs)) {}
+    std::string GetPath(int32_t index) override {
+        return index == static_cast<int32_t>(TBookOrigin::boMyDocument) ? FDocs : std::string();
+    }
+
+  private:
+    std::string FDocs;
+};
+
+// Saved into My Documents, the document is a library book and the window holds it: a search
+// hit's link on that book comes to this window, not to a second one on the same file.
+TEST_F(EditorContentFrameTest, SavedIntoMyDocumentsTheWindowHoldsItsBook) {
+    const bool ownNotifier = !FileNotifier();
+    if (ownNotifier) CreateFileNotifier();
+    TLibraryManager& library = CreateLibraryManager(std::make_shared<TDocumentsPaths>(Docs));
+    Frame->NewDocument();
+    Ready();
+    ASSERT_TRUE(SaveAs(Docs + "held.html"));
+    const TLibraryBookPtr book = library.Books().FindByFileName(Docs + "held.html");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(Frame->BookID, book->GetBookID());
+    Frame->NewDocument();
+    EXPECT_EQ(Frame->BookID, TBookID{});
+    Frame->LoadDocument(Docs + "held.html");
+    EXPECT_EQ(Frame->BookID, book->GetBookID());
+    Ready();
+    FreeLibraryManager();
+    if (ownNotifier) FreeFileNotifier();
+}
+
 TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
     Frame->NewDocument();
     Ready();
@@ -139,13 +280,8 @@ TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
     dialog->leTitle()->setText("My Notes");
     dialog->accept();
     ASSERT_TRUE(WaitFor([&] { return Frame->Editor()->ForceModified(); }));
-    std::string html;
-    bool got = false;
-    Frame->Editor()->GetHTML([&](const std::string& h) {
-        html = h;
-        got = true;
-    });
-    ASSERT_TRUE(WaitFor([&] { return got; }));
+    const std::string html = Html(false);
+    ASSERT_FALSE(html.empty());
     const TDocumentInfo info = ReadDocumentInfo(THTMLDocument(html));
     EXPECT_EQ(info.Title, "My Notes");
     EXPECT_EQ(info.Author, "Ann Writer");

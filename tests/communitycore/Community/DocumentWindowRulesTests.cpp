@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <memory>
+#include <utility>
 
+#include "engine/Books/FileOpeners.h"
+#include "engine/Index/IDXUtils.h"
 #include "engine/UserPrompts.h"
+#include "support/TempDir.h"
 
 namespace orinthe {
 namespace {
@@ -91,6 +99,59 @@ TEST(DocumentWindowRules, ByteOrderMarkDroppedOnlyBeforeWindows1252) {
     EXPECT_EQ(DocumentTextForEditing(""), "");
 }
 
+// The text form of hits (position, word) in one document.
+std::string HitText(std::initializer_list<std::pair<int32_t, uint16_t>> hits) {
+    TOccurrenceList list;
+    for (const auto& [position, word] : hits) list.AddOccurrence(position, word, 1);
+    const THitOccurrences run{{}, 0, &list};
+    int32_t index = 0;
+    return OccurrenceListsToText(std::span(&run, 1), index);
+}
+
+TEST(DocumentWindowRules, DocumentTextMarksTheHitsOfHl) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string doc =
+        "<html><head><title>T</title></head><body><p>In the beginning</p><p>God created</p>"
+        "</body></html>";
+    const std::string w1252 =
+        "<html><head><meta charset=\"windows-1252\"></head><body><p>one two</p></body></html>";
+    const std::string mark = "<span id=fssh style=\"background-color:#A6CAF0;color:black\">";
+    struct TCase {
+        const char* Name;
+        std::string File, Hits, Expected;
+    };
+    const TCase cases[] = {
+        {"no hits: the file as it is", doc, "", doc},
+        {"hits wrapped behind their anchors", doc, HitText({{1, 2}, {2, 0}}),
+         "<html><head><title>T</title></head><body><p>In the <a id=fssa name=1x2></a>" + mark +
+             "beginning</span></p><p><a id=fssa name=2x0></a>" + mark +
+             "God</span> created</p></body></html>"},
+        {"hits of an older copy: none shown", doc, HitText({{9, 0}}), doc},
+        {"damaged hits: none shown", doc, "9zz", doc},
+        {"byte-order mark before windows-1252 dropped", bom + w1252, HitText({{1, 1}}),
+         "<html><head><meta charset=\"windows-1252\"></head><body><p>one <a id=fssa "
+         "name=1x1></a>" +
+             mark + "two</span></p></body></html>"},
+    };
+    if (!FileManager()) CreateFileManager();
+    test::TTempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.Write("doc.html", c.File);
+        EXPECT_EQ(DocumentTextWithHits(file, {-1, 2}, c.Hits), c.Expected);
+    }
+    const std::string bare = dir.Write("bare.html", "just words, no markup");
+    for (const std::string& file : {bare, dir.Folder() + "missing.html"}) {
+        SCOPED_TRACE(file);
+        try {
+            DocumentTextWithHits(file, {-1, 2}, "");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        }
+    }
+}
+
 class TFakeCheckHost : public IPublishCheckHost {
   public:
     std::string File = "/docs/a.html";
@@ -102,13 +163,18 @@ class TFakeCheckHost : public IPublishCheckHost {
     std::string FullName = "John Smith";
     TDocumentInfo Info{"Title", 0, 0, "John Smith"};
     std::vector<std::string> Calls;
+    // Save and log-in end later, when the test runs Pending (as the window's dialogs do).
+    bool Later = false;
+    std::function<void()> Pending;
 
     std::string FileName() override { return File; }
     bool HasChanges() override { return Changes; }
-    bool SaveDocument() override {
+    void SaveDocument(std::function<void(bool)> done) override {
         Calls.push_back("save");
-        if (SaveWorks) Changes = false;
-        return SaveWorks;
+        End([this, done] {
+            if (SaveWorks) Changes = false;
+            done(SaveWorks);
+        });
     }
     int32_t IndexDocument(const std::string& f) override {
         Calls.push_back("index " + f);
@@ -117,13 +183,35 @@ class TFakeCheckHost : public IPublishCheckHost {
     void ShowIndexFailure(const std::string&) override { Calls.push_back("index failure"); }
     int32_t UserID() override { return User; }
     std::string UserFullName() override { return FullName; }
-    bool ExecuteLogin() override {
+    // The dialog ends with OK unless the user stays nobody.
+    void ExecuteLogin(std::function<void(bool)> done) override {
         Calls.push_back("login");
-        User = UserAfterLogin;
-        return User > 0;
+        End([this, done] {
+            User = UserAfterLogin;
+            done(User >= 0);
+        });
     }
     TDocumentInfo ReadDocumentInfo() override { return Info; }
+
+  private:
+    void End(std::function<void()> end) {
+        if (Later)
+            Pending = std::move(end);
+        else
+            end();
+    }
 };
+
+// Runs the checks; true when they reached the wizard (with the host's information).
+bool Checked(const std::shared_ptr<TFakeCheckHost>& host, bool* published = nullptr) {
+    bool reached = false;
+    RunPublishChecks(host, [host, &reached, published](const TDocumentInfo& info) {
+        EXPECT_EQ(info, host->Info);
+        reached = true;
+        if (published) *published = true;
+    });
+    return reached;
+}
 
 TEST(DocumentWindowRules, PublishChecksInOrder) {
     struct TCase {
@@ -239,13 +327,12 @@ TEST(DocumentWindowRules, PublishChecksInOrder) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFakeCheckHost host;
-        c.Setup(host);
+        auto host = std::make_shared<TFakeCheckHost>();
+        c.Setup(*host);
         TRecordingPrompter prompter;
         prompter.Answers.assign(c.Answers.begin(), c.Answers.end());
         TScopedUserPrompter scope(prompter);
-        TDocumentInfo info;
-        EXPECT_EQ(RunPublishChecks(host, info), c.Result);
+        EXPECT_EQ(Checked(host), c.Result);
         if (c.LastPrompt.empty()) {
             EXPECT_TRUE(prompter.Prompts.empty());
         } else {
@@ -253,8 +340,65 @@ TEST(DocumentWindowRules, PublishChecksInOrder) {
             EXPECT_EQ(prompter.Prompts.back().Text.rfind(c.LastPrompt, 0), 0u)
                 << prompter.Prompts.back().Text;
         }
-        EXPECT_EQ(host.Calls, c.Calls);
-        if (c.Result) EXPECT_EQ(info, host.Info);
+        EXPECT_EQ(host->Calls, c.Calls);
+    }
+}
+
+TEST(DocumentWindowRules, PublishChecksGoOnWhenALaterSaveOrLogInEndsWell) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TFakeCheckHost&)> Setup;
+        bool Published;
+        std::vector<std::string> Calls;
+    };
+    const TCase cases[] = {
+        {"saved", [](TFakeCheckHost& h) { h.Changes = true; }, true,
+         {"save", "index /docs/a.html"}},
+        {"save declined",
+         [](TFakeCheckHost& h) {
+             h.Changes = true;
+             h.SaveWorks = false;
+         },
+         false,
+         {"save"}},
+        {"logged in",
+         [](TFakeCheckHost& h) {
+             h.User = -1;
+             h.UserAfterLogin = 7;
+         },
+         true,
+         {"index /docs/a.html", "login"}},
+        {"log-in cancelled", [](TFakeCheckHost& h) { h.User = -1; }, false,
+         {"index /docs/a.html", "login"}},
+        {"saved, then logged in",
+         [](TFakeCheckHost& h) {
+             h.Changes = true;
+             h.User = -1;
+             h.UserAfterLogin = 7;
+         },
+         true,
+         {"save", "index /docs/a.html", "login"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto host = std::make_shared<TFakeCheckHost>();
+        host->Later = true;
+        c.Setup(*host);
+        TRecordingPrompter prompter;
+        prompter.Answers = {TPromptAnswer::paYes, TPromptAnswer::paYes};
+        TScopedUserPrompter scope(prompter);
+        bool published = false;
+        EXPECT_FALSE(Checked(host, &published));
+        // The host alone keeps the checks going: nothing else holds them.
+        for (int i = 0; i < 2 && host->Pending; ++i) {
+            const size_t prompts = prompter.Prompts.size();
+            auto pending = std::exchange(host->Pending, nullptr);
+            pending();
+            // A declined save or log-in stops without a word.
+            if (!published && !host->Pending) EXPECT_EQ(prompter.Prompts.size(), prompts);
+        }
+        EXPECT_EQ(published, c.Published);
+        EXPECT_EQ(host->Calls, c.Calls);
     }
 }
 
