@@ -183,14 +183,14 @@ TFrameWindow* TContentOpener::OpenBookWithParams(const TLibraryBookPtr& book,
 void TContentOpener::OpenLibraryBook(const TLibraryBookPtr& book, const TParamLines& params) {
     if (!book) return;
     const bool ctrl = CtrlHeld && CtrlHeld();
-    TWindowTab planner;
-    switch (PlanOpenLibraryBook(Windows(), *book, planner)) {
+    TWindowTab shown;
+    switch (PlanOpenLibraryBook(Windows(), *book, shown)) {
         case TLibraryOpen::loOfferMissing:
             OfferMissingBooks(book);
             return;
-        case TLibraryOpen::loReusePlanner: {
+        case TLibraryOpen::loReuseShown: {
             const TFrameWindowList windows = Windows();
-            TFrameWindow* window = windows.Window(planner.Window);
+            TFrameWindow* window = windows.Window(shown.Window);
             FWindows.BringWindowToFront(window);
             window->Container().ShowBook(book->GetBookID());
             break;

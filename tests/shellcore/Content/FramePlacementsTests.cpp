@@ -281,16 +281,27 @@ TEST_F(FramePlacements, ADefaultBibleLinkTakesTheBibleFoundForItsVerse) {
     }
 }
 
-TEST_F(FramePlacements, TheLibraryPaneReusesOnlyThePlannersWindow) {
-    TFakeWindows windows({{{BookView(kNT), BookView(kPlanner)}, 0}});
-    TWindowTab planner;
-    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kPlanner), planner), TLibraryOpen::loReusePlanner);
-    EXPECT_EQ(planner, (TWindowTab{0, 1}));
-    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNT), planner), TLibraryOpen::loCreate);
-    EXPECT_FALSE(planner.Found());
-    EXPECT_EQ(PlanOpenLibraryBook(TFakeWindows({}), *Book(kPlanner), planner),
+TEST_F(FramePlacements, TheLibraryPaneReusesOnlyTheWindowOfThePlannerOrOfAUserDocument) {
+    TLibraryBook document;
+    document.PubNum = -1;
+    document.BookNum = 5;
+    document.Origin = TBookOrigin::boMyDocument;
+    document.FileName = "/docs/notes.html";
+    TFakeWindows windows({{{BookView(kNT), BookView(kPlanner)}, 0}, {{Other(), Other()}, 0}});
+    windows.Items[1].Tabs[1].Book = document.GetBookID();
+    TWindowTab shown;
+    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kPlanner), shown), TLibraryOpen::loReuseShown);
+    EXPECT_EQ(shown, (TWindowTab{0, 1}));
+    // One of the user's documents never gets a second window.
+    EXPECT_EQ(PlanOpenLibraryBook(windows, document, shown), TLibraryOpen::loReuseShown);
+    EXPECT_EQ(shown, (TWindowTab{1, 1}));
+    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNT), shown), TLibraryOpen::loCreate);
+    EXPECT_FALSE(shown.Found());
+    EXPECT_EQ(PlanOpenLibraryBook(TFakeWindows({}), *Book(kPlanner), shown),
               TLibraryOpen::loCreate);
-    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNoFile), planner), TLibraryOpen::loOfferMissing);
+    EXPECT_EQ(PlanOpenLibraryBook(TFakeWindows({}), document, shown),
+              TLibraryOpen::loCreate);
+    EXPECT_EQ(PlanOpenLibraryBook(windows, *Book(kNoFile), shown), TLibraryOpen::loOfferMissing);
 }
 
 }  // namespace

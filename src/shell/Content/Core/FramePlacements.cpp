@@ -167,12 +167,14 @@ TOpenBookPlan PlanOpenBook(const IFrameWindowList& windows, const TLibraryManage
 }
 
 TLibraryOpen PlanOpenLibraryBook(const IFrameWindowList& windows, const TLibraryBook& book,
-                                 TWindowTab& plannerTab) {
-    plannerTab = {};
+                                 TWindowTab& shownTab) {
+    shownTab = {};
     if (book.FileName.empty() && book.BookNum >= 0) return TLibraryOpen::loOfferMissing;
-    if (book.PubNum == 0 && book.BookNum == kReadingPlannerBook) {
-        plannerTab = FindWindowShowing(windows, book.GetBookID());
-        if (plannerTab.Found()) return TLibraryOpen::loReusePlanner;
+    // A second window on one of the user's documents would let one copy's save undo the other's.
+    if ((book.PubNum == 0 && book.BookNum == kReadingPlannerBook) ||
+        book.Origin == TBookOrigin::boMyDocument) {
+        shownTab = FindWindowShowing(windows, book.GetBookID());
+        if (shownTab.Found()) return TLibraryOpen::loReuseShown;
     }
     return TLibraryOpen::loCreate;
 }

@@ -117,10 +117,10 @@ TOpenBookPlan PlanOpenBook(const IFrameWindowList& windows, const TLibraryManage
 // What opening a book from the library pane comes to.
 enum class TLibraryOpen : uint8_t {
     loCreate,        // a new frame, placed
-    loReusePlanner,  // the reading planner's window is activated
+    loReuseShown,    // the window showing the reading planner or the user's document is activated
     loOfferMissing,  // the book has no file: offer the books without a file
 };
 TLibraryOpen PlanOpenLibraryBook(const IFrameWindowList& windows, const TLibraryBook& book,
-                                 TWindowTab& plannerTab);
+                                 TWindowTab& shownTab);
 
 }  // namespace orinthe
