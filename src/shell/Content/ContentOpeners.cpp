@@ -291,6 +291,19 @@ TFrameWindow* TContentOpener::OpenTSK(const TParamLines& params) {
 }
 
 TFrameWindow* TContentOpener::OpenDocument(const std::string& fileName) {
+    // A file already open is brought forward: two windows on one file would undo each other's saves.
+    const TFrameWindowList windows = Windows();
+    for (int w = 0; w < windows.WindowCount(); ++w)
+        for (int t = 0; t < windows.TabCount(w); ++t)
+            if (TContentFrame* frame = windows.Frame(w, t);
+                frame && IsEditContentOf(frame->GetContentURL(), fileName)) {
+                TFrameWindow* window = windows.Window(w);
+                FWindows.BringWindowToFront(window);
+                TContentContainer& container = window->Container();
+                for (int i = 0; i < container.FrameCount(); ++i)
+                    if (container.Frame(i) == frame) container.BringFrameToFront(i);
+                return window;
+            }
     return OpenLinked(ContentMakers().Document(fileName));
 }
 

@@ -379,6 +379,33 @@ TEST_F(DesktopLayoutTest, ALinkInAFrameOpensItsBookAndAMissingBookOffersTheBooks
     EXPECT_EQ(Windows().GetWindowCount(), 2);
 }
 
+// A document already open comes forward: two windows on one file would undo each other's saves.
+TEST_F(DesktopLayoutTest, OpeningADocumentAlreadyOpenBringsItsWindowForward) {
+    class TDocumentFrame : public TContentFrame {
+      public:
+        explicit TDocumentFrame(std::string file) : FFile(std::move(file)) {}
+        std::string GetCaption() override { return FFile; }
+        std::string GetContentURL() override { return "EDIT:" + FFile; }
+
+      private:
+        std::string FFile;
+    };
+    int made = 0;
+    ContentMakers().Document.Provide([&made](const std::string& file) -> TContentFrame* {
+        ++made;
+        return new TDocumentFrame(file);
+    });
+    TFrameWindow* first = Form->Opener().OpenDocument("/docs/Sermon.html");
+    TFrameWindow* other = Form->Opener().OpenDocument("/docs/Notes.html");
+    TFrameWindow* again = Form->Opener().OpenDocument("/docs/./Sermon.html");
+    ContentMakers().Document.Provide(nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(Windows().GetWindowCount(), 2);
+}
+
 TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {
     InitAppLog();
     EXPECT_EQ(Form->Opener().ShowSearchResults(), nullptr);

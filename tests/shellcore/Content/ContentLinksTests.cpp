@@ -142,6 +142,28 @@ TEST_F(ContentBodiesTest, TheOtherFramesWriteTheirOwnBodies) {
     EXPECT_EQ(GetEditContentURL(""), "");
 }
 
+TEST_F(ContentBodiesTest, AnEditLinkNamesItsFileHoweverThePathIsSpelled) {
+    struct TCase {
+        const char* Link;
+        const char* File;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {"EDIT:/docs/Sermon.html", "/docs/Sermon.html", true},
+        {"edit:/docs/Sermon.html", "/docs/./old/../Sermon.html", true},
+        {"EDIT:/docs//Sermon.html", "/docs/Sermon.html", true},
+        {"EDIT:/docs/Sermon.html", "/docs/sermon.html", false},
+        {"EDIT:/docs/Sermon.html", "/other/Sermon.html", false},
+        {"FILE:/docs/Sermon.html", "/docs/Sermon.html", false},
+        {"EDIT:", "", false},
+        {"", "/docs/Sermon.html", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Link) + " / " + c.File);
+        EXPECT_EQ(IsEditContentOf(c.Link, c.File), c.Same);
+    }
+}
+
 // Values that a raw join would split or cut, and text beyond ASCII.
 const char* const kAwkwardValues[] = {
     "A&B", "x=y", "part#2", "1+1", "100%", "why?", "a&defbible=1", "Ἀγάπη — love", " padded ",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <filesystem>
 
 #include "engine/Readers/ReaderIntf.h"
 #include "foundation/GlobalUtils.h"
@@ -124,6 +125,16 @@ std::string GetEditContentURL(const std::string& FileName) {
     if (FileName.empty() || SameTextNoCase(ExtractFileTitle(FileName), kUntitledDocument))
         return {};
     return "EDIT:" + FileName;
+}
+
+bool IsEditContentOf(std::string_view Link, const std::string& FileName) {
+    const TURLInfo info = ParseContentURL(Link);
+    if (info.Kind != ckEdit || info.Text.empty() || FileName.empty()) return false;
+    std::error_code error;
+    const auto normal = [&error](const std::string& path) {
+        return std::filesystem::absolute(std::filesystem::path(path), error).lexically_normal();
+    };
+    return normal(info.Text) == normal(FileName);
 }
 
 std::string GetGroupContentURL(int32_t GroupID) {
