@@ -7,13 +7,13 @@
 
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "maintenance/Downloads/FileDownloaders.h"
 #include "maintenance/Downloads/UpdrellGlobals.h"
 #include "maintenance/Windows/CatalogViewerDlgs.h"
 #include "maintenance/Windows/FileDownloaderDlgs.h"
 #include "maintenance/Windows/ShoppingDlgs.h"
+#include "maintenance/Windows/WorkerRuns.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
@@ -64,21 +64,15 @@ bool RunCatalogUpdateStep(IUpdatePrompts& prompts) {
 }
 
 void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done) {
-    QPointer<QObject> guard(owner);
-    std::thread([guard, done = std::move(done)] {
+    RunOnWorker(owner, [done = std::move(done)]() -> std::function<void()> {
         TCatalogStatus status = csIncomplete;
         try {
             status = CheckCatalogStatus(DialogCatalogHooks(nullptr));
         } catch (const std::exception&) {
             status = csIncomplete;
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done, status] {
-                if (guard) RunGuarded("CatalogUpdateDone", [&] { done(status); });
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return [done, status] { RunGuarded("CatalogUpdateDone", [&] { done(status); }); };
+    });
 }
 
 void InstallShopCommands(TMainForm& form) {

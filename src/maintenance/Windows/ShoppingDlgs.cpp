@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
@@ -36,6 +35,7 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Shop/CatalogUtils.h"
 #include "maintenance/Shop/CountryLists.h"
+#include "maintenance/Windows/WorkerRuns.h"
 #include "maintenance/Shop/ProductCatalogs.h"
 #include "maintenance/Shop/ShoppingCarts.h"
 #include "maintenance/Windows/CatalogUpdateRuns.h"
@@ -77,21 +77,6 @@ constexpr int32_t kPostalOptInBrand = 630;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
-
-// Runs work on a thread of its own; what it returns runs on the GUI thread afterwards, unless
-// the owner is gone by then. Work must not raise.
-void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
-    QPointer<QObject> guard(owner);
-    std::thread([guard, work = std::move(work)] {
-        std::function<void()> then = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, then = std::move(then)] {
-                if (guard) then();
-            },
-            Qt::QueuedConnection);
-    }).detach();
-}
 
 // Overwrites the edit's text before it goes (a plain setText also drops the undo history).
 void ClearSecretEdit(QLineEdit* edit) {
