@@ -13,8 +13,8 @@
 #include "engine/Library/LibraryBuilderIntf.h"
 #include "engine/Library/LibraryManagers.h"
 #include "reading/BookReading/Core/BookMarks.h"
-#include "study/BookmarkDialogs/BookmarkDlgs.h"
-#include "study/Bookmarks/BookmarkTrees.h"
+#include "study/Bookmarks/BookmarkDlgs.h"
+#include "study/Bookmarks/Core/BookmarkTrees.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "maintenance/Library/DownloadScanners.h"
+#include "maintenance/Library/Core/DownloadScanners.h"
 #include "platform/Files.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchDialogs.h"
 #include "study/Search/SearchResultFrames.h"
-#include "study/StyledText/MCGlobals.h"
+#include "study/StyledText/Core/MCGlobals.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""

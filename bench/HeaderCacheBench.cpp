@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "community/Discussion/HeaderTrees.h"
+#include "community/Discussion/Core/HeaderTrees.h"
 #include "platform/Files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "community/Windows/HeaderTreeFrames.h"
+#include "community/Discussion/HeaderTreeFrames.h"
 
 namespace orinthe {
 namespace {

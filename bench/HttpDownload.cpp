@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "maintenance/Downloads/HTTPDownloaders.h"
+#include "maintenance/Downloads/Core/HTTPDownloaders.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 

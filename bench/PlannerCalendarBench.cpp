@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "study/ReadingPlanner/BibleReadingPlanner.h"
-#include "study/ReadingPlanner/PlannerCalendar.h"
+#include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
+#include "study/ReadingPlanner/Core/PlannerCalendar.h"
 
 namespace {
 

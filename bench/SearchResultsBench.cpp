@@ -27,7 +27,7 @@
 #include "engine/Search/SearchResults.h"
 #include "study/Controls/VariableLists.h"
 #include "study/Search/SearchResultFrames.h"
-#include "study/StyledText/MCGlobals.h"
+#include "study/StyledText/Core/MCGlobals.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""

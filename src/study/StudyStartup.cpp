@@ -5,11 +5,11 @@
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Startup/Core/StartupStages.h"
-#include "study/BookmarkDialogs/AddBookmarkDlgs.h"
-#include "study/BookmarkDialogs/BookmarkCommands.h"
-#include "study/NoteEditing/NotePages.h"
-#include "study/Notes/BibleNoteManagers.h"
-#include "study/Notes/StdNoteManagers.h"
+#include "study/Bookmarks/AddBookmarkDlgs.h"
+#include "study/Bookmarks/BookmarkCommands.h"
+#include "study/Notes/NotePages.h"
+#include "study/Notes/Core/BibleNoteManagers.h"
+#include "study/Notes/Core/StdNoteManagers.h"
 
 namespace orinthe {
 

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "community/Community/CommunityLogins.h"
-#include "community/Community/DGServerStatus.h"
+#include "community/Accounts/Core/CommunityLogins.h"
+#include "community/Accounts/Core/DGServerStatus.h"
 #include "engine/UserPrompts.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "platform/HttpTransfers.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "community/Community/CommunityHosts.h"
+#include "community/Tasks/Core/CommunityHosts.h"
 #include "foundation/Links/ServerInfo.h"
 #include "platform/HttpTransfers.h"
 #include "support/LoopbackServer.h"

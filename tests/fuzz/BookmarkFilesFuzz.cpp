@@ -11,8 +11,8 @@
 
 #include "FuzzSupport.h"
 #include "reading/BookReading/Core/BookMarks.h"
-#include "study/Bookmarks/BookmarkTrees.h"
-#include "study/Bookmarks/TreeNodes.h"
+#include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "study/Bookmarks/Core/TreeNodes.h"
 
 namespace {
 

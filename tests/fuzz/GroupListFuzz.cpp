@@ -13,9 +13,9 @@
 #include <pugixml.hpp>
 
 #include "FuzzSupport.h"
-#include "community/Discussion/GroupTrees.h"
-#include "community/Discussion/NewsgroupCacheModel.h"
-#include "community/Discussion/NewsgroupNodes.h"
+#include "community/Discussion/Core/GroupTrees.h"
+#include "community/Discussion/Core/NewsgroupCacheModel.h"
+#include "community/Discussion/Core/NewsgroupNodes.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/IniFiles.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "community/Discussion/DiscussionFiles.h"
-#include "community/Discussion/HeaderDownloaders.h"
-#include "community/Discussion/HeaderNodes.h"
-#include "community/Discussion/HeaderSummaries.h"
-#include "community/Discussion/HeaderTrees.h"
+#include "community/Discussion/Core/DiscussionFiles.h"
+#include "community/Discussion/Core/HeaderDownloaders.h"
+#include "community/Discussion/Core/HeaderNodes.h"
+#include "community/Discussion/Core/HeaderSummaries.h"
+#include "community/Discussion/Core/HeaderTrees.h"
 #include "foundation/GlobalUtils.h"
 
 namespace {

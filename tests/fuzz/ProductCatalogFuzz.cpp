@@ -15,10 +15,10 @@
 #include "FuzzSupport.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
-#include "maintenance/Shop/CatalogUtils.h"
-#include "maintenance/Shop/LibraryInfoIntf.h"
-#include "maintenance/Shop/ProductCatalogModel.h"
-#include "maintenance/Shop/ProductCatalogs.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
+#include "maintenance/Shop/Core/LibraryInfoIntf.h"
+#include "maintenance/Shop/Core/ProductCatalogModel.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "study/ReadingPlanner/PlanDates.h"
-#include "study/ReadingPlanner/ReadingPlanXML.h"
+#include "study/ReadingPlanner/Core/PlanDates.h"
+#include "study/ReadingPlanner/Core/ReadingPlanXML.h"
 
 namespace {
 

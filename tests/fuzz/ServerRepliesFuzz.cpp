@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "community/Discussion/DiscussionFiles.h"
+#include "community/Discussion/Core/DiscussionFiles.h"
 #include "foundation/GlobalUtils.h"
-#include "maintenance/Downloads/HTTPForms.h"
+#include "maintenance/Downloads/Core/HTTPForms.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "maintenance/Downloads/UpdateComponents.h"
-#include "maintenance/Downloads/UpdateDownloaders.h"
-#include "maintenance/Downloads/UpdrellGlobals.h"
+#include "maintenance/Updates/Core/UpdateComponents.h"
+#include "maintenance/Updates/Core/UpdateDownloaders.h"
+#include "maintenance/Updates/Core/UpdrellGlobals.h"
 #include "platform/Files.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "community/Community/DocumentChecksums.h"
-#include "community/Community/DocumentEncoders.h"
+#include "community/Publishing/Core/DocumentChecksums.h"
+#include "community/Publishing/Core/DocumentEncoders.h"
 #include "support/LoopbackServer.h"
 
 namespace orinthe::test {

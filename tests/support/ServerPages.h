@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "foundation/Links/ExternalPages.h"
-#include "maintenance/Downloads/DownloadFileSizes.h"
-#include "maintenance/Downloads/DownloadQueueRuns.h"
-#include "maintenance/Downloads/GeneralConnections.h"
-#include "maintenance/Shop/CatalogUpdates.h"
-#include "maintenance/Shop/OrderForms.h"
+#include "maintenance/Downloads/Core/DownloadFileSizes.h"
+#include "maintenance/Downloads/Core/DownloadQueueRuns.h"
+#include "maintenance/Connections/Core/GeneralConnections.h"
+#include "maintenance/Shop/Core/CatalogUpdates.h"
+#include "maintenance/Shop/Core/OrderForms.h"
 
 namespace orinthe::test {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "maintenance/Downloads/UpdateInstalls.h"
-#include "maintenance/Downloads/UpdrellGlobals.h"
+#include "maintenance/Updates/Core/UpdateInstalls.h"
+#include "maintenance/Updates/Core/UpdrellGlobals.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

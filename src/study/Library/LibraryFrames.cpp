@@ -27,8 +27,8 @@
 #include "study/Library/Core/LibraryBookActions.h"
 #include "study/Library/Core/LibraryPaneRules.h"
 #include "study/Library/LibraryTreeModels.h"
-#include "study/TreeViews/TreeViewWalks.h"
-#include "study/Trees/TreeStates.h"
+#include "study/Trees/TreeViewWalks.h"
+#include "study/Trees/Core/TreeStates.h"
 
 namespace orinthe {
 

@@ -20,7 +20,7 @@
 
 #include "engine/Search/QueryDefinitions.h"
 #include "foundation/Books/MorvaTypes.h"
-#include "study/ReadingPlanner/BibleRangeManagers.h"
+#include "study/ReadingPlanner/Core/BibleRangeManagers.h"
 #include "study/Search/Core/SearchDialogRules.h"
 
 class QCheckBox;

@@ -34,12 +34,12 @@
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
-#include "study/Controls/PainterCanvases.h"
+#include "study/StyledText/PainterCanvases.h"
 #include "study/Controls/URLBars.h"
 #include "study/Controls/VariableLists.h"
-#include "study/StyledText/MCGlobals.h"
-#include "study/StyledText/MCStyleManagers.h"
-#include "study/StyledText/MCTextRenderers.h"
+#include "study/StyledText/Core/MCGlobals.h"
+#include "study/StyledText/Core/MCStyleManagers.h"
+#include "study/StyledText/Core/MCTextRenderers.h"
 
 namespace orinthe {
 

@@ -1,10 +1,10 @@
-#include "community/Discussion/GroupSessions.h"
+#include "community/Discussion/Core/GroupSessions.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "community/Discussion/NewsgroupPages.h"
+#include "community/Discussion/Core/NewsgroupPages.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Links/ServerInfo.h"
 #include "support/TempDir.h"

@@ -1,10 +1,10 @@
-#include "community/Discussion/GroupTrees.h"
+#include "community/Discussion/Core/GroupTrees.h"
 
 #include <gtest/gtest.h>
 
-#include "community/Community/CommunityHosts.h"
-#include "community/Discussion/DiscussionFiles.h"
-#include "community/Discussion/HeaderTrees.h"
+#include "community/Tasks/Core/CommunityHosts.h"
+#include "community/Discussion/Core/DiscussionFiles.h"
+#include "community/Discussion/Core/HeaderTrees.h"
 #include "communitycore/CommunityFakes.h"
 #include "engine/UserPrompts.h"
 #include "support/TempDir.h"

@@ -1,11 +1,11 @@
-#include "community/Discussion/HeaderDownloaders.h"
+#include "community/Discussion/Core/HeaderDownloaders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "community/Discussion/HeaderTrees.h"
+#include "community/Discussion/Core/HeaderTrees.h"
 #include "communitycore/CommunityFakes.h"
 #include "foundation/GlobalUtils.h"
 #include "support/TempDir.h"

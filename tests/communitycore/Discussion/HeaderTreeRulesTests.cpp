@@ -1,4 +1,4 @@
-#include "community/Discussion/HeaderTreeRules.h"
+#include "community/Discussion/Core/HeaderTreeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "community/Discussion/HeaderTrees.h"
+#include "community/Discussion/Core/HeaderTrees.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "community/Discussion/KillFiles.h"
+#include "community/Discussion/Core/KillFiles.h"
 #include "support/TempDir.h"
 
 namespace orinthe {

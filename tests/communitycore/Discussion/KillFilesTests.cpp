@@ -1,8 +1,8 @@
-#include "community/Discussion/KillFiles.h"
+#include "community/Discussion/Core/KillFiles.h"
 
 #include <gtest/gtest.h>
 
-#include "community/Discussion/DiscussionFiles.h"
+#include "community/Discussion/Core/DiscussionFiles.h"
 #include "support/TempDir.h"
 
 namespace orinthe {

@@ -1,9 +1,9 @@
-#include "community/Discussion/MessagePosts.h"
+#include "community/Discussion/Core/MessagePosts.h"
 
 #include <gtest/gtest.h>
 
-#include "community/Discussion/MessageTexts.h"
-#include "community/Discussion/NewsgroupPages.h"
+#include "community/Discussion/Core/MessageTexts.h"
+#include "community/Discussion/Core/NewsgroupPages.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"

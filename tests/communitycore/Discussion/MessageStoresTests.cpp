@@ -1,10 +1,10 @@
-#include "community/Discussion/MessageStores.h"
+#include "community/Discussion/Core/MessageStores.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "community/Discussion/DiscussionFiles.h"
+#include "community/Discussion/Core/DiscussionFiles.h"
 #include "support/TempDir.h"
 
 namespace orinthe {

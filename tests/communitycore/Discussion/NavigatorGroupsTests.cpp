@@ -1,4 +1,4 @@
-#include "community/Discussion/NavigatorGroups.h"
+#include "community/Discussion/Core/NavigatorGroups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "maintenance/Backups/BackupWizards.h"
+#include "maintenance/Backups/Core/BackupWizards.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "maintenance/Backups/BackupTypes.h"
-#include "maintenance/Backups/BackupUtils.h"
-#include "maintenance/Backups/Backups.h"
+#include "maintenance/Backups/Core/BackupTypes.h"
+#include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Backups/Core/Backups.h"
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"

@@ -1,4 +1,4 @@
-#include "maintenance/Backups/Backups.h"
+#include "maintenance/Backups/Core/Backups.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
-#include "maintenance/Backups/BackupTypes.h"
-#include "maintenance/Backups/BackupUtils.h"
-#include "maintenance/Backups/FileRestorers.h"
-#include "maintenance/Backups/Restores.h"
+#include "maintenance/Backups/Core/BackupTypes.h"
+#include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Backups/Core/FileRestorers.h"
+#include "maintenance/Backups/Core/Restores.h"
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"

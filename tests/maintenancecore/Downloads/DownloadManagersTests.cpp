@@ -1,8 +1,8 @@
-#include "maintenance/Downloads/DownloadManagers.h"
+#include "maintenance/Downloads/Core/DownloadManagers.h"
 
 #include <gtest/gtest.h>
 
-#include "maintenance/Downloads/DownloadFileSizes.h"
+#include "maintenance/Downloads/Core/DownloadFileSizes.h"
 #include "maintenancecore/Install/InstallFixture.h"
 
 namespace orinthe {

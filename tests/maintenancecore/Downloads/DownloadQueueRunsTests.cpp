@@ -1,4 +1,4 @@
-#include "maintenance/Downloads/DownloadQueueRuns.h"
+#include "maintenance/Downloads/Core/DownloadQueueRuns.h"
 
 #include <gtest/gtest.h>
 

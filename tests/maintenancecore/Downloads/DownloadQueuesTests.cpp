@@ -1,4 +1,4 @@
-#include "maintenance/Downloads/DownloadQueues.h"
+#include "maintenance/Downloads/Core/DownloadQueues.h"
 
 #include <gtest/gtest.h>
 

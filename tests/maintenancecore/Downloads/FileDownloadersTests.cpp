@@ -1,4 +1,4 @@
-#include "maintenance/Downloads/FileDownloaders.h"
+#include "maintenance/Downloads/Core/FileDownloaders.h"
 
 #include <gtest/gtest.h>
 

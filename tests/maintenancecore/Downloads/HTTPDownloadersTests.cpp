@@ -1,4 +1,4 @@
-#include "maintenance/Downloads/HTTPDownloaders.h"
+#include "maintenance/Downloads/Core/HTTPDownloaders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "maintenance/Downloads/HTTPUtils.h"
+#include "maintenance/Downloads/Core/HTTPUtils.h"
 #include "platform/Environment.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"

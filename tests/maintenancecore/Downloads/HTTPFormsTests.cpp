@@ -1,11 +1,11 @@
-#include "maintenance/Downloads/HTTPForms.h"
+#include "maintenance/Downloads/Core/HTTPForms.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "OnlineFixture.h"
-#include "maintenance/Downloads/HTTPDownloaders.h"
+#include "maintenance/Downloads/Core/HTTPDownloaders.h"
 #include "platform/HttpTransfers.h"
 
 namespace orinthe {

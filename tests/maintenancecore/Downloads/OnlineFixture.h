@@ -12,7 +12,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
-#include "maintenance/Downloads/GeneralConnections.h"
+#include "maintenance/Connections/Core/GeneralConnections.h"
 #include "platform/Environment.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "maintenance/Downloads/HTTPUtils.h"
+#include "maintenance/Downloads/Core/HTTPUtils.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 
 namespace orinthe {

@@ -1,4 +1,4 @@
-#include "maintenance/Fonts/FontManagers.h"
+#include "maintenance/Fonts/Core/FontManagers.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "engine/UserPrompts.h"
-#include "maintenance/Fonts/FontInstallUtils.h"
+#include "maintenance/Fonts/Core/FontInstallUtils.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
 #include "support/TempDir.h"

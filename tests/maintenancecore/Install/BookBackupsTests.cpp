@@ -1,4 +1,4 @@
-#include "maintenance/Install/BookBackups.h"
+#include "maintenance/Install/Core/BookBackups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "maintenance/Install/BookInstallUtils.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "maintenance/Install/FileLists.h"
+#include "maintenance/Install/Core/FileLists.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "maintenance/Downloads/FileDownloaders.h"
-#include "maintenance/Install/BookInstallUtils.h"
+#include "maintenance/Downloads/Core/FileDownloaders.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenancecore/Downloads/OnlineLibraryFixture.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "platform/ZipArchives.h"

@@ -14,7 +14,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "maintenance/Install/InstallHosts.h"
+#include "maintenance/Install/Core/InstallHosts.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "maintenance/Install/LibraryDiscScans.h"
+#include "maintenance/Install/Core/LibraryDiscScans.h"
 
 #include <gtest/gtest.h>
 

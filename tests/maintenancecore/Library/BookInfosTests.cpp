@@ -1,4 +1,4 @@
-#include "maintenance/Library/BookInfos.h"
+#include "maintenance/Library/Core/BookInfos.h"
 
 #include <gtest/gtest.h>
 

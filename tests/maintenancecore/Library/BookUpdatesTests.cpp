@@ -1,4 +1,4 @@
-#include "maintenance/Library/BookUpdates.h"
+#include "maintenance/Library/Core/BookUpdates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "maintenance/Library/DownloadScanners.h"
+#include "maintenance/Library/Core/DownloadScanners.h"
 
 #include <gtest/gtest.h>
 

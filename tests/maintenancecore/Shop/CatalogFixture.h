@@ -10,7 +10,7 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "maintenance/Shop/LibraryInfoIntf.h"
+#include "maintenance/Shop/Core/LibraryInfoIntf.h"
 #include "platform/Environment.h"
 #include "support/TempDir.h"
 

@@ -1,12 +1,12 @@
-#include "maintenance/Shop/CatalogUpdates.h"
+#include "maintenance/Shop/Core/CatalogUpdates.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "foundation/Links/ExternalPages.h"
-#include "maintenance/Shop/CatalogUtils.h"
-#include "maintenancecore/Downloads/UpdateFixture.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
+#include "maintenancecore/Updates/UpdateFixture.h"
 
 namespace orinthe {
 namespace {

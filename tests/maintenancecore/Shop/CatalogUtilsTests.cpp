@@ -1,10 +1,10 @@
-#include "maintenance/Shop/CatalogUtils.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
-#include "maintenance/Shop/ProductCatalogs.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/Environment.h"
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Settings/IniFiles.h"
-#include "maintenance/Shop/CountryLists.h"
-#include "maintenance/Shop/UserInfo.h"
+#include "maintenance/Shop/Core/CountryLists.h"
+#include "maintenance/Shop/Core/UserInfo.h"
 #include "platform/Environment.h"
 #include "support/TempDir.h"
 

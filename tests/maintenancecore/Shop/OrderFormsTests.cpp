@@ -1,4 +1,4 @@
-#include "maintenance/Shop/OrderForms.h"
+#include "maintenance/Shop/Core/OrderForms.h"
 
 #include <filesystem>
 #include <map>
@@ -7,10 +7,10 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Links/ServerInfo.h"
-#include "maintenance/Shop/CatalogUtils.h"
-#include "maintenance/Shop/CountryLists.h"
-#include "maintenance/Shop/ProductCatalogs.h"
-#include "maintenance/Shop/ShoppingCarts.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
+#include "maintenance/Shop/Core/CountryLists.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
+#include "maintenance/Shop/Core/ShoppingCarts.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/HttpTransfers.h"
 #include "support/LoopbackServer.h"

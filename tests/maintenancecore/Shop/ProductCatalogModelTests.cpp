@@ -1,8 +1,8 @@
-#include "maintenance/Shop/ProductCatalogModel.h"
+#include "maintenance/Shop/Core/ProductCatalogModel.h"
 
 #include <gtest/gtest.h>
 
-#include "maintenance/Shop/CatalogUtils.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 
 namespace orinthe {

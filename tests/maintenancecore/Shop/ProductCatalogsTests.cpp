@@ -1,8 +1,8 @@
-#include "maintenance/Shop/ProductCatalogs.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
 
 #include <gtest/gtest.h>
 
-#include "maintenance/Shop/CatalogUtils.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "support/TempDir.h"
 

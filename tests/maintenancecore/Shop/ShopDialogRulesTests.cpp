@@ -1,13 +1,13 @@
-#include "maintenance/Shop/ShopDialogRules.h"
+#include "maintenance/Shop/Core/ShopDialogRules.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/PageProducers.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
-#include "maintenance/Shop/CountryLists.h"
-#include "maintenance/Shop/ProductCatalogs.h"
-#include "maintenance/Shop/ShoppingCarts.h"
+#include "maintenance/Shop/Core/CountryLists.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
+#include "maintenance/Shop/Core/ShoppingCarts.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 
 namespace orinthe {

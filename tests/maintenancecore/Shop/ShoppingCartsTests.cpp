@@ -1,10 +1,10 @@
-#include "maintenance/Shop/ShoppingCarts.h"
+#include "maintenance/Shop/Core/ShoppingCarts.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/Settings/IniFiles.h"
-#include "maintenance/Shop/CatalogUtils.h"
-#include "maintenance/Shop/ProductCatalogs.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "support/TempDir.h"
 

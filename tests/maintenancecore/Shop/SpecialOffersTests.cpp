@@ -1,4 +1,4 @@
-#include "maintenance/Shop/SpecialOffers.h"
+#include "maintenance/Shop/Core/SpecialOffers.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "engine/DesktopFixtures.h"
 #include "platform/Files.h"
-#include "study/Bookmarks/BookmarkTrees.h"
-#include "study/Bookmarks/TreeNodes.h"
+#include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "study/Bookmarks/Core/TreeNodes.h"
 #include "support/StrictXml.h"
 #include "support/TempDir.h"
 

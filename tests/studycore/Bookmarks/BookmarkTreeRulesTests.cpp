@@ -11,8 +11,8 @@
 #include "foundation/Links/LinkUtils.h"
 #include "platform/Files.h"
 #include "reading/BookReading/Core/BookMarks.h"
-#include "study/Bookmarks/BookmarkDialogRules.h"
-#include "study/Bookmarks/BookmarkTreeRules.h"
+#include "study/Bookmarks/Core/BookmarkDialogRules.h"
+#include "study/Bookmarks/Core/BookmarkTreeRules.h"
 #include "support/TempDir.h"
 
 namespace orinthe {

@@ -1,7 +1,7 @@
 // The note editor over a fake note page in a temporary desktop: opening, showing and creating
 // notes with their titles, dropping untouched notes, saving (byte-order mark, no shading, the
 // note shown again), the Delete link, read-only files and answers that come after the editor.
-#include "study/Notes/NoteEditors.h"
+#include "study/Notes/Core/NoteEditors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
-#include "study/Notes/NoteUtils.h"
+#include "study/Notes/Core/NoteUtils.h"
 #include "studycore/Notes/NotePageFakes.h"
 #include "support/TempDir.h"
 

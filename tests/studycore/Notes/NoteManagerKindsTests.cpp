@@ -9,8 +9,8 @@
 
 #include "foundation/Scripture/BibleUtils.h"
 #include "readingcore/ReadingFixtures.h"
-#include "study/Notes/BibleNoteManagers.h"
-#include "study/Notes/StdNoteManagers.h"
+#include "study/Notes/Core/BibleNoteManagers.h"
+#include "study/Notes/Core/StdNoteManagers.h"
 #include "studycore/Notes/NotePageFakes.h"
 
 namespace orinthe {

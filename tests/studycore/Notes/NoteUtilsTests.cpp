@@ -1,5 +1,5 @@
 // Note file names both ways, and the HTML of a new note.
-#include "study/Notes/NoteUtils.h"
+#include "study/Notes/Core/NoteUtils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "study/ReadingPlanner/BibleRangeManagers.h"
+#include "study/ReadingPlanner/Core/BibleRangeManagers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "study/ReadingPlanner/BibleReadingPlanner.h"
+#include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 
 #include <gtest/gtest.h>
 

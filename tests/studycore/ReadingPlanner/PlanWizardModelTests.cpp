@@ -1,7 +1,7 @@
 // The new-plan wizard's pages without a window: transfers going forward and back, the checks of
 // the days and duration pages (dates, weeks "abc", 0 and 40000), the summary, and Finish writing
 // a plan file.
-#include "study/ReadingPlanner/PlanWizardModel.h"
+#include "study/ReadingPlanner/Core/PlanWizardModel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/UserPrompts.h"
-#include "study/ReadingPlanner/BibleReadingPlanner.h"
+#include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 #include "studycore/ReadingPlanner/PlannerFolders.h"
 
 namespace orinthe {

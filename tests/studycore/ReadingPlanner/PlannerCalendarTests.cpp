@@ -1,7 +1,7 @@
 // The planner's month page over the shipped templates and real plan files: rows, hidden
 // weekends, day classes against a fixed today, reading links, the page commands, marks, and the
 // plan page's figures.
-#include "study/ReadingPlanner/PlannerCalendar.h"
+#include "study/ReadingPlanner/Core/PlannerCalendar.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "foundation/Links/LinkUtils.h"
 #include "platform/Files.h"
-#include "study/ReadingPlanner/BibleReadingPlanner.h"
+#include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 #include "studycore/ReadingPlanner/PlannerFolders.h"
 
 namespace orinthe {

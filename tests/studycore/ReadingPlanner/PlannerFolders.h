@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "study/ReadingPlanner/ReadingPlanXML.h"
+#include "study/ReadingPlanner/Core/ReadingPlanXML.h"
 #include "support/LocalTimes.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "study/ReadingPlanner/ReadingPlanXML.h"
+#include "study/ReadingPlanner/Core/ReadingPlanXML.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/Text/Unicode.h"
-#include "study/StyledText/MCTextTypes.h"
+#include "study/StyledText/Core/MCTextTypes.h"
 
 namespace orinthe::test {
 

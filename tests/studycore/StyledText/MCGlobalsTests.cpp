@@ -1,4 +1,4 @@
-#include "study/StyledText/MCGlobals.h"
+#include "study/StyledText/Core/MCGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "study/StyledText/MCTextRenderers.h"
+#include "study/StyledText/Core/MCTextRenderers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
-#include "study/StyledText/MCParsers.h"
-#include "study/StyledText/MCStyleManagers.h"
+#include "study/StyledText/Core/MCParsers.h"
+#include "study/StyledText/Core/MCStyleManagers.h"
 #include "studycore/StyledText/FakeCanvases.h"
 
 namespace orinthe::test {

@@ -1,4 +1,4 @@
-#include "study/StyledText/MCTextUtils.h"
+#include "study/StyledText/Core/MCTextUtils.h"
 
 #include <gtest/gtest.h>
 

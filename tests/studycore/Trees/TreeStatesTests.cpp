@@ -1,6 +1,6 @@
 // Tree state over a fake tree: what is recorded, what a restore expands, collapses and scrolls
 // to, and the keys in a settings category.
-#include "study/Trees/TreeStates.h"
+#include "study/Trees/Core/TreeStates.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

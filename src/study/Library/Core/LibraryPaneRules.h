@@ -18,7 +18,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibraryViewManagers.h"
-#include "study/Trees/TreeStates.h"
+#include "study/Trees/Core/TreeStates.h"
 
 namespace orinthe {
 

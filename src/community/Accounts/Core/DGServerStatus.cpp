@@ -1,0 +1,70 @@
+#include "community/Accounts/Core/DGServerStatus.h"
+
+#include <atomic>
+
+#include "community/Tasks/Core/CommunityHosts.h"
+#include "community/Discussion/Core/DiscussionFiles.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Links/ExternalPages.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/CommandLines.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/IniFiles.h"
+#include "maintenance/Downloads/Core/HTTPUtils.h"
+
+namespace orinthe {
+
+namespace {
+
+std::atomic<int32_t> gWelcomeRevision{0};
+
+int32_t ValueOf(const std::vector<std::string>& lines, std::string_view name) {
+    return ParseInt32(LineValue(lines, name).value_or("")).value_or(0);
+}
+
+}  // namespace
+
+int32_t WelcomeRevision() {
+    return gWelcomeRevision;
+}
+void SetWelcomeRevision(int32_t revision) {
+    gWelcomeRevision = revision;
+}
+
+void CheckDiscussionServerStatus() {
+    std::vector<std::string> lines;
+    THTTPDownloadResult result;
+    HTTPGetStrings(ProductPageURL("dgstatus"), lines, result);
+    if (!result.Success)
+        throw EInternalException("The discussion server answered with an error (status " +
+                                 std::to_string(result.StatusCode) + ").");
+    const int32_t version = ValueOf(lines, "version");
+    const int32_t status = ValueOf(lines, "status");
+    gWelcomeRevision = ValueOf(lines, "revision");
+    if (status == 0) {
+        if (!HasSwitch("dgmaint")) throw EInternalException(MaintenanceText);
+        UserPrompter().ShowMessage(TPromptKind::pkInformation, MaintenanceNoticeText);
+    }
+    if (version == 0) throw EInternalException(ServersOfflineStatusText);
+    if (version > CommunityProtocolVersion) throw EInternalException(UpdateNeededText);
+}
+
+void ShowNewWelcomeText(ICommunityHost& host) {
+    const int32_t revision = gWelcomeRevision;
+    if (revision == 0) return;
+    auto options = TIniDocument::Open(GetUserDataFile(dfDiscussion, CommunityOptionsFileName));
+    const int32_t shown =
+        ParseInt32(options->ReadValue("General", "WelcomeTextRevision").value_or("0")).value_or(0);
+    if (shown >= revision) return;
+    try {
+        options->WriteValue("General", "WelcomeTextRevision", std::to_string(revision));
+        options->Save(true);
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("The welcome text revision could not be stored: ") + e.what());
+    }
+    host.ShowHTMLMessage(ProductPageURL("dgwelcometext"));
+}
+
+}  // namespace orinthe

@@ -1,0 +1,70 @@
+#include "community/Accounts/UpdateUserInfoDlgs.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "community/Accounts/Core/CommunityLogins.h"
+#include "community/Accounts/Core/UserManagers.h"
+#include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
+
+namespace orinthe {
+
+TUpdateUserInfoDlg::TUpdateUserInfoDlg(const TCommunityUserInfo& info, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("UpdateUserInfoDlg");
+    setWindowTitle("Update Screen Name");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto* name = new QLabel(QString::fromStdString(info.ScreenName), this);
+    name->setObjectName("ScreenName");
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    form->addRow("Updating:", name);
+    FEmail = new QLineEdit(QString::fromStdString(info.Email), this);
+    FEmail->setObjectName("Email");
+    auto* emailLabel = new QLabel("&Email address:", this);
+    emailLabel->setBuddy(FEmail);
+    form->addRow(emailLabel, FEmail);
+    layout->addLayout(form);
+    FSendEmail = new QCheckBox("&Send another confirmation email to this address", this);
+    FSendEmail->setObjectName("SendEmail");
+    FSendEmail->setEnabled(info.Status == 0);
+    layout->addWidget(FSendEmail);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    FOK = new QPushButton("OK", this);
+    FOK->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    buttons->addWidget(FOK);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(FOK, &QPushButton::clicked, this, &TUpdateUserInfoDlg::OKButtonClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string TUpdateUserInfoDlg::EmailText() const {
+    return FEmail->text().toStdString();
+}
+
+bool TUpdateUserInfoDlg::SendEmailChecked() const {
+    return FSendEmail->isEnabled() && FSendEmail->isChecked();
+}
+
+void TUpdateUserInfoDlg::OKButtonClick() {
+    if (IsValidEmailAddress(EmailText())) {
+        accept();
+        return;
+    }
+    UserPrompter().ShowMessage(TPromptKind::pkInformation, InvalidEmailText);
+    FEmail->setFocus();
+    FEmail->selectAll();
+}
+
+}  // namespace orinthe

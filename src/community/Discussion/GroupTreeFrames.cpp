@@ -1,0 +1,286 @@
+#include "community/Discussion/GroupTreeFrames.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "community/Discussion/Core/NavigatorGroups.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr const char* kToolbarName = "DGGroupToolbar";
+
+int RowOf(const TNewsgroupNode* node) {
+    const TNewsgroupNode* parent = node->Parent();
+    if (!parent) return 0;
+    for (size_t k = 0; k < parent->ChildCount(); ++k)
+        if (parent->GetChild(k) == node) return static_cast<int>(k);
+    return 0;
+}
+
+bool IsGroup(const TNewsgroupNode* node) {
+    return node && node->GroupID != 0;
+}
+
+// Bold by the node's rule, underlined under the mouse when a group can be opened.
+class TGroupTreeDelegate : public QStyledItemDelegate {
+  public:
+    TGroupTreeDelegate(TGroupTreeFrame& frame) : QStyledItemDelegate(&frame), FFrame(frame) {}
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const TNewsgroupNode* node = TGroupTreeModel::Node(index);
+        if (!node) return;
+        const bool hot = option->state & QStyle::State_MouseOver;
+        if (hot && IsGroup(node) && FFrame.OnGroupClick) option->font.setUnderline(true);
+        if (!IsGroup(node) && (option->state & QStyle::State_Open))
+            option->icon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    }
+
+  private:
+    TGroupTreeFrame& FFrame;
+};
+
+}  // namespace
+
+// TGroupTreeModel ------------------------------------------------------------------------------
+
+TGroupTreeModel::TGroupTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+TGroupTreeModel::~TGroupTreeModel() {
+    Follow(FRoot.get(), false);
+}
+
+void TGroupTreeModel::Follow(TNewsgroupNode* root, bool follow) {
+    if (!root) return;
+    std::vector<TNewsgroupNode*> pending{root};
+    while (!pending.empty()) {
+        TNewsgroupNode* node = pending.back();
+        pending.pop_back();
+        if (follow)
+            node->OnChange = [this](TNewsgroupNode& changed) { NodeChanged(changed); };
+        else
+            node->OnChange = nullptr;
+        for (size_t k = 0; k < node->ChildCount(); ++k) pending.push_back(node->GetChild(k));
+    }
+}
+
+void TGroupTreeModel::SetRoot(std::shared_ptr<TNewsgroupNode> root) {
+    beginResetModel();
+    Follow(FRoot.get(), false);
+    FRoot = std::move(root);
+    Follow(FRoot.get(), true);
+    endResetModel();
+}
+
+void TGroupTreeModel::NodeChanged(TNewsgroupNode& node) {
+    // The node and every folder above it may change their bold state.
+    for (TNewsgroupNode* n = &node; n && n != FRoot.get(); n = n->Parent()) {
+        const QModelIndex index = IndexOf(n);
+        emit dataChanged(index, index);
+    }
+}
+
+TNewsgroupNode* TGroupTreeModel::Node(const QModelIndex& index) {
+    return index.isValid() ? static_cast<TNewsgroupNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TGroupTreeModel::IndexOf(TNewsgroupNode* node) const {
+    if (!node || node == FRoot.get()) return {};
+    return createIndex(RowOf(node), 0, node);
+}
+
+QModelIndex TGroupTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const TNewsgroupNode* node = parent.isValid() ? Node(parent) : FRoot.get();
+    if (!node || row < 0 || column != 0 || static_cast<size_t>(row) >= node->ChildCount())
+        return {};
+    return createIndex(row, 0, node->GetChild(static_cast<size_t>(row)));
+}
+
+QModelIndex TGroupTreeModel::parent(const QModelIndex& child) const {
+    const TNewsgroupNode* node = Node(child);
+    if (!node || !node->Parent() || node->Parent() == FRoot.get()) return {};
+    return IndexOf(node->Parent());
+}
+
+int TGroupTreeModel::rowCount(const QModelIndex& parent) const {
+    const TNewsgroupNode* node = parent.isValid() ? Node(parent) : FRoot.get();
+    return node ? static_cast<int>(node->ChildCount()) : 0;
+}
+
+int TGroupTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant TGroupTreeModel::data(const QModelIndex& index, int role) const {
+    const TNewsgroupNode* node = Node(index);
+    if (!node) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return QString::fromStdString(node->GetDisplayText());
+        case Qt::FontRole: {
+            QFont font;
+            font.setBold(node->IsBold());
+            return font;
+        }
+        case Qt::DecorationRole:
+            return QApplication::style()->standardIcon(IsGroup(node) ? QStyle::SP_FileIcon
+                                                                     : QStyle::SP_DirClosedIcon);
+        default:
+            return {};
+    }
+}
+
+QVariant TGroupTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QString(GroupTreeCaption);
+    return {};
+}
+
+// TGroupTreeFrame ------------------------------------------------------------------------------
+
+TGroupTreeFrame::TGroupTreeFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName("GroupTreeFrame");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (TToolbarManager* manager = ToolbarManager())
+        FToolbar = manager->CreateToolbar(kToolbarName, this);
+    if (FToolbar) {
+        layout->addWidget(FToolbar);
+        FToolbar->OnButtonClick = [this](TImageButton* button) {
+            const std::string name = button->Name();
+            RunGuarded("GroupToolbarClick", [this, name] { ToolbarClick(name); });
+        };
+    }
+    FModel = new TGroupTreeModel(this);
+    FTree = new QTreeView(this);
+    FTree->setObjectName("GroupTree");
+    FTree->setModel(FModel);
+    FTree->setItemDelegate(new TGroupTreeDelegate(*this));
+    FTree->setMouseTracking(true);
+    FTree->setExpandsOnDoubleClick(false);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->header()->setSectionsClickable(false);
+    FTree->viewport()->installEventFilter(this);
+    layout->addWidget(FTree, 1);
+    FEmpty = new QLabel(NoGroupsCaption(), FTree);
+    FEmpty->setObjectName("EmptyLabel");
+    FEmpty->setWordWrap(true);
+    FEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FEmpty->hide();
+    FMenu = new QMenu(this);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        LocalMenuPopup();
+        if (!FMenu->isEmpty()) FMenu->popup(FTree->viewport()->mapToGlobal(at));
+    });
+    ShowWindowButtons();
+}
+
+TGroupTreeFrame::~TGroupTreeFrame() {
+    FModel->SetRoot(nullptr);
+}
+
+QString TGroupTreeFrame::NoGroupsCaption() {
+    return QString::fromUtf8(NoGroupsText);
+}
+
+void TGroupTreeFrame::ShowWindowButtons() {
+    if (!FToolbar) return;
+    const TDesktop* desktop = CurrentDesktop();
+    const bool reuse = desktop ? desktop->Options().ReuseDGWindows : true;
+    FToolbar->SetButtonState("onewinbtn", reuse ? bsDown : bsUp);
+    FToolbar->SetButtonState("multwinbtn", reuse ? bsUp : bsDown);
+    const TCurrentUser* user = CurrentUser();
+    FToolbar->SetLabelText("UsernameLabel", user ? user->ScreenName() : std::string());
+}
+
+void TGroupTreeFrame::SetRoot(std::shared_ptr<TNewsgroupNode> root) {
+    ShowWindowButtons();
+    const bool empty = root && root->ChildCount() == 0;
+    FModel->SetRoot(std::move(root));
+    FEmpty->setGeometry(FTree->rect().adjusted(2, 2 + FTree->header()->height(), -2, -2));
+    FEmpty->setVisible(empty);
+}
+
+void TGroupTreeFrame::LocalMenuPopup() {
+    FMenu->clear();
+    TNewsgroupNode* node = TGroupTreeModel::Node(FTree->currentIndex());
+    if (!IsGroup(node) || !OnCatchUp || !IsGroupOpen || !IsGroupOpen(*node)) return;
+    QAction* action = FMenu->addAction(CatchUpCaption);
+    action->setObjectName("CatchUpAction");
+    // The tree stays alive while the action may still fire.
+    connect(action, &QAction::triggered, this, [this, root = FModel->Root(), node] {
+        RunGuarded("CatchUpAction", [this, node] { OnCatchUp(*node); });
+    });
+}
+
+void TGroupTreeFrame::ToolbarClick(const std::string& name) {
+    if (name == "onewinbtn" || name == "multwinbtn") {
+        if (TDesktop* desktop = CurrentDesktop()) {
+            desktop->Options().ReuseDGWindows = name == "onewinbtn";
+            desktop->SaveSettings();
+        }
+        ShowWindowButtons();
+    } else if (name == "logoutbtn") {
+        if (TCurrentUser* user = CurrentUser()) user->SetUser(-1, "");
+    } else if (name == "expandbtn") {
+        FTree->expandAll();
+    } else if (name == "collapsebtn") {
+        FTree->collapseAll();
+    }
+}
+
+bool TGroupTreeFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FTree->viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize)
+        FEmpty->setGeometry(FTree->rect().adjusted(2, 2 + FTree->header()->height(), -2, -2));
+    if (event->type() == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const TNewsgroupNode* node =
+            TGroupTreeModel::Node(FTree->indexAt(mouse->position().toPoint()));
+        FTree->viewport()->setCursor(IsGroup(node) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        FPressed = FTree->indexAt(mouse->position().toPoint());
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const QModelIndex index = FTree->indexAt(at);
+        const QModelIndex pressed = FPressed;
+        FPressed = {};
+        // On the caption or picture: the expand button left of it toggles by itself.
+        if (index.isValid() && index == pressed && mouse->button() != Qt::RightButton &&
+            FTree->visualRect(index).contains(at)) {
+            TNewsgroupNode* node = TGroupTreeModel::Node(index);
+            if (IsGroup(node)) {
+                if (OnGroupClick) RunGuarded("GroupClick", [this, node] { OnGroupClick(*node); });
+            } else if (node && node->ChildCount() > 0) {
+                FTree->setExpanded(index, !FTree->isExpanded(index));
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace orinthe

@@ -1,0 +1,49 @@
+// The main window's side of the discussion groups: a click on a group activates the window that
+// shows that group (found by group number, and given the clicked node, so a group list loaded
+// again never gives a second window on one cache), or reuses the first group window when the
+// desktop's "ReuseDGWindows" is on, or opens a new one. "Mark All as Read" runs in every window
+// of the group; logging off closes every group window and message editor.
+//
+// A group window kept in a desktop comes back by group number. Until a user is logged in and the
+// group list has come, the window waits: its page says why and it keeps its content link, so a
+// desktop saved meanwhile keeps it too. A group the user's list lacks (no access, offline, a
+// guest) leaves the window waiting with that reason; a log-off leaves waiting windows open.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "community/NavigatorPages.h"
+
+namespace orinthe {
+
+class TMainForm;
+class TNewsgroupContentFrame;
+struct TComposeRequest;
+
+// The group windows of the main window's window manager.
+std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form);
+
+// Fills the hooks' group slots, the opener's discussion group view and the closing on log-off.
+// A frame's New or Reply opens a message editor over the main window (or goes to compose when
+// given).
+// The group list comes from the Discuss page (loaded when a waiting window needs it), or from
+// groupList when given.
+void InstallGroupWindows(
+    TMainForm& form, TCommunityPageHooks& hooks,
+    std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose = {},
+    std::function<std::shared_ptr<TNewsgroupNode>()> groupList = {});
+
+// What a waiting group window says.
+inline constexpr const char* GroupWaitsForLogInText =
+    "This discussion group opens when you log in to the discussion groups.";
+inline constexpr const char* GroupListLoadingText = "One moment, loading the discussion groups...";
+inline constexpr const char* GroupListFailedText =
+    "The discussion groups could not be loaded. Log in again to open this group.";
+inline constexpr const char* GroupNotAvailableText =
+    "This discussion group is not available to you.";
+
+}  // namespace orinthe

@@ -1,0 +1,498 @@
+#include "community/Documents/EditorContentFrames.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "community/Documents/Core/DocumentWindowRules.h"
+#include "community/Accounts/CommunityLoginDlgs.h"
+#include "community/Publishing/DocumentPublishing.h"
+#include "community/Documents/MetaDataDlg.h"
+#include "engine/Books/FileTypes.h"
+#include "engine/Documents/DocCompiler.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Library/TreeMonitors.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "reading/Editing/EditorFrames.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "shell/Content/ContentMakers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe {
+
+namespace {
+
+class TEditorFrameDocument : public IDocumentEditor {
+  public:
+    explicit TEditorFrameDocument(TEditorFrame* editor) : FEditor(editor) {}
+    QWidget* Widget() override { return FEditor; }
+    void NewFromTemplate() override { FEditor->NewFromTemplate(); }
+    void LoadHTML(const std::string& html, const std::string& baseFolder) override {
+        FEditor->LoadHTML(html, baseFolder);
+    }
+    void WhenReady(std::function<void(bool)> continuation) override {
+        FEditor->WhenReady(std::move(continuation));
+    }
+    void GetHTML(std::function<void(const std::string&)> done) override {
+        FEditor->GetHTML(std::move(done));
+    }
+    void SaveToFile(const std::string& fileName, std::function<void(bool)> done) override {
+        QPointer<TEditorFrame> editor = FEditor;
+        // The hit markup never reaches the user's file, whatever marked the document changed.
+        FEditor->RemoveHitMarks([editor, fileName, done = std::move(done)] {
+            if (editor) editor->SaveToFile(fileName, done);
+        });
+    }
+    bool Modified() override { return FEditor->GetModified(); }
+    bool ForceModified() override { return FEditor->ForceModified(); }
+    void ClearModified() override {
+        FEditor->SetModified(false);
+        FEditor->SetForceModified(false);
+    }
+    void SetForceModified() override { FEditor->SetForceModified(true); }
+
+  private:
+    TEditorFrame* FEditor;
+};
+
+// The library's book of the file, none when the library does not hold it.
+TBookID LibraryBookOf(const std::string& fileName) {
+    const TLibraryManager* library = LibraryManager();
+    const TLibraryBookPtr book = library ? library->Books().FindByFileName(fileName) : nullptr;
+    return book ? book->GetBookID() : TBookID{};
+}
+
+std::string FolderOf(const std::string& fileName) {
+    return std::filesystem::path(fileName).parent_path().string();
+}
+
+// The publish checks against this window and the program around it. A window closed while a
+// save or the log-in runs counts as a declined one.
+class TFramePublishHost : public IPublishCheckHost {
+  public:
+    explicit TFramePublishHost(TEditorContentFrame& frame) : FFrame(&frame) {}
+    std::string FileName() override { return FFrame ? FFrame->FileName() : std::string(); }
+    bool HasChanges() override { return !FFrame || FFrame->HasChanges(); }
+    void SaveDocument(std::function<void(bool)> done) override {
+        if (!FFrame) return done(false);
+        FFrame->SaveDocument(Guarded(std::move(done)));
+    }
+    int32_t IndexDocument(const std::string& fileName) override {
+        const TCompileStatus status = orinthe::IndexDocument(fileName, -1, 0, nullptr).Status;
+        return status == TCompileStatus::csFailed || status == TCompileStatus::csNoBody ? -1 : 0;
+    }
+    void ShowIndexFailure(const std::string& fileName) override {
+        UserPrompter().ShowMessage(TPromptKind::pkError, IndexFailureMessage(fileName));
+    }
+    int32_t UserID() override { return CurrentUser() ? CurrentUser()->UserID() : -1; }
+    std::string UserFullName() override {
+        if (!CurrentUser()) return {};
+        return CurrentUser()->FirstName() + " " + CurrentUser()->LastName();
+    }
+    void ExecuteLogin(std::function<void(bool)> done) override {
+        if (!FFrame) return done(false);
+        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame);
+    }
+    TDocumentInfo ReadDocumentInfo() override {
+        return ReadDocumentInfoFile(FFrame ? FFrame->FileName() : std::string());
+    }
+
+  private:
+    // The checks go on from a dialog's answer: through the command guard, and only while the
+    // window lives.
+    std::function<void(bool)> Guarded(std::function<void(bool)> done) {
+        return [frame = FFrame, done = std::move(done)](bool ok) {
+            RunGuarded("Publish", [&] { done(ok && frame); });
+        };
+    }
+
+    QPointer<TEditorContentFrame> FFrame;
+};
+
+}  // namespace
+
+std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor) {
+    return std::make_unique<TEditorFrameDocument>(editor);
+}
+
+TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FEditorFrame = new TEditorFrame(this);
+    FEditorFrame->SetToolbar("WordProcToolbar");
+    FEditorFrame->SetAutoSave(false);
+    layout->addWidget(FEditorFrame);
+    FEditor = MakeDocumentEditor(FEditorFrame);
+    FFileName = FShortName = UntitledDocument;
+    FZoom = kDefaultZoomLevel;
+    auto guarded = [this](const char* what, std::function<void()> call) {
+        return [what, call = std::move(call)] { RunGuarded(what, call); };
+    };
+    FEditorFrame->OnFileSave = guarded("Save", [this] { SaveDocument(); });
+    FEditorFrame->OnFileSaveAs = guarded("Save As", [this] { SaveDocumentAs(); });
+    FEditorFrame->OnFileNew = guarded("New Document", [this] {
+        QuerySaveChanges([this] { RunGuarded("New Document", [this] { NewDocument(); }); });
+    });
+    FEditorFrame->OnFileOpen = [this] {
+        ChooseDocumentToOpen(this, [this](const std::string& file) {
+            QuerySaveChanges([this, file] {
+                RunGuarded("Open Document", [&] {
+                    BookID = TBookID{};
+                    LoadDocument(file);
+                });
+            });
+        });
+    };
+    FEditorFrame->OnPublish = guarded("Publish", [this] { Publish(); });
+    FEditorFrame->OnDocInfo = [this](bool& changed) {
+        changed = false;
+        RunGuarded("Document Properties", [this] { EditDocumentInfo(); });
+    };
+    FEditorFrame->OnLinkClick = [this](const std::string& url) { FollowLink(url); };
+    FEditorFrame->OnReady = [this] { FocusWhenReady(); };
+}
+
+TEditorContentFrame::~TEditorContentFrame() = default;
+
+void TEditorContentFrame::SetFile(const std::string& fileName) {
+    FEditor->ClearModified();
+    FFileName = fileName;
+    FShortName = fileName == UntitledDocument ? std::string(UntitledDocument)
+                                              : DocumentShortName(fileName);
+    CaptionChanged();
+}
+
+void TEditorContentFrame::NewDocument() {
+    BookID = TBookID{};
+    FEditor->NewFromTemplate();
+    std::weak_ptr<int> life = FLife;
+    FEditor->WhenReady([this, life](bool) {
+        if (!life.expired()) SetFile(UntitledDocument);
+    });
+    SetFile(UntitledDocument);
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::AfterShow() {
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::FocusWhenReady() {
+    std::weak_ptr<int> life = FLife;
+    FEditor->WhenReady([this, life](bool) {
+        if (life.expired() || !isVisible()) return;
+        FEditorFrame->FocusEditor();
+        // The view's focus alone leaves the document without a caret: its body takes it, and
+        // an empty document's first paragraph gets the caret (a line break holds it there).
+        FEditorFrame->Editor().RunScript(QStringLiteral(
+            "(function () { var b = document.body; if (!b) return false; b.focus();"
+            " var p = b.querySelector('p'); if (p && !b.textContent.trim()) {"
+            " if (!p.firstChild) p.appendChild(document.createElement('br'));"
+            " var r = document.createRange(); r.setStart(p, 0); r.collapse(true);"
+            " var s = getSelection(); s.removeAllRanges(); s.addRange(r); } return true; })()"));
+    });
+}
+
+void TEditorContentFrame::LoadDocument(const std::string& fileName) {
+    // A document of the library: its links find this window.
+    if (const TBookID book = LibraryBookOf(fileName); !(book == TBookID{})) BookID = book;
+    FLastHighlights = HighlightsParam(Params);
+    // The byte-order mark goes in memory only: opening never writes the file.
+    const std::string text = DocumentTextWithHits(fileName, BookID, FLastHighlights);
+    FEditor->LoadHTML(text, FolderOf(fileName));
+    std::weak_ptr<int> life = FLife;
+    FEditor->WhenReady([this, life, fileName](bool) {
+        if (!life.expired()) SetFile(fileName);
+    });
+    SetFile(fileName);
+    FocusWhenReady();
+}
+
+void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
+    BookID = book->GetBookID();
+    if (IndexDocument(book->FileName, -1, book->GetBookID().Book, nullptr).Status ==
+        TCompileStatus::csFailed)
+        UserPrompter().ShowMessage(TPromptKind::pkError, IndexFailureMessage(book->FileName));
+    LoadDocument(book->FileName);
+    ApplyParams();
+}
+
+void TEditorContentFrame::ApplyParams() {
+    const TDocumentParamActions actions = DocumentParamActions(Params, FLastHighlights);
+    if (!actions.SectionAnchor.empty()) FEditorFrame->GoToAnchor(actions.SectionAnchor);
+    if (actions.ViewAnchor.empty()) return;
+    if (!actions.Reload || FFileName == UntitledDocument) {
+        FEditorFrame->GoToAnchor(actions.ViewAnchor);
+        return;
+    }
+    // Other hits: the document again, once its changes are saved or given up.
+    QuerySaveChanges([this, view = actions.ViewAnchor] {
+        RunGuarded("Document", [&] {
+            LoadDocument(FFileName);
+            FEditorFrame->GoToAnchor(view);
+        });
+    });
+}
+
+void TEditorContentFrame::ParamsChanged() {
+    RunGuarded("Document", [this] { ApplyParams(); });
+}
+
+int32_t TEditorContentFrame::GetZoom() {
+    return FZoom;
+}
+
+void TEditorContentFrame::SetZoom(int32_t level) {
+    FZoom = std::clamp(level, 0, 4);
+    FEditorFrame->Editor().SetZoomPercent(kZoomPercents[FZoom]);
+}
+
+void TEditorContentFrame::CloseNotify(int32_t code) {
+    TContentFrame::CloseNotify(code);
+    FLastHighlights.clear();
+    FEditorFrame->RemoveHitMarks();
+}
+
+bool TEditorContentFrame::HasChanges() {
+    return FEditor->Modified() || FEditor->ForceModified();
+}
+
+void TEditorContentFrame::AskQuestion(const std::string& question, bool withCancel,
+                                      std::function<void(TPromptAnswer)> answer) {
+    if (Ask) {
+        Ask(question, withCancel, std::move(answer));
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, "Orinthe", QString::fromStdString(question),
+                                QMessageBox::Yes | QMessageBox::No |
+                                    (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
+                                this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int result) {
+        RunGuarded("Question", [&] {
+            answer(result == QMessageBox::Yes  ? TPromptAnswer::paYes
+                   : result == QMessageBox::No ? TPromptAnswer::paNo
+                                               : TPromptAnswer::paCancel);
+        });
+    });
+    box->open();
+}
+
+void TEditorContentFrame::WriteTo(const std::string& fileName, std::function<void(bool)> done) {
+    std::weak_ptr<int> life = FLife;
+    FEditor->SaveToFile(fileName, [this, life, fileName, done = std::move(done)](bool saved) {
+        if (life.expired()) return;
+        if (saved) SetFile(fileName);
+        if (done) done(saved);
+    });
+}
+
+void TEditorContentFrame::SaveDocument(std::function<void(bool)> done) {
+    if (FFileName == UntitledDocument) {
+        SaveDocumentAs(std::move(done));
+        return;
+    }
+    WriteTo(FFileName, std::move(done));
+}
+
+void TEditorContentFrame::SaveAsTo(const std::string& fileName, std::function<void(bool)> done) {
+    const std::string myDocuments = GetMorvaPath(cpMyDocuments);
+    WriteTo(fileName, [this, myDocuments, done = std::move(done)](bool saved) {
+        if (saved && !myDocuments.empty()) {
+            TLibraryManager* library = LibraryManager();
+            SyncFolderWithLibrary(
+                myDocuments, [](const std::string& name) { return IsHTMLFileName(name); },
+                TBookOrigin::boMyDocument, "", library ? &library->Books() : nullptr);
+        }
+        if (saved) BookID = LibraryBookOf(FFileName);
+        FEditorFrame->UpdateCommandStates();
+        if (done) done(saved);
+    });
+}
+
+void TEditorContentFrame::SaveDocumentAs(std::function<void(bool)> done) {
+    const std::string myDocuments = GetMorvaPath(cpMyDocuments);
+    const bool untitled = FFileName == UntitledDocument;
+    const std::string folder = untitled ? myDocuments : FolderOf(FFileName);
+    auto* dialog = new QFileDialog(this, "Save As", QString::fromStdString(folder),
+                                   "HTML files (*.html *.htm);;All files (*)");
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The window asks about replacing a file itself.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix("html");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!untitled) dialog->selectFile(QString::fromStdString(FShortName + ".html"));
+    connect(dialog, &QFileDialog::directoryEntered, this, [this, myDocuments](const QString& dir) {
+        if (!IsInsideFolder(dir.toStdString(), myDocuments))
+            ShowReminder(TReminderMessage::rmDocWontBeIndexed, this);
+    });
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, shared](const QString& file) {
+        const std::string fileName = file.toStdString();
+        if (!std::filesystem::exists(fileName)) {
+            SaveAsTo(fileName, *shared);
+            return;
+        }
+        AskQuestion(ReplaceFileQuestion(fileName), true,
+                    [this, fileName, shared](TPromptAnswer answer) {
+                        if (answer == TPromptAnswer::paYes)
+                            SaveAsTo(fileName, *shared);
+                        else if (*shared)
+                            (*shared)(false);
+                    });
+    });
+    connect(dialog, &QFileDialog::rejected, this, [shared] {
+        if (*shared) (*shared)(false);
+    });
+    FSaveDialog = dialog;
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (FSaveDialog == dialog) FSaveDialog = nullptr;
+    });
+    dialog->open();
+}
+
+void TEditorContentFrame::EditDocumentInfo() {
+    std::weak_ptr<int> life = FLife;
+    FEditor->GetHTML([this, life](const std::string& html) {
+        if (life.expired() || html.empty()) return;
+        const TDocumentInfo info = ReadDocumentInfo(THTMLDocument(html));
+        auto* dialog = new TfrmMetaDlg(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->SetTexts(info.Author, info.Title);
+        connect(dialog, &QDialog::accepted, this, [this, dialog, html, info] {
+            RunGuarded("Document Properties", [&] {
+                if (!DocumentInfoChanged(info, dialog->Author(), dialog->Title())) return;
+                TDocumentInfo changed = info;
+                changed.Author = dialog->Author();
+                changed.Title = dialog->Title();
+                THTMLDocument document(html);
+                WriteDocumentInfo(document, changed);
+                FEditor->LoadHTML(document.Bytes(), FFileName == UntitledDocument
+                                                        ? std::string()
+                                                        : FolderOf(FFileName));
+                std::weak_ptr<int> alive = FLife;
+                FEditor->WhenReady([this, alive](bool) {
+                    if (!alive.expired()) FEditor->SetForceModified();
+                });
+            });
+        });
+        FInfoDialog = dialog;
+        connect(dialog, &QObject::destroyed, this, [this, dialog] {
+            if (FInfoDialog == dialog) FInfoDialog = nullptr;
+        });
+        dialog->open();
+    });
+}
+
+void TEditorContentFrame::Publish() {
+    QPointer<TEditorContentFrame> self = this;
+    RunPublishChecks(std::make_shared<TFramePublishHost>(*this),
+                     [self](const TDocumentInfo& info) {
+                         if (self) PublishDocument(self->FFileName, info, self, [] {});
+                     });
+}
+
+std::string TEditorContentFrame::GetCaption() {
+    if (FFileName == UntitledDocument) return FFileName;
+    return DocumentCaption(FFileName, GetMorvaPath(cpMyDocuments));
+}
+
+std::string TEditorContentFrame::GetContentURL() {
+    return DocumentContentURL(FFileName == UntitledDocument ? std::string() : FFileName);
+}
+
+void TEditorContentFrame::CloseAgain() {
+    QPointer<QWidget> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+            if (auto* window = qobject_cast<TFrameWindow*>(w)) {
+                // As the close button the user pressed: this frame's tab, or the window.
+                window->CloseButton(false);
+                return;
+            }
+    });
+}
+
+void TEditorContentFrame::QuerySaveChanges(std::function<void()> goOn) {
+    if (SaveChangesStep(FEditor->Modified(), FEditor->ForceModified()) ==
+        TSaveChangesStep::scsGoOn) {
+        goOn();
+        return;
+    }
+    if (FAsking) return;
+    FAsking = true;
+    AskQuestion(SaveChangesQuestion(FShortName), true,
+                [this, goOn = std::move(goOn)](TPromptAnswer answer) {
+                    FAsking = false;
+                    switch (SaveChangesAction(answer)) {
+                        case TSaveChangesAction::scaSave:
+                            SaveDocument([goOn](bool saved) {
+                                if (saved) goOn();
+                            });
+                            break;
+                        case TSaveChangesAction::scaDiscard:
+                            FEditor->ClearModified();
+                            goOn();
+                            break;
+                        case TSaveChangesAction::scaStay:
+                            break;
+                    }
+                });
+}
+
+bool TEditorContentFrame::CanClose() {
+    if (FClosing || SaveChangesStep(FEditor->Modified(), FEditor->ForceModified()) ==
+                        TSaveChangesStep::scsGoOn)
+        return true;
+    // The answer comes later; the window is closed again once it allows.
+    QuerySaveChanges([this] {
+        FClosing = true;
+        CloseAgain();
+    });
+    return false;
+}
+
+void TEditorContentFrame::Print(bool preview) {
+    FEditorFrame->Print(preview);
+}
+
+void TEditorContentFrame::Copy() {
+    FEditorFrame->Copy();
+}
+
+void TEditorContentFrame::Paste() {
+    FEditorFrame->Paste();
+}
+
+void InstallDocumentWindow(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener) {
+    ContentMakers().Document.Provide([](const std::string& fileName) -> TContentFrame* {
+        auto frame = std::make_unique<TEditorContentFrame>();
+        if (fileName.empty())
+            frame->NewDocument();
+        else
+            frame->LoadDocument(fileName);
+        return frame.release();
+    });
+    opener.SetFactory(TFrameKind::fkUserDocument,
+                      [] { return std::make_unique<TEditorContentFrame>(); });
+    hooks.DocumentOpener = [&form](const std::string& fileName) {
+        form.Opener().OpenDocument(fileName);
+    };
+}
+
+}  // namespace orinthe

@@ -1,0 +1,184 @@
+#include "community/Library/CLTreeFrames.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "community/Library/Core/CLCategories.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "study/Trees/TreeViewWalks.h"
+#include "study/Trees/Core/TreeStates.h"
+
+namespace orinthe {
+
+// TCLTreeModel ---------------------------------------------------------------------------------
+
+void TCLTreeModel::SetTree(TCommunityLibraryTree* tree, bool showCounts) {
+    beginResetModel();
+    FTop.clear();
+    FShowCounts = showCounts;
+    if (tree && tree->SetCount() == 1) {
+        TCommunityLibraryNode& root = tree->GetSet(0).Root();
+        for (int32_t k = 0; k < root.ChildCount(); ++k) FTop.push_back(root.GetChild(k));
+    } else if (tree) {
+        for (int32_t k = 0; k < tree->SetCount(); ++k) FTop.push_back(&tree->GetSet(k).Root());
+    }
+    endResetModel();
+}
+
+TCommunityLibraryNode* TCLTreeModel::Node(const QModelIndex& index) {
+    return index.isValid() ? static_cast<TCommunityLibraryNode*>(index.internalPointer()) : nullptr;
+}
+
+bool TCLTreeModel::IsTop(const TCommunityLibraryNode* node) const {
+    return std::find(FTop.begin(), FTop.end(), node) != FTop.end();
+}
+
+int TCLTreeModel::RowOf(const TCommunityLibraryNode* node) const {
+    if (IsTop(node))
+        return static_cast<int>(std::find(FTop.begin(), FTop.end(), node) - FTop.begin());
+    const TCommunityLibraryNode* parent = node->Parent();
+    for (int32_t k = 0; parent && k < parent->ChildCount(); ++k)
+        if (parent->GetChild(k) == node) return k;
+    return 0;
+}
+
+QModelIndex TCLTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || column != 0) return {};
+    if (!parent.isValid())
+        return static_cast<size_t>(row) < FTop.size() ? createIndex(row, 0, FTop[row])
+                                                      : QModelIndex();
+    const TCommunityLibraryNode* node = Node(parent);
+    if (!node || row >= node->ChildCount()) return {};
+    return createIndex(row, 0, node->GetChild(row));
+}
+
+QModelIndex TCLTreeModel::parent(const QModelIndex& child) const {
+    const TCommunityLibraryNode* node = Node(child);
+    if (!node || IsTop(node) || !node->Parent()) return {};
+    TCommunityLibraryNode* parent = node->Parent();
+    return createIndex(RowOf(parent), 0, parent);
+}
+
+int TCLTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return static_cast<int>(FTop.size());
+    const TCommunityLibraryNode* node = Node(parent);
+    return node ? node->ChildCount() : 0;
+}
+
+int TCLTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant TCLTreeModel::data(const QModelIndex& index, int role) const {
+    const TCommunityLibraryNode* node = Node(index);
+    if (!node) return {};
+    if (role == Qt::DisplayRole) {
+        // A set's node is its root, named like the set.
+        QString text = QString::fromStdString(node->Name());
+        if (node->Parent() && FShowCounts && node->Count() > 0)
+            text += QString(" (%1)").arg(node->Count());
+        return text;
+    }
+    if (role == Qt::DecorationRole)
+        return QApplication::style()->standardIcon(node->ChildCount() > 0 || !node->Parent()
+                                                       ? QStyle::SP_DirClosedIcon
+                                                       : QStyle::SP_FileIcon);
+    return {};
+}
+
+// TCLTreeFrame ---------------------------------------------------------------------------------
+
+TCLTreeFrame::TCLTreeFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName("CLTreeFrame");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FModel = new TCLTreeModel(this);
+    FTree = new QTreeView(this);
+    FTree->setObjectName("CategoryTree");
+    FTree->setModel(FModel);
+    FTree->setHeaderHidden(true);
+    FTree->setMouseTracking(true);
+    FTree->setExpandsOnDoubleClick(false);
+    FTree->viewport()->installEventFilter(this);
+    layout->addWidget(FTree, 1);
+    FEmpty = new QLabel(QString::fromUtf8(NoCommunityCategoriesText), FTree);
+    FEmpty->setObjectName("EmptyLabel");
+    FEmpty->setWordWrap(true);
+    FEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FEmpty->hide();
+}
+
+void TCLTreeFrame::SetTree(TCommunityLibraryTree* tree) {
+    FSelected = nullptr;
+    FSelectedSet = nullptr;
+    FModel->SetTree(tree, FShowCounts);
+    FEmpty->setGeometry(FTree->rect().adjusted(2, 2, -2, -2));
+    FEmpty->setVisible(tree && FModel->rowCount() == 0);
+}
+
+namespace {
+
+TTreeState CategoryTreeState() {
+    TTreeState state;
+    state.SetOnGetNodeKey([](ITreeStateWalk&, TTreeStateNode node) {
+        const TCommunityLibraryNode* category = TCLTreeModel::Node(TTreeViewWalk::Index(node));
+        return category ? category->TreeStateKey() : std::string();
+    });
+    return state;
+}
+
+}  // namespace
+
+void TCLTreeFrame::LoadTreeState() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop) return;
+    TTreeState state = CategoryTreeState();
+    state.LoadFromCategory(*desktop->OpenCategory(CategoryTreeStateCategory));
+    TTreeViewWalk walk(*FTree);
+    state.RestoreTree(walk);
+}
+
+void TCLTreeFrame::SaveTreeState() {
+    TDesktop* desktop = CurrentDesktop();
+    if (!desktop || FModel->rowCount() == 0) return;
+    TTreeState state = CategoryTreeState();
+    TTreeViewWalk walk(*FTree);
+    state.SaveTree(walk);
+    state.SaveToCategory(*desktop->OpenCategory(CategoryTreeStateCategory));
+}
+
+bool TCLTreeFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FTree->viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) FEmpty->setGeometry(FTree->rect().adjusted(2, 2, -2, -2));
+    if (event->type() == QEvent::MouseButtonPress)
+        FPressed = FTree->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const QModelIndex index = FTree->indexAt(at);
+        const QModelIndex pressed = FPressed;
+        FPressed = {};
+        if (index.isValid() && index == pressed && mouse->button() == Qt::LeftButton &&
+            FTree->visualRect(index).contains(at)) {
+            TCommunityLibraryNode* node = TCLTreeModel::Node(index);
+            if (node->ChildCount() > 0 || !node->Parent()) {
+                FSelected = nullptr;
+                FSelectedSet = node->Parent() ? nullptr : node->Set();
+                FTree->setExpanded(index, !FTree->isExpanded(index));
+            } else {
+                FSelected = node;
+                FSelectedSet = node->Set();
+            }
+            if (OnCategoryClick) RunGuarded("CategoryClick", [this] { OnCategoryClick(*this); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace orinthe

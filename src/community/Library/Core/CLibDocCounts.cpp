@@ -1,0 +1,72 @@
+#include "community/Library/Core/CLibDocCounts.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "foundation/GlobalUtils.h"
+#include "foundation/Links/ExternalPages.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
+#include "maintenance/Connections/Core/GeneralConnections.h"
+#include "maintenance/Downloads/Core/HTTPUtils.h"
+#include "maintenance/Updates/Core/InternetUpdates.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+namespace {
+
+std::mutex gCountsLock;
+std::vector<std::string> gCounts;
+
+void SetCounts(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    std::lock_guard<std::mutex> lock(gCountsLock);
+    gCounts = std::move(lines);
+}
+
+}  // namespace
+
+void UpdateCommunityDocumentCounts() {
+    if (!EnsureInternetConnection(UpdateDocCountsReason, false)) return;
+    std::vector<std::string> lines;
+    THTTPDownloadResult result;
+    try {
+        HTTPGetStrings(ProductPageURL("catcounts"), lines, result);
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("The community document counts could not be fetched: ") + e.what());
+        return;
+    }
+    if (!result.Success || lines.empty()) return;
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    const std::string fileName = GetUserDataFile(dfDiscussion, CommunityDocCountsFileName);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), error);
+    platform::WriteFileAtomic(fileName, text);
+    SetCounts(std::move(lines));
+}
+
+void LoadCommunityDocumentCounts() {
+    std::vector<std::string> lines;
+    const std::string fileName = GetDataFile(dfDiscussion, CommunityDocCountsFileName);
+    try {
+        if (platform::FileExists(fileName)) lines = TextToLines(LoadFileString(fileName));
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("The community document counts could not be read: ") + e.what());
+    }
+    SetCounts(std::move(lines));
+}
+
+std::vector<std::string> CommunityDocumentCounts() {
+    std::lock_guard<std::mutex> lock(gCountsLock);
+    return gCounts;
+}
+
+void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps) {
+    steps.CommunityCounts = UpdateCommunityDocumentCounts;
+}
+
+}  // namespace orinthe

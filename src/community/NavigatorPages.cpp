@@ -1,0 +1,319 @@
+#include "community/NavigatorPages.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <set>
+
+#include "community/Library/Core/CLCategories.h"
+#include "community/Library/Core/CLibDocCounts.h"
+#include "community/Tasks/Core/CommunityTasks.h"
+#include "community/Discussion/Core/NavigatorGroups.h"
+#include "community/Library/CLTreeFrames.h"
+#include "community/Accounts/CommunityLoginDlgs.h"
+#include "community/Discussion/GroupTreeFrames.h"
+#include "community/Tasks/QtCommunityHosts.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Links/ExternalPages.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
+#include "foundation/Settings/DataPaths.h"
+#include "maintenance/Connections/Core/GeneralConnections.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Startup/Core/StartupStages.h"
+#include "study/Library/NavigatorFrames.h"
+
+namespace orinthe {
+
+namespace {
+
+
+QLabel* Prompt(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+std::set<TBookID> CurrentLibraryBooks() {
+    const TLibraryManager* library = LibraryManager();
+    return library ? LibraryBookNumbers(*library) : std::set<TBookID>{};
+}
+
+bool IsFrontPage(const QWidget* page) {
+    for (QWidget* w = page->parentWidget(); w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) return tabs->currentWidget() == page;
+    return page->isVisible();
+}
+
+}  // namespace
+
+// TDiscussPage ---------------------------------------------------------------------------------
+
+TDiscussPage::TDiscussPage(QWidget* parent)
+    : QWidget(parent), FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
+    setObjectName("DiscussPage");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FSheets = new QStackedWidget(this);
+    FLoginSheet = new QWidget(FSheets);
+    FLoginSheet->setObjectName("LoginSheet");
+    auto* login = new QVBoxLayout(FLoginSheet);
+    auto* whatAre = new QLabel("<a href=\"#\">What are discussion groups?</a>", FLoginSheet);
+    whatAre->setObjectName("WhatAreLabel");
+    connect(whatAre, &QLabel::linkActivated, this,
+            [] { RunGuarded("WhatAreLabelClick", [] { OpenProductPage("whataregroups"); }); });
+    login->addWidget(whatAre);
+    login->addWidget(Prompt(LoginPromptText, FLoginSheet));
+    FLogIn = new QPushButton("Log In", FLoginSheet);
+    FLogIn->setObjectName("LogInButton");
+    login->addWidget(FLogIn, 0, Qt::AlignLeft);
+    login->addStretch();
+    connect(FLogIn, &QPushButton::clicked, this, [this] {
+        RunGuarded("LogInButtonClick", [this] { ExecuteCommunityLoginDialog(true, {}, window()); });
+    });
+    FTree = new TGroupTreeFrame(FSheets);
+    FSheets->addWidget(FLoginSheet);
+    FSheets->addWidget(FTree);
+    layout->addWidget(FSheets);
+    if (TCurrentUser* user = CurrentUser()) {
+        user->OnChange.Add(this, &TDiscussPage::CurrentUserChanged);
+        FSheets->setCurrentWidget(user->UserID() >= 0 ? static_cast<QWidget*>(FTree) : FLoginSheet);
+    }
+}
+
+TDiscussPage::~TDiscussPage() {
+    if (TCurrentUser* user = CurrentUser())
+        user->OnChange.Remove(this, &TDiscussPage::CurrentUserChanged);
+}
+
+bool TDiscussPage::Loading() const {
+    return FRunner->Busy();
+}
+
+bool TDiscussPage::IsCurrentPage() const {
+    return IsFrontPage(this);
+}
+
+void TDiscussPage::CurrentUserChanged(TCurrentUser* user) {
+    FTree->SetRoot(nullptr);
+    FGroupRoot.reset();
+    ++FGeneration;
+    if (!user || user->UserID() < 0) {
+        FSheets->setCurrentWidget(FLoginSheet);
+        return;
+    }
+    FSheets->setCurrentWidget(FTree);
+    if (IsCurrentPage()) LoadGroups();
+}
+
+void TDiscussPage::LoadGroups() {
+    const TCurrentUser* user = CurrentUser();
+    if (!user || user->UserID() < 0 || FRunner->Busy()) return;
+    auto host = std::make_shared<TQtCommunityHost>(this, false);
+    TLoadGroupsRequest request;
+    if (const TBrandList* brands = BrandList()) request.Brands = GroupBrands(*brands);
+    request.Books = LibraryBooks ? LibraryBooks() : CurrentLibraryBooks();
+    request.UserID = user->UserID();
+    request.DiscussionFolder = GetDataFolder(dfDiscussion);
+    request.Host = host.get();
+    auto loaded = std::make_shared<TLoadedGroups>();
+    const int32_t generation = FGeneration;
+    FRunner->Run([host, request, loaded] { *loaded = orinthe::LoadGroups(request); },
+                 [this, loaded, generation](const std::string& error) {
+                     const auto loadedNow = [this](bool stale) {
+                         if (OnGroupsLoaded) OnGroupsLoaded(stale);
+                     };
+                     if (!error.empty()) {
+                         UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                         loadedNow(false);
+                         return;
+                     }
+                     // The user changed while the list came.
+                     if (generation != FGeneration || !loaded->Root) {
+                         loadedNow(generation != FGeneration);
+                         return;
+                     }
+                     FGroupRoot = loaded->Root;
+                     FTree->SetRoot(FGroupRoot);
+                     FSheets->setCurrentWidget(FTree);
+                     loadedNow(false);
+                 });
+}
+
+void TDiscussPage::PagePicked() {
+    if (!FGroupRoot) LoadGroups();
+}
+
+void TDiscussPage::PageShownByProgram() {
+    if (FSheets->currentWidget() == FTree) LoadGroups();
+}
+
+// TCommunityPage -------------------------------------------------------------------------------
+
+TCommunityPage::TCommunityPage(QWidget* parent)
+    : QWidget(parent), FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
+    setObjectName("CommunityPage");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FSheets = new QStackedWidget(this);
+    FConnectPage = new QWidget(FSheets);
+    FConnectPage->setObjectName("ConnectPage");
+    auto* connectLayout = new QVBoxLayout(FConnectPage);
+    connectLayout->addWidget(Prompt(ConnectPromptText, FConnectPage));
+    FConnect = new QPushButton("Connect Now", FConnectPage);
+    FConnect->setObjectName("ConnectButton");
+    connectLayout->addWidget(FConnect, 0, Qt::AlignLeft);
+    connectLayout->addStretch();
+    connect(FConnect, &QPushButton::clicked, this,
+            [this] { RunGuarded("ConnectButtonClick", [this] { LoadCommunityLibrary(); }); });
+    FTreeFrame = new TCLTreeFrame(FSheets);
+    FSheets->addWidget(FConnectPage);
+    FSheets->addWidget(FTreeFrame);
+    layout->addWidget(FSheets);
+}
+
+TCommunityPage::~TCommunityPage() {
+    FTreeFrame->SaveTreeState();
+    FTreeFrame->SetTree(nullptr);
+}
+
+bool TCommunityPage::Loading() const {
+    return FRunner->Busy();
+}
+
+void TCommunityPage::LoadCommunityLibrary() {
+    if (FLibraryTree || FRunner->Busy()) return;
+    auto host = std::make_shared<TQtCommunityHost>(this, false);
+    TCommunityLibrarySources sources;
+    if (const TBrandList* brands = BrandList())
+        for (const TGroupBrand& brand : GroupBrands(*brands)) sources.BrandIDs.push_back(brand.ID);
+    sources.HasBook = [books = CurrentLibraryBooks()](TBookID id) { return books.count(id) != 0; };
+    struct TDownload {
+        bool Connected = false;
+        THTTPDownloadResult Result;
+        std::unique_ptr<TCommunityLibraryTree> Tree;
+    };
+    auto download = std::make_shared<TDownload>();
+    FRunner->Run(
+        [host, sources, download] {
+            download->Connected = EnsureInternetConnection(AccessLibraryReason, false);
+            if (!download->Connected) return;
+            TBusyBoxScope busy(*host, UpdatingCategoriesText);
+            download->Tree = DownloadCommunityLibraryTree(sources, &download->Result);
+        },
+        [this, download](const std::string& error) {
+            FSheets->setCurrentWidget(FConnectPage);
+            if (!error.empty()) {
+                UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                return;
+            }
+            if (!download->Connected) return;
+            if (!download->Result.Success || !download->Tree) {
+                UserPrompter().ShowMessage(
+                    TPromptKind::pkError,
+                    FormatText(CategoriesFailedText, std::to_string(download->Result.StatusCode)));
+                return;
+            }
+            FLibraryTree = std::move(download->Tree);
+            FTreeFrame->SetTree(FLibraryTree.get());
+            FTreeFrame->LoadTreeState();
+            FSheets->setCurrentWidget(FTreeFrame);
+        });
+}
+
+void TCommunityPage::RefreshCommunityLibrary() {
+    if (FRunner->Busy()) return;
+    if (FLibraryTree) FTreeFrame->SaveTreeState();
+    FTreeFrame->SetTree(nullptr);
+    FLibraryTree.reset();
+    LoadCommunityLibrary();
+}
+
+// The step ---------------------------------------------------------------------------------------
+
+void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
+                           TCommunityPageHooks hooks) {
+    // Filled by the step.
+    auto made = std::make_shared<QPointer<TCommunityPage>>();
+    formHooks.OnReloadCommunityLibrary = [made] {
+        if (*made)
+            (*made)->RefreshCommunityLibrary();
+        else
+            AddAppLog("No Community page to reload the community library in");
+    };
+    sequencer.Provide(TStartupStep::ssCreateCommunityPages, [&form, hooks, made] {
+        LoadCommunityDocumentCounts();
+        TNavigatorFrame* navigator = Navigator(form);
+        if (!navigator) return;
+        auto* discuss = new TDiscussPage(navigator);
+        auto* community = new TCommunityPage(navigator);
+        *made = community;
+        const int32_t discussIndex = navigator->AddPage(discuss, DiscussPageCaption);
+        const int32_t communityIndex = navigator->AddPage(community, CommunityPageCaption);
+        discuss->GroupTree()->OnGroupClick = hooks.GroupClick;
+        discuss->GroupTree()->OnCatchUp = hooks.CatchUp;
+        discuss->GroupTree()->IsGroupOpen = hooks.IsGroupOpen;
+        community->TreeFrame()->OnCategoryClick = hooks.CategoryClick;
+        QObject::connect(navigator, &TNavigatorFrame::PageChanged, discuss,
+                         [discuss, community, discussIndex, communityIndex](int index) {
+                             if (index == discussIndex) discuss->PagePicked();
+                             if (index == communityIndex) community->LoadCommunityLibrary();
+                         });
+        QObject::connect(navigator, &TNavigatorFrame::PageShown, discuss,
+                         [discuss, community, discussIndex, communityIndex](int index) {
+                             if (index == discussIndex) discuss->PageShownByProgram();
+                             if (index == communityIndex) community->LoadCommunityLibrary();
+                         });
+        if (TDesktop* desktop = CurrentDesktop()) {
+            auto reading = desktop->OpenCategory(kBookReadingCategory);
+            navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));
+        }
+    });
+}
+
+TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form) {
+    TCommunityPageHooks hooks;
+    hooks.CategoryClick = [&form](TCLTreeFrame& frame) {
+        const TCommunityLibraryNode* category = frame.SelectedCategory();
+        if (!category || !frame.SelectedSet()) return;
+        form.Opener().OpenCommunityCategory(std::to_string(frame.SelectedSet()->SetID()) + "," +
+                                            std::to_string(category->CategoryID()));
+    };
+    return hooks;
+}
+
+bool RunCommunityActivity(TMainForm& form, int32_t kind) {
+    TNavigatorFrame* navigator = Navigator(form);
+    QWidget* page = nullptr;
+    if (kind == static_cast<int32_t>(TActivityKind::akDiscuss)) page = DiscussPage(form);
+    if (kind == static_cast<int32_t>(TActivityKind::akCommunity)) page = CommunityPage(form);
+    if (!navigator || !page) return false;
+    form.SetLibraryVisible(true);
+    navigator->ShowPage(navigator->Pages()->indexOf(page));
+    return true;
+}
+
+TDiscussPage* DiscussPage(TMainForm& form) {
+    TNavigatorFrame* navigator = Navigator(form);
+    return navigator ? navigator->findChild<TDiscussPage*>() : nullptr;
+}
+
+TCommunityPage* CommunityPage(TMainForm& form) {
+    TNavigatorFrame* navigator = Navigator(form);
+    return navigator ? navigator->findChild<TCommunityPage*>() : nullptr;
+}
+
+}  // namespace orinthe

@@ -1,0 +1,139 @@
+// The navigator's "Discuss" and "Community" pages. Discuss shows the log-in prompt while nobody
+// is logged in, else the group tree, which it loads as a task for the current user and drops on
+// every change of user (a list that arrives after the change is dropped too). Community shows
+// the community library's categories, downloaded as a task on the first visit; without a
+// connection, or when the download fails, it shows the connect page and the next visit tries
+// again. InstallCommunityPages gives the start-up step "CreateCommunityPages" its work: the two
+// pages join the navigator, which then shows the desktop's "LibraryTab" again.
+//
+// Thread-safety: GUI thread only; the tasks work on copies.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "community/Discussion/Core/NewsgroupNodes.h"
+#include "foundation/Books/MorvaTypes.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace orinthe {
+
+class TCLTreeFrame;
+class TCommunityLibraryTree;
+class TCommunityTaskRunner;
+class TCurrentUser;
+class TGroupTreeFrame;
+class TMainForm;
+struct TMainFormHooks;
+class TStartupSequencer;
+
+inline constexpr const char* DiscussPageCaption = "Discuss";
+inline constexpr const char* CommunityPageCaption = "Community";
+inline constexpr const char* LoginPromptText =
+    "In order to view the Discussion Group list, you must first log in. Click the Log In button "
+    "below.";
+inline constexpr const char* ConnectPromptText =
+    "Welcome to the Community Library! You will need to connect to the Internet before you can "
+    "access the library.";
+inline constexpr const char* AccessLibraryReason =
+    "Orinthe is ready to access the Community Library";
+inline constexpr const char* UpdatingCategoriesText = "Updating Categories";
+inline constexpr const char* CategoriesFailedText =
+    "The Community Library categories could not be downloaded (server status %s). Please try "
+    "again later.";
+
+class TDiscussPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TDiscussPage(QWidget* parent = nullptr);
+    ~TDiscussPage() override;
+
+    QStackedWidget* Sheets() const { return FSheets; }
+    QWidget* LoginSheet() const { return FLoginSheet; }
+    TGroupTreeFrame* GroupTree() const { return FTree; }
+    QPushButton* LogInButton() const { return FLogIn; }
+    const std::shared_ptr<TNewsgroupNode>& GroupRoot() const { return FGroupRoot; }
+    bool Loading() const;
+
+    // The groups of the current user, as a task.
+    void LoadGroups();
+    // The user picked the page (loads a missing tree) or the main window showed it (loads again).
+    void PagePicked();
+    void PageShownByProgram();
+
+    // The books the library holds, read on the GUI thread for a load (the library manager's).
+    std::function<std::set<TBookID>()> LibraryBooks;
+    // After every load: the list (GroupRoot) came, failed (none), or was for an earlier user
+    // (Stale; none).
+    std::function<void(bool stale)> OnGroupsLoaded;
+
+  private:
+    void CurrentUserChanged(TCurrentUser* user);
+    bool IsCurrentPage() const;
+
+    std::unique_ptr<TCommunityTaskRunner> FRunner;
+    std::shared_ptr<TNewsgroupNode> FGroupRoot;
+    // Counts the changes of user: a list loaded for an earlier count is dropped.
+    int32_t FGeneration = 0;
+    QStackedWidget* FSheets;
+    QWidget* FLoginSheet;
+    QPushButton* FLogIn;
+    TGroupTreeFrame* FTree;
+};
+
+class TCommunityPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TCommunityPage(QWidget* parent = nullptr);
+    ~TCommunityPage() override;
+
+    QStackedWidget* Sheets() const { return FSheets; }
+    QWidget* ConnectPage() const { return FConnectPage; }
+    QPushButton* ConnectButton() const { return FConnect; }
+    TCLTreeFrame* TreeFrame() const { return FTreeFrame; }
+    TCommunityLibraryTree* LibraryTree() const { return FLibraryTree.get(); }
+    bool Loading() const;
+
+    // Downloads the categories unless a tree is loaded.
+    void LoadCommunityLibrary();
+    // Lets go of the tree and downloads it again.
+    void RefreshCommunityLibrary();
+
+  private:
+    std::unique_ptr<TCommunityTaskRunner> FRunner;
+    std::unique_ptr<TCommunityLibraryTree> FLibraryTree;
+    QStackedWidget* FSheets;
+    QWidget* FConnectPage;
+    QPushButton* FConnect;
+    TCLTreeFrame* FTreeFrame;
+};
+
+// Registers the step that adds the pages after the navigator was made, and the main window's
+// message 0x1540 (the categories again); the step also reads the community document counts.
+// GroupClick and CatchUp are the main window's answers to a group click and to "Mark All as Read";
+// CategoryClick to a click on a category.
+struct TCommunityPageHooks {
+    std::function<void(TNewsgroupNode& group)> GroupClick;
+    std::function<void(TNewsgroupNode& group)> CatchUp;
+    std::function<bool(TNewsgroupNode& group)> IsGroupOpen;
+    std::function<void(TCLTreeFrame& frame)> CategoryClick;
+};
+// The hooks' OnReloadCommunityLibrary reaches the Community page the step makes.
+void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
+                           TCommunityPageHooks hooks);
+// The main window's answer to a category: OpenCommunityCategory ("set,category"). The group
+// slots are the group windows' (InstallGroupWindows).
+TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form);
+TDiscussPage* DiscussPage(TMainForm& form);
+TCommunityPage* CommunityPage(TMainForm& form);
+// The start-up activities "discuss" and "community" bring their page to the front (true); other
+// kinds are not the community's (false).
+bool RunCommunityActivity(TMainForm& form, int32_t kind);
+
+}  // namespace orinthe

@@ -1,0 +1,74 @@
+#include "community/Tasks/QtCommunityHosts.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+#include "community/Accounts/CommunityLoginDlgs.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+
+namespace orinthe {
+
+TCommunityTaskRunner::TPoster GuiPoster(QObject* context) {
+    return [guarded = QPointer<QObject>(context)](std::function<void()> call) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guarded, call = std::move(call)] {
+                if (guarded) RunGuarded("CommunityTaskDone", call);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+bool CtrlHeldNow() {
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+TQtCommunityHost::TQtCommunityHost(QWidget* window, bool ctrlDown)
+    : FWindow(window),
+      FPost(GuiPoster(window)),
+      FCtrlDown(ctrlDown),
+      FBusy(std::make_shared<int>(0)) {}
+
+void TQtCommunityHost::Post(std::function<void()> call) {
+    FPost(std::move(call));
+}
+
+// The busy box is the program's, not the window's: its calls arrive even when the window went.
+void TQtCommunityHost::ShowBusyBox(const std::string& text) {
+    GuiPoster(QCoreApplication::instance())([busy = FBusy, text] {
+        if ((*busy)++ == 0) ShowBusyDialog(text);
+    });
+}
+
+void TQtCommunityHost::HideBusyBox() {
+    GuiPoster(QCoreApplication::instance())([busy = FBusy] {
+        if (*busy > 0 && --*busy == 0) HideBusyDialog();
+    });
+}
+
+void TQtCommunityHost::ShowHTMLMessage(const std::string& url) {
+    Post([window = FWindow, url] {
+        auto* dialog = new THTMLMessageDlg("", url, window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+}
+
+bool TQtCommunityHost::ExecuteCommunityLoginDialog() {
+    Post([window = FWindow] { orinthe::ExecuteCommunityLoginDialog(true, {}, window); });
+    return false;
+}
+
+void TQtCommunityHost::SetUser(int32_t userID, const std::string& screenName,
+                               const std::string& firstName, const std::string& lastName) {
+    Post([userID, screenName, firstName, lastName] {
+        if (TCurrentUser* user = CurrentUser())
+            user->SetUser(userID, screenName, firstName, lastName);
+    });
+}
+
+}  // namespace orinthe

@@ -1,0 +1,246 @@
+#include "maintenance/Backups/Core/BackupWizards.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "maintenance/Backups/Core/BackupTypes.h"
+#include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Backups/Core/Backups.h"
+#include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+namespace fs = std::filesystem;
+
+// TGroupChecks ---------------------------------------------------------------------------------
+
+void TGroupChecks::Reset(std::vector<int32_t> groups) {
+    FItems.clear();
+    for (int32_t group : groups) FItems.push_back({group, true});
+    FSelected = FItems.empty() ? -1 : 0;
+}
+
+void TGroupChecks::SetChecked(size_t item, bool checked) {
+    if (item < FItems.size()) FItems[item].Checked = checked;
+}
+
+void TGroupChecks::CheckAll(bool checked) {
+    for (auto& item : FItems) item.Checked = checked;
+}
+
+bool TGroupChecks::AnyChecked() const {
+    for (const auto& item : FItems)
+        if (item.Checked) return true;
+    return false;
+}
+
+std::vector<int32_t> TGroupChecks::CheckedGroups() const {
+    std::vector<int32_t> groups;
+    for (const auto& item : FItems)
+        if (item.Checked) groups.push_back(item.Group);
+    return groups;
+}
+
+std::string TGroupChecks::SelectedDescription() const {
+    if (FSelected < 0 || FSelected >= static_cast<int32_t>(FItems.size())) return "";
+    return kBackupGroupStrs[FItems[static_cast<size_t>(FSelected)].Group].Description;
+}
+
+std::string BackupDateText(std::chrono::system_clock::time_point date) {
+    const std::time_t time = std::chrono::system_clock::to_time_t(date);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[96];
+    if (std::strftime(text, sizeof text, "%x %X", &local) == 0) return "";
+    return text;
+}
+
+namespace {
+
+std::vector<int32_t> AllGroups() {
+    std::vector<int32_t> groups;
+    for (int32_t group = 0; group < kBackupGroupCount; ++group) groups.push_back(group);
+    return groups;
+}
+
+}  // namespace
+
+std::function<std::string()> CatchWorkErrors(std::function<std::string()> work) {
+    return [work = std::move(work)]() -> std::string {
+        try {
+            return work();
+        } catch (const std::exception& e) {
+            return *e.what() ? std::string(e.what()) : std::string("Unknown error");
+        } catch (...) {
+            return "Unknown error";
+        }
+    };
+}
+
+// TWorkWizardSteps -----------------------------------------------------------------------------
+
+bool TWorkWizardSteps::TakePageWorkDone() {
+    const bool done = FPageWorkDone;
+    FPageWorkDone = false;
+    return done;
+}
+
+void TWorkWizardSteps::WorkDone(const std::string& message) {
+    if (!message.empty()) {
+        FHost.ShowMessage(message);
+        return;
+    }
+    FPageWorkDone = true;
+    FHost.GoNext();
+}
+
+// TBackupWizardSteps ---------------------------------------------------------------------------
+
+TBackupWizardSteps::TBackupWizardSteps(IBackupWizardHost& host)
+    : TWorkWizardSteps(3, host), FWork(std::make_unique<TBackupWork>()) {}
+
+TBackupWizardSteps::~TBackupWizardSteps() = default;
+
+void TBackupWizardSteps::InitWizard() {
+    FGroups.Reset(AllGroups());
+    FTargetPath = ReadBackupLocation().LastPath;
+}
+
+bool TBackupWizardSteps::CanGoNext(int32_t page) {
+    if (page == ContentsPage) return FGroups.AnyChecked();
+    if (page == TargetPage) return !FTargetPath.empty();
+    return true;
+}
+
+int32_t TBackupWizardSteps::GetNextPage(int32_t page, TWizardDirection direction) {
+    // The backup is written: there is no way back from the summary.
+    if (page == SummaryPage && direction == TWizardDirection::wdBack) return kWizardNoPage;
+    return TWizardNavigator::GetNextPage(page, direction);
+}
+
+bool TBackupWizardSteps::ValidatePage(int32_t page) {
+    if (page == SummaryPage || TakePageWorkDone()) return true;
+    auto done = [this](const std::string& message) { WorkDone(message); };
+    if (page == ContentsPage) {
+        const std::vector<int32_t> groups = FGroups.CheckedGroups();
+        TBackupWork* work = FWork.get();
+        FHost.StartWork("Creating files...", CatchWorkErrors([work, groups] {
+                            work->BuildZips(groups);
+                            return std::string();
+                        }),
+                        done);
+        return false;
+    }
+    const std::string folder = FTargetPath;
+    if (!platform::FolderExists(WithTrailingSlash(folder)) && FHost.Confirm(kCreatePathText)) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+    }
+    if (!platform::FolderExists(WithTrailingSlash(folder))) {
+        FHost.ShowMessage(kUnusablePathText);
+        return false;
+    }
+    TBackupWork* work = FWork.get();
+    const auto now = Now();
+    auto written = std::make_shared<std::string>();
+    FHost.StartWork("Copying file...", CatchWorkErrors([work, folder, now, written] {
+                        return work->CopyToTarget(folder, nullptr, now, *written);
+                    }),
+                    [this, written](const std::string& message) {
+                        if (message.empty()) FWrittenFile = *written;
+                        WorkDone(message);
+                    });
+    return false;
+}
+
+void TBackupWizardSteps::FinishClick() {
+    TBackupLocation location;
+    location.LastPath = FTargetPath;
+    WriteBackupLocation(location);
+}
+
+// TRestoreWizardSteps --------------------------------------------------------------------------
+
+TRestoreWizardSteps::TRestoreWizardSteps(IBackupWizardHost& host, std::function<void()> restart)
+    : TWorkWizardSteps(4, host), FRestart(std::move(restart)) {}
+
+void TRestoreWizardSteps::InitWizard() {
+    FBackups.clear();
+    FSourcePath = ReadBackupLocation().LastPath;
+}
+
+const TBackupFileEntry* TRestoreWizardSteps::ChosenBackup() const {
+    if (FBackups.size() == 1) return &FBackups[0];
+    if (FSelectedBackup < 0 || FSelectedBackup >= static_cast<int32_t>(FBackups.size()))
+        return nullptr;
+    return &FBackups[static_cast<size_t>(FSelectedBackup)];
+}
+
+std::string TRestoreWizardSteps::RestoringText() const {
+    const TBackupFileEntry* chosen = ChosenBackup();
+    return chosen ? BackupDateText(chosen->Date) : "";
+}
+
+void TRestoreWizardSteps::PageShown(int32_t page) {
+    if (page == SelectPage && FSelectedBackup < 0 && !FBackups.empty()) FSelectedBackup = 0;
+    if (page != ContentPage) return;
+    FGroups.Reset({});
+    const TBackupFileEntry* chosen = ChosenBackup();
+    if (!chosen) return;
+    try {
+        FGroups.Reset(ListBackupGroups(chosen->FileName));
+    } catch (const std::exception& e) {
+        FHost.ShowMessage(e.what());
+    }
+}
+
+bool TRestoreWizardSteps::CanGoNext(int32_t page) {
+    if (page == SourcePage) return !FSourcePath.empty();
+    if (page == SelectPage) return ChosenBackup() != nullptr;
+    if (page == ContentPage) return FGroups.AnyChecked();
+    return true;
+}
+
+int32_t TRestoreWizardSteps::GetNextPage(int32_t page, TWizardDirection direction) {
+    const bool forward = direction == TWizardDirection::wdForward;
+    if (page == SummaryPage && !forward) return kWizardNoPage;
+    int32_t next = TWizardNavigator::GetNextPage(page, direction);
+    // One backup: nothing to choose, in either direction.
+    if (next == SelectPage && !ShowBackupSelection(FBackups.size()))
+        next = forward ? ContentPage : SourcePage;
+    return next;
+}
+
+bool TRestoreWizardSteps::ValidatePage(int32_t page) {
+    if (page == SourcePage) {
+        FBackups = ScanBackupSource(FSourcePath);
+        FSelectedBackup = FBackups.empty() ? -1 : 0;
+        if (FBackups.empty()) {
+            FHost.ShowMessage(kNoBackupFilesText);
+            return false;
+        }
+        return true;
+    }
+    if (page != ContentPage || TakePageWorkDone()) return true;
+    const TBackupFileEntry* chosen = ChosenBackup();
+    if (!chosen) return false;
+    const std::string file = chosen->FileName;
+    const std::vector<int32_t> groups = FGroups.CheckedGroups();
+    auto extracted = std::make_shared<std::vector<std::string>>();
+    FHost.StartWork("Restoring files...", CatchWorkErrors([file, groups, extracted] {
+                        *extracted = ExtractBackupGroups(file, groups);
+                        return std::string();
+                    }),
+                    [this, extracted](const std::string& message) {
+                        if (message.empty()) FExtracted = *extracted;
+                        WorkDone(message);
+                    });
+    return false;
+}
+
+void TRestoreWizardSteps::FinishClick() {
+    if (FRestart) FRestart();
+}
+
+}  // namespace orinthe

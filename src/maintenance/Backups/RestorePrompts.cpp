@@ -1,0 +1,99 @@
+#include "maintenance/Backups/RestorePrompts.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <thread>
+
+#include "maintenance/Backups/Core/FileRestorers.h"
+#include "maintenance/Backups/BackupWizardForms.h"
+#include "shell/Startup/Core/StartupStages.h"
+
+namespace orinthe {
+
+uint8_t OverwriteAnswerOf(QMessageBox::StandardButton button) {
+    switch (button) {
+        case QMessageBox::Yes: return oaReplace;
+        case QMessageBox::YesToAll: return oaReplaceAll;
+        case QMessageBox::No: return oaKeep;
+        case QMessageBox::NoToAll: return oaKeepAll;
+        default: return oaCancel;
+    }
+}
+
+uint8_t AskOverwrite(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Orinthe"), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                        QMessageBox::YesToAll | QMessageBox::NoToAll);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return OverwriteAnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
+}
+
+namespace {
+
+// One restore on a worker: its questions are asked on the GUI thread (the worker waits), its
+// progress is shown in the window, and its end is posted back. It frees itself when done.
+class TRestoreRun : public QObject {
+  public:
+    TRestoreRun(std::vector<std::string> lines, TRestoreDone done)
+        : FLines(std::move(lines)), FDone(std::move(done)) {}
+    ~TRestoreRun() override {
+        if (FWorker.joinable()) FWorker.join();
+    }
+
+    void Start() {
+        FWindow.show();
+        FWindow.SetProgress(0, static_cast<int64_t>(FLines.size()));
+        FWorker = std::thread([this] {
+            std::string error;
+            try {
+                // Notes are named by their files: the library is not loaded yet.
+                TFileRestorer restorer([this](const std::string& text) { return Ask(text); },
+                                       nullptr);
+                restorer.RestoreFiles(FLines, [this](int64_t step, int64_t steps) {
+                    QMetaObject::invokeMethod(this, [this, step, steps] {
+                        FWindow.SetProgress(step, steps);
+                    }, Qt::QueuedConnection);
+                });
+            } catch (const std::exception& e) {
+                error = e.what();
+                if (error.empty()) error = "Unknown error";
+            }
+            QMetaObject::invokeMethod(this, [this, error] {
+                FWorker.join();
+                FWindow.hide();
+                TRestoreDone done = std::move(FDone);
+                deleteLater();
+                done(error);
+            }, Qt::QueuedConnection);
+        });
+    }
+
+  private:
+    uint8_t Ask(const std::string& text) {
+        uint8_t answer = oaCancel;
+        QMetaObject::invokeMethod(this, [&] { answer = AskOverwrite(text); },
+                                  Qt::BlockingQueuedConnection);
+        return answer;
+    }
+
+    std::vector<std::string> FLines;
+    TRestoreDone FDone;
+    TRestoringDataWindow FWindow;
+    std::thread FWorker;
+};
+
+}  // namespace
+
+void ProvideRestoreStep(TStartupStages& stages) {
+    stages.Services().RestoreData = [](const std::vector<std::string>& lines, TRestoreDone done) {
+        auto* run = new TRestoreRun(lines, std::move(done));
+        // From the event loop: a later start that hands over to the running one never gets
+        // there, so it restores nothing.
+        QMetaObject::invokeMethod(run, [run] { run->Start(); }, Qt::QueuedConnection);
+    };
+}
+
+}  // namespace orinthe

@@ -1,0 +1,40 @@
+// The font manager in the program: its busy box and error box on Qt, the fonts it installs added
+// to the application's fonts, and its place in the program (the start-up step
+// "InitFontManager()", the font installation of a book about to open, the builder's font check,
+// and the font states checked again when another instance rebuilt the library).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <string>
+
+#include "maintenance/Fonts/Core/FontManagers.h"
+
+class QWidget;
+
+namespace orinthe {
+
+class TMainForm;
+
+inline constexpr const char* kFontDirectoryErrorText =
+    "Orinthe was unable to open the font directory. Select Help | Check for updates to reinstall "
+    "this file.";
+
+class TQtFontHost : public IFontHost {
+  public:
+    explicit TQtFontHost(QWidget* owner = nullptr) : FOwner(owner) {}
+    void ShowBusyBox(const std::string& text) override;
+    void HideBusyBox() override;
+    void ShowInstallError(const std::string& caption, const std::string& text) override;
+    void FontInstalled(const std::string& fileName) override;
+
+  private:
+    QWidget* FOwner;
+};
+
+// Provides the start-up step and the hooks over host; the manager is freed by FreeFontManager.
+// A cache that failed to open resets the program version (the next update check brings a sound
+// one) and says so; a missing cache is only logged.
+void InstallFontManager(TMainForm& form, TQtFontHost& host);
+
+}  // namespace orinthe

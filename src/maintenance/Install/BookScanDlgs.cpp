@@ -1,0 +1,132 @@
+#include "maintenance/Install/BookScanDlgs.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "foundation/Logs/AppLogs.h"
+
+namespace orinthe {
+
+// Hands what the worker's scan shows to the window, queued.
+class TBookScanDlg::TView : public ILibraryDiscScanView {
+  public:
+    explicit TView(TBookScanDlg* dialog) : FDialog(dialog) {}
+    void SetStatus(const std::string& text) override {
+        Queue([text](TBookScanDlg& d) { d.FStatusLabel->setText(QString::fromStdString(text)); });
+    }
+    void AddLogLine(const std::string& line) override {
+        Queue(
+            [line](TBookScanDlg& d) { d.FLogMemo->appendPlainText(QString::fromStdString(line)); });
+    }
+
+  private:
+    void Queue(std::function<void(TBookScanDlg&)> call) {
+        QPointer<TBookScanDlg> dialog = FDialog;
+        QMetaObject::invokeMethod(
+            FDialog,
+            [dialog, call = std::move(call)] {
+                if (dialog) call(*dialog);
+            },
+            Qt::QueuedConnection);
+    }
+    TBookScanDlg* FDialog;
+};
+
+TBookScanDlg::TBookScanDlg(const std::string& root, TLibraryBookList& wanted, bool updateNewer,
+                           IInstallHost& host, QWidget* parent)
+    : QDialog(parent), FView(std::make_unique<TView>(this)), FWanted(wanted), FScanWanted(wanted) {
+    setWindowTitle("Scanning for books...");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("One moment please ...", this));
+    FStatusLabel = new QLabel(kDiscScanPreparingText, this);
+    FStatusLabel->setMinimumWidth(420);
+    layout->addWidget(FStatusLabel);
+    layout->addWidget(new QLabel("Activity log:", this));
+    FLogMemo = new QPlainTextEdit(this);
+    FLogMemo->setReadOnly(true);
+    FLogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FLogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(FLogMemo);
+    FCancelButton = new QPushButton("Cancel", this);
+    layout->addWidget(FCancelButton, 0, Qt::AlignHCenter);
+    connect(FCancelButton, &QPushButton::clicked, this, [this] { CancelClicked(); });
+    resize(520, 320);
+    FScan = std::make_unique<TLibraryDiscScan>(root, FScanWanted, updateNewer, host, *FView);
+}
+
+TBookScanDlg::~TBookScanDlg() {
+    if (FScan) FScan->Cancel();
+    if (FWorker.joinable()) FWorker.join();
+}
+
+void TBookScanDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FStarted) return;
+    FStarted = true;
+    QTimer::singleShot(0, this, [this] { Start(); });
+}
+
+void TBookScanDlg::Start() {
+    QPointer<TBookScanDlg> self = this;
+    FWorker = std::thread([this, self] {
+        try {
+            FInstalled = FScan->Execute();
+        } catch (const std::exception& e) {
+            AddAppLog(std::string("The disc scan ended: ") + e.what());
+            FView->AddLogLine(e.what());
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self) self->Ended();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TBookScanDlg::Ended() {
+    FWorker.join();
+    FEnded = true;
+    FWanted = FScanWanted;
+    FCancelButton->setText("OK");
+    FCancelButton->setEnabled(true);
+    FCancelButton->setDefault(true);
+}
+
+void TBookScanDlg::CancelClicked() {
+    if (FEnded) {
+        accept();
+        return;
+    }
+    FScan->Cancel();
+    FCancelButton->setEnabled(false);
+}
+
+void TBookScanDlg::reject() {
+    // Escape and the close box cancel a running scan; the window stays until it ended.
+    if (!FEnded) {
+        if (FStarted) CancelClicked();
+        if (FStarted) return;
+    }
+    QDialog::reject();
+}
+
+TBookScanDlg* ScanLibraryDisc(const std::string& root, TLibraryBookList& wanted, bool updateNewer,
+                              IInstallHost& host, QWidget* parent,
+                              std::function<void(int32_t installed)> done) {
+    auto* dialog = new TBookScanDlg(root, wanted, updateNewer, host, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+        if (done) done(result == QDialog::Accepted ? dialog->InstalledCount() : 0);
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orinthe

@@ -1,0 +1,533 @@
+#include "maintenance/Install/Core/BookInstallUtils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/Library/BookPropertiesModel.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/Library/MXPPropertiesIntf.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Books/MorvaUtils.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Install/Core/FileLists.h"
+#include "platform/Files.h"
+#include "platform/ZipArchives.h"
+
+namespace orinthe {
+namespace {
+
+// Property members are small; a larger one is no property file.
+constexpr uint64_t kPropertyMemberLimit = 4 << 20;
+
+void Tell(const std::string& text) {
+    UserPrompter().ShowMessage(TPromptKind::pkInformation, text);
+}
+
+void TellWithReason(const char* format, const std::string& zipFile, const std::string& reason) {
+    Tell(FormatText(format, zipFile) + (reason.empty() ? "" : "\r\n\r\n" + reason));
+}
+
+std::string SystemText(int code) {
+    return std::strerror(code);
+}
+
+// Makes the folders of path (a file's path below root) that are missing; records them.
+void MakeParents(const std::string& root, const std::string& relative,
+                 std::vector<std::string>& made) {
+    size_t at = 0;
+    while ((at = relative.find('/', at)) != std::string::npos) {
+        std::string folder = root + relative.substr(0, at);
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                throw platform::EFileError("\"" + folder + "\" is no folder.", folder, ENOTDIR);
+        } else if (::mkdir(folder.c_str(), 0755) == 0) {
+            made.push_back(folder);
+        } else {
+            throw platform::EFileError(
+                "Cannot create the folder \"" + folder + "\". " + SystemText(errno), folder, errno);
+        }
+        ++at;
+    }
+}
+
+constexpr const char* kJournalHeader = "Orinthe install journal 1";
+constexpr const char* kJournalEnd = "End";
+
+// A relative path as a journal line may hold it; empty when it is none.
+std::string CheckedRelative(std::string_view path) {
+    if (path.empty() || path.find_first_of("\r\n") != std::string_view::npos) return "";
+    platform::TZipNameCheck check = platform::CheckZipMemberName(path);
+    return check.Refused || check.Path != path ? std::string() : check.Path;
+}
+
+// What the journal of a staging folder says. Lines: the header, "Target=" (the book's folder
+// relative to the folder that holds the staging folder), "Staging=" (the staging folder's name),
+// "NewTarget" when the book's folder was made, then "File=" for every file to place, "Made=" for
+// every folder made below the target, "Aside=" before an old file moves to "old/", "Moved=" before
+// a new file moves in, "Complete" once all are in place, and "End".
+struct TInstallJournal {
+    std::string Target;
+    std::string Staging;
+    bool NewTarget = false;
+    bool Complete = false;
+    std::vector<std::string> Files, Made, Aside, Moved;
+
+    // Raises EFileError naming what is wrong.
+    static TInstallJournal Parse(const std::string& text, const std::string& fileName) {
+        auto damaged = [&](const std::string& why) {
+            return platform::EFileError(
+                "The install journal \"" + fileName + "\" is damaged: " + why + ".", fileName,
+                EINVAL);
+        };
+        std::vector<std::string> lines = TextToLines(text);
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        if (lines.empty() || lines.front() != kJournalHeader) throw damaged("no header");
+        if (lines.back() != kJournalEnd) throw damaged("it is cut short");
+        TInstallJournal journal;
+        for (size_t i = 1; i + 1 < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (line == "NewTarget") {
+                journal.NewTarget = true;
+                continue;
+            }
+            if (line == "Complete") {
+                journal.Complete = true;
+                continue;
+            }
+            const size_t eq = line.find('=');
+            const std::string key = line.substr(0, eq);
+            const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+            if (key == "Staging" && journal.Staging.empty() && !value.empty() &&
+                value.find('/') == std::string::npos) {
+                journal.Staging = value;
+                continue;
+            }
+            const std::string path = CheckedRelative(value);
+            if (path.empty()) throw damaged("line " + std::to_string(i + 1) + " is no valid entry");
+            if (key == "Target" && journal.Target.empty())
+                journal.Target = path;
+            else if (key == "File")
+                journal.Files.push_back(path);
+            else if (key == "Made")
+                journal.Made.push_back(path);
+            else if (key == "Aside")
+                journal.Aside.push_back(path);
+            else if (key == "Moved")
+                journal.Moved.push_back(path);
+            else
+                throw damaged("line " + std::to_string(i + 1) + " is no valid entry");
+        }
+        if (journal.Target.empty()) throw damaged("it names no book folder");
+        if (journal.Staging.empty()) throw damaged("it names no staging folder");
+        return journal;
+    }
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+bool HoldsFiles(const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec))
+        if (!it->is_directory()) return true;
+    return ec.operator bool();
+}
+
+// Deletes a staging folder: the files first, the journal last, so a kill in between leaves a
+// journal that still tells what to do.
+void DeleteStaging(const std::string& root) {
+    DeleteFolderTree(root + "new");
+    DeleteFolderTree(root + "old");
+    platform::RemoveFile(root + kInstallJournalName);
+    DeleteFolderTree(root);
+}
+
+// Finishes or rolls back the installation of one staging folder (ending with "/").
+void RecoverStaging(const std::string& root, TInstallRecovery& result) {
+    const std::string journalFile = root + kInstallJournalName;
+    if (!platform::EntryExists(journalFile)) {
+        // Killed before any file moved: only the unpacked package is there.
+        if (HoldsFiles(root + "old"))
+            throw platform::EFileError(
+                "The staging folder \"" + root + "\" holds old files but no install journal.", root,
+                ENOENT);
+        DeleteStaging(root);
+        ++result.Removed;
+        return;
+    }
+    TInstallJournal journal =
+        TInstallJournal::Parse(platform::ReadWholeFile(journalFile), journalFile);
+    const std::string name = std::filesystem::path(root).parent_path().filename().string();
+    if (journal.Staging != name)
+        throw platform::EFileError("The install journal \"" + journalFile +
+                                       "\" is damaged: it names another staging folder.",
+                                   journalFile, EINVAL);
+    const std::string base = std::filesystem::path(root).parent_path().parent_path().string() + "/";
+    const std::string target = base + journal.Target + "/";
+    bool allInPlace = !journal.Files.empty();
+    for (const auto& path : journal.Files)
+        allInPlace = allInPlace && Contains(journal.Moved, path) &&
+                     !platform::EntryExists(root + "new/" + path) &&
+                     platform::EntryExists(target + path);
+    if (journal.Complete || allInPlace) {
+        AddAppLog("An interrupted installation into " + target + " was finished.");
+        DeleteStaging(root);
+        ++result.Finished;
+        return;
+    }
+    // New files that replaced nothing go; a file still in "new/" never moved.
+    for (const auto& path : journal.Moved)
+        if (!Contains(journal.Aside, path) && !platform::EntryExists(root + "new/" + path))
+            platform::RemoveFile(target + path);
+    for (const auto& path : journal.Aside) {
+        const std::string from = root + "old/" + path;
+        if (!platform::EntryExists(from)) continue;
+        if (::rename(from.c_str(), (target + path).c_str()) != 0)
+            throw platform::EFileError("Cannot move \"" + from + "\" back to \"" + target + path +
+                                           "\". " + SystemText(errno),
+                                       from, errno);
+    }
+    for (auto it = journal.Made.rbegin(); it != journal.Made.rend(); ++it)
+        ::rmdir((target + *it).c_str());
+    if (journal.NewTarget) ::rmdir(target.c_str());
+    AddAppLog("An interrupted installation into " + target + " was rolled back.");
+    DeleteStaging(root);
+    ++result.RolledBack;
+}
+
+void RecoverFolder(const std::string& folder, bool recursive, int32_t depth,
+                   TInstallRecovery& result) {
+    std::vector<platform::TFolderEntry> entries;
+    try {
+        entries = platform::ListFolder(folder);
+    } catch (const platform::EFileError&) {
+        return;
+    }
+    for (const auto& entry : entries) {
+        if (entry.Kind != platform::TEntryKind::Folder) continue;
+        const std::string path = folder + entry.Name + "/";
+        if (entry.Name.rfind(kInstallStagingPrefix, 0) == 0) {
+            try {
+                RecoverStaging(path, result);
+            } catch (const std::exception& e) {
+                AddAppLog(std::string("An interrupted installation was left as it is: ") +
+                          e.what());
+                result.Errors.push_back(e.what());
+            }
+        } else if (recursive && depth < 8 && entry.Name[0] != '.') {
+            RecoverFolder(path, recursive, depth + 1, result);
+        }
+    }
+}
+
+// A staging folder on the library's file system: the new files wait in "new/", the files they
+// replace move to "old/" until the installation is complete. Interrupted installations beside it
+// are recovered first.
+class TStagedInstall {
+  public:
+    explicit TStagedInstall(const std::string& besideFolder) {
+        FBase = WithTrailingSlash(besideFolder);
+        std::error_code ec;
+        std::filesystem::create_directories(FBase, ec);
+        RecoverInterruptedInstalls(FBase);
+        FRoot = platform::CreateTempFolder(FBase, kInstallStagingPrefix);
+        ::mkdir((FRoot + "new").c_str(), 0755);
+        ::mkdir((FRoot + "old").c_str(), 0755);
+    }
+    // A staging folder whose old files could not all go back stays for the recovery.
+    ~TStagedInstall() {
+        if (!FKeep) DeleteStaging(FRoot);
+    }
+    TStagedInstall(const TStagedInstall&) = delete;
+    TStagedInstall& operator=(const TStagedInstall&) = delete;
+
+    std::string NewFolder() const { return FRoot + "new/"; }
+
+    // Moves the staged files (paths relative to NewFolder) into target. On a failure everything
+    // moved so far goes back and the error reaches the caller.
+    void Commit(const std::string& targetFolder, const std::vector<std::string>& paths,
+                bool replaceReadOnly) {
+        const std::string target = WithTrailingSlash(targetFolder);
+        const std::string relativeTarget =
+            CheckedRelative(std::filesystem::path(target)
+                                .parent_path()
+                                .lexically_relative(std::filesystem::path(FBase).parent_path())
+                                .string());
+        if (relativeTarget.empty())
+            throw platform::EFileError(
+                "The folder \"" + target + "\" is not below \"" + FBase + "\".", target, EINVAL);
+        FJournal = std::string(kJournalHeader) + "\nTarget=" + relativeTarget +
+                   "\nStaging=" + std::filesystem::path(FRoot).parent_path().filename().string() +
+                   "\n";
+        if (!platform::EntryExists(target)) FJournal += "NewTarget\n";
+        for (const auto& path : paths) {
+            if (CheckedRelative(path) != path)
+                throw platform::EFileError("The file name \"" + path + "\" cannot be installed.",
+                                           path, EINVAL);
+            FJournal += "File=" + path + "\n";
+        }
+        Note("");
+        std::vector<std::string> placed, aside, made;
+        try {
+            std::error_code ec;
+            std::filesystem::create_directories(target, ec);
+            if (!platform::FolderExists(target))
+                throw platform::EFileError("Cannot create the folder \"" + target + "\".", target,
+                                           ENOENT);
+            for (const auto& path : paths) {
+                const std::string dest = target + path;
+                const size_t before = made.size();
+                MakeParents(target, path, made);
+                for (size_t i = before; i < made.size(); ++i)
+                    Note("Made=" + made[i].substr(target.size()));
+                struct stat st {};
+                if (::lstat(dest.c_str(), &st) == 0) {
+                    if (S_ISDIR(st.st_mode))
+                        throw platform::EFileError("\"" + dest + "\" is a folder.", dest, EISDIR);
+                    if (S_ISREG(st.st_mode) && platform::IsReadOnly(dest) && !replaceReadOnly)
+                        throw platform::EFileError(
+                            "The file \"" + dest + "\" is read-only and cannot be replaced.", dest,
+                            EACCES);
+                    std::vector<std::string> unused;
+                    MakeParents(FRoot + "old/", path, unused);
+                    Note("Aside=" + path);
+                    Move(dest, FRoot + "old/" + path);
+                    aside.push_back(path);
+                }
+                Note("Moved=" + path);
+                Move(NewFolder() + path, dest);
+                placed.push_back(path);
+            }
+            Note("Complete");
+        } catch (...) {
+            for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+                ::unlink((target + *it).c_str());
+            for (auto it = aside.rbegin(); it != aside.rend(); ++it)
+                if (::rename((FRoot + "old/" + *it).c_str(), (target + *it).c_str()) != 0)
+                    FKeep = true;
+            for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+            throw;
+        }
+    }
+
+  private:
+    static void Move(const std::string& from, const std::string& to) {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            throw platform::EFileError(
+                "Cannot move \"" + from + "\" to \"" + to + "\". " + SystemText(errno), to, errno);
+    }
+
+    // Adds a line to the journal and writes it before the step it names.
+    void Note(const std::string& line) {
+        if (!line.empty()) FJournal += line + "\n";
+        platform::WriteFileAtomic(FRoot + kInstallJournalName, FJournal + kJournalEnd + "\n");
+    }
+
+    std::string FBase;
+    std::string FRoot;
+    std::string FJournal;
+    bool FKeep = false;
+};
+
+// The identifier of the package's book: from its first property member, in archive order.
+TBookID ReadPackageBookID(const platform::TZipReader& reader) {
+    for (const auto& member : reader.Members()) {
+        bool mbp = HasFileExt(member.Name, ".mbp");
+        if (!mbp && !HasFileExt(member.Name, kXRefPropertiesExt)) continue;
+        try {
+            std::string bytes = reader.ReadMember(member.Index, kPropertyMemberLimit);
+            if (!mbp) return LoadMXPText(bytes)->GetBookID();
+            auto info = LoadBookpropertiesFromBytes(bytes, reader.FileName() + ":" + member.Name)
+                            .Bookinfo();
+            return TBookID{info.Pubnum(), info.Booknum()};
+        } catch (const std::exception& e) {
+            AddAppLog("No book identifier in " + member.Name + ": " + e.what());
+            return TBookID{};
+        }
+    }
+    return TBookID{};
+}
+
+TLibraryBookPtr InstalledBook(TBookID id) {
+    TLibraryManager* library = LibraryManager();
+    if (!library) return nullptr;
+    TLibraryBookPtr book = library->Books().FindByID(id);
+    if (!book || book->FileName.empty() || !platform::FileExists(book->FileName)) return nullptr;
+    return book;
+}
+
+}  // namespace
+
+std::string ReadLibraryPath(std::string_view installIni) {
+    for (const auto& line : TextToLines(installIni)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = line.substr(0, eq);
+        while (!name.empty() && IsBlankChar(name.back())) name.pop_back();
+        size_t first = 0;
+        while (first < name.size() && IsBlankChar(name[first])) ++first;
+        if (!SameTextNoCase(name.substr(first), kLibraryPathKey)) continue;
+        std::string value = line.substr(eq + 1);
+        while (!value.empty() && IsBlankChar(value.back())) value.pop_back();
+        first = 0;
+        while (first < value.size() && IsBlankChar(value[first])) ++first;
+        platform::TZipNameCheck check = platform::CheckZipMemberName(value.substr(first));
+        return check.Refused ? std::string() : check.Path;
+    }
+    return "";
+}
+
+TBookBackupCheck CheckBookBackup(TBookID id, IInstallHost& host) {
+    TBookBackupCheck check;
+    TLibraryBookPtr book = InstalledBook(id);
+    if (!book) return check;
+    check.Installed = true;
+    const std::string name = std::to_string(id.Pub) + "-" + std::to_string(id.Book);
+    TFileListFolder desktops(nullptr, GetDataFolder(dfDesktops));
+    desktops.Scan(name + ".bkm;" + name + ".hlt;" + name + ".html", true);
+    check.HasUserFiles = desktops.TotalFileCount() > 0;
+    if (!check.HasUserFiles) return check;
+    try {
+        check.BackupWritten = BackupBook(*book, host.BackupProgress());
+        check.BackupCancelled = !check.BackupWritten;
+    } catch (const std::exception& e) {
+        check.BackupError = e.what();
+    }
+    return check;
+}
+
+bool PrepareBookReplacement(TBookID id, IInstallHost& host) {
+    TBookBackupCheck check = CheckBookBackup(id, host);
+    if (!check.Installed) return true;
+    if (check.HasUserFiles) {
+        if (!check.BackupError.empty()) {
+            Tell(std::string(kBackupFailedText) + "\r\n\r\n" + check.BackupError);
+            return false;
+        }
+        if (!check.BackupWritten) return false;
+        host.ShowReminder(TInstallReminder::rmReplaceBook);
+    }
+    host.CloseBookTabs(id);
+    return true;
+}
+
+bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint64_t byteLimit) {
+    std::string libraryPath;
+    TBookID id;
+    try {
+        platform::TZipReader reader(zipFile);
+        int64_t ini = reader.IndexOf(kInstallIniMember, true);
+        if (ini >= 0) libraryPath = ReadLibraryPath(reader.ReadMember(ini, kPropertyMemberLimit));
+        if (libraryPath.empty()) {
+            TellWithReason(kPackageUnusableText, zipFile,
+                           ini < 0 ? "The package holds no \"install.ini\"."
+                                   : "Its \"install.ini\" names no usable \"LibraryPath\".");
+            return false;
+        }
+        id = ReadPackageBookID(reader);
+    } catch (const platform::EZipError& e) {
+        TellWithReason(kPackageFailedText, zipFile, e.what());
+        return false;
+    }
+    if (!IsValidBookID(id)) {
+        TellWithReason(kPackageUnusableText, zipFile, "The package names no valid book.");
+        return false;
+    }
+    if (!PrepareBookReplacement(id, host)) return false;
+
+    TInstallBusyBox busy(host, kInstallingBookText);
+    const std::string library = GetMorvaPath(cpLibrary);
+    try {
+        if (library.empty())
+            throw platform::EFileError("The library folder is not known.", "", ENOENT);
+        TStagedInstall staged(library);
+        platform::TZipExtraction extraction =
+            platform::ExtractArchive(zipFile, staged.NewFolder(), byteLimit);
+        for (const auto& skipped : extraction.Skipped)
+            AddAppLog("Not installed from " + zipFile + ": " + skipped.Name);
+        staged.Commit(library + libraryPath, extraction.Written, false);
+    } catch (const std::exception& e) {
+        TellWithReason(kPackageFailedText, zipFile, e.what());
+        return false;
+    }
+    ForceDeleteFile(zipFile);
+    return true;
+}
+
+TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive) {
+    TInstallRecovery result;
+    RecoverFolder(WithTrailingSlash(folder), recursive, 0, result);
+    return result;
+}
+
+TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
+                                     const std::string& targetFolder, TBookID id,
+                                     IInstallHost& host) {
+    TFolderInstall result;
+    TBookBackupCheck check = CheckBookBackup(id, host);
+    if (check.HasUserFiles && !check.BackupWritten) {
+        result.Error = check.BackupError.empty() ? "The backup of the installed copy was cancelled."
+                                                 : kBackupFailedText + (" " + check.BackupError);
+        return result;
+    }
+    TInstallBusyBox busy(host, kInstallingBookText);
+    const std::string target = WithTrailingSlash(targetFolder);
+    try {
+        std::string parent =
+            std::filesystem::path(target.substr(0, target.size() - 1)).parent_path().string();
+        TStagedInstall staged(parent);
+        TFileListFolder source(nullptr, sourceFolder);
+        source.Scan("*.*", true);
+        // Newer than the installed copy, not than the (empty) staging folder.
+        const std::string newFolder = staged.NewFolder();
+        int32_t count = 0;
+        std::vector<std::string> copied;
+        source.OnConfirmCopy = [&](TFileListFolder&, const std::string& from, bool& copy,
+                                   const std::string& to) {
+            std::string relative = to.substr(newFolder.size());
+            auto time = FileDosTime(from);
+            copy = time && DosTimeIsNewer(*time, FileDosTime(target + relative));
+            if (copy) copied.push_back(relative);
+        };
+        source.OnCopy = [&](TFileListFolder&, TFileListFile& file, bool& continueCopy, bool& done,
+                            const std::string& to) {
+            try {
+                platform::CopyFileAtomic(TFileListFolder::FullPath(file), to + file.Name, true);
+            } catch (const platform::EFileError& e) {
+                result.Error = e.what();
+                continueCopy = done = false;
+            }
+        };
+        if (!source.CopyNewer(newFolder, count)) {
+            if (result.Error.empty()) result.Error = "The files could not be copied.";
+            return result;
+        }
+        if (count == 0) {
+            result.Result = TFolderInstallResult::firUpToDate;
+            return result;
+        }
+        if (check.BackupWritten) host.ShowReminder(TInstallReminder::rmReplaceBook);
+        if (check.Installed) host.CloseBookTabs(id);
+        staged.Commit(target, copied, true);
+        result.Result = TFolderInstallResult::firCopied;
+    } catch (const std::exception& e) {
+        AddAppLog("The book could not be installed from " + sourceFolder + ": " + e.what());
+        result.Error = e.what();
+    }
+    return result;
+}
+
+}  // namespace orinthe

@@ -1,0 +1,73 @@
+// What the installation of books needs from the program around it: the main window closes the
+// tabs of a book about to be replaced, shows reminders and the busy box, runs the Downloads and
+// "Book Backup" windows, and refreshes the library after books were installed. The shell
+// implements it over its windows; tests implement it with a recorder.
+//
+// Thread-safety: called from the thread that runs the installation; an implementation that
+// touches windows marshals to the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "foundation/Books/MorvaTypes.h"
+#include "maintenance/Install/Core/BookBackups.h"
+
+namespace orinthe {
+
+class TDownloadManager;
+
+enum class TInstallReminder : uint8_t { rmPendingBookInstalls, rmReplaceBook };
+
+inline constexpr const char* kPendingBookInstallsText =
+    "You can install the remaining books at a later time by clicking the Options menu, and "
+    "selecting Resume Downloads.";
+inline constexpr const char* kReplaceBookText =
+    "The previous version of this book, along with any notes, highlighting and bookmarks, has "
+    "been backed up. You can revert to the previous version by right-clicking on the book in the "
+    "library.";
+
+// The text of a reminder.
+const char* InstallReminderText(TInstallReminder reminder);
+
+class IInstallHost {
+  public:
+    virtual ~IInstallHost() = default;
+    // Closes every content tab that shows the book, and returns once they are closed.
+    virtual void CloseBookTabs(TBookID id) = 0;
+    // Shows the reminder once, unless the user turned it off.
+    virtual void ShowReminder(TInstallReminder reminder) = 0;
+    virtual void ShowBusyBox(const std::string& text) = 0;
+    virtual void HideBusyBox() = 0;
+    // The progress and Cancel button of the "Book Backup" window.
+    virtual IBackupProgress& BackupProgress() = 0;
+    // Runs the Downloads window over the queue and returns when it closed.
+    virtual void ShowDownloadsWindow(TDownloadManager& manager) = 0;
+    // Rescans the library and tells the other running instances.
+    virtual void RefreshLibrary() = 0;
+    // Runs the downloaded-books prompt later (the main window's message 0x1520).
+    virtual void PostInstallDownloads() = 0;
+    // Runs Work off the GUI thread, then Done on the GUI thread. By default both run here, one
+    // after the other.
+    virtual void RunInBackground(std::function<void()> work, std::function<void()> done) {
+        work();
+        if (done) done();
+    }
+};
+
+// Shows the busy box for the lifetime of the guard.
+class TInstallBusyBox {
+  public:
+    TInstallBusyBox(IInstallHost& host, const std::string& text) : FHost(host) {
+        FHost.ShowBusyBox(text);
+    }
+    ~TInstallBusyBox() { FHost.HideBusyBox(); }
+    TInstallBusyBox(const TInstallBusyBox&) = delete;
+    TInstallBusyBox& operator=(const TInstallBusyBox&) = delete;
+
+  private:
+    IInstallHost& FHost;
+};
+
+}  // namespace orinthe

@@ -1,0 +1,65 @@
+// The install host on Qt: what an installation running on a worker needs from the program goes
+// to the GUI thread. The busy box and reminders are posted (the worker does not wait for them);
+// the library is refreshed through the library pane's rescan. A book's tabs are closed by the
+// shell on the GUI thread while the worker waits, before its files are replaced. The Downloads
+// window and the "Book Backup" window open on the GUI thread without a loop of their own while
+// the worker waits for them. RunInBackground runs one worker at a time.
+//
+// InstallDownloadQueue fills the start-up step "InitDownloadManager()": the program's download
+// queue over this host becomes the stages' DownloadQueue.
+//
+// Thread-safety: made on the GUI thread; its calls may come from any thread.
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "maintenance/Install/Core/InstallHosts.h"
+
+class QWidget;
+
+namespace orinthe {
+
+class IShell;
+class TBookBackupDlg;
+class TMainForm;
+
+class TQtInstallHost : public QObject, public IInstallHost {
+  public:
+    explicit TQtInstallHost(IShell* shell = nullptr, QObject* parent = nullptr);
+    ~TQtInstallHost() override;
+
+    void CloseBookTabs(TBookID id) override;
+    void ShowReminder(TInstallReminder reminder) override;
+    void ShowBusyBox(const std::string& text) override;
+    void HideBusyBox() override;
+    IBackupProgress& BackupProgress() override;
+    void ShowDownloadsWindow(TDownloadManager& manager) override;
+    void RefreshLibrary() override;
+    void PostInstallDownloads() override;
+    void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+
+    // Waits a short while for a worker that is still running (the program ends).
+    void FinishWork();
+    // The window of the backups (made on first use).
+    TBookBackupDlg& BackupWindow();
+
+  private:
+    void Post(std::function<void()> call);
+    void OnGui(const std::function<void()>& call);
+    QWidget* Owner() const;
+
+    IShell* FShell;
+    TBookBackupDlg* FBackupWindow = nullptr;
+    std::thread FWorker;
+    std::atomic<bool> FWorkerBusy{false};
+};
+
+void InstallDownloadQueue(TMainForm& form, TQtInstallHost& host);
+// Frees the queue and the manager (after the event loop).
+void FreeInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host);
+
+}  // namespace orinthe

@@ -1,0 +1,59 @@
+#include "maintenance/Library/LibraryBookActionsImpl.h"
+
+#include <memory>
+
+#include "engine/Library/LibraryManagers.h"
+#include "engine/UserPrompts.h"
+#include "maintenance/Downloads/Core/DownloadManagers.h"
+#include "maintenance/Library/Core/BookInfos.h"
+#include "maintenance/Library/Core/BookUpdates.h"
+#include "maintenance/Library/BookInfoDlgs.h"
+#include "maintenance/Install/BookInstallers.h"
+#include "maintenance/Library/BookUpdateTypeDlgs.h"
+#include "shell/Content/ContentMakers.h"
+
+namespace orinthe {
+
+namespace {
+
+std::unique_ptr<TLibraryBookActionsImpl> gActions;
+
+}  // namespace
+
+void TLibraryBookActionsImpl::ShowBookProperties(const TLibraryBook& book) {
+    const TLibraryManager* library = LibraryManager();
+    if (!library) return;
+    try {
+        orinthe::ShowBookProperties(book, *library, FOwner);
+    } catch (const EBookInfoError& e) {
+        UserPrompter().ShowMessage(TPromptKind::pkError, e.what());
+    }
+}
+
+void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& books,
+                                          const std::string& setName) {
+    TBookUpdateRoutes routes;
+    routes.AskMethod = [this] { return ShowBookUpdateTypeDialog(FOwner); };
+    if (FInstallHost)
+        routes.FromDisc = [this](const std::vector<TLibraryBookPtr>& list) {
+            TLibraryBookList books;
+            for (const auto& book : list) books.Add(book);
+            ShowBookInstaller(books, true, *FInstallHost, FOwner);
+        };
+    if (DownloadManager() && FInstallHost)
+        routes.FromInternet = [this](const std::vector<TLibraryBookPtr>& list) {
+            QueueBookDownloads(list, *DownloadManager(), *FInstallHost);
+        };
+    UpdateLibraryBooks(books, setName, routes);
+}
+
+TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner) {
+    gActions = std::make_unique<TLibraryBookActionsImpl>(owner);
+    SetLibraryBookActions(gActions.get());
+    ContentMakers().BookProperties.Provide([](const TLibraryBookPtr& book) {
+        if (gActions && book) gActions->ShowBookProperties(*book);
+    });
+    return *gActions;
+}
+
+}  // namespace orinthe

@@ -1,0 +1,89 @@
+#include "maintenance/Shop/CatalogUpdateRuns.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <future>
+#include <memory>
+
+#include "maintenance/Downloads/Core/FileDownloaders.h"
+#include "maintenance/Updates/Core/UpdrellGlobals.h"
+#include "maintenance/Shop/CatalogViewerDlgs.h"
+#include "maintenance/Downloads/FileDownloaderDlgs.h"
+#include "maintenance/Shop/ShoppingDlgs.h"
+#include "maintenance/WorkerRuns.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
+
+namespace orinthe {
+
+namespace {
+
+bool DownloadInDialog(const std::string& url, const std::string& folder,
+                      const std::string& caption, uint64_t limit) {
+    auto work = std::make_shared<TFileDownloadWork>();
+    work->SetByteLimit(limit);
+    work->SetTransferLimit(limit);
+    work->AddItem(url, folder, caption, dfCopyAlways);
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> ended = answer->get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [work, answer] {
+            try {
+                RunFileDownloader(*work, nullptr, [work, answer](bool ran) {
+                    answer->set_value(ran && work->Items()[0].ResultCode <= rfNoneNeeded);
+                });
+            } catch (...) {
+                answer->set_value(false);
+            }
+        },
+        Qt::QueuedConnection);
+    return ended.get();
+}
+
+}  // namespace
+
+TCatalogUpdateHooks DialogCatalogHooks(IUpdatePrompts* prompts) {
+    TCatalogUpdateHooks hooks;
+    if (prompts) {
+        hooks.BeginBusy = [prompts](const std::string& text) { prompts->BeginBusy(text); };
+        hooks.EndBusy = [prompts] { prompts->EndBusy(); };
+    }
+    hooks.Download = DownloadInDialog;
+    return hooks;
+}
+
+bool RunCatalogUpdateStep(IUpdatePrompts& prompts) {
+    const TCatalogStatus status = CheckCatalogStatus(DialogCatalogHooks(&prompts));
+    if (status == csIncomplete) prompts.ShowMessage(CatalogIncompleteText);
+    return status == csUpdated;
+}
+
+void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done) {
+    RunOnWorker(owner, [done = std::move(done)]() -> std::function<void()> {
+        TCatalogStatus status = csIncomplete;
+        try {
+            status = CheckCatalogStatus(DialogCatalogHooks(nullptr));
+        } catch (const std::exception&) {
+            status = csIncomplete;
+        }
+        return [done, status] { RunGuarded("CatalogUpdateDone", [&] { done(status); }); };
+    });
+}
+
+void InstallShopCommands(TMainForm& form) {
+    QPointer<TMainForm> owner(&form);
+    form.Menus()->SetHandler("UnlockBooksAction", [owner] {
+        const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+        if (keys & Qt::ShiftModifier)
+            ShowCatalogViewer(owner);
+        else
+            ShowShop(owner, (keys & Qt::ControlModifier) != 0, 0);
+    });
+}
+
+}  // namespace orinthe

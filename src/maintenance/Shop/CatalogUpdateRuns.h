@@ -1,0 +1,32 @@
+// The catalogue update with its windows: the download goes through the "Downloading" dialog on
+// the GUI thread while the update itself runs on a worker; the "Add-on Books..." command.
+//
+// Thread-safety: DialogCatalogHooks' download blocks its (worker) thread until the dialog on the
+// GUI thread ends; the other functions are for the GUI thread.
+#pragma once
+
+#include <functional>
+
+#include "maintenance/Shop/Core/CatalogUpdates.h"
+
+class QObject;
+class QWidget;
+
+namespace orinthe {
+
+class IUpdatePrompts;
+class TMainForm;
+
+// Busy box through the prompts (when given), download in the "Downloading" dialog.
+TCatalogUpdateHooks DialogCatalogHooks(IUpdatePrompts* prompts);
+// The catalogue step of the update check: CheckCatalogStatus over DialogCatalogHooks; an
+// incomplete update tells CatalogIncompleteText. True when a new catalogue was installed.
+bool RunCatalogUpdateStep(IUpdatePrompts& prompts);
+// Runs CheckCatalogStatus on a worker; done gets the status on the GUI thread (dropped when the
+// owner is gone).
+void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);
+
+// "Add-on Books...": the shop (Ctrl: all products); with Shift the Catalog Viewer.
+void InstallShopCommands(TMainForm& form);
+
+}  // namespace orinthe

@@ -1,0 +1,162 @@
+#include "maintenance/Updates/UpdateChecks.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QWidget>
+
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Program/BrandTypes.h"
+#include "foundation/Program/Brands.h"
+#include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/GlobalSettings.h"
+#include "maintenance/Updates/Core/InternetUpdates.h"
+#include "maintenance/Updates/Core/NewsUpdates.h"
+#include "maintenance/Shop/CatalogUpdateRuns.h"
+#include "maintenance/Updates/UpdatePrompts.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/MainForms.h"
+
+namespace orinthe {
+
+TUpdateCheckRunner::TUpdateCheckRunner(QWidget* owner) : FOwner(owner) {}
+
+TUpdateCheckRunner::~TUpdateCheckRunner() {
+    if (!FWorker.joinable()) return;
+    if (FWorkerDone && FWorkerDone->load()) {
+        FWorker.join();
+        delete FPrompts;
+        return;
+    }
+    // The worker may be waiting for an answer that will not come now: it is left to end with
+    // the process, and keeps its prompts.
+    if (FPrompts) FPrompts->Cancel();
+    FWorker.detach();
+}
+
+void TUpdateCheckRunner::Start(TRun run, TDone done) {
+    if (FRunning) throw EInternalException("UpdateChecks: an update check is running already");
+    if (FWorker.joinable()) FWorker.join();
+    delete FPrompts;
+    FPrompts = new TQtUpdatePrompts(FOwner);
+    FDone = std::move(done);
+    FRunning = true;
+    FWorkerDone = std::make_shared<std::atomic<bool>>(false);
+    QPointer<TUpdateCheckRunner> self(this);
+    TQtUpdatePrompts* prompts = FPrompts;
+    auto workerDone = FWorkerDone;
+    FWorker = std::thread([self, prompts, workerDone, run = std::move(run)] {
+        uint8_t bits = 0;
+        std::string error;
+        try {
+            bits = run(*prompts);
+        } catch (const std::exception& e) {
+            error = e.what();
+            if (error.empty()) error = "Unknown error";
+        }
+        workerDone->store(true);
+        // Queued to the runner: dropped when it is gone.
+        QMetaObject::invokeMethod(
+            prompts,
+            [self, bits, error] {
+                if (self) self->Finished(bits, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TUpdateCheckRunner::Finished(uint8_t bits, const std::string& error) {
+    if (FWorker.joinable()) FWorker.join();
+    FRunning = false;
+    TDone done = std::move(FDone);
+    FDone = nullptr;
+    if (done) RunGuarded("UpdateCheckDone", [&] { done(bits, error); });
+}
+
+namespace {
+
+// The steps of a run on the runner's worker: it works on a copy of the brand list taken on the
+// GUI thread, and what it changes (the check's time, news arrived) goes back to that thread.
+TInternetUpdateSteps WorkerSteps(IUpdatePrompts& prompts, const std::string& lockFile,
+                                 const std::vector<TBrand>& brands) {
+    TInternetUpdateSteps steps = DefaultInternetUpdateSteps(prompts, lockFile);
+    steps.Brands = brands;
+    steps.CatalogUpdate = [&prompts] { return RunCatalogUpdateStep(prompts); };
+    steps.Stamp = [](std::chrono::system_clock::time_point checked) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [checked] {
+                RunGuarded("UpdateCheckStamp", [checked] {
+                    Settings().LastUpdateCheck = checked;
+                    Settings().Save();
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    steps.NewsArrived = [](int32_t index) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [index] {
+                if (TBrandList* list = BrandList(); list && index < list->Count())
+                    list->GetBrand(index).NewsArrived = true;
+            },
+            Qt::QueuedConnection);
+    };
+    return steps;
+}
+
+std::vector<TBrand> BrandsNow() {
+    std::vector<TBrand> brands;
+    if (const TBrandList* list = BrandList())
+        for (int32_t i = 0; i < list->Count(); ++i) brands.push_back(list->GetBrand(i));
+    return brands;
+}
+
+}  // namespace
+
+void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRunner& runner,
+                         const std::string& lockFile) {
+    form.Stages().Services().AutoCheckForUpdates = [&runner, lockFile](bool restarted,
+                                                                       TUpdateCheckDone done) {
+        const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+        runner.Start(
+            [restarted, shift, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
+                return AutoCheckForUpdates(restarted, false, shift,
+                                           WorkerSteps(prompts, lockFile, brands));
+            },
+            std::move(done));
+    };
+    hooks.UpdateChecker = [&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
+        // The start-up's check runs while the window is up: the command stays usable.
+        if (runner.Running()) {
+            UserPrompter().ShowMessage(TPromptKind::pkInformation, kUpdateCheckRunningText);
+            throw EAbort();
+        }
+        runner.Start(
+            [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
+                return CheckForUpdates(forced, false, false,
+                                       WorkerSteps(prompts, lockFile, brands));
+            },
+            [done](uint8_t bits, const std::string& error) {
+                if (!error.empty()) {
+                    UserPrompter().ShowMessage(
+                        TPromptKind::pkError,
+                        FormatText(ProgramString(TProgramString::psUpdateCheckFailed), error));
+                    bits = kUpdateCheckFailed;
+                }
+                done(bits);
+            });
+    };
+    hooks.OnBrandNewsChanged = [] {
+        const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+        return brand && brand->NewsArrived;
+    };
+    hooks.OnBrandNewsPage = [] {
+        const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+        return brand ? GetBrandNewsPage(*brand) : std::string();
+    };
+}
+
+}  // namespace orinthe

@@ -1,0 +1,48 @@
+#include "study/Bookmarks/BookmarkCommands.h"
+
+#include <QPointer>
+
+#include "engine/Library/LibraryManagers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/Desktops/Core/DesktopHooks.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/MainForms.h"
+#include "study/Bookmarks/AddBookmarkDlgs.h"
+#include "study/Bookmarks/BookmarkDlgs.h"
+#include "ui/PostedCalls.h"
+
+namespace orinthe {
+
+namespace {
+constexpr const char* kViewBookmarksCommand = "ViewBookmarksAction";
+constexpr const char* kGoToCall = "BookmarkGoTo";
+}  // namespace
+
+TAddBookmarkDialog& ProgramAddBookmarkDialog() {
+    static TAddBookmarkDialog dialog;
+    return dialog;
+}
+
+void InstallBookmarkDialogs(TMainForm& form) {
+    ProgramAddBookmarkDialog().SetParent(&form);
+    form.SetCommandHandler(kViewBookmarksCommand, [&form] { ExecuteBookmarkDialog(form); });
+}
+
+TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form) {
+    TLibraryManager* library = LibraryManager();
+    TBookmarkManager* manager = BookmarkManager();
+    if (!library || !manager) return nullptr;
+    auto* dialog = new TBookmarkDlg(&form, CurrentDesktopSettings(), *library, *manager);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TMainForm> owner = &form;
+    dialog->Start([owner](const std::string& link) {
+        PostCall(owner, kGoToCall, [owner, link] {
+            RunGuarded(kGoToCall, [&] {
+                if (TMainForm* form = owner.data()) form->Opener().DispatchLink(nullptr, link);
+            });
+        });
+    });
+    return dialog;
+}
+
+}  // namespace orinthe

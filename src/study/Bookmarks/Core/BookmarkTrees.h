@@ -1,0 +1,41 @@
+// The bookmark folder tree of a desktop, read from and written to its file. The tree is built
+// afresh when a bookmark dialog opens and written right after every folder change.
+//
+// File "bookmarktrees.xml" in the desktop folder, XML, UTF-8:
+//
+//   <bookmarktree>
+//     <folder id="3" name="Sermons" parentid="0"/>   one per folder but the root, every folder
+//     <folder id="7" name="Easter" parentid="3"/>    after its parent (pre-order)
+//   </bookmarktree>
+//
+// Loading gives new folders identifiers above every stored one. The file is written to a
+// temporary file and renamed; a file that cannot be read raises EBookmarkFolderError naming it,
+// so no dialog opens over it and it is never written over.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Search/QueryDefinitions.h"
+#include "study/Bookmarks/Core/TreeNodes.h"
+
+namespace orinthe {
+
+inline constexpr const char* kBookmarkFoldersFile = "bookmarktrees.xml";
+
+class EBookmarkFolderError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A new root "My Bookmarks" with the desktop's folders below it; the root alone when the desktop
+// has no file. Raises EBookmarkFolderError.
+std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop);
+// Writes the folders below Root (not Root itself) to the desktop's file. Raises
+// EBookmarkFolderError.
+void SaveBookmarkFolders(const TTreeNode& root, const IDesktopSettings& desktop);
+
+}  // namespace orinthe

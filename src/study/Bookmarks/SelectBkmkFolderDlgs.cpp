@@ -1,0 +1,68 @@
+#include "study/Bookmarks/SelectBkmkFolderDlgs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "study/Bookmarks/Core/BookmarkTrees.h"
+
+namespace orinthe {
+
+TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, const IDesktopSettings& desktop)
+    : QDialog(parent), FRoot(LoadBookmarkFolders(desktop)) {
+    setWindowTitle("Select Folder");
+    setObjectName("SelectBkmkFolderDlg");
+    auto* label = new QLabel("Select a bookmark folder", this);
+    FTree = new TBookmarkTreeFrame(this);
+    FTree->setObjectName("BookmarkTree");
+    FTree->Tree()->header()->hide();
+    FTree->setMinimumSize(249, 265);
+    FOK = new QPushButton("OK", this);
+    FOK->setObjectName("OKButton");
+    FOK->setDefault(true);
+    FOK->setEnabled(false);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("CancelButton");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(FOK);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(FTree, 1);
+    layout->addLayout(buttons);
+
+    connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    FTree->OnFocusChanged = [this] { FOK->setEnabled(FTree->FocusedItem().has_value()); };
+    FTree->OnDoubleClick = [this] { accept(); };
+    connect(this, &QDialog::finished, this, [this](int result) {
+        TDone done = std::move(FDone);
+        FDone = {};
+        if (!done) return;
+        std::optional<int32_t> folder;
+        if (result == QDialog::Accepted) folder = ChosenFolder();
+        RunGuarded("SelectFolder", [&] { done(folder); });
+    });
+    FTree->SetRoot(FRoot.get());
+}
+
+TSelectBkmkFolderDlg::~TSelectBkmkFolderDlg() {
+    FTree->SetRoot(nullptr);
+}
+
+void TSelectBkmkFolderDlg::Start(TDone done) {
+    FDone = std::move(done);
+    open();
+}
+
+std::optional<int32_t> TSelectBkmkFolderDlg::ChosenFolder() const {
+    if (TTreeNode* folder = FTree->FocusedSubfolder()) return folder->Id();
+    return std::nullopt;
+}
+
+}  // namespace orinthe

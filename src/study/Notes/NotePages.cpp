@@ -1,0 +1,119 @@
+#include "study/Notes/NotePages.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QTimer>
+
+#include "foundation/Containers/GlobalTypes.h"
+#include "reading/Editing/EditorFrames.h"
+#include "study/Notes/Core/NoteEditors.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe {
+
+namespace {
+
+constexpr const char* kJavascriptScheme = "javascript";
+constexpr const char* kNoteKeyContext = "noteKey";
+
+}  // namespace
+
+QString NotePageScript() {
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/orinthe/study/Notes/NotePages.js"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EInternalException("NotePages: the note module script is missing");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return source;
+}
+
+TNoteLinkRequest NoteLinkRequest(const TLinkRequest& request) {
+    TNoteLinkRequest link;
+    link.Url = request.Href;
+    link.ElementId = request.ElementId;
+    if (const auto it = request.Context.find(kNoteKeyContext); it != request.Context.end())
+        link.NoteKey = it->second;
+    return link;
+}
+
+TNotePageHost::TNotePageHost(TBrowserView& view) : FView(view) {
+    FView.AddBridgeModule(kNoteModuleName, NotePageScript());
+    std::set<std::string> schemes = {"http", "https", "file", "mailto", kJavascriptScheme};
+    FView.SetLinkSchemes(std::move(schemes));
+    FView.SetLinkHandler([this](const TLinkRequest& request) { return OnLink(request); });
+    connect(&FView, &TBrowserView::ContentEdited, this, [this] { FModified = true; });
+}
+
+TNotePageHost::~TNotePageHost() {
+    FView.SetLinkHandler({});
+}
+
+void TNotePageHost::CallBridge(const std::string& function, const TBridgeArgs& args,
+                               TBridgeCallback done) {
+    QJsonArray list;
+    for (const TBridgeValue& arg : args) list.append(BridgeValueToJson(arg));
+    if (!done) {
+        FView.CallBridge(QString::fromStdString(function), list);
+        return;
+    }
+    FView.CallBridge(QString::fromStdString(function), list,
+                     [done = std::move(done)](const QJsonValue& v) { done(BridgeValueFromJson(v)); });
+}
+
+void TNotePageHost::SetAllowEditing(bool allow) {
+    FAllowEditing = allow;
+    FView.SetContentEditable(allow);
+}
+
+void TNotePageHost::NavigateTo(const std::string& fileName) {
+    FView.LoadFile(fileName, TPageTrust::ptContent);
+    FModified = false;
+    if (FAllowEditing) FView.SetContentEditable(true);
+}
+
+void TNotePageHost::WhenReady(std::function<void(bool ok)> continuation) {
+    FView.WhenReady(std::move(continuation));
+}
+
+void TNotePageHost::GetHTML(std::function<void(const std::string& html)> done) {
+    FView.CallBridge("savedDocument",
+                     QJsonArray{QString::fromStdString(FView.ContentPolicy()), true},
+                     [done = std::move(done)](const QJsonValue& v) {
+                         if (done) done(v.toString().toStdString());
+                     });
+}
+
+void TNotePageHost::FileSave() {
+    if (FFileSave) FFileSave();
+}
+
+TLinkAction TNotePageHost::OnLink(const TLinkRequest& request) {
+    if (request.Kind == TLinkKind::lkLink) {
+        const TNoteLinkRequest link = NoteLinkRequest(request);
+        if (DeleteLinkKey(link)) {
+            // The editor asks the user; that waits for the click's answer.
+            QTimer::singleShot(0, this, [this, link] {
+                if (FNoteLinks) FNoteLinks(link);
+            });
+            return TLinkAction::laHandled;
+        }
+        if (QUrl(QString::fromStdString(request.Url)).scheme().toLower() == kJavascriptScheme)
+            return TLinkAction::laRefuse;
+    }
+    if (FOtherLinks) return FOtherLinks(request);
+    return request.Kind == TLinkKind::lkAnchor ? TLinkAction::laFollow : TLinkAction::laRefuse;
+}
+
+void PrepareNoteEditorFrame(TEditorFrame& frame) {
+    frame.AddBridgeModule(kNoteModuleName, NotePageScript());
+    frame.SetNoteLinkFilter([](const TLinkRequest& request) -> std::optional<TNoteLinkRequest> {
+        if (request.Kind != TLinkKind::lkLink) return std::nullopt;
+        TNoteLinkRequest link = NoteLinkRequest(request);
+        if (!DeleteLinkKey(link)) return std::nullopt;
+        return link;
+    });
+}
+
+}  // namespace orinthe

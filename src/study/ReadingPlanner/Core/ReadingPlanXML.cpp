@@ -1,0 +1,160 @@
+#include "study/ReadingPlanner/Core/ReadingPlanXML.h"
+
+#include "engine/Library/XmlValues.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+namespace readingplan_detail {
+
+void FailIndex(const char* tag, int32_t Index) {
+    throw EInternalException(std::string("ReadingPlanXML: no \"") + tag + "\" at index " +
+                             std::to_string(Index));
+}
+
+void TNodeRef::Fail(const std::string& problem) const {
+    const std::string file = FDocument->Source.empty() ? "" : " " + FDocument->Source;
+    throw EPlanFileError("The reading plan" + file + " cannot be read: a \"" + FNode.name() +
+                         "\" " + problem + ".");
+}
+
+int32_t TNodeRef::Integer(const char* name, int32_t low, int32_t high) const {
+    const pugi::xml_attribute attribute = FNode.attribute(name);
+    if (!attribute) Fail(std::string("has no \"") + name + "\"");
+    int32_t value = 0;
+    if (!xmlvalues::ParseInt32(attribute.value(), value) || value < low || value > high)
+        Fail(std::string("has the \"") + name + "\" \"" + attribute.value() +
+             "\", which is not a whole number from " + std::to_string(low) + " to " +
+             std::to_string(high));
+    return value;
+}
+
+bool TNodeRef::Boolean(const char* name) const {
+    const pugi::xml_attribute attribute = FNode.attribute(name);
+    if (!attribute) Fail(std::string("has no \"") + name + "\"");
+    const std::string text = LowerCaseAsciiText(xmlvalues::TrimXmlSpace(attribute.value()));
+    if (text == "true") return true;
+    if (text == "false") return false;
+    int32_t value = 0;
+    if (!xmlvalues::ParseInt32(text, value))
+        Fail(std::string("has the \"") + name + "\" \"" + attribute.value() +
+             "\", which is neither \"True\" nor \"False\"");
+    return value != 0;
+}
+
+TPlanDate TNodeRef::Date(const char* name) const {
+    const pugi::xml_attribute attribute = FNode.attribute(name);
+    if (!attribute) Fail(std::string("has no \"") + name + "\"");
+    TPlanDate date;
+    if (!ParsePlanDate(attribute.value(), FDocument->DateFormat, date))
+        Fail(std::string("has the \"") + name + "\" \"" + attribute.value() +
+             "\", which is not a date");
+    return date;
+}
+
+void TNodeRef::SetText(const char* name, const std::string& value,
+                       std::initializer_list<const char*> order) {
+    pugi::xml_attribute attribute = FNode.attribute(name);
+    if (!attribute) {
+        // After the last present attribute that comes before it, else first.
+        pugi::xml_attribute before;
+        for (const char* other : order) {
+            if (std::string_view(other) == name) break;
+            if (pugi::xml_attribute present = FNode.attribute(other)) before = present;
+        }
+        attribute =
+            before ? FNode.insert_attribute_after(name, before) : FNode.prepend_attribute(name);
+    }
+    attribute.set_value(value.c_str());
+}
+
+pugi::xml_node TNodeRef::Child(const char* name, const char* next) const {
+    pugi::xml_node child = FNode.child(name);
+    if (child) return child;
+    pugi::xml_node node = FNode;
+    const pugi::xml_node following = next ? node.child(next) : pugi::xml_node();
+    return following ? node.insert_child_before(name, following) : node.append_child(name);
+}
+
+}  // namespace readingplan_detail
+
+namespace {
+
+using readingplan_detail::TDocument;
+using readingplan_detail::TDocumentPtr;
+
+constexpr const char* kPlanRoot = "Plan";
+constexpr const char* kReadingDaysTag = "ReadingDays";
+constexpr const char* kReadingsTag = "Readings";
+
+// Reads every value once, so that a damaged file fails here and not in the middle of a change.
+void CheckPlan(const TXMLPlanType& plan) {
+    plan.StartDate();
+    plan.EndDate();
+    for (const TXMLReadingDayType& day : plan.ReadingDays().Items()) day.DayValue();
+    for (const TXMLReadingType& reading : plan.Readings().Items()) {
+        reading.Date();
+        reading.Completed();
+        for (const TXMLBibleLocType& loc : reading.Items()) {
+            loc.Book();
+            loc.Chapter();
+        }
+    }
+}
+
+}  // namespace
+
+int32_t TXMLBibleLocType::StartVerse() const {
+    return FNode.attribute("StartVerse") ? Integer("StartVerse", 0, 255) : 0;
+}
+
+TXMLReadingDaysType TXMLPlanType::ReadingDays() const {
+    return TXMLReadingDaysType(FDocument, Child(kReadingDaysTag, kReadingsTag));
+}
+
+TXMLReadingsType TXMLPlanType::Readings() const {
+    return TXMLReadingsType(FDocument, Child(kReadingsTag, nullptr));
+}
+
+std::string TXMLPlanType::XML() const {
+    return xmlvalues::XmlDocumentText(FDocument->Xml);
+}
+
+void TXMLPlanType::SaveToFile(const std::string& FileName) const {
+    xmlvalues::SaveXmlDocument(FDocument->Xml, FileName);
+}
+
+TXMLPlanType LoadPlanFromBytes(std::string_view bytes, const std::string& source,
+                               std::string_view localeDateFormat) {
+    auto document = std::make_shared<TDocument>();
+    document->Source = source;
+    document->DateFormat = localeDateFormat;
+    const std::string problem = xmlvalues::LoadXmlDocument(document->Xml, bytes, kPlanRoot);
+    if (!problem.empty())
+        throw EPlanFileError("The reading plan " + source + " cannot be read: " + problem + ".");
+    const pugi::xml_node root = document->Xml.document_element();
+    TXMLPlanType plan(std::move(document), root);
+    CheckPlan(plan);
+    return plan;
+}
+
+TXMLPlanType LoadPlanDocument(const std::string& FileName, std::string_view localeDateFormat) {
+    return LoadPlanFromBytes(platform::ReadWholeFile(FileName), FileName, localeDateFormat);
+}
+
+TXMLPlanType LoadPlanDocument(const std::string& FileName) {
+    return LoadPlanDocument(FileName, UserDateLocale().DateFormat);
+}
+
+TXMLPlanType NewPlanDocument() {
+    auto document = std::make_shared<TDocument>();
+    pugi::xml_node declaration = document->Xml.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value("UTF-8");
+    const pugi::xml_node root = document->Xml.append_child(kPlanRoot);
+    return TXMLPlanType(std::move(document), root);
+}
+
+}  // namespace orinthe

@@ -1,0 +1,136 @@
+#include "community/Accounts/CommunityLoginDlgs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+
+#include "community/Accounts/Core/CommunityUsers.h"
+#include "community/CommunityWindowFixture.h"
+#include "foundation/Settings/DataPaths.h"
+
+namespace orinthe {
+namespace {
+
+using test::TReply;
+
+class CommunityLoginDlgTest : public test::CommunityWindowFixture {
+  protected:
+    void AddUsers() {
+        TCommunityUsers users(GetDataFolder(dfDiscussion));
+        users.Add(7, "Ann");
+        users.Add(9, "Bo");
+    }
+    // Opens the dialog and tells when it ended.
+    QPointer<TCommunityLoginDlg> Open(bool allowGuest) {
+        Result = -1;
+        return ExecuteCommunityLoginDialog(
+            allowGuest, [this](bool ok) { Result = ok ? 1 : 0; }, nullptr);
+    }
+
+    int Result = -1;
+};
+
+TEST_F(CommunityLoginDlgTest, TheListItsPreselectionAndItsButtons) {
+    {
+        auto dialog = Open(false);
+        EXPECT_EQ(dialog->UserListBox()->count(), 0) << "no guest, no users";
+        dialog->LoginButton()->click();
+        EXPECT_FALSE(dialog->Busy()) << "Log In with nothing to log in does nothing";
+        EXPECT_FALSE(dialog->LogOffButton()->isEnabled());
+        dialog->reject();
+    }
+    AddUsers();
+    CurrentUser()->SetUser(0, "Guest");
+    CurrentDesktop()->Options().LastUser = "bo";
+    auto dialog = Open(true);
+    ASSERT_EQ(dialog->UserListBox()->count(), 3);
+    EXPECT_EQ(dialog->UserListBox()->currentRow(), 2);
+    EXPECT_TRUE(dialog->LogOffButton()->isEnabled());
+    EXPECT_EQ(dialog->UserListBox()->sizeHintForRow(0), LoginItemHeight);
+    dialog->UserListBox()->setCurrentRow(0);
+    dialog->UserListMenuPopup();
+    EXPECT_FALSE(dialog->UpdateEmailItem()->isEnabled()) << "the guest";
+    dialog->UserListBox()->setCurrentRow(1);
+    dialog->UserListMenuPopup();
+    EXPECT_TRUE(dialog->UpdateEmailItem()->isEnabled());
+    dialog->reject();
+    EXPECT_TRUE(WaitFor([&] { return Result == 0; }));
+}
+
+TEST_F(CommunityLoginDlgTest, AFailedLogInClosesWithCancelAndASuccessWithOK) {
+    AddUsers();
+    struct TCase {
+        const char* Name;
+        const char* Account;
+        int Result;
+    };
+    const TCase cases[] = {
+        {"refused", "errcode=4\r\nerrmsg=No such user", 0},
+        {"active", "errcode=0\r\nid=7\r\nquestionID=1\r\nstatus=1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Server.Serve("/or3/dgusers.asp", TReply::Text(c.Account));
+        CurrentUser()->SetUser(-1, "");
+        auto dialog = Open(false);
+        dialog->UserListBox()->setCurrentRow(0);
+        dialog->LoginButton()->click();
+        EXPECT_TRUE(dialog->Busy());
+        dialog->reject();
+        EXPECT_TRUE(dialog->isVisible()) << "not closed while the log-in runs";
+        ASSERT_TRUE(WaitFor([&] { return Result != -1; }));
+        EXPECT_EQ(Result, c.Result);
+        EXPECT_EQ(CurrentUser()->UserID(), c.Result == 1 ? 7 : -1);
+        EXPECT_EQ(BusyDialog(), nullptr);
+    }
+}
+
+TEST_F(CommunityLoginDlgTest, NoBusyBoxLeftAfterAClosedPortOrABadId) {
+    AddUsers();
+    Server.Serve("/or3/dgusers.asp", TReply::Text("errcode=0\r\nid=7x\r\nstatus=1"));
+    auto dialog = Open(false);
+    dialog->UserListBox()->setCurrentRow(0);
+    dialog->LoginButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Busy(); }));
+    QTest::qWait(0);
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(dialog->isVisible()) << "an error keeps the dialog open";
+    ASSERT_FALSE(Prompter.Prompts.empty());
+    EXPECT_EQ(Prompter.Prompts.back().Kind, TPromptKind::pkError);
+
+    {
+        auto down = ServerDown();
+        dialog->LoginButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return Result != -1; }));
+    }
+    EXPECT_EQ(Result, 0);
+    EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+TEST_F(CommunityLoginDlgTest, TheGuiThreadRunsWhileTheServerStalls) {
+    TReply stall = TReply::Text("errcode=0\r\nid=7\r\nquestionID=1\r\nstatus=1");
+    stall.CutAfter = 0;
+    stall.StallAtCut = true;
+    Server.Serve("/or3/dgusers.asp", stall);
+    AddUsers();
+    auto dialog = Open(false);
+    dialog->UserListBox()->setCurrentRow(0);
+    dialog->LoginButton()->click();
+    bool ranWhileBusy = false;
+    QMetaObject::invokeMethod(
+        dialog.data(), [&] { ranWhileBusy = dialog->Busy(); }, Qt::QueuedConnection);
+    EXPECT_TRUE(WaitFor([&] { return ranWhileBusy; }));
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Busy(); }));
+    QTest::qWait(0);
+    EXPECT_EQ(Result, -1) << "a transport error keeps the dialog open";
+    EXPECT_EQ(CurrentUser()->UserID(), -1);
+    EXPECT_EQ(BusyDialog(), nullptr);
+    dialog->reject();
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,213 @@
+#include "community/Discussion/HeaderTreeFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace orinthe {
+namespace {
+
+std::unique_ptr<THeaderNode> Header(int32_t conversation, int32_t message, int32_t parent,
+                                    double date) {
+    auto h = std::make_unique<THeaderNode>();
+    h->ConversationID = conversation;
+    h->MessageID = message;
+    h->ParentID = parent;
+    h->Date = date;
+    h->Subject = "c" + std::to_string(conversation) + "m" + std::to_string(message);
+    h->From = "Ann";
+    return h;
+}
+
+class HeaderTreeFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (int32_t c = 1; c <= 12; ++c) {
+            Root.AddHeader(Header(c, 1, 0, 40000 + c));
+            Root.AddHeader(Header(c, 4, 1, 40000 + c));
+            Root.AddHeader(Header(c, 2, 1, 40000 + c));
+        }
+        Frame.resize(700, 300);
+        Frame.show();
+        Frame.SetHeaders(5, &Root);
+        Frame.OnSelect = [this](THeaderTreeFrame&, THeaderNode& header) {
+            Selected.push_back(&header);
+        };
+    }
+    QString Text(int row, int column = 0, const QModelIndex& parent = {}) {
+        return Frame.Model()->index(row, column, parent).data().toString();
+    }
+    bool Bold(const QModelIndex& index) { return HeaderRowIsBold(*Frame.Tree(), index); }
+
+    THeaderNode Root;
+    THeaderTreeFrame Frame;
+    std::vector<THeaderNode*> Selected;
+};
+
+TEST_F(HeaderTreeFrameTest, OrderAndLiveChanges) {
+    ASSERT_EQ(Frame.Model()->rowCount(), 12);
+    EXPECT_EQ(Text(0), "c12m1");  // the newest conversation first
+    const QModelIndex last = Frame.Model()->index(11, 0);
+    EXPECT_EQ(last.data().toString(), "c1m1");
+    EXPECT_EQ(Text(0, 0, last), "c1m2");  // replies in writing order
+    EXPECT_EQ(Text(1, 0, last), "c1m4");
+    // A new reply to the oldest conversation lifts it to the top, its rows kept.
+    Root.AddHeader(Header(1, 9, 2, 40100));
+    EXPECT_EQ(Text(0), "c1m1");
+    const QModelIndex top = Frame.Model()->index(0, 0);
+    EXPECT_EQ(Frame.Model()->rowCount(Frame.Model()->index(0, 0, top)), 1);
+    // A new conversation appears as a row.
+    Root.AddHeader(Header(20, 1, 0, 40200));
+    EXPECT_EQ(Frame.Model()->rowCount(), 13);
+    EXPECT_EQ(Text(0), "c20m1");
+    // Reversing the Date column keeps replies in writing order.
+    Frame.Model()->SetDescending(false);
+    EXPECT_EQ(Text(0), "c2m1");
+    const QModelIndex c1 = Frame.Model()->IndexOf(Root.FindConversation(1));
+    EXPECT_EQ(Text(0, 0, c1), "c1m2");
+    // Letting go of the tree lets go of its handlers.
+    Frame.SetHeaders(0, nullptr);
+    EXPECT_FALSE(Root.GetChild(0)->OnReadChanged);
+    Root.AddHeader(Header(21, 1, 0, 40300));
+    EXPECT_EQ(Frame.Model()->rowCount(), 0);
+}
+
+TEST_F(HeaderTreeFrameTest, BoldFollowsReadFlagsAndExpansion) {
+    THeaderNode* start = Root.FindConversation(12);
+    const QModelIndex index = Frame.Model()->IndexOf(start);
+    EXPECT_TRUE(Bold(index));
+    start->SetRead(true);
+    EXPECT_TRUE(Bold(index));  // collapsed, replies unread
+    Frame.Tree()->expand(index);
+    EXPECT_FALSE(Bold(index));
+    const QModelIndex reply = Frame.Model()->index(0, 0, index);
+    EXPECT_TRUE(Bold(reply));
+    Frame.Tree()->collapse(index);
+    start->GetChild(0)->SetRead(true);
+    start->GetChild(1)->SetRead(true);
+    EXPECT_FALSE(Bold(index));
+}
+
+TEST_F(HeaderTreeFrameTest, HeldDownKeyReportsOnlyWhereItStops) {
+    Frame.Tree()->setFocus();
+    Frame.Tree()->setCurrentIndex(Frame.Model()->index(0, 0));
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(Frame.Tree(), Qt::Key_Down);
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(Selected.empty());
+    EXPECT_TRUE(Frame.SelectionTimer()->isActive());
+    QTest::qWaitFor([&] { return !Selected.empty(); }, 1000);
+    ASSERT_EQ(Selected.size(), 1u);
+    EXPECT_EQ(Selected[0], Frame.FocusedHeader());
+    EXPECT_EQ(Frame.Model()->index(10, 0).data().toString(), "c2m1");
+    EXPECT_EQ(Selected[0]->ConversationID, 2);
+    QTest::qWait(300);
+    EXPECT_EQ(Selected.size(), 1u);
+}
+
+TEST_F(HeaderTreeFrameTest, TreeStateSurvivesAReload) {
+    const QModelIndex c7 = Frame.Model()->IndexOf(Root.FindConversation(7));
+    Frame.Tree()->expand(c7);
+    Frame.Tree()->setCurrentIndex(Frame.Model()->index(1, 0, c7));
+    Frame.SaveTreeState();
+    EXPECT_THROW(Frame.SaveTreeState(), std::logic_error);
+    Frame.SetHeaders(5, nullptr);
+    Frame.SetHeaders(5, &Root);
+    Frame.RestoreTreeState();
+    EXPECT_THROW(Frame.RestoreTreeState(), std::logic_error);
+    const QModelIndex again = Frame.Model()->IndexOf(Root.FindConversation(7));
+    EXPECT_TRUE(Frame.Tree()->isExpanded(again));
+    EXPECT_FALSE(Frame.Tree()->isExpanded(Frame.Model()->IndexOf(Root.FindConversation(8))));
+    ASSERT_TRUE(Frame.FocusedHeader());
+    EXPECT_EQ(Frame.FocusedHeader()->MessageID, 4);
+    EXPECT_EQ(Frame.FocusedHeader()->ConversationID, 7);
+}
+
+TEST_F(HeaderTreeFrameTest, ExpandingScrollsToTheFirstUnread) {
+    THeaderNode root;
+    root.AddHeader(Header(1, 1, 0, 40000));
+    for (int32_t m = 2; m <= 60; ++m) root.AddHeader(Header(1, m, 1, 40000));
+    for (int32_t c = 2; c <= 5; ++c) root.AddHeader(Header(c, 1, 0, 39000));
+    root.MarkAllRead();
+    root.FindInConversation(1, 50)->SetRead(false);
+    Frame.SetHeaders(5, &root);
+    const QModelIndex conversation = Frame.Model()->IndexOf(root.FindConversation(1));
+    Frame.Tree()->expand(conversation);
+    QTest::qWait(0);
+    const QModelIndex unread = Frame.Model()->IndexOf(root.FindInConversation(1, 50));
+    const QRect rect = Frame.Tree()->visualRect(unread);
+    EXPECT_TRUE(Frame.Tree()->viewport()->rect().contains(rect)) << rect.y();
+    EXPECT_TRUE(Frame.Tree()->isExpanded(conversation));
+    Frame.SetHeaders(0, nullptr);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+// The Subject column follows the frame's width, except while a column border is dragged.
+TEST_F(HeaderTreeFrameTest, SubjectWidthWaitsForABorderDrag) {
+    QHeaderView* header = Frame.Tree()->header();
+    QWidget* grip = header->viewport();
+    const auto subject = [&] { return header->sectionSize(SubjectColumn); };
+    const auto border = [&] {
+        return QPoint(header->sectionViewportPosition(SubjectColumn) + subject(), header->height() / 2);
+    };
+    const auto settle = [&](int width) {
+        Frame.resize(width, 300);
+        QApplication::processEvents();
+    };
+    settle(800);
+    const int fitted = subject();
+    settle(900);
+    EXPECT_EQ(subject(), fitted + 100);
+
+    struct TCase {
+        const char* Name;
+        bool OnBorder;
+        int Drag;
+        bool Fits;
+    };
+    const TCase cases[] = {
+        {"pressed on a border", true, 0, false},
+        {"border dragged", true, 30, false},
+        {"pressed inside a section", false, 0, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        settle(900);
+        const QPoint at = c.OnBorder ? border() : QPoint(20, header->height() / 2);
+        QTest::mousePress(grip, Qt::LeftButton, {}, at);
+        if (c.Drag) QTest::mouseMove(grip, at + QPoint(c.Drag, 0));
+        const int before = subject();
+        settle(1000);
+        EXPECT_EQ(Frame.DraggingBorder(), !c.Fits);
+        if (c.Fits)
+            EXPECT_EQ(subject(), before + 100);
+        else
+            EXPECT_EQ(subject(), before);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(c.Drag, 0));
+        EXPECT_FALSE(Frame.DraggingBorder());
+        // The next resize after the release fits again.
+        settle(1100);
+        EXPECT_EQ(subject(), fitted + 300);
+    }
+    // A release the header never saw (another widget took the mouse) ends the drag as well.
+    settle(900);
+    QTest::mousePress(grip, Qt::LeftButton, {}, border());
+    QTest::mouseRelease(Frame.Tree()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    settle(1000);
+    EXPECT_FALSE(Frame.DraggingBorder());
+    EXPECT_EQ(subject(), fitted + 200);
+}
+
+}  // namespace
+}  // namespace orinthe

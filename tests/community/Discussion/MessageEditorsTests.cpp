@@ -1,0 +1,256 @@
+#include "community/Discussion/MessageEditors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "community/CommunityWindowFixture.h"
+#include "community/Discussion/Core/HeaderNodes.h"
+#include "community/Discussion/Core/MessageTexts.h"
+#include "community/Discussion/DiscardMsgDlgs.h"
+#include "community/Discussion/GroupWindows.h"
+#include "community/Discussion/HeaderTreeFrames.h"
+#include "community/Discussion/NewsgroupContentFrames.h"
+#include "foundation/Settings/DataPaths.h"
+#include "reading/Editing/EditorFrames.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Windowing/WindowRects.h"
+
+namespace orinthe {
+namespace {
+
+using test::TReply;
+
+class MessageEditorTest : public test::CommunityWindowFixture {
+  protected:
+    void SetUp() override {
+        CommunityWindowFixture::SetUp();
+        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+        const std::string written = GetUserDataFile(dfData, MsgWriteTemplateFileName);
+        std::filesystem::create_directories(std::filesystem::path(written).parent_path());
+        std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + MsgWriteTemplateFileName,
+                                   written);
+    }
+    void TearDown() override {
+        // Deleting an editor deletes its dialogs too.
+        std::vector<QPointer<QWidget>> left;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TMessageEditor*>(w) || qobject_cast<TReminderDlg*>(w) ||
+                qobject_cast<TDiscardMsgDlg*>(w))
+                left.emplace_back(w);
+        for (const QPointer<QWidget>& w : left) delete w.data();
+        CommunityWindowFixture::TearDown();
+    }
+    static TComposeRequest Reply(const std::string& quote = "a < b\r\n<img onerror=x>") {
+        TComposeRequest request;
+        request.GroupID = 20;
+        request.GroupPath = "Bibles\\King James Version";
+        request.ScreenName = "Ann";
+        request.UserID = 42;
+        request.IsReply = true;
+        request.Quote = quote;
+        request.Subject = "God's word";
+        request.ParentID = 5;
+        request.ConversationID = 300;
+        return request;
+    }
+    QPointer<TMessageEditor> Open(const TComposeRequest& request) {
+        QPointer<TMessageEditor> editor = OpenMessageEditor(nullptr, request);
+        bool ready = false;
+        editor->Editor().WhenReady([&](bool) { ready = true; });
+        EXPECT_TRUE(WaitFor([&] { return ready; }));
+        return editor;
+    }
+    static std::string Body(TMessageEditor& editor) {
+        std::string body;
+        bool done = false;
+        editor.Editor().GetBodyHTML([&](const std::string& html) {
+            body = html;
+            done = true;
+        });
+        WaitFor([&] { return done; });
+        return body;
+    }
+    // Under a real X server ORINTHE_SHOT_DIR keeps a picture of the window.
+    static void Shot(QWidget* widget, const char* name) {
+        const QByteArray folder = qgetenv("ORINTHE_SHOT_DIR");
+        if (folder.isEmpty() || !widget) return;
+        QTest::qWait(500);
+        widget->grab().save(QString::fromUtf8(folder) + "/" + name);
+    }
+    static TReminderDlg* Reminder() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TReminderDlg*>(w); d && d->isVisible()) return d;
+        return nullptr;
+    }
+    static TDiscardMsgDlg* DiscardBox() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TDiscardMsgDlg*>(w); d && d->isVisible()) return d;
+        return nullptr;
+    }
+};
+
+TEST_F(MessageEditorTest, ReplyStartsWithReAndTheEscapedQuote) {
+    QPointer<TMessageEditor> editor = Open(Reply());
+    EXPECT_EQ(editor->windowTitle().toStdString(), MessageEditorCaption);
+    EXPECT_EQ(editor->Subject()->text().toStdString(), "Re: God's word");
+    EXPECT_EQ(editor->GroupName()->text().toStdString(), "Bibles\\King James Version");
+    EXPECT_EQ(editor->UserName()->text().toStdString(), "Ann");
+    ASSERT_NE(editor->Editor().Toolbar(), nullptr);
+    EXPECT_NE(editor->Editor().Toolbar()->findChild<QWidget*>(PostCommand), nullptr);
+    const std::string body = Body(*editor);
+    EXPECT_NE(body.find("&gt;&nbsp;a &lt; b"), std::string::npos) << body;
+    // Text that showed as markup stays text.
+    EXPECT_EQ(body.find("<img"), std::string::npos) << body;
+    EXPECT_NE(body.find("&lt;img onerror=x&gt;"), std::string::npos) << body;
+    Shot(editor, "g2e-quote.png");
+    // Nothing typed yet: closing asks nothing.
+    EXPECT_FALSE(editor->Editor().GetModified());
+    editor->close();
+    EXPECT_TRUE(WaitFor([&] { return editor.isNull(); }));
+    EXPECT_EQ(DiscardBox(), nullptr);
+
+    TComposeRequest again = Reply("");
+    again.Subject = "RE: Hello";
+    editor = Open(again);
+    EXPECT_EQ(editor->Subject()->text().toStdString(), "RE: Hello");
+}
+
+TEST_F(MessageEditorTest, PostSendsTheFieldsClosesAndReminds) {
+    Server.Serve("/dgcreatereplymsg.asp", TReply::Text("MI=7\r\n"));
+    QPointer<TMessageEditor> editor = Open(Reply("In the beginning"));
+    editor->Editor().SetModified(true);
+    editor->Editor().ExecuteCommand(PostCommand);
+    ASSERT_TRUE(WaitFor([&] { return editor.isNull(); }));
+    auto requests = Server.RequestsTo("/dgcreatereplymsg.asp");
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& sent = requests[0].Body;
+    EXPECT_EQ(sent.substr(0, 51), "gid=20&cid=300&pid=5&uid=42&subject=Re%3A+God''s+wo") << sent;
+    EXPECT_NE(sent.find("&msgtext="), std::string::npos);
+    EXPECT_NE(sent.find("In+the+beginning"), std::string::npos) << sent;
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    // No discard question for a posted message; the reminder opens on its own.
+    EXPECT_EQ(DiscardBox(), nullptr);
+    TReminderDlg* reminder = Reminder();
+    ASSERT_NE(reminder, nullptr);
+    Shot(reminder, "g2e-posted.png");
+    reminder->OKButton()->click();
+}
+
+TEST_F(MessageEditorTest, EveryFailedPostIsReportedAndKeepsTheText) {
+    struct TCase {
+        TReply reply;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        {TReply::Text("EC=5\r\nET=Message deleted"), "Error: Message deleted (5)"},
+        {TReply::Text("<html><body>Internal error</body></html>", 500), "Internal error"},
+        {TReply::Text("MI=0"), "MI=0"},
+    };
+    QPointer<TMessageEditor> editor = Open(Reply("kept text"));
+    editor->Editor().SetModified(true);
+    for (const TCase& c : cases) {
+        Prompter.Prompts.clear();
+        Server.Serve("/dgcreatereplymsg.asp", c.reply);
+        editor->PostClick();
+        ASSERT_TRUE(WaitFor([&] { return !Prompter.Prompts.empty(); })) << c.shown;
+        EXPECT_NE(Prompter.Prompts[0].Text.find(c.shown), std::string::npos)
+            << Prompter.Prompts[0].Text;
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_FALSE(editor->Posted());
+        EXPECT_FALSE(editor->Posting());
+        EXPECT_NE(Body(*editor).find("kept text"), std::string::npos);
+    }
+    // No server at all: the transfer's error is shown, the editor stays.
+    Prompter.Prompts.clear();
+    editor->Send = [](const TMessagePost&) -> TPostResult {
+        throw std::runtime_error("Could not connect to the server");
+    };
+    editor->PostClick();
+    ASSERT_TRUE(WaitFor([&] { return !Prompter.Prompts.empty(); }));
+    EXPECT_NE(Prompter.Prompts[0].Text.find("Could not connect"), std::string::npos);
+    EXPECT_EQ(Reminder(), nullptr);
+    // An empty subject is refused before anything is sent.
+    Prompter.Prompts.clear();
+    editor->Subject()->clear();
+    const size_t sent = Server.RequestsTo("/dgcreatereplymsg.asp").size();
+    editor->PostClick();
+    ASSERT_TRUE(WaitFor([&] { return !Prompter.Prompts.empty(); }));
+    EXPECT_EQ(Prompter.Prompts[0].Text, NoSubjectText);
+    EXPECT_EQ(Server.RequestsTo("/dgcreatereplymsg.asp").size(), sent);
+}
+
+TEST_F(MessageEditorTest, ClosingWithTextAsksAndTheNextOpensWhereItClosed) {
+    QPointer<TMessageEditor> editor = Open(Reply());
+    editor->Editor().SetModified(true);
+    editor->setGeometry(120, 140, 500, 420);
+    editor->close();
+    TDiscardMsgDlg* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = DiscardBox()) != nullptr; }));
+    box->CancelButton()->click();
+    QTest::qWait(0);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    const QRect bounds = editor->geometry();
+    editor->close();
+    ASSERT_TRUE(WaitFor([&] { return (box = DiscardBox()) != nullptr; }));
+    box->OKButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return editor.isNull(); }));
+    EXPECT_EQ(ToQRect(CurrentDesktop()->Options().MessageEditorPos), bounds);
+    // Saved with the desktop.
+    TDesktop reread(CurrentDesktop()->Name());
+    reread.LoadSettings();
+    EXPECT_EQ(ToQRect(reread.Options().MessageEditorPos), bounds);
+    editor = Open(Reply());
+    EXPECT_EQ(editor->geometry(), bounds);
+}
+
+// The group window's Reply opens an editor over the main window; log-off closes it.
+TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
+    Server.Serve("/or3/dgheadersummary.asp", TReply::Text("1|1\r\n"));
+    Server.Serve("/or3/dgthreads.asp", TReply::Text("1|0|Cy|12/1/2026 9:30|Psalm 23|101\r\n"));
+    Server.Serve("/or3/deletedmessages.asp", TReply::Text(""));
+    Server.Serve("/messages/00000014/00000001-00000001.msg", TReply::Text("<p>The Lord</p>"));
+    CurrentUser()->SetUser(42, "Ann");
+    auto groups = std::make_shared<TNewsgroupNode>();
+    TNewsgroupNode* group = groups->AddGroup(20, "Bibles\\KJV");
+    group->GroupID = 20;
+    group->Access = 2;
+    TMainForm form{nullptr};
+    TCommunityPageHooks hooks;
+    InstallGroupWindows(form, hooks);
+    hooks.GroupClick(*group);
+    ASSERT_EQ(GroupFrames(form).size(), 1u);
+    TNewsgroupContentFrame* frame = GroupFrames(form).front();
+    ASSERT_TRUE(WaitFor([&] { return !frame->Busy() && frame->Session().Root(); }));
+    THeaderNode* header = frame->Session().Root()->FindInConversation(1, 1);
+    ASSERT_NE(header, nullptr);
+    frame->HeaderTree()->Tree()->setCurrentIndex(frame->HeaderTree()->Model()->IndexOf(header));
+    ASSERT_TRUE(WaitFor([&] { return frame->Session().CurrentMessage() == 1; }));
+    frame->ReplyClick();
+    QList<TMessageEditor*> editors = form.findChildren<TMessageEditor*>();
+    ASSERT_EQ(editors.size(), 1);
+    QPointer<TMessageEditor> editor = editors.front();
+    EXPECT_EQ(editor->Subject()->text().toStdString(), "Re: Psalm 23");
+    EXPECT_EQ(editor->GroupName()->text().toStdString(), "Bibles\\KJV");
+    EXPECT_TRUE(editor->isVisible());
+    bool ready = false;
+    editor->Editor().WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    Shot(editor, "g2e-reply.png");
+    CurrentUser()->SetUser(-1, "");
+    EXPECT_TRUE(WaitFor([&] { return editor.isNull(); }));
+}
+
+}  // namespace
+}  // namespace orinthe

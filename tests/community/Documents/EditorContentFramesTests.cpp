@@ -1,0 +1,310 @@
+// The document window on the real editor: a new document saved as a file of My Documents and
+// opened again, the caption and short name, the properties dialog changing the title, the hit
+// markup kept out of the file, opening that never rewrites the file, and the question on close.
+#include "community/Documents/EditorContentFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <span>
+#include <fstream>
+#include <sstream>
+
+#include "community/CommunityWindowFixture.h"
+#include "community/Documents/MetaDataDlg.h"
+#include "engine/Books/FileOpeners.h"
+#include "engine/Index/IDXUtils.h"
+#include "engine/Library/FileNotifiers.h"
+#include "engine/Library/LibraryManagers.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "reading/Editing/EditorFrames.h"
+#include "ui/BrowserView.h"
+#include "reading/Pages/Core/MetaTags.h"
+#include "support/TempDir.h"
+
+namespace orinthe::test {
+namespace {
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class EditorContentFrameTest : public CommunityWindowFixture {
+  protected:
+    void SetUp() override {
+        CommunityWindowFixture::SetUp();
+        if (!FileManager()) CreateFileManager();
+        FSavedDocs = GetMorvaPath(cpMyDocuments);
+        SetMorvaPath(cpMyDocuments, DocsDir.Folder());
+        Docs = GetMorvaPath(cpMyDocuments);
+        Frame = std::make_unique<TEditorContentFrame>();
+        Frame->resize(700, 500);
+        Frame->show();
+        Frame->Ask = [this](const std::string& q, bool, std::function<void(TPromptAnswer)> a) {
+            Questions.push_back(q);
+            a(Answer);
+        };
+    }
+    void TearDown() override {
+        Frame.reset();
+        SetMorvaPath(cpMyDocuments, FSavedDocs);
+        CommunityWindowFixture::TearDown();
+    }
+    void Ready() {
+        bool ready = false;
+        Frame->Editor()->WhenReady([&](bool) { ready = true; });
+        ASSERT_TRUE(WaitFor([&] { return ready; }));
+    }
+    // The editor's document, or its body.
+    std::string Html(bool body) {
+        std::string html;
+        bool got = false;
+        auto done = [&](const std::string& h) {
+            html = h;
+            got = true;
+        };
+        if (body)
+            Frame->Editor()->GetBodyHTML(done);
+        else
+            Frame->Editor()->GetHTML(done);
+        EXPECT_TRUE(WaitFor([&] { return got; }));
+        return html;
+    }
+    bool SaveAs(const std::string& file) {
+        bool done = false, saved = false;
+        Frame->SaveDocumentAs([&](bool ok) {
+            saved = ok;
+            done = true;
+        });
+        EXPECT_NE(Frame->SaveDialog(), nullptr);
+        if (!Frame->SaveDialog()) return false;
+        Frame->SaveDialog()->selectFile(QString::fromStdString(file));
+        static_cast<QDialog*>(Frame->SaveDialog())->accept();
+        EXPECT_TRUE(WaitFor([&] { return done; }));
+        return saved;
+    }
+
+    TTempDir DocsDir;
+    std::string FSavedDocs;
+    std::string Docs;
+    std::unique_ptr<TEditorContentFrame> Frame;
+    std::vector<std::string> Questions;
+    TPromptAnswer Answer = TPromptAnswer::paNo;
+};
+
+TEST_F(EditorContentFrameTest, NewDocumentSavedAsThenReopenedWithItsNames) {
+    Frame->NewDocument();
+    Ready();
+    EXPECT_EQ(Frame->ShortName(), "untitled");
+    EXPECT_EQ(Frame->GetContentURL(), "");
+
+    const std::string file = Docs + "notes.old.html";
+    ASSERT_TRUE(SaveAs(file));
+    EXPECT_EQ(Frame->FileName(), file);
+    EXPECT_EQ(Frame->GetShortCaption(), "notes.old");
+    EXPECT_EQ(Frame->GetCaption(), "notes.old.html");
+    EXPECT_EQ(Frame->GetContentURL(), "EDIT:" + file);
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    // Declining to replace keeps the file name.
+    Answer = TPromptAnswer::paNo;
+    EXPECT_FALSE(SaveAs(Docs + "notes.old.html"));
+    EXPECT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Frame->FileName(), file);
+
+    TEditorContentFrame again;
+    again.LoadDocument(file);
+    bool ready = false;
+    again.Editor()->WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    EXPECT_EQ(again.GetShortCaption(), "notes.old");
+    EXPECT_FALSE(again.HasChanges());
+}
+
+TEST_F(EditorContentFrameTest, OpeningLeavesTheFileAsItWasAndSavingDropsHitMarkup) {
+    const std::string file = Docs + "old.html";
+    const std::string bytes =
+        "\xEF\xBB\xBF<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+        "charset=windows-1252\"></head><body><p>In the <span id=fssh>beginning</span>.</p>"
+        "</body></html>";
+    std::ofstream(file, std::ios::binary) << bytes;
+    Frame->LoadDocument(file);
+    Ready();
+    EXPECT_EQ(ReadAll(file), bytes);
+
+    Frame->Editor()->SetForceModified(true);
+    bool done = false, saved = false;
+    Frame->SaveDocument([&](bool ok) {
+        saved = ok;
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_TRUE(saved);
+    const std::string written = ReadAll(file);
+    EXPECT_EQ(written.find("fssh"), std::string::npos) << written;
+    EXPECT_NE(written.find("beginning"), std::string::npos);
+}
+
+// A document opened from a search hit: the hits of "hl" are marked and "idview" is their anchor;
+// other hits load it again; Ctrl+S writes the file without any of that markup.
+TEST_F(EditorContentFrameTest, HitsOfHlShownButNeverSaved) {
+    const std::string file = Docs + "hits.html";
+    std::ofstream(file, std::ios::binary)
+        << "<html><head></head><body><p>In the beginning</p><p>God created</p></body></html>";
+    const auto hitText = [](int32_t position, uint16_t word) {
+        TOccurrenceList list;
+        list.AddOccurrence(position, word, 1);
+        const THitOccurrences run{{}, 0, &list};
+        int32_t index = 0;
+        return OccurrenceListsToText(std::span(&run, 1), index);
+    };
+    const auto body = [this] { return Html(true); };
+    Frame->Params = {"hl=" + hitText(1, 2), "idview=1x2"};
+    Frame->LoadDocument(file);
+    Frame->ApplyParams();
+    Ready();
+    std::string shown = body();
+    EXPECT_NE(shown.find("name=\"1x2\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("id=\"fssh\""), std::string::npos) << shown;
+    EXPECT_FALSE(Frame->HasChanges());
+
+    Frame->ApplyLinkParams({"hl=" + hitText(2, 0), "idview=2x0"});
+    ASSERT_TRUE(WaitFor([&] { return body().find("name=\"2x0\"") != std::string::npos; }));
+    EXPECT_EQ(body().find("name=\"1x2\""), std::string::npos);
+
+    QWidget* input = Frame->Editor()->Editor().focusProxy();
+    ASSERT_NE(input, nullptr);
+    Frame->Editor()->FocusEditor();
+    QTest::keyClick(input, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(file).starts_with("\xEF\xBB\xBF"); }));
+    const std::string written = ReadAll(file);
+    EXPECT_EQ(written.find("fssh"), std::string::npos) << written;
+    EXPECT_EQ(written.find("fssa"), std::string::npos) << written;
+    EXPECT_NE(written.find("God created"), std::string::npos) << written;
+    EXPECT_TRUE(Questions.empty());
+}
+
+// Publishing a changed document saves it first; the checks go on by themselves once the save
+// ended well (here to the log-in question) and stop without a word when it was declined.
+TEST_F(EditorContentFrameTest, PublishGoesOnAfterTheSaveItStarts) {
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "declined");
+        Frame->NewDocument();
+        Ready();
+        Frame->Editor()->SetForceModified(true);
+        TRecordingPrompter prompter;
+        prompter.Answers = {TPromptAnswer::paYes, TPromptAnswer::paNo};
+        TScopedUserPrompter scope(prompter);
+        Frame->Publish();
+        ASSERT_EQ(prompter.Prompts.size(), 1u);
+        ASSERT_NE(Frame->SaveDialog(), nullptr);
+        if (saved) {
+            Frame->SaveDialog()->selectFile(QString::fromStdString(Docs + "published.html"));
+            static_cast<QDialog*>(Frame->SaveDialog())->accept();
+            ASSERT_TRUE(WaitFor([&] { return prompter.Prompts.size() == 2; }));
+            EXPECT_EQ(prompter.Prompts[1].Text.rfind("You must be logged in", 0), 0u)
+                << prompter.Prompts[1].Text;
+        } else {
+            static_cast<QDialog*>(Frame->SaveDialog())->reject();
+            QTest::qWait(200);
+            EXPECT_EQ(prompter.Prompts.size(), 1u);
+            EXPECT_TRUE(Frame->HasChanges());
+        }
+    }
+}
+
+// A document shown takes the keys without a click; an empty one in its first paragraph (as the
+// new-document template is).
+TEST_F(EditorContentFrameTest, AnEmptyDocumentTakesTheKeyboard) {
+    const std::string file = Docs + "empty.html";
+    std::ofstream(file, std::ios::binary) << "<html><head></head><body>\n<p></p>\n</body></html>";
+    Frame->LoadDocument(file);
+    Ready();
+    // The caret's line break is in once the document took the focus.
+    ASSERT_TRUE(WaitFor([&] { return Html(false).find("<br>") != std::string::npos; }))
+        << Html(false);
+    QTest::keyClicks(Frame->Editor()->Editor().focusProxy(), "abc");
+    ASSERT_TRUE(WaitFor([&] { return Html(false).find("<p>abc") != std::string::npos; }))
+        << Html(false);
+    EXPECT_TRUE(Frame->HasChanges());
+}
+
+// My Documents as the library's one folder.
+class TDocumentsPaths : public IPathSupplier {
+  public:
+    explicit TDocumentsPaths(std::string docs) : FDocs(std::move(docs)) {}
+    std::string GetPath(int32_t index) override {
+        return index == static_cast<int32_t>(TBookOrigin::boMyDocument) ? FDocs : std::string();
+    }
+
+  private:
+    std::string FDocs;
+};
+
+// Saved into My Documents, the document is a library book and the window holds it: a search
+// hit's link on that book comes to this window, not to a second one on the same file.
+TEST_F(EditorContentFrameTest, SavedIntoMyDocumentsTheWindowHoldsItsBook) {
+    const bool ownNotifier = !FileNotifier();
+    if (ownNotifier) CreateFileNotifier();
+    TLibraryManager& library = CreateLibraryManager(std::make_shared<TDocumentsPaths>(Docs));
+    Frame->NewDocument();
+    Ready();
+    ASSERT_TRUE(SaveAs(Docs + "held.html"));
+    const TLibraryBookPtr book = library.Books().FindByFileName(Docs + "held.html");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(Frame->BookID, book->GetBookID());
+    Frame->NewDocument();
+    EXPECT_EQ(Frame->BookID, TBookID{});
+    Frame->LoadDocument(Docs + "held.html");
+    EXPECT_EQ(Frame->BookID, book->GetBookID());
+    Ready();
+    FreeLibraryManager();
+    if (ownNotifier) FreeFileNotifier();
+}
+
+TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
+    Frame->NewDocument();
+    Ready();
+    Frame->EditDocumentInfo();
+    ASSERT_TRUE(WaitFor([&] { return Frame->InfoDialog() != nullptr; }));
+    auto* dialog = static_cast<TfrmMetaDlg*>(Frame->InfoDialog());
+    dialog->leAuthor()->setText("Ann Writer");
+    dialog->leTitle()->setText("My Notes");
+    dialog->accept();
+    ASSERT_TRUE(WaitFor([&] { return Frame->Editor()->ForceModified(); }));
+    const std::string html = Html(false);
+    ASSERT_FALSE(html.empty());
+    const TDocumentInfo info = ReadDocumentInfo(THTMLDocument(html));
+    EXPECT_EQ(info.Title, "My Notes");
+    EXPECT_EQ(info.Author, "Ann Writer");
+}
+
+TEST_F(EditorContentFrameTest, CloseWithChangesAsks) {
+    Frame->NewDocument();
+    Ready();
+    EXPECT_TRUE(Frame->CanClose());
+    EXPECT_TRUE(Questions.empty());
+
+    Frame->Editor()->SetForceModified(true);
+    Answer = TPromptAnswer::paCancel;
+    EXPECT_FALSE(Frame->CanClose());
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], "Do you want to save the changes you made to untitled?");
+    EXPECT_TRUE(Frame->HasChanges());
+
+    Answer = TPromptAnswer::paNo;
+    Frame->CanClose();
+    EXPECT_FALSE(Frame->HasChanges());
+    EXPECT_TRUE(Frame->CanClose());
+}
+
+}  // namespace
+}  // namespace orinthe::test

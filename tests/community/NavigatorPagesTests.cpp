@@ -1,0 +1,184 @@
+#include "community/NavigatorPages.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include <filesystem>
+
+#include "community/Library/Core/CLCategories.h"
+#include "community/CommunityWindowFixture.h"
+#include "community/Library/CLTreeFrames.h"
+#include "community/Discussion/GroupTreeFrames.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Program/Brands.h"
+#include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+
+namespace orinthe {
+namespace {
+
+using test::TReply;
+
+constexpr const char* kInfo =
+    "[Brands]\r\n4=7\r\n[Sets]\r\n7=Fennick\r\n[SetContents]\r\n7=1\r\n7=3\r\n"
+    "[Categories]\r\n1=Sermons\r\n3=Sermons\\Easter\r\n[Counts]\r\n1=2\r\n3=12\r\n";
+
+class NavigatorPagesTest : public test::CommunityWindowFixture {
+  protected:
+    void SetUp() override {
+        CommunityWindowFixture::SetUp();
+        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+        const std::string brands = GetUserDataFile(dfData, BrandsFileName);
+        std::filesystem::create_directories(std::filesystem::path(brands).parent_path());
+        platform::WriteFileAtomic(brands,
+                                  "[4]\r\nName=Fennick\r\nPath=Fennick\r\nDefaultGroups=0\r\n");
+        InitBrands(0, 0);
+    }
+    void TearDown() override {
+        FreeBrands();
+        CommunityWindowFixture::TearDown();
+    }
+};
+
+TEST_F(NavigatorPagesTest, LoggingOffOnDiscussEmptiesTheTreeAndShowsThePrompt) {
+    Server.Serve("/or3/dggroups2.asp",
+                 TReply::Text("[10]\r\nName=Languages\\Greek\r\n[Messages]\r\n10=3\r\n"));
+    TDiscussPage page;
+    page.show();
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.LoginSheet());
+    CurrentUser()->SetUser(0, "Guest");
+    ASSERT_TRUE(WaitFor([&] { return page.GroupRoot() != nullptr; }));
+    EXPECT_EQ(Server.RequestsTo("/or3/dggroups2.asp").back().Query, "b=4");
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.GroupTree());
+    TGroupTreeFrame* tree = page.GroupTree();
+    EXPECT_EQ(tree->Model()->rowCount(), 1);
+    EXPECT_TRUE(tree->EmptyLabel()->isHidden());
+    EXPECT_TRUE(std::filesystem::is_directory(GetDataFolder(dfDiscussion) + "Guest/"));
+    EXPECT_EQ(BusyDialog(), nullptr);
+
+    // The toolbar keeps the window choice in the desktop and logs out.
+    ASSERT_NE(tree->Toolbar(), nullptr);
+    tree->ToolbarClick("multwinbtn");
+    EXPECT_FALSE(CurrentDesktop()->Options().ReuseDGWindows);
+    EXPECT_EQ(tree->Toolbar()->GetButtonState("multwinbtn", bsUp), bsDown);
+    tree->ToolbarClick("onewinbtn");
+    EXPECT_TRUE(CurrentDesktop()->Options().ReuseDGWindows);
+    EXPECT_EQ(tree->Toolbar()->GetButtonState("multwinbtn", bsDown), bsUp);
+    std::weak_ptr<TNewsgroupNode> old = page.GroupRoot();
+    tree->ToolbarClick("logoutbtn");
+    EXPECT_EQ(CurrentUser()->UserID(), -1);
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.LoginSheet());
+    EXPECT_EQ(tree->Model()->rowCount(), 0);
+    EXPECT_TRUE(old.expired()) << "nobody else held the tree";
+
+    // A list of no groups says so.
+    Server.Serve("/or3/dggroups2.asp", TReply::Text("[Messages]\r\n"));
+    CurrentUser()->SetUser(0, "Guest");
+    ASSERT_TRUE(WaitFor([&] { return page.GroupRoot() != nullptr; }));
+    EXPECT_FALSE(tree->EmptyLabel()->isHidden());
+}
+
+TEST_F(NavigatorPagesTest, AListThatComesAfterAChangeOfUserIsDropped) {
+    TReply slow = TReply::Text("[10]\r\nName=Prayer\r\n");
+    slow.BlockDelay = std::chrono::milliseconds(300);
+    Server.Serve("/or3/dggroups2.asp", slow);
+    TDiscussPage page;
+    page.show();
+    CurrentUser()->SetUser(0, "Guest");
+    ASSERT_TRUE(page.Loading());
+    CurrentUser()->SetUser(-1, "");
+    ASSERT_TRUE(WaitFor([&] { return !page.Loading(); }));
+    EXPECT_EQ(page.GroupRoot(), nullptr);
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.LoginSheet());
+}
+
+TEST_F(NavigatorPagesTest, GroupTreeClicks) {
+    TGroupTreeFrame frame;
+    frame.resize(300, 300);
+    frame.show();
+    auto root = std::make_shared<TNewsgroupNode>();
+    root->AddGroup(10, "Languages\\Greek")->GroupID = 10;
+    root->AddGroup(11, "Prayer")->GroupID = 11;
+    int clicks = 0;
+    frame.OnGroupClick = [&](TNewsgroupNode& group) { clicks += group.GroupID; };
+    frame.SetRoot(root);
+    QTreeView* tree = frame.Tree();
+    auto click = [&](const QModelIndex& index, Qt::MouseButton button) {
+        const QPoint at = tree->visualRect(index).center();
+        QTest::mousePress(tree->viewport(), button, {}, at);
+        QTest::mouseRelease(tree->viewport(), button, {}, at);
+    };
+    const QModelIndex folder = frame.Model()->index(0, 0);
+    const QModelIndex prayer = frame.Model()->index(1, 0);
+    click(folder, Qt::LeftButton);
+    EXPECT_TRUE(tree->isExpanded(folder));
+    click(folder, Qt::LeftButton);
+    EXPECT_FALSE(tree->isExpanded(folder));
+    EXPECT_EQ(clicks, 0);
+    click(prayer, Qt::RightButton);
+    EXPECT_EQ(tree->currentIndex(), prayer) << "a right click selects";
+    EXPECT_EQ(clicks, 0) << "and opens nothing";
+    click(prayer, Qt::LeftButton);
+    EXPECT_EQ(clicks, 11);
+
+    // Mark All as Read only for a group shown in a window.
+    frame.OnCatchUp = [](TNewsgroupNode& group) { group.MarkAllRead(); };
+    frame.IsGroupOpen = [](TNewsgroupNode& group) { return group.GroupID == 11; };
+    frame.LocalMenuPopup();
+    EXPECT_FALSE(frame.LocalMenu()->isEmpty());
+    tree->setCurrentIndex(folder);
+    frame.LocalMenuPopup();
+    EXPECT_TRUE(frame.LocalMenu()->isEmpty());
+
+    // The old tree's nodes no longer reach the frame.
+    frame.SetRoot(nullptr);
+    EXPECT_FALSE(root->FindChild("Prayer")->OnChange);
+}
+
+TEST_F(NavigatorPagesTest, CommunityPageOnNoConnectionAFailureAndASuccess) {
+    TCommunityPage page;
+    page.show();
+    {
+        auto down = ServerDown();
+        page.LoadCommunityLibrary();
+        ASSERT_TRUE(WaitFor([&] { return !page.Loading(); }));
+    }
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.ConnectPage());
+    EXPECT_EQ(page.LibraryTree(), nullptr);
+    EXPECT_FALSE(Prompter.Prompts.empty() && UI.Calls.empty()) << "the user is told";
+
+    Server.Serve("/clibinfo.asp", TReply::Text("down", 500));
+    page.LoadCommunityLibrary();
+    ASSERT_TRUE(WaitFor([&] { return !page.Loading(); }));
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.ConnectPage());
+    EXPECT_EQ(page.LibraryTree(), nullptr) << "the next visit tries again";
+    EXPECT_EQ(Prompter.Prompts.back().Text, FormatText(CategoriesFailedText, "500"));
+
+    // The saved state opens "Sermons".
+    CurrentDesktop()->OpenCategory(CategoryTreeStateCategory)->WriteInteger("Count", 1);
+    CurrentDesktop()
+        ->OpenCategory(CategoryTreeStateCategory)
+        ->WriteString("Item0", "Fennick\\Sermons");
+    Server.Serve("/clibinfo.asp", TReply::Text(kInfo));
+    page.ConnectButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return !page.Loading(); }));
+    ASSERT_NE(page.LibraryTree(), nullptr);
+    EXPECT_EQ(page.Sheets()->currentWidget(), page.TreeFrame());
+    TCLTreeModel* model = page.TreeFrame()->Model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex sermons = model->index(0, 0);
+    EXPECT_EQ(model->data(sermons, Qt::DisplayRole).toString(), "Sermons (2)");
+    EXPECT_EQ(model->data(model->index(0, 0, sermons), Qt::DisplayRole).toString(), "Easter (12)");
+    EXPECT_TRUE(page.TreeFrame()->Tree()->isExpanded(sermons));
+    EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,116 @@
+// The page folders of orinthe_pageserver, and the community fixture it serves for trying the
+// community pages by hand: the pages by query, the folder's bounds, and the flows on the fixture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "community/Accounts/Core/DGServerStatus.h"
+#include "community/Accounts/Core/UserManagers.h"
+#include "foundation/Links/ServerInfo.h"
+#include "maintenance/Downloads/Core/HTTPUtils.h"
+#include "maintenancecore/Downloads/OnlineFixture.h"
+#include "support/PageFolders.h"
+
+namespace orinthe {
+namespace {
+
+class CommunityFixtureTest : public test::OnlineFixture {
+  protected:
+    // The body of the page, or "status N" for another status than 200.
+    std::string Get(const std::string& target) {
+        std::vector<std::string> lines;
+        THTTPDownloadResult result;
+        HTTPGetStrings(Server.URL(target), lines, result);
+        if (!result.Success) return "status " + std::to_string(result.StatusCode);
+        std::string text;
+        for (const std::string& line : lines) text += line;
+        return text;
+    }
+    int Serve(const std::filesystem::path& folder) {
+        std::ostringstream errors;
+        const int count = test::ServePageFolder(folder, Server, errors);
+        EXPECT_EQ(errors.str(), "");
+        return count;
+    }
+    static int Run(const std::string& arguments) {
+        const std::string command = "'" ORINTHE_SOURCE_DIR
+                                    "/tools/pageserver/make-community-fixture' " +
+                                    arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+};
+
+TEST_F(CommunityFixtureTest, PagesAnswerByTheLongestQueryAndNothingLeavesTheFolder) {
+    Dir.Write("pages/p.asp", "plain");
+    Dir.Write("pages/p.asp?a=1", "a1");
+    Dir.Write("pages/p.asp?a=1&b=2", "a1b2");
+    Dir.Write("pages/q.asp?x=1", "only x");
+    Dir.Write("pages/.hidden/h.asp", "hidden");
+    Dir.Write("pages/d?x=1/inner.asp", "inner");
+    Dir.Write("outside.asp", "outside");
+    std::filesystem::create_symlink(Dir.Path() / "outside.asp", Dir.Path() / "pages/link.asp");
+    EXPECT_EQ(Serve(Dir.Path() / "pages"), 4);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p.asp", "plain"},
+        {"/p.asp?a=1", "a1"},
+        {"/p.asp?a=1&c=3", "a1"},
+        {"/p.asp?a=1&b=2&c=3", "a1b2"},
+        {"/p.asp?a=12", "plain"},
+        {"/p.asp?b=2&a=1", "plain"},
+        {"/q.asp?x=1", "only x"},
+        {"/q.asp", "status 404"},
+        {"/.hidden/h.asp", "status 404"},
+        {"/d?x=1/inner.asp", "status 404"},
+        {"/link.asp", "status 404"},
+        {"/../outside.asp", "status 404"},
+        {"/%2e%2e/outside.asp", "status 404"},
+    };
+    for (const auto& [target, body] : cases) EXPECT_EQ(Get(target), body) << target;
+}
+
+TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
+    const std::string pages = Dir.Folder() + "pages";
+    ASSERT_EQ(Run("'" + pages + "'"), 0);
+    // The flows' six pages, the KJV group's eight (summary, two threads, deletions, about page,
+    // three messages) and the two posting pages.
+    EXPECT_EQ(Serve(pages), 16);
+
+    EXPECT_NO_THROW(CheckDiscussionServerStatus());
+    TUserManager manager;
+    const TQuestions questions = manager.GetQuestions();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].Text, "Your first pet's name?");
+    TCommunityUserInfo info;
+    EXPECT_FALSE(manager.GetUserInfo("Ruth of Moab", info));
+    EXPECT_EQ(manager.GetLastError(), "No such user");
+    ASSERT_TRUE(manager.GetUserInfo("Ann", info));
+    EXPECT_EQ(info.ID, 41);
+    EXPECT_EQ(info.Status, 1);
+    EXPECT_NE(Get("/or3/dggroups2.asp?b=100").find("500-1=20"), std::string::npos);
+    EXPECT_NE(Get("/clibinfo.asp").find("100=7"), std::string::npos);
+    EXPECT_NE(Get("/or3/dgthreads.asp?g=20&c=1&l=0").find("In the beginning"), std::string::npos);
+    EXPECT_NE(Get("/messages/00000014/00000002-00000001.msg").find("shepherd"), std::string::npos);
+}
+
+TEST_F(CommunityFixtureTest, TheServersListPointsAtTheLoopbackServerOnly) {
+    const std::string file = Dir.Folder() + "user/Data/servers.ini";
+    ASSERT_EQ(Run("--servers '" + Server.URL("") + "' '" + file + "'"), 0);
+    const TServerInfo saved = GetServer(siHttp);
+    InitServersFrom(file);
+    EXPECT_EQ(GetServer(siHttp).Server, Server.URL(""));
+    EXPECT_EQ(GetServer(siOrders).Server, Server.URL(""));
+    SetServer(siHttp, saved);
+
+    const std::string other = Dir.Folder() + "other.ini";
+    EXPECT_NE(Run("--servers 'http://www.example.org' '" + other + "'"), 0);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_NE(Run(""), 0);
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,184 @@
+#include "maintenance/Install/BookInstallers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+#include "maintenance/Downloads/Core/DownloadManagers.h"
+#include "maintenance/Install/BookInstallPromptDlgs.h"
+#include "maintenance/Install/BookScanDlgs.h"
+#include "maintenance/Library/BookUpdateTypeDlgs.h"
+#include "maintenance/Library/LibraryBookActionsImpl.h"
+#include "maintenancecore/Install/InstallFixture.h"
+#include "reading/ReadingTestSupport.h"
+#include "shell/Content/ContentMakers.h"
+#include "support/FakeShell.h"
+#include "support/GuiPauses.h"
+
+namespace orinthe {
+namespace {
+
+using test::WaitFor;
+
+// Under a real X server, ORINTHE_SCREENSHOTS names a folder for pictures of the windows.
+void Snap(QWidget& widget, const char* name) {
+    const QByteArray folder = qgetenv("ORINTHE_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    widget.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+class BookInstallerTest : public test::InstallFixture {
+  protected:
+    BookInstallerTest() { SetMorvaPath(cpShared, Dir.Folder() + "shared"); }
+
+    TLibraryBookPtr ListBook(int pub, int book, const std::string& shortName) {
+        auto b = std::make_shared<TLibraryBook>();
+        b->PubNum = pub;
+        b->BookNum = book;
+        b->Title = shortName;
+        b->ShortName = shortName;
+        LibraryManager()->Books().Add(b);
+        Missing.Add(b);
+        return b;
+    }
+    void DiscBook(const std::string& folder, int pub, int book) {
+        const std::string name = std::to_string(pub) + "-" + std::to_string(book);
+        Dir.Write("disc/" + folder + name + ".mbp", test::MbpText(pub, book));
+        for (int i = 0; i < 40; ++i)
+            Dir.Write("disc/" + folder + "part" + std::to_string(i) + ".dat",
+                      std::string(64 * 1024, 'x'));
+    }
+
+    // Clicks Begin Searching on the disc folder and waits until the scan window shows "OK",
+    // timing the longest pause of the GUI thread meanwhile.
+    TBookScanDlg* Search(TBookInstaller& installer) {
+        installer.PathCombo()->setEditText(QString::fromStdString(Dir.Folder() + "disc"));
+        test::TGuiPauseMeter pauses;
+        QTest::mouseClick(installer.ScanButton(), Qt::LeftButton);
+        TBookScanDlg* scan = installer.ScanDialog();
+        EXPECT_NE(scan, nullptr);
+        if (!scan) return nullptr;
+        EXPECT_TRUE(WaitFor([&] { return scan->CancelButton()->text() == "OK"; }));
+        WorstPause = pauses.Worst();
+        return scan;
+    }
+
+    test::TFakeShell FakeShell;
+    TLibraryBookList Missing;
+    qint64 WorstPause = 0;
+};
+
+TEST_F(BookInstallerTest, ADiscInstallsTheWantedBookAndTheLibraryIsRescannedOnce) {
+    ListBook(12, 345, "XYZ");
+    DiscBook("library/Commentaries/XYZ/", 12, 345);
+    QPointer<TBookInstaller> installer = ShowBookInstaller(Missing, false, Host, nullptr);
+    ASSERT_TRUE(installer);
+    EXPECT_FALSE(installer->UpdateAll()->isVisibleTo(installer));
+    Snap(*installer, "book-installer");
+
+    TBookScanDlg* scan = Search(*installer);
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->StatusLabel()->text(), "Done scanning this CD");
+    EXPECT_EQ(scan->LogMemo()->toPlainText(), "Installed XYZ\nCompleted.");
+    Snap(*scan, "book-scan");
+    std::cout << "worst GUI pause during the scan: " << WorstPause << " ms\n";
+    QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(WaitFor([&] { return installer.isNull(); }));
+    EXPECT_EQ(Dir.Read("library/Commentaries/XYZ/12-345.mbp"), test::MbpText(12, 345));
+    EXPECT_EQ(std::count(FakeShell.Messages.begin(), FakeShell.Messages.end(),
+                         TShellMessage::smRescanLibrary),
+              1);
+    EXPECT_TRUE(Prompter.Prompts.empty());
+}
+
+TEST_F(BookInstallerTest, ADiscWithoutTheBooksSaysSoAndTheWindowStaysForTheNext) {
+    ListBook(12, 345, "XYZ");
+    Dir.Write("disc/library/other.txt", "no books here");
+    TBookInstaller installer(Missing, Host);
+    installer.show();
+
+    TBookScanDlg* scan = Search(installer);
+    ASSERT_NE(scan, nullptr);
+    QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Prompter.Prompts.empty(); }));
+    EXPECT_EQ(Prompter.Prompts[0].Text, kNoBooksFromDiscText);
+    EXPECT_TRUE(installer.isVisible());
+    EXPECT_EQ(installer.Wanted().Count(), 1);
+
+    // A folder that is not there: the question, and Cancel ends the click.
+    Prompter.Prompts.clear();
+    Prompter.Answers.push_back(TPromptAnswer::paCancel);
+    installer.PathCombo()->setEditText(QString::fromStdString(Dir.Folder() + "no-disc"));
+    QTest::mouseClick(installer.ScanButton(), Qt::LeftButton);
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, kInsertDiscText);
+    EXPECT_EQ(installer.ScanDialog(), nullptr);
+}
+
+TEST_F(BookInstallerTest, TheMissingBooksPromptLeadsToTheInstallerForTheChosenBooks) {
+    TLibraryBookPtr clicked = ListBook(12, 345, "XYZ");
+    ListBook(12, 346, "Other");
+    EXPECT_EQ(ShowBookInstaller({}, false, Host, nullptr), nullptr);
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, kNoMissingBooksText);
+
+    InstallBookInstallPrompt(Host, nullptr);
+    ContentMakers().OfferMissingBooks(clicked, Missing);
+    ContentMakers().OfferMissingBooks.Provide(nullptr);
+    auto* prompt = qobject_cast<TBookInstallPromptDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->MsgLabel()->text().toStdString(),
+              "XYZ is not installed.\n\nYour library is also missing 1 other book.");
+    EXPECT_TRUE(prompt->AllMissing()->isChecked());
+    Snap(*prompt, "install-missing-books");
+    prompt->OnlyPrimary()->setChecked(true);
+    QTest::mouseClick(prompt->CDButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(WaitFor([] {
+        return qobject_cast<TBookInstaller*>(QApplication::activeModalWidget()) != nullptr;
+    }));
+    auto* installer = qobject_cast<TBookInstaller*>(QApplication::activeModalWidget());
+    ASSERT_EQ(installer->Wanted().Count(), 1);
+    EXPECT_EQ(installer->Wanted()[0], clicked);
+    QTest::mouseClick(installer->DoneButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+TEST_F(BookInstallerTest, UpdateFromCDOpensTheInstallerWithItsUpdateOption) {
+    TLibraryBookPtr book = ListBook(12, 345, "XYZ");
+    TLibraryBookActionsImpl actions(nullptr);
+    actions.SetInstallHost(&Host);
+    QTimer::singleShot(0, [] {
+        WaitFor([] {
+            return qobject_cast<TBookUpdateTypeDlg*>(QApplication::activeModalWidget()) != nullptr;
+        });
+        if (auto* dialog = qobject_cast<TBookUpdateTypeDlg*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dialog->FromCDButton(), Qt::LeftButton);
+    });
+    actions.UpdateBooks({book}, "");
+
+    ASSERT_TRUE(WaitFor([] {
+        return qobject_cast<TBookInstaller*>(QApplication::activeModalWidget()) != nullptr;
+    }));
+    auto* installer = qobject_cast<TBookInstaller*>(QApplication::activeModalWidget());
+    EXPECT_TRUE(installer->UpdateAll()->isVisibleTo(installer));
+    EXPECT_EQ(installer->Wanted().Count(), 1);
+    QTest::mouseClick(installer->DoneButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+}  // namespace
+}  // namespace orinthe

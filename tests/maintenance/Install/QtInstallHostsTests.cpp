@@ -1,0 +1,93 @@
+#include "maintenance/Install/QtInstallHosts.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "maintenance/Install/Core/BookInstallUtils.h"
+#include "maintenancecore/Install/InstallFixture.h"
+#include "platform/Files.h"
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
+
+namespace orinthe {
+namespace {
+
+// A book frame that notes, as it closes, what its book's text file then holds.
+class TWatchingFrame : public TContentFrame {
+  public:
+    TWatchingFrame(TBookID id, std::string file, std::vector<std::string>& closings)
+        : FFile(std::move(file)), FClosings(closings) {
+        BookID = id;
+    }
+    void Closing() override { FClosings.push_back(platform::ReadWholeFile(FFile)); }
+
+  private:
+    std::string FFile;
+    std::vector<std::string>& FClosings;
+};
+
+class QtInstallHostTest : public test::InstallFixture {
+  protected:
+    TWatchingFrame* Frame(TBookID id, const std::string& file) {
+        return new TWatchingFrame(id, Dir.Folder() + file, Closings);
+    }
+    std::vector<std::string> Closings;
+    TMainForm Form{nullptr};
+    TQtInstallHost InstallHost{&Form};
+};
+
+TEST_F(QtInstallHostTest, AFolderInstallClosesTheBooksWindowsBeforeItsFilesAreReplaced) {
+    using Clock = std::chrono::system_clock;
+    InstallBook(12, 345, "Commentaries/XYZ");
+    InstallBook(12, 346, "Commentaries/Other");
+    platform::SetFileDate(Dir.Folder() + "library/Commentaries/XYZ/12-345.dat",
+                          Clock::now() - std::chrono::hours(48));
+    Dir.Write("disc/12-345.dat", "new text");
+
+    // The book in a window of its own, and in a second tab beside another book.
+    const std::string text = "library/Commentaries/XYZ/12-345.dat";
+    QPointer<TContentFrame> alone = Frame({12, 345}, text);
+    Form.WindowManager()->OpenWindow(alone);
+    QPointer<TContentFrame> other = Frame({12, 346}, "library/Commentaries/Other/12-346.dat");
+    QPointer<TFrameWindow> otherWindow = Form.WindowManager()->OpenWindow(other);
+    QPointer<TContentFrame> tab = Frame({12, 345}, text);
+    otherWindow->AddFrame(tab);
+    ASSERT_EQ(Form.WindowManager()->GetWindowCount(), 2);
+
+    // As a disc scan does: the install runs on a worker, the tabs close on the GUI thread.
+    std::atomic<bool> done = false;
+    TFolderInstall result;
+    std::thread worker([&] {
+        result =
+            InstallBookFromFolder(Dir.Folder() + "disc", Dir.Folder() + "library/Commentaries/XYZ",
+                                  {12, 345}, InstallHost);
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    // The worker may wait on the GUI thread: keep serving it until it ends.
+    while (!done) QTest::qWait(10);
+    worker.join();
+    ASSERT_TRUE(finished);
+
+    EXPECT_EQ(result.Result, TFolderInstallResult::firCopied);
+    EXPECT_EQ(Dir.Read("library/Commentaries/XYZ/12-345.dat"), "new text");
+    // Both tabs of the book closed while its old text was still in place; the other stayed.
+    EXPECT_EQ(Closings, (std::vector<std::string>{"old text", "old text"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alone && !tab; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.WindowManager()->GetWindowCount() == 1; }));
+    ASSERT_TRUE(otherWindow && other);
+    EXPECT_EQ(Form.WindowManager()->GetWindow(0), otherWindow.data());
+    EXPECT_EQ(otherWindow->Container().FrameCount(), 1);
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,248 @@
+// The bookmark tree frame and the bookmark dialogs, offscreen, over real folder and bookmark
+// files in a temporary desktop folder: new folders focused, expansion kept through rebuilds,
+// deleting a folder while its rows are shown, Go To, Move and the "Add Bookmark" answers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/DesktopFixtures.h"
+#include "engine/LibraryFixtures.h"
+#include "engine/UserPrompts.h"
+#include "study/Bookmarks/AddBookmarkDlgs.h"
+#include "study/Bookmarks/BookmarkDlgs.h"
+#include "study/Bookmarks/BookmarkTreeFrames.h"
+#include "study/Bookmarks/SelectBkmkFolderDlgs.h"
+#include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "support/TempDir.h"
+
+namespace orinthe {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TInputQuery Answer(const std::string& text) {
+    return [text](const std::string&, const std::string&, std::string& value) {
+        value = text;
+        return true;
+    };
+}
+
+TSelectBkmkFolderDlg* ShownChooser(QWidget& owner) {
+    for (auto* chooser : owner.findChildren<TSelectBkmkFolderDlg*>())
+        if (chooser->isVisible()) return chooser;
+    return nullptr;
+}
+
+class BookmarkDialogTest : public ::testing::Test {
+  protected:
+    BookmarkDialogTest() {
+        auto kjv = std::make_shared<TLibraryBook>();
+        kjv->PubNum = 5;
+        kjv->BookNum = 1;
+        kjv->Title = "King James Version";
+        kjv->FileName = "/nowhere/kjv.mbp";
+        Builder.Books.push_back(kjv);
+        Library.Rebuild(&Builder, true);
+        // Root: "Root mark"; Sermons: "Sermon text", Easter: "Easter text"; Talks.
+        TTreeNode root(kBookmarkRootName, nullptr);
+        TTreeNode& sermons = root.AddChild("Sermons");
+        sermons.AddChild("Easter");
+        root.AddChild("Talks");
+        SaveBookmarkFolders(root, Desktop);
+        TBookmarkList list(Dir.Folder(), 5, 1);
+        list.Add(10, "Root mark", 0);
+        list.Add(20, "Sermon text", 1);
+        list.Add(30, "Easter text", 2);
+    }
+    std::string FolderFile() const { return Dir.Read(kBookmarkFoldersFile); }
+    static QModelIndex Child(TBookmarkTreeFrame& frame, const QModelIndex& parent,
+                             const std::string& name) {
+        QAbstractItemModel* model = frame.Tree()->model();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            QModelIndex index = model->index(row, 0, parent);
+            if (index.data().toString().toStdString() == name) return index;
+        }
+        return {};
+    }
+
+    test::TTempDir Dir;
+    test::TFolderDesktop Desktop{Dir.Folder()};
+    TBookmarkManager Manager{Desktop};
+    test::TFixedLibraryBuilder Builder;
+    TLibraryManager Library{std::make_shared<test::TFixedPathSupplier>(
+        TLibraryPathSet{"/nowhere/", "/nowhere/", "/nowhere/", "/nowhere/"})};
+    TRecordingPrompter Prompter;
+    TScopedUserPrompter ScopedPrompter{Prompter};
+};
+
+TEST_F(BookmarkDialogTest, TheTreeFrameFocusesNewFoldersAndKeepsExpansionThroughRebuilds) {
+    std::unique_ptr<TTreeNode> root = LoadBookmarkFolders(Desktop);
+    TTreeNode& sermons = *root->FindById(1);
+    TTreeNode& talks = *root->FindById(3);
+    TBookmarkTreeFrame frame;
+    frame.SetRoot(root.get());
+    EXPECT_EQ(frame.FocusedFolder(), root.get());
+    EXPECT_EQ(frame.FocusedSubfolder(), nullptr);
+
+    frame.Focus({&sermons, nullptr});
+    ASSERT_TRUE(frame.NewFolder(Answer("Lent"), Desktop));
+    ASSERT_NE(frame.FocusedSubfolder(), nullptr);
+    EXPECT_EQ(frame.FocusedSubfolder()->Name(), "Lent");
+    EXPECT_THAT(FolderFile(), HasSubstr("name=\"Lent\""));
+    // A folder added below one whose rows were never made is there and focused too.
+    talks.AddChild("Deep");
+    ASSERT_NE(frame.FocusedSubfolder(), nullptr);
+    EXPECT_EQ(frame.FocusedSubfolder()->Name(), "Deep");
+
+    QTreeView& tree = *frame.Tree();
+    const QModelIndex top = tree.model()->index(0, 0);
+    frame.Focus({&sermons, nullptr});
+    tree.collapse(Child(frame, top, "Talks"));
+    frame.Rebuild();
+    const QModelIndex rebuilt = tree.model()->index(0, 0);
+    EXPECT_TRUE(tree.isExpanded(rebuilt));
+    EXPECT_TRUE(tree.isExpanded(Child(frame, rebuilt, "Sermons")));
+    EXPECT_FALSE(tree.isExpanded(Child(frame, rebuilt, "Talks")));
+    frame.SetRoot(nullptr);
+}
+
+TEST_F(BookmarkDialogTest, AFolderAddedToAnEmptyRootShowsAtOnce) {
+    TTreeNode root(kBookmarkRootName, nullptr);
+    TBookmarkTreeFrame frame;
+    frame.SetRoot(&root);
+    frame.show();
+    QTreeView& tree = *frame.Tree();
+    const QModelIndex top = tree.model()->index(0, 0);
+    EXPECT_FALSE(tree.indexBelow(top).isValid());
+    ASSERT_TRUE(frame.NewFolder(Answer("Sermons"), Desktop));
+    // The view itself, not only the model, has the row below the root.
+    EXPECT_EQ(tree.indexBelow(top).data().toString(), "Sermons");
+    EXPECT_EQ(tree.currentIndex(), tree.indexBelow(top));
+    frame.SetRoot(nullptr);
+}
+
+TEST_F(BookmarkDialogTest, DeletingAFolderWhileItsRowsAreShownDeletesItsBookmarksEverywhere) {
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    TBookmarkTreeFrame& frame = *dialog.BookmarkTree();
+    frame.Tree()->expandAll();
+    const QModelIndex top = frame.Tree()->model()->index(0, 0);
+    // Sorted: folders first, then the bookmarks by name.
+    EXPECT_EQ(Child(frame, top, "Sermons").row(), 0);
+    EXPECT_EQ(Child(frame, top, "Talks").row(), 1);
+    EXPECT_EQ(Child(frame, top, "Root mark").row(), 2);
+    EXPECT_EQ(Child(frame, top, "Root mark").siblingAtColumn(1).data().toString(),
+              "King James Version");
+
+    frame.Focus({frame.Root()->FindById(1), nullptr});
+    Prompter.Answers = {TPromptAnswer::paYes};
+    dialog.DeleteButtonClick();
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_THAT(Prompter.Prompts[0].Text, HasSubstr("delete Sermons?"));
+    EXPECT_FALSE(Child(frame, top, "Sermons").isValid());
+    EXPECT_EQ(frame.Tree()->model()->rowCount(top), 2);
+    EXPECT_THAT(FolderFile(), Not(HasSubstr("Sermons")));
+    TBookmarkList reread(Dir.Folder(), 5, 1);
+    ASSERT_EQ(reread.Count(), 1);
+    EXPECT_EQ(reread.GetItem(0).Name, "Root mark");
+}
+
+TEST_F(BookmarkDialogTest, GoToMoveAndTheHintWithoutBookmarks) {
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    TBookmarkTreeFrame& frame = *dialog.BookmarkTree();
+    TTreeNode& root = *frame.Root();
+    TBookmark* mark = root.Bookmarks().at(0);
+    EXPECT_FALSE(dialog.Button("GoToButton")->isEnabled());
+    frame.Focus({&root, mark});
+    EXPECT_TRUE(dialog.Button("GoToButton")->isEnabled());
+    EXPECT_TRUE(dialog.Button("MoveButton")->isEnabled());
+
+    // Move into the folder it is in: a message and nothing else.
+    dialog.MoveButtonClick();
+    TSelectBkmkFolderDlg* select = ShownChooser(dialog);
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->OKButton()->isEnabled());
+    select->BookmarkTree()->Focus({select->BookmarkTree()->Root(), nullptr});
+    EXPECT_TRUE(select->OKButton()->isEnabled());
+    EXPECT_EQ(select->ChosenFolder(), std::nullopt);
+    select->BookmarkTree()->Focus({select->BookmarkTree()->Root()->FindById(3), nullptr});
+    select->accept();
+    EXPECT_EQ(mark->Category, 3);
+    EXPECT_EQ(root.FindById(3)->Bookmarks().size(), 1u);
+    frame.Focus({root.FindById(3), mark});
+    dialog.MoveButtonClick();
+    select = ShownChooser(dialog);
+    ASSERT_NE(select, nullptr);
+    select->BookmarkTree()->Focus({select->BookmarkTree()->Root()->FindById(3), nullptr});
+    select->accept();
+    ASSERT_FALSE(Prompter.Prompts.empty());
+    EXPECT_EQ(Prompter.Prompts.back().Text, kAlreadyInFolderMessage);
+
+    std::string followed;
+    dialog.Start([&followed](const std::string& link) { followed = link; });
+    frame.Focus({root.FindById(3), mark});
+    dialog.GoToButtonClick();
+    EXPECT_THAT(followed, HasSubstr("pub=5&book=1&sec=10"));
+
+    // A desktop without bookmarks: the hint, then the empty root.
+    test::TTempDir empty;
+    test::TFolderDesktop emptyDesktop{empty.Folder()};
+    TBookmarkManager emptyManager{emptyDesktop};
+    TBookmarkDlg bare(nullptr, emptyDesktop, Library, emptyManager);
+    bare.Start({});
+    EXPECT_EQ(Prompter.Prompts.back().Text, kNoBookmarksMessage);
+    EXPECT_EQ(bare.BookmarkTree()->Tree()->model()->rowCount(), 1);
+    bare.reject();
+}
+
+TEST_F(BookmarkDialogTest, AddBookmarkAnswersTheNameAndTheFocusedSubfolder) {
+    struct {
+        const char* Focus;  // null: nothing focused
+        bool Ok;
+        int32_t Folder;
+    } const cases[] = {
+        {nullptr, true, 0}, {"root", true, 0}, {"Sermons", true, 1}, {nullptr, false, 0}};
+    for (const auto& c : cases) {
+        TAddBookmarkDlg dialog(nullptr, Desktop);
+        bool answered = false, ok = false;
+        std::string name;
+        int32_t folder = -1;
+        dialog.Start("Ge 1:1 - Creation", 0, [&](bool accepted, const std::string& n, int32_t f) {
+            answered = true;
+            ok = accepted;
+            name = n;
+            folder = f;
+        });
+        EXPECT_EQ(dialog.BookmarkName()->selectedText(), "Ge 1:1 - Creation");
+        EXPECT_FALSE(dialog.BookmarkTree()->isVisible());
+        dialog.CreateButtonClick();
+        EXPECT_EQ(dialog.CreateButton()->text(), "Create in <<");
+        TTreeNode& root = *dialog.BookmarkTree()->Root();
+        if (c.Focus)
+            dialog.BookmarkTree()->Focus(
+                {std::string(c.Focus) == "root" ? &root : root.FindById(1), nullptr});
+        c.Ok ? dialog.accept() : dialog.reject();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(ok, c.Ok);
+        EXPECT_EQ(name, "Ge 1:1 - Creation");
+        if (c.Ok) EXPECT_EQ(folder, c.Folder) << (c.Focus ? c.Focus : "none");
+    }
+    // "New..." writes the folder at once: a cancel keeps it.
+    TAddBookmarkDlg dialog(nullptr, Desktop);
+    dialog.InputQuery = Answer("Psalms");
+    dialog.Start("x", 0, {});
+    dialog.CreateButtonClick();
+    dialog.NewButtonClick();
+    dialog.reject();
+    EXPECT_THAT(FolderFile(), HasSubstr("name=\"Psalms\""));
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,371 @@
+// The note module in a real page: note files of both layouts shown in a browser view, driven by
+// the note editor through its host. Insertion order, untouched notes, shading, edits, the Delete
+// link with both answers, anchors pasted into note text and links that only mention "delete".
+#include "study/Notes/NotePages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Documents/DocCompiler.h"
+#include "engine/Search/Queries.h"
+#include "engine/Search/SearchResults.h"
+#include "engine/SetFixtures.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Scripture/BibleUtils.h"
+#include "platform/Files.h"
+#include "reading/Editing/EditorFrames.h"
+#include "study/Notes/Core/NoteEditors.h"
+#include "study/Notes/Core/NoteUtils.h"
+#include "study/Search/Core/SearchResultRules.h"
+#include "support/TempDir.h"
+#include "ui/BrowserView.h"
+#include "ui/ViewScripts.h"
+
+namespace orinthe {
+namespace {
+
+constexpr int kWaitMs = test::kPageWaitMs;
+
+enum class TLayout { lNote, lEarlier };
+
+// A note of the earlier layout: anchor, title table and text division straight in the body.
+std::string EarlierNote(uint32_t key, const std::string& text) {
+    const std::string n = std::to_string(key);
+    return "<a id=\"" + n + "\"></a><table width=\"100%\"><tr><td class=\"tools\"><a id=\"" +
+           DeleteLinkId(key) + "\" href=\"" + DeleteLinkHref(key) +
+           "\">&nbsp;Delete&nbsp;</a></td><td class=\"notetitle\">Note " + n +
+           "</td></tr></table><div class=\"notetext\" id=\"notetext" + n +
+           "\" contenteditable=\"true\">" + text + "</div>\n";
+}
+
+std::string Note(TLayout layout, uint32_t key, const std::string& text) {
+    return layout == TLayout::lNote ? CreateNoteElement(key, text, "Note " + std::to_string(key))
+                                    : EarlierNote(key, text);
+}
+
+std::string NoteFile(const std::string& body) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Notes</title></head>"
+           "<body>\n" +
+           body + "</body></html>";
+}
+
+// Each case runs on a bare view with its note page host, and inside the notes pane's editor
+// frame made a note page.
+class NotePageTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        if (GetParam()) {
+            FFrame = std::make_unique<TEditorFrame>();
+            FFrame->resize(800, 600);
+            FFrame->show();
+            PrepareNoteEditorFrame(*FFrame);
+            FView = &FFrame->Editor();
+            FHost = FFrame.get();
+        } else {
+            FOwnView = std::make_unique<TBrowserView>();
+            FOwnView->resize(800, 600);
+            FOwnView->show();
+            FPageHost = std::make_unique<TNotePageHost>(*FOwnView);
+            FView = FOwnView.get();
+            FHost = FPageHost.get();
+        }
+    }
+    void TearDown() override {
+        FEditor.reset();
+        FPageHost.reset();
+        FOwnView.reset();
+        FFrame.reset();
+    }
+    // Links that are no note's Delete link.
+    void OnOtherLink(std::function<void(const std::string&)> followed) {
+        if (FFrame) {
+            FFrame->OnLinkClick = std::move(followed);
+            return;
+        }
+        FPageHost->SetOtherLinkHandler([followed = std::move(followed)](const TLinkRequest& r) {
+            followed(r.Url);
+            return TLinkAction::laHandled;
+        });
+    }
+
+    // Writes a note file of notes 2 and 9 (texts given) and opens it.
+    void Open(TLayout layout, const std::string& two = "two", const std::string& nine = "nine") {
+        Open(NoteFile(Note(layout, 2, two) + Note(layout, 9, nine)));
+    }
+    void Open(const std::string& fileText) {
+        FEditor.reset();
+        FFile = FDir.Folder() + "bible.html";
+        platform::WriteFileAtomic(FFile, fileText);
+        FEditor = std::make_unique<TNoteEditor>(*FHost, FFile);
+        bool ready = false;
+        FEditor->WaitUntilReady([&](bool ok) {
+            EXPECT_TRUE(ok);
+            ready = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, kWaitMs)) << "note page not ready";
+    }
+    // Waits until the page has answered every call made so far.
+    void Settle() {
+        bool done = false;
+        FHost->CallBridge(kNoteHasNoteFunction, {std::string("0")},
+                          [&](const TBridgeValue&) { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    }
+    QJsonValue Eval(const QString& script) { return test::EvalInView(*FView, script); }
+    // The keys of the notes in the body, in document order, whatever their layout; "+" after
+    // a note of the current layout.
+    std::vector<std::string> Keys() {
+        Settle();
+        return test::EvalTexts(
+            *FView,
+            QStringLiteral("Array.from(document.body.children).filter(function (e) {"
+                           "  return e.tagName === 'A' || (e.tagName === 'DIV' && "
+                           "e.classList.contains('note'));"
+                           "}).map(function (e) {"
+                           "  return e.tagName === 'A' ? e.id : e.firstElementChild.id + '+'; })"));
+    }
+    bool Saved() {
+        bool done = false;
+        bool saved = false;
+        FEditor->Save([&](bool ok) {
+            saved = ok;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        Settle();
+        return saved;
+    }
+    std::string FileText() { return platform::ReadWholeFile(FFile); }
+    void Click(const std::string& id) {
+        Eval(QString::fromStdString("document.getElementById('" + id + "').click()"));
+    }
+
+    test::TTempDir FDir;
+    std::string FFile;
+    std::unique_ptr<TEditorFrame> FFrame;
+    std::unique_ptr<TBrowserView> FOwnView;
+    std::unique_ptr<TNotePageHost> FPageHost;
+    TBrowserView* FView = nullptr;
+    INoteEditorHost* FHost = nullptr;
+    std::unique_ptr<TNoteEditor> FEditor;
+    TRecordingPrompter FPrompter;
+    TScopedUserPrompter FPrompterScope{FPrompter};
+};
+
+TEST_P(NotePageTest, ANewNoteGoesBeforeTheFirstGreaterKeyInEitherLayout) {
+    struct TCase {
+        TLayout Layout;
+        uint32_t Show;
+        std::vector<std::string> Keys;
+    };
+    const std::vector<TCase> cases = {
+        {TLayout::lNote, 5, {"2+", "5+", "9+"}},    {TLayout::lNote, 10, {"2+", "9+", "10+"}},
+        {TLayout::lNote, 1, {"1+", "2+", "9+"}},    {TLayout::lEarlier, 5, {"2", "5+", "9"}},
+        {TLayout::lEarlier, 10, {"2", "9", "10+"}}, {TLayout::lEarlier, 1, {"1+", "2", "9"}},
+    };
+    for (const TCase& c : cases) {
+        Open(c.Layout);
+        FEditor->SetTitleCallback(
+            [](TNoteEditor&, uint32_t key) { return "Verse <" + std::to_string(key) + ">"; });
+        FEditor->ShowNote(c.Show);
+        EXPECT_EQ(Keys(), c.Keys) << c.Show;
+        EXPECT_TRUE(FEditor->NoteCreated()) << c.Show;
+        const std::string n = std::to_string(c.Show);
+        // The title goes in as text; the new note is shaded.
+        EXPECT_EQ(Eval(QString::fromStdString("document.querySelector('#note" + n +
+                                              " td.notetitle').textContent"))
+                      .toString()
+                      .toStdString(),
+                  "Verse <" + n + ">");
+        EXPECT_EQ(Eval(QString::fromStdString("document.querySelector('#note" + n +
+                                              " table').style.backgroundColor"))
+                      .toString(),
+                  "black");
+    }
+}
+
+TEST_P(NotePageTest, AnUntouchedNoteVanishesAndShadingIsNeverSaved) {
+    for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
+        Open(layout);
+        FEditor->ShowNote(5);
+        FEditor->ShowNote(2);
+        EXPECT_FALSE(FEditor->NoteCreated());
+        std::vector<std::string> keys = Keys();
+        EXPECT_EQ(keys.size(), 2u);
+        EXPECT_EQ(Eval("document.getElementById('note5')").isNull(), true);
+
+        // An edit in the page marks the document modified.
+        EXPECT_FALSE(FHost->GetModified());
+        Eval(
+            "var t = document.getElementById('notetext2'); t.focus();"
+            "document.execCommand('insertText', false, ' more')");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+        ASSERT_TRUE(Saved());
+        const std::string saved = FileText();
+        EXPECT_TRUE(saved.starts_with("\xEF\xBB\xBF")) << saved;
+        EXPECT_NE(saved.find("more"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("black"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Content-Security-Policy"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("note5"), std::string::npos) << saved;
+        EXPECT_FALSE(FHost->GetModified());
+        // The pane shades the note it shows again after the save.
+        EXPECT_EQ(Eval("document.getElementById('2').nextElementSibling.style.backgroundColor")
+                      .toString(),
+                  "black");
+        // Saving again writes the same file: the view's own markup never piles up.
+        FHost->SetModified(true);
+        ASSERT_TRUE(Saved());
+        EXPECT_EQ(FileText(), saved);
+    }
+}
+
+TEST_P(NotePageTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
+    for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
+        FPrompter.Prompts.clear();
+        FPrompter.Answers = {TPromptAnswer::paCancel, TPromptAnswer::paYes};
+        Open(layout);
+        const std::vector<std::string> before = Keys();
+        Click(DeleteLinkId(9));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FPrompter.Prompts.size() == 1; }, kWaitMs));
+        EXPECT_EQ(FPrompter.Prompts[0].Text, kDeleteNotePrompt);
+        EXPECT_EQ(Keys(), before);
+        EXPECT_FALSE(FHost->GetModified());
+
+        Click(DeleteLinkId(9));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FPrompter.Prompts.size() == 2; }, kWaitMs));
+        EXPECT_EQ(Keys().size(), 1u);
+        EXPECT_TRUE(FHost->GetModified());
+        ASSERT_TRUE(Saved());
+        const std::string saved = FileText();
+        EXPECT_EQ(saved.find("nine"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("two"), std::string::npos) << saved;
+    }
+}
+
+TEST_P(NotePageTest, AnchorsPastedIntoNoteTextNeverCount) {
+    const std::string pasted = "kept <a name=\"12\"></a>pasted <a id=\"1\"></a>text";
+    for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
+        Open(layout, "two", pasted);
+        // Key 12 is no note: a new one is made after 9, and the pasted anchor "1" does not
+        // move key 5 behind note 9.
+        FEditor->ShowNote(12);
+        Settle();
+        EXPECT_TRUE(FEditor->NoteCreated());
+        FEditor->ShowNote(5);
+        Settle();
+        EXPECT_TRUE(FEditor->NoteCreated());
+        const std::vector<std::string> keys = Keys();
+        ASSERT_EQ(keys.size(), 3u);
+        EXPECT_EQ(keys[1], "5+");
+        // Dropping the empty notes 12 and 5 leaves note 9 and its text whole.
+        FHost->SetModified(true);
+        FEditor->ShowNote(2);
+        ASSERT_TRUE(Saved());
+        const std::string saved = FileText();
+        EXPECT_NE(saved.find("pasted"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("name=\"12\""), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("note12"), std::string::npos) << saved;
+        EXPECT_EQ(Keys().size(), 2u);
+    }
+}
+
+TEST_P(NotePageTest, ALinkThatOnlyMentionsDeleteIsAnOrdinaryLink) {
+    std::vector<std::string> followed;
+    OnOtherLink([&](const std::string& url) { followed.push_back(url); });
+    // Links in note 2's text: a web page about deleting, and a pasted Delete link of note 9.
+    Open(TLayout::lNote,
+         "<a id=\"web\" href=\"http://example.com/delete-me\">site</a> "
+         "<a id=\"other\" href=\"javascript:deleteNote('9')\">x</a>");
+    // The clicks reach the view in order: once the second one has, so has the first.
+    Click("other");
+    Click("web");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !followed.empty(); }, kWaitMs));
+    EXPECT_EQ(followed, std::vector<std::string>{"http://example.com/delete-me"});
+    EXPECT_TRUE(FPrompter.Prompts.empty());
+    EXPECT_EQ(Keys().size(), 2u);
+}
+
+TEST_P(NotePageTest, ANoteHoldingOnlyAPictureOrTableIsKept) {
+    for (const TLayout layout : {TLayout::lNote, TLayout::lEarlier}) {
+        Open(layout, "<img alt=\"\">", "<table><tr><td> </td></tr></table>");
+        FEditor->ShowNote(2);
+        FEditor->ShowNote(9);
+        FEditor->ShowNote(5);
+        EXPECT_EQ(Keys().size(), 3u);
+        FEditor->ShowNote(2);
+        EXPECT_EQ(Keys().size(), 2u);
+    }
+}
+
+TEST_P(NotePageTest, TheShippedTemplateTakesTheFirstNote) {
+    Open(platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile));
+    FEditor->ShowNote(3);
+    EXPECT_EQ(Keys(), std::vector<std::string>{"3+"});
+    EXPECT_FALSE(Eval("document.body.isContentEditable").toBool());
+    EXPECT_TRUE(Eval("document.getElementById('notetext3').isContentEditable").toBool());
+}
+
+TEST_P(NotePageTest, HasNoteAnswersFromThePage) {
+    Open(TLayout::lEarlier, "two", " \n ");
+    std::vector<bool> answers;
+    for (uint32_t key : {2u, 9u, 5u})
+        FEditor->HasNote(key, [&](bool has) { answers.push_back(has); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, kWaitMs));
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+}
+
+TEST_P(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAndWords) {
+    test::TSetFixture set;
+    const TVerseRef key = MakeVerseRef(1, 1, 1);
+    Open(NoteFile(""));
+    FEditor->SetTitleCallback([](TNoteEditor&, uint32_t) { return std::string("Ge 1:1"); });
+    FEditor->ShowNote(key);
+    Eval(
+        QString::fromStdString("var t = document.getElementById('notetext" + std::to_string(key) +
+                               "'); t.focus();"
+                               "document.execCommand('insertText', false, 'Light on the waters')"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+    ASSERT_TRUE(Saved());
+
+    // The file as the page saved it, indexed and searched as the search dialog does.
+    const TCompileResult compiled = CompileDocument(FFile, 0, 0, nullptr);
+    ASSERT_EQ(compiled.Status, TCompileStatus::csCompiled) << compiled.Error << FileText();
+    TQuery query(set.Openers()());
+    query.SetText("waters");
+    query.AddBook(FFile, kSearchBookNotes, {0, 0}, true);
+    query.Search();
+    std::unique_ptr<TSearchResults> results = query.TakeResults();
+    ASSERT_EQ(results->GetHitCount(), 1) << FileText();
+    EXPECT_EQ(results->Hits()[0]->GetPosition(), static_cast<int32_t>(key));
+
+    TSearchResultSources sources;
+    sources.Library = set.Manager.get();
+    sources.DefaultBible = [](TBookID& bible) {
+        bible = {50, 1};
+        return true;
+    };
+    sources.DesktopFolder = [this] { return FDir.Folder(); };
+    sources.Openers = set.Openers();
+    TSearchResultRules rules(sources);
+    EXPECT_EQ(rules.GetColumnText(*results, 0, kBookColumn), "NOTES: Bible");
+    const std::string description = rules.GetColumnText(*results, 0, kDescriptionColumn);
+    EXPECT_NE(description.find("<b>Ge 1:1</b>"), std::string::npos) << description;
+    const std::string context = rules.GetColumnText(*results, 0, kContextColumn);
+    EXPECT_NE(context.find("Light on the <sh>waters</sh>"), std::string::npos) << context;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, NotePageTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "EditorFrame" : "PageHost";
+                         });
+
+}  // namespace
+}  // namespace orinthe

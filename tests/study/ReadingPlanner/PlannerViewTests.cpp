@@ -1,0 +1,120 @@
+// The reading planner's window and wizard, offscreen over a temporary program and plan folder:
+// a plan made through the wizard's pages, the calendar's commands and marks reaching the file,
+// and a first wizard that is cancelled leaving a frame that still works.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/UserPrompts.h"
+#include "platform/Files.h"
+#include "study/ReadingPlanner/BRPContentFrames.h"
+#include "study/ReadingPlanner/BRPWizards.h"
+#include "studycore/ReadingPlanner/PlannerFolders.h"
+#include "ui/BrowserPageState.h"
+#include "ui/BrowserView.h"
+
+namespace orinthe {
+namespace {
+
+using ::testing::HasSubstr;
+
+class PlannerViewTest : public ::testing::Test {
+  protected:
+    // Monday to Friday, the entire Bible, one year, from today.
+    void MakePlan() {
+        TBRPWizard wizard(nullptr, PlanFile);
+        bool finished = false;
+        wizard.Start([&finished](bool ok) { finished = ok; });
+        wizard.NextButton()->click();
+        ASSERT_TRUE(wizard.EntireBible()->isChecked());
+        wizard.NextButton()->click();
+        wizard.NextButton()->click();  // no day: stays
+        for (int day = 1; day <= 5; ++day) wizard.DayBox(day)->setChecked(true);
+        wizard.NextButton()->click();
+        EXPECT_TRUE(wizard.DurationButton(dkOneYear)->isChecked());
+        wizard.NextButton()->click();
+        EXPECT_EQ(wizard.SummaryField(3)->text(), "One Year");
+        wizard.NextButton()->click();
+        EXPECT_TRUE(finished);
+    }
+    static bool PageLoaded(TBRPContentFrame& frame) {
+        return QTest::qWaitFor([&] { return frame.Browser()->IsReady(); }, 20000);
+    }
+    static TLinkRequest Link(const std::string& href) {
+        TLinkRequest request;
+        request.Href = href;
+        request.Url = "file:///x/" + href;
+        return request;
+    }
+
+    test::TPlannerFolders Folders{2015, 3, 4, {"BibleRanges.xml", "calendar.html", "oneweek.html"}};
+    TRecordingPrompter Prompter;
+    TScopedUserPrompter UsePrompter{Prompter};
+    const std::string& PlanFile = Folders.PlanFile;
+};
+
+TEST_F(PlannerViewTest, APlanFromTheWizardIsShownAndItsMarksReachTheFile) {
+    MakePlan();
+    auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
+    ASSERT_TRUE(frame->PlanManager().Loaded());
+    EXPECT_TRUE(frame->Button("btnDelete")->isEnabled());
+    EXPECT_FALSE(frame->PlanManager().HasWeekendDay());
+    ASSERT_TRUE(PageLoaded(*frame));
+
+    // The next reading week day of this month or the next.
+    TPlanDate day = Today();
+    while (!frame->PlanManager().HasReading(day)) day += std::chrono::days{1};
+    const std::chrono::year_month_day ymd{day};
+    if (static_cast<unsigned>(ymd.month()) != static_cast<unsigned>(frame->ShownMonth().Month)) {
+        const int32_t month = frame->ShownMonth().Month;
+        EXPECT_TRUE(frame->LinkClicked(Link("!Next")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ShownMonth().Month != month; }));
+    }
+    char href[32];
+    std::snprintf(href, sizeof href, "!check_%.2utrue", static_cast<unsigned>(ymd.day()));
+    EXPECT_TRUE(frame->LinkClicked(Link(href)));
+    EXPECT_FALSE(frame->LinkClicked(Link("!nothing")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->PlanManager().IsDayCompleted(day); }));
+    EXPECT_THAT(platform::ReadWholeFile(PlanFile), HasSubstr("Completed=\"True\""));
+    frame.reset();
+}
+
+TEST_F(PlannerViewTest, ACancelledFirstWizardLeavesAFrameThatSaysThereIsNoPlan) {
+    auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
+    frame->FrameShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Wizard() != nullptr; }));
+    frame->Wizard()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Wizard() == nullptr; }));
+    EXPECT_FALSE(frame->PlanManager().Loaded());
+    frame->Pages()->setCurrentIndex(1);
+    EXPECT_EQ(frame->Summary()->text(), kNoPlanSummary);
+    EXPECT_FALSE(frame->Button("btnDelete")->isEnabled());
+    EXPECT_FALSE(frame->Button("btnCatchUp")->isEnabled());
+    const int32_t month = frame->ShownMonth().Month;
+    frame->LinkClicked(Link("!Prev"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ShownMonth().Month != month; }));
+    frame->LinkClicked(Link("!check_01true"));
+    QTest::qWait(0);
+    EXPECT_FALSE(platform::FileExists(PlanFile));
+    // "New Plan" without a plan asks nothing and opens the wizard.
+    frame->Button("btnNewPlan")->click();
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    ASSERT_NE(frame->Wizard(), nullptr);
+    frame->Wizard()->reject();
+    ASSERT_TRUE(PageLoaded(*frame));
+    frame.reset();
+}
+
+}  // namespace
+}  // namespace orinthe

@@ -1,0 +1,287 @@
+// The search results window offscreen, over the three-volume set of the set fixture: refills
+// from the container, what clicks on a row do, Enter, the check marks and the copy.
+#include "study/Search/SearchResultFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Search/SearchResults.h"
+#include "engine/SetFixtures.h"
+#include "foundation/Containers/GlobalTypes.h"
+#include "reading/Exports/ExportContainers.h"
+#include "shell/Toolbars/ImageButtons.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+#include "study/Controls/URLBars.h"
+#include "study/Controls/VariableLists.h"
+#include "study/StyledText/Core/MCGlobals.h"
+#include "support/FakeShell.h"
+
+#ifndef ORINTHE_SOURCE_DATA_DIR
+#define ORINTHE_SOURCE_DATA_DIR ""
+#endif
+
+namespace orinthe {
+namespace {
+
+TSearchHitPtr Hit(TBookID book, int32_t position) {
+    TOccurrence first;
+    first.Position = position;
+    first.Kind = kOccHit;
+    auto hit = std::make_shared<TSearchHit>(first, book);
+    hit->Section = 2;
+    return hit;
+}
+
+// Hits in volume 0 (two), volume 1 and volume 2: one quick-jump entry.
+std::unique_ptr<TSearchResults> VolumeHits(int count = 4) {
+    auto results = std::make_unique<TSearchResults>();
+    const std::vector<TSearchHitPtr> all = {Hit({50, 1}, 1), Hit({50, 1}, 2), Hit({50, 2}, 1),
+                                            Hit({50, 3}, 1)};
+    results->Hits().assign(all.begin(), all.begin() + count);
+    results->Terms() = {"in"};
+    return results;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500 && !condition(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+class SearchResultsFrameTest : public ::testing::Test {
+  protected:
+    SearchResultsFrameTest() {
+        FreeMCGlobals();
+        std::filesystem::create_directories(Set.Library.User + "Data");
+        std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "mcstyles.ini",
+                                   Set.Library.User + "Data/mcstyles.ini");
+        std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "SearchResults.ht",
+                                   Set.Library.User + "Data/SearchResults.ht");
+        InitExports();
+    }
+    ~SearchResultsFrameTest() override { FreeMCGlobals(); }
+
+    TSearchResultSources Sources() {
+        TSearchResultSources sources;
+        sources.Library = Set.Manager.get();
+        sources.Openers = Set.Openers();
+        return sources;
+    }
+
+    // The window shown, sized and filled with the hits.
+    std::unique_ptr<TSearchResultsFrame> Shown(std::unique_ptr<TSearchResults> results,
+                                               const std::string& text = "in") {
+        auto frame = std::make_unique<TSearchResultsFrame>(Sources(), Container);
+        frame->resize(900, 600);
+        frame->OnFollowLink = [this](TContentFrame*, const std::string& link) {
+            Followed.push_back(link);
+        };
+        frame->show();
+        Container.SetResults(std::move(results));
+        Container.SetQueryText(text);
+        EXPECT_TRUE(WaitFor([&] { return frame->ResultView()->ItemCount() > 0; }));
+        frame->ResultView()->repaint();
+        return frame;
+    }
+
+    // The centre of a column's cell in a row, in the list's viewport.
+    static QPoint CellCentre(TSearchResultsFrame& frame, int row, int column) {
+        const QRect rect = frame.ResultView()->ItemRect(row);
+        return frame.CellRect(column, rect).center();
+    }
+
+    static void Click(TSearchResultsFrame& frame, const QPoint& p) {
+        QTest::mouseClick(frame.ResultView()->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    test::TSetFixture Set;
+    TResultContainer Container;
+    std::vector<std::string> Followed;
+};
+
+TEST_F(SearchResultsFrameTest, RowNumbersOfEveryLengthFitTheirColumnAtAnyFontSize) {
+    auto frame = Shown(VolumeHits());
+    for (int points : {9, 20}) {
+        QFont font = frame->ResultView()->font();
+        font.setPointSize(points);
+        frame->ResultView()->setFont(font);
+        auto results = std::make_unique<TSearchResults>();
+        for (int i = 0; i < 12345; ++i) results->Hits().push_back(Hit({50, 1}, 1 + i % 2));
+        results->Terms() = {"in"};
+        const int refills = frame->RefillCount();
+        Container.SetResults(std::move(results));
+        ASSERT_TRUE(WaitFor([&] { return frame->RefillCount() > refills; }));
+        const QFontMetrics metrics(font);
+        // The cell keeps two pixels of margin on each side.
+        EXPECT_GE(frame->Header()->sectionSize(kNumberColumn) - 4,
+                  metrics.horizontalAdvance("12345"))
+            << points;
+        EXPECT_GE(frame->Header()->sectionSize(kCheckColumn) - 4,
+                  frame->ResultView()->style()->pixelMetric(QStyle::PM_IndicatorWidth))
+            << points;
+        frame->ResultView()->repaint();
+        EXPECT_GE(frame->ResultView()->ItemRect(0).height(), metrics.height()) << points;
+    }
+}
+
+TEST_F(SearchResultsFrameTest, ANewSearchRefillsOnceAndRechecksEveryRow) {
+    auto frame = Shown(VolumeHits());
+    TVariableListBox& list = *frame->ResultView();
+    EXPECT_EQ(list.ItemCount(), 4);
+    EXPECT_EQ(frame->SearchText(), "in");
+    EXPECT_EQ(frame->HitCount(), "4 occurrences in 4 sections.");
+    EXPECT_EQ(frame->URLBar()->ItemCount(), 1);
+    EXPECT_EQ(frame->Header()->sectionSize(2), frame->BookColumnWidth());
+    EXPECT_GE(frame->BookColumnWidth(), 40);
+    list.SetChecked(1, false);
+    list.SetChecked(3, false);
+
+    // A search announces its results and then its text: the window fills once, later.
+    const int refills = frame->RefillCount();
+    Container.SetResults(VolumeHits(3));
+    Container.SetQueryText("the");
+    EXPECT_EQ(frame->RefillCount(), refills);
+    ASSERT_TRUE(WaitFor([&] { return frame->RefillCount() > refills; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->RefillCount(), refills + 1);
+    EXPECT_EQ(list.ItemCount(), 3);
+    EXPECT_EQ(frame->SearchText(), "the");
+    for (int row = 0; row < 3; ++row) EXPECT_TRUE(list.GetChecked(row)) << row;
+}
+
+TEST_F(SearchResultsFrameTest, NumberOrContextClicksOnlySelectADescriptionClickOpens) {
+    auto frame = Shown(VolumeHits());
+    TVariableListBox& list = *frame->ResultView();
+    Click(*frame, CellCentre(*frame, 1, kNumberColumn));
+    EXPECT_EQ(list.ItemIndex(), 1);
+    Click(*frame, CellCentre(*frame, 3, kContextColumn));
+    EXPECT_EQ(list.ItemIndex(), 3);
+    Click(*frame, CellCentre(*frame, 2, kBookColumn));
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_TRUE(Followed.empty());
+
+    // The check box toggles the row's mark and selects it.
+    Click(*frame, frame->CheckBoxRect(list.ItemRect(0)).center());
+    EXPECT_FALSE(list.GetChecked(0));
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_TRUE(Followed.empty());
+
+    Click(*frame, CellCentre(*frame, 2, kDescriptionColumn));
+    ASSERT_EQ(Followed.size(), 1u);
+    EXPECT_EQ(Followed[0].rfind("http", 0), 0u);
+    EXPECT_NE(Followed[0].find("pub=50&book=2&sec=1&notes=0&hl="), std::string::npos)
+        << Followed[0];
+
+    // Enter opens the selected row.
+    list.SetItemIndex(3);
+    QTest::keyClick(list.viewport(), Qt::Key_Return);
+    ASSERT_EQ(Followed.size(), 2u);
+    EXPECT_NE(Followed[1].find("pub=50&book=3&sec=1&notes=0"), std::string::npos);
+}
+
+TEST_F(SearchResultsFrameTest, AQuickJumpClickPutsTheBooksFirstHitAtTheTop) {
+    // Twenty hits of the set, then one of a book gone from the library, then the set again.
+    auto results = std::make_unique<TSearchResults>();
+    for (int i = 0; i < 20; ++i) results->Hits().push_back(Hit({50, 1}, 1 + i % 4));
+    results->Hits().push_back(Hit({99, 1}, 1));
+    results->Hits().push_back(Hit({50, 3}, 1));
+    auto frame = Shown(std::move(results));
+    TURLBar& bar = *frame->URLBar();
+    ASSERT_EQ(bar.ItemCount(), 2);
+    const TURLSpan second = bar.Layout().ItemRect(1);
+    // Inside the bar's thin border.
+    const QPoint at(second.Left + 3, bar.height() / 2);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    EXPECT_EQ(frame->ResultView()->TopIndex(), 21);
+    // The missing book's row shows nothing and opens nothing.
+    EXPECT_EQ(frame->GetColumnText(20, kBookColumn), "");
+    frame->HitClicked(20);
+    EXPECT_TRUE(Followed.empty());
+}
+
+TEST_F(SearchResultsFrameTest, ButtonsCheckAndCopyOnlyTheCheckedRows) {
+    auto frame = Shown(VolumeHits(), "<G3439>");
+    TVariableListBox& list = *frame->ResultView();
+    frame->ToolbarClick("checknonebtn");
+    for (int row = 0; row < 4; ++row) EXPECT_FALSE(list.GetChecked(row));
+    frame->ToolbarClick("invertbtn");
+    EXPECT_TRUE(list.GetChecked(2));
+    list.SetChecked(2, false);
+
+    list.setFocus();
+    frame->Copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    const std::string text = copied->text().toStdString();
+    EXPECT_NE(text.find("<G3439>"), std::string::npos) << text;
+    EXPECT_NE(text.find("the beginning"), std::string::npos) << text;
+    EXPECT_EQ(text.find("there arose"), std::string::npos) << text;
+    EXPECT_NE(copied->html().toStdString().find("&lt;G3439&gt;"), std::string::npos);
+
+    frame->ToolbarClick("checknonebtn");
+    frame->Copy();
+    const std::string none = QApplication::clipboard()->mimeData()->text().toStdString();
+    EXPECT_EQ(none.find("the beginning"), std::string::npos) << none;
+    // Search asks the main window for the search dialog, later.
+    test::TFakeShell shell;
+    frame->ToolbarClick("searchbtn");
+    EXPECT_TRUE(shell.Posted(TShellMessage::smSearch));
+    EXPECT_EQ(frame->GetCapabilities() & kCapabilityPrint, kCapabilityPrint);
+    EXPECT_EQ(frame->GetCaption(), "Search Results");
+    EXPECT_EQ(frame->CloseCode, kSearchResultsCloseCode);
+}
+
+TEST_F(SearchResultsFrameTest, TheToolbarHidesExportAndRunsItsButtons) {
+    const std::string resources = Set.Library.Dir.Folder() + "resources/";
+    Set.Library.Dir.Write("resources/toolbars.xml", R"(<resources>
+      <toolbar name="SearchResultsToolbar" height="26"><contents>
+        <item name="exportbtn"><kind>ImageButton</kind><caption>E</caption></item>
+        <item name="checknonebtn"><kind>ImageButton</kind><caption>N</caption></item>
+      </contents></toolbar></resources>)");
+    InitToolbarManager(resources);
+    auto frame = Shown(VolumeHits());
+    TUIToolbar* toolbar = frame->Toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(frame->isAncestorOf(toolbar));
+    EXPECT_FALSE(toolbar->FindItem("exportbtn")->isVisible());
+    TImageButton* none = toolbar->FindButton("checknonebtn");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    QTest::mouseClick(none, Qt::LeftButton);
+    for (int row = 0; row < 4; ++row) EXPECT_FALSE(frame->ResultView()->GetChecked(row)) << row;
+    frame.reset();
+    FreeToolbarManager();
+}
+
+TEST_F(SearchResultsFrameTest, CreationFailsWhenAStyleIsMissing) {
+    std::filesystem::remove(Set.Library.User + "Data/mcstyles.ini");
+    EXPECT_THROW(TSearchResultsFrame(Sources(), Container), EInternalException);
+    std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "mcstyles.ini",
+                               Set.Library.User + "Data/mcstyles.ini");
+    // Every style but the link's.
+    std::string ini = Set.Library.Dir.Read("user/Data/mcstyles.ini");
+    const size_t link = ini.find("[link]");
+    ASSERT_NE(link, std::string::npos);
+    ini.replace(link, 6, "[unused]");
+    Set.Library.Dir.Write("user/Data/mcstyles.ini", ini);
+    try {
+        TSearchResultsFrame frame(Sources(), Container);
+        ADD_FAILURE() << "made without the link style";
+    } catch (const EInternalException& e) {
+        EXPECT_NE(std::string(e.what()).find("link"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace orinthe
