@@ -6,7 +6,9 @@
 #                                              versions.ini, and library/ (the sample library)
 #   share/applications/, share/metainfo/,      the desktop entry, the AppStream metainfo and the
 #   share/icons/hicolor/                       icon (scalable, and PNGs made from it by the build)
-# `cpack -G DEB` in the build folder packs the same files, with the dependencies of dpkg-shlibdeps.
+#   share/doc/orinthe/copyright                the licences, in Debian's machine-readable form
+# `cpack -G DEB` in the build folder packs the same files, with the dependencies of dpkg-shlibdeps
+# and those it cannot see.
 include(GNUInstallDirs)
 
 set(ORINTHE_APP_ID "org.orinthe.Orinthe")
@@ -51,7 +53,8 @@ install(TARGETS orinthe-restart orinthe_updateinstaller
   RUNTIME DESTINATION "${ORINTHE_INSTALL_HELPERDIR}")
 install(DIRECTORY "${CMAKE_BINARY_DIR}/resources/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/resources")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/Data"
-  PATTERN "resources" EXCLUDE PATTERN "Help" EXCLUDE PATTERN "desktop" EXCLUDE)
+  PATTERN "resources" EXCLUDE PATTERN "Help" EXCLUDE PATTERN "desktop" EXCLUDE
+  PATTERN "package" EXCLUDE)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/Help/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/Help")
 install(FILES "${CMAKE_BINARY_DIR}/versions.ini" DESTINATION "${ORINTHE_INSTALL_DATADIR}")
 # The sample library's books, a shared library the program reads and never writes.
@@ -71,6 +74,9 @@ if(ORINTHE_RSVG_CONVERT)
   endforeach()
 endif()
 
+install(FILES "${PROJECT_SOURCE_DIR}/data/package/copyright"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/orinthe")
+
 # The Debian package: cpack -G DEB in the build folder.
 set(CPACK_PACKAGE_NAME "orinthe")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -87,6 +93,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "text")
 # Also names the browser engine's own process (libqt6webenginecore6-bin).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the program loads by name, which dpkg-shlibdeps cannot see: Qt Multimedia's GStreamer
+# backend plays the media book's MP3 with the elements playbin, uridecodebin, audioconvert,
+# audioresample and volume (-base), mpegaudioparse, mpg123audiodec and autoaudiosink or pulsesink
+# (-good); the spelling check opens /usr/share/hunspell/en_US.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, hunspell-en-us")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orinthe.example/")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

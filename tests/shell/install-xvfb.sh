@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed program: installs the build into a temporary DESTDIR, checks the tree, the
-# desktop entry and the AppStream metainfo, then starts the installed program under a virtual X
-# server with an empty home folder and no registry file. The library that ships with it opens:
-# the KJV is shown, and nothing below the prefix is written.
+# copyright file, the desktop entry and the AppStream metainfo, then starts the installed program
+# under a virtual X server with an empty home folder and no registry file. The library that ships
+# with it opens: the KJV is shown, and nothing below the prefix is written.
 # Usage: install-xvfb.sh <build folder> <version>   (run inside xvfb-run)
 # ORINTHE_SHOT=<file.png> keeps the screenshot of the first start.
 set -euo pipefail
@@ -31,7 +31,7 @@ expected=(bin/orinthe lib/orinthe/orinthe-restart lib/orinthe/orinthe-updateinst
   share/orinthe/versions.ini share/orinthe/resources/toolbars.xml share/orinthe/Data/servers.ini
   share/orinthe/Help/index.html share/orinthe/library/kjv/kjv.dat
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-  "share/icons/hicolor/scalable/apps/$id.svg")
+  "share/icons/hicolor/scalable/apps/$id.svg" share/doc/orinthe/copyright)
 for size in 16 22 24 32 48 64 128 256; do
   png="share/icons/hicolor/${size}x${size}/apps/$id.png"
   expected+=("$png")
@@ -45,10 +45,19 @@ done
 [ "$(cd "$root" && find . -mindepth 1 -maxdepth 1 | sort | xargs)" = "./usr" ] ||
   fail "files outside the prefix: $(cd "$root" && ls)"
 [ "$(cd "$p" && ls | xargs)" = "bin lib share" ] || fail "the prefix holds: $(cd "$p" && ls | xargs)"
-[ "$(cd "$p/share" && ls | xargs)" = "applications icons metainfo orinthe" ] ||
+[ "$(cd "$p/share" && ls | xargs)" = "applications doc icons metainfo orinthe" ] ||
   fail "share/ holds: $(cd "$p/share" && ls | xargs)"
 [ "$(cd "$p/share/orinthe" && ls | xargs)" = "Data Help library resources versions.ini" ] ||
   fail "share/orinthe/ holds: $(cd "$p/share/orinthe" && ls | xargs)"
+
+# The licences, in Debian's machine-readable form, the program's under the GPL 3 or later.
+copyright="$p/share/doc/orinthe/copyright"
+[ "$(head -1 "$copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in the machine-readable form"
+grep -qxF "License: GPL-3+" "$copyright" || fail "the copyright file names no GPL-3+"
+grep -qF "<project_license>GPL-3.0-or-later</project_license>" \
+  "$p/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not name GPL-3.0-or-later"
 
 # The desktop files, clean.
 out="$(desktop-file-validate "$p/share/applications/$id.desktop" 2>&1)" ||

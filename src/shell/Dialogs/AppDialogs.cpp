@@ -257,7 +257,8 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent) {
     QFont font("Times New Roman", 24, QFont::Bold);
     title->setFont(font);
     layout->addWidget(title);
-    layout->addWidget(new QLabel("Orinthe is free software for the study of the Bible.", &box));
+    layout->addWidget(
+        new QLabel("Orinthe is free software under the GNU GPL, version 3 or later.", &box));
     layout->addWidget(new QLabel("Visit us on the web at:", &box));
     const QString site = Q(ServerURL(""));
     auto* link = new QLabel(QString("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), &box);

@@ -504,6 +504,14 @@ TEST(AboutBox, ShowsItsLogoBesideTheText) {
     EXPECT_NE(picture.pixel(5, 5), picture.pixel(72, 120));
 }
 
+TEST(AboutBox, NamesTheLicence) {
+    std::unique_ptr<QDialog> box = CreateAboutBox(nullptr);
+    int lines = 0;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text().contains("GNU GPL, version 3 or later")) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
 TEST(Diagnostics, EachCheckShowsConnectingUntilItAnswers) {
     test::TUserFolderFixture user;
     TRecordingPrompter prompter;
