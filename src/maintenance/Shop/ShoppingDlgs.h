@@ -5,6 +5,12 @@
 // order's OrderForms'. Catalogue text reaches the pages escaped; links other than "or3" commands
 // and anchors are refused, http and https shown as content, mailto handed to the desktop.
 //
+// TShopDlg is one class over several modules: this one holds the wizard (its pages in order,
+// Back, Next and Close), the cart viewer and the pages that take the cart on (missing books,
+// ordering method, order by phone), and ShowShop; ShopBrowsePages the introduction and the
+// browse page, ShopBillingPages the billing form, ShopSubmissionPages the summary, the
+// submission and the error page.
+//
 // The coupon check and the order run on a worker while Back, Next and Close wait. Card number
 // and verify code live only in their edits and the billing record in memory; both are cleared
 // once the order is handed to the server and when the dialog closes.
@@ -40,11 +46,8 @@ class TShoppingCart;
 
 inline constexpr const char* ShopCartFileName = "shopping.ini";
 inline constexpr const char* ShopCaption = "Browse Orinthe Product Catalog";
-inline constexpr const char* ShopCouponBusyText = "Requesting coupon info";
 inline constexpr const char* ShopNoDiscText =
     "(No library CD is offered in the catalog at this time.)";
-inline constexpr const char* ShopRefusedWithoutReasonText =
-    "The order server did not accept your order and gave no reason.";
 
 // The cart's products with their prices and the subtotal below.
 class TShoppingCartViewer : public QTreeWidget {
@@ -104,38 +107,45 @@ class TShopDlg : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QWidget* MakeIntroPage();
-    QWidget* MakeCouponPanel(QWidget* parent);
+    // The wizard and the cart's pages (ShoppingDlgs).
     QWidget* MakeMissingBookPage();
-    QWidget* MakeOnlineOrderPage();
-    QWidget* MakeSummaryPage();
-    QWidget* MakeErrorPage();
-    void ShowHtmlFile(const char* name, const char* caption);
-    void SetupBillingFields();
-    void CountryComboChange();
-    void CouponNumberChange();
-    void ShipLibraryCDClick(bool checked);
-    void ToBrowse();
-    void StartCouponCheck();
-    void CouponChecked(const std::optional<std::string>& text, const std::string& error);
-    TBillingInfo ReadBilling() const;
-    void FocusField(TBillingField field);
-    void CheckBillingPage();
-    void StartSubmission();
-    void OrderAnswered(const TOrderResult& result, bool unknown, const std::string& error);
-    void ClearCardData();
-    void SetBusy(bool busy);
-    QWidget* MakeBrowsePage();
     QWidget* MakeTextPage(const QString& text);
     QWidget* MakeMethodPage();
     QWidget* MakePhonePage();
-    void TurnTo(TShopPage page);
-    void UpdateStep();
-    void ShowCategory();
-    void ShowProduct(int32_t product);
+    void ShowHtmlFile(const char* name, const char* caption);
+    // A page of the Data folder; empty when it is missing.
+    static std::string DataPage(const char* name);
+    static QLabel* LinkLabel(const QString& text, QWidget* parent);
+    void ShipLibraryCDClick(bool checked);
     void CartChanged();
     TShopMoveState MoveState() const;
+    void SetBusy(bool busy);
+    void TurnTo(TShopPage page);
+    void UpdateStep();
+    // The introduction and the browse page (ShopBrowsePages).
+    QWidget* MakeIntroPage();
+    QWidget* MakeCouponPanel(QWidget* parent);
+    QWidget* MakeBrowsePage();
     void SetLinkHandler(TBrowserView* view);
+    void CouponNumberChange();
+    void ToBrowse();
+    void StartCouponCheck();
+    void CouponChecked(const std::optional<std::string>& text, const std::string& error);
+    void ShowCategory();
+    void ShowProduct(int32_t product);
+    // The billing form (ShopBillingPages).
+    QWidget* MakeOnlineOrderPage();
+    void SetupBillingFields();
+    void CountryComboChange();
+    TBillingInfo ReadBilling() const;
+    void FocusField(TBillingField field);
+    void CheckBillingPage();
+    void ClearCardData();
+    // The summary, the submission and the error page (ShopSubmissionPages).
+    QWidget* MakeSummaryPage();
+    QWidget* MakeErrorPage();
+    void StartSubmission();
+    void OrderAnswered(const TOrderResult& result, bool unknown, const std::string& error);
 
     std::unique_ptr<TProductCatalog> FCatalog;
     std::unique_ptr<TShoppingCart> FCart;
