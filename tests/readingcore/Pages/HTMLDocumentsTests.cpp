@@ -65,11 +65,11 @@ TEST(HTMLTokenizerTest, HostileInputStaysLinear) {
 
 TEST(DocumentInfoTest, TitleSavedByTheBrowserReadsBackWhole) {
     // The editor's page keeps "<" and ">" raw in the META content it saves.
-    const std::string title = "A \"Word\" <Study> & \xC3\x9Cn\xC3\xAFc\xC3\xB8" "d\xC3\xA9";
+    const std::string unicode = "\xC3\x9C" "n" "\xC3\xAF" "c" "\xC3\xB8" "d" "\xC3\xA9";
+    const std::string title = "A \"Word\" <Study> & " + unicode;
     const std::string html =
-        "<html><head><META NAME=\"TITLE\" content=\"A &quot;Word&quot; <Study> &amp; "
-        "\xC3\x9Cn\xC3\xAFc\xC3\xB8" "d\xC3\xA9\"><META NAME=\"AUTHOR\" content=\"Ann\"></head>"
-        "<body><p>x</p></body></html>";
+        "<html><head><META NAME=\"TITLE\" content=\"A &quot;Word&quot; <Study> &amp; " + unicode +
+        "\"><META NAME=\"AUTHOR\" content=\"Ann\"></head><body><p>x</p></body></html>";
     THTMLDocument document(html);
     EXPECT_EQ(ReadDocumentInfo(document).Title, title);
     EXPECT_EQ(ReadDocumentInfo(document).Author, "Ann");
