@@ -221,6 +221,54 @@ TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     stages.FreeManagers();
 }
 
+// The question about downloaded books runs on a worker: the update check and the offers wait
+// for its answer instead of opening under it.
+TEST_F(StartupFixture, TheStartupChecksWaitForTheDownloadedBooksQuestion) {
+    class TPendingQueue : public IDownloadQueue {
+      public:
+        int32_t Count() override { return 1; }
+        bool Completed(int32_t) override { return true; }
+        void ShowDownloads() override {}
+        void BeginUpdate() override {}
+        void EndUpdate() override {}
+        bool Install(int32_t) override { return true; }
+        void DeleteCompleted() override {}
+        void ShowPendingReminder() override {}
+        void RunPrompt(IUserPrompter&, std::function<void(bool)> done) override {
+            if (Immediate)
+                done(false);
+            else
+                Done = std::move(done);
+        }
+        bool Immediate = false;
+        std::function<void(bool)> Done;
+    };
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered at once" : "answered later");
+        TPendingQueue queue;
+        queue.Immediate = answered;
+        TStartupServices services;
+        services.DownloadQueue = &queue;
+        test::TFakeShell shell;
+        TFakeHost host;
+        TStartupStages stages(host, shell, services);
+        int checks = 0;
+        shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+        shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        shell.Handlers[TShellMessage::smStartupChecks] = [&] { ++checks; };
+        ASSERT_TRUE(stages.RunStage0());
+        shell.RunQueued();
+        if (!answered) {
+            ASSERT_TRUE(queue.Done);
+            EXPECT_EQ(checks, 0) << "no check while the question is open";
+            queue.Done(false);
+            shell.RunQueued();
+        }
+        EXPECT_EQ(checks, 1);
+        stages.FreeManagers();
+    }
+}
+
 TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     struct {
         const char* name;

@@ -555,15 +555,27 @@ void TStartupStages::RegisterStage2() {
     s.Add(2, TStartupStep::ssCheckInstalledFonts, "Checking installed fonts.",
           "Checking installed fonts.");
     s.Add(2, "PromptDownloadedBooks", "", [this] {
-        if (FServices.DownloadQueue)
-            FServices.DownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
-                if (installed) FShell.RescanAndRefresh();
-            });
+        if (!FServices.DownloadQueue) return;
+        FPromptRunning = true;
+        FServices.DownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
+            FPromptRunning = false;
+            if (installed) FShell.RescanAndRefresh();
+            if (FChecksAfterPrompt) {
+                FChecksAfterPrompt = false;
+                FShell.PostStartupChecks();
+            }
+        });
     });
     s.Add(2, "PostLoadDesktop", "", [this] { FShell.PostLoadDesktop(); });
     s.Add(2, "RunStartupActivity", "", [this] { RunStartupActivity(FStartupActivity); });
     // Queued behind the desktop load: nothing the user did not ask for comes before the page.
-    s.Add(2, "PostStartupChecks", "", [this] { FShell.PostStartupChecks(); });
+    // The downloaded books' question comes first: its end posts the checks.
+    s.Add(2, "PostStartupChecks", "", [this] {
+        if (FPromptRunning)
+            FChecksAfterPrompt = true;
+        else
+            FShell.PostStartupChecks();
+    });
 }
 
 bool TStartupStages::RunStage0() {

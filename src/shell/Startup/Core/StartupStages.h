@@ -427,6 +427,9 @@ class TStartupStages {
     bool FStartScreenOnDemand = false;
     bool FManagersFreed = false;
     bool FUpdateCheckDue = false;
+    // The downloaded books' question is open; the start-up checks wait for its end.
+    bool FPromptRunning = false;
+    bool FChecksAfterPrompt = false;
 };
 
 }  // namespace orinthe
