@@ -196,7 +196,9 @@ TEST_F(ShownBooksTest, AWindowIsFoundByAnyVolumeOfItsSet) {
         SCOPED_TRACE(std::to_string(c.Asked.Pub) + "-" + std::to_string(c.Asked.Book));
         TFrameWindow* w = manager->FindWindowByBook(c.Asked);
         EXPECT_EQ(w != nullptr, c.Found);
-        if (c.Asked.Pub == 50) EXPECT_EQ(w, setWindow);
+        if (c.Asked.Pub == 50) {
+            EXPECT_EQ(w, setWindow);
+        }
         EXPECT_EQ(Shell().IsBookShown(c.Asked), c.Shown);
     }
 }
