@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
@@ -21,6 +22,7 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "support/TempDir.h"
+#include "ui/OneInst.h"
 
 namespace orinthe {
 namespace {
@@ -127,6 +129,29 @@ class ShownBooksTest : public ::testing::Test {
     test::TLibraryFixture Library;
     std::unique_ptr<TMainForm> Form;
 };
+
+TEST_F(ShownBooksTest, AnotherInstancesRebuildRescansAndKeepsTheListedBooks) {
+    Library.Dir.Write("shared/Data/booklist.xml",
+                      "<books><book pubnum=\"71\" booknum=\"1\" title=\"Listed\"/></books>");
+    ASSERT_EQ(BookListFileName(), Library.Dir.Folder() + "shared/Data/booklist.xml");
+    ASSERT_EQ(LibraryManager()->Books().FindBook(71, 1), nullptr);
+    const QString folder = QString::fromStdString(Library.Dir.Folder() + "run");
+    std::filesystem::create_directories(folder.toStdString());
+    TInstanceBus bus(folder, "ORINTHE-this");
+    ASSERT_TRUE(CheckSingleInstance(bus));
+    Form.reset();
+    Form = std::make_unique<TMainForm>(&bus);
+    TInstanceBus other(folder, "ORINTHE-other");
+    ASSERT_TRUE(CheckSingleInstance(other));
+
+    EXPECT_EQ(other.Broadcast(kLibraryRebuiltMessage), 1);
+    // The rescan of the first scan: the installed books, then the listed ones without a file.
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryManager()->Books().FindBook(71, 1) != nullptr; },
+                                10000));
+    EXPECT_TRUE(LibraryManager()->Books().FindBook(71, 1)->FileName.empty());
+    EXPECT_NE(LibraryManager()->Books().FindBook(51, 1), nullptr);
+    Form.reset();
+}
 
 TEST_F(ShownBooksTest, ShownBooksAreListedOncePerTabWhenTheyHaveAFile) {
     Show({50, 1});
