@@ -73,6 +73,9 @@ TMissingBookFileDlg::TMissingBookFileDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TMissingBookFileDlg::FitHeight() {
+    // The nested layouts keep the heights of the texts before: they are asked anew.
+    for (QLayout* nested : layout()->findChildren<QLayout*>()) nested->invalidate();
+    layout()->invalidate();
     setFixedSize(kWidth, layout()->totalHeightForWidth(kWidth));
 }
 
