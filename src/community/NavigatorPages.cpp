@@ -324,17 +324,22 @@ bool RunNavigatorActivity(TMainForm& form, TActivityKind kind) {
     }
     TNavigatorFrame* navigator = Navigator(form);
     if (!navigator) return false;
-    if (kind == TActivityKind::akRead) {
-        navigator->ShowPage(navigator->Pages()->indexOf(navigator->LibraryPane()));
-        return true;
-    }
     TDiscussPage* discuss = DiscussPage(form);
     QWidget* page = nullptr;
+    if (kind == TActivityKind::akRead) page = navigator->LibraryPane();
     if (kind == TActivityKind::akDiscuss) page = discuss;
     if (kind == TActivityKind::akCommunity) page = CommunityPage(form);
     if (!page) return false;
-    form.SetLibraryVisible(true);
-    navigator->ShowPage(navigator->Pages()->indexOf(page));
+    const int32_t index = navigator->Pages()->indexOf(page);
+    const bool showPane = kind != TActivityKind::akRead;
+    if (showPane) form.SetLibraryVisible(true);
+    navigator->ShowPage(index);
+    // The desktop's first load, which comes after the start-up activity, keeps the page.
+    if (TDesktop* desktop = CurrentDesktop()) {
+        auto reading = desktop->OpenCategory(kBookReadingCategory);
+        reading->WriteInteger(kLibraryTabKey, index);
+        if (showPane) reading->WriteBool(kShowLibraryKey, true);
+    }
     if (kind == TActivityKind::akDiscuss) discuss->AutoLogin();
     return true;
 }

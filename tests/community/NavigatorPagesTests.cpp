@@ -20,6 +20,8 @@
 #include "foundation/Program/Brands.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/MainForms.h"
@@ -237,6 +239,10 @@ TEST_F(NavigatorPagesTest, EachActivityOfTheNavigatorShowsItsPage) {
         if (!c.Page) continue;
         EXPECT_EQ(navigator->Pages()->currentWidget(), c.Page);
         EXPECT_EQ(form.LibraryVisible(), c.Kind != TActivityKind::akRead);
+        // The desktop's load, which comes after the activity, keeps the page.
+        navigator->SetPageIndex(0);
+        hooks.OnLoadNavigator(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+        EXPECT_EQ(navigator->Pages()->currentWidget(), c.Page);
     }
     EXPECT_FALSE(RunNavigatorActivity(form, TActivityKind::akShop));
     EXPECT_EQ(Server.RequestsTo("/or3/dgusers.asp").back().Query, "action=info&screenname=Ann");
