@@ -385,6 +385,43 @@ TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivit
     stages.FreeManagers();
 }
 
+TEST_F(StartupFixture, EachActivityRowReachesItsWork) {
+    using K = TActivityKind;
+    const struct {
+        const char* Activity;
+        std::vector<TActivityKind> Run;  // what the other parts were asked
+        bool Closed, Update, NoDevotional;
+    } cases[] = {
+        {"read", {K::akRead}, false, false, false},
+        {"Discuss", {K::akDiscuss}, false, false, false},
+        {"community", {K::akCommunity}, false, false, false},
+        {"videos", {K::akVideos}, false, false, false},
+        {"shop", {K::akShop}, false, false, false},
+        {"prod=7", {K::akProduct}, false, false, false},
+        {"prod=0", {}, false, false, false},
+        {"exit", {}, true, false, false},
+        {"update", {}, false, true, false},
+        {"dd", {}, false, false, true},
+        {"open pub=2&book=7", {}, false, false, false},  // no library here
+        {"bogus", {}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Activity);
+        std::vector<TActivityKind> run;
+        TStartupServices services;
+        services.RunActivity = [&](const TActivityCommand& a) { run.push_back(a.Kind); };
+        TStartupStages stages(Host, Shell, services);
+        Host.Closed = false;
+        Prompter.Prompts.clear();
+        const int32_t updates = Shell.CountOf(TShellMessage::smCheckForUpdates);
+        stages.RunStartupActivity(c.Activity);
+        EXPECT_EQ(run, c.Run);
+        EXPECT_EQ(Host.Closed, c.Closed);
+        EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates) - updates, c.Update ? 1 : 0);
+        EXPECT_EQ(Prompter.Prompts.size(), c.NoDevotional ? 1u : 0u);
+    }
+}
+
 TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {
     std::vector<TActivityKind> activities;
     TStartupServices services;
