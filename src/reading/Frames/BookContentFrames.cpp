@@ -48,6 +48,7 @@
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
+#include "shell/Controls/PictureMenus.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
@@ -189,6 +190,7 @@ std::function<void(TEditorFrame&)>& NotesEditorHook() {
 }
 // The notes pane's first height; the user drags it from there.
 constexpr int kNotesPaneHeight = 103;
+constexpr int kTOCPaneWidth = 132;
 // A page that never hands its notes over lets its manager go after this long.
 constexpr int kRetireWaitMs = 30000;
 }  // namespace
@@ -215,6 +217,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName("TOCSplitter");
     split->setChildrenCollapsible(false);
+    split->setHandleWidth(4);
     FTOCPane = new TTOCManager(split);
     FTOCPane->hide();
     FTOCPane->OnSelectEntry = [this](int32_t entry) {
@@ -225,6 +228,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FBrowser->SetNativeContextMenu(false);
     FTourMenu = new QMenu(this);
     FTourMenu->setObjectName("TourMenu");
+    MakePictureMenu(*FTourMenu);
     FNotesPane = new QWidget(this);
     FNotesPane->hide();
     FStatusBar = new QStatusBar(this);
@@ -590,13 +594,34 @@ int32_t TBookContentFrame::StartPositionOrFirst() {
 // ---- panes and buttons
 
 void TBookContentFrame::SetTOCVisible(bool visible) {
+    if (visible && FTOCPane->isHidden()) FTOCWidthPending = true;
     FTOCVisible = visible;
     FTOCPane->setVisible(visible);
     if (visible) {
+        if (FTOCWidthPending) PostCall(this, "FitTOCPane", [this] { FitTOCPane(); });
         FTOCPane->Reset();
-        if (FCore.Position > 0) FTOCPane->SelectPosition(FCore.Position);
+        if (FCore.Position > 0)
+            FTOCPane->SelectPosition(FCore.Position);
+        else if (FCore.Book() && FCore.Book()->BookType == TBookType::btLiterature)
+            FTOCPane->ExpandFirstRoot();
     }
     UpdateToggleButtons();
+}
+
+// A pane that opens gets its own width once the splitter has laid it out (posted) and the frame
+// has a width (a restored frame has none yet).
+void TBookContentFrame::FitTOCPane() {
+    auto* split = qobject_cast<QSplitter*>(FTOCPane->parentWidget());
+    if (!FTOCWidthPending || !split || FTOCPane->isHidden()) return;
+    const int page = split->width() - kTOCPaneWidth - split->handleWidth();
+    if (page <= 0) return;
+    split->setSizes({kTOCPaneWidth, page});
+    FTOCWidthPending = false;
+}
+
+void TBookContentFrame::resizeEvent(QResizeEvent* event) {
+    TContentFrame::resizeEvent(event);
+    if (FTOCWidthPending) PostCall(this, "FitTOCPane", [this] { FitTOCPane(); });
 }
 
 void TBookContentFrame::TOCEntrySelected(int32_t entry) {
@@ -1153,8 +1178,9 @@ bool TBookContentFrame::PageKey(const QKeyEvent& event) {
             CopyPage();
             return true;
         case TPageKeyAction::pkHighlight:
+            // The key goes on to the frame's keys and the main window's shortcuts.
             HighlightSelectionClick();
-            return true;
+            break;
         case TPageKeyAction::pkNextHighlight:
         case TPageKeyAction::pkPreviousHighlight:
             WalkHighlights(ClassifyPageKey(code, ctrl, shift, true) ==
@@ -1249,7 +1275,7 @@ void TBookContentFrame::SaveState() {
 
 std::string TBookContentFrame::GetContentURL() {
     if (!FCore.HasReader()) return {};
-    if (HasSwitch("dev") && FCore.Position >= 0 && FCore.OutOfRange(FCore.Position))
+    if (GetSwitchFlag("dev", false) && FCore.Position >= 0 && FCore.OutOfRange(FCore.Position))
         UserPrompter().ShowMessage(
             TPromptKind::pkWarning,
             "Out of range section #(" + std::to_string(FCore.Position) +
@@ -1335,6 +1361,7 @@ void TBookContentFrame::AppDeactivated() {
 
 void TBookContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
     TContentFrame::SetDragHandlers(startDrag);
+    ConnectGrabHandle(FToolbar ? FToolbar->ItemWidget("GrabHandle") : nullptr, startDrag);
 }
 
 void TBookContentFrame::ShowSource() { FBrowser->ShowSourceWindow(GetCaption()); }

@@ -246,8 +246,10 @@ class TBookContentFrame : public TContentFrame {
     IHighlightSource* HighlightSource() const;
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void FitTOCPane();
     // A click on an entry of the contents pane.
     void TOCEntrySelected(int32_t entry);
     void BuildTourMenu();
@@ -314,6 +316,7 @@ class TBookContentFrame : public TContentFrame {
     bool FDocumentComplete = false;
     bool FEventsConnected = false;
     bool FTOCVisible = false;
+    bool FTOCWidthPending = false;
     bool FNotesVisible = false;
     bool FHasTours = false;
     int32_t FTopAnchorIndex = 0;
