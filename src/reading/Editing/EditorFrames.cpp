@@ -27,6 +27,7 @@
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "reading/Links/SmartLinks.h"
 #include "reading/Pages/Core/DocUtils.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -124,12 +125,15 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
     FView->setObjectName(QStringLiteral("Editor"));
     layout->addWidget(FView, 1);
     FView->AddBridgeModule(kEditorModuleName, EditorPageScript());
-    FView->SetNativeContextMenu(HasSwitch("iemenu"));
+    FView->SetNativeContextMenu(GetSwitchFlag("iemenu", false));
     FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
     FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
     connect(FView, &TBrowserView::ContentEdited, this,
             [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
     connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
+    // A link of the edited text shows the verse pop-up of no book's page.
+    connect(FView, &TBrowserView::LinkHovered, this,
+            [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
     connect(FView, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
                 RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
