@@ -857,8 +857,9 @@ void TBrowserView::PrintTo(QPrinter* printer, std::function<void(bool)> done) {
     FPrinting->PrintTo(printer, std::move(done));
 }
 
-void TBrowserView::ShowPrintPreview(const QString& title, std::function<void(bool)> taken) {
-    FPrinting->ShowPrintPreview(title, std::move(taken));
+void TBrowserView::ShowPrintPreview(const QString& title, std::function<void(bool)> taken,
+                                    QWidget* owner) {
+    FPrinting->ShowPrintPreview(title, std::move(taken), owner);
 }
 
 void TBrowserView::CopySelection() {
