@@ -1294,9 +1294,13 @@ void TBookContentFrame::Print(bool preview) {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(title);
     TBrowserPrinting::SetPageMargins(*printer);
-    QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    FBrowser->PrintTo(printer.get(), [printer](bool) {});
+    auto* dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TBrowserView> view(FBrowser);
+    connect(dialog, &QDialog::accepted, this, [view, printer] {
+        if (view) view->PrintTo(printer.get(), [printer](bool) {});
+    });
+    dialog->open();
 }
 
 void TBookContentFrame::CopyPage() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -185,6 +186,9 @@ TTOCManager::TTOCManager(QWidget* parent) : QWidget(parent) {
     FTree->setRootIsDecorated(true);
     FTree->setIconSize(QSize(16, 16));
     FTree->setAutoScroll(true);
+    // Entries keep their whole captions; a wide one scrolls the pane sideways.
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FModel = std::make_unique<TTOCTreeModel>();
     FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
     FTree->setModel(FModel.get());
