@@ -219,6 +219,8 @@ class TBrowserView : public QWebEngineView {
     void FocusPage();
     // Prints on the printer, with its page header; done tells whether it worked.
     void PrintTo(QPrinter* printer, std::function<void(bool)> done);
+    // The print dialog (by open(), over this view), then the print on the printer chosen there.
+    void PrintWithDialog(const QString& title);
     // The print preview dialog, window-modal over Owner (null: this view); taken tells when the
     // page is no longer needed.
     void ShowPrintPreview(const QString& title, std::function<void(bool)> taken = {},

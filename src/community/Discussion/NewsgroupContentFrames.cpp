@@ -161,7 +161,7 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
             [this] { RunGuarded("PrintMenuClick", [this] { Print(false); }); });
     FShowSourceItem = FMessageMenu->addAction("Show Source");
     FShowSourceItem->setObjectName("ShowSourceItem");
-    FShowSourceItem->setVisible(GetSwitchFlag("dev", false));
+    FShowSourceItem->setVisible(HasSwitch("dev") || GetSwitchFlag("dev", false));
     connect(FShowSourceItem, &QAction::triggered, this, [this] { ShowSource(); });
     // Verse pop-ups over scripture links.
     connect(FBrowser, &TBrowserView::LinkHovered, this,

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -33,7 +31,6 @@
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
-#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -602,16 +599,7 @@ void TEditorFrame::Print(bool preview) {
         FView->ShowPrintPreview(title);
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(title);
-    TBrowserPrinting::SetPageMargins(*printer);
-    auto* dialog = new QPrintDialog(printer.get(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TBrowserView> view(FView);
-    connect(dialog, &QDialog::accepted, this, [view, printer] {
-        if (view) view->PrintTo(printer.get(), [printer](bool) {});
-    });
-    dialog->open();
+    FView->PrintWithDialog(title);
 }
 
 void TEditorFrame::DeleteTableRow() {

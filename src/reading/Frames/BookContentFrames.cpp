@@ -13,8 +13,6 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPalette>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
@@ -54,7 +52,6 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
-#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 
@@ -1291,16 +1288,7 @@ void TBookContentFrame::Print(bool preview) {
         FBrowser->ShowPrintPreview(title);
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(title);
-    TBrowserPrinting::SetPageMargins(*printer);
-    auto* dialog = new QPrintDialog(printer.get(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TBrowserView> view(FBrowser);
-    connect(dialog, &QDialog::accepted, this, [view, printer] {
-        if (view) view->PrintTo(printer.get(), [printer](bool) {});
-    });
-    dialog->open();
+    FBrowser->PrintWithDialog(title);
 }
 
 void TBookContentFrame::CopyPage() {
