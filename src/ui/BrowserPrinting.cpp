@@ -109,7 +109,8 @@ void TBrowserPrinting::PrintTo(QPrinter* printer, std::function<void(bool)> done
     });
 }
 
-void TBrowserPrinting::ShowPrintPreview(const QString& title, std::function<void(bool)> taken) {
+void TBrowserPrinting::ShowPrintPreview(const QString& title, std::function<void(bool)> taken,
+                                        QWidget* owner) {
     if (!taken) taken = [](bool) {};
     if (FBusy) return taken(false);
     FBusy = true;
@@ -118,12 +119,17 @@ void TBrowserPrinting::ShowPrintPreview(const QString& title, std::function<void
     printer->setDocName(title);
     SetPageMargins(*printer);
     QPointer<TBrowserPrinting> self(this);
-    MakePdf(*printer, [self, printer, title, taken](std::string pdf) {
+    QPointer<QWidget> dialogOwner(owner);
+    MakePdf(*printer, [self, printer, title, taken, dialogOwner](std::string pdf) {
         TBrowserPrinting* printing = self.data();
         if (printing) printing->FBusy = false;
         if (!printing || pdf.empty()) return taken(false);
         // The dialog opens from the event loop, never inside the engine's callback.
-        QPointer<QWidget> parent(printing->FView);
+        // A view never shown on screen (an off-screen page) owns no dialog: it may go first.
+        QWidget* view = printing->FView;
+        QPointer<QWidget> parent(dialogOwner                                  ? dialogOwner.data()
+                                 : view->testAttribute(Qt::WA_DontShowOnScreen) ? nullptr
+                                                                               : view);
         QMetaObject::invokeMethod(
             qApp,
             [parent, printer, title, pdf = std::move(pdf)] {

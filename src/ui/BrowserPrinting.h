@@ -28,9 +28,11 @@ class TBrowserPrinting : public QObject {
     // Prints on the printer once the page is ready; done tells whether it worked. A run asked
     // for while another one prints fails. The printer must outlive the run.
     void PrintTo(QPrinter* printer, std::function<void(bool)> done);
-    // Opens the print preview dialog (modal to the view's window, by open()) once the page's PDF
-    // is made; taken tells whether that worked, after which the page is no longer needed.
-    void ShowPrintPreview(const QString& title, std::function<void(bool)> taken = {});
+    // Opens the print preview dialog (modal to Owner's window, or the view's, by open()) once
+    // the page's PDF is made; taken tells whether that worked, after which the page is no longer
+    // needed (an off-screen page may go: the dialog has what it shows).
+    void ShowPrintPreview(const QString& title, std::function<void(bool)> taken = {},
+                          QWidget* owner = nullptr);
 
     // Draws the pages of a PDF on the printer, from the paper's corner; whether it worked.
     static bool PaintPdf(const std::string& pdf, QPrinter& printer);

@@ -8,6 +8,9 @@
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineHttpRequest>
@@ -857,8 +860,22 @@ void TBrowserView::PrintTo(QPrinter* printer, std::function<void(bool)> done) {
     FPrinting->PrintTo(printer, std::move(done));
 }
 
-void TBrowserView::ShowPrintPreview(const QString& title, std::function<void(bool)> taken) {
-    FPrinting->ShowPrintPreview(title, std::move(taken));
+void TBrowserView::PrintWithDialog(const QString& title) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(title);
+    TBrowserPrinting::SetPageMargins(*printer);
+    auto* dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TBrowserView> self(this);
+    connect(dialog, &QDialog::accepted, this, [self, printer] {
+        if (self) self->PrintTo(printer.get(), [printer](bool) {});
+    });
+    dialog->open();
+}
+
+void TBrowserView::ShowPrintPreview(const QString& title, std::function<void(bool)> taken,
+                                    QWidget* owner) {
+    FPrinting->ShowPrintPreview(title, std::move(taken), owner);
 }
 
 void TBrowserView::CopySelection() {

@@ -219,8 +219,12 @@ class TBrowserView : public QWebEngineView {
     void FocusPage();
     // Prints on the printer, with its page header; done tells whether it worked.
     void PrintTo(QPrinter* printer, std::function<void(bool)> done);
-    // The print preview dialog, window-modal; taken tells when the page is no longer needed.
-    void ShowPrintPreview(const QString& title, std::function<void(bool)> taken = {});
+    // The print dialog (by open(), over this view), then the print on the printer chosen there.
+    void PrintWithDialog(const QString& title);
+    // The print preview dialog, window-modal over Owner (null: this view); taken tells when the
+    // page is no longer needed.
+    void ShowPrintPreview(const QString& title, std::function<void(bool)> taken = {},
+                          QWidget* owner = nullptr);
     // Puts the page's selection on the clipboard as HTML and plain text.
     void CopySelection();
     static void CopyHtmlToClipboard(const std::string& html, const std::string& text);

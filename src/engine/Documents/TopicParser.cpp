@@ -76,11 +76,19 @@ class TOutlineParser {
                 size_t itemEnd = FindNoCase(text, "</li", tagEnd);
                 if (itemEnd == std::string_view::npos) return;
                 std::string_view inner = text.substr(tagEnd, itemEnd - tagEnd);
+                // A list that opens inside the item holds its children; the text before it is
+                // the item's caption.
+                const size_t nested = FindNoCase(inner, "<ul", 0);
+                if (nested != std::string_view::npos) inner = Trim(inner.substr(0, nested));
                 if (inner.find('<') != std::string_view::npos) {
                     Parse(inner, true);
                 } else {
                     FLast = FCurrent->AddChild();
                     FLast->Caption = std::string(inner);
+                }
+                if (nested != std::string_view::npos) {
+                    pos = tagEnd + nested;
+                    continue;
                 }
                 size_t closingEnd = text.find('>', itemEnd);
                 pos = closingEnd == std::string_view::npos ? text.size() : closingEnd + 1;

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -27,12 +25,12 @@
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "reading/Links/SmartLinks.h"
 #include "reading/Pages/Core/DocUtils.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
-#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -124,12 +122,15 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
     FView->setObjectName(QStringLiteral("Editor"));
     layout->addWidget(FView, 1);
     FView->AddBridgeModule(kEditorModuleName, EditorPageScript());
-    FView->SetNativeContextMenu(HasSwitch("iemenu"));
+    FView->SetNativeContextMenu(GetSwitchFlag("iemenu", false));
     FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
     FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
     connect(FView, &TBrowserView::ContentEdited, this,
             [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
     connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
+    // A link of the edited text shows the verse pop-up of no book's page.
+    connect(FView, &TBrowserView::LinkHovered, this,
+            [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
     connect(FView, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
                 RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
@@ -598,16 +599,7 @@ void TEditorFrame::Print(bool preview) {
         FView->ShowPrintPreview(title);
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(title);
-    TBrowserPrinting::SetPageMargins(*printer);
-    auto* dialog = new QPrintDialog(printer.get(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TBrowserView> view(FView);
-    connect(dialog, &QDialog::accepted, this, [view, printer] {
-        if (view) view->PrintTo(printer.get(), [printer](bool) {});
-    });
-    dialog->open();
+    FView->PrintWithDialog(title);
 }
 
 void TEditorFrame::DeleteTableRow() {

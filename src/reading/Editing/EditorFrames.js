@@ -13,6 +13,16 @@
   var scans = {}, nextScan = 1, version = 0, pasteStart = null;
   var LOOK_BACK = 300;
 
+  // Editable text shows the text cursor over links; they take the hand. A print shows no caret
+  // or focus ring. An adopted sheet is no part of the document, so it is never saved with it.
+  try {
+    var handSheet = new CSSStyleSheet();
+    handSheet.replaceSync('a[href] { cursor: pointer; }\n' +
+                          '@media print { * { caret-color: transparent !important;' +
+                          ' outline: none !important; } }');
+    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([handSheet]);
+  } catch (e) { /* an engine without constructed sheets keeps the text cursor */ }
+
   function isTag(el, tag) { return !!el && el.nodeType === 1 && el.tagName === tag; }
   function linkOf(node) {
     for (var e = node.parentNode; e && e !== document.body; e = e.parentNode)
@@ -178,6 +188,31 @@
     var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (var t = walker.nextNode(); t; t = walker.nextNode())
       if (t.parentElement && t.parentElement.isContentEditable) f(t);
+  }
+  // Occurrence n (from 0) of a whole word in the editable text, as a range; null when none.
+  function wordRange(word, n) {
+    if (!document.body || !word) return null;
+    var texts = [], seen = 0;
+    editableTexts(function (t) { texts.push(t); });
+    var re = /[\p{L}\p{M}\p{N}]+(?:['\u2019][\p{L}\p{M}\p{N}]+)*/gu;
+    for (var k = 0; k < texts.length; k++) {
+      var t = texts[k];
+      re.lastIndex = 0;
+      var m;
+      while ((m = re.exec(t.data)) !== null) {
+        if (m[0] !== word || seen++ !== n) continue;
+        var r = document.createRange();
+        r.setStart(t, m.index);
+        r.setEnd(t, m.index + word.length);
+        return r;
+      }
+    }
+    return null;
+  }
+  function selectRange(r) {
+    var sel = window.getSelection();
+    sel.removeAllRanges();
+    sel.addRange(r);
   }
   function safeUrl(url) {
     return !/^\s*(javascript|vbscript|data):/i.test(String(url));
@@ -383,28 +418,21 @@
     },
     // Replaces the n-th occurrence (from 0) of a word among the body's words (runs of letters,
     // marks and digits, an apostrophe between two of them included), as an edit of the user's.
+    // Selects occurrence n (from 0) of the word in the editable text and shows it.
+    editorSelectWord: function (word, n) {
+      var r = wordRange(word, n);
+      if (!r) return false;
+      selectRange(r);
+      var box = r.getBoundingClientRect();
+      if (box.top < 0 || box.bottom > window.innerHeight)
+        window.scrollBy(0, box.top - window.innerHeight / 3);
+      return true;
+    },
     editorReplaceWord: function (word, n, replacement) {
-      if (!document.body || !word) return false;
-      var texts = [], seen = 0;
-      editableTexts(function (t) { texts.push(t); });
-      var re = /[\p{L}\p{M}\p{N}]+(?:['\u2019][\p{L}\p{M}\p{N}]+)*/gu;
-      for (var k = 0; k < texts.length; k++) {
-        var t = texts[k];
-        re.lastIndex = 0;
-        var m;
-        while ((m = re.exec(t.data)) !== null) {
-          if (m[0] !== word) continue;
-          if (seen++ !== n) continue;
-          var r = document.createRange();
-          r.setStart(t, m.index);
-          r.setEnd(t, m.index + word.length);
-          var sel = window.getSelection();
-          sel.removeAllRanges();
-          sel.addRange(r);
-          return document.execCommand('insertText', false, replacement);
-        }
-      }
-      return false;
+      var r = wordRange(word, n);
+      if (!r) return false;
+      selectRange(r);
+      return document.execCommand('insertText', false, replacement);
     },
   });
 })();

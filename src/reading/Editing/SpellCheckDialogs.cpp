@@ -93,6 +93,9 @@ class TSpellCheckDialog : public QDialog {
             return;
         }
         FWord->setText(Q(FCurrent->Word));
+        // The word named is the one selected in the text.
+        FFrame->Editor().CallBridge("editorSelectWord",
+                                    QJsonArray{Q(FCurrent->Word), FCurrent->Occurrence});
         for (const std::string& s : FChecker->Suggest(FCurrent->Word)) FSuggestions->addItem(Q(s));
         FChangeTo->setText(FSuggestions->count() > 0 ? FSuggestions->item(0)->text()
                                                      : Q(FCurrent->Word));

@@ -1,7 +1,11 @@
 #include "reading/Exports/ExportContainers.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 
 #include <memory>
@@ -25,13 +29,42 @@ struct TPrintRun {
     std::unique_ptr<TIEParser> Parser;
     std::unique_ptr<QPrinter> Printer;
     std::function<void(bool)> OnPrinted;
+    QPointer<QWidget> Owner;
 
     static void Finish(const std::shared_ptr<TPrintRun>& run, bool ok, const char* what) {
         if (!ok) AddAppLogFmt(0, "Export: %s failed", what);
-        QTimer::singleShot(0, qApp, [run, ok] {
+        QTimer::singleShot(0, qApp, [run, ok, what] {
             run->Parser.reset();
             run->Printer.reset();
+            if (!ok) ShowFailure(run->Owner, what);
             if (std::function<void(bool)> told = std::move(run->OnPrinted)) told(ok);
+        });
+    }
+
+    static void ShowFailure(QWidget* owner, const std::string& what) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                    QString::fromStdString("The list could not be printed: " +
+                                                           what + " failed."),
+                                    QMessageBox::Ok, owner);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+
+    static void Start(const std::shared_ptr<TPrintRun>& run, const std::string& html) {
+        run->Parser = std::make_unique<TIEParser>();
+        run->Parser->LoadHTML(html, [run](bool ok) {
+            if (!ok) {
+                Finish(run, false, "loading the page");
+            } else if (!run->Printer) {
+                run->Parser->View().ShowPrintPreview(
+                    kPrintTitle, [run](bool taken) { Finish(run, taken, "the preview"); },
+                    run->Owner);
+            } else {
+                run->Printer->setDocName(kPrintTitle);
+                TBrowserPrinting::SetPageMargins(*run->Printer);
+                run->Parser->Print(run->Printer.get(),
+                                   [run](bool printed) { Finish(run, printed, "printing"); });
+            }
         });
     }
 };
@@ -63,29 +96,27 @@ void TExportContainer::Print() {
     if (html.empty()) return;
     try {
         auto run = std::make_shared<TPrintRun>();
-        run->Parser = std::make_unique<TIEParser>();
         run->OnPrinted = OnPrinted;
-        // A preview makes its own printer.
-        if (!FPreview)
+        run->Owner = QApplication::activeWindow();
+        // A preview makes its own printer; a print goes unasked to the default printer, and
+        // without one the user chooses.
+        if (FPreview) return TPrintRun::Start(run, html);
+        if (MakePrinter || !QPrinterInfo::defaultPrinter().isNull()) {
             run->Printer =
                 MakePrinter ? MakePrinter() : std::make_unique<QPrinter>(QPrinter::HighResolution);
-        run->Parser->LoadHTML(html, [run](bool ok) {
-            if (!ok) {
-                TPrintRun::Finish(run, false, "loading the page");
-            } else if (!run->Printer) {
-                run->Parser->View().ShowPrintPreview(kPrintTitle, [run](bool taken) {
-                    TPrintRun::Finish(run, taken, "the preview");
-                });
-            } else {
-                run->Printer->setDocName(kPrintTitle);
-                TBrowserPrinting::SetPageMargins(*run->Printer);
-                run->Parser->Print(run->Printer.get(), [run](bool printed) {
-                    TPrintRun::Finish(run, printed, "printing");
-                });
-            }
+            return TPrintRun::Start(run, html);
+        }
+        run->Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        auto* dialog = new QPrintDialog(run->Printer.get(), run->Owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, qApp, [run, html](int result) {
+            if (result == QDialog::Accepted) return TPrintRun::Start(run, html);
+            if (std::function<void(bool)> told = std::move(run->OnPrinted)) told(false);
         });
+        dialog->open();
     } catch (const std::exception& e) {
         AddAppLog(std::string("Export: printing failed: ") + e.what());
+        TPrintRun::ShowFailure(QApplication::activeWindow(), e.what());
         if (OnPrinted) OnPrinted(false);
     }
 }

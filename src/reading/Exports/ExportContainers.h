@@ -3,7 +3,8 @@
 // HTML one printed (or previewed) through an off-screen page. InitExports registers its factory.
 //
 // Printing is asynchronous: the page loads first, and the container keeps what it needs alive
-// until the print is done. A print failure is logged and reported to nobody else.
+// until the print is done. A print goes to the default printer unasked; without one the print
+// dialog opens (by open()). A print failure is logged and shown in a box with its reason.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -32,8 +33,8 @@ class TExportContainer : public IExportContainer, public IExportPrinter, public 
     // The content of the first document of that format (empty when none).
     std::string Content(TExportClipboardFormat Format) const;
 
-    // The printer of a print without preview (default: the system's default printer), and who
-    // learns how the print went.
+    // The printer of a print without preview (default: the system's default printer, else the
+    // one the user chooses), and who learns how the print went.
     std::function<std::unique_ptr<QPrinter>()> MakePrinter;
     std::function<void(bool ok)> OnPrinted;
 

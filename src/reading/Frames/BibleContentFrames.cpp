@@ -14,6 +14,7 @@
 #include "reading/XRefs/Core/XRefWindows.h"
 #include "reading/XRefs/XRefFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
@@ -43,6 +44,7 @@ void RegisterVerseMarkerPicture() {
 
 TBibleContentFrame::TBibleContentFrame(QWidget* parent)
     : TScriptureContentFrame("BibleToolbar", parent) {
+    setProperty(kHelpContextProperty, kBibleHelpContext);
     static const bool registered = (RegisterVerseMarkerPicture(), true);
     (void)registered;
     Browser()->SetWheelHandler([this](const QWheelEvent& event) {

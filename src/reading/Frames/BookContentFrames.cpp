@@ -13,8 +13,6 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPalette>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUrl>
@@ -47,12 +45,14 @@
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
+#include "shell/Controls/PictureMenus.h"
+#include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
-#include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -179,6 +179,10 @@ int32_t WindowsKeyCode(int qtKey) {
     }
 }
 
+namespace {
+constexpr int kTOCPaneWidth = 132;
+}  // namespace
+
 TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,6 +191,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName("TOCSplitter");
     split->setChildrenCollapsible(false);
+    split->setHandleWidth(4);
     FTOCPane = new TTOCManager(split);
     FTOCPane->hide();
     FTOCPane->OnSelectEntry = [this](int32_t entry) {
@@ -197,6 +202,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FBrowser->SetNativeContextMenu(false);
     FTourMenu = new QMenu(this);
     FTourMenu->setObjectName("TourMenu");
+    MakePictureMenu(*FTourMenu);
     FNotes = new TBookNotesPane(*this, this);
     FStatusBar = new QStatusBar(this);
     FStatusBar->setSizeGripEnabled(true);
@@ -555,13 +561,34 @@ int32_t TBookContentFrame::StartPositionOrFirst() {
 // ---- panes and buttons
 
 void TBookContentFrame::SetTOCVisible(bool visible) {
+    if (visible && FTOCPane->isHidden()) FTOCWidthPending = true;
     FTOCVisible = visible;
     FTOCPane->setVisible(visible);
     if (visible) {
+        if (FTOCWidthPending) PostCall(this, "FitTOCPane", [this] { FitTOCPane(); });
         FTOCPane->Reset();
-        if (FCore.Position > 0) FTOCPane->SelectPosition(FCore.Position);
+        if (FCore.Position > 0)
+            FTOCPane->SelectPosition(FCore.Position);
+        else if (FCore.Book() && FCore.Book()->BookType == TBookType::btLiterature)
+            FTOCPane->ExpandFirstRoot();
     }
     UpdateToggleButtons();
+}
+
+// A pane that opens gets its own width once the splitter has laid it out (posted) and the frame
+// has a width (a restored frame has none yet).
+void TBookContentFrame::FitTOCPane() {
+    auto* split = qobject_cast<QSplitter*>(FTOCPane->parentWidget());
+    if (!FTOCWidthPending || !split || FTOCPane->isHidden()) return;
+    const int page = split->width() - kTOCPaneWidth - split->handleWidth();
+    if (page <= 0) return;
+    split->setSizes({kTOCPaneWidth, page});
+    FTOCWidthPending = false;
+}
+
+void TBookContentFrame::resizeEvent(QResizeEvent* event) {
+    TContentFrame::resizeEvent(event);
+    if (FTOCWidthPending) PostCall(this, "FitTOCPane", [this] { FitTOCPane(); });
 }
 
 void TBookContentFrame::TOCEntrySelected(int32_t entry) {
@@ -1058,8 +1085,9 @@ bool TBookContentFrame::PageKey(const QKeyEvent& event) {
             CopyPage();
             return true;
         case TPageKeyAction::pkHighlight:
+            // The key goes on to the frame's keys and the main window's shortcuts.
             HighlightSelectionClick();
-            return true;
+            break;
         case TPageKeyAction::pkNextHighlight:
         case TPageKeyAction::pkPreviousHighlight:
             WalkHighlights(ClassifyPageKey(code, ctrl, shift, true) ==
@@ -1151,7 +1179,7 @@ void TBookContentFrame::SaveState() {
 
 std::string TBookContentFrame::GetContentURL() {
     if (!FCore.HasReader()) return {};
-    if (HasSwitch("dev") && FCore.Position >= 0 && FCore.OutOfRange(FCore.Position))
+    if (GetSwitchFlag("dev", false) && FCore.Position >= 0 && FCore.OutOfRange(FCore.Position))
         UserPrompter().ShowMessage(
             TPromptKind::pkWarning,
             "Out of range section #(" + std::to_string(FCore.Position) +
@@ -1167,12 +1195,7 @@ void TBookContentFrame::Print(bool preview) {
         FBrowser->ShowPrintPreview(title);
         return;
     }
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(title);
-    TBrowserPrinting::SetPageMargins(*printer);
-    QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    FBrowser->PrintTo(printer.get(), [printer](bool) {});
+    FBrowser->PrintWithDialog(title);
 }
 
 void TBookContentFrame::CopyPage() {
@@ -1237,6 +1260,7 @@ void TBookContentFrame::AppDeactivated() {
 
 void TBookContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
     TContentFrame::SetDragHandlers(startDrag);
+    ConnectGrabHandle(FToolbar ? FToolbar->ItemWidget("GrabHandle") : nullptr, startDrag);
 }
 
 void TBookContentFrame::ShowSource() { FBrowser->ShowSourceWindow(GetCaption()); }

@@ -242,8 +242,10 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     IHighlightSource* HighlightSource() const;
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void FitTOCPane();
     // A click on an entry of the contents pane.
     void TOCEntrySelected(int32_t entry);
     void BuildTourMenu();
@@ -305,6 +307,7 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     bool FDocumentComplete = false;
     bool FEventsConnected = false;
     bool FTOCVisible = false;
+    bool FTOCWidthPending = false;
     bool FHasTours = false;
     int32_t FTopAnchorIndex = 0;
 };

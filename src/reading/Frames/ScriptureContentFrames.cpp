@@ -9,6 +9,7 @@
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/Core/ScriptureFrameCore.h"
 #include "shell/Controls/ComboPopups.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -67,6 +68,7 @@ TScriptureContentFrame::TScriptureContentFrame(QWidget* parent)
 
 TScriptureContentFrame::TScriptureContentFrame(const char* toolbarName, QWidget* parent)
     : TBookContentFrame(parent) {
+    setProperty(kHelpContextProperty, kCommentaryHelpContext);
     FToolbar = MakeFrameToolbar(*this, toolbarName);
     FBox = std::make_unique<TLocationBox>(FToolbar);
     if (FToolbar) FToolbar->OnNavigate = [this](QWidget*) { Navigate(); };
@@ -225,6 +227,7 @@ void TScriptureContentFrame::FocusNavigator() {
 }
 
 TLitContentFrame::TLitContentFrame(QWidget* parent) : TBookContentFrame(parent) {
+    setProperty(kHelpContextProperty, kLiteratureHelpContext);
     FToolbar = MakeFrameToolbar(*this, "LitToolbar");
 }
 

@@ -19,6 +19,11 @@ namespace orinthe {
 
 class TUIToolbar;
 
+// The help topics of the windows (F1).
+inline constexpr int32_t kBibleHelpContext = 1000;
+inline constexpr int32_t kCommentaryHelpContext = 1010;
+inline constexpr int32_t kLiteratureHelpContext = 1040;
+
 // Arms the program's manager (ContentSyncManager()) to broadcast on the next turn of the event
 // loop whenever an announcement starts waiting (the idle moment); several share one turn.
 void BroadcastWhenIdle(TContentSyncManager& manager);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -167,6 +168,9 @@ TTOCManager::TTOCManager(QWidget* parent) : QWidget(parent) {
     FTree->setRootIsDecorated(true);
     FTree->setIconSize(QSize(16, 16));
     FTree->setAutoScroll(true);
+    // Entries keep their whole captions; a wide one scrolls the pane sideways.
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     FNodes = std::make_unique<TTOCTreeNodes>();
     FNodes->Model.IsExpanded = [this](const QModelIndex& index) {
         return FTree->isExpanded(index);

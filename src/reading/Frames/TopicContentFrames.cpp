@@ -395,6 +395,10 @@ void TTopicContentFrame::CloseDropDowns() {
     if (FNavigator) CloseVirtualComboList(*FNavigator);
 }
 
+void TTopicContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
+    ConnectGrabHandle(FToolbar ? FToolbar->FindItem("grabhandle") : nullptr, startDrag);
+}
+
 void TTopicContentFrame::Print(bool preview) {
     TContentFrame::Print(preview);
     TTopicsExport exporter(ExportTitle(), FRoot, FNodes->Utf8);

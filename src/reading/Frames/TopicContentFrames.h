@@ -65,6 +65,7 @@ class TTopicContentFrame : public TContentFrame, public IOwnBookLoad {
     uint32_t GetCapabilities() override;
     void AfterShow() override;
     void AppDeactivated() override;
+    void SetDragHandlers(const TStartDrag& startDrag) override;
 
     int32_t Position() const { return FPosition; }
     const TTopicNode& Root() const { return FRoot; }

@@ -79,10 +79,10 @@ TPageContextMenu::TPageContextMenu(TBookContentFrame& frame, TPageCopier& copier
     connect(AddItem(FMenu, "PrintItem", tr("&Print")), &QAction::triggered, this,
             [this] { RunGuarded("Print", [this] { FFrame.Print(false); }); });
     QAction* source = AddItem(FMenu, "ShowSourceItem", tr("Show Source"));
-    source->setVisible(HasSwitch("dev"));
+    source->setVisible(GetSwitchFlag("dev", false));
     connect(source, &QAction::triggered, this, [this] { FFrame.ShowSource(); });
-    // With "iemenu", the engine's own menu answers Ctrl and the right click.
-    FFrame.Browser()->SetNativeContextMenuWithCtrl(HasSwitch("iemenu"));
+    // With "-iemenu+", the engine's own menu answers Ctrl and the right click.
+    FFrame.Browser()->SetNativeContextMenuWithCtrl(GetSwitchFlag("iemenu", false));
 }
 
 TPageContextMenu::~TPageContextMenu() = default;

@@ -262,6 +262,10 @@ void TXRefContentFrame::FocusNavigator() {
     }
 }
 
+void TXRefContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
+    ConnectGrabHandle(FToolbar ? FToolbar->FindItem("GrabHandle") : nullptr, startDrag);
+}
+
 // ---- the cross-reference window
 
 TTSKContentFrame::TTSKContentFrame(TLibraryManager* library, QWidget* parent)

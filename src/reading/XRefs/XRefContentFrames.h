@@ -44,6 +44,7 @@ class TXRefContentFrame : public TContentFrame, public IOwnBookLoad {
     std::string GetShortCaption() override { return FShortName; }
     std::string GetContentURL() override;
     void FocusNavigator() override;
+    void SetDragHandlers(const TStartDrag& startDrag) override;
 
     // The user confirmed the location box's text.
     void NavigatorChanged();

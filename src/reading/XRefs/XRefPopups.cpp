@@ -1,6 +1,7 @@
 #include "reading/XRefs/XRefPopups.h"
 
 #include <QEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 
 #include "engine/Links/JumpManagers.h"
@@ -57,11 +58,14 @@ void TXRefPopups::HoverChanged(const QModelIndex& index) {
     QRect rect = FTree->LabelRect(index);
     rect.moveTopLeft(FTree->viewport()->mapToGlobal(rect.topLeft()));
     rect.setRight(rect.right() - kPopupInset);
+    QToolTip::hideText();
     manager->ShowPopup(address, rect);
     FShown = true;
 }
 
 bool TXRefPopups::eventFilter(QObject* watched, QEvent* event) {
+    // The node's hint would cover the verse pop-up beside it.
+    if (watched == FTree->viewport() && event->type() == QEvent::ToolTip && FShown) return true;
     if (watched == FTree->viewport()) {
         QModelIndex at;
         bool moved = false;

@@ -1,7 +1,8 @@
 // Verse pop-ups over the references of a cross-reference tree: when the mouse moves onto a node
 // that has a verse link, its text is looked up in a cache of 40 (for the desktop's default
 // Bible) and, when there is one, the smart-link manager shows it beside the node; moving onto
-// any other node hides a pop-up that was shown. The cache is emptied at each new verse.
+// any other node hides a pop-up that was shown. While a pop-up shows, the nodes show no hint
+// (it would cover the pop-up). The cache is emptied at each new verse.
 //
 // Thread-safety: GUI thread only.
 #pragma once

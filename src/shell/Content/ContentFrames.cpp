@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWebEngineView>
 
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
+#include "shell/Toolbars/GrabHandles.h"
 
 namespace orinthe {
 
@@ -22,6 +24,16 @@ TContentFrame::~TContentFrame() {
 THistoryList* TContentFrame::History() const {
     THistoryManager* m = HistoryManager();
     return m ? m->FindList(this) : nullptr;
+}
+
+void TContentFrame::ConnectGrabHandle(QWidget* handle, const TStartDrag& startDrag) {
+    auto* grab = qobject_cast<TGrabHandle*>(handle);
+    if (!grab) return;
+    // The tab drag runs its own platform drag from a posted call, so the handle starts none.
+    grab->OnStartDrag = [self = QPointer<TContentFrame>(this), startDrag](TGrabHandle*) {
+        if (self && startDrag) startDrag(self.data());
+        return static_cast<QMimeData*>(nullptr);
+    };
 }
 
 void TContentFrame::FollowLink(const std::string& link) {

@@ -91,6 +91,10 @@ class TContentFrame : public QWidget {
     // A frame installs StartDrag on its drag source (only frames with a content link have one).
     virtual void SetDragHandlers(const TStartDrag& /*startDrag*/) {}
 
+  protected:
+    // Makes a toolbar's grab handle (null or another widget: nothing) start this frame's drag.
+    void ConnectGrabHandle(QWidget* handle, const TStartDrag& startDrag);
+
   private:
     void EditCommand(bool copy);
     bool FActive = false;

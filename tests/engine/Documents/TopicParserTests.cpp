@@ -36,6 +36,12 @@ TEST(TopicParser, Outlines) {
         // A nested list after an item's end holds that item's children.
         {"<ul><li>Sin</li><ul><li>Pride</li><li>Envy</li></ul><li>Grace</li></ul>",
          "ROOT\n  Sin\n    Pride\n    Envy\n  Grace\n"},
+        // A list nested before the item's end: the text before it is the item's caption.
+        {"<ul><li>Lineage of\n<ul><li>Pride</li><li><a href=e.htm>Envy</a></li></ul></li>"
+         "<li>Grace</li></ul>",
+         "ROOT\n  Lineage of\n    Pride\n    Envy [e.htm|e.htm]\n  Grace\n"},
+        {"<ul><li><a href=s.htm>Sin</a> <UL><li>Pride</li></UL></li></ul>",
+         "ROOT\n  Sin [s.htm|s.htm]\n    Pride\n"},
         {"<ul><li>See <a href=x.htm>Love</a></li></ul>", "ROOT\n  See Love [x.htm|x.htm]\n"},
         // An anchor around a picture: the caption follows it and the node is no link.
         {"<ul><li><a href=p.htm><img src=p.gif></a>Pictures</li></ul>",

@@ -368,13 +368,22 @@ TEST_F(EditorFrameTest, TheSpellingCheckChangesAWordInTheDocument) {
     const auto shown = [&](const QString& text) {
         return WaitFor([&] { return ignore->isEnabled() && word->text() == text; });
     };
+    // The word named is selected in the text, occurrence by occurrence.
+    const auto selected = [&](int offset) {
+        return WaitFor([&] {
+            return Eval("getSelection().toString() + '@' + getSelection().anchorOffset")
+                       .toString() == QString("xylophonne@%1").arg(offset);
+        });
+    };
     ASSERT_TRUE(shown("xylophonne"));
+    EXPECT_TRUE(selected(4));
     dialog->findChild<QPushButton*>("SpellChange")->click();
     EXPECT_FALSE(ignore->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return Body() == "<p>the xylophone and the xylophonne</p>"; }))
         << Body();
     EXPECT_TRUE(Frame->GetModified());
     ASSERT_TRUE(shown("xylophonne"));
+    EXPECT_TRUE(selected(22));
     ignore->click();
     ASSERT_TRUE(WaitFor([&] { return word->text() == "The spelling check is complete."; }));
     dialog->close();

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QSplitter>
 #include <QTest>
 
 #include <filesystem>
@@ -263,6 +264,37 @@ TEST_F(BookFrameTest, TheSectionButtonsFollowTheSection) {
     Frame.BindToolbar(static_cast<TUIToolbar*>(nullptr));
 }
 
+TEST_F(BookFrameTest, TheContentsPaneOpens132PixelsWideBesideTheRestOfThePage) {
+    const auto widths = [](TBookContentFrame& frame) {
+        auto* split = frame.findChild<QSplitter*>("TOCSplitter");
+        QWidget* pane = split->widget(0);
+        EXPECT_EQ(split->handleWidth(), 4);
+        for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+        return std::pair<int, int>(pane->width(), frame.Browser()->width());
+    };
+    // The button in a shown frame.
+    Open({"toc=0"});
+    Frame.SetTOCVisible(true);
+    EXPECT_EQ(widths(Frame), std::make_pair(132, 500 - 132 - 4));
+    Frame.SetTOCVisible(false);
+    Frame.SetTOCVisible(true);
+    EXPECT_EQ(widths(Frame).first, 132);
+
+    // A frame restored with its pane open, before it has a size of its own.
+    TBookContentFrame restored;
+    int fixUps = 0;
+    restored.OnPageFixedUp = [&] { ++fixUps; };
+    const TParamLines params{"toc=1"};
+    restored.AssignParams(&params);
+    restored.LoadBook(Book, Fixture.Open(TallBook(), "restored"));
+    restored.resize(640, 400);
+    restored.show();
+    restored.AfterShow();
+    ASSERT_TRUE(WaitFrameIdle(restored, fixUps));
+    EXPECT_TRUE(restored.IsTOCVisible());
+    EXPECT_EQ(widths(restored), std::make_pair(132, 640 - 132 - 4));
+}
+
 TEST_F(BookFrameTest, DictionariesAndGeneralBooksPageOnFromTheirFirstSection) {
     if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
     // Button names compare without case.
@@ -501,6 +533,10 @@ TEST_F(BookFrameTest, KeysOfThePage) {
     }
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(Shell.Messages.size(), 1u);
+    // Ctrl+H highlights and then goes on to the main window's shortcuts.
+    QKeyEvent highlight(QEvent::KeyPress, Qt::Key_H, Qt::ControlModifier);
+    QCoreApplication::sendEvent(input, &highlight);
+    EXPECT_EQ(Shell.Messages.size(), 2u);
 }
 
 TEST_F(BookFrameTest, WithSaveCacheThePageStaysInTheCacheFolder) {

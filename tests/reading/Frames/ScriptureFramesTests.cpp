@@ -2,6 +2,9 @@
 #include <QJsonObject>
 #include <QWheelEvent>
 
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/Books/MapFiles.h"
@@ -14,6 +17,8 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Controls/ComboPopups.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
@@ -533,6 +538,33 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
         EXPECT_EQ(frame->Toolbar()->IsItemEnabled("StrongsBtn"), c.Enabled) << c.Name;
         EXPECT_EQ(reader->GetShowStrongs(), c.Shown) << c.Name;
         EXPECT_EQ(frame->Toolbar()->GetButtonState("StrongsBtn", bsUp) == bsDown, c.Shown)
+            << c.Name;
+    }
+}
+
+}  // namespace orinthe::test
+
+namespace orinthe::test {
+
+TEST(ScriptureFrameHelp, F1OverEachWindowFindsItsHelpPage) {
+    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    if (!HistoryManager()) CreateHistoryManager();
+    const struct {
+        const char* Name;
+        std::function<TContentFrame*()> Make;
+        int32_t Context;
+    } cases[] = {
+        {"Bible", [] { return new TBibleContentFrame; }, 1000},
+        {"commentary", [] { return new TScriptureContentFrame; }, 1010},
+        {"literature", [] { return new TLitContentFrame; }, 1040},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TContentFrame> frame(c.Make());
+        // What F1 asks of the focused page.
+        auto* page = new QWidget(frame.get());
+        EXPECT_EQ(HelpContextOf(page), c.Context) << c.Name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ORINTHE_SOURCE_DATA_DIR) +
+                                                     "Help/" + HelpPageName(c.Context)))
             << c.Name;
     }
 }

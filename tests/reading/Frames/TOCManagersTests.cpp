@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -112,6 +114,13 @@ TEST(TOCManager, APositionSelectsItsEntryOnlyWhileShownAndAClickReportsIt) {
     const QModelIndex chapter = tree->model()->index(0, 0, tree->model()->index(0, 0));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(chapter).center());
     EXPECT_EQ(reported, std::vector<int32_t>{1});
+
+    // In a pane narrower than an entry the entry stays whole and the pane scrolls sideways.
+    pane.resize(60, 465);
+    QCoreApplication::processEvents();
+    const int caption = tree->fontMetrics().horizontalAdvance("Part One");
+    EXPECT_GE(tree->header()->sectionSize(0), caption);
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(TOCManager, ABookWithUnreadableTourPicturesOpensAndItsContentsMoveThePage) {

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +25,7 @@
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/TopLevels.h"
 
 #ifndef ORINTHE_RESOURCES_DIR
 #define ORINTHE_RESOURCES_DIR ""
@@ -55,6 +60,21 @@ class TopicFrameTest : public ::testing::Test {
     void TearDown() override {
         FreeSmartLinkManager();
         Library.reset();
+    }
+    // The export template of the user's Data folder and the program's export container.
+    void UseTopicsTemplate() {
+        std::filesystem::create_directories(Library->Library.User + "Data");
+        Library->Library.Dir.Write("user/Data/Topics.ht", "<h1><#name></h1><#data>");
+        ASSERT_TRUE(std::filesystem::exists(Library->Library.User + "Data/Topics.ht"))
+            << Library->Library.User;
+        InitExports();
+    }
+    // Nave's outline of Jerusalem in a shown, active frame.
+    void ShowJerusalem(TTopicContentFrame& frame) {
+        frame.Params = {"TocPath=Jerusalem"};
+        frame.LoadBook(Nave);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
     }
 
     std::unique_ptr<TTopicLibrary> Library;
@@ -166,16 +186,9 @@ TEST_F(TopicFrameTest, APopupShowsOverALinkAndGoesWhenTheMouseLeavesTheTree) {
 }
 
 TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {
-    std::filesystem::create_directories(Library->Library.User + "Data");
-    Library->Library.Dir.Write("user/Data/Topics.ht", "<h1><#name></h1><#data>");
-    ASSERT_TRUE(std::filesystem::exists(Library->Library.User + "Data/Topics.ht"))
-        << Library->Library.User;
-    InitExports();
+    UseTopicsTemplate();
     TTopicContentFrame frame;
-    frame.Params = {"TocPath=Jerusalem"};
-    frame.LoadBook(Nave);
-    frame.show();
-    QApplication::setActiveWindow(&frame);
+    ShowJerusalem(frame);
     frame.Tree()->setFocus();
     ASSERT_TRUE(WaitFor([&] { return frame.Tree()->hasFocus(); }));
     frame.Copy();
@@ -185,6 +198,8 @@ TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {
     EXPECT_NE(html.find("<h1>Nave Topics for Jerusalem"), std::string::npos) << html;
     EXPECT_NE(html.find("Tom &amp; Jerry &lt;&amp;"), std::string::npos) << html;
     const std::string text = data->text().toStdString();
+    // The title has its own line.
+    EXPECT_EQ(text.rfind("Nave Topics for Jerusalem\r\nHistory", 0), 0u) << text;
     EXPECT_NE(text.find("History"), std::string::npos) << text;
     EXPECT_NE(text.find("Tom & Jerry <&"), std::string::npos) << text;
 
@@ -194,6 +209,29 @@ TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {
     frame.Navigator()->selectAll();
     frame.Copy();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Jerusalem");
+    RegisterExportContainerFactory({});
+}
+
+TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline) {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a default printer would get the page";
+    UseTopicsTemplate();
+    TTopicContentFrame frame;
+    ShowJerusalem(frame);
+    frame.Print(false);
+    auto* dialog = OpenTopLevel<QPrintDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // The user chooses a PDF file.
+    const std::string pdf = Library->Library.User + "outline.pdf";
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+    dialog->done(QDialog::Accepted);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(pdf); }));
+    QPdfDocument document;
+    ASSERT_EQ(document.load(QString::fromStdString(pdf)), QPdfDocument::Error::None);
+    const QString text = document.getAllText(0).text();
+    EXPECT_TRUE(text.contains("Nave Topics for Jerusalem")) << text.toStdString();
+    EXPECT_TRUE(text.contains("History")) << text.toStdString();
     RegisterExportContainerFactory({});
 }
 

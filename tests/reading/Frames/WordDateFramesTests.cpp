@@ -21,6 +21,7 @@
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/VirtualCombos.h"
+#include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 
@@ -183,12 +184,15 @@ TEST(DateContentFrame, OpensAtTodayAndShowsTheReadingsOfTheDay) {
     EXPECT_EQ(frame.Core().Position, static_cast<int32_t>(DevotionalPosition(3, 14)) + 2);
     EXPECT_EQ(frame.SubCombo()->currentIndex(), 2);
 
-    // A day of one reading hides the box; it comes back with a day of three.
-    frame.NextSection();
+    // A day of one reading hides the box; it comes back with a day of three. The toolbar's
+    // buttons step by day.
+    ASSERT_TRUE(ItemShown(*frame.Toolbar(), "NextBtn"));
+    ASSERT_TRUE(ItemShown(*frame.Toolbar(), "PrevBtn"));
+    frame.Toolbar()->FindButton("NextBtn")->Click();
     ASSERT_TRUE(shown.WaitIdle());
     EXPECT_EQ(frame.Core().Position, static_cast<int32_t>(DevotionalPosition(3, 15)));
     EXPECT_FALSE(ItemShown(*frame.Toolbar(), "SubCombo"));
-    frame.PreviousSection();
+    frame.Toolbar()->FindButton("PrevBtn")->Click();
     ASSERT_TRUE(shown.WaitIdle());
     EXPECT_TRUE(ItemShown(*frame.Toolbar(), "SubCombo"));
 
@@ -245,6 +249,12 @@ TEST(TourMenu, ABookWithToursShowsTheButtonAndAPictureThatCannotBeReadKeepsTheBo
     EXPECT_EQ(menu->actions()[1]->text(), "Missing");
     EXPECT_EQ(menu->actions()[1]->objectName(), "ti1");
     EXPECT_EQ(menu->actions()[0]->icon().availableSizes().value(0), QSize(8, 8));
+    // An item is its picture's height and 8 pixels high, and as wide as caption, picture and 12.
+    menu->ensurePolished();
+    menu->adjustSize();
+    EXPECT_EQ(menu->actionGeometry(menu->actions()[0]).height(), 8 + 8);
+    EXPECT_GE(menu->actionGeometry(menu->actions()[0]).width(),
+              menu->fontMetrics().horizontalAdvance("Good") + 8 + 12);
     // Choosing a tour shows the contents with the tour's entries only.
     frame.SetTOCVisible(false);
     menu->actions()[0]->trigger();

@@ -15,6 +15,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
+#include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/ReadingTestSupport.h"
@@ -22,6 +23,7 @@
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "ui/BrowserView.h"
+#include "ui/ViewScripts.h"
 
 namespace orinthe::test {
 
@@ -77,7 +79,8 @@ class SmartLinksTest : public ::testing::Test {
         book->Title = "Links";
         auto fixUps = std::make_shared<int>(0);
         Frame.OnPageFixedUp = [fixUps] { ++*fixUps; };
-        Frame.resize(500, 400);
+        // Wide enough for the links' line beside the contents pane.
+        Frame.resize(640, 400);
         Frame.show();
         QApplication::setActiveWindow(&Frame);
         Frame.LoadBook(book, Pages.Open(desc, "links"));
@@ -157,6 +160,40 @@ TEST_F(SmartLinksTest, MovingNeverOpensThePopupARestDoesAndLeavingHidesIt) {
     MoveTo("away", false);
     EXPECT_FALSE(Manager->PopupVisible());
     EXPECT_FALSE(Manager->Core().HasReader());
+}
+
+TEST_F(SmartLinksTest, ALinkInTheEditorShowsTheHandAndItsVerses) {
+    // A window of its own, clear of the fixture's frame: the pointer finds the window under it.
+    TEditorFrame editor;
+    editor.setGeometry(Frame.geometry().right() + 50, 0, 500, 300);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.LoadHTML(
+        "<html><body><p style=\"font-size:20px\">See <a id=\"v\" "
+        "href=\"http://library.orinthe.invalid/verse.asp?ref=John+3:16\">John 3:16</a>.</p>"
+        "</body></html>");
+    bool ready = false;
+    editor.WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    QWidget* input = editor.Editor().focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseMove(input, QPoint(0, 0));
+    EXPECT_EQ(EvalInView(editor.Editor(),
+                         "getComputedStyle(document.getElementById('v')).cursor").toString(),
+              "pointer");
+    const QJsonObject r =
+        EvalInView(editor.Editor(),
+                   "(function () { var r = document.getElementById('v').getBoundingClientRect();"
+                   " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
+            .toObject();
+    QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
+    QTest::mouseMove(input, QPoint(static_cast<int>(r.value("x").toDouble()),
+                                   static_cast<int>(r.value("y").toDouble())));
+    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
+    const std::string text = PopupText();
+    EXPECT_NE(text.find("John 3:16 (John Version)"), std::string::npos) << text;
+    QTest::mouseMove(input, QPoint(5, 250));
+    ASSERT_TRUE(WaitFor([&] { return !Manager->PopupVisible(); }));
 }
 
 TEST_F(SmartLinksTest, APlainLinkShowsItsTextsVersesATitledOneNothing) {

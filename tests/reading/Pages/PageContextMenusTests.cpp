@@ -111,6 +111,28 @@ class PageContextMenuTest : public ::testing::Test {
 
 }  // namespace
 
+TEST(PageContextMenuSwitchTest, ShowSourceTakesTheFlagDev) {
+    if (!HistoryManager()) CreateHistoryManager();
+    const struct {
+        std::vector<std::string> Params;
+        bool Shown;
+    } cases[] = {
+        {{"-dev"}, false},  // a flag without its "+" keeps the default
+        {{"-dev+"}, true},
+        {{"/DEV+"}, false},  // "/" begins a path on Linux
+        {{"-dev-"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Params.empty() ? std::string("none") : c.Params.front());
+        TScopedCommandLine line(c.Params);
+        TBookContentFrame frame;
+        auto* source = frame.findChild<QAction*>("ShowSourceItem");
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->isVisible(), c.Shown);
+    }
+}
+
 TEST_F(PageContextMenuTest, OnAWordTheSearchesTakeIt) {
     RightClick(CentreOf("word"));
     ASSERT_TRUE(Menu().Menu()->isVisible());

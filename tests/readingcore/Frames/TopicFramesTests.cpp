@@ -117,7 +117,7 @@ TEST(TopicFrames, TheExportWritesItsTitleAndOutlineByTagName) {
     exporter.WriteTag("data", f);
     exporter.WriteTag("appname", f);
     EXPECT_EQ(f.Calls, (std::vector<std::string>{
-                           "text Nave &lt;Topics&gt; for Love &amp; Hate", "text Entry"}));
+                           "line Nave &lt;Topics&gt; for Love &amp; Hate", "text Entry"}));
 }
 
 // A headword list whose filter fails whenever it is given a cache, after taking the text as its

@@ -22,6 +22,7 @@
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowButtons.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/TabDrags.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -64,26 +65,8 @@ class TMapFrame : public TTestFrame {
     using TTestFrame::TTestFrame;
 };
 
-void RunPosted() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Delivers the running tab drag as the platform would: to the widget under the point (in the
-// top-level's coordinates) that takes drops, entering and then dropping. Whether it was taken.
-bool DragAndDropAt(QWidget* topLevel, const QPoint& at) {
-    QWidget* target = topLevel->childAt(at);
-    while (target && !target->acceptDrops()) target = target->parentWidget();
-    if (!target) return false;
-    const QPoint local = target->mapFrom(topLevel, at);
-    std::unique_ptr<QMimeData> data(TDocumentDrag::Current().MimeData());
-    QDragEnterEvent enter(local, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(local), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
+using test::DragAndDropAt;
+using test::RunPosted;
 
 class WindowingTest : public ::testing::Test {
   protected:

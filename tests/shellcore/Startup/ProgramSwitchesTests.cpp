@@ -39,7 +39,7 @@ TEST(ProgramSwitches, TheVersionLineAndTheHelpText) {
     EXPECT_EQ(help.rfind("Usage: orinthe", 0), 0u);
     for (const TSwitchHelp& s : ProgramSwitches())
         EXPECT_NE(help.find(std::string("  ") + s.Form), std::string::npos) << s.Form;
-    for (const char* form : {"-r=<folder>", "-brand=<id>", "-restart+", "-dev", "--version"})
+    for (const char* form : {"-r=<folder>", "-brand=<id>", "-restart+", "-dev+", "-iemenu+", "--version"})
         EXPECT_NE(help.find(form), std::string::npos) << form;
 }
 

@@ -101,8 +101,9 @@ TTopicsExport::TTopicsExport(std::string title, const TTopicNode& root, bool utf
     : FTitle(std::move(title)), FRoot(root), FUtf8(utf8) {}
 
 void TTopicsExport::WriteTag(const std::string& tag, IDataFormatter& formatter) {
+    // The title has a line of its own in the text copy too.
     if (SameTextNoCase(tag, "name"))
-        formatter.WriteText(EscapeHTML(FTitle));
+        formatter.WriteLine(EscapeHTML(FTitle));
     else if (SameTextNoCase(tag, "data"))
         WriteTopicOutline(FRoot, FUtf8, formatter);
 }
