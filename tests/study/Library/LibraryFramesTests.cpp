@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -433,6 +435,7 @@ TEST_F(LibraryFrameTest, TheNavigatorsTabsWrapWithEveryCaptionWhole) {
         TNavigatorTabRow& tabs = *navigator.Tabs();
         ASSERT_TRUE(tabs.isVisible());
         ASSERT_EQ(tabs.Count(), 3);
+        EXPECT_FALSE(navigator.Pages()->tabBar()->isVisible()) << "the buttons stand in for it";
         QRect taken;
         for (int i = 0; i < tabs.Count(); ++i) {
             QAbstractButton* tab = tabs.Tab(i);
