@@ -1,5 +1,6 @@
 #include "maintenance/Shop/ShoppingCartViewers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +42,7 @@ TShoppingCartViewer::TShoppingCartViewer(QWidget* parent) : QWidget(parent) {
     FList->header()->setSectionResizeMode(QHeaderView::Fixed);
     FList->setColumnWidth(0, kNumberWidth);
     FList->setColumnWidth(2, kPriceWidth);
+    FList->viewport()->installEventFilter(this);
     layout->addWidget(FList, 1);
     auto* total = new QHBoxLayout;
     total->addStretch(1);
@@ -75,9 +77,10 @@ int32_t TShoppingCartViewer::SelectedProduct() const {
     return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : 0;
 }
 
-void TShoppingCartViewer::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FitNameColumn();
+bool TShoppingCartViewer::eventFilter(QObject* watched, QEvent* event) {
+    // The list's client area, once it has its size (also when it was hidden until now).
+    if (watched == FList->viewport() && event->type() == QEvent::Resize) FitNameColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TShoppingCartViewer::FitNameColumn() {

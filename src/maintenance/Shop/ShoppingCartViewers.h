@@ -32,7 +32,7 @@ class TShoppingCartViewer : public QWidget {
     QLabel* SubTotalLabel() const { return FSubTotal; }
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FitNameColumn();

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "maintenance/Shop/Core/ProductCatalogs.h"
@@ -25,10 +26,13 @@ TEST(ShoppingCartViewer, ListsItemNumbersNamesAndPricesWithTheSubtotalBelow) {
     catalog.SetToday(test::FixtureToday());
     catalog.Filter();
     TShoppingCart cart(catalog);
+    // Filled while hidden, as on the shop's pages that show later.
     TShoppingCartViewer viewer;
+    viewer.SetCart(&cart);
     viewer.resize(400, 200);
     viewer.show();
-    viewer.SetCart(&cart);
+    QTest::qWait(0);
+    EXPECT_GT(viewer.List()->columnWidth(1), 150) << "the name takes the rest once shown";
     EXPECT_EQ(viewer.SubTotalLabel()->text(), "$0.00");
     cart.AddProduct(7);
     cart.AddProduct(9);

@@ -267,18 +267,20 @@ TEST_F(SpecialOffersChoice, ThePageCarriesEachOfferEscapedWithItsDescription) {
                       test::OfferXml({.id = 21, .effective = "11/30/2026", .neverexpires = true})));
     Dir.Write("offer7.html", "<i>seven</i>");
     Dir.Write("pic.png", std::string("\x89PNG\r\n", 6));
+    Dir.Write("x.gif", "GIF");
     Dir.Write("specialoffers.html",
               "<body><#offers><img src=\"<#image pic.png>\"><img src=\"<#image ../pic.png>\">"
               "<img src=\"<#image missing.png>\"></body>");
-    Dir.Write("offertemplate.html", "[<#ID>|<#name>|<#price>|<#validuntil>|<#desc>]");
+    Dir.Write("offertemplate.html", "[<#ID>|<#name>|<#price>|<#validuntil>|<#desc>]<#image x.gif>");
     const std::unique_ptr<TProductCatalog> catalog = Catalog();
     TOfferHistory history(HistoryFile(), Now());
     const TOffersPage page =
         ProduceOffersPage(Dir.Folder(), ChooseSpecialOffers(*catalog, history, true));
     ASSERT_TRUE(page.Found);
     EXPECT_EQ(page.Html,
-              "<body>[21|A|$5.00||][20|&lt;b&gt;&amp;|$1,234.50|(valid until 12/31/2026)|"
-              "<i>seven</i>]<img src=\"data:image/png;base64,iVBORw0K\"><img src=\"\">"
+              "<body>[21|A|$5.00||]data:image/gif;base64,R0lG[20|&lt;b&gt;&amp;|$1,234.50|"
+              "(valid until 12/31/2026)|<i>seven</i>]data:image/gif;base64,R0lG<img "
+              "src=\"data:image/png;base64,iVBORw0K\"><img src=\"\">"
               "<img src=\"\"></body>");
 
     std::filesystem::remove(Dir.Folder() + "specialoffers.html");

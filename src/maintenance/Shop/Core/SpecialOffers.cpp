@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "foundation/GlobalUtils.h"
@@ -150,18 +151,22 @@ TOffersPage ProduceOffersPage(const std::string& folder,
     const std::string pageTemplate = ReadCapped(page.TemplateFile, kShopDescriptionLimit);
     const std::string offerTemplate =
         ReadCapped(folder + OfferTemplateFileName, kShopDescriptionLimit);
+    // A picture of the Products folder, in the page and in each offer.
+    auto image = [&](const std::string& tag,
+                     const TTagParams& params) -> std::optional<std::string> {
+        if (!SameTextNoCase(tag, "image")) return std::nullopt;
+        return params.empty() ? std::string() : OfferImageAddress(folder, params.front().first);
+    };
     page.Html = ProducePage(pageTemplate, [&](const std::string& tag, const TTagParams& params) {
         if (SameTextNoCase(tag, "offers")) {
             std::string all;
             for (const IXMLProductType& offer : offers)
-                all += ProducePage(offerTemplate, [&](const std::string& t, const TTagParams&) {
-                    return OfferTag(offer, folder, t);
+                all += ProducePage(offerTemplate, [&](const std::string& t, const TTagParams& p) {
+                    return image(t, p).value_or(OfferTag(offer, folder, t));
                 });
             return all;
         }
-        if (SameTextNoCase(tag, "image") && !params.empty())
-            return OfferImageAddress(folder, params.front().first);
-        return std::string();
+        return image(tag, params).value_or(std::string());
     });
     return page;
 }

@@ -6,8 +6,8 @@
 // offers of one showing while its dialog is open, so that nothing waits for the dialog.
 //
 // The page: "specialoffers.html" of the Products folder with "<#offers>" replaced by
-// "offertemplate.html" once per offer, and "<#image file>" by a data address of that Products
-// file (empty for a name with folder parts, a missing file or one too large). An offer's tags:
+// "offertemplate.html" once per offer, and "<#image file>" (in either) by a data address of that
+// Products file (empty for a name with folder parts, a missing file or one too large). An offer's tags:
 // "id", "name" (escaped), "price", "validuntil", "desc" (the whole "offer%d.html", size-capped).
 // Offer pages link "show://N" to choose product N.
 //
