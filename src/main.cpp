@@ -11,6 +11,7 @@
 
 #include "community/Library/Core/CLCategories.h"
 #include "community/Library/Core/CLibDocCounts.h"
+#include "community/Library/CLibContentFrames.h"
 #include "community/Documents/EditorContentFrames.h"
 #include "community/Discussion/GroupWindows.h"
 #include "community/NavigatorPages.h"
@@ -37,6 +38,7 @@
 #include "maintenance/Install/QtInstallHosts.h"
 #include "maintenance/Backups/RestorePrompts.h"
 #include "maintenance/Shop/ShoppingDlgs.h"
+#include "maintenance/Shop/SpecialOffersDlgs.h"
 #include "maintenance/Updates/UpdateChecks.h"
 #include "reading/Atlases/AtlasContentFrames.h"
 #include "reading/Audio/AudioPlayers.h"
@@ -132,6 +134,7 @@ int main(int argc, char** argv) {
         TCommunityPageHooks communityHooks = DefaultCommunityPageHooks(form);
         InstallGroupWindows(form, communityHooks);
         InstallCommunityPages(form, hooks, form.Stages().Sequencer(), communityHooks);
+        InstallCommunityLibraryView();
         // The community library's document counts are fetched by the update checks.
         SetCommunityCountsStep(UpdateCommunityDocumentCounts);
         form.Stages().Services().RunActivity = [&form](const TActivityCommand& command) {
@@ -171,6 +174,7 @@ int main(int argc, char** argv) {
         ProvideUpdateChecks(form, hooks, updateChecks, bus.LockFileName().toStdString());
         InstallShopCommands(form);
         hooks.CatalogVersions = GetCatalogVersions;
+        InstallSpecialOffers(form);
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
         InstallBookmarkDialogs(form);

@@ -12,6 +12,7 @@
 
 #include "community/Library/Core/CLCategories.h"
 #include "community/Library/Core/CLibDocCounts.h"
+#include "community/Library/Core/DocDownloaders.h"
 #include "community/Tasks/Core/CommunityTasks.h"
 #include "community/Discussion/Core/NavigatorGroups.h"
 #include "community/Library/CLTreeFrames.h"
@@ -305,11 +306,24 @@ void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupS
 
 TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form) {
     TCommunityPageHooks hooks;
-    hooks.CategoryClick = [&form](TCLTreeFrame& frame) {
+    // The connection check runs as a task; the category's page opens once it passed.
+    auto runner = std::make_shared<TCommunityTaskRunner>(GuiPoster(&form));
+    hooks.CategoryClick = [&form, runner](TCLTreeFrame& frame) {
         const TCommunityLibraryNode* category = frame.SelectedCategory();
         if (!category || !frame.SelectedSet()) return;
-        form.Opener().OpenCommunityCategory(std::to_string(frame.SelectedSet()->SetID()) + "," +
-                                            std::to_string(category->CategoryID()));
+        const int32_t setID = frame.SelectedSet()->SetID();
+        const int32_t categoryID = category->CategoryID();
+        const std::string name = category->Name();
+        auto connected = std::make_shared<bool>(false);
+        runner->Run(
+            [connected] { *connected = EnsureInternetConnection(BrowseCategoryReason, true); },
+            [&form, connected, setID, categoryID, name](const std::string& error) {
+                if (!error.empty()) {
+                    UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                    return;
+                }
+                if (*connected) form.Opener().OpenCommunityCategory(setID, categoryID, name);
+            });
     };
     return hooks;
 }

@@ -131,7 +131,8 @@ struct TCommunityPageHooks {
 // The hooks' OnReloadCommunityLibrary reaches the Community page the step makes.
 void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
                            TCommunityPageHooks hooks);
-// The main window's answer to a category: OpenCommunityCategory ("set,category"). The group
+// The main window's answer to a category: the connection check as a task, then
+// OpenCommunityCategory (set, category, name). The group
 // slots are the group windows' (InstallGroupWindows).
 TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form);
 TDiscussPage* DiscussPage(TMainForm& form);

@@ -118,7 +118,9 @@ TZipReader::TZipReader(const std::string& fileName) : FFileName(fileName) {
     if (::stat(fileName.c_str(), &st) != 0) RaiseArchive(fileName, SystemText(errno));
     if (!S_ISREG(st.st_mode)) RaiseArchive(fileName, "it is not a file");
     int error = 0;
-    zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // No ZIP_CHECKCONS: it refuses streamed archives (sizes in data descriptors, as libarchive
+    // writes them); every member's CRC and size are still checked as it is read.
+    zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &error);
     if (!archive) RaiseArchive(fileName, ErrorText(error));
     FArchive = archive;
     zip_int64_t count = zip_get_num_entries(archive, 0);

@@ -11,6 +11,7 @@
 
 #include "community/Accounts/Core/CommunityLogins.h"
 #include "community/Accounts/Core/DGServerStatus.h"
+#include "community/Library/Core/DocDownloaders.h"
 #include "community/Accounts/Core/UserManagers.h"
 #include "foundation/Links/ServerInfo.h"
 #include "maintenance/Downloads/Core/HTTPUtils.h"
@@ -80,8 +81,9 @@ TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     const std::string pages = Dir.Folder() + "pages";
     ASSERT_EQ(Run("'" + pages + "'"), 0);
     // The flows' six pages, the KJV group's eight (summary, two threads, deletions, about page,
-    // three messages) and the two posting pages.
-    EXPECT_EQ(Serve(pages), 16);
+    // three messages), the two posting pages, the new name's two and the Studies category's
+    // page with its two documents.
+    EXPECT_EQ(Serve(pages), 21);
 
     EXPECT_NO_THROW(CheckDiscussionServerStatus());
     TUserManager manager;
@@ -98,6 +100,25 @@ TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     EXPECT_NE(Get("/clibinfo.asp").find("100=7"), std::string::npos);
     EXPECT_NE(Get("/or3/dgthreads.asp?g=20&c=1&l=0").find("In the beginning"), std::string::npos);
     EXPECT_NE(Get("/messages/00000014/00000002-00000001.msg").find("shepherd"), std::string::npos);
+    TCommunityUserInfo created;
+    created.ScreenName = "Ruth of Moab";
+    ASSERT_TRUE(manager.CreateUser(created));
+    EXPECT_EQ(created.ID, 57);
+    EXPECT_TRUE(manager.ConfirmUser(created));
+
+    // Each link of the category's page names a document the server has.
+    const std::string studies = Get("/or3/clibsrch3.asp?searchtype=c&category=4");
+    int links = 0;
+    for (size_t at = studies.find("\"or3://"); at != std::string::npos;
+         at = studies.find("\"or3://", at + 1), ++links) {
+        const std::string url = studies.substr(at + 1, studies.find('"', at + 1) - at - 1);
+        const TNavigationDecision decision = ParseDocumentLink(url, {});
+        ASSERT_TRUE(decision.Link) << url;
+        EXPECT_NE(Get("/" + decision.Link->ServerPath).find("<meta name=\"Title\""),
+                  std::string::npos)
+            << url;
+    }
+    EXPECT_EQ(links, 2);
 }
 
 TEST_F(CommunityFixtureTest, TheUserFolderLogsAnnInAgain) {

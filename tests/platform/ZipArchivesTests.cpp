@@ -190,6 +190,52 @@ TEST(ZipArchives, DamagedArchivesFailAndLeaveNothing) {
     }
 }
 
+// A stored member written as a stream: the local header holds no CRC or compressed size, a
+// data descriptor after the data does (as libarchive writes archives).
+std::string StreamedZip(const std::string& name, const std::string& data, uint32_t crcDelta) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc + crcDelta;
+    std::string out;
+    auto put = [&out](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    const uint16_t nameSize = static_cast<uint16_t>(name.size());
+    put(0x04034b50, 4), put(20, 2), put(8, 2), put(0, 2), put(0, 4);
+    put(0, 4), put(0, 4), put(size, 4), put(nameSize, 2), put(0, 2);
+    out += name + data;
+    put(0x08074b50, 4), put(crc, 4), put(size, 4), put(size, 4);
+    const size_t directory = out.size();
+    put(0x02014b50, 4), put(20, 2), put(20, 2), put(8, 2), put(0, 2), put(0, 4);
+    put(crc, 4), put(size, 4), put(size, 4), put(nameSize, 2), put(0, 2), put(0, 2);
+    put(0, 2), put(0, 2), put(0, 4), put(0, 4);
+    out += name;
+    const size_t directorySize = out.size() - directory;
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(1, 2), put(1, 2);
+    put(directorySize, 4), put(directory, 4), put(0, 2);
+    return out;
+}
+
+TEST(ZipArchives, StreamedArchivesReadAndTheirCRCIsStillChecked) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "streamed.zip";
+    WriteFileAtomic(zip, StreamedZip("products.xml", "<ProductCatalog/>", 0));
+    TZipReader reader(zip);
+    ASSERT_EQ(reader.Members().size(), 1u);
+    EXPECT_EQ(reader.ReadMember(0, 100), "<ProductCatalog/>");
+    WriteFileAtomic(zip, StreamedZip("products.xml", "<ProductCatalog/>", 1));
+    try {
+        ExtractArchive(zip, dir.Folder() + "target", 100);
+        ADD_FAILURE() << "no error";
+    } catch (const EZipError& e) {
+        EXPECT_NE(std::string(e.what()).find("CRC error"), std::string::npos) << e.what();
+    }
+}
+
 TEST(ZipArchives, ReaderListsMembersAndReadsThemWithALimit) {
     TTempDir dir;
     const std::string zip = dir.Folder() + "p.zip";

@@ -1,5 +1,7 @@
 #include "support/PageFolders.h"
 
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +41,12 @@ TReply FileReply(const fs::path& file, const std::string& page) {
     TReply reply;
     reply.File = file.string();
     const std::string extension = fs::path(page).extension().string();
-    if (extension == ".html" || extension == ".htm")
+    // A server page ("PAGE.asp") that is an HTML page goes out as one, as a web server sends it.
+    std::ifstream in(file, std::ios::binary);
+    std::string start(6, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".html" || extension == ".htm" || start.compare(0, 5, "<html") == 0)
         reply.Headers = {{"Content-Type", "text/html; charset=utf-8"}};
     return reply;
 }

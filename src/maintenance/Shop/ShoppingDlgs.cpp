@@ -42,39 +42,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TShoppingCartViewer::TShoppingCartViewer(QWidget* parent) : QTreeWidget(parent) {
-    setColumnCount(2);
-    setHeaderLabels({"Product", "Price"});
-    setRootIsDecorated(false);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-}
-
-void TShoppingCartViewer::Refresh() {
-    clear();
-    if (!FCart) return;
-    for (int32_t i = 0; i < FCart->Count(); ++i) {
-        const IXMLProductType product = FCart->GetItem(i);
-        auto* row = new QTreeWidgetItem(this, {QString::fromStdString(product.Name()),
-                                               QString::fromStdString(FormatPrice(
-                                                   true, GetEffectivePrice(product)))});
-        row->setData(0, Qt::UserRole, product.Id());
-    }
-    auto* total = new QTreeWidgetItem(
-        this, {"Subtotal", QString::fromStdString(FormatPrice(true, FCart->Subtotal()))});
-    QFont bold = total->font(0);
-    bold.setBold(true);
-    total->setFont(0, bold);
-    total->setFont(1, bold);
-    total->setFlags(Qt::ItemIsEnabled);
-}
-
-int32_t TShoppingCartViewer::SelectedProduct() const {
-    const QTreeWidgetItem* item = currentItem();
-    return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : 0;
-}
-
 TShopDlg::TShopDlg(std::unique_ptr<TProductCatalog> catalog, bool showAll, QWidget* parent)
     : QDialog(parent), FCatalog(std::move(catalog)), FShowAll(showAll) {
     setWindowTitle(ShopCaption);

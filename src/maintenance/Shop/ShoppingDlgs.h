@@ -26,6 +26,7 @@
 #include <string>
 
 #include "maintenance/Shop/Core/OrderForms.h"
+#include "maintenance/Shop/ShoppingCartViewers.h"
 #include "maintenance/Shop/Core/ShopDialogRules.h"
 #include "maintenance/Shop/Core/UserInfo.h"
 
@@ -48,20 +49,6 @@ inline constexpr const char* ShopCartFileName = "shopping.ini";
 inline constexpr const char* ShopCaption = "Browse Orinthe Product Catalog";
 inline constexpr const char* ShopNoDiscText =
     "(No library CD is offered in the catalog at this time.)";
-
-// The cart's products with their prices and the subtotal below.
-class TShoppingCartViewer : public QTreeWidget {
-    Q_OBJECT
-  public:
-    explicit TShoppingCartViewer(QWidget* parent = nullptr);
-    void SetCart(TShoppingCart* cart) { FCart = cart; Refresh(); }
-    void Refresh();
-    // The product number of the selected row; 0 when none.
-    int32_t SelectedProduct() const;
-
-  private:
-    TShoppingCart* FCart = nullptr;
-};
 
 class TShopDlg : public QDialog {
     Q_OBJECT

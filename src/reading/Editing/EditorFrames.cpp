@@ -343,6 +343,14 @@ void TEditorFrame::SetAllowEditing(bool allow) {
 
 void TEditorFrame::FocusEditor() {
     FView->FocusPage();
+    // The view's focus alone leaves the document without a caret: its body takes it, and an
+    // empty document's first paragraph gets the caret (a line break holds it there).
+    FView->RunScript(QStringLiteral(
+        "(function () { var b = document.body; if (!b) return false; b.focus();"
+        " var p = b.querySelector('p'); if (p && !b.textContent.trim()) {"
+        " if (!p.firstChild) p.appendChild(document.createElement('br'));"
+        " var r = document.createRange(); r.setStart(p, 0); r.collapse(true);"
+        " var s = getSelection(); s.removeAllRanges(); s.addRange(r); } return true; })()"));
 }
 
 void TEditorFrame::RemoveHitMarks(std::function<void()> done) {

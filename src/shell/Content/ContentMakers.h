@@ -33,8 +33,9 @@ struct TContentMakers {
     TViewMaker<TContentFrame*(const std::string& group)> DiscussionGroup{"discussion group view"};
     // The view of a group window kept in a desktop, by group number; it may wait for the log-in.
     TViewMaker<TContentFrame*(int32_t groupID)> SavedDiscussionGroup{"saved discussion group view"};
-    TViewMaker<TContentFrame*(const std::string& category)> CommunityCategory{
-        "community library view"};
+    // The community library's page of a category of a set (a category below 0: all of them).
+    TViewMaker<TContentFrame*(int32_t setID, int32_t categoryID, const std::string& categoryName)>
+        CommunityCategory{"community library view"};
     TViewMaker<void(const TLibraryBookPtr& book, const TParamLines& params)> PlayAudio{
         "book audio"};
     // The "Install Missing Books" prompt for the clicked book (may be null) and the books.

@@ -336,9 +336,10 @@ TFrameWindow* TContentOpener::OpenDiscussionGroup(const std::string& group) {
     return OpenLinked(ContentMakers().DiscussionGroup(group));
 }
 
-TFrameWindow* TContentOpener::OpenCommunityCategory(const std::string& category) {
+TFrameWindow* TContentOpener::OpenCommunityCategory(int32_t setID, int32_t categoryID,
+                                                    const std::string& categoryName) {
     // Community library views follow no links of the program.
-    TContentFrame* frame = ContentMakers().CommunityCategory(category);
+    TContentFrame* frame = ContentMakers().CommunityCategory(setID, categoryID, categoryName);
     return frame ? OpenInNewWindow(frame) : nullptr;
 }
 

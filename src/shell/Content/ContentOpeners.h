@@ -89,7 +89,8 @@ class TContentOpener : public IJumpHandler {
     TFrameWindow* ShowSearchResults();
     // A new window for the group's view (which group windows are reused is the maker's rule).
     TFrameWindow* OpenDiscussionGroup(const std::string& group);
-    TFrameWindow* OpenCommunityCategory(const std::string& category);
+    TFrameWindow* OpenCommunityCategory(int32_t setID, int32_t categoryID,
+                                        const std::string& categoryName);
     // The frame windows as the placement rules read them.
     TFrameWindowList Windows() const;
     // The text size (0 to 4) every frame opens at.

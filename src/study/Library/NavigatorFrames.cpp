@@ -1,10 +1,13 @@
 #include "study/Library/NavigatorFrames.h"
 
+#include <QButtonGroup>
 #include <QPointer>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Library/LibraryManagers.h"
@@ -28,32 +31,113 @@ std::string CurrentDesktopName() {
 
 }  // namespace
 
+TNavigatorTabRow::TNavigatorTabRow(QWidget* parent) : QWidget(parent) {
+    setObjectName("NavigatorTabs");
+    FGroup = new QButtonGroup(this);
+    FGroup->setExclusive(true);
+    connect(FGroup, &QButtonGroup::idClicked, this, &TNavigatorTabRow::TabClicked);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TNavigatorTabRow::AddTab(const QString& caption) {
+    auto* tab = new QToolButton(this);
+    tab->setText(caption);
+    tab->setCheckable(true);
+    tab->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tab->setFocusPolicy(Qt::TabFocus);
+    FGroup->addButton(tab, Count());
+    FTabs.push_back(tab);
+    tab->show();
+    if (Count() == 1) tab->setChecked(true);
+    updateGeometry();
+    Place(width(), true);
+}
+
+void TNavigatorTabRow::SetCurrent(int index) {
+    if (QAbstractButton* tab = Tab(index)) tab->setChecked(true);
+}
+
+QAbstractButton* TNavigatorTabRow::Tab(int index) const {
+    return index >= 0 && index < Count() ? FTabs[static_cast<size_t>(index)] : nullptr;
+}
+
+int TNavigatorTabRow::Place(int width, bool apply) const {
+    int x = 0;
+    int y = 0;
+    int rowHeight = 0;
+    for (QToolButton* tab : FTabs) {
+        const QSize size = tab->sizeHint();
+        if (x > 0 && x + size.width() > width) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        if (apply) tab->setGeometry(x, y, size.width(), size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight;
+}
+
+int TNavigatorTabRow::heightForWidth(int width) const {
+    return Place(width, false);
+}
+
+QSize TNavigatorTabRow::sizeHint() const {
+    int width = 0;
+    for (const QToolButton* tab : FTabs) width += tab->sizeHint().width();
+    return {width, Place(width, false)};
+}
+
+QSize TNavigatorTabRow::minimumSizeHint() const {
+    // The widest caption whole.
+    int width = 0;
+    for (const QToolButton* tab : FTabs) width = std::max(width, tab->sizeHint().width());
+    return {width, Place(width, false)};
+}
+
+void TNavigatorTabRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Place(width(), true);
+}
+
 TNavigatorFrame::TNavigatorFrame(QWidget* parent) : QWidget(parent) {
     setObjectName("Navigator");
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FTabs = new TNavigatorTabRow(this);
     FPages = new QTabWidget(this);
     FPages->setObjectName("NavigatorPages");
     FPages->setDocumentMode(true);
+    // The button row stands in for the tab bar, which cannot wrap.
+    FPages->tabBar()->setVisible(false);
     FLibraryPane = new TLibraryFrame(FPages);
     FPages->addTab(FLibraryPane, kLibraryPageCaption);
+    FTabs->AddTab(kLibraryPageCaption);
     FLibraryPane->OnHasHighlights = [](const TLibraryBook& book) {
         THighlightManager* manager = HighlightManager();
         return manager && manager->HasHighlights(book.GetBookID());
     };
     // One page needs no tab row; pages that join later bring it back.
-    FPages->tabBar()->setVisible(false);
+    FTabs->setVisible(false);
+    layout->addWidget(FTabs);
     layout->addWidget(FPages);
+    connect(FTabs, &TNavigatorTabRow::TabClicked, FPages, &QTabWidget::setCurrentIndex);
     connect(FPages, &QTabWidget::currentChanged, this, [this](int index) {
+        FTabs->SetCurrent(index);
         if (!FShowing) emit PageChanged(index);
     });
 }
 
 int32_t TNavigatorFrame::AddPage(QWidget* page, const QString& caption) {
     const int32_t index = FPages->addTab(page, caption);
-    FPages->tabBar()->setVisible(FPages->count() > 1);
+    FTabs->AddTab(caption);
+    FTabs->setVisible(FPages->count() > 1);
     return index;
 }
 

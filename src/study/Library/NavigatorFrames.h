@@ -1,9 +1,11 @@
 // The navigator: the main window's left strip, a page control whose first page is the library
-// pane (later pages join it). InstallNavigator gives the start-up's "CreateNavigator" step its
-// work: the navigator goes into the main window's strip, its library pane gets the toolbar
-// "StdLibraryToolbar" and the library under the desktop key "MainLibrary", and a click on a book
-// opens it through the main window's opener. The pane's visibility ("ShowLibrary"), width
-// ("LibraryWidth"), page ("LibraryTab") and tree state are kept with the desktop.
+// pane (later pages join it). Its tabs are a row of buttons that wraps onto more lines, so that
+// every caption shows whole at any width the pane allows. InstallNavigator gives the start-up's
+// "CreateNavigator" step its work: the navigator goes into the main window's strip, its library
+// pane gets the toolbar "StdLibraryToolbar" and the library under the desktop key "MainLibrary",
+// and a click on a book opens it through the main window's opener. The pane's visibility
+// ("ShowLibrary"), width ("LibraryWidth"), page ("LibraryTab") and tree state are kept with the
+// desktop.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -11,8 +13,12 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
+class QAbstractButton;
+class QButtonGroup;
 class QTabWidget;
+class QToolButton;
 
 namespace orinthe {
 
@@ -25,6 +31,37 @@ class TStartupSequencer;
 
 inline constexpr const char* kLibraryPageCaption = "Library";
 
+// Multi-line tabs: one checkable button per page, each as wide as its caption, wrapped onto as
+// many rows as the width needs.
+class TNavigatorTabRow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TNavigatorTabRow(QWidget* parent = nullptr);
+
+    void AddTab(const QString& caption);
+    void SetCurrent(int index);
+    int Count() const { return static_cast<int>(FTabs.size()); }
+    QAbstractButton* Tab(int index) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  signals:
+    void TabClicked(int index);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Lays the buttons out for the width (only measuring unless apply); the height they take.
+    int Place(int width, bool apply) const;
+
+    std::vector<QToolButton*> FTabs;
+    QButtonGroup* FGroup = nullptr;
+};
+
 class TNavigatorFrame : public QWidget {
     Q_OBJECT
   public:
@@ -32,6 +69,7 @@ class TNavigatorFrame : public QWidget {
 
     TLibraryFrame* LibraryPane() const { return FLibraryPane; }
     QTabWidget* Pages() const { return FPages; }
+    TNavigatorTabRow* Tabs() const { return FTabs; }
     // Appends a page (its index); with more than one page the tabs show.
     int32_t AddPage(QWidget* page, const QString& caption);
     // Brings the page to the front for the main window (PageShown); a click on a tab gives
@@ -56,6 +94,7 @@ class TNavigatorFrame : public QWidget {
 
   private:
     QTabWidget* FPages = nullptr;
+    TNavigatorTabRow* FTabs = nullptr;
     TLibraryFrame* FLibraryPane = nullptr;
     std::string FBoundDesktop;
     bool FShowing = false;

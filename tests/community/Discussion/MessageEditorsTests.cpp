@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 #include "community/CommunityWindowFixture.h"
@@ -25,6 +26,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Windowing/WindowRects.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe {
 namespace {
@@ -124,6 +126,27 @@ TEST_F(MessageEditorTest, ReplyStartsWithReAndTheEscapedQuote) {
     again.Subject = "RE: Hello";
     editor = Open(again);
     EXPECT_EQ(editor->Subject()->text().toStdString(), "RE: Hello");
+}
+
+TEST_F(MessageEditorTest, TabInTheSubjectPutsTheCaretInTheBody) {
+    TComposeRequest request = Reply("");
+    request.IsReply = false;
+    request.Subject = "";
+    QPointer<TMessageEditor> editor = Open(request);
+    editor->show();
+    editor->activateWindow();
+    editor->Subject()->setFocus();
+    QTest::keyClicks(editor->Subject(), "Hi");
+    QTest::keyClick(editor->Subject(), Qt::Key_Tab);
+    EXPECT_EQ(editor->Subject()->text().toStdString(), "Hi");
+    QWidget* input = editor->Editor().Editor().focusProxy();
+    ASSERT_NE(input, nullptr);
+    // The caret is placed once the page answered.
+    QTest::qWait(300);
+    QTest::keyClicks(input, "typed");
+    EXPECT_TRUE(WaitFor([&] { return Body(*editor).find("typed") != std::string::npos; }))
+        << Body(*editor);
+    EXPECT_EQ(editor->Subject()->text().toStdString(), "Hi");
 }
 
 TEST_F(MessageEditorTest, PostSendsTheFieldsClosesAndReminds) {

@@ -97,14 +97,15 @@ TEST(DocumentLinks, PagesAndCaptions) {
               std::string::npos);
 }
 
-class FakeDownloadHost : public IDocDownloadHost {
+// The clash and transfer dialogs' answers.
+class FakeDownloadHost {
   public:
-    TClashChoice AskClash(const std::string& fileName) override {
+    TClashChoice AskClash(const std::string& fileName) {
         Clashes.push_back(fileName);
         return Choice;
     }
-    void Progress(int64_t, int64_t current) override { Received = current; }
-    bool CancelRequested() override { return Received >= CancelAt; }
+    void Progress(int64_t, int64_t current) { Received = current; }
+    bool CancelRequested() const { return Received >= CancelAt; }
 
     TClashChoice Choice = TClashChoice::Keep;
     std::vector<std::string> Clashes;
@@ -174,6 +175,18 @@ class DocumentDownload : public test::OnlineFixture {
     TDocDownloadOutcome Download(const std::string& path, const std::string& name) {
         return DownloadDocument(Link(path, name), Context);
     }
+    // The steps as the frame runs them, the dialogs answered by the host.
+    TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
+                                         const TDocDownloadContext& context) {
+        TDocDownloadPlan plan = PrepareDocumentDownload(link);
+        if (plan.Outcome != TDocDownloadOutcome::Done) return plan.Outcome;
+        if (plan.Clash && !ResolveDownloadClash(plan, Host.AskClash(plan.FileName)))
+            return plan.Outcome;
+        const TDocTransfer transfer = TransferDocument(
+            plan, [this](int64_t total, int64_t current) { Host.Progress(total, current); },
+            [this] { return Host.CancelRequested(); });
+        return FinishDocumentDownload(plan, transfer, context);
+    }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
         for (const auto& p : Prompter.Prompts) texts.push_back(p.Text);
@@ -193,7 +206,7 @@ class DocumentDownload : public test::OnlineFixture {
     FakeInfoFiles Info;
     FakeLibrary Library;
     TCommunityLibrarySources Sources{{100}, {}};
-    TDocDownloadContext Context{7, 3, Host, Info, Library, &Sources};
+    TDocDownloadContext Context{7, 3, Info, Library, &Sources};
     TRecordingPrompter Prompter;
     TScopedUserPrompter Scope{Prompter};
 };
@@ -305,7 +318,7 @@ TEST_F(DocumentDownload, IntoTheProgramsLibrary) {
     };
     std::filesystem::create_directories(Downloads());
     TProgramDownloadLibrary library;
-    TDocDownloadContext context{7, 3, Host, Info, library, &Sources};
+    TDocDownloadContext context{7, 3, Info, library, &Sources};
     EXPECT_EQ(DownloadDocument(Link("docs/x/report.html", "report.html"), context),
               TDocDownloadOutcome::Done);
     TLibraryBookPtr book = manager.Books().FindByFileName(Downloads() + "report.html");
@@ -331,7 +344,7 @@ TEST_F(DocumentDownload, TheProgramsMetaWriterAndScannerFileTheDocument) {
     std::filesystem::create_directories(Downloads());
     TMetaTagsInfoFiles info;
     TProgramDownloadLibrary library;
-    TDocDownloadContext context{7, 3, Host, info, library, &Sources};
+    TDocDownloadContext context{7, 3, info, library, &Sources};
     EXPECT_EQ(DownloadDocument(Link("docs/x/titled.html", "titled.html"), context),
               TDocDownloadOutcome::Done);
     const std::string file = Downloads() + "titled.html";

@@ -83,7 +83,7 @@ TEST_F(ShopDlgTest, TheCartFillsFromLinksAndIsSavedOnEveryChange) {
     dialog->FollowLink(Link("or3://add?prod=2&x=1"));
     EXPECT_EQ(dialog->Cart().Count(), 2);
     EXPECT_TRUE(dialog->NextButton()->isEnabled());
-    EXPECT_EQ(dialog->CartViewer()->topLevelItem(2)->text(1), "$15.00");
+    EXPECT_EQ(dialog->CartViewer()->SubTotalLabel()->text(), "$15.00");
     dialog->FollowLink(Link("or3://add?prod=1"));
     ASSERT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_EQ(Prompter.Prompts[0].Text, ShopAlreadyInCartText);
@@ -93,7 +93,7 @@ TEST_F(ShopDlgTest, TheCartFillsFromLinksAndIsSavedOnEveryChange) {
     EXPECT_EQ(dialog->Cart().Count(), 2);
     const std::string two = CartFile();
 
-    dialog->CartViewer()->setCurrentItem(dialog->CartViewer()->topLevelItem(0));
+    dialog->CartViewer()->List()->setCurrentItem(dialog->CartViewer()->List()->topLevelItem(0));
     ASSERT_EQ(dialog->CartViewer()->SelectedProduct(), 1);
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
         if (button->text() == "Remove") button->click();

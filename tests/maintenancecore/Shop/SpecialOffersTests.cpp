@@ -27,21 +27,27 @@ std::string Display(int id, const std::string& date, const char* action = "oaNot
            action + "\"/></offer>";
 }
 
-class FakeOffersView : public ISpecialOffersView {
-  public:
+// What the dialog answers, and what it was shown.
+struct FakeOffersView {
     TOfferDialogResult Result = TOfferDialogResult::odrLater;
     int32_t Chosen = 0;
     std::vector<int32_t> Shown;
     int Calls = 0;
 
-    TOfferDialogResult ShowOffers(const std::vector<IXMLProductType>& offers, bool) override {
+    void Show(const std::vector<IXMLProductType>& offers) {
         ++Calls;
         Shown.clear();
         for (const IXMLProductType& offer : offers) Shown.push_back(offer.Id());
-        return Result;
     }
-    int32_t ChosenProduct() const override { return Chosen; }
 };
+
+// The call as the dialog makes it: open, show, finish; -1 when there is nothing to show.
+int32_t ShowOffersThrough(FakeOffersView& view, bool showAll) {
+    const std::unique_ptr<TOfferShowing> showing = TOfferShowing::Open(showAll);
+    if (!showing) return -1;
+    view.Show(showing->Offers());
+    return showing->Finish(view.Result, view.Chosen);
+}
 
 TEST(OfferHistory, ShowingsHoldOffersBackForWholeDays) {
     struct Case {
@@ -135,15 +141,26 @@ class SpecialOffersChoice : public ::testing::Test {
                                        test::OfferXml({.id = 21, .effective = "11/30/2026"})));
     }
 
-    int32_t Run(bool showAll) {
-        TProductCatalog catalog(Dir.Folder());
-        catalog.SetLibraryInfo(
+    // The folder's catalogue, filtered on the fixture's day.
+    std::unique_ptr<TProductCatalog> Catalog() const {
+        auto catalog = std::make_unique<TProductCatalog>(Dir.Folder());
+        catalog->SetLibraryInfo(
             std::make_shared<test::TFakeLibraryInfo>(std::set<std::pair<int, int>>{}));
-        catalog.SetOffersEnabled(true);
-        catalog.SetToday(test::FixtureToday());
-        catalog.Filter();
+        catalog->SetOffersEnabled(true);
+        catalog->SetToday(test::FixtureToday());
+        catalog->Filter();
+        return catalog;
+    }
+
+    int32_t Run(bool showAll) {
+        const std::unique_ptr<TProductCatalog> catalog = Catalog();
         TOfferHistory history(HistoryFile(), Now() + Days);
-        const int32_t answer = ShowSpecialOffers(catalog, history, showAll, View);
+        const std::vector<IXMLProductType> offers = ChooseSpecialOffers(*catalog, history, showAll);
+        int32_t answer = -1;
+        if (!offers.empty()) {
+            View.Show(offers);
+            answer = RecordOfferAnswer(history, offers, showAll, View.Result, View.Chosen);
+        }
         Changed = history.Changed();
         history.Save();
         return answer;
@@ -238,6 +255,67 @@ TEST_F(SpecialOffersChoice, NoCurrentOffersShowNothing) {
     EXPECT_EQ(View.Calls, 0);
 }
 
+TEST_F(SpecialOffersChoice, ThePageCarriesEachOfferEscapedWithItsDescription) {
+    Dir.Write("products.xml",
+              test::CatalogXml(
+                  test::ProductXml({.id = 20,
+                                    .name = "&lt;b&gt;&amp;",
+                                    .price = "1234.5",
+                                    .extra = "<DescriptionID>7</DescriptionID>"}) +
+                      test::ProductXml({.id = 21, .name = "A", .price = "5"}),
+                  test::OfferXml({.id = 20, .effective = "12/10/2026"}) +
+                      test::OfferXml({.id = 21, .effective = "11/30/2026", .neverexpires = true})));
+    Dir.Write("offer7.html", "<i>seven</i>");
+    Dir.Write("pic.png", std::string("\x89PNG\r\n", 6));
+    Dir.Write("x.gif", "GIF");
+    Dir.Write("specialoffers.html",
+              "<body><#offers><img src=\"<#image pic.png>\"><img src=\"<#image ../pic.png>\">"
+              "<img src=\"<#image missing.png>\"></body>");
+    Dir.Write("offertemplate.html", "[<#ID>|<#name>|<#price>|<#validuntil>|<#desc>]<#image x.gif>");
+    const std::unique_ptr<TProductCatalog> catalog = Catalog();
+    TOfferHistory history(HistoryFile(), Now());
+    const TOffersPage page =
+        ProduceOffersPage(Dir.Folder(), ChooseSpecialOffers(*catalog, history, true));
+    ASSERT_TRUE(page.Found);
+    EXPECT_EQ(page.Html,
+              "<body>[21|A|$5.00||]data:image/gif;base64,R0lG[20|&lt;b&gt;&amp;|$1,234.50|"
+              "(valid until 12/31/2026)|<i>seven</i>]data:image/gif;base64,R0lG<img "
+              "src=\"data:image/png;base64,iVBORw0K\"><img src=\"\">"
+              "<img src=\"\"></body>");
+
+    std::filesystem::remove(Dir.Folder() + "specialoffers.html");
+    const TOffersPage missing = ProduceOffersPage(Dir.Folder(), {});
+    EXPECT_FALSE(missing.Found);
+    EXPECT_EQ(missing.TemplateFile, Dir.Folder() + "specialoffers.html");
+}
+
+TEST(OfferLinks, ShowChoosesWebPagesNavigateAndTheRestIsRefused) {
+    struct Case {
+        const char* url;
+        TOfferLink::TKind kind;
+        int32_t product;
+    };
+    const Case cases[] = {
+        {"show://12", TOfferLink::lkChoose, 12},
+        {"show://12/", TOfferLink::lkChoose, 12},
+        {"show://x", TOfferLink::lkChoose, 0},
+        {"show://-3", TOfferLink::lkChoose, 0},
+        {"SHOW://12", TOfferLink::lkRefused, 0},
+        {"https://example.com/offer", TOfferLink::lkContent, 0},
+        {"http://example.com/", TOfferLink::lkContent, 0},
+        {"mailto:sales@example.com", TOfferLink::lkDesktop, 0},
+        {"file:///etc/passwd", TOfferLink::lkRefused, 0},
+        {"javascript:alert(1)", TOfferLink::lkRefused, 0},
+        {"offer21.html", TOfferLink::lkRefused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const TOfferLink link = ParseOfferLink(c.url);
+        EXPECT_EQ(link.Kind, c.kind);
+        EXPECT_EQ(link.Product, c.product);
+    }
+}
+
 // The whole call over the shared Products folder, on the fixture's day.
 class SpecialOffersCall : public test::TShopFoldersTest {
   protected:
@@ -260,17 +338,17 @@ class SpecialOffersCall : public test::TShopFoldersTest {
 
 TEST_F(SpecialOffersCall, NoCatalogueShowsNothing) {
     Prompter.Answers = {TPromptAnswer::paCancel};
-    EXPECT_EQ(ShowSpecialOffers(true, View), -1);
+    EXPECT_EQ(ShowOffersThrough(View, true), -1);
     EXPECT_EQ(View.Calls, 0);
 }
 
 TEST_F(SpecialOffersCall, RecordsBesideTheCatalogueAndLeavesADamagedHistoryAlone) {
     WriteCatalog();
     View.Chosen = 20;
-    EXPECT_EQ(ShowSpecialOffers(true, View), 20);
+    EXPECT_EQ(ShowOffersThrough(View, true), 20);
     EXPECT_EQ(View.Shown, (std::vector<int32_t>{20}));  // offers shown as normal stay out
     EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "shared/Products/offerhistory.xml"));
-    EXPECT_EQ(ShowSpecialOffers(false, View), 20);
+    EXPECT_EQ(ShowOffersThrough(View, false), 20);
     EXPECT_NE(Dir.Read("shared/Products/offerhistory.xml")
                   .find("<display date=\"12/15/26\" action=\"oaClicked\""),
               std::string::npos);
@@ -278,7 +356,7 @@ TEST_F(SpecialOffersCall, RecordsBesideTheCatalogueAndLeavesADamagedHistoryAlone
     const std::string damaged = "<offerhistory><offer id=\"20\"><display";
     Dir.Write("shared/Products/offerhistory.xml", damaged);
     View.Calls = 0;
-    EXPECT_THROW(ShowSpecialOffers(false, View), EInternalException);
+    EXPECT_THROW(ShowOffersThrough(View, false), EInternalException);
     EXPECT_EQ(View.Calls, 0);
     EXPECT_EQ(Dir.Read("shared/Products/offerhistory.xml"), damaged);
 }

@@ -138,6 +138,34 @@ TEST(MainCommands, ACommandWithoutItsPartIsDisabledWithAHint) {
     EXPECT_EQ(web->title(), "Tolvane on the Web");
 }
 
+TEST(MainCommands, SpecialOffersAndANewCatalogueReachTheOffersDialog) {
+    TMainForm form(nullptr);
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    test::TUserFolderFixture user;
+    InitSettings();
+    Settings().ShowOffers = true;
+    std::vector<std::pair<bool, bool>> calls;  // ask, all
+    form.Stages().Services().ShowOffers = [&](bool ask, bool all,
+                                              std::function<void(int32_t)> done) {
+        calls.emplace_back(ask, all);
+        done(-1);
+    };
+    TMainFormHooks hooks;
+    hooks.UpdateChecker = [](bool, std::function<void(uint8_t)> done) { done(urCatalog); };
+    form.SetHooks(hooks);
+    Action(form, "SpecialOffersAction")->trigger();
+    EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, ProgramString(TProgramString::psNoSpecialOffers));
+    Action(form, "CheckUpdateAction")->trigger();
+    EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
+    // After a check, no offers say nothing: only that the program is current.
+    ASSERT_EQ(prompter.Prompts.size(), 2u);
+    EXPECT_EQ(prompter.Prompts[1].Text, kMostCurrentVersion);
+    FreeSettings();
+}
+
 TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     TMainForm form(nullptr);
     EXPECT_FALSE(Action(form, "CheckUpdateAction")->isEnabled());

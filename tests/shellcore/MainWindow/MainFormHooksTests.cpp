@@ -80,18 +80,20 @@ TEST(SlotSets, EachMissingSlotIsNamedWithItsSetUnlessItIsPending) {
         {"pending beside a missing one", {{"the makers", {"CommunityCategory", "Unlink"}}},
          "Missing slots: the makers: Unlink"},
     };
+    const std::string_view pending[] = {"ShowOffers", "CommunityCategory"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string message;
         try {
-            CheckSlotSets(c.Sets);
+            CheckSlotSets(c.Sets, pending);
         } catch (const std::logic_error& e) {
             message = e.what();
         }
         EXPECT_EQ(message, c.Message);
     }
-    // Without the pending list the parallel layers' slots are named too.
+    // Without a pending list every slot is checked, the offers and the categories too.
     EXPECT_THROW(CheckSlotSets({{"the services", {"ShowOffers"}}}, {}), std::logic_error);
+    EXPECT_THROW(CheckSlotSets({{"the makers", {"CommunityCategory"}}}), std::logic_error);
 }
 
 }  // namespace

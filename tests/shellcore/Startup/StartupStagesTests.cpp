@@ -370,10 +370,9 @@ TEST_F(StartupFixture, TheUpdateCheckStartsAfterTheFirstDesktopLoadAndHoldsNothi
         std::vector<TActivityKind> activities;
         services.RunActivity = [&](const TActivityCommand& a) { activities.push_back(a.Kind); };
         int32_t offers = 0;
-        services.ShowOffers = [&](bool, bool& none) {
+        services.ShowOffers = [&](bool, bool, std::function<void(int32_t)> done) {
             ++offers;
-            none = true;
-            return 0;
+            done(-1);
         };
         services.StartPage = [](const TBrand&, int32_t i) {
             return std::optional<TStartPage>(TStartPage{i, 77, "startup.html"});
@@ -478,6 +477,53 @@ TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {
     stages.RunStartupActivity("UPDATE");
     EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates), 1);
     EXPECT_TRUE(activities.empty());
+}
+
+// The dialog answers later; a chosen offer opens the shop at it, none tells only the command.
+TEST_F(StartupFixture, TheOffersAnswerOpensTheShopAtTheChosenOffer) {
+    struct Case {
+        const char* what;
+        bool manual;
+        int32_t answer;
+        std::vector<int32_t> products;
+        size_t prompts;
+    };
+    const Case cases[] = {
+        {"chosen from the command", true, 12, {12}, 0},
+        {"chosen at start-up", false, 12, {12}, 0},
+        {"none chosen", true, 0, {}, 0},
+        {"no offers, the command", true, -1, {}, 1},
+        {"no offers at start-up", false, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prompter.Prompts.clear();
+        std::vector<int32_t> products;
+        std::function<void(int32_t)> pending;
+        bool asked = false;
+        TStartupServices services;
+        services.RunActivity = [&](const TActivityCommand& a) {
+            EXPECT_EQ(a.Kind, TActivityKind::akProduct);
+            products.push_back(a.Product);
+        };
+        services.ShowOffers = [&](bool ask, bool all, std::function<void(int32_t)> done) {
+            asked = ask;
+            EXPECT_EQ(all, c.manual);
+            pending = std::move(done);
+        };
+        TStartupStages stages(Host, Shell, services);
+        stages.ShowOffers(c.manual, c.manual);
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(asked, c.manual);
+        EXPECT_TRUE(products.empty()) << "nothing happens while the dialog is open";
+        pending(c.answer);
+        EXPECT_EQ(products, c.products);
+        ASSERT_EQ(Prompter.Prompts.size(), c.prompts);
+        if (c.prompts) {
+            EXPECT_EQ(Prompter.Prompts[0].Text,
+                      "There are no Special Offers available at this time.");
+        }
+    }
 }
 
 TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -408,6 +411,51 @@ TEST_F(LibraryFrameTest, TheMainWindowsNavigatorHooksReachTheNavigatorItsStepMak
     ASSERT_TRUE(Navigator(form));
     form.Layout().SaveWindowPosition();
     EXPECT_EQ(reading->ReadInteger(kLibraryTabKey, -1), 0) << "the navigator wrote its page";
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST_F(LibraryFrameTest, TheNavigatorsTabsWrapWithEveryCaptionWhole) {
+    TNavigatorFrame navigator;
+    EXPECT_FALSE(navigator.Tabs()->isVisibleTo(&navigator)) << "one page shows no tabs";
+    navigator.AddPage(new QWidget, "Discuss");
+    navigator.AddPage(new QWidget, "Community");
+    std::vector<int> changes;
+    QObject::connect(&navigator, &TNavigatorFrame::PageChanged,
+                     [&](int index) { changes.push_back(index); });
+    for (const int width : {navigator.minimumSizeHint().width(), 400}) {
+        SCOPED_TRACE(width);
+        navigator.resize(width, 500);
+        navigator.show();
+        QTest::qWait(0);
+        TNavigatorTabRow& tabs = *navigator.Tabs();
+        ASSERT_TRUE(tabs.isVisible());
+        ASSERT_EQ(tabs.Count(), 3);
+        EXPECT_FALSE(navigator.Pages()->tabBar()->isVisible()) << "the buttons stand in for it";
+        QRect taken;
+        for (int i = 0; i < tabs.Count(); ++i) {
+            QAbstractButton* tab = tabs.Tab(i);
+            const QRect place = tab->geometry();
+            EXPECT_GE(place.width(), tab->fontMetrics().horizontalAdvance(tab->text()))
+                << tab->text().toStdString();
+            EXPECT_TRUE(tabs.rect().contains(place)) << tab->text().toStdString();
+            EXPECT_FALSE(taken.intersects(place)) << tab->text().toStdString();
+            taken = taken.united(place);
+            EXPECT_LE(navigator.Pages()->geometry().top(), tabs.geometry().bottom() + 1);
+        }
+        const bool oneRow = tabs.Tab(0)->y() == tabs.Tab(2)->y();
+        EXPECT_EQ(oneRow, width == 400);
+    }
+    navigator.Tabs()->Tab(2)->click();
+    EXPECT_EQ(navigator.PageIndex(), 2);
+    EXPECT_EQ(changes, std::vector<int>{2});
+    navigator.ShowPage(1);
+    EXPECT_TRUE(navigator.Tabs()->Tab(1)->isChecked());
+    EXPECT_FALSE(navigator.Tabs()->Tab(2)->isChecked());
 }
 
 }  // namespace

@@ -212,65 +212,93 @@ bool TProgramDownloadLibrary::IndexDocument(const std::string& fileName, TBookID
     return status != TCompileStatus::csFailed && status != TCompileStatus::csNoBody;
 }
 
-TDocDownloadOutcome DownloadDocument(const TDocumentLink& link,
-                                     const TDocDownloadContext& context) {
-    std::string fileName = DownloadTargetName(link.FileName);
-    std::string folder = GetMorvaPath(cpMyDownloads);
-    if (fileName.empty() || folder.empty()) {
+TDocDownloadPlan PrepareDocumentDownload(const TDocumentLink& link) {
+    TDocDownloadPlan plan;
+    plan.FileName = DownloadTargetName(link.FileName);
+    plan.Folder = GetMorvaPath(cpMyDownloads);
+    plan.FileDate = link.FileDate;
+    if (plan.FileName.empty() || plan.Folder.empty()) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation, DocumentNotObtainedText);
-        return TDocDownloadOutcome::Refused;
+        plan.Outcome = TDocDownloadOutcome::Refused;
+        return plan;
     }
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(plan.Folder, error);
     if (error) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
                                    FormatText(DocumentNotObtainedReasonText, error.message()));
-        return TDocDownloadOutcome::Failed;
+        plan.Outcome = TDocDownloadOutcome::Failed;
+        return plan;
     }
-    std::string target = folder + fileName;
-    if (platform::EntryExists(target)) {
-        switch (context.Host.AskClash(fileName)) {
-            case TClashChoice::Cancel:
-                return TDocDownloadOutcome::Cancelled;
-            case TClashChoice::Keep:
-                target = FirstFreeNumberedName(folder, fileName);
-                break;
-            case TClashChoice::Replace:
-                break;
-        }
-    }
+    plan.URL = DocumentURL(link.ServerPath);
+    plan.Target = plan.Folder + plan.FileName;
+    plan.Clash = platform::EntryExists(plan.Target);
+    return plan;
+}
 
+bool ResolveDownloadClash(TDocDownloadPlan& plan, TClashChoice choice) {
+    switch (choice) {
+        case TClashChoice::Cancel:
+            plan.Outcome = TDocDownloadOutcome::Cancelled;
+            return false;
+        case TClashChoice::Keep:
+            plan.Target = FirstFreeNumberedName(plan.Folder, plan.FileName);
+            break;
+        case TClashChoice::Replace:
+            break;
+    }
+    plan.Clash = false;
+    return true;
+}
+
+TDocTransfer TransferDocument(const TDocDownloadPlan& plan,
+                              const std::function<void(int64_t total, int64_t current)>& progress,
+                              const std::function<bool()>& cancelled) {
+    TDocTransfer transfer;
     THTTPDownload download;
     download.SetKind(TDownloadKind::dkDocument);
     download.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
-        context.Host.Progress(total < 0 ? 0 : total, current < 0 ? 0 : current);
-        if (context.Host.CancelRequested()) sender.Cancel();
+        if (progress) progress(total < 0 ? 0 : total, current < 0 ? 0 : current);
+        if (cancelled && cancelled()) sender.Cancel();
     });
     try {
-        download.GetToFile(DocumentURL(link.ServerPath), target);
+        download.GetToFile(plan.URL, plan.Target);
     } catch (const std::exception& e) {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                                   FormatText(DocumentNotObtainedReasonText, e.what()));
-        return TDocDownloadOutcome::Failed;
+        transfer.Message = FormatText(DocumentNotObtainedReasonText, e.what());
+        return transfer;
     }
-    if (download.Cancelled()) return TDocDownloadOutcome::Cancelled;
+    if (download.Cancelled()) {
+        transfer.Outcome = TDocDownloadOutcome::Cancelled;
+        return transfer;
+    }
     const THTTPDownloadResult& result = download.Result();
     if (!result.Success) {
         std::string reason = std::to_string(result.StatusCode);
         if (!result.StatusText.empty()) reason += " " + result.StatusText;
-        UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                                   FormatText(DocumentNotObtainedReasonText, reason));
-        return TDocDownloadOutcome::Failed;
+        transfer.Message = FormatText(DocumentNotObtainedReasonText, reason);
+        return transfer;
     }
     try {
-        platform::SetFileDate(target, link.FileDate);
+        platform::SetFileDate(plan.Target, plan.FileDate);
     } catch (const platform::EFileError&) {
         // The date is the server's; the document itself arrived.
     }
+    transfer.Outcome = TDocDownloadOutcome::Done;
+    return transfer;
+}
 
+TDocDownloadOutcome FinishDocumentDownload(const TDocDownloadPlan& plan,
+                                           const TDocTransfer& transfer,
+                                           const TDocDownloadContext& context) {
+    if (transfer.Outcome == TDocDownloadOutcome::Failed) {
+        UserPrompter().ShowMessage(TPromptKind::pkInformation, transfer.Message);
+        return transfer.Outcome;
+    }
+    if (transfer.Outcome != TDocDownloadOutcome::Done) return transfer.Outcome;
+    const std::string& target = plan.Target;
     context.Info.StripBOMFromWindows1252File(target);
     context.Info.UpdateDocumentCategory(target, context.SetID, context.CategoryID);
-    context.Library.SyncDownloads(folder);
+    context.Library.SyncDownloads(plan.Folder);
     std::optional<TBookID> book = context.Library.FindByFileName(target);
     if (!book) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation, DocumentNotInLibraryText);

@@ -14,19 +14,22 @@
 // Target names: the file name form-decoded once more, reduced to its last component (after the
 // last "\" or "/", a drive part removed), every "." but the last made "_". A name that is empty,
 // "." or ".." after that, or holds a control character, is refused with the "unable to obtain"
-// message and nothing is written. An existing target asks the host: Replace keeps the name (the
-// old file is replaced only once the new one has arrived whole), Keep takes base + n +
-// extension for the first free n, Cancel ends the download.
+// message and nothing is written. An existing target is a clash the user answers: Replace keeps
+// the name (the old file is replaced only once the new one has arrived whole), Keep takes base +
+// n + extension for the first free n, Cancel ends the download.
 //
-// The META information and the library are reached through IDocumentInfoFiles and
-// IDownloadLibrary, the dialogs through IDocDownloadHost, messages through IUserPrompter and
-// ShowInternetError.
+// A download runs in four steps, so that nothing waits for a dialog: PrepareDocumentDownload and
+// ResolveDownloadClash on the GUI thread, TransferDocument on a worker, FinishDocumentDownload
+// on the GUI thread once the transfer's dialog has closed. The META information and the library
+// are reached through IDocumentInfoFiles and IDownloadLibrary, messages through IUserPrompter
+// and ShowInternetError.
 //
-// Thread-safety: DownloadDocument blocks on the network; the shell runs it off the GUI thread,
-// and its host, META and library implementations pass their calls to the GUI thread.
+// Thread-safety: TransferDocument blocks on the network and touches nothing shared; the other
+// steps are for the GUI thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,17 +91,6 @@ std::string FirstFreeNumberedName(const std::string& folder, const std::string& 
 
 enum class TClashChoice { Replace, Keep, Cancel };
 
-// The "Downloading Document" and "File already exists" dialogs.
-class IDocDownloadHost {
-  public:
-    virtual ~IDocDownloadHost() = default;
-    virtual TClashChoice AskClash(const std::string& fileName) = 0;
-    // After every block: the whole length (0 when unknown) and the bytes received.
-    virtual void Progress(int64_t total, int64_t current) = 0;
-    // Read after every block; true stops the transfer.
-    virtual bool CancelRequested() = 0;
-};
-
 // The META information of a document file.
 class IDocumentInfoFiles {
   public:
@@ -142,7 +134,6 @@ class TProgramDownloadLibrary : public IDownloadLibrary {
 struct TDocDownloadContext {
     int32_t SetID = 0;  // of the category being browsed
     int32_t CategoryID = 0;
-    IDocDownloadHost& Host;
     IDocumentInfoFiles& Info;
     IDownloadLibrary& Library;
     // Where the closing message's category tree takes its sets from; null for the program's.
@@ -158,9 +149,40 @@ enum class TDocDownloadOutcome {
     Done,
 };
 
-// Downloads the link's file into the My Downloads folder (created when missing) and files it in
-// the library; every outcome but Cancelled has told the user. An error raised by the META step or
-// the library reaches the caller (the downloaded file stays).
-TDocDownloadOutcome DownloadDocument(const TDocumentLink& link, const TDocDownloadContext& context);
+// Where a link's file goes.
+struct TDocDownloadPlan {
+    // Done: go on; Refused or Failed: the user was told and nothing was written.
+    TDocDownloadOutcome Outcome = TDocDownloadOutcome::Done;
+    std::string URL;
+    std::string Folder;  // My Downloads, with its separator
+    std::string FileName;
+    std::string Target;
+    bool Clash = false;  // Target exists: ask before the transfer
+    platform::TFileTime FileDate;
+};
+
+// The target in the My Downloads folder (created when missing).
+TDocDownloadPlan PrepareDocumentDownload(const TDocumentLink& link);
+// The clash's answer: Keep moves the target to the first free numbered name; false for Cancel.
+bool ResolveDownloadClash(TDocDownloadPlan& plan, TClashChoice choice);
+
+struct TDocTransfer {
+    TDocDownloadOutcome Outcome = TDocDownloadOutcome::Failed;  // Done, Cancelled or Failed
+    std::string Message;  // for Failed: what to tell the user
+};
+// Fetches the file to the target (an existing one stays until the new one is whole) and sets its
+// date. Progress gets the whole length (0 when unknown) and the bytes so far; Cancelled is read
+// after every block. Both are called on the worker.
+TDocTransfer TransferDocument(const TDocDownloadPlan& plan,
+                              const std::function<void(int64_t total, int64_t current)>& progress,
+                              const std::function<bool()>& cancelled);
+
+// After the transfer: a failure is told; a fetched file gets the set and category, joins the
+// library and is indexed, and the user is told where it went. Every outcome but Cancelled has
+// told the user. An error raised by the META step or the library reaches the caller (the
+// downloaded file stays).
+TDocDownloadOutcome FinishDocumentDownload(const TDocDownloadPlan& plan,
+                                           const TDocTransfer& transfer,
+                                           const TDocDownloadContext& context);
 
 }  // namespace orinthe

@@ -68,12 +68,10 @@ struct TSlotSet {
     std::string Name;
     std::vector<std::string> Missing;
 };
-// Slots of layers still being built in parallel: not checked until they provide them. Their
-// layers take them off this list when they land.
-inline constexpr std::string_view kPendingSlots[] = {"ShowOffers", "CommunityCategory"};
-// Throws std::logic_error naming, set by set, every missing slot that is not pending, e.g.
-// "Missing slots: the start-up steps: InitURLs(); the content makers: Unlink".
+// Throws std::logic_error naming, set by set, every missing slot that is not pending (a slot of a
+// layer still being built), e.g. "Missing slots: the start-up steps: InitURLs(); the content
+// makers: Unlink".
 void CheckSlotSets(const std::vector<TSlotSet>& sets,
-                   std::span<const std::string_view> pending = kPendingSlots);
+                   std::span<const std::string_view> pending = {});
 
 }  // namespace orinthe

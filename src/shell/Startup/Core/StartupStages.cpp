@@ -928,13 +928,13 @@ void TStartupStages::ShowOffers(bool manual, bool all) {
         AddAppLog("Special offers are not available");
         return;
     }
-    bool noOffers = false;
-    const int32_t product = FServices.ShowOffers(all, noOffers);
-    if (noOffers && manual)
-        UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                                   ProgramString(TProgramString::psNoSpecialOffers));
-    if (product > 0 && FServices.RunActivity)
-        FServices.RunActivity(TActivityCommand{TActivityKind::akProduct, "", product});
+    FServices.ShowOffers(manual, all, [this, manual](int32_t product) {
+        if (product < 0 && manual)
+            UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                                       ProgramString(TProgramString::psNoSpecialOffers));
+        if (product > 0 && FServices.RunActivity)
+            FServices.RunActivity(TActivityCommand{TActivityKind::akProduct, "", product});
+    });
 }
 
 void TStartupStages::FreeManagers() {

@@ -323,8 +323,10 @@ struct TStartupServices {
     // The start screen over the pages, starting at StartIndex.
     std::function<TStartScreenResult(const std::vector<TStartPage>& pages, int32_t startIndex)>
         ShowStartScreen;
-    // The special-offers dialog; returns a product number (0 none), NoOffers when there were none.
-    std::function<int32_t(bool all, bool& noOffers)> ShowOffers;
+    // The special-offers dialog, opened without waiting for it; Done gets the chosen product
+    // number once it closed (0 none), -1 when there were no offers. Ask lets a missing catalogue
+    // be fetched first.
+    std::function<void(bool ask, bool all, std::function<void(int32_t product)> done)> ShowOffers;
     // The download queue (null: nothing is waiting).
     IDownloadQueue* DownloadQueue = nullptr;
     // Opens a library book in a window.
