@@ -49,7 +49,7 @@
     splashScreen: false,
     contextMenu: "off",
     showSwfDownload: false,
-    allowScriptAccess: true,
+    allowScriptAccess: false,
     openUrlMode: "allow",
     allowNetworking: "all",
     logLevel: "warn",
