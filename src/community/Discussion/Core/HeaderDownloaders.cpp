@@ -150,6 +150,7 @@ int32_t THeaderDownloader::AddHeaders(const std::vector<std::string>& lines,
         } catch (const EThreadLineError& e) {
             AddAppLog("A message header of group " + std::to_string(FGroupID) +
                       " was skipped: " + e.what());
+            ++FSkipped;
             continue;
         }
         header->ConversationID = conversationID;
@@ -160,12 +161,21 @@ int32_t THeaderDownloader::AddHeaders(const std::vector<std::string>& lines,
 
 int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
     progress.SetMessageText(OneMomentText);
+    FSkipped = 0;
+    std::string error;
+    const auto report = [&] {
+        std::string text = error;
+        if (FSkipped > 0)
+            text += (text.empty() ? "" : "\r\n\r\n") + FormatCount(SkippedHeadersText, FSkipped);
+        if (!text.empty()) progress.ShowError(text);
+    };
     try {
         Summary = THeaderSummary::Create(FGroupID);
     } catch (const std::exception&) {
-        progress.ShowError(
+        error =
             "The message list of the group could not be had from the page "
-            "\"dgheadersummary\".");
+            "\"dgheadersummary\".";
+        report();
         return 0;
     }
     CountNew();
@@ -187,14 +197,15 @@ int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
         try {
             HTTPGetStrings(ProductPageURL("dgthreads", query), lines, result);
         } catch (const std::exception&) {
-            progress.ShowError(
+            error =
                 "The messages of the group could not be downloaded from the page "
-                "\"dgthreads\".");
+                "\"dgthreads\".";
             break;
         }
         AddHeaders(lines, entry.ConversationID);
     }
     Summary = THeaderSummary();
+    report();
     return counted;
 }
 
