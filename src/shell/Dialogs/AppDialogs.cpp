@@ -454,31 +454,24 @@ void TDiagnosticDlg::RunInternetTest() {
                       [self](const std::string& message) {
                           if (!self) return;
                           self->FInternet->setEnabled(true);
-                          UserPrompter().ShowMessage(TPromptKind::pkInformation, message);
+                          UserPrompter().OpenMessage(TPromptKind::pkInformation, message);
                       });
     FCopy->setEnabled(FReport->CopyEnabled());
     if (FReport->Running()) FInternet->setEnabled(false);
 }
 
-TDiagnosticDlg::~TDiagnosticDlg() {
-    if (FBusy) HideBusyDialog();
-}
+TDiagnosticDlg::~TDiagnosticDlg() = default;
 
 void TDiagnosticDlg::Check(const std::string& url, std::function<void(bool reached)> done) {
-    ShowBusyDialog(kConnectingMessage);
-    FBusy = true;
+    FBusy = std::make_unique<TBusyToken>(kConnectingMessage);
     QPointer<TDiagnosticDlg> self(this);
     try {
         FChecker.Check(url, [self, done](bool reached) {
-            if (self && self->FBusy) {
-                self->FBusy = false;
-                HideBusyDialog();
-            }
+            if (self) self->FBusy.reset();
             done(reached);
         });
     } catch (...) {
-        FBusy = false;
-        HideBusyDialog();
+        FBusy.reset();
         throw;
     }
 }
