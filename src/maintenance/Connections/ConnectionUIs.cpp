@@ -36,11 +36,12 @@ bool TQtConnectionUI::Confirm(const std::string& text) {
 }
 
 void TQtConnectionUI::BeginBusy(const std::string& text) {
-    FBusy.Push(text);
+    // On the GUI thread, so the box is up (or gone) when the call returns.
+    OnGui([&] { FBusy.Push(text); });
 }
 
 void TQtConnectionUI::EndBusy() {
-    FBusy.Pop();
+    OnGui([this] { FBusy.Pop(); });
 }
 
 int TQtConnectionUI::RunDialog(const std::function<QDialog*(QWidget* parent)>& make,

@@ -22,7 +22,7 @@
     player.style.height = "100%";
     holder.appendChild(player);
     const api = typeof player.ruffle === "function" ? player.ruffle() : player;
-    Promise.resolve(api.load({ url: holder.dataset.movie, allowScriptAccess: false }))
+    Promise.resolve(api.load({ url: holder.dataset.movie, allowScriptAccess: true }))
       .catch(function (e) {
         say("The map cannot be shown: " + (e && e.message ? e.message : e));
       });

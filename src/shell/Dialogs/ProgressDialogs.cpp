@@ -109,6 +109,8 @@ QWidget* BusyDialog() {
 namespace {
 
 int gTokens = 0;
+// The tokens showed the box: a box shown by a direct call stays its caller's to hide.
+bool gTokensShowed = false;
 
 bool OnGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -116,12 +118,15 @@ bool OnGuiThread() {
 }
 
 void StartToken(const std::string& message, int position) {
-    if (gTokens == 0) ShowBusyDialog(message, position);
+    if (gTokens == 0) {
+        gTokensShowed = BusyDialog() == nullptr;
+        ShowBusyDialog(message, position);
+    }
     ++gTokens;
 }
 
 void EndToken() {
-    if (gTokens > 0 && --gTokens == 0) HideBusyDialog();
+    if (gTokens > 0 && --gTokens == 0 && gTokensShowed) HideBusyDialog();
 }
 
 }  // namespace
