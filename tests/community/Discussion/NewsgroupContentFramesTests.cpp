@@ -237,12 +237,12 @@ TEST_F(NewsgroupContentFrameTest, AFailedOrJunkHeaderDownloadSaysSoOnceAfterItsD
         const char* Message;
         size_t Kept;  // headers in the tree
     } cases[] = {
-        {"a cut reply", TReply::Text(good1 + good2), cut, "dgthreads", 2},
-        {"a stopped server", TReply::Text(good1 + good2), stopped, "dgthreads", 2},
         {"junk lines",
          TReply::Text(good1 + std::string("\0\0|x\r\n", 6) +
                       "3|1|Eve|13/45/2026 9:30|Bad|1\r\nx|1|Eve|12/1/2026 9:30|Bad|1\r\n" + good2),
          TReply::Text("1|0|Cy|12/3/2026 20:00|Psalm 23|102\r\n"), "left out: 3.", 3},
+        {"a cut reply", TReply::Text(good1 + good2), cut, "dgthreads", 2},
+        {"a stopped server", TReply::Text(good1 + good2), stopped, "dgthreads", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -5,8 +5,8 @@
 //
 // "dgthreads" lines: message number, answered message number, author, date (m/d/yyyy
 // h:mm[:ss] with optional AM/PM, universal time), subject, post number, separated by "|"; in a
-// text field "||" after a character stands for "|". A line with a bad number or date, or one
-// lacking fields, is skipped and logged and the download goes on; texts past 255 characters are
+// text field "||" after a character stands for "|". A line with a bad number or date or a zero
+// byte, or one lacking fields, is skipped and logged and the download goes on; texts past 255 characters are
 // cut. A failed request ends the download; what came before stays in the tree. Once the download
 // is over, one message through the progress sink tells of the failure and of the lines skipped.
 //
