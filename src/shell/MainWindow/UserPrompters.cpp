@@ -55,15 +55,16 @@ int TMessageBoxPrompter::RunBox(QMessageBox::Icon icon, const std::string& text,
                                 QMessageBox::StandardButtons buttons) {
     if (OnGuiThread()) {
         // On the heap: a window freed while the box waits frees the box with it.
-        QPointer<QMessageBox> box = NewMessageBox(icon, "Orinthe", text, buttons, FOwner);
+        QPointer<QMessageBox> box = NewMessageBox(icon, "Orinthe", text, buttons, BoxParent());
         return box->exec();
     }
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> future = answer->get_future();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [owner = FOwner, icon, text, buttons, answer] {
-            QMessageBox* box = NewMessageBox(icon, "Orinthe", text, buttons, owner);
+        [this, alive = FAlive, icon, text, buttons, answer] {
+            QMessageBox* box =
+                NewMessageBox(icon, "Orinthe", text, buttons, *alive ? BoxParent() : nullptr);
             QObject::connect(box, &QMessageBox::finished, box,
                              [answer](int result) { answer->set_value(result); });
             box->open();
@@ -98,7 +99,7 @@ void TMessageBoxPrompter::OpenNext() {
     if (FWaiting.empty()) return;
     auto [icon, text] = std::move(FWaiting.front());
     FWaiting.pop_front();
-    FOpenBox = NewMessageBox(icon, "Orinthe", text, QMessageBox::Ok, FOwner);
+    FOpenBox = NewMessageBox(icon, "Orinthe", text, QMessageBox::Ok, BoxParent());
     QObject::connect(FOpenBox, &QMessageBox::finished, FOpenBox, [this, alive = FAlive] {
         if (!*alive) return;
         FOpenBox = nullptr;

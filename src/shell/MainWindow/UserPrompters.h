@@ -36,6 +36,8 @@ class TMessageBoxPrompter : public IUserPrompter {
     QMessageBox* OpenBox() const { return FOpenBox; }
 
   private:
+    // The main window once it shows: a box of a hidden window would not show either.
+    QWidget* BoxParent() const { return FOwner && FOwner->isVisible() ? FOwner.data() : nullptr; }
     int RunBox(QMessageBox::Icon icon, const std::string& text,
                QMessageBox::StandardButtons buttons);
     void OpenNext();
