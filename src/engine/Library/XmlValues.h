@@ -121,6 +121,13 @@ inline std::string LoadXmlDocument(pugi::xml_document& xml, std::string_view byt
     if (const size_t bad = FindBadCharReference(bytes); bad != std::string_view::npos)
         return "it is not well-formed XML (a character reference names no character at byte " +
                std::to_string(bad) + ")";
+    // A control character would be written back as a reference to it, which no reader takes.
+    if (!HasWideForm(bytes))
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (const auto c = static_cast<unsigned char>(bytes[i]);
+                c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return "it is not well-formed XML (a control character at byte " +
+                       std::to_string(i) + ")";
     if (std::string_view(xml.document_element().name()) != root)
         return std::string("its document element is not \"") + root + "\"";
     for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling())

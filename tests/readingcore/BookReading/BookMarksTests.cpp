@@ -187,7 +187,9 @@ TEST_F(BookmarkListTest, DamagedFilesRaiseAnErrorNamingThemAndStayUntouched) {
 
 // A name holding "&#2321474836473;" came back changed after a load and a save.
 TEST_F(BookmarkListTest, ACharacterReferenceNamingNoCharacterIsRefusedAndGoodOnesSurvive) {
-    for (const char* reference : {"&#2321474836473;", "&#0;", "&#xD800;", "&#x110000;", "&#8;"}) {
+    // Raw control characters too: they were written back as references that no load takes.
+    for (const char* reference :
+         {"&#2321474836473;", "&#0;", "&#xD800;", "&#x110000;", "&#8;", "\x18\x18"}) {
         const std::string text = std::string("<bookmarks><bookmark section=\"7\" name=\"Caf") +
                                  reference + " &amp; more\" category=\"3\"/></bookmarks>";
         FDir.Write("8-9.bkm", text);
