@@ -452,8 +452,9 @@ void TDiagnosticDlg::RunInternetTest() {
     QPointer<TDiagnosticDlg> self(this);
     RunConnectionTest(FReport, Settings().ConnectionType, FUrls, *this, NowText,
                       [self](const std::string& message) {
-                          if (!self) return;
-                          self->FInternet->setEnabled(true);
+                          TDiagnosticDlg* dialog = self.data();
+                          if (!dialog) return;
+                          dialog->FInternet->setEnabled(true);
                           UserPrompter().OpenMessage(TPromptKind::pkInformation, message);
                       });
     FCopy->setEnabled(FReport->CopyEnabled());
@@ -467,7 +468,7 @@ void TDiagnosticDlg::Check(const std::string& url, std::function<void(bool reach
     QPointer<TDiagnosticDlg> self(this);
     try {
         FChecker.Check(url, [self, done](bool reached) {
-            if (self) self->FBusy.reset();
+            if (TDiagnosticDlg* dialog = self.data()) dialog->FBusy.reset();
             done(reached);
         });
     } catch (...) {

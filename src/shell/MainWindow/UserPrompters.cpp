@@ -55,7 +55,7 @@ int TMessageBoxPrompter::RunBox(QMessageBox::Icon icon, const std::string& text,
                                 QMessageBox::StandardButtons buttons) {
     if (OnGuiThread()) {
         // On the heap: a window freed while the box waits frees the box with it.
-        QPointer<QMessageBox> box = NewMessageBox(icon, "Orinthe", text, buttons, BoxParent());
+        QMessageBox* box = NewMessageBox(icon, "Orinthe", text, buttons, BoxParent());
         return box->exec();
     }
     auto answer = std::make_shared<std::promise<int>>();
@@ -99,8 +99,9 @@ void TMessageBoxPrompter::OpenNext() {
     if (FWaiting.empty()) return;
     auto [icon, text] = std::move(FWaiting.front());
     FWaiting.pop_front();
-    FOpenBox = NewMessageBox(icon, "Orinthe", text, QMessageBox::Ok, BoxParent());
-    QObject::connect(FOpenBox, &QMessageBox::finished, FOpenBox, [this, alive = FAlive] {
+    QMessageBox* box = NewMessageBox(icon, "Orinthe", text, QMessageBox::Ok, BoxParent());
+    FOpenBox = box;
+    QObject::connect(box, &QMessageBox::finished, box, [this, alive = FAlive] {
         if (!*alive) return;
         FOpenBox = nullptr;
         QMetaObject::invokeMethod(
@@ -110,7 +111,7 @@ void TMessageBoxPrompter::OpenNext() {
             },
             Qt::QueuedConnection);
     });
-    FOpenBox->open();
+    box->open();
 }
 
 TPromptAnswer TMessageBoxPrompter::Ask(TPromptKind kind, const std::string& text,

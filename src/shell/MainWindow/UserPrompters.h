@@ -37,7 +37,10 @@ class TMessageBoxPrompter : public IUserPrompter {
 
   private:
     // The main window once it shows: a box of a hidden window would not show either.
-    QWidget* BoxParent() const { return FOwner && FOwner->isVisible() ? FOwner.data() : nullptr; }
+    QWidget* BoxParent() const {
+        QWidget* owner = FOwner.data();
+        return owner && owner->isVisible() ? owner : nullptr;
+    }
     int RunBox(QMessageBox::Icon icon, const std::string& text,
                QMessageBox::StandardButtons buttons);
     void OpenNext();

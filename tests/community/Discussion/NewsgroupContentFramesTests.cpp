@@ -254,7 +254,8 @@ TEST_F(NewsgroupContentFrameTest, AFailedOrJunkHeaderDownloadSaysSoOnceAfterItsD
         Frame->OpenGroup(Folder, Dir.Folder(), Group, Groups);
         QMessageBox* box = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (box = boxes.OpenBox()) != nullptr; }));
-        EXPECT_TRUE(!Frame->ProgressDialog() || !Frame->ProgressDialog()->isVisible());
+        const TDownloadProgressDlg* progress = Frame->ProgressDialog();
+        EXPECT_TRUE(!progress || !progress->isVisible());
         EXPECT_NE(box->text().toStdString().find(c.Message), std::string::npos)
             << box->text().toStdString();
         box->button(QMessageBox::Ok)->click();
