@@ -29,6 +29,10 @@
 #include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenance/Library/Core/DownloadScanners.h"
 #include "maintenance/Backups/BackupWizardForms.h"
+#include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Backups/Core/FileRestorers.h"
+#include "maintenance/Backups/Core/Restores.h"
+#include "maintenance/Downloads/Core/FileDownloaders.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Shop/Core/CatalogUtils.h"
@@ -73,6 +77,7 @@
 #include "study/Search/TopicSearchFrames.h"
 #include "study/StudyStartup.h"
 #include "study/StyledText/Core/MCGlobals.h"
+#include "platform/Files.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/HintPauses.h"
 #include "ui/OneInst.h"
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
         ContentMakers().ReadDownloadBook.Provide(ReadDownloadedDocument);
         StartupTrace("main window");
         TMainForm form(&bus);
+        prompter.SetOwner(&form);
         // Each layer fills its own hooks; the form gets them once, all given.
         TMainFormHooks hooks;
         TQtInstallHost installHost(&form, &form);
@@ -160,6 +166,9 @@ int main(int argc, char** argv) {
             } catch (const std::exception& e) {
                 AddAppLog(std::string("Recovering an interrupted update: ") + e.what());
             }
+            // What a crashed run left in the work folders (the instance lock is held).
+            platform::SweepTempEntries(BackupWorkFolder(), {kRestoreStagingPrefix, kExtractPrefix});
+            platform::SweepTempEntries(GetUserFolder() + "Temp/", {kUnpackPrefix});
             if (LibraryAccess() == laReadOnly) return;
             try {
                 RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true);

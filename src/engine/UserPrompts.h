@@ -26,6 +26,10 @@ class IUserPrompter {
     virtual ~IUserPrompter() = default;
     // Shows the text with an OK button and waits until the user closes it.
     virtual void ShowMessage(TPromptKind kind, const std::string& text) = 0;
+    // Shows the text with an OK button without waiting, once the messages opened before it are
+    // closed: for the command guard and the results of tasks, which must not wait in a loop of
+    // their own.
+    virtual void OpenMessage(TPromptKind kind, const std::string& text) { ShowMessage(kind, text); }
     // Asks and returns the button the user chose; closing the box gives defaultAnswer.
     virtual TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
                               TPromptAnswer defaultAnswer) = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -157,6 +158,41 @@ bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     bool same = std::filesystem::equivalent(a, b, ec);
     return !ec && same;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return std::nullopt;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return std::nullopt;
+    const fs::path real = fs::weakly_canonical(absolute, error);
+    if (error) return std::nullopt;
+    // What is left unresolved is the missing tail; a link there dangles or loops, and would lead
+    // a later write elsewhere.
+    fs::path prefix;
+    for (const fs::path& part : real) {
+        prefix /= part;
+        const fs::file_status st = fs::symlink_status(prefix, error);
+        if (fs::is_symlink(st)) return std::nullopt;
+        if (error || !fs::exists(st)) break;
+    }
+    return real.string();
+}
+
+std::optional<std::string> ResolveInFolder(const std::string& folder, const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::optional<std::string> base = RealPath(folder), real = RealPath(path);
+    if (!base || !real) return std::nullopt;
+    const fs::path b(*base), f(*real);
+    auto fi = f.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++fi) {
+        // A folder written with its trailing "/" ends in an empty element.
+        if (bi->empty() && std::next(bi) == b.end()) break;
+        if (fi == f.end() || *fi != *bi) return std::nullopt;
+    }
+    if (fi == f.end() || fi->empty()) return std::nullopt;
+    return real;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -319,6 +355,23 @@ std::string CreateTempFolder(const std::string& parent, std::string_view prefix)
     const std::string pattern = name;
     if (!::mkdtemp(name.data())) Raise("Cannot create the folder", pattern, errno);
     return name + "/";
+}
+
+int32_t SweepTempEntries(const std::string& folder, const std::vector<std::string>& prefixes) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> made;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
+                return !p.empty() && name.size() == p.size() + 6 && name.compare(0, p.size(), p) == 0;
+            }))
+            made.push_back(it->path());
+    }
+    int32_t removed = 0;
+    for (const fs::path& path : made)
+        if (fs::remove_all(path, error) > 0) ++removed;
+    return removed;
 }
 
 std::string TempFolder() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,13 @@ bool EntryExists(const std::string& path);
 std::optional<TEntryKind> EntryKind(const std::string& path);
 // True when both names lead to the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
+// The absolute path with every symbolic link resolved as far as the path exists (the rest taken
+// as written, ".." folded); nullopt when it cannot be resolved (a loop of links).
+std::optional<std::string> RealPath(const std::string& path);
+// The place of path, every link resolved, when it lies inside folder (its links resolved too):
+// what a check of the place and the later open see alike. Not the folder itself; a missing name
+// inside counts (callers check that it exists). nullopt when outside or unresolvable.
+std::optional<std::string> ResolveInFolder(const std::string& folder, const std::string& path);
 
 // The whole file. Raises EFileError.
 std::string ReadWholeFile(const std::string& path);
@@ -89,6 +97,11 @@ std::string CreateTempFile(const std::string& folder, const std::string& prefix)
 // Creates a new unique folder "<parent><prefix>XXXXXX", open to its owner only, and returns its
 // name ending with "/". Raises EFileError.
 std::string CreateTempFolder(const std::string& parent, std::string_view prefix);
+// Removes the entries of folder that CreateTempFolder or CreateTempFile made under one of the
+// prefixes (the prefix and six more characters), folders with all they hold; links are removed,
+// never followed. For what a crashed run left: call it only while no other instance runs. The
+// number of entries removed; a missing folder gives 0.
+int32_t SweepTempEntries(const std::string& folder, const std::vector<std::string>& prefixes);
 // The system's temporary folder ($TMPDIR, else "/tmp"), ending with "/".
 std::string TempFolder();
 

@@ -38,6 +38,7 @@ class TBrowserBridge : public QObject {
     void linkClicked(const QJsonObject& record) { emit Reported(Kind::LinkClicked, record); }
     void formSubmitted(const QJsonObject& record) { emit Reported(Kind::FormSubmitted, record); }
     void pageClicked(const QJsonObject& record) { emit Reported(Kind::PageClicked, record); }
+    void userInput(const QJsonObject& record) { emit Reported(Kind::UserInput, record); }
     void contextMenu(const QJsonObject& record) { emit Reported(Kind::ContextMenu, record); }
 
   public:
@@ -52,6 +53,7 @@ class TBrowserBridge : public QObject {
         LinkClicked,
         FormSubmitted,
         PageClicked,
+        UserInput,
         ContextMenu,
     };
     Q_ENUM(Kind)

@@ -7,7 +7,7 @@
 (function () {
   'use strict';
   if (window.__orinthe) return;
-  var config = Object.assign({ anchorName: 'fssm', load: 0, program: false,
+  var config = Object.assign({ anchorName: 'fssm', load: 0, program: false, reportInput: false,
                                cancelDoubleClick: false, nativeContextMenu: false,
                                nativeContextMenuWithCtrl: false }, ORINTHE_CONFIG);
   var host = null, outbox = [], lastProgram = null, hoverLink = null;
@@ -296,6 +296,13 @@
     send('pageClicked', c);
   }
   document.addEventListener('click', onClick, true);
+  // A movie page's navigations need its user: the view hears of every real press, before the
+  // page's own handlers run.
+  if (config.reportInput) {
+    ['pointerdown', 'keydown'].forEach(function (type) {
+      window.addEventListener(type, function (e) { if (e.isTrusted) send('userInput', {}); }, true);
+    });
+  }
 
   // The forms of the program's pages are sent by the view (formSubmitted), so that the reply is a
   // load of its own, at content trust. Reading through the prototype keeps a field named

@@ -3,6 +3,7 @@
 #include <QLatin1String>
 
 #include "foundation/GlobalUtils.h"
+#include "platform/Files.h"
 #include "ui/BrowserSchemes.h"
 
 namespace orinthe {
@@ -25,12 +26,18 @@ bool IsResourceScheme(const QString& scheme) {
     return scheme.compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) == 0;
 }
 
-// The address lies inside the folder (a local folder, or a web one of the same host).
+// The address lies inside the folder: a local one with every link resolved, or a web one of the
+// same host.
 bool IsInFolder(const QUrl& url, const QUrl& folder) {
     if (!folder.isValid() || folder.isEmpty() ||
         url.scheme().compare(folder.scheme(), Qt::CaseInsensitive) != 0 ||
         url.host().compare(folder.host(), Qt::CaseInsensitive) != 0 || url.port() != folder.port())
         return false;
+    if (url.isLocalFile()) {
+        const QString base = folder.adjusted(QUrl::RemoveFilename).toLocalFile();
+        return platform::ResolveInFolder(base.toStdString(), url.toLocalFile().toStdString())
+            .has_value();
+    }
     const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
     QString base = folder.adjusted(QUrl::NormalizePathSegments | QUrl::RemoveFilename).path();
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
@@ -43,9 +50,14 @@ bool TBrowserPolicy::HandlesScheme(std::string_view scheme) const {
     return FLinkSchemes.count(LowerCaseAsciiText(scheme)) > 0;
 }
 
+bool TBrowserPolicy::IsUnaskedLink(const QUrl& url) const {
+    return FUnaskedLinks.count((url.scheme() + "://" + url.host()).toStdString()) > 0;
+}
+
 TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
     using K = TRequestKind;
     using O = TRequestOutcome;
+    if (request.Trust == TPageTrust::ptMovie) return DecideForMovie(request);
     const bool program = request.Trust == TPageTrust::ptProgram;
     const QString scheme = request.Url.scheme();
     // A page at the program's trust is left only through a load of the view's own, which sets
@@ -113,6 +125,25 @@ TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
             // Reloads and history moves: not without the owner.
             return O::roRefuse;
     }
+}
+
+TRequestOutcome TBrowserPolicy::DecideForMovie(const TPageRequest& request) const {
+    using K = TRequestKind;
+    using O = TRequestOutcome;
+    const QString scheme = request.Url.scheme();
+    if (request.Kind == K::rkSubFrame)
+        return IsResourceScheme(scheme) ? O::roAllow : O::roRefuseFrame;
+    if (request.Kind == K::rkPageAnchor)
+        return request.HasOwner && !request.Answer ? O::roAskOwner : O::roScrollToAnchor;
+    if (request.OwnLoad) return O::roAllow;
+    if (request.Kind == K::rkPageForm || request.Kind == K::rkFormSubmitted ||
+        request.Kind == K::rkReload || request.Kind == K::rkBackForward)
+        return O::roRefuse;
+    if (!request.UserGesture && !IsUnaskedLink(request.Url)) return O::roRefuseUnasked;
+    // The owner handles what the movie asks for; the page itself never leaves.
+    if (!HandlesScheme(scheme.toStdString())) return O::roRefuseScheme;
+    if (request.HasOwner && !request.Answer) return O::roAskOwner;
+    return O::roRefuse;
 }
 
 }  // namespace orinthe

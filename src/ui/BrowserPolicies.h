@@ -2,8 +2,8 @@
 // about every navigation the engine reports (of the main frame, by its kind, and of sub-frames)
 // and about every link and form the bridge reports, and carries out the outcome. The policy knows
 // no page and no widget: its inputs are the page's trust, the kind of request, the address and
-// the little the view keeps about its loads. Value types; the decision is a pure function, safe
-// from any thread.
+// the little the view keeps about its loads. Value types; the decision reads the file system only
+// to resolve a local frame's links, and is safe from any thread.
 #pragma once
 
 #include <QString>
@@ -26,8 +26,11 @@ namespace orinthe {
 // itself (a link, a form, a refresh, a script moving it, a server's redirect) is content, and a
 // program page may frame nothing but the program's own resources ("orres:"). A content page
 // leaves itself only on a user's click, and frames only the program's resources and the files
-// of its own folder.
-enum class TPageTrust { ptProgram, ptContent };
+// of its own folder. A movie page (a program page that plays a book's movie: the movie is the
+// book's content) runs its scripts and frames only the program's resources like a program page,
+// but whatever it navigates to is content's: it goes to the owner only on a user's input (one
+// input, one navigation) or when it is one of the owner's unasked links, and never loads.
+enum class TPageTrust { ptProgram, ptContent, ptMovie };
 
 // What a page asks for.
 enum class TRequestKind {
@@ -84,11 +87,18 @@ class TBrowserPolicy {
     // Link schemes the owner handles (lower case); links of any other scheme are refused.
     void SetLinkSchemes(std::set<std::string> schemes) { FLinkSchemes = std::move(schemes); }
     bool HandlesScheme(std::string_view scheme) const;
+    // Links a movie page may follow without its user, as "scheme://host" (the scheme compared
+    // with case, the host without).
+    void SetUnaskedLinks(std::set<std::string> links) { FUnaskedLinks = std::move(links); }
+    bool IsUnaskedLink(const QUrl& url) const;
 
     TRequestOutcome Decide(const TPageRequest& request) const;
 
   private:
+    TRequestOutcome DecideForMovie(const TPageRequest& request) const;
+
     std::set<std::string> FLinkSchemes = {"http", "https", "file", "mailto", "bkmk"};
+    std::set<std::string> FUnaskedLinks;
 };
 
 }  // namespace orinthe

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "foundation/GlobalUtils.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
@@ -162,19 +163,10 @@ std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& 
     const fs::path relative(name);
     if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
         return std::nullopt;
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(folder, ec);
-    if (ec) return std::nullopt;
-    const fs::path full = fs::weakly_canonical(base / relative, ec);
-    if (ec) return std::nullopt;
-    // Inside means: the canonical base is a prefix of the canonical file, element by element.
-    auto b = base.begin(), f = full.begin();
-    for (; b != base.end(); ++b, ++f) {
-        if (f == full.end() || *b != *f) return std::nullopt;
-    }
-    if (f == full.end()) return std::nullopt;  // the folder itself
-    if (!fs::is_regular_file(full, ec)) return std::nullopt;
-    return full;
+    const std::optional<std::string> full =
+        platform::ResolveInFolder(folder.string(), (folder / relative).string());
+    if (!full || !platform::FileExists(*full)) return std::nullopt;
+    return fs::path(*full);
 }
 
 QByteArray MimeTypeForFile(const std::string& fileName) {

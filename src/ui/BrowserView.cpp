@@ -259,9 +259,10 @@ void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url, const QUrl& fold
 }
 
 void TBrowserView::ApplyTrust(TPageTrust trust) {
-    const bool program = trust == TPageTrust::ptProgram;
+    // Content runs no scripts of its own; program and movie pages do.
+    const bool content = trust == TPageTrust::ptContent;
     QWebEngineSettings* s = FPage->settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, program);
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, !content);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -288,7 +289,7 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     script.setSourceCode(source);
     scripts.insert(script);
     // The policy reaches every document of a content page, however it arrived.
-    if (!program && !FContentPolicy.empty()) {
+    if (content && !FContentPolicy.empty()) {
         QWebEngineScript policy;
         policy.setName(kPolicyScriptName);
         policy.setWorldId(QWebEngineScript::ApplicationWorld);
@@ -301,14 +302,15 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
 }
 
 quint32 TBrowserView::BridgeWorld() const {
-    return FTrust == TPageTrust::ptProgram && !FIsolatedBridge ? QWebEngineScript::MainWorld
-                                                               : QWebEngineScript::ApplicationWorld;
+    return FTrust == TPageTrust::ptProgram ? QWebEngineScript::MainWorld
+                                           : QWebEngineScript::ApplicationWorld;
 }
 
 QJsonObject TBrowserView::Config() const {
     return QJsonObject{{"anchorName", Q(FAnchorName)},
                        {"load", static_cast<double>(FLoad)},
                        {"program", FTrust == TPageTrust::ptProgram},
+                       {"reportInput", FTrust == TPageTrust::ptMovie},
                        {"cancelDoubleClick", FCancelDoubleClick},
                        {"nativeContextMenu", FNativeContextMenu},
                        {"nativeContextMenuWithCtrl", FNativeContextMenuWithCtrl}};
@@ -324,6 +326,7 @@ void TBrowserView::OnLoadStarted() {
     FForms.clear();
     FCommands.clear();
     FHover = TLinkHover{};
+    FInputAt.reset();
     WatchFocusProxy();
 }
 
@@ -415,6 +418,9 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
             break;
         case Kind::FormSubmitted:
             Respond(FormRequestFromJson(record), TRequestKind::rkPageForm);
+            break;
+        case Kind::UserInput:
+            FInputAt = std::chrono::steady_clock::now();
             break;
         case Kind::PageClicked: {
             TPageClick c;
@@ -516,13 +522,23 @@ bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType 
     // Without scripts a content page clicks its links and sends its forms only for its user.
     request.UserGesture = type == QWebEnginePage::NavigationTypeLinkClicked ||
                           type == QWebEnginePage::NavigationTypeFormSubmitted;
+    // A movie page's scripts click whatever they like: its user's input counts, once.
+    bool usesInput = false;
+    if (FTrust == TPageTrust::ptMovie) {
+        request.UserGesture =
+            FInputAt && std::chrono::steady_clock::now() - *FInputAt <=
+                            std::chrono::milliseconds(kInputGestureMs);
+        usesInput = request.UserGesture && !request.OwnLoad && !FPolicy.IsUnaskedLink(url);
+    }
     // A link or form the bridge did not catch, for the owner.
     TLinkRequest link;
     link.Kind =
         request.Kind == TRequestKind::rkFormSubmitted ? TLinkKind::lkForm : TLinkKind::lkLink;
     link.Href = link.Url = S(url.toString());
     link.FromPage = false;
-    switch (Decide(request, link)) {
+    const TRequestOutcome outcome = Decide(request, link);
+    if (usesInput && outcome != TRequestOutcome::roRefuseScheme) FInputAt.reset();
+    switch (outcome) {
         case TRequestOutcome::roAllow:
             FHostNavigation = false;
             FNavigation = url;
@@ -647,7 +663,7 @@ void TBrowserView::RunScript(const QString& source, TValueCallback done) {
 
 void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool contentOnly) {
     WhenReady([this, source, done = std::move(done), contentOnly](bool ok) {
-        if (ok && contentOnly && FTrust == TPageTrust::ptProgram) {
+        if (ok && contentOnly && FTrust != TPageTrust::ptContent) {
             // The program page's scripts would run what the markup carries.
             qWarning("browser view: raw HTML is not put into a program page");
             ok = false;

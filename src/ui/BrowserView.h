@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -103,6 +104,12 @@ class TBrowserView : public QWebEngineView {
         FPolicy.SetLinkSchemes(std::move(schemes));
     }
     bool HandlesScheme(const std::string& scheme) const;
+    // Links a movie page follows without its user (BrowserPolicies.h).
+    void SetUnaskedLinks(std::set<std::string> links) {
+        FPolicy.SetUnaskedLinks(std::move(links));
+    }
+    // How long a user's input on a movie page lets it make one navigation.
+    static constexpr int kInputGestureMs = 1000;
     // Answers links. Without a handler, links are refused and in-page anchors scrolled to. It may
     // be called from inside the engine's navigation callback: it must not run an event loop.
     void SetLinkHandler(std::function<TLinkAction(const TLinkRequest&)> handler) {
@@ -113,10 +120,6 @@ class TBrowserView : public QWebEngineView {
     void SetNativeContextMenu(bool native);
     // Lets the engine show its own context menu for right clicks with Ctrl only.
     void SetNativeContextMenuWithCtrl(bool native);
-    // Keeps the bridge in its own world on program pages too, for a program page that runs
-    // scripts the program did not write (the atlas view's movie player): its scripts cannot reach
-    // the bridge. Takes effect with the next load.
-    void SetIsolatedBridge(bool isolated) { FIsolatedBridge = isolated; }
     // The policy of content pages, built into every document they show; an empty one builds none
     // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
@@ -301,6 +304,8 @@ class TBrowserView : public QWebEngineView {
     QUrl FFolder;
     // The load whose page last had a navigation of its own refused (logged once per page).
     uint64_t FUnaskedLogged = 0;
+    // The last user input a movie page's bridge reported, not yet used by a navigation.
+    std::optional<std::chrono::steady_clock::time_point> FInputAt;
     // The main-frame navigation going ahead, until it ends; empty when none does.
     QUrl FNavigation;
     // A navigation refused on a program page, to be made again as a load of the view's own.
@@ -323,7 +328,6 @@ class TBrowserView : public QWebEngineView {
     TBrowserPolicy FPolicy;
     std::string FContentPolicy = kContentPolicy;
     bool FCancelDoubleClick = false;
-    bool FIsolatedBridge = false;
     bool FNativeContextMenu = false;
     bool FNativeContextMenuWithCtrl = false;
     std::function<TLinkAction(const TLinkRequest&)> FLinkHandler;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ void PostCall(QObject* receiver, std::string name, std::function<void()> call) {
 
 namespace {
 int32_t gQuitHolds = 0;
-bool gQuitAsked = false;
+std::atomic<bool> gQuitAsked{false};
 
 struct TWaitingCall {
     QPointer<QObject> Receiver;
@@ -76,6 +77,10 @@ void PostWhenReleased(QObject* receiver, std::string name, std::function<void()>
     QTimer::singleShot(kQuitHoldMs, qApp, [w] { RunWaiting(w); });
 }
 
+bool QuitAsked() {
+    return gQuitAsked.load();
+}
+
 int32_t QuitHolds() {
     return gQuitHolds;
 }
@@ -86,7 +91,7 @@ void QuitWhenReleased() {
         QuitNow();
         return;
     }
-    AddAppLog("Quitting once " + std::to_string(gQuitHolds) + " document(s) are written");
+    AddAppLog("Quitting once " + std::to_string(gQuitHolds) + " piece(s) of work have ended");
     QTimer::singleShot(kQuitHoldMs, qApp, [] { QuitNow(); });
 }
 

@@ -17,7 +17,8 @@ namespace orinthe {
 void PostCall(QObject* receiver, std::string name, std::function<void()> call);
 
 // Work that must end before the program quits (a document the page is still handing over for
-// writing): the program quits once no hold is left, or after kQuitHoldMs at the latest.
+// writing, an installation on a worker): the program quits once no hold is left, or after
+// kQuitHoldMs at the latest. Holds are taken and released on the GUI thread.
 class TQuitHold {
   public:
     TQuitHold();
@@ -29,6 +30,8 @@ inline constexpr int kQuitHoldMs = 10000;
 // Quits the application from the event loop, once the holds are gone.
 void QuitWhenReleased();
 int32_t QuitHolds();
+// The program was asked to quit: held work stops at its next step. Any thread.
+bool QuitAsked();
 // Posts the call to the receiver once no hold is left (at once when there is none), or after
 // kQuitHoldMs at the latest: work that reads what the holders are writing.
 void PostWhenReleased(QObject* receiver, std::string name, std::function<void()> call);

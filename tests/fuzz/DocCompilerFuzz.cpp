@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/Documents/DocCompiler.h"
+#include "engine/Documents/NoteFiles.h"
 #include "engine/Index/IDXTypes.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
@@ -79,6 +80,15 @@ std::string TextOutsideTags(std::string_view text) {
     return out;
 }
 
+// A note anchor as the one definition has it: any "a" tag whose id is a decimal key, whatever
+// other attributes it carries.
+bool HoldsNoteAnchor(std::string_view text) {
+    size_t end = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+        if (ReadNoteAnchor(text, at, end)) return true;
+    return false;
+}
+
 // What the compiler replaces or removes: its own links and the search-hit anchors of saved pages.
 bool HoldsProgramMarkup(std::string_view text) {
     for (const char* mark : {"fsxf", "fsstrongs", "fssm", "id=fs", ".asp", "<a href=\"http"})
@@ -99,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const std::exception&) {
         // Only notes can be refused: their anchors name positions that may go back or jump past
         // what the index can code. A user document always compiles.
-        Check(notes && ContainsNoCase(input, "<a id="));
+        Check(notes && HoldsNoteAnchor(input));
         return 0;
     }
     if (compiled.Status != TCompileStatus::csCompiled) {

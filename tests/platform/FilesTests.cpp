@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Environment.h"
 #include "support/TempDir.h"
@@ -203,6 +204,62 @@ TEST(Files, SameFileSeesThroughLinksAndDots) {
     EXPECT_TRUE(SameFile(a, dir.Folder() + "la"));
     EXPECT_FALSE(SameFile(a, b));
     EXPECT_FALSE(SameFile(a, dir.Folder() + "none"));
+}
+
+TEST(Files, ResolveInFolderJudgesThePlaceWithEveryLinkResolved) {
+    TTempDir dir;
+    const std::string kjv = dir.Folder() + "library/kjv/";
+    dir.Write("library/kjv/kjv.idx", "x");
+    dir.Write("library/kjv2/kjv2.idx", "x");
+    dir.Write("outside/secret", "x");
+    fs::create_symlink(dir.Folder() + "outside/secret", kjv + "out");
+    fs::create_symlink(kjv + "kjv.idx", dir.Folder() + "outside/in");
+    fs::create_symlink(kjv + "loop", kjv + "loop");
+    fs::create_symlink(dir.Folder() + "outside/none", kjv + "dangling");
+    fs::create_symlink(dir.Folder() + "library/kjv", dir.Folder() + "kjvlink");
+    struct TCase {
+        const char* Name;
+        std::string Folder, Path;
+        std::optional<std::string> Inside;
+    };
+    const TCase cases[] = {
+        {"a file inside", kjv, kjv + "kjv.idx", kjv + "kjv.idx"},
+        {"a link out", kjv, kjv + "out", std::nullopt},
+        {"a link in", kjv, dir.Folder() + "outside/in", kjv + "kjv.idx"},
+        {"a loop", kjv, kjv + "loop", std::nullopt},
+        {"a dangling link", kjv, kjv + "dangling/x", std::nullopt},
+        {"missing", kjv, kjv + "sub/new.dat", kjv + "sub/new.dat"},
+        {"the folder", kjv, kjv, std::nullopt},
+        {"the folder without its slash", kjv, dir.Folder() + "library/kjv", std::nullopt},
+        {"kjv2 beside kjv", kjv, dir.Folder() + "library/kjv2/kjv2.idx", std::nullopt},
+        {"up and out", kjv, kjv + "../kjv2/kjv2.idx", std::nullopt},
+        {"a folder given as a link", dir.Folder() + "kjvlink", kjv + "kjv.idx", kjv + "kjv.idx"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ResolveInFolder(c.Folder, c.Path), c.Inside) << c.Name;
+}
+
+TEST(Files, ACrashedRunsTempEntriesAreSweptAndNothingElse) {
+    TTempDir dir;
+    const std::string work = dir.Folder() + "Backups/";
+    fs::create_directory(work);
+    const std::string made = CreateTempFolder(work, ".restore-");
+    dir.Write("Backups/" + fs::path(made).parent_path().filename().string() + "/notes/1-2.html",
+              "x");
+    CreateTempFile(work, ".extract-");
+    dir.Write("Backups/.restore-toolong", "keep");
+    dir.Write("Backups/restore-AbC123", "keep");
+    dir.Write("Backups/group1.zip", "keep");
+    dir.Write("outside/precious", "keep");
+    fs::create_directory_symlink(dir.Path() / "outside", dir.Path() / "Backups/.restore-Lnk123");
+
+    EXPECT_EQ(SweepTempEntries(work, {".restore-", ".extract-"}), 3);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".restore-toolong", "group1.zip", "restore-AbC123"}));
+    EXPECT_EQ(ReadWholeFile(dir.Folder() + "outside/precious"), "keep");
+    EXPECT_EQ(SweepTempEntries(dir.Folder() + "none/", {".restore-"}), 0);
 }
 
 TEST(Files, RemovingALinkLeavesItsTarget) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+
+#include "support/TempDir.h"
 
 namespace orinthe {
 namespace {
@@ -122,6 +125,105 @@ TEST(BrowserPolicy, DecidesByTrustRequestAndScheme) {
         ++row;
     }
     EXPECT_TRUE(policy.HandlesScheme("BKMK"));
+}
+
+TEST(BrowserPolicy, AMoviePageFollowsOnlyWhatItsUserAsksForAndNeverLeaves) {
+    using K = TRequestKind;
+    using O = TRequestOutcome;
+    TBrowserPolicy policy;
+    policy.SetLinkSchemes({"or3", "http", "https", "file", "mailto"});
+    policy.SetUnaskedLinks({"or3://city"});
+    const std::optional<TLinkAction> none, handled = TLinkAction::laHandled;
+    struct {
+        K kind;
+        const char* url;
+        bool gesture;
+        std::optional<TLinkAction> answer;
+        O expected;
+    } cases[] = {
+        // A city runs unasked; the owner shows it, the page stays.
+        {K::rkRedirect, "or3://city/Jerusalem", false, none, O::roAskOwner},
+        {K::rkRedirect, "or3://city/Jerusalem", false, handled, O::roRefuse},
+        {K::rkOther, "or3://city/Jerusalem", false, none, O::roAskOwner},
+        {K::rkRedirect, "or3://cityhall/Jerusalem", false, none, O::roRefuseUnasked},
+        // Everything else only on the user's input.
+        {K::rkRedirect, "or3://ref/John%203:16", false, none, O::roRefuseUnasked},
+        {K::rkRedirect, "or3://ref/John%203:16", true, none, O::roAskOwner},
+        {K::rkRedirect, "or3://key/Shechem", false, none, O::roRefuseUnasked},
+        {K::rkRedirect, "https://example.invalid/", false, none, O::roRefuseUnasked},
+        {K::rkLinkClicked, "https://example.invalid/", false, none, O::roRefuseUnasked},
+        {K::rkRedirect, "https://example.invalid/", true, none, O::roAskOwner},
+        {K::rkRedirect, "https://example.invalid/", true, TLinkAction::laFollow, O::roRefuse},
+        {K::rkRedirect, "http://www.or3.example/book.asp?pub=1&book=2", false, none,
+         O::roRefuseUnasked},
+        {K::rkLinkClicked, "http://www.or3.example/book.asp?pub=1&book=2", true, none,
+         O::roAskOwner},
+        {K::rkRedirect, "mailto:a@example.invalid", false, none, O::roRefuseUnasked},
+        {K::rkRedirect, "mailto:a@example.invalid", true, none, O::roAskOwner},
+        {K::rkRedirect, "foo:x", true, none, O::roRefuseScheme},
+        // Forms, reloads and history moves never go; frames hold the program's resources.
+        {K::rkFormSubmitted, "https://example.invalid/post", true, none, O::roRefuse},
+        {K::rkReload, "orres:atlas/x", true, none, O::roRefuse},
+        {K::rkSubFrame, "orres:ruffle/frame.html", false, none, O::roAllow},
+        {K::rkSubFrame, "file:///etc/hostname", true, none, O::roRefuseFrame},
+        {K::rkSubFrame, "https://example.invalid/", true, none, O::roRefuseFrame},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        TPageRequest request;
+        request.Trust = TPageTrust::ptMovie;
+        request.Kind = c.kind;
+        request.Url = QUrl(c.url);
+        request.HasOwner = true;
+        request.Answer = c.answer;
+        request.UserGesture = c.gesture;
+        EXPECT_EQ(policy.Decide(request), c.expected) << "row " << row << ": " << c.url;
+        ++row;
+    }
+    TPageRequest own;
+    own.Trust = TPageTrust::ptMovie;
+    own.Kind = K::rkOther;
+    own.Url = QUrl("data:text/html,x");
+    own.OwnLoad = true;
+    EXPECT_EQ(policy.Decide(own), O::roAllow);
+}
+
+TEST(BrowserPolicy, ABookPageFramesOnlyFilesThatStayInItsFolderThroughLinks) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir;
+    dir.Write("book/page.html", "<p>");
+    dir.Write("book/sub/framed.html", "<p>");
+    dir.Write("outside/secret.html", "<p>");
+    fs::create_symlink(dir.Folder() + "outside/secret.html", dir.Path() / "book/out.html");
+    fs::create_symlink(dir.Folder() + "outside", dir.Path() / "book/outdir");
+    fs::create_symlink(dir.Folder() + "book/sub/framed.html", dir.Path() / "outside/in.html");
+    fs::create_symlink(dir.Folder() + "book/sub", dir.Path() / "book/insub");
+    const QString book = QString::fromStdString(dir.Folder() + "book/");
+    struct {
+        QString url;
+        TRequestOutcome expected;
+    } cases[] = {
+        {"file://" + book + "sub/framed.html", TRequestOutcome::roAllow},
+        {"file://" + book + "insub/framed.html", TRequestOutcome::roAllow},
+        {"file://" + book + "out.html", TRequestOutcome::roRefuse},
+        {"file://" + book + "outdir/secret.html", TRequestOutcome::roRefuse},
+        {"file://" + book + "../outside/secret.html", TRequestOutcome::roRefuse},
+        {"file://" + book + "%2e%2e/outside/secret.html", TRequestOutcome::roRefuse},
+        {"file://" + book + "sub/%2E%2E/%2e%2e/outside/secret.html", TRequestOutcome::roRefuse},
+        // A link from outside into the folder is judged by where it leads.
+        {"file://" + QString::fromStdString(dir.Folder()) + "outside/in.html",
+         TRequestOutcome::roAllow},
+    };
+    const TBrowserPolicy policy;
+    for (const auto& c : cases) {
+        TPageRequest request;
+        request.Trust = TPageTrust::ptContent;
+        request.Kind = TRequestKind::rkSubFrame;
+        request.Url = QUrl(c.url);
+        request.HasOwner = true;
+        request.Folder = QUrl::fromLocalFile(book + "page.html");
+        EXPECT_EQ(policy.Decide(request), c.expected) << c.url.toStdString();
+    }
 }
 
 }  // namespace

@@ -143,15 +143,17 @@ std::string WriteSwfMovie(const TSwfMovieDesc& movie) {
             tags += Place(button, depth++);
         }
     }
-    if (!movie.StartUrls.empty()) {
-        std::string actions;
-        for (const std::string& url : movie.StartUrls) actions += GetUrlAction(url);
-        tags += Tag(12, actions + '\x00');
+    std::string actions;
+    for (const std::string& url : movie.StartUrls) actions += GetUrlAction(url);
+    const int frames = movie.Loop ? 2 : 1;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (!actions.empty()) tags += Tag(12, actions + '\x00');
+        tags += Tag(1, {});  // show the frame
     }
-    tags += Tag(1, {});  // show the frame
     tags += Tag(0, {});  // end
     const std::string header = Rect(0, movie.Width * kTwips, 0, movie.Height * kTwips) +
-                               U16(12 << 8) /* 12 frames a second */ + U16(1);
+                               U16(12 << 8) /* 12 frames a second */ +
+                               U16(static_cast<uint32_t>(frames));
     const std::string body = header + tags;
     return "FWS" + std::string(1, '\x06') + U32(static_cast<uint32_t>(8 + body.size())) + body;
 }

@@ -1,5 +1,5 @@
 // A tiny writer of Flash movies (uncompressed SWF, version 6) for the atlas tests and the sample
-// atlas: one frame with a background, filled rectangles, rectangles that are buttons asking for
+// atlas: one frame (or two alike, looping) with a background, filled rectangles, rectangles that are buttons asking for
 // an address when clicked, and addresses the frame asks for as it starts (getURL).
 //
 // Pure functions; any thread.
@@ -23,6 +23,8 @@ struct TSwfMovieDesc {
     std::vector<TSwfRect> Rects;
     // Asked for, in order, when the frame starts.
     std::vector<std::string> StartUrls;
+    // A second frame repeats the first, so the movie loops and asks for StartUrls again and again.
+    bool Loop = false;
 };
 
 // The movie's bytes.

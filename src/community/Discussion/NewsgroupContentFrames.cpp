@@ -49,8 +49,10 @@ constexpr int32_t kTextSizePercents[] = {70, 85, 100, 115, 130};
 // The download's calls, passed to the box on the GUI thread (dropped once it is gone).
 class TPostedProgress : public IHeaderDownloadProgress {
   public:
-    TPostedProgress(TDownloadProgressDlg* dialog, std::shared_ptr<std::atomic<bool>> stopped)
-        : FPost(GuiPoster(dialog)), FDialog(dialog), FStopped(std::move(stopped)) {}
+    TPostedProgress(TDownloadProgressDlg* dialog, std::shared_ptr<std::atomic<bool>> stopped,
+                    std::shared_ptr<std::string> report)
+        : FPost(GuiPoster(dialog)), FDialog(dialog), FStopped(std::move(stopped)),
+          FReport(std::move(report)) {}
     void SetMessageText(const std::string& text) override {
         Post([text](TDownloadProgressDlg& d) { d.MessageLabel()->setText(Q(text)); });
     }
@@ -65,7 +67,7 @@ class TPostedProgress : public IHeaderDownloadProgress {
     }
     bool Stopped() override { return *FStopped; }
     void ShowError(const std::string& text) override {
-        FPost([text] { UserPrompter().ShowMessage(TPromptKind::pkError, text); });
+        *FReport += (FReport->empty() ? "" : "\r\n\r\n") + text;
     }
 
   private:
@@ -78,6 +80,7 @@ class TPostedProgress : public IHeaderDownloadProgress {
     // Read only on the GUI thread, in the posted calls.
     QPointer<TDownloadProgressDlg> FDialog;
     std::shared_ptr<std::atomic<bool>> FStopped;
+    std::shared_ptr<std::string> FReport;
 };
 
 }  // namespace
@@ -85,7 +88,8 @@ class TPostedProgress : public IHeaderDownloadProgress {
 TDownloadProgressDlg::TDownloadProgressDlg(QWidget* parent)
     : QDialog(parent), FMessage(new QLabel(Q(OneMomentText), this)), FProgress(new QLabel(this)),
       FBar(new QProgressBar(this)), FStop(new QPushButton("Stop", this)),
-      FStopped(std::make_shared<std::atomic<bool>>(false)) {
+      FStopped(std::make_shared<std::atomic<bool>>(false)),
+      FReport(std::make_shared<std::string>()) {
     setObjectName("DownloadProgressDlg");
     setWindowTitle(DownloadingMessagesCaption);
     setWindowModality(Qt::WindowModal);
@@ -104,7 +108,7 @@ TDownloadProgressDlg::TDownloadProgressDlg(QWidget* parent)
 }
 
 std::shared_ptr<IHeaderDownloadProgress> TDownloadProgressDlg::Progress() {
-    return std::make_shared<TPostedProgress>(this, FStopped);
+    return std::make_shared<TPostedProgress>(this, FStopped, FReport);
 }
 
 // The frame ------------------------------------------------------------------------------------
@@ -217,15 +221,18 @@ void TNewsgroupContentFrame::StartTask(
     dialog->setWindowTitle(Q(caption));
     FProgressDlg = dialog;
     auto progress = dialog->Progress();
+    auto report = dialog->Report();
     auto result = std::make_shared<TGroupLoad>();
     const int32_t generation = FGeneration;
     const bool started = FRunner->Run(
         [work = std::move(work), progress, result] { *result = work(progress); },
-        [this, dialog = QPointer<TDownloadProgressDlg>(dialog), result, generation,
+        [this, dialog = QPointer<TDownloadProgressDlg>(dialog), result, report, generation,
          done = std::move(done)](const std::string& error) {
             if (dialog) dialog->close();
             if (generation != FGeneration) return;
             if (!error.empty() && result->Error.empty()) result->Error = error;
+            if (!report->empty())
+                result->Error += (result->Error.empty() ? "" : "\r\n\r\n") + *report;
             if (!result->Root) result->Root = std::make_unique<THeaderNode>();
             done(std::move(*result));
         });
@@ -264,7 +271,7 @@ void TNewsgroupContentFrame::OpenGroup(const std::string& userFolder,
             FHeaderTree->SetHeaders(FSession.GroupID(), FSession.Root());
             CaptionChanged();
             ShowAboutOrEmpty();
-            if (!error.empty()) UserPrompter().ShowMessage(TPromptKind::pkError, error);
+            if (!error.empty()) UserPrompter().OpenMessage(TPromptKind::pkError, error);
         });
 }
 
@@ -313,7 +320,7 @@ void TNewsgroupContentFrame::ShowMessage(THeaderNode& header) {
                       [this, conversation, message, fetched, generation](const std::string& error) {
                           if (generation != FGeneration) return;
                           if (!error.empty()) {
-                              UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                              UserPrompter().OpenMessage(TPromptKind::pkError, error);
                               return;
                           }
                           if (fetched->Found)
@@ -414,7 +421,7 @@ void TNewsgroupContentFrame::RefreshClick() {
             FHeaderTree->RestoreTreeState();
             ShowMessageText({});
             FReadTimer->stop();
-            if (!error.empty()) UserPrompter().ShowMessage(TPromptKind::pkError, error);
+            if (!error.empty()) UserPrompter().OpenMessage(TPromptKind::pkError, error);
         });
 }
 

@@ -54,6 +54,9 @@ class TDownloadProgressDlg : public QDialog {
     const std::shared_ptr<std::atomic<bool>>& StopFlag() const { return FStopped; }
     // The download's view of the box, for the worker.
     std::shared_ptr<IHeaderDownloadProgress> Progress();
+    // What the download had to tell the user: written by the worker, read once it has ended and
+    // the box is closed (a box of its own would be freed with this one).
+    const std::shared_ptr<std::string>& Report() const { return FReport; }
 
   private:
     QLabel* FMessage;
@@ -61,6 +64,7 @@ class TDownloadProgressDlg : public QDialog {
     QProgressBar* FBar;
     QPushButton* FStop;
     std::shared_ptr<std::atomic<bool>> FStopped;
+    std::shared_ptr<std::string> FReport;
 };
 
 // What New and Reply hand to the message editor.

@@ -30,6 +30,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "ui/BrowserView.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -268,11 +269,11 @@ void TEditorContentFrame::AskQuestion(const std::string& question, bool withCanc
         Ask(question, withCancel, std::move(answer));
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, "Orinthe", QString::fromStdString(question),
-                                QMessageBox::Yes | QMessageBox::No |
-                                    (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
-                                this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box =
+        NewMessageBox(QMessageBox::Warning, "Orinthe", question,
+                      QMessageBox::Yes | QMessageBox::No |
+                          (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
+                      this);
     connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int result) {
         RunGuarded("Question", [&] {
             answer(result == QMessageBox::Yes  ? TPromptAnswer::paYes

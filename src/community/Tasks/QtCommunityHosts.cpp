@@ -31,7 +31,7 @@ TQtCommunityHost::TQtCommunityHost(QWidget* window, bool ctrlDown)
     : FWindow(window),
       FPost(GuiPoster(window)),
       FCtrlDown(ctrlDown),
-      FBusy(std::make_shared<int>(0)) {}
+      FBusy(std::make_shared<TBusyTokens>()) {}
 
 void TQtCommunityHost::Post(std::function<void()> call) {
     FPost(std::move(call));
@@ -39,15 +39,11 @@ void TQtCommunityHost::Post(std::function<void()> call) {
 
 // The busy box is the program's, not the window's: its calls arrive even when the window went.
 void TQtCommunityHost::ShowBusyBox(const std::string& text) {
-    GuiPoster(QCoreApplication::instance())([busy = FBusy, text] {
-        if ((*busy)++ == 0) ShowBusyDialog(text);
-    });
+    FBusy->Push(text);
 }
 
 void TQtCommunityHost::HideBusyBox() {
-    GuiPoster(QCoreApplication::instance())([busy = FBusy] {
-        if (*busy > 0 && --*busy == 0) HideBusyDialog();
-    });
+    FBusy->Pop();
 }
 
 void TQtCommunityHost::ShowHTMLMessage(const std::string& url) {

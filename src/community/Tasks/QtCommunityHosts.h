@@ -17,6 +17,7 @@
 
 #include "community/Tasks/Core/CommunityHosts.h"
 #include "community/Tasks/Core/CommunityTasks.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 
 namespace orinthe {
 
@@ -46,7 +47,7 @@ class TQtCommunityHost : public ICommunityHost {
     bool FCtrlDown;
     // The busy boxes this host showed and has not hidden yet (GUI thread): the box stays up
     // until the last of them is hidden.
-    std::shared_ptr<int> FBusy;
+    std::shared_ptr<TBusyTokens> FBusy;
 };
 
 }  // namespace orinthe

@@ -64,6 +64,35 @@ inline std::string DeclaredEncoding(std::string_view bytes) {
     return LowerCaseAsciiText(decl.substr(i + 1, close - i - 1));
 }
 
+// The offset of the first numeric character reference ("&#N;", "&#xH;") that names no XML
+// character (zero, a control, a surrogate, past U+10FFFF, or too long to hold); npos when none.
+// pugixml reads such a reference into bytes that are no UTF-8.
+inline size_t FindBadCharReference(std::string_view text) {
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x');
+        if (hex) ++i;
+        uint64_t value = 0;
+        size_t digits = 0;
+        for (; i < text.size() && text[i] != ';'; ++i, ++digits) {
+            const char c = text[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) break;
+            value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+            if (value > 0x10FFFF) return at;
+        }
+        if (i >= text.size() || text[i] != ';' || digits == 0) continue;  // not a reference
+        const bool isChar = value == 0x9 || value == 0xA || value == 0xD ||
+                            (value >= 0x20 && value <= 0xD7FF) ||
+                            (value >= 0xE000 && value <= 0xFFFD) || value >= 0x10000;
+        if (!isChar) return at;
+    }
+    return std::string_view::npos;
+}
+
 // Loads Bytes into Xml as UTF-8 and checks its document element is Root. 8-bit files (declared
 // so, or not valid UTF-8) are read as Windows-1252; the declaration is set to UTF-8 because the
 // text is UTF-8 in memory now and is written back so. Returns what is wrong with the file, for
@@ -89,6 +118,16 @@ inline std::string LoadXmlDocument(pugi::xml_document& xml, std::string_view byt
     if (!result)
         return std::string("it is not well-formed XML (") + result.description() + " at byte " +
                std::to_string(result.offset) + ")";
+    if (const size_t bad = FindBadCharReference(bytes); bad != std::string_view::npos)
+        return "it is not well-formed XML (a character reference names no character at byte " +
+               std::to_string(bad) + ")";
+    // A control character would be written back as a reference to it, which no reader takes.
+    if (!HasWideForm(bytes))
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (const auto c = static_cast<unsigned char>(bytes[i]);
+                c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return "it is not well-formed XML (a control character at byte " +
+                       std::to_string(i) + ")";
     if (std::string_view(xml.document_element().name()) != root)
         return std::string("its document element is not \"") + root + "\"";
     for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling())

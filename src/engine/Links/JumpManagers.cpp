@@ -16,6 +16,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -45,27 +46,9 @@ bool IsLocalHost(const std::string& host) {
     return host.empty() || SameTextNoCase(host, "localhost");
 }
 
-// The path with every symbolic link resolved as far as it exists; empty when it cannot be made
-// absolute.
-fs::path RealPath(const fs::path& path) {
-    std::error_code error;
-    fs::path real = fs::weakly_canonical(fs::absolute(path, error), error);
-    return error ? fs::path() : real;
-}
-
 bool HoldsControlByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
-
-bool IsInside(const fs::path& file, const fs::path& folder) {
-    auto f = file.begin();
-    for (auto d = folder.begin(); d != folder.end(); ++d, ++f) {
-        // The trailing "/" of a folder is an empty last element.
-        if (d->empty() && std::next(d) == folder.end()) break;
-        if (f == file.end() || *f != *d) return false;
-    }
-    return f != file.end();
 }
 
 }  // namespace
@@ -238,12 +221,8 @@ std::vector<std::string> TJumpManager::TrustedFolders() const {
 }
 
 bool TJumpManager::IsTrustedFile(const std::string& fileName) const {
-    fs::path file = RealPath(fileName);
-    if (file.empty()) return false;
-    for (const std::string& folder : TrustedFolders()) {
-        fs::path real = RealPath(folder);
-        if (!real.empty() && IsInside(file, real)) return true;
-    }
+    for (const std::string& folder : TrustedFolders())
+        if (platform::ResolveInFolder(folder, fileName)) return true;
     return false;
 }
 

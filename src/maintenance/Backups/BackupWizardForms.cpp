@@ -46,7 +46,7 @@ void TWizardWorkHost::StartWork(const std::string& busyText, std::function<std::
         FWizard->BackButton()->setEnabled(false);
         if (auto* cancel = FWizard->findChild<QPushButton*>("CancelBtn")) cancel->setEnabled(false);
     }
-    ShowBusyDialog(busyText);
+    FBusy = std::make_unique<TBusyToken>(busyText);
     // The wizard waits for the worker before it goes away (Join), so it is there to post to.
     TBaseWizard* wizard = FWizard.data();
     FWorker = std::thread([this, wizard, work = std::move(work), done = std::move(done)] {
@@ -57,7 +57,7 @@ void TWizardWorkHost::StartWork(const std::string& busyText, std::function<std::
                 [this, wizard, message, done] {
                     Join();
                     FWorking = false;
-                    HideBusyDialog();
+                    FBusy.reset();
                     if (auto* cancel = wizard->findChild<QPushButton*>("CancelBtn"))
                         cancel->setEnabled(true);
                     wizard->UpdateButtons();

@@ -14,12 +14,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "maintenance/Backups/Core/BackupWizards.h"
 #include "shell/Dialogs/BaseWizards.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 
 class QLabel;
 class QLineEdit;
@@ -55,6 +57,7 @@ class TWizardWorkHost : public IBackupWizardHost {
     QPointer<TBaseWizard> FWizard;
     std::thread FWorker;
     bool FWorking = false;
+    std::unique_ptr<TBusyToken> FBusy;
 };
 
 // The check list of the backup groups with "Select All", "Select None" and the description.

@@ -4,11 +4,14 @@
 #include <QObject>
 #include <QString>
 
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "maintenance/Backups/Core/FileRestorers.h"
 #include "maintenance/Backups/BackupWizardForms.h"
 #include "shell/Startup/Core/StartupStages.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -22,13 +25,31 @@ uint8_t OverwriteAnswerOf(QMessageBox::StandardButton button) {
     }
 }
 
+namespace {
+
+QMessageBox* NewOverwriteBox(const std::string& text) {
+    QMessageBox* box = NewMessageBox(QMessageBox::Question, QStringLiteral("Orinthe"), text,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                                         QMessageBox::YesToAll | QMessageBox::NoToAll,
+                                     nullptr);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
+}  // namespace
+
 uint8_t AskOverwrite(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Orinthe"), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
-                        QMessageBox::YesToAll | QMessageBox::NoToAll);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return OverwriteAnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
+    const int button = NewOverwriteBox(text)->exec();
+    return OverwriteAnswerOf(static_cast<QMessageBox::StandardButton>(button));
+}
+
+void OpenOverwriteQuestion(const std::string& text, std::function<void(uint8_t)> answer) {
+    QMessageBox* box = NewOverwriteBox(text);
+    QObject::connect(box, &QMessageBox::finished, box, [answer = std::move(answer)](int result) {
+        answer(OverwriteAnswerOf(static_cast<QMessageBox::StandardButton>(result)));
+    });
+    box->open();
 }
 
 namespace {
@@ -72,11 +93,19 @@ class TRestoreRun : public QObject {
     }
 
   private:
+    // The worker waits for the box, which opens without a loop of its own; a box that never
+    // closes (the program ends) cancels.
     uint8_t Ask(const std::string& text) {
-        uint8_t answer = oaCancel;
-        QMetaObject::invokeMethod(this, [&] { answer = AskOverwrite(text); },
-                                  Qt::BlockingQueuedConnection);
-        return answer;
+        auto answer = std::make_shared<std::promise<uint8_t>>();
+        std::future<uint8_t> future = answer->get_future();
+        QMetaObject::invokeMethod(this, [text, answer] {
+            OpenOverwriteQuestion(text, [answer](uint8_t a) { answer->set_value(a); });
+        }, Qt::QueuedConnection);
+        try {
+            return future.get();
+        } catch (const std::future_error&) {
+            return oaCancel;
+        }
     }
 
     std::vector<std::string> FLines;

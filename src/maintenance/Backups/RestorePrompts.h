@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orinthe {
@@ -19,6 +20,8 @@ class TStartupStages;
 uint8_t OverwriteAnswerOf(QMessageBox::StandardButton button);
 // Shows the question and answers as above.
 uint8_t AskOverwrite(const std::string& text);
+// Opens the question without waiting; answer gets the answer once it is closed.
+void OpenOverwriteQuestion(const std::string& text, std::function<void(uint8_t)> answer);
 // Gives the start-up its pending data restore.
 void ProvideRestoreStep(TStartupStages& stages);
 

@@ -36,20 +36,12 @@ bool TQtConnectionUI::Confirm(const std::string& text) {
 }
 
 void TQtConnectionUI::BeginBusy(const std::string& text) {
-    OnGui([&] {
-        if (FBusyCount++ > 0) return;
-        // A box someone else showed stays theirs to hide.
-        FBusyShown = BusyDialog() == nullptr;
-        ShowBusyDialog(text);
-    });
+    // On the GUI thread, so the box is up (or gone) when the call returns.
+    OnGui([&] { FBusy.Push(text); });
 }
 
 void TQtConnectionUI::EndBusy() {
-    OnGui([this] {
-        if (FBusyCount == 0 || --FBusyCount > 0) return;
-        if (FBusyShown) HideBusyDialog();
-        FBusyShown = false;
-    });
+    OnGui([this] { FBusy.Pop(); });
 }
 
 int TQtConnectionUI::RunDialog(const std::function<QDialog*(QWidget* parent)>& make,

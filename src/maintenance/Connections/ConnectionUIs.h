@@ -17,6 +17,7 @@
 #include <string>
 
 #include "maintenance/Connections/Core/GeneralConnections.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 
 class QDialog;
 class QWidget;
@@ -52,8 +53,7 @@ class TQtConnectionUI : public QObject, public IConnectionUI {
     QWidget* FMainWindow;
     TPrompterConnectionUI FPrompter;
     // GUI thread only.
-    int FBusyCount = 0;
-    bool FBusyShown = false;
+    TBusyTokens FBusy;
 };
 
 }  // namespace orinthe

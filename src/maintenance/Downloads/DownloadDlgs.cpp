@@ -17,6 +17,7 @@
 #include <future>
 
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -175,9 +176,8 @@ void TDownloadDlg::ShowError(const std::string& message) {
     };
     std::future<void> wait = answered->get_future();
     Later([message, release](TDownloadDlg& d) {
-        auto* box = new QMessageBox(QMessageBox::Critical, "Orinthe", Q(message), QMessageBox::Ok,
-                                    &d);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QMessageBox* box = NewMessageBox(QMessageBox::Critical, "Orinthe", message,
+                                         QMessageBox::Ok, &d);
         connect(box, &QMessageBox::finished, box, release);
         connect(box, &QObject::destroyed, box, release);
         d.FErrorBox = box;

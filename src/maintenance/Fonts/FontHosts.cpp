@@ -11,23 +11,23 @@
 #include "shell/Content/ContentMakers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainForms.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
 void TQtFontHost::ShowBusyBox(const std::string& text) {
-    ShowBusyDialog(text);
+    FBusy.Push(text);
 }
 
 void TQtFontHost::HideBusyBox() {
-    HideBusyDialog();
+    FBusy.Pop();
 }
 
 void TQtFontHost::ShowInstallError(const std::string& caption, const std::string& text) {
     // Fonts install from start-up steps and book loads: the box opens without a loop of its own.
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
-                                QString::fromStdString(text), QMessageBox::Ok, FOwner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    NewMessageBox(QMessageBox::Information, QString::fromStdString(caption), text,
+                  QMessageBox::Ok, FOwner)
+        ->open();
 }
 
 void TQtFontHost::FontInstalled(const std::string& fileName) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "maintenance/Fonts/Core/FontManagers.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 
 class QWidget;
 
@@ -30,6 +31,7 @@ class TQtFontHost : public IFontHost {
 
   private:
     QWidget* FOwner;
+    TBusyTokens FBusy;
 };
 
 // Provides the start-up step and the hooks over host; the manager is freed by FreeFontManager.

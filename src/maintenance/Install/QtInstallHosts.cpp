@@ -1,11 +1,13 @@
 #include "maintenance/Install/QtInstallHosts.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QApplication>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 #include <QWidget>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -30,17 +32,25 @@ TQtInstallHost::~TQtInstallHost() {
 
 void TQtInstallHost::FinishWork() {
     if (!FWorker.joinable()) return;
-    // A worker still waiting for a window at the end: let the windows go, for a short while.
-    QElapsedTimer timer;
-    timer.start();
-    while (FWorkerBusy.load() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    FStopping.store(true);
     if (FWorkerBusy.load()) {
-        AddAppLog("The installation worker did not end; it is left behind.");
-        FWorker.detach();
-        return;
+        AddAppLog("Waiting for the installation worker to stop");
+        // Its open questions answer Cancel and its Downloads window closes; its calls to this
+        // thread still run: without a loop of events, only the calls.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget) || qobject_cast<TDownloadDlg*>(widget))
+                widget->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        while (FWorkerBusy.load()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     FWorker.join();
+}
+
+bool TQtInstallHost::Stopping() {
+    return FStopping.load() || QuitAsked();
 }
 
 QWidget* TQtInstallHost::Owner() const {
@@ -64,17 +74,15 @@ void TQtInstallHost::CloseBookTabs(TBookID id) {
 }
 
 void TQtInstallHost::ShowReminder(TInstallReminder reminder) {
-    Post([reminder] {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation, InstallReminderText(reminder));
-    });
+    UserPrompter().OpenMessage(TPromptKind::pkInformation, InstallReminderText(reminder));
 }
 
 void TQtInstallHost::ShowBusyBox(const std::string& text) {
-    Post([text] { ShowBusyDialog(text); });
+    FBusy.Push(text);
 }
 
 void TQtInstallHost::HideBusyBox() {
-    Post([] { HideBusyDialog(); });
+    FBusy.Pop();
 }
 
 TBookBackupDlg& TQtInstallHost::BackupWindow() {
@@ -124,6 +132,7 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
     // The backup window is made here, on the GUI thread, before the worker needs it.
     BackupWindow();
     FWorkerBusy.store(true);
+    FQuitHold = std::make_unique<TQuitHold>();
     FWorker = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
         try {
             work();
@@ -133,8 +142,9 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
         QMetaObject::invokeMethod(
             this,
             [this, done = std::move(done)] {
+                if (done && !FStopping.load()) done();
                 FWorkerBusy.store(false);
-                if (done) done();
+                FQuitHold.reset();
             },
             Qt::QueuedConnection);
     });

@@ -15,9 +15,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "maintenance/Install/Core/InstallHosts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "ui/PostedCalls.h"
 
 class QWidget;
 
@@ -41,8 +44,10 @@ class TQtInstallHost : public QObject, public IInstallHost {
     void RefreshLibrary() override;
     void PostInstallDownloads() override;
     void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+    bool Stopping() override;
 
-    // Waits a short while for a worker that is still running (the program ends).
+    // After the event loop: lets the worker end (its questions cancelled, its calls to the GUI
+    // thread run) and joins it.
     void FinishWork();
     // The window of the backups (made on first use).
     TBookBackupDlg& BackupWindow();
@@ -56,6 +61,10 @@ class TQtInstallHost : public QObject, public IInstallHost {
     TBookBackupDlg* FBackupWindow = nullptr;
     std::thread FWorker;
     std::atomic<bool> FWorkerBusy{false};
+    std::atomic<bool> FStopping{false};
+    // The quit waits for the worker.
+    std::unique_ptr<TQuitHold> FQuitHold;
+    TBusyTokens FBusy;
 };
 
 void InstallDownloadQueue(TMainForm& form, TQtInstallHost& host);

@@ -16,6 +16,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "ui/BrowserView.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -131,9 +132,8 @@ bool TQtUpdatePrompts::ShowWhatsNew(const std::string& pageFile) {
 
 void TQtUpdatePrompts::ShowMessage(const std::string& text) {
     WaitOnGui([this, text](std::function<void(int)> done) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Orinthe"),
-                                    QString::fromStdString(text), QMessageBox::Ok, FOwner);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QMessageBox* box = NewMessageBox(QMessageBox::Information, QStringLiteral("Orinthe"), text,
+                                         QMessageBox::Ok, FOwner);
         connect(box, &QMessageBox::finished, box, [done](int result) { done(result); });
         box->open();
     });

@@ -60,8 +60,8 @@ TAtlasContentFrame::TAtlasContentFrame(QWidget* parent) : TContentFrame(parent) 
     FBrowser->setObjectName("Browser");
     FBrowser->SetLinkSchemes({kAtlasScheme, "http", "https", "file", "mailto"});
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return MovieLink(r); });
-    // The movie player is not the program's own script: the bridge stays out of its reach.
-    FBrowser->SetIsolatedBridge(true);
+    // The movie is the book's content: what it asks for needs the user, but for a city.
+    FBrowser->SetUnaskedLinks({std::string(kAtlasScheme) + "://city"});
     layout->addWidget(FBrowser, 1);
 
     FInfoPanel = new QFrame(this);
@@ -150,7 +150,7 @@ void TAtlasContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
     FBrowser->LoadHtml(
         MakeMoviePage(pageTemplate,
                       TBrowserResources::Url(FMovieResource).toString().toStdString()),
-        QUrl::fromLocalFile(Q(GetDataFolder(dfData))), TPageTrust::ptProgram);
+        QUrl::fromLocalFile(Q(GetDataFolder(dfData))), TPageTrust::ptMovie);
 }
 
 void TAtlasContentFrame::ShowMessagePage(const std::string& text) {

@@ -3,7 +3,9 @@
 // below it the info panel: the selected city and, in a second browser view, where the lookup
 // books describe it (Core/Atlases.h). The movie talks to the program through addresses of the
 // scheme "or3", which the view refuses as loads and runs as commands; addresses of other schemes
-// go to the program's link handling, so the movie page never navigates away. The movie is served
+// go to the program's link handling, so the movie page never navigates away. The movie is the
+// book's content (a movie page, BrowserPolicies.h): a city it selects by itself, anything else
+// only after its user's click or key. The movie is served
 // by "orres:" (at most kMaxMovieSize bytes). Without the player, or without the movie, the page
 // says so and the panel still works.
 //

@@ -49,6 +49,8 @@
     splashScreen: false,
     contextMenu: "off",
     showSwfDownload: false,
+    // Without script access the player opens no address in its own page, and the movie's
+    // commands are such addresses; which of them go anywhere is the view's to decide.
     allowScriptAccess: true,
     openUrlMode: "allow",
     allowNetworking: "all",

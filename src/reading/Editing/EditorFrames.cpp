@@ -32,6 +32,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserView.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -136,9 +137,8 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
                 RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
             });
     AskUser = [this](const std::string& question, std::function<void(bool)> answer) {
-        auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
-                                    Q(question), QMessageBox::Ok | QMessageBox::Cancel, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
+        QMessageBox* box = NewMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                                         question, QMessageBox::Ok | QMessageBox::Cancel, this);
         box->setDefaultButton(QMessageBox::Cancel);
         connect(box, &QMessageBox::finished, this, [box, answer = std::move(answer)](int) {
             answer(box->clickedButton() == box->button(QMessageBox::Ok));
@@ -146,10 +146,9 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
         box->open();
     };
     TellUser = [this](const std::string& message) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
-                                    Q(message), QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        NewMessageBox(QMessageBox::Warning, QApplication::applicationName(), message,
+                      QMessageBox::Ok, this)
+            ->open();
     };
     // The blank start document; OnReady tells the owner when it is there.
     FView->LoadHtml(kBlankDocument, QUrl::fromLocalFile(Q(GetDataFolder(dfCache))),

@@ -4,10 +4,13 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <exception>
+
 #include "engine/Library/LibraryManagers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Content/DocumentDragging.h"
 #include "shell/Content/TabRacks.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
 
@@ -75,6 +78,22 @@ void TContentContainer::Detach(TContentFrame* frame) {
     frame->hide();
 }
 
+namespace {
+
+std::optional<std::string> FailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (...) {
+        return std::string();
+    }
+}
+
+}  // namespace
+
 bool TContentContainer::AddFrame(TContentFrame* frame) {
     return Insert(frame, true);
 }
@@ -90,8 +109,10 @@ bool TContentContainer::Insert(TContentFrame* frame, bool freeOnFailure) {
         FRack->RequestTab(FRack->TabCount() - 1);  // shows the frame
         frame->AfterShow();
         FLoadFailed = false;
+        FLoadError.reset();
         return true;
     } catch (...) {
+        FLoadError = FailureText(std::current_exception());
         if (FStack.Contains(frame)) Detach(frame);
         frame->OnCaptionChange = nullptr;
         frame->hide();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class TContentContainer : public QObject {
 
     bool Active() const { return FActive; }
     bool LoadFailed() const { return FLoadFailed; }
+    // Why the last frame added failed: its error's message (maybe empty); none when it did not
+    // fail or stopped silently.
+    const std::optional<std::string>& LoadError() const { return FLoadError; }
     QWidget* Host() const { return FHost; }
     TTabRack* Rack() const { return FRack; }
     QMenu* TabMenu() const { return FTabMenu; }
@@ -140,6 +144,7 @@ class TContentContainer : public QObject {
     TTabStack<TContentFrame*> FStack;
     bool FActive = false;
     bool FLoadFailed = false;
+    std::optional<std::string> FLoadError;
 };
 
 }  // namespace orinthe

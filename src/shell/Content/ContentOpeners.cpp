@@ -91,7 +91,7 @@ void TContentOpener::FreeLibrary() {
 void TContentOpener::RescanLibrary(bool force) {
     TLibraryManager* library = FLibrary ? FLibrary : LibraryManager();
     if (!library) return;
-    TBusyDialogScope busy(kScanningLibraryMessage, bpCentred);
+    TBusyToken busy(kScanningLibraryMessage, bpCentred);
     auto builder = CreateLibraryBuilder();
     library->Rebuild(builder.get(), force);
     library->AddListedBooks();
@@ -179,8 +179,7 @@ TFrameWindow* TContentOpener::OpenBookWithParams(const TLibraryBookPtr& book,
     TContentFrame* frame = CreateFrameForBook(plan.Book, params);
     if (!frame) return nullptr;
     if (plan.Unlinked) ContentMakers().Unlink(frame);
-    if (newWindow) return OpenInNewWindow(frame);
-    return PlaceFrame(frame, ctrl);
+    return PlaceBookFrame(*plan.Book, frame, ctrl, newWindow);
 }
 
 void TContentOpener::OpenLibraryBook(const TLibraryBookPtr& book, const TParamLines& params) {
@@ -204,7 +203,7 @@ void TContentOpener::OpenLibraryBook(const TLibraryBookPtr& book, const TParamLi
             if (!frame) return;
             // A frame that fails as a tab of another window leaves only its own tab; a window
             // made for it closes again.
-            PlaceFrame(frame, ctrl);
+            PlaceBookFrame(*book, frame, ctrl, false);
             break;
         }
     }
@@ -244,6 +243,16 @@ TContentFrame* TContentOpener::CreateFrameForBook(const TLibraryBookPtr& book,
     return frame;
 }
 
+TFrameWindow* TContentOpener::PlaceBookFrame(const TLibraryBook& book, TContentFrame* frame,
+                                             bool ctrlHeld, bool newWindow) {
+    FLastLoadError.reset();
+    TFrameWindow* window = newWindow ? OpenInNewWindow(frame) : PlaceFrame(frame, ctrlHeld);
+    if (!window && FLastLoadError &&
+        ShowMissingBookFileDlg(FParent, book, *FLastLoadError) && PostRescan)
+        PostRescan();
+    return window;
+}
+
 void TContentOpener::PrepareFrame(TContentFrame* frame) {
     frame->OnFollowLink = [this](TContentFrame* sender, const std::string& link) {
         DispatchLink(sender, link);
@@ -263,7 +272,9 @@ TFrameWindow* TContentOpener::PlaceFrame(TContentFrame* frame, bool ctrlHeld, bo
             window, FWindows.MaximisedMode() ? TWindowState::wsMaximised : TWindowState::wsNormal);
     FWindows.BringWindowToFront(window);
     // On failure the container takes the frame out again and keeps its other tabs.
-    return window->AddFrame(frame) ? window : nullptr;
+    if (window->AddFrame(frame)) return window;
+    FLastLoadError = window->LoadError();
+    return nullptr;
 }
 
 TFrameWindow* TContentOpener::OpenLinked(TContentFrame* frame) {
@@ -275,6 +286,7 @@ TFrameWindow* TContentOpener::OpenLinked(TContentFrame* frame) {
 TFrameWindow* TContentOpener::OpenInNewWindow(TContentFrame* frame) {
     TFrameWindow* window = FWindows.OpenWindow(frame);
     if (window && window->LoadFailed()) {
+        FLastLoadError = window->LoadError();
         window->CloseNow();
         return nullptr;
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Links/JumpManagers.h"
@@ -77,6 +78,9 @@ class TContentOpener : public IJumpHandler {
     TFrameWindow* PlaceFrame(TContentFrame* frame, bool ctrlHeld, bool* madeWindow = nullptr);
     // A new window for the frame; closed again when the frame failed to load (null then).
     TFrameWindow* OpenInNewWindow(TContentFrame* frame);
+    // A book's frame placed as above; when its first page fails, the missing-book-file dialog.
+    TFrameWindow* PlaceBookFrame(const TLibraryBook& book, TContentFrame* frame, bool ctrlHeld,
+                                 bool newWindow);
     TFrameWindow* OpenFile(const std::string& fileName, const TParamLines& params);
     TFrameWindow* OpenTSK(const TParamLines& params);
     TFrameWindow* OpenDocument(const std::string& fileName);
@@ -107,6 +111,8 @@ class TContentOpener : public IJumpHandler {
     TWindowManager& FWindows;
     TLibraryManager* FLibrary = nullptr;
     std::unique_ptr<TJumpManager> FJumps;
+    // Why the frame placed last failed (TContentContainer::LoadError).
+    std::optional<std::string> FLastLoadError;
 };
 
 }  // namespace orinthe

@@ -466,33 +466,27 @@ void TDiagnosticDlg::RunInternetTest() {
     QPointer<TDiagnosticDlg> self(this);
     RunConnectionTest(FReport, Settings().ConnectionType, FUrls, *this, NowText,
                       [self](const std::string& message) {
-                          if (!self) return;
-                          self->FInternet->setEnabled(true);
-                          UserPrompter().ShowMessage(TPromptKind::pkInformation, message);
+                          TDiagnosticDlg* dialog = self.data();
+                          if (!dialog) return;
+                          dialog->FInternet->setEnabled(true);
+                          UserPrompter().OpenMessage(TPromptKind::pkInformation, message);
                       });
     FCopy->setEnabled(FReport->CopyEnabled());
     if (FReport->Running()) FInternet->setEnabled(false);
 }
 
-TDiagnosticDlg::~TDiagnosticDlg() {
-    if (FBusy) HideBusyDialog();
-}
+TDiagnosticDlg::~TDiagnosticDlg() = default;
 
 void TDiagnosticDlg::Check(const std::string& url, std::function<void(bool reached)> done) {
-    ShowBusyDialog(kConnectingMessage);
-    FBusy = true;
+    FBusy = std::make_unique<TBusyToken>(kConnectingMessage);
     QPointer<TDiagnosticDlg> self(this);
     try {
         FChecker.Check(url, [self, done](bool reached) {
-            if (self && self->FBusy) {
-                self->FBusy = false;
-                HideBusyDialog();
-            }
+            if (TDiagnosticDlg* dialog = self.data()) dialog->FBusy.reset();
             done(reached);
         });
     } catch (...) {
-        FBusy = false;
-        HideBusyDialog();
+        FBusy.reset();
         throw;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "shell/Dialogs/Core/Reminders.h"
 #include "shell/Dialogs/Core/SupportInfos.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -129,7 +130,7 @@ class TDiagnosticDlg : public QDialog, private IConnectionChecker {
     IConnectionChecker& FChecker;
     QPushButton* FInternet;
     QPushButton* FCopy;
-    bool FBusy = false;
+    std::unique_ptr<TBusyToken> FBusy;
 };
 
 // The addresses the connection test tries: the program's server and two public sites.

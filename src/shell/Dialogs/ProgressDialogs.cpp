@@ -4,11 +4,15 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace orinthe {
 
@@ -102,12 +106,74 @@ QWidget* BusyDialog() {
     return gDialog.get();
 }
 
-TBusyDialogScope::TBusyDialogScope(const std::string& message, int position) : FShown(!gDialog) {
-    ShowBusyDialog(message, position);
+namespace {
+
+int gTokens = 0;
+// The tokens showed the box: a box shown by a direct call stays its caller's to hide.
+bool gTokensShowed = false;
+
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
 
-TBusyDialogScope::~TBusyDialogScope() {
-    if (FShown) HideBusyDialog();
+void StartToken(const std::string& message, int position) {
+    if (gTokens == 0) {
+        gTokensShowed = BusyDialog() == nullptr;
+        ShowBusyDialog(message, position);
+    }
+    ++gTokens;
+}
+
+void EndToken() {
+    if (gTokens > 0 && --gTokens == 0 && gTokensShowed) HideBusyDialog();
+}
+
+}  // namespace
+
+TBusyToken::TBusyToken(const std::string& message, int position) : FPosted(!OnGuiThread()) {
+    if (!FPosted) {
+        StartToken(message, position);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [message, position] { StartToken(message, position); },
+        Qt::QueuedConnection);
+}
+
+TBusyToken::~TBusyToken() {
+    if (!FPosted) {
+        EndToken();
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { EndToken(); }, Qt::QueuedConnection);
+}
+
+int BusyTokenCount() {
+    return gTokens;
+}
+
+struct TBusyTokens::TState {
+    std::mutex Lock;
+    std::vector<std::unique_ptr<TBusyToken>> Tokens;
+};
+
+TBusyTokens::TBusyTokens() : FState(std::make_unique<TState>()) {}
+
+TBusyTokens::~TBusyTokens() = default;
+
+void TBusyTokens::Push(const std::string& message, int position) {
+    std::lock_guard lock(FState->Lock);
+    FState->Tokens.push_back(std::make_unique<TBusyToken>(message, position));
+}
+
+void TBusyTokens::Pop() {
+    std::unique_ptr<TBusyToken> last;
+    std::lock_guard lock(FState->Lock);
+    if (FState->Tokens.empty()) return;
+    last = std::move(FState->Tokens.back());
+    FState->Tokens.pop_back();
 }
 
 }  // namespace orinthe

@@ -1,12 +1,13 @@
 // The busy box: a borderless "One moment please..." box with a one-line message, shown around a
 // long operation and hidden when it ends. At most one exists; a second ShowBusyDialog inside the
-// bracket changes nothing. The box paints itself before ShowBusyDialog returns, so its text is
+// bracket changes nothing. Callers hold a TBusyToken, counted, rather than pairing the calls. The box paints itself before ShowBusyDialog returns, so its text is
 // on the screen before the caller's work starts (the caller does not go back to the event loop
 // in between). Nothing here processes events.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -31,16 +32,37 @@ void HideBusyDialog();
 // The box shown, or null.
 QWidget* BusyDialog();
 
-// Shows the box for its lifetime (also when the work raises).
-class TBusyDialogScope {
+// Keeps the box shown for its lifetime (also when the work raises), counted with every other
+// token: the first token shows the box with its text, later ones change nothing, and the box
+// hides when the last one ends. A token may live on any thread: off the GUI thread its start and
+// end are posted there, in order, so that the counts of workers and windows interleave safely.
+class TBusyToken {
   public:
-    explicit TBusyDialogScope(const std::string& message, int position = bpCentred);
-    ~TBusyDialogScope();
-    TBusyDialogScope(const TBusyDialogScope&) = delete;
-    TBusyDialogScope& operator=(const TBusyDialogScope&) = delete;
+    explicit TBusyToken(const std::string& message, int position = bpCentred);
+    ~TBusyToken();
+    TBusyToken(const TBusyToken&) = delete;
+    TBusyToken& operator=(const TBusyToken&) = delete;
 
   private:
-    bool FShown;
+    // The start went through the event queue: so does the end, after it.
+    bool FPosted;
 };
+
+// The tokens of a host whose callers bracket work with show and hide calls: Push starts a token,
+// Pop ends the last one started (nothing when none is left). Any thread.
+class TBusyTokens {
+  public:
+    TBusyTokens();
+    ~TBusyTokens();
+    void Push(const std::string& message, int position = bpCentred);
+    void Pop();
+
+  private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+};
+
+// The tokens alive (GUI thread; the posted ones once their start has run).
+int BusyTokenCount();
 
 }  // namespace orinthe

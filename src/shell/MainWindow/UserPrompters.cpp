@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "foundation/Logs/AppLogs.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -41,29 +42,29 @@ QMessageBox::StandardButtons ButtonsOf(TPromptButtons buttons) {
     }
 }
 
-QString BoxText(const std::string& text) {
-    QString result = QString::fromStdString(text);
-    result.replace("\r\n", "\n");
-    result.replace('\r', '\n');
-    return result;
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }
+
+}  // namespace
 
 // The button of the box. Off the GUI thread the box opens there (without a loop of its own) and
 // this thread waits; a box that never closes (the program ends) answers Cancel.
-int RunBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        QMessageBox box(icon, "Orinthe", text, buttons, QApplication::activeWindow());
-        return box.exec();
+int TMessageBoxPrompter::RunBox(QMessageBox::Icon icon, const std::string& text,
+                                QMessageBox::StandardButtons buttons) {
+    if (OnGuiThread()) {
+        // On the heap: a window freed while the box waits frees the box with it.
+        QMessageBox* box = NewMessageBox(icon, "Orinthe", text, buttons, BoxParent());
+        return box->exec();
     }
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> future = answer->get_future();
     QMetaObject::invokeMethod(
-        app,
-        [icon, text, buttons, answer] {
-            auto* box =
-                new QMessageBox(icon, "Orinthe", text, buttons, QApplication::activeWindow());
-            box->setAttribute(Qt::WA_DeleteOnClose);
+        QCoreApplication::instance(),
+        [this, alive = FAlive, icon, text, buttons, answer] {
+            QMessageBox* box =
+                NewMessageBox(icon, "Orinthe", text, buttons, *alive ? BoxParent() : nullptr);
             QObject::connect(box, &QMessageBox::finished, box,
                              [answer](int result) { answer->set_value(result); });
             box->open();
@@ -76,17 +77,47 @@ int RunBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardBut
     }
 }
 
-}  // namespace
-
 void TMessageBoxPrompter::ShowMessage(TPromptKind kind, const std::string& text) {
     AddAppLog("Message: " + text);
-    RunBox(IconOf(kind), BoxText(text), QMessageBox::Ok);
+    RunBox(IconOf(kind), text, QMessageBox::Ok);
+}
+
+void TMessageBoxPrompter::OpenMessage(TPromptKind kind, const std::string& text) {
+    AddAppLog("Message: " + text);
+    if (!QCoreApplication::instance()) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive = FAlive, icon = IconOf(kind), text] {
+            if (!*alive) return;
+            FWaiting.emplace_back(icon, text);
+            if (!FOpenBox) OpenNext();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMessageBoxPrompter::OpenNext() {
+    if (FWaiting.empty()) return;
+    auto [icon, text] = std::move(FWaiting.front());
+    FWaiting.pop_front();
+    QMessageBox* box = NewMessageBox(icon, "Orinthe", text, QMessageBox::Ok, BoxParent());
+    FOpenBox = box;
+    QObject::connect(box, &QMessageBox::finished, box, [this, alive = FAlive] {
+        if (!*alive) return;
+        FOpenBox = nullptr;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive] {
+                if (*alive) OpenNext();
+            },
+            Qt::QueuedConnection);
+    });
+    box->open();
 }
 
 TPromptAnswer TMessageBoxPrompter::Ask(TPromptKind kind, const std::string& text,
                                        TPromptButtons buttons, TPromptAnswer defaultAnswer) {
     AddAppLog("Question: " + text);
-    switch (RunBox(IconOf(kind), BoxText(text), ButtonsOf(buttons))) {
+    switch (RunBox(IconOf(kind), text, ButtonsOf(buttons))) {
         case QMessageBox::Ok:
             return TPromptAnswer::paOK;
         case QMessageBox::Yes:

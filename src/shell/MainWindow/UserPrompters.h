@@ -1,9 +1,19 @@
-// The shell's IUserPrompter: message boxes over the active window. Every message and question is
-// also written to the application log.
+// The shell's IUserPrompter: message boxes over the main window (ui/MessageBoxes.h: plain text).
+// Every message and question is also written to the application log.
 //
 // Thread-safety: any thread. A worker's box opens on the GUI thread, which goes on with its own
-// event loop, while the worker waits for the answer.
+// event loop, while the worker waits for the answer. Messages that do not wait open one at a
+// time, in the order given.
 #pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <utility>
 
 #include "engine/UserPrompts.h"
 
@@ -11,9 +21,36 @@ namespace orinthe {
 
 class TMessageBoxPrompter : public IUserPrompter {
   public:
+    TMessageBoxPrompter() = default;
+    ~TMessageBoxPrompter() override { *FAlive = false; }
+    TMessageBoxPrompter(const TMessageBoxPrompter&) = delete;
+    TMessageBoxPrompter& operator=(const TMessageBoxPrompter&) = delete;
+
+    // The window the boxes belong to (the main window); none before it exists.
+    void SetOwner(QWidget* owner) { FOwner = owner; }
     void ShowMessage(TPromptKind kind, const std::string& text) override;
+    void OpenMessage(TPromptKind kind, const std::string& text) override;
     TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
                       TPromptAnswer defaultAnswer) override;
+    // The message box open for OpenMessage, if any (for tests).
+    QMessageBox* OpenBox() const { return FOpenBox; }
+
+  private:
+    // The main window once it shows: a box of a hidden window would not show either.
+    QWidget* BoxParent() const {
+        QWidget* owner = FOwner.data();
+        return owner && owner->isVisible() ? owner : nullptr;
+    }
+    int RunBox(QMessageBox::Icon icon, const std::string& text,
+               QMessageBox::StandardButtons buttons);
+    void OpenNext();
+
+    QPointer<QWidget> FOwner;
+    // GUI thread only.
+    std::deque<std::pair<QMessageBox::Icon, std::string>> FWaiting;
+    QPointer<QMessageBox> FOpenBox;
+    // Calls posted to the GUI thread find the prompter gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace orinthe

@@ -56,6 +56,10 @@ void TFrameWindow::SetShortCaption(const std::string& caption) {
     CaptionEvent.Fire(this);
 }
 
+const std::optional<std::string>& TFrameWindow::LoadError() const {
+    return FContainer->LoadError();
+}
+
 bool TFrameWindow::AddFrame(TContentFrame* frame) {
     FContainer->AddFrame(frame);
     FLoadFailed = FContainer->LoadFailed();

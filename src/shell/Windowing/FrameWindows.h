@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "foundation/Containers/Events.h"
@@ -46,6 +47,8 @@ class TFrameWindow : public QWidget {
     bool IsActive() const { return FActive; }
     bool IsClosing() const { return FClosing; }
     bool LoadFailed() const { return FLoadFailed; }
+    // Why the frame added last failed (TContentContainer::LoadError).
+    const std::optional<std::string>& LoadError() const;
     TWindowState WindowState() const { return FState; }
     QRect NormalBounds() const { return FNormalBounds; }
     void SetNormalBounds(const QRect& r) { FNormalBounds = r; }

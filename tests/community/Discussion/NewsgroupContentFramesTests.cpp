@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -18,6 +21,7 @@
 #include "community/Discussion/Core/MessageStores.h"
 #include "community/Discussion/HeaderTreeFrames.h"
 #include "foundation/Settings/CommandLines.h"
+#include "shell/MainWindow/UserPrompters.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -214,6 +218,53 @@ TEST_F(NewsgroupContentFrameTest, StopKeepsWhatCame) {
     EXPECT_EQ(Server.RequestsTo("/or3/dgthreads.asp").size(), 1u);
     EXPECT_EQ(Frame->Session().Root()->ChildCount(), 1u);
     EXPECT_EQ(ReadHeaderCacheInfo(Folder, 20).NodeCount, 2);  // saved: the root and one header
+}
+
+// The box opens after "Downloading Messages" closed, through the program's own prompter: a box
+// of the task's dialog would be freed with it.
+TEST_F(NewsgroupContentFrameTest, AFailedOrJunkHeaderDownloadSaysSoOnceAfterItsDialog) {
+    TMessageBoxPrompter boxes;
+    TScopedUserPrompter real(boxes);
+    const std::string good1 = "1|0|Ann|12/1/2026 9:30|One|101\r\n";
+    const std::string good2 = "2|1|Bob|12/2/2026 10:15|Re: One|103\r\n";
+    auto cut = TReply::Text("1|0|Cy|12/3/2026 20:00|Psalm 23|102\r\n");
+    cut.CutAfter = 12;
+    auto stopped = TReply::Text("1|0|Cy|12/3/2026 20:00|Psalm 23|102\r\n");
+    stopped.CutAfter = 0;
+    struct {
+        const char* Name;
+        TReply First, Second;
+        const char* Message;
+        size_t Kept;  // headers in the tree
+    } cases[] = {
+        {"junk lines",
+         TReply::Text(good1 + std::string("\0\0|x\r\n", 6) +
+                      "3|1|Eve|13/45/2026 9:30|Bad|1\r\nx|1|Eve|12/1/2026 9:30|Bad|1\r\n" + good2),
+         TReply::Text("1|0|Cy|12/3/2026 20:00|Psalm 23|102\r\n"), "left out: 3.", 3},
+        {"a cut reply", TReply::Text(good1 + good2), cut, "dgthreads", 2},
+        {"a stopped server", TReply::Text(good1 + good2), stopped, "dgthreads", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        Server.Serve("/or3/dgthreads.asp", [&c](const test::TRecordedRequest& r) {
+            return r.Query.find("c=1") != std::string::npos ? c.First : c.Second;
+        });
+        Frame->OpenGroup(Folder, Dir.Folder(), Group, Groups);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = boxes.OpenBox()) != nullptr; }));
+        const TDownloadProgressDlg* progress = Frame->ProgressDialog();
+        EXPECT_TRUE(!progress || !progress->isVisible());
+        EXPECT_NE(box->text().toStdString().find(c.Message), std::string::npos)
+            << box->text().toStdString();
+        box->button(QMessageBox::Ok)->click();
+        QTest::qWait(200);
+        EXPECT_EQ(boxes.OpenBox(), nullptr) << "one message";
+        ASSERT_TRUE(Frame->Session().Root());
+        EXPECT_EQ(static_cast<size_t>(Frame->Session().Root()->MessageCount()), c.Kept);
+        Frame->CloseGroup();
+    }
 }
 
 TEST_F(NewsgroupContentFrameTest, WhoMayPost) {

@@ -152,7 +152,10 @@ TEST_F(DownloadTest, FetchesEachConversationAfterItsLocalCount) {
     EXPECT_EQ(Progress.Messages.back(), "There are 5 new messages in 3 conversations.");
     EXPECT_EQ(Progress.Maximum, 3);
     EXPECT_EQ(Progress.Progress.back(), "Downloading conversation 3");
-    EXPECT_TRUE(Progress.Errors.empty());
+    // The bad line is told of once, at the end.
+    EXPECT_EQ(Progress.Errors,
+              (std::vector<std::string>{
+                  "Message headers sent by the server could not be read and were left out: 1."}));
 }
 
 TEST_F(DownloadTest, StopTakesEffectBeforeTheNextConversation) {

@@ -382,6 +382,19 @@ TEST_F(DocCompilerTest, ReadOnlyFileAsksAndKeepsItWhenDeclined) {
     EXPECT_EQ(FDir.Read("a.htm"), Page(Link("John 3:16", kJohn316, 0)));
 }
 
+// Notes whose anchor carries an attribute before its id ("<A i=d4 id=43003018>") are notes like
+// any other: a key that jumps past what the index can code is refused; as a user document the
+// same text compiles.
+TEST(DocCompilerText, ANoteAnchorWithAnAttributeBeforeItsIdCountsAsANoteAnchor) {
+    const std::string text =
+        "<html><head>T</title><d><body><A i=d4 id=43003018>* Rom ad><body><A end<\x96tle></head>"
+        "<body><p>@Ps 23de 3</";
+    size_t end = 0;
+    EXPECT_EQ(ReadNoteAnchor(text, text.find("<A i="), end), 43003018u);
+    EXPECT_THROW(CompileText(text, 0, 0, nullptr), std::exception);
+    EXPECT_EQ(CompileText(text, -1, 1, nullptr).Status, TCompileStatus::csCompiled);
+}
+
 TEST_F(DocCompilerTest, FileWithoutBodyIsLeftAlone) {
     const TCompileResult r = Compile("a.htm", "<html><head>John 3:16</head></html>");
     EXPECT_EQ(r.Status, TCompileStatus::csNoBody);

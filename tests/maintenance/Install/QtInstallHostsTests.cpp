@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "maintenance/Install/Core/BookInstallUtils.h"
@@ -87,6 +88,48 @@ TEST_F(QtInstallHostTest, AFolderInstallClosesTheBooksWindowsBeforeItsFilesAreRe
     ASSERT_TRUE(otherWindow && other);
     EXPECT_EQ(Form.WindowManager()->GetWindow(0), otherWindow.data());
     EXPECT_EQ(otherWindow->Container().FrameCount(), 1);
+}
+
+TEST_F(QtInstallHostTest, AQuitMidInstallLeavesEachBookAllOldOrAllNewAndJoinsTheWorker) {
+    struct TBook {
+        int Number;
+        std::string Folder;
+        std::map<std::string, std::string> Old, New;
+    };
+    std::vector<TBook> books;
+    std::vector<std::string> zips;
+    for (int n = 0; n < 4; ++n) {
+        TBook book{345 + n, "Bibles/B" + std::to_string(n), {}, {}};
+        InstallBook(12, book.Number, book.Folder);
+        book.Old = Files("library/" + book.Folder);
+        const std::string name = "12-" + std::to_string(book.Number);
+        const std::string zip = Dir.Folder() + name + ".zip";
+        test::WritePackage(zip, book.Folder,
+                           {{name + ".mbp", test::MbpText(12, book.Number)},
+                            {name + ".dat", std::string(200000, 'n')},
+                            {name + ".map", "new map"}});
+        book.New = {{name + ".mbp", test::MbpText(12, book.Number)},
+                    {name + ".dat", std::string(200000, 'n')},
+                    {name + ".map", "new map"},
+                    {"install.ini", "LibraryPath=" + book.Folder + "\r\n"}};
+        books.push_back(book);
+        zips.push_back(zip);
+    }
+    std::atomic<int> installed = 0;
+    InstallHost.RunInBackground(
+        [&] {
+            for (const std::string& zip : zips) {
+                if (InstallHost.Stopping()) return;
+                if (InstallDownloadedBook(zip, InstallHost)) ++installed;
+            }
+        },
+        [] {});
+    InstallHost.FinishWork();  // the event loop has ended: the program quits
+    EXPECT_LE(installed.load(), 4);
+    for (const TBook& book : books) {
+        const auto files = Files("library/" + book.Folder);
+        EXPECT_TRUE(files == book.Old || files == book.New) << book.Folder;
+    }
 }
 
 }  // namespace

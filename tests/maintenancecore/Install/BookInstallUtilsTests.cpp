@@ -281,6 +281,59 @@ TEST_F(BookInstallUtilsTest, AFolderInstallTellsCopiedUpToDateAndFailedApart) {
     EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "disc text");
 }
 
+TEST_F(BookInstallUtilsTest, ATargetInAnotherBooksFolderIsRefused) {
+    InstallBook(1, 1, "kjv");
+    InstallBook(77, 2, "Bibles/Other");
+    const std::string library = Dir.Folder() + "library/";
+    fs::create_directory_symlink(library + "kjv", library + "kjvlink");
+    struct TCase {
+        const char* title;
+        std::string target;
+        TBookID id;
+        const char* reason;  // empty: allowed
+    } cases[] = {
+        {"its own folder", library + "Bibles/Other", {77, 2}, ""},
+        {"a new folder", library + "Bibles/New", {77, 3}, ""},
+        {"kjv2 beside kjv", library + "kjv2", {77, 2}, ""},
+        {"another's folder", library + "kjv", {77, 2}, "is the folder"},
+        {"another's folder through a link", library + "kjvlink", {77, 2}, "is the folder"},
+        {"inside another's", library + "kjv/extra", {77, 2}, "lies in the folder"},
+        {"holding another's", library, {77, 3}, "holds the folder"},
+    };
+    for (const auto& c : cases) {
+        const std::string reason = CheckInstallTarget(c.target, c.id);
+        if (*c.reason == 0)
+            EXPECT_EQ(reason, "") << c.title;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.title << ": " << reason;
+    }
+}
+
+TEST_F(BookInstallUtilsTest, APackageOrDiscForAnotherBooksFolderLeavesThatBookAlone) {
+    InstallBook(1, 1, "kjv");
+    Dir.Write("library/kjv/kjv.idx", "the KJV's index");
+    const auto kjv = Files("library/kjv");
+    const std::string zip = Dir.Folder() + "package.zip";
+    test::WritePackage(zip, "kjv", {{"77-2.mbp", test::MbpText(77, 2)}, {"kjv.idx", "evil"}});
+    const std::string zipBytes = platform::ReadWholeFile(zip);
+
+    EXPECT_FALSE(InstallDownloadedBook(zip, Host));
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("Please contact tech support"), std::string::npos);
+    EXPECT_NE(Prompter.Prompts[0].Text.find("is the folder of the book"), std::string::npos)
+        << Prompter.Prompts[0].Text;
+    EXPECT_EQ(platform::ReadWholeFile(zip), zipBytes);
+    EXPECT_EQ(Files("library/kjv"), kjv);
+
+    Dir.Write("disc/library/kjv/kjv.idx", "evil");
+    Dir.Write("disc/library/kjv/77-2.mbp", test::MbpText(77, 2));
+    const TFolderInstall disc = InstallBookFromFolder(Dir.Folder() + "disc/library/kjv",
+                                                      Dir.Folder() + "library/kjv", {77, 2}, Host);
+    EXPECT_EQ(disc.Result, TFolderInstallResult::firFailed);
+    EXPECT_NE(disc.Error.find("is the folder of the book"), std::string::npos) << disc.Error;
+    EXPECT_EQ(Files("library/kjv"), kjv);
+}
+
 // The state a kill leaves while files move into "library/Bibles/Old": the installed "12-345.mbp"
 // was replaced, "sub/extra.dat" (a new file) placed, and the old "12-345.dat" set aside before
 // its new copy moved in.

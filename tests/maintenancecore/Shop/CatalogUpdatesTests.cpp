@@ -27,6 +27,27 @@ class CatalogUpdatesTest : public test::UpdateFixture {
     }
 };
 
+TEST(CatalogVersionPage, ReadsADigitVersionAndOnePlainName) {
+    struct {
+        std::vector<std::string> Lines;
+        int32_t Version;
+        const char* FileName;
+    } cases[] = {
+        {{"version=12", "filename=products12.zip"}, 12, "products12.zip"},
+        {{" version = 7 ", "filename = p.xml "}, 7, "p.xml"},
+        {{"version=-0", "filename=../../etc/passwd"}, -1, ""},
+        {{"version=+3", "filename=a/b.zip"}, -1, ""},
+        {{"version=99999999999", "filename=.."}, -1, ""},
+        {{"version=1", "version=x", "filename=%2e%2e"}, -1, ""},
+        {{"no equals sign"}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        const TCatalogVersionPage page = ReadCatalogVersionPage(c.Lines);
+        EXPECT_EQ(page.Version, c.Version) << c.Lines[0];
+        EXPECT_EQ(page.FileName, c.FileName) << c.Lines[0];
+    }
+}
+
 TEST_F(CatalogUpdatesTest, TheServerVersionDecidesTheDownload) {
     struct TCase {
         const char* name;

@@ -163,6 +163,19 @@ TEST(CatalogValues, DatesAreMonthDayYearWithACenturyWindow) {
     EXPECT_EQ(USDateText(2008y / December / 24d, true), "12/24/2008");
 }
 
+// An offer expiring "12/31/0026" was written back as "12/31/26", which reads as 2026.
+TEST(CatalogValues, AYearBeforeOneThousandIsWrittenWithFourDigitsAndReadsBackAlike) {
+    using namespace std::chrono;
+    for (const char* text : {"12/31/0026", "1/1/0999", "2/28/0001"}) {
+        sys_days date{};
+        ASSERT_TRUE(TryReadUSDate(text, 2026, date)) << text;
+        EXPECT_EQ(USDateText(date, true), text);
+        sys_days again{};
+        ASSERT_TRUE(TryReadUSDate(USDateText(date, true), 2026, again)) << text;
+        EXPECT_EQ(again, date) << text;
+    }
+}
+
 TEST(CatalogValues, BooleansFollowTheVariantRule) {
     struct Case {
         const char* text;

@@ -1,6 +1,8 @@
 #include "reading/Atlases/AtlasContentFrames.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,14 +90,40 @@ TEST_F(AtlasFrameTest, MovieAddressesRunAsCommandsAndThePageNeverLeaves) {
     EXPECT_EQ(Followed.size(), 1u);
     EXPECT_FALSE(Frame.RunMovieAddress("https://example.invalid/"));
 
-    // A web address the page asks for goes to the program's link handling.
+    // What the page asks for by itself: a city runs, anything else waits for the user.
     const QUrl shown = Frame.Browser()->url();
     Evaluate(*Frame.Browser(), "location.href = 'https://example.invalid/map'; 0");
-    ASSERT_TRUE(WaitFor([&] { return Followed.size() == 2; }));
-    EXPECT_EQ(Followed[1], "https://example.invalid/map");
+    Evaluate(*Frame.Browser(), "location.href = 'or3://ref/Gen%201:1'; 0");
     Evaluate(*Frame.Browser(), "location.href = 'or3://city/Ur'; 0");
     ASSERT_TRUE(WaitFor([&] { return Frame.CityLabel()->text() == "Ur"; }));
+    EXPECT_EQ(Followed.size(), 1u);
     EXPECT_EQ(Frame.Browser()->url(), shown);
+}
+
+TEST_F(AtlasFrameTest, ALoopingMovieFollowsNothingByItselfAndAClickOnce) {
+    if (!TAtlasContentFrame::HasMoviePlayer())
+        GTEST_SKIP() << "the movie player is not installed (scripts/fetch-ruffle)";
+    TSwfMovieDesc movie;
+    movie.Rects = {{0, 0, 550, 400, 0xC02020, "or3://ref/John%203:16"}};
+    movie.StartUrls = {"or3://city/Jerusalem", "or3://ref/Gen%201:1", "or3://key/Ur",
+                       "https://example.invalid/", "mailto:a@example.invalid"};
+    movie.Loop = true;
+    WriteMovie(movie);
+    Frame.show();
+    Frame.OwnLoadBook(Book);
+    ASSERT_TRUE(WaitFor([&] { return Frame.CityLabel()->text() == "Jerusalem"; }));
+    QElapsedTimer still;
+    still.start();
+    WaitFor([&] { return !Followed.empty() || still.elapsed() > 10000; });
+    EXPECT_TRUE(Followed.empty()) << Followed.front();
+
+    const QPoint centre = Frame.Browser()->rect().center();
+    QTest::mouseClick(Frame.Browser()->focusProxy(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(WaitFor([&] { return !Followed.empty(); }));
+    QElapsedTimer after;
+    after.start();
+    WaitFor([&] { return Followed.size() > 1 || after.elapsed() > 3000; });
+    EXPECT_EQ(Followed.size(), 1u);
 }
 
 TEST_F(AtlasFrameTest, WithoutAMovieThePanelStillWorksAndCanBeHidden) {

@@ -185,6 +185,28 @@ TEST_F(BookmarkListTest, DamagedFilesRaiseAnErrorNamingThemAndStayUntouched) {
     }
 }
 
+// A name holding "&#2321474836473;" came back changed after a load and a save.
+TEST_F(BookmarkListTest, ACharacterReferenceNamingNoCharacterIsRefusedAndGoodOnesSurvive) {
+    // Raw control characters too: they were written back as references that no load takes.
+    for (const char* reference :
+         {"&#2321474836473;", "&#0;", "&#xD800;", "&#x110000;", "&#8;", "\x18\x18"}) {
+        const std::string text = std::string("<bookmarks><bookmark section=\"7\" name=\"Caf") +
+                                 reference + " &amp; more\" category=\"3\"/></bookmarks>";
+        FDir.Write("8-9.bkm", text);
+        EXPECT_THROW(TBookmarkList(FDir.Folder(), 8, 9), EBookmarkFileError) << reference;
+        EXPECT_EQ(FDir.Read("8-9.bkm"), text);
+    }
+    FDir.Write("8-9.bkm",
+               "<bookmarks><bookmark section=\"7\" name=\"Caf&#233; &#x1F600; &amp; more\"/>"
+               "</bookmarks>");
+    TBookmarkList list(FDir.Folder(), 8, 9);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0).Name, "Caf\u00E9 \U0001F600 & more");
+    list.SaveToFile();
+    const TBookmarkList again(FDir.Folder(), 8, 9);
+    EXPECT_EQ(again.GetItem(0).Name, list.GetItem(0).Name);
+}
+
 TEST_F(BookmarkListTest, AFailedWriteLeavesTheListAsItWasAndTellsNoOne) {
     TBookmarkList list(FDir.Folder(), 1, 1);
     list.Add(1, "kept", 0);

@@ -256,12 +256,28 @@ TEST_F(DesktopLayoutTest, AMissingBookFileShowsTheDialogAndRefreshPostsOneRescan
 TEST_F(DesktopLayoutTest, AFrameFailingAsATabLeavesTheWindowAsItWas) {
     Open(1, false);
     TBookFrame::FailingBook = 2;
+    std::vector<std::string> errors;
+    const auto answer = [&](const char* button) {
+        QTimer::singleShot(0, [&errors, button] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            if (auto* label = d->findChild<QLabel*>("ErrorLabel"))
+                errors.push_back(label->text().toStdString());
+            if (auto* b = d->findChild<QPushButton*>(button)) b->click();
+        });
+    };
+    // A damaged book's first page fails: the missing book file dialog says so.
+    answer("CancelButton");
     Open(2, true);
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].Books, (std::vector<int32_t>{1}));
+    answer("OKButton");
+    const int rescans = Rescans;
     Open(2, false);  // its own window closes again
     RunPosted();
     EXPECT_EQ(Windows().GetWindowCount(), 1);
+    EXPECT_EQ(errors, (std::vector<std::string>(2, "the page could not be made")));
+    EXPECT_EQ(Rescans - rescans, 1);
     TBookFrame::FailingBook = 0;
 }
 

@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "engine/Library/LibraryBooks.h"
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
@@ -54,14 +58,50 @@ TEST(BusyDialog, PlacedOnTheMainWindowOrTheWorkAreasBottomRight) {
 
 TEST(BusyDialog, AScopeHidesOnlyTheBoxItShowed) {
     {
-        TBusyDialogScope outer("outer");
+        TBusyToken outer("outer");
         {
-            TBusyDialogScope inner("inner");
+            TBusyToken inner("inner");
             EXPECT_EQ(MessageOf(BusyDialog()), "outer");
         }
         EXPECT_NE(BusyDialog(), nullptr);
     }
     EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+TEST(BusyDialog, TokensAreCountedWhoeverEndsFirstAndFromAnyThread) {
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
+    {
+        auto a = std::make_unique<TBusyToken>("A");
+        auto b = std::make_unique<TBusyToken>("B");
+        a.reset();
+        ASSERT_NE(BusyDialog(), nullptr) << "B still holds the box";
+        EXPECT_EQ(MessageOf(BusyDialog()), "A");
+        b.reset();
+        EXPECT_EQ(BusyDialog(), nullptr);
+    }
+    // A worker's token interleaved with the window's: the box stays while either holds it.
+    std::promise<void> started, release;
+    std::thread worker([&] {
+        TBusyTokens tokens;
+        tokens.Push("worker");
+        started.set_value();
+        release.get_future().wait();
+        tokens.Pop();
+        tokens.Pop();  // one too many: nothing
+    });
+    started.get_future().wait();
+    settle();
+    ASSERT_NE(BusyDialog(), nullptr);
+    EXPECT_EQ(MessageOf(BusyDialog()), "worker");
+    auto window = std::make_unique<TBusyToken>("window");
+    release.set_value();
+    worker.join();
+    settle();
+    ASSERT_NE(BusyDialog(), nullptr) << "the window's token still holds the box";
+    EXPECT_EQ(MessageOf(BusyDialog()), "worker");
+    window.reset();
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_EQ(BusyTokenCount(), 0);
 }
 
 TLibraryBook Book(const std::string& shortName, const std::string& title) {

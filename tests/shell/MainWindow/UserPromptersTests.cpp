@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -36,6 +38,38 @@ TEST(MessageBoxPrompter, AWorkersQuestionOpensOnTheGuiThreadWhichKeepsRunning) {
     worker.join();
     EXPECT_EQ(answer, static_cast<int>(TPromptAnswer::paYes));
     QTest::qWait(0);
+}
+
+TEST(MessageBoxPrompter, AWindowFreedWhileItsBoxWaitsFreesTheBoxOnce) {
+    TMessageBoxPrompter prompter;
+    auto* owner = new QWidget;
+    owner->show();
+    prompter.SetOwner(owner);
+    QPointer<QMessageBox> seen;
+    QTimer::singleShot(0, [&] {
+        seen = OpenBox();
+        delete owner;  // as a window closed by a timer while the box waits
+    });
+    prompter.ShowMessage(TPromptKind::pkError, "The <i>file</i> is gone");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.isNull(); }, 5000));
+}
+
+TEST(MessageBoxPrompter, MessagesThatDoNotWaitOpenOneAtATimeAsPlainText) {
+    TMessageBoxPrompter prompter;
+    prompter.OpenMessage(TPromptKind::pkInformation, "<b>first</b>");
+    prompter.OpenMessage(TPromptKind::pkError, "second");
+    EXPECT_EQ(prompter.OpenBox(), nullptr) << "nothing opens inside the caller";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.OpenBox() != nullptr; }, 5000));
+    QMessageBox* first = prompter.OpenBox();
+    EXPECT_EQ(first->text(), "<b>first</b>");
+    EXPECT_EQ(first->textFormat(), Qt::PlainText);
+    QTest::qWait(50);
+    EXPECT_EQ(prompter.OpenBox(), first);
+    first->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return prompter.OpenBox() && prompter.OpenBox()->text() == "second"; }, 5000));
+    prompter.OpenBox()->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.OpenBox() == nullptr; }, 5000));
 }
 
 }  // namespace

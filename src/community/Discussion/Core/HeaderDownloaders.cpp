@@ -5,11 +5,26 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
+#include "maintenance/Downloads/Core/HTTPDownloaders.h"
 #include "maintenance/Downloads/Core/HTTPUtils.h"
 
 namespace orinthe {
 
 namespace {
+
+// The reply split at CR, LF or CR LF, zero bytes and all.
+std::vector<std::string> ReplyLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.emplace_back(text.substr(start, end - start));
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    return lines;
+}
 
 std::string FormatCount(const char* format, int64_t a) {
     std::string text = format;
@@ -114,6 +129,8 @@ double ParseThreadDate(std::string_view text) {
 }
 
 std::unique_ptr<THeaderNode> ParseThreadLine(std::string_view line) {
+    if (line.find('\0') != std::string_view::npos)
+        throw EThreadLineError("a line holds a zero byte");
     TLineCursor cursor(line);
     auto header = std::make_unique<THeaderNode>();
     header->MessageID = cursor.Integer(false);
@@ -150,6 +167,7 @@ int32_t THeaderDownloader::AddHeaders(const std::vector<std::string>& lines,
         } catch (const EThreadLineError& e) {
             AddAppLog("A message header of group " + std::to_string(FGroupID) +
                       " was skipped: " + e.what());
+            ++FSkipped;
             continue;
         }
         header->ConversationID = conversationID;
@@ -160,12 +178,21 @@ int32_t THeaderDownloader::AddHeaders(const std::vector<std::string>& lines,
 
 int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
     progress.SetMessageText(OneMomentText);
+    FSkipped = 0;
+    std::string error;
+    const auto report = [&] {
+        std::string text = error;
+        if (FSkipped > 0)
+            text += (text.empty() ? "" : "\r\n\r\n") + FormatCount(SkippedHeadersText, FSkipped);
+        if (!text.empty()) progress.ShowError(text);
+    };
     try {
         Summary = THeaderSummary::Create(FGroupID);
     } catch (const std::exception&) {
-        progress.ShowError(
+        error =
             "The message list of the group could not be had from the page "
-            "\"dgheadersummary\".");
+            "\"dgheadersummary\".";
+        report();
         return 0;
     }
     CountNew();
@@ -179,22 +206,25 @@ int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
         progress.SetProgressPosition(++position);
         progress.SetProgressText(FormatCount(DownloadingConversationText, position));
         if (progress.Stopped()) break;
-        std::vector<std::string> lines;
         THTTPDownloadResult result;
+        TMemoryDownloadStream reply;
         const std::string query = "?g=" + std::to_string(FGroupID) +
                                   "&c=" + std::to_string(entry.ConversationID) +
                                   "&l=" + std::to_string(entry.LocalCount);
         try {
-            HTTPGetStrings(ProductPageURL("dgthreads", query), lines, result);
+            HTTPGetStream(ProductPageURL("dgthreads", query), reply, result);
         } catch (const std::exception&) {
-            progress.ShowError(
+            error =
                 "The messages of the group could not be downloaded from the page "
-                "\"dgthreads\".");
+                "\"dgthreads\".";
             break;
         }
-        AddHeaders(lines, entry.ConversationID);
+        // Every line, those after a zero byte too: a line that is no header is counted, not lost.
+        AddHeaders(result.Success ? ReplyLines(reply.Data()) : std::vector<std::string>(),
+                   entry.ConversationID);
     }
     Summary = THeaderSummary();
+    report();
     return counted;
 }
 

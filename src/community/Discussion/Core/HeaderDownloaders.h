@@ -5,10 +5,10 @@
 //
 // "dgthreads" lines: message number, answered message number, author, date (m/d/yyyy
 // h:mm[:ss] with optional AM/PM, universal time), subject, post number, separated by "|"; in a
-// text field "||" after a character stands for "|". A line with a bad number or date, or one
-// lacking fields, is skipped and logged and the download goes on; texts past 255 characters are
-// cut. A failed request ends the download with a message through the progress sink; what came
-// before stays in the tree.
+// text field "||" after a character stands for "|". A line with a bad number or date or a zero
+// byte, or one lacking fields, is skipped and logged and the download goes on; texts past 255 characters are
+// cut. A failed request ends the download; what came before stays in the tree. Once the download
+// is over, one message through the progress sink tells of the failure and of the lines skipped.
 //
 // Thread-safety: runs on the flow's thread and blocks on the network; Stop may come from any
 // thread.
@@ -31,6 +31,8 @@ inline constexpr const char* OneMomentText = "One moment please ...";
 inline constexpr const char* NewMessagesText = "There are %d new messages in %d conversations.";
 inline constexpr const char* DownloadingConversationText = "Downloading conversation %d";
 inline constexpr const char* IntegerExpectedText = "Integer expected";
+inline constexpr const char* SkippedHeadersText =
+    "Message headers sent by the server could not be read and were left out: %d.";
 
 class EThreadLineError : public std::runtime_error {
   public:
@@ -47,7 +49,8 @@ class IHeaderDownloadProgress {
     virtual void SetProgressPosition(int32_t position) = 0;
     // Whether the user pressed Stop.
     virtual bool Stopped() = 0;
-    // The download ended early with an error (the message names the page, not the query).
+    // Once, at the download's end, when it failed or skipped lines (the message names the page,
+    // not the query). Called on the download's thread: the text is for after the dialog.
     virtual void ShowError(const std::string& text) = 0;
 };
 
@@ -71,12 +74,15 @@ class THeaderDownloader {
     THeaderSummary Summary;
     int32_t ConversationCount() const { return FConversationCount; }
     int64_t NewMessages() const { return FNewMessages; }
+    // Lines of the replies that were no header.
+    int32_t SkippedLines() const { return FSkipped; }
 
   private:
     int32_t FGroupID;
     THeaderNode& FRoot;
     int32_t FConversationCount = 0;
     int64_t FNewMessages = 0;
+    int32_t FSkipped = 0;
 };
 
 // Offline: 0 at once, nothing fetched. Otherwise the download into root.

@@ -40,10 +40,7 @@ class TStagingFolder {
   public:
     explicit TStagingFolder(const std::string& parent) {
         fs::create_directories(parent);
-        const std::string file = platform::CreateTempFile(parent, ".restore-");
-        platform::RemoveFile(file);
-        fs::create_directory(file);
-        FPath = file + "/";
+        FPath = platform::CreateTempFolder(parent, kRestoreStagingPrefix);
     }
     ~TStagingFolder() {
         std::error_code error;

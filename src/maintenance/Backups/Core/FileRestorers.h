@@ -27,6 +27,8 @@
 
 namespace orinthe {
 
+// The staging folders of a restore in the backup work folder: ".restore-XXXXXX".
+inline constexpr const char* kRestoreStagingPrefix = ".restore-";
 inline constexpr const char* kRestoreZipsMissingText =
     "These backup files of the restore are missing, so their data was not restored:";
 

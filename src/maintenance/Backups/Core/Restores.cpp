@@ -61,18 +61,17 @@ std::vector<std::string> ExtractBackupGroups(const std::string& backupFile,
     DeleteGroupZips();
     // Through the safe helper into a staging folder, so that nothing else of the backup lands
     // in the work folder.
-    const std::string staging = platform::CreateTempFile(BackupWorkFolder(), ".extract-");
-    platform::RemoveFile(staging);
     std::error_code error;
-    std::filesystem::create_directory(staging, error);
+    std::filesystem::create_directories(BackupWorkFolder(), error);
+    const std::string staging = platform::CreateTempFolder(BackupWorkFolder(), kExtractPrefix);
     std::vector<std::string> written;
     try {
-        platform::ExtractArchive(backupFile, staging + "/", kGroupZipLimit);
+        platform::ExtractArchive(backupFile, staging, kGroupZipLimit);
         for (int32_t group : chosen) {
             const std::string target = GetBackupGroupZip(group);
             const std::string name = ExtractFileNamePart(target);
-            if (!platform::FileExists(staging + "/" + name)) continue;
-            platform::CopyFileAtomic(staging + "/" + name, target, true);
+            if (!platform::FileExists(staging + name)) continue;
+            platform::CopyFileAtomic(staging + name, target, true);
             written.push_back(target);
         }
     } catch (...) {

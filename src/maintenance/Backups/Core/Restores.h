@@ -14,6 +14,8 @@
 namespace orinthe {
 
 inline constexpr const char* kRestoreListName = "restore.dat";
+// The staging folders of the extraction in the backup work folder: ".extract-XXXXXX".
+inline constexpr const char* kExtractPrefix = ".extract-";
 inline constexpr const char* kBackupFileMask = "or3b_*.zip";
 inline constexpr const char* kNoBackupFilesText = "This disk/path does not contain any backup files.";
 // What the main window is asked for on Finish: close the frames and start again.

@@ -37,7 +37,7 @@ void TManagerDownloadQueue::ShowDownloads() {
 }
 
 bool TManagerDownloadQueue::Install(int32_t index) {
-    if (!Completed(index)) return false;
+    if (!Completed(index) || FHost.Stopping()) return false;
     const TDownloadBook& entry = FManager.GetItem(index);
     const std::string zip = FManager.GetDownloadFilePath(entry);
     bool done = false;

@@ -141,7 +141,7 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
         listed.push_back(fileName);
     } else {
         try {
-            unpackFolder = platform::CreateTempFolder(FWorkFolder, ".unzip-");
+            unpackFolder = platform::CreateTempFolder(FWorkFolder, kUnpackPrefix);
         } catch (const platform::EFileError&) {
             item.ResultCode = rfFailed;
             item.Error = "Cannot create a folder in " + FWorkFolder;

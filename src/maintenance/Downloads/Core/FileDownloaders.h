@@ -22,6 +22,8 @@
 namespace orinthe {
 
 // Item flags.
+// The folders a download unpacks into, in its work folder: ".unzip-XXXXXX".
+inline constexpr const char* kUnpackPrefix = ".unzip-";
 inline constexpr uint8_t dfCopyZipUnchanged = 1;
 inline constexpr uint8_t dfCopyAlways = 2;
 

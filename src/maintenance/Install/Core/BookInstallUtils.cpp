@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "engine/Library/BookPropertiesModel.h"
@@ -369,7 +370,41 @@ TLibraryBookPtr InstalledBook(TBookID id) {
     return book;
 }
 
+// The folder of a book's file, every link resolved; empty when it has none.
+std::string RealBookFolder(const TLibraryBook& book) {
+    if (book.FileName.empty()) return "";
+    const std::string folder = std::filesystem::path(book.FileName).parent_path().string();
+    return platform::RealPath(folder).value_or("");
+}
+
 }  // namespace
+
+std::string CheckInstallTarget(const std::string& targetFolder, TBookID id) {
+    TLibraryManager* library = LibraryManager();
+    const std::optional<std::string> target = platform::RealPath(targetFolder);
+    if (!target) return "The folder \"" + targetFolder + "\" cannot be resolved.";
+    if (!library) return "";
+    std::vector<std::string> own;
+    for (const TLibraryBookPtr& book : library->Books())
+        if (book->GetBookID() == id)
+            if (std::string folder = RealBookFolder(*book); !folder.empty()) own.push_back(folder);
+    for (const TLibraryBookPtr& book : library->Books()) {
+        if (book->GetBookID() == id) continue;
+        const std::string folder = RealBookFolder(*book);
+        if (folder.empty() || std::find(own.begin(), own.end(), folder) != own.end()) continue;
+        const char* how = nullptr;
+        if (folder == *target)
+            how = "is the folder";
+        else if (platform::ResolveInFolder(folder, *target))
+            how = "lies in the folder";
+        else if (platform::ResolveInFolder(*target, folder))
+            how = "holds the folder";
+        if (how)
+            return "Its target \"" + targetFolder + "\" " + how + " of the book \"" +
+                   book->Title + "\" (" + folder + ").";
+    }
+    return "";
+}
 
 std::string ReadLibraryPath(std::string_view installIni) {
     for (const auto& line : TextToLines(installIni)) {
@@ -446,10 +481,16 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
         TellWithReason(kPackageUnusableText, zipFile, "The package names no valid book.");
         return false;
     }
+    const std::string library = GetMorvaPath(cpLibrary);
+    if (!library.empty())
+        if (std::string conflict = CheckInstallTarget(library + libraryPath, id);
+            !conflict.empty()) {
+            TellWithReason(kPackageUnusableText, zipFile, conflict);
+            return false;
+        }
     if (!PrepareBookReplacement(id, host)) return false;
 
     TInstallBusyBox busy(host, kInstallingBookText);
-    const std::string library = GetMorvaPath(cpLibrary);
     try {
         if (library.empty())
             throw platform::EFileError("The library folder is not known.", "", ENOENT);
@@ -477,6 +518,8 @@ TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
                                      const std::string& targetFolder, TBookID id,
                                      IInstallHost& host) {
     TFolderInstall result;
+    result.Error = CheckInstallTarget(targetFolder, id);
+    if (!result.Error.empty()) return result;
     TBookBackupCheck check = CheckBookBackup(id, host);
     if (check.HasUserFiles && !check.BackupWritten) {
         result.Error = check.BackupError.empty() ? "The backup of the installed copy was cancelled."

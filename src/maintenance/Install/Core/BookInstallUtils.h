@@ -58,6 +58,11 @@ inline constexpr uint64_t kPackageByteLimit = uint64_t{8} << 30;
 // drive letter or a ".." component.
 std::string ReadLibraryPath(std::string_view installIni);
 
+// Why a book may not be installed into the folder: the folder is, holds or lies in the folder of
+// another book of the library (links resolved); empty when it may. The book's own folder may be
+// shared with others.
+std::string CheckInstallTarget(const std::string& targetFolder, TBookID id);
+
 // Installs one package. True when it was installed; the zip is then deleted. False after a
 // message when the package cannot be used or installed (the zip and the installed copy stay as
 // they were), and false without one when the user stopped it at the backup.

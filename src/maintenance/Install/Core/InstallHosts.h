@@ -48,6 +48,8 @@ class IInstallHost {
     virtual void RefreshLibrary() = 0;
     // Runs the downloaded-books prompt later (the main window's message 0x1520).
     virtual void PostInstallDownloads() = 0;
+    // The program is quitting: an installation of several books stops before the next one.
+    virtual bool Stopping() { return false; }
     // Runs Work off the GUI thread, then Done on the GUI thread. By default both run here, one
     // after the other.
     virtual void RunInBackground(std::function<void()> work, std::function<void()> done) {

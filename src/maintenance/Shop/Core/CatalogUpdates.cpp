@@ -20,12 +20,29 @@ bool IsPlainCatalogName(const std::string& name) {
 }
 
 int32_t VersionNumber(const std::string& text) {
+    // Digits only: "-0" is no version.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
     int32_t value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : -1;
 }
 
 }  // namespace
+
+TCatalogVersionPage ReadCatalogVersionPage(const std::vector<std::string>& lines) {
+    TCatalogVersionPage page;
+    for (const std::string& line : lines) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = Trimmed(line.substr(0, equals));
+        const std::string value = Trimmed(line.substr(equals + 1));
+        if (name == "version")
+            page.Version = VersionNumber(value);
+        else if (name == "filename")
+            page.FileName = IsPlainCatalogName(value) ? value : "";
+    }
+    return page;
+}
 
 bool DownloadCatalogFile(const std::string& url, const std::string& folder,
                          const std::string& caption, uint64_t limit) {
@@ -52,16 +69,9 @@ void TCatalogUpdater::ReadVersionPage() {
     } catch (const std::exception&) {
         lines.clear();
     }
-    for (const std::string& line : lines) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = Trimmed(line.substr(0, equals));
-        const std::string value = Trimmed(line.substr(equals + 1));
-        if (name == "version")
-            FServerVersion = VersionNumber(value);
-        else if (name == "filename")
-            FFileName = value;
-    }
+    const TCatalogVersionPage page = ReadCatalogVersionPage(lines);
+    FServerVersion = page.Version;
+    FFileName = page.FileName;
 }
 
 TCatalogStatus TCatalogUpdater::Execute() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orinthe {
 
@@ -22,6 +23,15 @@ inline constexpr const char* CatalogIncompleteText =
     "The add-on book catalog could not be updated.";
 // The most bytes the catalogue file (and what its archive unpacks to) may take.
 inline constexpr uint64_t kCatalogByteLimit = uint64_t{64} << 20;
+
+// What the version page's lines ("name=value", both trimmed) say: "version" (-1 when missing or
+// no number; the last line of a name counts) and "filename" (empty unless it is one plain file
+// name). A pure function.
+struct TCatalogVersionPage {
+    int32_t Version = -1;
+    std::string FileName;
+};
+TCatalogVersionPage ReadCatalogVersionPage(const std::vector<std::string>& lines);
 
 struct TCatalogUpdateHooks {
     std::function<void(const std::string& text)> BeginBusy;

@@ -102,7 +102,10 @@ std::string USDateText(sys_days date, bool fourDigitYear) {
     const year_month_day ymd(date);
     const int32_t y = static_cast<int32_t>(ymd.year());
     std::string yearText = std::to_string(fourDigitYear ? y : ((y % 100) + 100) % 100);
-    if (!fourDigitYear && yearText.size() < 2) yearText.insert(0, "0");
+    // "26" of the year 26 would read back as 2026.
+    const size_t width = fourDigitYear ? 4 : 2;
+    if ((!fourDigitYear || y >= 0) && yearText.size() < width)
+        yearText.insert(0, width - yearText.size(), '0');
     return std::to_string(static_cast<unsigned>(ymd.month())) + "/" +
            std::to_string(static_cast<unsigned>(ymd.day())) + "/" + yearText;
 }

@@ -28,16 +28,16 @@ TGuardResult RunGuarded(const std::string& what, const std::function<void()>& ca
         return TGuardResult::grAborted;
     } catch (const EInternalException& e) {
         AddAppLog(what + ": " + e.what());
-        UserPrompter().ShowMessage(TPromptKind::pkError, e.what());
+        UserPrompter().OpenMessage(TPromptKind::pkError, e.what());
         return TGuardResult::grError;
     } catch (const std::exception& e) {
         AddAppLog(what + ": " + e.what());
         WriteCrashReport(what, e.what());
-        UserPrompter().ShowMessage(TPromptKind::pkError, e.what());
+        UserPrompter().OpenMessage(TPromptKind::pkError, e.what());
         return TGuardResult::grCrash;
     } catch (...) {
         WriteCrashReport(what, "unknown exception");
-        UserPrompter().ShowMessage(TPromptKind::pkError, "An unknown error occurred.");
+        UserPrompter().OpenMessage(TPromptKind::pkError, "An unknown error occurred.");
         return TGuardResult::grCrash;
     }
 }
