@@ -40,7 +40,7 @@ std::string LongDocument() {
 }
 
 void Until(const bool& done) {
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_Reparse1MBWith5000References(benchmark::State& state) {
