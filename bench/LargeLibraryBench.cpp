@@ -10,6 +10,7 @@
 // Each figure is printed once, in milliseconds, with the aim it is held to.
 //
 //   bench_LargeLibraryBench [runs] [books] [bibles]   (defaults 5, 1000, 50; times are medians)
+// ORINTHE_BENCH_NO_5000=1 leaves out the library of 5,000 books.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTreeView>
