@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "OffscreenBrowsers.h"
+#include "OffscreenBenchmarks.h"
 #include "community/Documents/Core/DocumentWindowRules.h"
 #include "community/Documents/EditorContentFrames.h"
 #include "engine/Books/FileOpeners.h"
@@ -187,10 +187,5 @@ BENCHMARK(BM_EditorFileBytes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::PrepareOffscreenBrowser();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orinthe::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OffscreenBrowsers.h"
+#include "OffscreenBenchmarks.h"
 #include "reading/Editing/EditorFrames.h"
 #include "ui/BrowserView.h"
 
@@ -74,10 +74,5 @@ BENCHMARK(BM_Reparse1MBWith5000References)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::PrepareOffscreenBrowser();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orinthe::bench::RunOffscreenBenchmarks(argc, argv);
 }
