@@ -258,11 +258,10 @@ int main(int argc, char** argv) {
 
     // 5,000 books.
     large.Manager.reset();
-    if (std::getenv("ORINTHE_BENCH_NO_5000")) return 0;
-    made.restart();
-    WriteLargeLibrary(root + "huge/Library/", {5000, 0, 40});
-    std::printf("library of 5,000 books written in %.1f s\n", Ms(made) / 1000);
-    {
+    if (!std::getenv("ORINTHE_BENCH_NO_5000")) {
+        made.restart();
+        WriteLargeLibrary(root + "huge/Library/", {5000, 0, 40});
+        std::printf("library of 5,000 books written in %.1f s\n", Ms(made) / 1000);
         TBenchLibrary huge(root + "huge/");
         TLibraryManager& many = huge.Build(true);
         TResultContainer container;
