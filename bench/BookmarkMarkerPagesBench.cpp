@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "OffscreenBrowsers.h"
+#include "OffscreenBenchmarks.h"
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "ui/BrowserView.h"
@@ -73,10 +73,5 @@ BENCHMARK(BM_MarkersInto2000AnchorPage)->Unit(benchmark::kMillisecond)->MinTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::PrepareOffscreenBrowser();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orinthe::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OffscreenBrowsers.h"
+#include "OffscreenBenchmarks.h"
 #include "reading/Editing/EditorFrames.h"
 #include "ui/BrowserView.h"
 
@@ -40,7 +40,7 @@ std::string LongDocument() {
 }
 
 void Until(const bool& done) {
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_Reparse1MBWith5000References(benchmark::State& state) {
@@ -74,10 +74,5 @@ BENCHMARK(BM_Reparse1MBWith5000References)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::PrepareOffscreenBrowser();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orinthe::bench::RunOffscreenBenchmarks(argc, argv);
 }

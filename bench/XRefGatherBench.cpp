@@ -2,7 +2,8 @@
 // entry for every verse of the Bible and from 200 compiled user documents (each citing John 3:16
 // and two other verses), then walking the pane's whole tree (every node read and its caption and
 // kind made), as the pane does when the user opens every folder. The data is made in a temporary
-// folder when the benchmark starts.
+// folder when the benchmark starts. Once with every file freed at its last close, once with
+// closed files kept mapped.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -111,9 +112,11 @@ int32_t Walk(TXRefPaneTree& pane, TXRefPaneNode& node) {
     return shown;
 }
 
+// Arg 0: every file freed at its last close; 1: closed files kept mapped (the program's way).
 void BM_GatherJohn316AndWalk(benchmark::State& state) {
     TGatherData& data = Data();
-    TFileManager manager;
+    TFileManager manager(platform::SystemFileMapper(),
+                         state.range(0) ? TFileManager::kDefaultMappedFileCeiling : 0);
     TCrossReferenceTree tree(&data.Books, &data.XRefBooks, nullptr,
                              std::make_shared<TDocumentIndexUpkeep>(""), NewFileOpener(manager));
     const TVerseRef john316 = MakeVerseRef(43, 3, 16);
@@ -127,6 +130,8 @@ void BM_GatherJohn316AndWalk(benchmark::State& state) {
     state.counters["nodes"] = shown;
 }
 BENCHMARK(BM_GatherJohn316AndWalk)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

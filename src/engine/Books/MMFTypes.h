@@ -3,12 +3,18 @@
 // TMemoryMappedObject (a view) through an IFileOpener. A view shares ownership of the mapping, so
 // it stays readable after its file has been closed or the manager destroyed.
 //
-// TFileManager is thread-safe: one mutex guards its list and every use count. Views are
+// A file whose last open is closed stays mapped for the next open, up to a ceiling of mapped
+// files: past it the files closed longest ago are freed, never a file still open. So a library of
+// any size keeps at most the ceiling (or the files open at once, when more) mapped, and a book
+// read again does not map its files anew.
+//
+// TFileManager is thread-safe: one mutex guards its lists and every use count. Views are
 // immutable and may be read from any thread. Files are keyed by their exact path: on Linux two
 // paths that differ in letter case are two files.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,18 +70,25 @@ class TFileObject {
 
 class TFileManager {
   public:
-    explicit TFileManager(platform::IFileMapper& mapper = platform::SystemFileMapper());
+    // The most files mapped at once, counting those closed and kept.
+    static constexpr size_t kDefaultMappedFileCeiling = 512;
+
+    explicit TFileManager(platform::IFileMapper& mapper = platform::SystemFileMapper(),
+                          size_t mappedFileCeiling = kDefaultMappedFileCeiling);
     // Frees every file object whatever its use count; views handed out stay readable.
     ~TFileManager();
     TFileManager(const TFileManager&) = delete;
     TFileManager& operator=(const TFileManager&) = delete;
 
     // Opens the path, or adds one to its use count when it is open; an open file that was
-    // replaced or changed since it was mapped is mapped anew. Errors of the file's creation pass
-    // to the caller and leave the list unchanged.
+    // replaced or changed since it was mapped is mapped anew, and so is a kept one. Errors of
+    // the file's creation pass to the caller and leave the list unchanged.
     void Open(const std::string& path);
-    // Takes one from the path's use count and frees the file at 0. A path not open is ignored.
+    // Takes one from the path's use count; at 0 the file is closed and kept mapped, as long as
+    // the ceiling allows. A path not open is ignored.
     void Close(const std::string& path);
+    // Frees every closed file kept mapped (a book's files that leave the library).
+    void ReleaseKeptFiles();
     // The open file's size, or -1 when the path is not open.
     int64_t Size(const std::string& path) const;
     // The open file's mapping, or null when the path is not open.
@@ -84,11 +97,21 @@ class TFileManager {
     // The use count of a path (0 when not open) and the number of open files.
     int32_t UseCount(const std::string& path) const;
     size_t OpenFileCount() const;
+    // The number of closed files kept mapped.
+    size_t KeptFileCount() const;
 
   private:
+    using TKeptList = std::list<std::unique_ptr<TFileObject>>;
+    // Frees kept files, the longest closed first, until the mapped files fit the ceiling.
+    void TrimKept();
+
     platform::IFileMapper& FMapper;
+    const size_t FCeiling;
     mutable std::mutex FLock;
     std::map<std::string, std::unique_ptr<TFileObject>> FFiles;
+    // Closed files, the longest closed first, and where each path stands in that list.
+    TKeptList FKept;
+    std::map<std::string, TKeptList::iterator> FKeptPaths;
 };
 
 // Opens book files for one reader. Every Open is matched by exactly one Close of the same path.

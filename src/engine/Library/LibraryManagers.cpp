@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/Books/FileOpeners.h"
 #include "engine/Books/FileTypes.h"
 #include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryCaches.h"
@@ -118,6 +119,8 @@ void TLibraryManager::SetFolder(int32_t i, const std::string& path) {
 
 void TLibraryManager::Rebuild(ILibraryBuilder* builder, bool force) {
     OnRebuilding.Fire(this);
+    // The files of books that leave the library are not kept mapped.
+    if (TFileManager* files = FileManager()) files->ReleaseKeptFiles();
     std::exception_ptr error;
     if (builder) {
         try {

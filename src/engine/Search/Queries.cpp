@@ -939,7 +939,10 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
 void TQuery::Collect(TBookIndex& engine, int32_t i) {
     TSearchHitList& hits = FRoot->Hits();
     TSearchHitList& out = FResults->Hits();
-    out.reserve(out.size() + hits.size());
+    // Grown by doubling: a reserve of the exact size for every book moves all earlier hits
+    // once a book, which over a library of many books is quadratic.
+    if (const size_t need = out.size() + hits.size(); need > out.capacity())
+        out.reserve(std::max(need, 2 * out.capacity()));
     int32_t documentLine = -1;
     for (TSearchHitPtr& hit : hits) {
         if (!hit) continue;

@@ -61,6 +61,11 @@ void TURLBar::AddItem(const std::string& caption, const std::string& url) {
     LayoutRow();
 }
 
+void TURLBar::AddItems(const std::vector<std::pair<std::string, std::string>>& items) {
+    for (const auto& [caption, url] : items) FLayout.AddItem(caption, url);
+    LayoutRow();
+}
+
 void TURLBar::InsertItem(int index, const std::string& caption, const std::string& url) {
     FLayout.InsertItem(index, caption, url);
     LayoutRow();

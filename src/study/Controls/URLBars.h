@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "study/Controls/Core/URLBarLayouts.h"
 
@@ -24,6 +26,8 @@ class TURLBar : public QWidget {
     explicit TURLBar(QWidget* parent = nullptr);
 
     void AddItem(const std::string& caption, const std::string& url);
+    // Many items {caption, url} laid out once.
+    void AddItems(const std::vector<std::pair<std::string, std::string>>& items);
     void InsertItem(int index, const std::string& caption, const std::string& url);
     void Clear();
     int ItemCount() const;

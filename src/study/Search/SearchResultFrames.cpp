@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "engine/Library/LibraryManagers.h"
@@ -271,10 +272,13 @@ void TSearchResultsFrame::ShowResults() {
     styles.ClearStack();
     styles.PushDefault(canvas);
     int widest = 0;
+    // The bar is laid out once for all books, not again for each one added.
+    std::vector<std::pair<std::string, std::string>> jumps;
     for (const TQuickJumpEntry& entry : FRules.QuickJumpEntries(*results)) {
-        FURLBar->AddItem(entry.Caption, std::to_string(entry.HitIndex));
+        jumps.emplace_back(entry.Caption, std::to_string(entry.HitIndex));
         widest = std::max(widest, canvas.TextWidth(entry.Caption));
     }
+    FURLBar->AddItems(jumps);
     int digit = 0;
     for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, canvas.TextWidth(std::string(1, d)));
     const auto digits = static_cast<int>(std::to_string(results->GetHitCount()).size());

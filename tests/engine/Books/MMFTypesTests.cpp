@@ -188,6 +188,114 @@ TEST_F(FileManager, ParallelOpensAndClosesKeepTheCountsRight) {
     EXPECT_EQ(FManager.OpenFileCount(), 0u);
 }
 
+TEST_F(FileManager, AClosedFileStaysMappedForItsNextOpen) {
+    const std::string path = FDir.Write("Book.dat", "kept");
+    auto opener = NewFileOpener(FManager);
+    opener->Open(path);
+    opener->Close(path);
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+    EXPECT_EQ(FManager.KeptFileCount(), 1u);
+    EXPECT_EQ(FManager.Size(path), -1);
+    EXPECT_EQ(Bytes(*opener->Open(path)), "kept");
+    EXPECT_EQ(FMapper.Maps, 1);
+    EXPECT_EQ(FManager.KeptFileCount(), 0u);
+    opener->Close(path);
+    FManager.ReleaseKeptFiles();
+    EXPECT_EQ(FManager.KeptFileCount(), 0u);
+    EXPECT_EQ(Bytes(*opener->Open(path)), "kept");
+    EXPECT_EQ(FMapper.Maps, 2);
+    opener->Close(path);
+}
+
+TEST_F(FileManager, ABookClosedUnderTheCeilingReopensAndReadsRight) {
+    TFileManager manager(FMapper, 2);
+    auto opener = NewFileOpener(manager);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(FDir.Write("Book" + std::to_string(i) + ".dat", "book " + std::to_string(i)));
+        opener->Open(paths.back());
+        opener->Close(paths.back());
+        EXPECT_LE(manager.KeptFileCount(), 2u);
+    }
+    // The longest closed went first; the last two are kept.
+    EXPECT_EQ(FMapper.Maps, 5);
+    EXPECT_EQ(Bytes(*opener->Open(paths[4])), "book 4");
+    EXPECT_EQ(FMapper.Maps, 5);
+    EXPECT_EQ(Bytes(*opener->Open(paths[0])), "book 0");
+    EXPECT_EQ(FMapper.Maps, 6);
+    opener->Close(paths[0]);
+    opener->Close(paths[4]);
+    EXPECT_EQ(manager.OpenFileCount(), 0u);
+    EXPECT_EQ(manager.KeptFileCount(), 2u);
+}
+
+TEST_F(FileManager, ABookInUseIsNotClosedUnderItsReaderByTheCeiling) {
+    TFileManager manager(FMapper, 1);
+    auto opener = NewFileOpener(manager);
+    std::vector<std::unique_ptr<TMemoryMappedObject>> views;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(FDir.Write("Book" + std::to_string(i) + ".dat", "book " + std::to_string(i)));
+        views.push_back(opener->Open(paths.back()));
+    }
+    // Over the ceiling with files in use: all of them stay open and readable.
+    EXPECT_EQ(manager.OpenFileCount(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager.UseCount(paths[i]), 1);
+        EXPECT_EQ(manager.Size(paths[i]), 6);
+        EXPECT_EQ(Bytes(*views[i]), "book " + std::to_string(i));
+    }
+    // The one closed is not kept while the others fill the ceiling.
+    opener->Close(paths[1]);
+    EXPECT_EQ(manager.KeptFileCount(), 0u);
+    EXPECT_EQ(Bytes(*views[1]), "book 1");
+    EXPECT_EQ(Bytes(*opener->Open(paths[1])), "book 1");
+    for (const std::string& path : paths) opener->Close(path);
+    EXPECT_EQ(manager.OpenFileCount(), 0u);
+    EXPECT_EQ(manager.KeptFileCount(), 1u);
+}
+
+TEST_F(FileManager, AKeptFileReplacedOrRemovedOpensWhatIsThereNow) {
+    const std::string path = FDir.Write("Book.dat", "old bytes");
+    auto opener = NewFileOpener(FManager);
+    opener->Open(path);
+    opener->Close(path);
+    const std::string next = FDir.Write("Book.dat.new", "new");
+    std::filesystem::rename(next, path);
+    EXPECT_EQ(Bytes(*opener->Open(path)), "new");
+    opener->Close(path);
+    RewriteInPlace(path, "in place");
+    EXPECT_EQ(Bytes(*opener->Open(path)), "in place");
+    opener->Close(path);
+    // Removed after its close: the kept mapping is no reason to open it.
+    std::filesystem::remove(path);
+    EXPECT_THROW(opener->Open(path), EFileAccessError);
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+    EXPECT_EQ(FManager.KeptFileCount(), 0u);
+}
+
+TEST_F(FileManager, ParallelReadersOverTheCeilingReadTheirOwnBooks) {
+    TFileManager manager(FMapper, 3);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i)
+        paths.push_back(FDir.Write("Book" + std::to_string(i) + ".dat", "book " + std::to_string(i)));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            auto opener = NewFileOpener(manager);
+            for (int i = 0; i < 300; ++i) {
+                const size_t k = static_cast<size_t>((i * 3 + t) % 8);
+                auto view = opener->Open(paths[k]);
+                EXPECT_EQ(Bytes(*view), "book " + std::to_string(k));
+                opener->Close(paths[k]);
+                EXPECT_EQ(Bytes(*view), "book " + std::to_string(k));
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(manager.OpenFileCount(), 0u);
+    EXPECT_LE(manager.KeptFileCount(), 3u);
+}
+
 TEST(GlobalFileManager, OpenersNeedTheManager) {
     EXPECT_THROW(NewFileOpener(), EInternalException);
     CreateFileManager();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "platform/MappedFiles.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -40,6 +42,16 @@ class TFakeUpkeep : public ICrossReferenceUpkeep {
 
   private:
     std::string FFolder;
+};
+
+// Counts the files it maps.
+class TCountingMapper : public platform::IFileMapper {
+  public:
+    std::shared_ptr<const platform::IMappedFile> MapReadOnly(const std::string& path) override {
+        ++Maps[path];
+        return platform::SystemFileMapper().MapReadOnly(path);
+    }
+    std::map<std::string, int> Maps;
 };
 
 class CrossReferenceTreeTest : public ::testing::Test {
@@ -119,7 +131,8 @@ class CrossReferenceTreeTest : public ::testing::Test {
     }
 
     test::TTempDir FDir;
-    TFileManager FManager;
+    TCountingMapper FMapper;
+    TFileManager FManager{FMapper};
     std::shared_ptr<TFakeUpkeep> FUpkeep;
     TLibraryBookList FBooks;
     TXRefBookList FXRefBooks;
@@ -187,6 +200,27 @@ TEST_F(CrossReferenceTreeTest, DocumentsAreBroughtUpToDateAndNamedInTheirNode) {
         static_cast<TXRefViewNode*>(Tree().GetRootNode()->GetChild(0)->GetChild(0)->GetChild(0));
     EXPECT_EQ(node->FileName, doc->FileName);
     EXPECT_EQ(node->GetBookXRef(0), (TXRefItemW{3, 3, "Sermon - Love"}));
+}
+
+TEST_F(CrossReferenceTreeTest, EachXRefIsMappedOnceForEveryGathering) {
+    auto doc = AddBook(-1, 4, TBookType::btUnstructured, "Sermon", "Talks");
+    doc->Origin = TBookOrigin::boMyDocument;
+    doc->FileName = FDir.Folder() + "docs/Sermon.htm";
+    const std::string xref = FDir.Folder() + "docs/Sermon.htm.xrf";
+    WriteXRef(xref, 3, "Sermon - Love");
+    for (int i = 0; i < 3; ++i) {
+        Tree().SetVerse(kJohn316);
+        ASSERT_EQ(Gathered(), (std::vector<std::string>{"Sermon 1/0"}));
+    }
+    EXPECT_EQ(FMapper.Maps[xref], 1);
+    EXPECT_EQ(FManager.OpenFileCount(), 0u);
+    // A new compile writes the file anew: the next gathering reads the new one.
+    WriteXRef(xref, 5, "Sermon - Grace");
+    Tree().SetVerse(kJohn316);
+    EXPECT_EQ(FMapper.Maps[xref], 2);
+    auto* node =
+        static_cast<TXRefViewNode*>(Tree().GetRootNode()->GetChild(0)->GetChild(0)->GetChild(0));
+    EXPECT_EQ(node->GetBookXRef(0), (TXRefItemW{5, 5, "Sermon - Grace"}));
 }
 
 TEST_F(CrossReferenceTreeTest, CompilerUpkeepMakesTheDocumentsCrossReferences) {

@@ -1,6 +1,6 @@
 // The URL bar under the offscreen platform: no buttons when the row fits, a held scroll button
 // runs the row to its end, clicks fire only for a link pressed and released on itself, the hand
-// cursor over links, and a new layout on resize.
+// cursor over links, a new layout on resize, and many items added at once laid out alike.
 #include "study/Controls/URLBars.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,22 @@ TEST(URLBar, ResizingLaysTheRowOutAgain) {
     EXPECT_EQ(f.Bar.ItemCount(), 0);
     QTest::mouseClick(&f.Bar, Qt::LeftButton, {}, QPoint(10, 5));
     EXPECT_TRUE(f.Clicked.empty());
+}
+
+TEST(URLBar, ItemsAddedAtOnceLayOutAsItemsAddedOneByOne) {
+    TBarFixture one(120);
+    TURLBar many;
+    many.resize(120, one.Bar.height());
+    many.show();
+    many.AddItems({{"Genesis", ""}, {"Exodus", "book:ex"}, {"Leviticus", "book:lev"}});
+    ASSERT_EQ(many.ItemCount(), 3);
+    EXPECT_EQ(many.Layout().TotalWidth(), one.Bar.Layout().TotalWidth());
+    EXPECT_EQ(many.Layout().Scrollable(), one.Bar.Layout().Scrollable());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(many.Layout().ItemRect(i), one.Bar.Layout().ItemRect(i));
+        EXPECT_EQ(many.Layout().Items()[static_cast<size_t>(i)].URL,
+                  one.Bar.Layout().Items()[static_cast<size_t>(i)].URL);
+    }
 }
 
 }  // namespace
