@@ -167,9 +167,13 @@ TEST(MissingBookFileDialog, LongTextsWrapAndNoLabelIsCut) {
             EXPECT_GE(label->height(), needed);
             EXPECT_GE(label->width(), label->wordWrap() ? 0 : label->sizeHint().width());
         }
-        for (QLabel* a : dialog.findChildren<QLabel*>())
-            for (QLabel* b : dialog.findChildren<QLabel*>())
-                if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+        for (QLabel* a : dialog.findChildren<QLabel*>()) {
+            for (QLabel* b : dialog.findChildren<QLabel*>()) {
+                if (a != b) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+                }
+            }
+        }
     }
 }
 
