@@ -1113,9 +1113,11 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
             QMetaObject::invokeMethod(
                 this,
                 [self, position] {
-                    if (!self) return;
-                    self->ToggleBookmarkAt(position);
-                    if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
+                    RunGuarded("ToggleBookmark", [&] {
+                        if (!self) return;
+                        self->ToggleBookmarkAt(position);
+                        if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
+                    });
                 },
                 Qt::QueuedConnection);
             break;
