@@ -32,7 +32,10 @@ void PostCall(QObject* receiver, std::string name, std::function<void()> call) {
 
 namespace {
 int32_t gQuitHolds = 0;
+int32_t gQuestionHolds = 0;
 bool gQuitAsked = false;
+// The holds' time ran out while a question was open.
+bool gLimitPassed = false;
 
 struct TWaitingCall {
     QPointer<QObject> Receiver;
@@ -52,6 +55,7 @@ void RunWaiting(const std::shared_ptr<TWaitingCall>& w) {
 }
 
 void QuitNow() {
+    if (gQuestionHolds > 0) return;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 }  // namespace
@@ -64,6 +68,14 @@ TQuitHold::~TQuitHold() {
     if (--gQuitHolds != 0) return;
     for (const auto& w : std::vector(Waiting())) RunWaiting(w);
     if (gQuitAsked) QuitNow();
+}
+
+TQuestionHold::TQuestionHold() {
+    ++gQuestionHolds;
+}
+
+TQuestionHold::~TQuestionHold() {
+    if (--gQuestionHolds == 0 && gQuitAsked && (gQuitHolds == 0 || gLimitPassed)) QuitNow();
 }
 
 void PostWhenReleased(QObject* receiver, std::string name, std::function<void()> call) {
@@ -87,7 +99,10 @@ void QuitWhenReleased() {
         return;
     }
     AddAppLog("Quitting once " + std::to_string(gQuitHolds) + " document(s) are written");
-    QTimer::singleShot(kQuitHoldMs, qApp, [] { QuitNow(); });
+    QTimer::singleShot(kQuitHoldMs, qApp, [] {
+        gLimitPassed = true;
+        QuitNow();
+    });
 }
 
 }  // namespace orinthe
