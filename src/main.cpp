@@ -30,6 +30,7 @@
 #include "maintenance/Backups/BackupWizardForms.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
 #include "maintenance/Connections/ConnectionUIs.h"
 #include "maintenance/Fonts/FontHosts.h"
 #include "maintenance/Library/LibraryBookActionsImpl.h"
@@ -60,6 +61,7 @@
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
+#include "shell/Startup/Core/StartupStages.h"
 #include "shell/Startup/Core/StartupTraces.h"
 #include "study/Bookmarks/BookmarkCommands.h"
 #include "study/Library/NavigatorFrames.h"
@@ -70,6 +72,7 @@
 #include "study/StudyStartup.h"
 #include "study/StyledText/Core/MCGlobals.h"
 #include "ui/BrowserSchemes.h"
+#include "ui/HintPauses.h"
 #include "ui/OneInst.h"
 
 int main(int argc, char** argv) {
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
     StartupTrace("application");
     QApplication::setApplicationName("Orinthe");
     QApplication::setQuitOnLastWindowClosed(false);
+    SetHintPause(300);
 
     // "orres:" serves the resource folder's files too (the atlas view's movie player).
     TBrowserResources::SetFolder(GetProgramFolder() + "resources");
@@ -135,7 +139,7 @@ int main(int argc, char** argv) {
                 RunGuarded("ShopActivity", [&] { ShowShop(&form, false, command.Product); });
                 return;
             }
-            if (!RunCommunityActivity(form, static_cast<int32_t>(command.Kind)))
+            if (!RunNavigatorActivity(form, command.Kind))
                 AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
                           " is not available");
         };
@@ -166,6 +170,7 @@ int main(int argc, char** argv) {
         TUpdateCheckRunner updateChecks(&form);
         ProvideUpdateChecks(form, hooks, updateChecks, bus.LockFileName().toStdString());
         InstallShopCommands(form);
+        hooks.CatalogVersions = GetCatalogVersions;
         form.SetCommandHandler("BackupAction", [&form] { ShowBackupWizard(&form); });
         InstallSearchCommand(form);
         InstallBookmarkDialogs(form);
@@ -188,15 +193,21 @@ int main(int argc, char** argv) {
         form.Stages().Services().OpenLibraryBook = [&form](const TLibraryBookPtr& book) {
             form.Opener().OpenLibraryBook(book, {});
         };
-        bool hooksGiven = true;
+        // Every slot set is complete before the window starts: a missing slot names itself.
+        bool slotsGiven = true;
         try {
-            CheckMainFormHooks(hooks);
+            CheckSlotSets({
+                {"the main window's hooks", MissingMainFormHooks(hooks)},
+                {"the start-up services", MissingStartupServices(form.Stages().Services())},
+                {"the start-up steps", form.Stages().Sequencer().MissingSteps()},
+                {"the content makers", MissingContentMakers(ContentMakers())},
+            });
             form.SetHooks(std::move(hooks));
         } catch (const std::logic_error& e) {
             std::fputs((std::string(e.what()) + "\n").c_str(), stderr);
-            hooksGiven = false;
+            slotsGiven = false;
         }
-        if (!hooksGiven || !form.FormCreate())
+        if (!slotsGiven || !form.FormCreate())
             result = 1;
         else if (CheckSingleInstance(bus)) {
             StartupTrace("event loop");

@@ -16,6 +16,7 @@
 #include "community/Discussion/Core/NavigatorGroups.h"
 #include "community/Library/CLTreeFrames.h"
 #include "community/Accounts/CommunityLoginDlgs.h"
+#include "community/Accounts/Core/CommunityLogins.h"
 #include "community/Discussion/GroupTreeFrames.h"
 #include "community/Tasks/QtCommunityHosts.h"
 #include "engine/Library/LibraryManagers.h"
@@ -33,8 +34,11 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
 #include "shell/Startup/Core/StartupStages.h"
+#include "study/Library/LibraryFrames.h"
 #include "study/Library/NavigatorFrames.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -159,6 +163,21 @@ void TDiscussPage::PagePicked() {
 
 void TDiscussPage::PageShownByProgram() {
     if (FSheets->currentWidget() == FTree) LoadGroups();
+}
+
+void TDiscussPage::AutoLogin() {
+    const TCurrentUser* user = CurrentUser();
+    if (!user || user->UserID() >= 0 || FRunner->Busy()) return;
+    auto host = std::make_shared<TQtCommunityHost>(this, false);
+    FRunner->Run([host] { AutoLoginCommunity(*host); },
+                 [this](const std::string& error) {
+                     if (!error.empty()) {
+                         UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                         return;
+                     }
+                     // The change of user came while this task still ran.
+                     if (IsCurrentPage()) PagePicked();
+                 });
 }
 
 // TCommunityPage -------------------------------------------------------------------------------
@@ -295,14 +314,33 @@ TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form) {
     return hooks;
 }
 
-bool RunCommunityActivity(TMainForm& form, int32_t kind) {
+bool RunNavigatorActivity(TMainForm& form, TActivityKind kind) {
+    if (kind == TActivityKind::akVideos) {
+        QPointer<TMainForm> window(&form);
+        PostCall(&form, "VideoHelpAction", [window] {
+            if (window) window->Menus()->Run("VideoHelpAction");
+        });
+        return true;
+    }
     TNavigatorFrame* navigator = Navigator(form);
+    if (!navigator) return false;
+    TDiscussPage* discuss = DiscussPage(form);
     QWidget* page = nullptr;
-    if (kind == static_cast<int32_t>(TActivityKind::akDiscuss)) page = DiscussPage(form);
-    if (kind == static_cast<int32_t>(TActivityKind::akCommunity)) page = CommunityPage(form);
-    if (!navigator || !page) return false;
-    form.SetLibraryVisible(true);
-    navigator->ShowPage(navigator->Pages()->indexOf(page));
+    if (kind == TActivityKind::akRead) page = navigator->LibraryPane();
+    if (kind == TActivityKind::akDiscuss) page = discuss;
+    if (kind == TActivityKind::akCommunity) page = CommunityPage(form);
+    if (!page) return false;
+    const int32_t index = navigator->Pages()->indexOf(page);
+    const bool showPane = kind != TActivityKind::akRead;
+    if (showPane) form.SetLibraryVisible(true);
+    navigator->ShowPage(index);
+    // The desktop's first load, which comes after the start-up activity, keeps the page.
+    if (TDesktop* desktop = CurrentDesktop()) {
+        auto reading = desktop->OpenCategory(kBookReadingCategory);
+        reading->WriteInteger(kLibraryTabKey, index);
+        if (showPane) reading->WriteBool(kShowLibraryKey, true);
+    }
+    if (kind == TActivityKind::akDiscuss) discuss->AutoLogin();
     return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include "community/Discussion/Core/NewsgroupNodes.h"
 #include "foundation/Books/MorvaTypes.h"
+#include "shell/Startup/Core/StartupStages.h"
 
 class QLabel;
 class QPushButton;
@@ -66,6 +67,9 @@ class TDiscussPage : public QWidget {
     // The user picked the page (loads a missing tree) or the main window showed it (loads again).
     void PagePicked();
     void PageShownByProgram();
+    // Logs the desktop's last user in, as a task (or opens the log-in dialog); the groups load
+    // when the user is in. Nothing while a user is logged in.
+    void AutoLogin();
 
     // The books the library holds, read on the GUI thread for a load (the library manager's).
     std::function<std::set<TBookID>()> LibraryBooks;
@@ -132,8 +136,11 @@ void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupS
 TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form);
 TDiscussPage* DiscussPage(TMainForm& form);
 TCommunityPage* CommunityPage(TMainForm& form);
-// The start-up activities "discuss" and "community" bring their page to the front (true); other
-// kinds are not the community's (false).
-bool RunCommunityActivity(TMainForm& form, int32_t kind);
+// The start-up activities of the navigator and the Help menu: "read" brings the Library page to
+// the front, "discuss" shows the pane with the Discuss page and logs the desktop's last user in,
+// "community" shows the Community page and loads its library, "videos" posts the "Video
+// Tutorials..." command (true). Other kinds are not theirs, and without the navigator's page
+// nothing is done (false).
+bool RunNavigatorActivity(TMainForm& form, TActivityKind kind);
 
 }  // namespace orinthe

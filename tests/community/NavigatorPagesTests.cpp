@@ -9,7 +9,9 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <functional>
 
+#include "community/Accounts/Core/CommunityUsers.h"
 #include "community/Library/Core/CLCategories.h"
 #include "community/CommunityWindowFixture.h"
 #include "community/Library/CLTreeFrames.h"
@@ -18,8 +20,15 @@
 #include "foundation/Program/Brands.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/Core/WindowLayouts.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
+#include "shell/MainWindow/MainForms.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "study/Library/LibraryFrames.h"
+#include "study/Library/NavigatorFrames.h"
 
 namespace orinthe {
 namespace {
@@ -178,6 +187,66 @@ TEST_F(NavigatorPagesTest, CommunityPageOnNoConnectionAFailureAndASuccess) {
     EXPECT_EQ(model->data(model->index(0, 0, sermons), Qt::DisplayRole).toString(), "Easter (12)");
     EXPECT_TRUE(page.TreeFrame()->Tree()->isExpanded(sermons));
     EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+// The start-up activities of the navigator, on a main window as start-up makes its pane.
+TEST_F(NavigatorPagesTest, EachActivityOfTheNavigatorShowsItsPage) {
+    // Ann is known on this computer and the desktop's last user.
+    TCommunityUsers(GetDataFolder(dfDiscussion)).Add(41, "Ann");
+    CurrentDesktop()->Options().LastUser = "Ann";
+    Server.Serve("/or3/dgusers.asp",
+                 TReply::Text("errcode=0\r\nid=41\r\nscreenname=Ann\r\nfirstname=Ann\r\n"
+                              "lastname=Lee\r\nemail=ann@example.org\r\nquestionID=2\r\n"
+                              "answer=Rome\r\nstatus=1\r\n"));
+    Server.Serve("/or3/dggroups2.asp", TReply::Text("[10]\r\nName=Prayer\r\n"));
+    Server.Serve("/clibinfo.asp", TReply::Text(kInfo));
+    TMainForm form(nullptr);
+    TMainFormHooks hooks;
+    InstallNavigator(form, hooks, form.Stages().Sequencer());
+    InstallCommunityPages(form, hooks, form.Stages().Sequencer(), DefaultCommunityPageHooks(form));
+    EXPECT_FALSE(RunNavigatorActivity(form, TActivityKind::akRead)) << "no navigator yet";
+    for (const auto& step : form.Stages().Sequencer().Steps())
+        if (step.Key == TStartupStep::ssCreateNavigator ||
+            step.Key == TStartupStep::ssCreateCommunityPages)
+            step.Run();
+    int videos = 0;
+    form.SetCommandHandler("VideoHelpAction", [&] { ++videos; });
+    form.resize(900, 600);
+    form.show();
+    TNavigatorFrame* navigator = Navigator(form);
+    ASSERT_NE(navigator, nullptr);
+    QWidget* library = navigator->LibraryPane();
+    QWidget* discuss = DiscussPage(form);
+    QWidget* community = CommunityPage(form);
+
+    const struct {
+        TActivityKind Kind;
+        QWidget* Page;  // null: no page
+        std::function<bool()> Done;
+    } cases[] = {
+        {TActivityKind::akDiscuss, discuss,
+         [&] { return CurrentUser()->UserID() == 41 && DiscussPage(form)->GroupRoot(); }},
+        {TActivityKind::akRead, library, [] { return true; }},
+        {TActivityKind::akCommunity, community,
+         [&] { return CommunityPage(form)->LibraryTree() != nullptr; }},
+        {TActivityKind::akVideos, nullptr, [&] { return videos == 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Kind));
+        form.SetLibraryVisible(false);
+        ASSERT_TRUE(RunNavigatorActivity(form, c.Kind));
+        EXPECT_TRUE(WaitFor(c.Done));
+        if (!c.Page) continue;
+        EXPECT_EQ(navigator->Pages()->currentWidget(), c.Page);
+        EXPECT_EQ(form.LibraryVisible(), c.Kind != TActivityKind::akRead);
+        // The desktop's load, which comes after the activity, keeps the page.
+        navigator->SetPageIndex(0);
+        hooks.OnLoadNavigator(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+        EXPECT_EQ(navigator->Pages()->currentWidget(), c.Page);
+    }
+    EXPECT_FALSE(RunNavigatorActivity(form, TActivityKind::akShop));
+    EXPECT_EQ(Server.RequestsTo("/or3/dgusers.asp").back().Query, "action=info&screenname=Ann");
+    for (const auto& p : Prompter.Prompts) ADD_FAILURE() << p.Text;
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "community/Accounts/Core/CommunityLogins.h"
 #include "community/Accounts/Core/DGServerStatus.h"
 #include "community/Accounts/Core/UserManagers.h"
 #include "foundation/Links/ServerInfo.h"
 #include "maintenance/Downloads/Core/HTTPUtils.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
+#include "shell/Desktops/Core/Desktops.h"
 #include "support/PageFolders.h"
 
 namespace orinthe {
@@ -95,6 +98,16 @@ TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     EXPECT_NE(Get("/clibinfo.asp").find("100=7"), std::string::npos);
     EXPECT_NE(Get("/or3/dgthreads.asp?g=20&c=1&l=0").find("In the beginning"), std::string::npos);
     EXPECT_NE(Get("/messages/00000014/00000002-00000001.msg").find("shepherd"), std::string::npos);
+}
+
+TEST_F(CommunityFixtureTest, TheUserFolderLogsAnnInAgain) {
+    ASSERT_EQ(Run("--user '" + Dir.Folder() + "'"), 0);
+    LoadLastDesktop();
+    const std::optional<TCommunityUser> user = FindAutoLoginUser();
+    FreeDesktop();
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->GetScreenName(), "Ann");
+    EXPECT_EQ(user->UserID, 41);
 }
 
 TEST_F(CommunityFixtureTest, TheServersListPointsAtTheLoopbackServerOnly) {

@@ -46,15 +46,15 @@ struct TRecordedRequest {
 struct TReply {
     int Status = 200;
     // Extra headers ("Content-Type" replaces the default "text/plain").
-    std::vector<std::pair<std::string, std::string>> Headers;
-    std::string Body;
+    std::vector<std::pair<std::string, std::string>> Headers{};
+    std::string Body{};
     // A file whose content is the body, read as it is sent (for large bodies).
     std::string File;
     // Honour "Range: bytes=N-" on a 200 reply: 206 with the rest, or 416 past the end. Off: the
     // whole body with 200.
     bool RangeSupport = true;
     // Close the connection after this many body bytes; Content-Length still gives the whole.
-    std::optional<size_t> CutAfter;
+    std::optional<size_t> CutAfter{};
     // With CutAfter: keep the connection open, sending nothing, until the client leaves (bounded).
     bool StallAtCut = false;
     // No Content-Length; the body goes in chunks.

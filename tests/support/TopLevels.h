@@ -14,12 +14,12 @@ namespace orinthe::test {
 template <typename T>
 T* OpenTopLevel() {
     T* found = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<T*>(widget); w && w->isVisible()) found = w;
         return found != nullptr;
     });
-    return found;
+    return shown ? found : nullptr;
 }
 
 }  // namespace orinthe::test

@@ -39,8 +39,10 @@ TBookDesc WalkBook(int32_t book, const std::string& title) {
     head.SecondHead = "<title>" + title + "</title>\r\n";
     TTextBlockDesc block;
     block.Units.push_back({"<h1>" + title + "</h1>", {}, {}, {}, true});
-    block.Units.push_back({"<p>This book was installed by the walk: " + title + ".</p>"});
-    block.Units.push_back({"<p>In the beginning was the Word, and the Word was with God.</p>"});
+    block.Units.push_back(
+        {"<p>This book was installed by the walk: " + title + ".</p>", {}, {}, {}});
+    block.Units.push_back(
+        {"<p>In the beginning was the Word, and the Word was with God.</p>", {}, {}, {}});
     // Enough text that a throttled server takes a few seconds over the package.
     static const char* const words[] = {"light", "word", "life", "grace", "truth", "world",
                                         "glory", "water", "bread", "shepherd", "vine", "way"};
@@ -51,7 +53,7 @@ TBookDesc WalkBook(int32_t book, const std::string& title) {
             x = x * 1103515245u + 12345u;
             text += std::string(words[(x >> 16) % 12]) + (w % 9 == 8 ? ". " : " ");
         }
-        block.Units.push_back({text + "</p>"});
+        block.Units.push_back({text + "</p>", {}, {}, {}});
     }
     head.Blocks.push_back(block);
     desc.HeadBlocks.push_back(head);

@@ -24,10 +24,6 @@ namespace orinthe {
 
 namespace {
 
-bool IsGroupFrame(const TContentFrame* frame) {
-    return dynamic_cast<const TNewsgroupContentFrame*>(frame) != nullptr;
-}
-
 // What the group windows share: the node a click asked for, and the log-off watch.
 class TGroupWindows : public QObject {
   public:

@@ -1,7 +1,7 @@
 #include "community/Discussion/HeaderTreeFrames.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "community/Discussion/Core/HeaderDates.h"
 #include "community/Discussion/Core/NewsgroupPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "study/Trees/TreeViewWalks.h"
@@ -32,16 +33,12 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QDateTime DateOf(double date) {
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.addMSecs(static_cast<qint64>(date * 86400000.0));
-}
-
+// The date and the time apart: a local QDateTime would move a time in a daylight-saving gap.
 QString DateText(double date) {
-    const QDateTime when = DateOf(date);
+    const TWallClock when = WallClockOf(date);
     const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + " " +
-           locale.toString(when.time(), QLocale::LongFormat);
+    return locale.toString(QDate(when.Year, when.Month, when.Day), QLocale::ShortFormat) + " " +
+           locale.toString(QTime(when.Hour, when.Minute, when.Second), QLocale::LongFormat);
 }
 
 // Bold rows: the rule needs the view's expansion, which the model does not know.

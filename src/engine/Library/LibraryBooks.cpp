@@ -179,6 +179,11 @@ void TLibraryBook::LoadFromStream(std::istream& stream) {
 
 // CreateDocumentBook ----------------------------------------------------------------------------
 
+std::string FolderCategory(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
 TLibraryBookPtr CreateDocumentBook(const std::string& fileName, int32_t fileDate,
                                    TBookOrigin origin, const std::string& rootFolder) {
     namespace fs = std::filesystem;
@@ -207,8 +212,9 @@ TLibraryBookPtr CreateDocumentBook(const std::string& fileName, int32_t fileDate
         category = relative.empty() ? folder : relative.generic_string();
     }
     if (category == ".") category.clear();
-    book->Category = WithoutTrailingSlashes(category);
-    if (book->Category == "/") book->Category.clear();
+    category = WithoutTrailingSlashes(category);
+    if (category == "/") category.clear();
+    book->Category = FolderCategory(category);
     return book;
 }
 

@@ -114,9 +114,13 @@ using TLibraryBookPtr = std::shared_ptr<TLibraryBook>;
 inline constexpr int32_t kMinBookRecordSize =
     4 + 4 + 1 + 1 + 2 + 2 + 4 + 2 + 1 + 1 + 1 + 4 + 1 + 2 + 1 + 1 + 1 + 1 + 4 + 4;
 
+// A folder path as a category path: its levels joined by "\" (categories split at "\" only, so
+// a book's own "Greek/Hebrew Lexicons" stays one level).
+std::string FolderCategory(std::string folder);
+
 // The library book of a user HTML file: Pub -1, book number 0 (numbered by the library
-// manager), btUnstructured. Its category is the file's folder relative to rootFolder ("a/b",
-// "../x" for a file outside it, empty for a file directly in it); its title the file name
+// manager), btUnstructured. Its category is the file's folder relative to rootFolder ("a\b",
+// "..\x" for a file outside it, empty for a file directly in it); its title the file name
 // without its last extension.
 TLibraryBookPtr CreateDocumentBook(const std::string& fileName, int32_t fileDate,
                                    TBookOrigin origin, const std::string& rootFolder);

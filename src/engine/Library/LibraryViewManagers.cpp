@@ -15,7 +15,7 @@ bool SameCaption(const std::string& a, const std::string& b) {
 }
 
 size_t CategorySeparator(const std::string& path) {
-    return path.find_first_of("\\/");
+    return path.find('\\');
 }
 
 }  // namespace

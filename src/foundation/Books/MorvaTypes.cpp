@@ -20,10 +20,6 @@ constexpr std::array<std::string_view, 5> kBookSubTypeNames = {
     "bstNone", "bstTopics", "bstStrongsCompatible", "bstStudyNotes", "bstInterlinear",
 };
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 template <std::size_t N>
 int FindName(const std::array<std::string_view, N>& names, std::string_view text) {
     for (std::size_t i = 0; i < N; ++i) {

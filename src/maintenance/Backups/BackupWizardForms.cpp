@@ -254,6 +254,10 @@ void TBackupWizard::reject() {
 TRestoreWizard::TRestoreWizard(std::function<void()> restart, QWidget* parent)
     : TRestoreWizardParts(std::move(restart)), TBaseWizard(TRestoreWizardParts::Steps, parent) {
     Host.Attach(this);
+    Host.OnPageChanged = [this] {
+        PageChanged();
+        UpdateButtons();
+    };
     setWindowTitle(QString::fromUtf8(kRestoreWizardCaption));
     resize(540, 430);
 

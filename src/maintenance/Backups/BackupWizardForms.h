@@ -45,6 +45,11 @@ class TWizardWorkHost : public IBackupWizardHost {
     void ShowMessage(const std::string& text) override;
     bool Confirm(const std::string& text) override;
     void GoNext() override;
+    void PageChanged() override {
+        if (OnPageChanged) OnPageChanged();
+    }
+    // The wizard's own page refresh.
+    std::function<void()> OnPageChanged;
 
   private:
     QPointer<TBaseWizard> FWizard;

@@ -54,7 +54,7 @@ void InstallFontManager(TMainForm& form, TQtFontHost& host) {
         if (TFontManager* manager = FontManager(); manager && book && book->Fonts)
             manager->InstallFonts(*book->Fonts);
     });
-    form.Stages().Services().LibraryRebuiltElsewhere = [] {
+    form.Stages().Services().RefreshFontStates = [] {
         if (TFontManager* manager = FontManager()) manager->RefreshFontStates();
     };
 }

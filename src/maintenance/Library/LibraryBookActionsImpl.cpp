@@ -36,9 +36,9 @@ void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& bo
     routes.AskMethod = [this] { return ShowBookUpdateTypeDialog(FOwner); };
     if (FInstallHost)
         routes.FromDisc = [this](const std::vector<TLibraryBookPtr>& list) {
-            TLibraryBookList books;
-            for (const auto& book : list) books.Add(book);
-            ShowBookInstaller(books, true, *FInstallHost, FOwner);
+            TLibraryBookList picked;
+            for (const auto& book : list) picked.Add(book);
+            ShowBookInstaller(picked, true, *FInstallHost, FOwner);
         };
     if (DownloadManager() && FInstallHost)
         routes.FromInternet = [this](const std::vector<TLibraryBookPtr>& list) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 
+#include "foundation/Logs/StartupLogs.h"
 #include "maintenance/Downloads/Core/FileDownloaders.h"
 #include "maintenance/Updates/Core/UpdrellGlobals.h"
 #include "maintenance/Shop/CatalogViewerDlgs.h"
@@ -57,10 +58,15 @@ TCatalogUpdateHooks DialogCatalogHooks(IUpdatePrompts* prompts) {
     return hooks;
 }
 
-bool RunCatalogUpdateStep(IUpdatePrompts& prompts) {
+TCatalogStatus RunCatalogUpdateStep(IUpdatePrompts& prompts, bool automatic) {
     const TCatalogStatus status = CheckCatalogStatus(DialogCatalogHooks(&prompts));
-    if (status == csIncomplete) prompts.ShowMessage(CatalogIncompleteText);
-    return status == csUpdated;
+    if (status == csIncomplete) {
+        if (automatic)
+            StartupLog(CatalogIncompleteText);
+        else
+            prompts.ShowMessage(CatalogIncompleteText);
+    }
+    return status;
 }
 
 void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done) {

@@ -19,9 +19,10 @@ class TMainForm;
 
 // Busy box through the prompts (when given), download in the "Downloading" dialog.
 TCatalogUpdateHooks DialogCatalogHooks(IUpdatePrompts* prompts);
-// The catalogue step of the update check: CheckCatalogStatus over DialogCatalogHooks; an
-// incomplete update tells CatalogIncompleteText. True when a new catalogue was installed.
-bool RunCatalogUpdateStep(IUpdatePrompts& prompts);
+// The catalogue step of the update check: CheckCatalogStatus over DialogCatalogHooks. An
+// incomplete update tells CatalogIncompleteText, in a box when the user asked for the check, in
+// the start-up log for the automatic one.
+TCatalogStatus RunCatalogUpdateStep(IUpdatePrompts& prompts, bool automatic);
 // Runs CheckCatalogStatus on a worker; done gets the status on the GUI thread (dropped when the
 // owner is gone).
 void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);

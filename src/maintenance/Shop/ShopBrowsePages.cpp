@@ -71,27 +71,27 @@ QWidget* TShopDlg::MakeCouponPanel(QWidget* parent) {
     FCouponPanel = new QStackedWidget(parent);
     FCouponPanel->setObjectName("CouponPanel");
 
-    auto* data = new QGroupBox(" Promotional Coupon (Leave blank if you do not have a coupon) ");
-    data->setObjectName("DataPage");
-    auto* grid = new QGridLayout(data);
-    FCouponNumber = new QLineEdit(data);
+    auto* page = new QGroupBox(" Promotional Coupon (Leave blank if you do not have a coupon) ");
+    page->setObjectName("DataPage");
+    auto* grid = new QGridLayout(page);
+    FCouponNumber = new QLineEdit(page);
     FCouponNumber->setObjectName("CouponNumber");
-    FCouponFirstName = new QLineEdit(data);
+    FCouponFirstName = new QLineEdit(page);
     FCouponFirstName->setObjectName("CouponFirstName");
-    FCouponLastName = new QLineEdit(data);
+    FCouponLastName = new QLineEdit(page);
     FCouponLastName->setObjectName("CouponLastName");
-    grid->addWidget(new QLabel("Coupon number:", data), 0, 0);
+    grid->addWidget(new QLabel("Coupon number:", page), 0, 0);
     grid->addWidget(FCouponNumber, 0, 1);
-    grid->addWidget(new QLabel("First name:", data), 0, 2);
+    grid->addWidget(new QLabel("First name:", page), 0, 2);
     grid->addWidget(FCouponFirstName, 0, 3);
-    grid->addWidget(new QLabel("Last name:", data), 0, 4);
+    grid->addWidget(new QLabel("Last name:", page), 0, 4);
     grid->addWidget(FCouponLastName, 0, 5);
-    grid->addWidget(new QLabel("Coupon processing requires an active Internet connection.", data),
+    grid->addWidget(new QLabel("Coupon processing requires an active Internet connection.", page),
                     1, 0, 1, 4);
-    FCouponBusy = new QLabel(data);
+    FCouponBusy = new QLabel(page);
     FCouponBusy->setObjectName("CouponBusy");
     grid->addWidget(FCouponBusy, 1, 4, 1, 2);
-    FCouponPanel->addWidget(data);
+    FCouponPanel->addWidget(page);
 
     auto* none = new QGroupBox("Coupon Information");
     none->setObjectName("NoConnectionPage");

@@ -80,10 +80,10 @@ namespace {
 // The steps of a run on the runner's worker: it works on a copy of the brand list taken on the
 // GUI thread, and what it changes (the check's time, news arrived) goes back to that thread.
 TInternetUpdateSteps WorkerSteps(IUpdatePrompts& prompts, const std::string& lockFile,
-                                 const std::vector<TBrand>& brands) {
+                                 const std::vector<TBrand>& brands, bool automatic) {
     TInternetUpdateSteps steps = DefaultInternetUpdateSteps(prompts, lockFile);
     steps.Brands = brands;
-    steps.CatalogUpdate = [&prompts] { return RunCatalogUpdateStep(prompts); };
+    steps.CatalogUpdate = [&prompts, automatic] { return RunCatalogUpdateStep(prompts, automatic); };
     steps.Stamp = [](std::chrono::system_clock::time_point checked) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -124,7 +124,7 @@ void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRun
         runner.Start(
             [restarted, shift, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
                 return AutoCheckForUpdates(restarted, false, shift,
-                                           WorkerSteps(prompts, lockFile, brands));
+                                           WorkerSteps(prompts, lockFile, brands, true));
             },
             std::move(done));
     };
@@ -137,7 +137,7 @@ void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRun
         runner.Start(
             [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
                 return CheckForUpdates(forced, false, false,
-                                       WorkerSteps(prompts, lockFile, brands));
+                                       WorkerSteps(prompts, lockFile, brands, false));
             },
             [done](uint8_t bits, const std::string& error) {
                 if (!error.empty()) {

@@ -37,7 +37,6 @@
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/BookReading/Core/BookMarks.h"
-#include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/Core/PageInput.h"
 #include "reading/Frames/TOCManagers.h"
@@ -48,14 +47,12 @@
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
-#include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
-#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -182,31 +179,6 @@ int32_t WindowsKeyCode(int qtKey) {
     }
 }
 
-namespace {
-std::function<void(TEditorFrame&)>& NotesEditorHook() {
-    static std::function<void(TEditorFrame&)> hook;
-    return hook;
-}
-// The notes pane's first height; the user drags it from there.
-constexpr int kNotesPaneHeight = 103;
-// A page that never hands its notes over lets its manager go after this long.
-constexpr int kRetireWaitMs = 30000;
-}  // namespace
-
-void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook) {
-    NotesEditorHook() = std::move(hook);
-}
-
-// A note manager on its way out, with the editor when the frame is gone: kept until its notes
-// are written.
-struct TNotesRetirement {
-    std::unique_ptr<TNoteManager> Manager;
-    QPointer<TEditorFrame> Editor;
-    bool OwnsEditor = false;
-    bool Done = false;
-    std::shared_ptr<TQuitHold> Hold = std::make_shared<TQuitHold>();
-};
-
 TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -225,8 +197,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FBrowser->SetNativeContextMenu(false);
     FTourMenu = new QMenu(this);
     FTourMenu->setObjectName("TourMenu");
-    FNotesPane = new QWidget(this);
-    FNotesPane->hide();
+    FNotes = new TBookNotesPane(*this, this);
     FStatusBar = new QStatusBar(this);
     FStatusBar->setSizeGripEnabled(true);
     // The tours' panel: a click shows the contents pane, where the tours are chosen.
@@ -253,7 +224,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     notesSplit->setChildrenCollapsible(false);
     notesSplit->setHandleWidth(4);
     notesSplit->addWidget(split);
-    notesSplit->addWidget(FNotesPane);
+    notesSplit->addWidget(FNotes);
     notesSplit->setStretchFactor(0, 1);
     notesSplit->setStretchFactor(1, 0);
     layout->addWidget(notesSplit, 1);
@@ -300,7 +271,7 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
 
 TBookContentFrame::~TBookContentFrame() {
     // The notes go on being written after the frame is gone.
-    if (FNoteManager) RetireNoteManager(true);
+    FNotes->Retire();
     FMarkers.reset();
     FPageForms.reset();
     FBrowser->hide();
@@ -351,13 +322,7 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
     FShortCaption = book->GetShortName();
     SetBookID(book->GetBookID());
     FTOCPane->SetReader(reader);
-    // All Bibles share one note file; another book's notes are its own.
-    if (FNoteManager) {
-        if (FCore.IsBible())
-            FNoteManager->SetReader(reader);
-        else
-            RetireNoteManager(false);
-    }
+    FNotes->BookChanged(reader, FCore.IsBible());
     auto tours = reader->GetToursReader();
     FHasTours = tours && tours->GetTourCount() > 0;
     FFeaturesPanel->setVisible(FHasTours);
@@ -398,7 +363,7 @@ void TBookContentFrame::ChooseTour(int32_t index) {
 
 void TBookContentFrame::SwitchBook(const TLibraryBookPtr& book) {
     if (FCore.Section != -1) FPageForms->Save(BookID);
-    const bool notes = FNotesVisible;
+    const bool notes = IsNotesVisible();
     const bool bible = FCore.IsBible();
     if (!bible) SetNotesVisible(false);
     DisconnectDocumentEvents();
@@ -608,91 +573,31 @@ void TBookContentFrame::TOCEntrySelected(int32_t entry) {
 }
 
 void TBookContentFrame::SetNotesVisible(bool visible) {
-    if (visible) {
-        if (!FNoteManager && FCore.HasReader() && !CanCreateNoteManager(FCore.Reader()))
-            throw EInternalException(
-                "Personal notes are not currently supported with this type of book");
-        FNotesVisible = true;
-        if (!FNotesPane->isVisible())
-            if (auto* notesSplit = qobject_cast<QSplitter*>(FNotesPane->parentWidget())) {
-                const int total = notesSplit->height();
-                notesSplit->setSizes({std::max(total - kNotesPaneHeight, 1), kNotesPaneHeight});
-            }
-        FNotesPane->show();
-        if (!FNoteManager && FRetiring == 0) CreateNoteManager();
-        if (FNoteManager && FSetUp) FNoteManager->ShowNotes(FCore.Position > 0 ? FCore.Position : 1);
-    } else {
-        FNotesVisible = false;
-        FNotesPane->hide();
-        // Closing the pane never asks: the notes are saved.
-        if (FNoteManager) {
-            auto hold = std::make_shared<TQuitHold>();
-            FNoteManager->CanClose([hold](bool) {});
-        }
-    }
+    if (visible)
+        FNotes->Open();
+    else
+        FNotes->Close();
     UpdateToggleButtons();
 }
 
-void TBookContentFrame::CreateNoteManager() {
-    if (!FCore.HasReader()) return;
-    if (!FNotesEditor) {
-        FNotesEditor = new TEditorFrame(FNotesPane);
-        FNotesEditor->setObjectName(QStringLiteral("NotesEditor"));
-        auto* box = new QVBoxLayout(FNotesPane);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(FNotesEditor);
-        FNotesEditor->SetToolbar("NotesToolbar");
-        if (NotesEditorHook()) NotesEditorHook()(*FNotesEditor);
-        FNotesEditor->OnLinkClick = [this](const std::string& url) { FollowLink(url); };
-        FNotesEditor->show();
-    }
-    FNoteManager = orinthe::CreateNoteManager(FCore.ReaderPtr(), *FNotesEditor,
-                                              CurrentDesktopSettings());
-}
-
 void TBookContentFrame::ShowNotesAt(int32_t position) {
-    if (!FNotesVisible) {
+    if (!IsNotesVisible()) {
         SetNotesVisible(true);
         SetParam(kNotesParam, "1");
     }
-    if (FNoteManager && position >= 0) FNoteManager->ShowNotes(position);
+    if (position >= 0) FNotes->ShowNotes(position);
 }
 
-void TBookContentFrame::RetireNoteManager(bool withEditor) {
-    if (!FNoteManager) return;
-    auto r = std::make_shared<TNotesRetirement>();
-    r->Manager = std::move(FNoteManager);
-    if (withEditor && FNotesEditor) {
-        FNotesEditor->hide();
-        FNotesEditor->setParent(nullptr);
-        r->Editor = FNotesEditor;
-        r->OwnsEditor = true;
-        FNotesEditor = nullptr;
-    }
-    ++FRetiring;
-    QPointer<TBookContentFrame> self(this);
-    const auto finish = [r, self] {
-        if (r->Done) return;
-        r->Done = true;
-        // Not inside the page's answer: the manager and the editor go from the event loop.
-        QTimer::singleShot(0, qApp, [r, self] {
-            r->Manager.reset();
-            if (r->OwnsEditor && r->Editor) r->Editor->deleteLater();
-            r->Hold.reset();
-            if (self) self->NotesRetired();
-        });
-    };
-    QTimer::singleShot(kRetireWaitMs, qApp, finish);
-    r->Manager->CanClose([finish](bool) { finish(); });
+std::shared_ptr<IBookReader> TBookContentFrame::NotesReader() {
+    return FCore.ReaderPtr();
 }
 
-void TBookContentFrame::NotesRetired() {
-    if (FRetiring > 0) --FRetiring;
-    if (FRetiring == 0 && FNotesVisible && !FNoteManager) {
-        CreateNoteManager();
-        if (FNoteManager && FSetUp)
-            FNoteManager->ShowNotes(FCore.Position > 0 ? FCore.Position : 1);
-    }
+int32_t TBookContentFrame::NotesOpenPosition() {
+    return TNotesPaneState::OpenPosition(FSetUp, FCore.Position);
+}
+
+void TBookContentFrame::FollowNoteLink(const std::string& url) {
+    FollowLink(url);
 }
 
 void TBookContentFrame::BindToolbar(TUIToolbar* toolbar) {
@@ -733,8 +638,8 @@ void TBookContentFrame::ButtonClick(const std::string& name) {
             FTourMenu->popup(button ? button->mapToGlobal(QPoint(0, button->height()))
                                     : QCursor::pos());
     } else if (is("NotesBtn")) {
-        SetNotesVisible(!FNotesVisible);
-        SetParam(kNotesParam, FNotesVisible ? "1" : "0");
+        SetNotesVisible(!IsNotesVisible());
+        SetParam(kNotesParam, IsNotesVisible() ? "1" : "0");
     } else if (is("BookmarkBtn")) {
         SetMarkersVisible(!MarkersVisible());
     } else if (is("HighlightBtn")) {
@@ -749,7 +654,7 @@ void TBookContentFrame::ButtonClick(const std::string& name) {
 void TBookContentFrame::UpdateToggleButtons() {
     if (!FToolbar) return;
     if (FToolbar->HasItem("TOCBtn")) FToolbar->SetButtonDown("TOCBtn", FTOCVisible);
-    if (FToolbar->HasItem("NotesBtn")) FToolbar->SetButtonDown("NotesBtn", FNotesVisible);
+    if (FToolbar->HasItem("NotesBtn")) FToolbar->SetButtonDown("NotesBtn", IsNotesVisible());
     if (FToolbar->HasItem("BookmarkBtn")) FToolbar->SetButtonDown("BookmarkBtn", MarkersVisible());
     ShowPenOnButton();
 }
@@ -793,7 +698,7 @@ void TBookContentFrame::ShowPosition(int32_t position) {
     }
     FStatusText->setText(Q(text));
     FTOCPane->SelectPosition(position);
-    if (FNoteManager && FNotesVisible) FNoteManager->ShowNotes(position);
+    FNotes->ShowNotes(position);
 }
 
 std::string TBookContentFrame::StatusText() const {
@@ -1235,10 +1140,7 @@ bool TBookContentFrame::CanClose() {
     if (FCore.Section != -1) FPageForms->Save(BookID);
     if (!TContentFrame::CanClose()) return false;
     // The notes are written before the program may quit.
-    if (FNoteManager) {
-        auto hold = std::make_shared<TQuitHold>();
-        FNoteManager->CanClose([hold](bool) {});
-    }
+    FNotes->CanClose();
     FBrowser->stop();
     return true;
 }
@@ -1298,15 +1200,15 @@ bool HasInputFocus(QWidget* view) {
 void TBookContentFrame::Copy() {
     if (HasInputFocus(FBrowser))
         CopyPage();
-    else if (FNotesEditor && FNotesVisible && HasInputFocus(&FNotesEditor->Editor()))
-        FNotesEditor->Copy();
+    else if (NotesEditor() && IsNotesVisible() && HasInputFocus(&NotesEditor()->Editor()))
+        NotesEditor()->Copy();
     else
         TContentFrame::Copy();
 }
 
 void TBookContentFrame::Paste() {
-    if (FNotesEditor && FNotesVisible && HasInputFocus(&FNotesEditor->Editor()))
-        FNotesEditor->Paste();
+    if (NotesEditor() && IsNotesVisible() && HasInputFocus(&NotesEditor()->Editor()))
+        NotesEditor()->Paste();
     else if (!HasInputFocus(FBrowser))
         TContentFrame::Paste();
 }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "reading/Frames/BookNotesPanes.h"
 #include "reading/Frames/Core/BookFrameCore.h"
 #include "reading/Pages/Core/DOMUtils.h"
 #include "reading/Pages/Core/PageRendering.h"
@@ -45,11 +46,6 @@ class TPageCopier;
 class TUIToolbar;
 class TEditorFrame;
 class TNoteManager;
-struct TNotesRetirement;
-
-// What the parts built on the reading views give the notes pane's editor before it shows a
-// note file (the note module of the page and the notes' own links); set once at start-up.
-void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook);
 
 // The zoom levels 0 to 4, in percent.
 inline constexpr int32_t kZoomPercents[] = {70, 85, 100, 115, 130};
@@ -86,7 +82,7 @@ void ShowToolbarItem(TUIToolbar& toolbar, const std::string& name, const std::st
 // Qt code.
 int32_t WindowsKeyCode(int qtKey);
 
-class TBookContentFrame : public TContentFrame {
+class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     Q_OBJECT
 
   public:
@@ -140,15 +136,15 @@ class TBookContentFrame : public TContentFrame {
     QMenu* TourMenu() const { return FTourMenu; }
     // Shows the contents pane and selects the tour (from 0) in it.
     void ChooseTour(int32_t index);
-    // The notes pane below the page: an editor frame ("NotesToolbar") over the note file the
-    // book's note manager names, showing the note of the current position. Raises
-    // EInternalException when the book can have no notes. Hiding the pane saves the notes.
+    // The notes pane below the page (BookNotesPanes.h). Raises EInternalException when the
+    // book can have no notes. Hiding the pane saves the notes.
     void SetNotesVisible(bool visible);
-    bool IsNotesVisible() const { return FNotesVisible; }
+    bool IsNotesVisible() const { return FNotes->IsOpen(); }
     // Opens the pane on the note of a position (the Bible's note icon).
     void ShowNotesAt(int32_t position);
-    TEditorFrame* NotesEditor() const { return FNotesEditor; }
-    TNoteManager* NoteManager() const { return FNoteManager.get(); }
+    TBookNotesPane* NotesPane() const { return FNotes; }
+    TEditorFrame* NotesEditor() const { return FNotes->Editor(); }
+    TNoteManager* NoteManager() const { return FNotes->Manager(); }
     void BindToolbar(IFrameToolbar* toolbar);
     // The frame's toolbar of the toolbar manager, which must outlive the binding (or be bound
     // again with null first).
@@ -277,22 +273,17 @@ class TBookContentFrame : public TContentFrame {
     // The pen on the located range of the page; the page's text of it for the record.
     void ApplyPen(const TBookLocation& location, uint8_t pen, const std::string& text);
     void EraseHighlightAt(const TPageClick& click);
-    void CreateNoteManager();
-    // Saves the notes of the manager and lets it go once they are written; with the editor,
-    // the editor goes with it (the frame is going away).
-    void RetireNoteManager(bool withEditor);
-    void NotesRetired();
     void WalkHighlights(bool forward);
+    // INotesPaneHost
+    std::shared_ptr<IBookReader> NotesReader() override;
+    int32_t NotesOpenPosition() override;
+    void FollowNoteLink(const std::string& url) override;
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;
     TTOCManager* FTOCPane = nullptr;
     QMenu* FTourMenu = nullptr;
-    QWidget* FNotesPane = nullptr;
-    TEditorFrame* FNotesEditor = nullptr;
-    std::unique_ptr<TNoteManager> FNoteManager;
-    // Managers being retired whose notes are still being written.
-    int32_t FRetiring = 0;
+    TBookNotesPane* FNotes = nullptr;
     QStatusBar* FStatusBar = nullptr;
     QLabel* FFeaturesPanel = nullptr;
     QLabel* FStatusText = nullptr;
@@ -314,7 +305,6 @@ class TBookContentFrame : public TContentFrame {
     bool FDocumentComplete = false;
     bool FEventsConnected = false;
     bool FTOCVisible = false;
-    bool FNotesVisible = false;
     bool FHasTours = false;
     int32_t FTopAnchorIndex = 0;
 };

@@ -5,8 +5,12 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/ScriptureContentFrames.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
+#include "shell/Content/Core/ContentLinks.h"
+#include "shell/Content/Core/FramePlacements.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/MainForms.h"
@@ -90,10 +94,18 @@ void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& open
             AddAppLog("The desktop has no Bible to open");
             return;
         }
-        // Through the shell's opener, so that the window follows its links.
-        window->Opener().OpenBookWithParams(bible, VerseParams(bible, MakeVerseRef(43, 3, 1)),
-                                            true);
+        // Through the shell's opener, so that the window follows its links. It comes from no
+        // link: linked as every new window.
+        TParamLines params = VerseParams(bible, MakeVerseRef(43, 3, 1));
+        const bool linked = ContentSyncManager() && ContentSyncManager()->LinkNewWindows();
+        params.push_back(std::string(kLinkedParam) + "=" + (linked ? kLinkedParamValue : "0"));
+        window->Opener().OpenBookWithParams(bible, params, true);
     };
+    // A Bible or commentary opened from a link does not follow the linked windows.
+    ContentMakers().Unlink.Provide([](TContentFrame* frame) {
+        if (auto* scripture = dynamic_cast<TScriptureContentFrame*>(frame))
+            scripture->SetLinked(false, false);
+    });
 }
 
 }  // namespace orinthe

@@ -1,6 +1,5 @@
 #include "reading/Frames/TOCManagers.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QBitmap>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/Logs/AppLogs.h"
+#include "reading/Frames/LazyTreeModels.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Toolbars/ChevronManagers.h"
 #include "shell/Toolbars/ImageButtons.h"
@@ -55,8 +55,9 @@ QPixmap LoadTourPicture(const std::string& baseFolder, const std::string& file) 
     return picture;
 }
 
-// The contents as a tree: a node's children are read when the tree first asks for them.
-class TTOCTreeModel : public QAbstractItemModel {
+// The contents' nodes: an entry's children are read from the book when the tree first asks for
+// them.
+class TTOCTreeNodes : public ITreeNodes {
   public:
     struct TNode {
         int32_t Entry = -1;
@@ -66,76 +67,57 @@ class TTOCTreeModel : public QAbstractItemModel {
         std::vector<std::unique_ptr<TNode>> Children;
     };
 
-    std::function<bool(const QModelIndex&)> IsExpanded;
+    TLazyTreeModel Model{*this};
 
     void SetReader(std::shared_ptr<ITOCReader> toc) {
-        beginResetModel();
-        FTOC = std::move(toc);
-        FRoot = std::make_unique<TNode>();
-        endResetModel();
+        Model.Reset([&] {
+            FTOC = std::move(toc);
+            FRoot = std::make_unique<TNode>();
+        });
     }
     void Rebuild() { SetReader(FTOC); }
 
     static int32_t Entry(const QModelIndex& index) {
-        return index.isValid() ? static_cast<TNode*>(index.internalPointer())->Entry : -1;
+        return index.isValid() ? N(index.internalPointer()).Entry : -1;
     }
 
-    QModelIndex IndexOfPath(const std::vector<int32_t>& path) {
-        QModelIndex at;
-        for (int32_t row : path) {
-            at = index(row, 0, at);
-            if (!at.isValid()) return {};
-        }
-        return at;
+    void* Root() override { return FRoot.get(); }
+    int32_t ChildCount(void* node) override {
+        TNode& n = N(node);
+        Load(n);
+        return static_cast<int32_t>(n.Children.size());
     }
-
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
-        TNode* node = NodeOf(parent);
-        if (!node || column != 0 || row < 0) return {};
-        Load(*node);
-        if (row >= static_cast<int>(node->Children.size())) return {};
-        return createIndex(row, 0, node->Children[static_cast<size_t>(row)].get());
+    void* Child(void* node, int32_t row) override {
+        TNode& n = N(node);
+        Load(n);
+        if (row >= static_cast<int32_t>(n.Children.size())) return nullptr;
+        return n.Children[static_cast<size_t>(row)].get();
     }
-    QModelIndex parent(const QModelIndex& child) const override {
-        if (!child.isValid()) return {};
-        TNode* parent = static_cast<TNode*>(child.internalPointer())->Parent;
-        if (!parent || parent == FRoot.get()) return {};
-        return createIndex(parent->Row, 0, parent);
+    void* Parent(void* node) override { return N(node).Parent; }
+    int32_t Row(void* node) override { return N(node).Row; }
+    bool HasChildren(void* node) override {
+        if (!FTOC) return false;
+        const TNode& n = N(node);
+        if (n.Loaded) return !n.Children.empty();
+        return FTOC->HasChildren(n.Entry);
     }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        TNode* node = NodeOf(parent);
-        if (!node || parent.column() > 0) return 0;
-        Load(*node);
-        return static_cast<int>(node->Children.size());
-    }
-    int columnCount(const QModelIndex& = {}) const override { return 1; }
-    bool hasChildren(const QModelIndex& parent = {}) const override {
-        TNode* node = NodeOf(parent);
-        if (!node || !FTOC) return false;
-        if (node->Loaded) return !node->Children.empty();
-        return FTOC->HasChildren(node->Entry);
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || !FTOC) return {};
-        const int32_t entry = Entry(index);
+    QVariant Data(void* node, int role, bool expanded) override {
+        if (!FTOC) return {};
         switch (role) {
             case Qt::DisplayRole:
             case Qt::ToolTipRole:
-                return Q(FTOC->GetCaption(entry));
+                return Q(FTOC->GetCaption(N(node).Entry));
             case Qt::DecorationRole:
-                if (!hasChildren(index)) return {};
-                return IsExpanded && IsExpanded(index)
-                           ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
-                           : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
+                if (!HasChildren(node)) return {};
+                return expanded ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
+                                : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
             default:
                 return {};
         }
     }
 
   private:
-    TNode* NodeOf(const QModelIndex& index) const {
-        return index.isValid() ? static_cast<TNode*>(index.internalPointer()) : FRoot.get();
-    }
+    static TNode& N(void* node) { return *static_cast<TNode*>(node); }
     void Load(TNode& node) const {
         if (node.Loaded || !FTOC) return;
         node.Loaded = true;
@@ -185,13 +167,15 @@ TTOCManager::TTOCManager(QWidget* parent) : QWidget(parent) {
     FTree->setRootIsDecorated(true);
     FTree->setIconSize(QSize(16, 16));
     FTree->setAutoScroll(true);
-    FModel = std::make_unique<TTOCTreeModel>();
-    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
-    FTree->setModel(FModel.get());
+    FNodes = std::make_unique<TTOCTreeNodes>();
+    FNodes->Model.IsExpanded = [this](const QModelIndex& index) {
+        return FTree->isExpanded(index);
+    };
+    FTree->setModel(&FNodes->Model);
     // Entries are links; folders are not underlined.
-    FTree->IsHot = [this](const QModelIndex& index) { return !FModel->hasChildren(index); };
+    FTree->IsHot = [this](const QModelIndex& index) { return !FNodes->Model.hasChildren(index); };
     FTree->OnEntryClick = [this](const QModelIndex& index) {
-        if (OnSelectEntry) OnSelectEntry(TTOCTreeModel::Entry(index));
+        if (OnSelectEntry) OnSelectEntry(TTOCTreeNodes::Entry(index));
     };
     layout->addWidget(FTree, 1);
     RegisterChevronPanel(FToolPanel);
@@ -206,7 +190,7 @@ void TTOCManager::SetReader(std::shared_ptr<IBookReader> reader) {
     FTOC = FReader ? FReader->GetTOCReader() : nullptr;
     FTours = FReader ? FReader->GetToursReader() : nullptr;
     if (FTOC) FTOC->SetTourFilter({});
-    FModel->SetReader(FTOC);
+    FNodes->SetReader(FTOC);
     BuildTourButtons();
 }
 
@@ -214,7 +198,7 @@ void TTOCManager::Reset() {
     FState.Reset();
     if (FTOC && FTOC->IsFiltered()) {
         FTOC->SetTourFilter({});
-        FModel->Rebuild();
+        FNodes->Rebuild();
     }
     BuildTourButtons();
 }
@@ -226,7 +210,7 @@ void TTOCManager::SelectPosition(int32_t position) {
 
 void TTOCManager::SelectEntry(int32_t entry) {
     if (!FState.TakeEntry(entry) || !isVisible() || !FTOC) return;
-    const QModelIndex index = FModel->IndexOfPath(EntryRowPath(*FTOC, entry));
+    const QModelIndex index = FNodes->Model.IndexOfPath(EntryRowPath(*FTOC, entry));
     if (!index.isValid()) return;
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) FTree->expand(p);
     FTree->setCurrentIndex(index);
@@ -240,7 +224,7 @@ void TTOCManager::SelectTour(int32_t index) {
 }
 
 void TTOCManager::ExpandFirstRoot() {
-    const QModelIndex first = FModel->index(0, 0);
+    const QModelIndex first = FNodes->Model.index(0, 0);
     if (first.isValid()) FTree->expand(first);
 }
 
@@ -253,7 +237,7 @@ void TTOCManager::CollapseAll() {
 }
 
 int32_t TTOCManager::CurrentEntry() const {
-    return TTOCTreeModel::Entry(FTree->currentIndex());
+    return TTOCTreeNodes::Entry(FTree->currentIndex());
 }
 
 void TTOCManager::BuildTourButtons() {
@@ -303,7 +287,7 @@ void TTOCManager::TourButtonClick(TImageButton* button) {
 }
 
 void TTOCManager::Rebuild() {
-    FModel->Rebuild();
+    FNodes->Rebuild();
     SelectEntry(FState.TakeReselect());
 }
 

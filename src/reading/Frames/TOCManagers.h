@@ -23,7 +23,7 @@ namespace orinthe {
 
 class TCaptionTreeView;
 class TImageButton;
-class TTOCTreeModel;
+class TTOCTreeNodes;
 
 // A picture of the resource folder, or the style's when the folder has none (an older folder).
 QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback);
@@ -75,7 +75,7 @@ class TTOCManager : public QWidget {
     TImageButton* FCollapseBtn = nullptr;
     std::vector<TImageButton*> FTourButtons;
     TCaptionTreeView* FTree = nullptr;
-    std::unique_ptr<TTOCTreeModel> FModel;
+    std::unique_ptr<TTOCTreeNodes> FNodes;
 };
 
 }  // namespace orinthe

@@ -1,6 +1,5 @@
 #include "reading/Frames/TopicContentFrames.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,6 +21,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/Frames/Core/TopicFrames.h"
+#include "reading/Frames/LazyTreeModels.h"
 #include "reading/Links/BookSelectors.h"
 #include "reading/Links/Core/SmartLinkCore.h"
 #include "reading/Links/SmartLinks.h"
@@ -43,79 +43,69 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-// The outline as a tree model: each index points at its node; the rows of every node's parent
-// are remembered at each reset, so that parent() needs no search.
-class TTopicTreeModel : public QAbstractItemModel {
+// The outline's nodes: the rows of every node's parent are remembered at each rebuild, so that
+// a node's row needs no search.
+class TTopicTreeNodes : public ITreeNodes {
   public:
-    TTopicTreeModel(TTopicNode& root, QObject* parent) : QAbstractItemModel(parent), FRoot(root) {}
+    explicit TTopicTreeNodes(TTopicNode& root) : FRoot(root) {}
 
+    TLazyTreeModel Model{*this};
     bool Utf8 = true;
     std::function<std::string(const QModelIndex&)> Hint;
-    std::function<bool(const QModelIndex&)> IsExpanded;
 
     void Rebuild(const std::function<void()>& fill) {
-        beginResetModel();
-        FRows.clear();
-        fill();
-        std::vector<const TTopicNode*> todo = {&FRoot};
-        while (!todo.empty()) {
-            const TTopicNode* node = todo.back();
-            todo.pop_back();
-            for (int32_t i = 0; i < node->GetChildCount(); ++i) {
-                FRows[node->GetChild(i)] = i;
-                todo.push_back(node->GetChild(i));
+        Model.Reset([&] {
+            FRows.clear();
+            fill();
+            std::vector<const TTopicNode*> todo = {&FRoot};
+            while (!todo.empty()) {
+                const TTopicNode* node = todo.back();
+                todo.pop_back();
+                for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+                    FRows[node->GetChild(i)] = i;
+                    todo.push_back(node->GetChild(i));
+                }
             }
-        }
-        endResetModel();
+        });
     }
 
     const TTopicNode* Node(const QModelIndex& index) const {
         return index.isValid() ? static_cast<const TTopicNode*>(index.internalPointer()) : &FRoot;
     }
 
-    QModelIndex IndexOf(const TTopicNode* node) const {
-        if (!node || node == &FRoot) return {};
-        auto it = FRows.find(node);
-        if (it == FRows.end()) return {};
-        return createIndex(it->second, 0, const_cast<TTopicNode*>(node));
+    void* Root() override { return &FRoot; }
+    int32_t ChildCount(void* node) override { return N(node).GetChildCount(); }
+    void* Child(void* node, int32_t row) override {
+        TTopicNode& n = N(node);
+        return row < n.GetChildCount() ? n.GetChild(row) : nullptr;
     }
-
-    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
-        const TTopicNode* node = Node(parent);
-        if (column != 0 || row < 0 || row >= node->GetChildCount()) return {};
-        return createIndex(row, 0, node->GetChild(row));
+    void* Parent(void* node) override { return N(node).Parent(); }
+    int32_t Row(void* node) override {
+        auto it = FRows.find(static_cast<const TTopicNode*>(node));
+        return it == FRows.end() ? -1 : it->second;
     }
-    QModelIndex parent(const QModelIndex& child) const override {
-        if (!child.isValid()) return {};
-        return IndexOf(Node(child)->Parent());
-    }
-    int rowCount(const QModelIndex& parent) const override {
-        if (parent.column() > 0) return 0;
-        return Node(parent)->GetChildCount();
-    }
-    int columnCount(const QModelIndex&) const override { return 1; }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const TTopicNode* node = Node(index);
+    QVariant Data(void* node, int role, bool expanded) override {
+        const TTopicNode& n = N(node);
         switch (role) {
             case Qt::DisplayRole:
-                return Q(TopicCaptionText(node->Caption, Utf8));
+                return Q(TopicCaptionText(n.Caption, Utf8));
             case Qt::ToolTipRole:
-                return Hint ? Q(Hint(index)) : QVariant();
+                return Hint ? Q(Hint(Model.IndexOf(node))) : QVariant();
             case Qt::ForegroundRole:
-                if (!node->Link.empty()) return QApplication::palette().color(QPalette::Link);
+                if (!n.Link.empty()) return QApplication::palette().color(QPalette::Link);
                 return {};
             case Qt::DecorationRole:
-                if (node->GetChildCount() == 0 || !node->Link.empty()) return {};
-                return QApplication::style()->standardIcon(
-                    IsExpanded && IsExpanded(index) ? QStyle::SP_DirOpenIcon
-                                                    : QStyle::SP_DirClosedIcon);
+                if (n.GetChildCount() == 0 || !n.Link.empty()) return {};
+                return QApplication::style()->standardIcon(expanded ? QStyle::SP_DirOpenIcon
+                                                                    : QStyle::SP_DirClosedIcon);
             default:
                 return {};
         }
     }
 
   private:
+    static TTopicNode& N(void* node) { return *static_cast<TTopicNode*>(node); }
+
     TTopicNode& FRoot;
     std::unordered_map<const TTopicNode*, int32_t> FRows;
 };
@@ -148,10 +138,12 @@ TTopicContentFrame::TTopicContentFrame(QWidget* parent)
     FTree->setItemDelegate(new TCaptionTreeDelegate(FTree));
     FTree->SetTogglesFolders(false);
     FTree->setAutoScroll(false);
-    FModel = new TTopicTreeModel(FRoot, this);
-    FModel->Hint = [this](const QModelIndex& index) { return NodeHint(index); };
-    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
-    FTree->setModel(FModel);
+    FNodes = std::make_unique<TTopicTreeNodes>(FRoot);
+    FNodes->Hint = [this](const QModelIndex& index) { return NodeHint(index); };
+    FNodes->Model.IsExpanded = [this](const QModelIndex& index) {
+        return FTree->isExpanded(index);
+    };
+    FTree->setModel(&FNodes->Model);
     FTree->IsHot = [this](const QModelIndex& index) {
         const TTopicNode* node = NodeOf(index);
         return node && !node->Link.empty();
@@ -192,6 +184,8 @@ TTopicContentFrame::TTopicContentFrame(QWidget* parent)
 TTopicContentFrame::~TTopicContentFrame() {
     if (!FPopupLink.empty()) ResetSmartLinks();
     FTree->OnHotChange = nullptr;
+    // The model goes with the frame's members, before the tree.
+    FTree->setModel(nullptr);
     if (FReader) FReader->Close();
 }
 
@@ -210,7 +204,7 @@ void TTopicContentFrame::LoadBook(const TLibraryBookPtr& book) {
     if (FReader && FReader != reader) FReader->Close();
     FReader = std::move(reader);
     BookID = book->GetBookID();
-    FModel->Utf8 = FReader->IsUTF8();
+    FNodes->Utf8 = FReader->IsUTF8();
     FPopupCache.Clear();
     if (FToolbar)
         FToolbar->SetListManager(std::make_shared<TTopicHeadwordList>(FReader->GetMainTopics()));
@@ -236,12 +230,12 @@ void TTopicContentFrame::ShowSection(int32_t position) {
                  1);
     FReader->GetPage(section, page, "</head>", {});
     FPosition = position;
-    FModel->Rebuild([&] {
+    FNodes->Rebuild([&] {
         FRoot.ClearChildren();
         ParseTopicOutline(page, FRoot);
     });
     if (FRoot.GetChildCount() > 0) {
-        const QModelIndex first = FModel->index(0, 0, {});
+        const QModelIndex first = FNodes->Model.index(0, 0, {});
         FTree->expand(first);
         FTree->setCurrentIndex(first);
         FTree->setFocus();
@@ -298,12 +292,12 @@ void TTopicContentFrame::ButtonClick(const std::string& name) {
 // ---- the tree
 
 const TTopicNode* TTopicContentFrame::NodeOf(const QModelIndex& index) const {
-    return index.isValid() ? FModel->Node(index) : nullptr;
+    return index.isValid() ? FNodes->Node(index) : nullptr;
 }
 
 QModelIndex TTopicContentFrame::IndexAt(std::initializer_list<int> path) const {
     QModelIndex index;
-    for (int row : path) index = FModel->index(row, 0, index);
+    for (int row : path) index = FNodes->Model.index(row, 0, index);
     return index;
 }
 
@@ -336,7 +330,7 @@ void TTopicContentFrame::HotChanged(const QModelIndex& index) {
     if (node && !node->Link.empty()) {
         const std::string address =
             VersePopupAddress(TopicCaptionText(node->Link, true), {},
-                              TopicCaptionText(node->Caption, FModel->Utf8));
+                              TopicCaptionText(node->Caption, FNodes->Utf8));
         if (address == FPopupLink || !popups) return;
         FPopupLink = address;
         QRect rect = FTree->LabelRect(index);
@@ -353,7 +347,7 @@ void TTopicContentFrame::HotChanged(const QModelIndex& index) {
 std::string TTopicContentFrame::NodeHint(const QModelIndex& index) {
     const TTopicNode* node = NodeOf(index);
     if (!node) return {};
-    const std::string caption = TopicCaptionText(node->Caption, FModel->Utf8);
+    const std::string caption = TopicCaptionText(node->Caption, FNodes->Utf8);
     if (node->Link.empty() || !SmartLinkManager()) return caption;
     const std::string address = VersePopupAddress(TopicCaptionText(node->Link, true), {}, caption);
     // The pop-up beside the node shows (or is about to show) the verses; a tip would cover it.
@@ -403,13 +397,13 @@ void TTopicContentFrame::CloseDropDowns() {
 
 void TTopicContentFrame::Print(bool preview) {
     TContentFrame::Print(preview);
-    TTopicsExport exporter(ExportTitle(), FRoot, FModel->Utf8);
+    TTopicsExport exporter(ExportTitle(), FRoot, FNodes->Utf8);
     PrintExport(exporter, preview);
 }
 
 void TTopicContentFrame::Copy() {
     if (FTree->hasFocus()) {
-        TTopicsExport exporter(ExportTitle(), FRoot, FModel->Utf8);
+        TTopicsExport exporter(ExportTitle(), FRoot, FNodes->Utf8);
         CopyExportToClipboard(exporter);
         return;
     }

@@ -26,7 +26,7 @@ class QMenu;
 namespace orinthe {
 
 class TCaptionTreeView;
-class TTopicTreeModel;
+class TTopicTreeNodes;
 class TUIToolbar;
 class TVirtualCombo;
 
@@ -95,12 +95,12 @@ class TTopicContentFrame : public TContentFrame, public IOwnBookLoad {
     TUIToolbar* FToolbar = nullptr;
     TVirtualCombo* FNavigator = nullptr;
     TCaptionTreeView* FTree = nullptr;
-    TTopicTreeModel* FModel = nullptr;
     QMenu* FMenu = nullptr;
     std::shared_ptr<IBookReader> FReader;
     std::string FTitle, FShortName;
     int32_t FPosition = -1;
     TTopicNode FRoot;
+    std::unique_ptr<TTopicTreeNodes> FNodes;
     TSmartLinkCache FPopupCache;
     // The link whose pop-up shows; empty when none does.
     std::string FPopupLink;

@@ -1,6 +1,5 @@
 #include "reading/XRefs/XRefFrames.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QPointer>
 #include <QStyle>
@@ -10,6 +9,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "reading/Frames/LazyTreeModels.h"
 #include "reading/Frames/TOCManagers.h"
 #include "reading/XRefs/XRefPopups.h"
 #include "shell/Controls/CaptionTreeViews.h"
@@ -42,62 +42,36 @@ TUIToolbar* CreateXRefToolbar(const char* name, QWidget* parent) {
     }
 }
 
-// The pane's nodes as a Qt item model; the nodes are read when the view first asks.
-class TXRefTreeModel : public QAbstractItemModel {
+// The pane's nodes for the tree model; they are read when the view first asks.
+class TXRefTreeNodes : public ITreeNodes {
   public:
-    std::function<bool(const QModelIndex&)> IsExpanded;
+    TLazyTreeModel Model{*this};
 
-    TXRefPaneTree& Tree() const { return FTree; }
+    TXRefPaneTree& Tree() { return FTree; }
     void Reset(TXRefViewNode* root) {
-        beginResetModel();
-        FTree.Reset(root);
-        endResetModel();
+        Model.Reset([&] { FTree.Reset(root); });
     }
     void ShowLoading() {
-        beginResetModel();
-        FTree.ResetLoading();
-        endResetModel();
+        Model.Reset([&] { FTree.ResetLoading(); });
     }
-    TXRefPaneNode* Node(const QModelIndex& index) const {
-        return index.isValid() ? static_cast<TXRefPaneNode*>(index.internalPointer())
-                               : &FTree.Root();
+    TXRefPaneNode* Node(const QModelIndex& index) {
+        return index.isValid() ? &N(index.internalPointer()) : &FTree.Root();
     }
     void RemoveDocument(const std::string& fileName) {
         FTree.ForgetDocument(fileName);
-        while (TXRefPaneNode* node = FTree.FindDocument(fileName)) {
-            TXRefPaneNode* parent = node->Parent;
-            const QModelIndex at =
-                parent == &FTree.Root() ? QModelIndex() : createIndex(parent->Row, 0, parent);
-            beginRemoveRows(at, node->Row, node->Row);
-            FTree.Remove(*node);
-            endRemoveRows();
-        }
+        while (TXRefPaneNode* node = FTree.FindDocument(fileName))
+            Model.RemoveNode(node, [&] { FTree.Remove(*node); });
     }
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
-        if (column != 0 || row < 0) return {};
-        TXRefPaneNode* child = FTree.Child(*Node(parent), row);
-        return child ? createIndex(row, 0, child) : QModelIndex();
-    }
-    QModelIndex parent(const QModelIndex& child) const override {
-        if (!child.isValid()) return {};
-        TXRefPaneNode* parent = Node(child)->Parent;
-        if (!parent || parent == &FTree.Root()) return {};
-        return createIndex(parent->Row, 0, parent);
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        if (parent.column() > 0) return 0;
-        return FTree.ChildCount(*Node(parent));
-    }
-    int columnCount(const QModelIndex& = {}) const override { return 1; }
-    bool hasChildren(const QModelIndex& parent = {}) const override {
-        return FTree.HasChildren(*Node(parent));
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const TXRefPaneNode& node = *Node(index);
+    void* Root() override { return &FTree.Root(); }
+    int32_t ChildCount(void* node) override { return FTree.ChildCount(N(node)); }
+    void* Child(void* node, int32_t row) override { return FTree.Child(N(node), row); }
+    void* Parent(void* node) override { return N(node).Parent; }
+    int32_t Row(void* node) override { return N(node).Row; }
+    bool HasChildren(void* node) override { return FTree.HasChildren(N(node)); }
+    QVariant Data(void* node, int role, bool expanded) override {
         try {
-            const TNodeDisplay display = FTree.Display(node);
+            const TNodeDisplay display = FTree.Display(N(node));
             switch (role) {
                 case Qt::DisplayRole:
                 case Qt::ToolTipRole:
@@ -110,9 +84,8 @@ class TXRefTreeModel : public QAbstractItemModel {
                     if (display.Kind == TXRefNodeKind::nkBook)
                         return TreePicture("TreeBook", QStyle::SP_FileIcon);
                     if (display.Kind != TXRefNodeKind::nkGroup) return {};
-                    return IsExpanded && IsExpanded(index)
-                               ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
-                               : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
+                    return expanded ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
+                                    : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
                 default:
                     return {};
             }
@@ -123,7 +96,9 @@ class TXRefTreeModel : public QAbstractItemModel {
     }
 
   private:
-    mutable TXRefPaneTree FTree;
+    static TXRefPaneNode& N(void* node) { return *static_cast<TXRefPaneNode*>(node); }
+
+    TXRefPaneTree FTree;
 };
 
 TXRefFrame::TXRefFrame(QWidget* parent)
@@ -189,12 +164,14 @@ void TXRefFrame::Build() {
     FTree->setAutoScroll(false);
     FTree->setMouseTracking(true);
     FTree->ShowsSelection = [] { return false; };
-    FModel = std::make_unique<TXRefTreeModel>();
-    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
-    FTree->setModel(FModel.get());
+    FNodes = std::make_unique<TXRefTreeNodes>();
+    FNodes->Model.IsExpanded = [this](const QModelIndex& index) {
+        return FTree->isExpanded(index);
+    };
+    FTree->setModel(&FNodes->Model);
     FTree->setItemDelegate(new TCaptionTreeDelegate(FTree));
     FTree->IsHot = [this](const QModelIndex& index) {
-        return FModel->Tree().Click(*FModel->Node(index)).has_value();
+        return FNodes->Tree().Click(*FNodes->Node(index)).has_value();
     };
     FTree->OnEntryClick = [this](const QModelIndex& index) {
         RunGuarded("XRefClick", [&] { EntryClick(index); });
@@ -204,8 +181,8 @@ void TXRefFrame::Build() {
     FPopups = new TXRefPopups(
         FTree, [this](const QModelIndex& index) { return FTree->IsHot(index); },
         [this](const QModelIndex& index) {
-            const TXRefPaneNode& node = *FModel->Node(index);
-            return FModel->Tree().IsCollectionReference(node) ? FModel->Tree().Display(node).Caption
+            const TXRefPaneNode& node = *FNodes->Node(index);
+            return FNodes->Tree().IsCollectionReference(node) ? FNodes->Tree().Display(node).Caption
                                                               : std::string();
         });
     layout->addWidget(FTree, 1);
@@ -223,11 +200,11 @@ void TXRefFrame::Build() {
 }
 
 QAbstractItemModel* TXRefFrame::Model() const {
-    return FModel.get();
+    return &FNodes->Model;
 }
 
 TXRefPaneTree& TXRefFrame::PaneTree() {
-    return FModel->Tree();
+    return FNodes->Tree();
 }
 
 // ---- the selection
@@ -247,7 +224,7 @@ void TXRefFrame::Unsubscribe() {
 void TXRefFrame::ReloadSelection() {
     Unsubscribe();
     // The tree's nodes point into the old tree: the view lets go of them first.
-    FModel->Reset(nullptr);
+    FNodes->Reset(nullptr);
     FXRefTree.reset();
     FSelection = FLibrary ? LoadXRefSelection(FLibrary->Books(), FDesktopFolder) : TXRefSelection{};
     FXRefTree = std::make_unique<TCrossReferenceTree>(
@@ -263,7 +240,7 @@ void TXRefFrame::LibraryRebuilding(TLibraryManager*) {
     // Holders of library books let go of them now; the books come back with OnChanged.
     FRebuilt = true;
     Unsubscribe();
-    FModel->Reset(nullptr);
+    FNodes->Reset(nullptr);
     FSelection.Books.Clear();
 }
 
@@ -277,7 +254,7 @@ void TXRefFrame::LibraryChanged(TLibraryManager*) {
 
 void TXRefFrame::DocumentFileChanged(const std::string& fileName, TFileChangeKind kind) {
     if (kind != TFileChangeKind::fcRemoved) return;
-    FModel->RemoveDocument(fileName);
+    FNodes->RemoveDocument(fileName);
 }
 
 // ---- verses
@@ -307,7 +284,7 @@ void TXRefFrame::SetVerse(TVerseRef verse) {
     FPendingVerse = verse;
     if (!FShownOnce) {
         FShownOnce = true;
-        FModel->ShowLoading();
+        FNodes->ShowLoading();
         if (FTree->isVisible()) FTree->viewport()->repaint();
     }
     FGatherPosted = true;
@@ -328,7 +305,7 @@ void TXRefFrame::Gather() {
     FBusy = true;
     ++FGatherCount;
     FVerse = verse;
-    FModel->Reset(nullptr);
+    FNodes->Reset(nullptr);
     try {
         TBusyCursor wait;
         FXRefTree->SetVerse(verse);
@@ -345,20 +322,20 @@ void TXRefFrame::Gather() {
 }
 
 void TXRefFrame::ShowTree() {
-    FModel->Reset(FXRefTree->GetRootNode());
+    FNodes->Reset(FXRefTree->GetRootNode());
     ExpandSingleChildren(QModelIndex());
 }
 
 void TXRefFrame::ExpandSingleChildren(const QModelIndex& parent) {
-    if (FModel->rowCount(parent) != 1) return;
-    const QModelIndex child = FModel->index(0, 0, parent);
-    if (FModel->hasChildren(child) && !FTree->isExpanded(child)) FTree->expand(child);
+    if (FNodes->Model.rowCount(parent) != 1) return;
+    const QModelIndex child = FNodes->Model.index(0, 0, parent);
+    if (FNodes->Model.hasChildren(child) && !FTree->isExpanded(child)) FTree->expand(child);
 }
 
 void TXRefFrame::ClearVerse() {
     FTimer->stop();
     FPendingVerse = 0;
-    FModel->Reset(nullptr);
+    FNodes->Reset(nullptr);
     if (FXRefTree) FXRefTree->ClearVerse();
     FVerse = 0;
     FRefLabel.clear();
@@ -373,7 +350,7 @@ void TXRefFrame::HideOptionButtons() {
 // ---- the mouse
 
 void TXRefFrame::EntryClick(const QModelIndex& index) {
-    const std::optional<TXRefClick> click = FModel->Tree().Click(*FModel->Node(index));
+    const std::optional<TXRefClick> click = FNodes->Tree().Click(*FNodes->Node(index));
     if (click && OnXRefClick) OnXRefClick(click->Book, click->Value);
 }
 

@@ -38,7 +38,7 @@ namespace orinthe {
 class TCaptionTreeView;
 class TUIToolbar;
 class TXRefPopups;
-class TXRefTreeModel;
+class TXRefTreeNodes;
 
 inline constexpr int32_t kXRefLatentInterval = 250;
 
@@ -104,7 +104,7 @@ class TXRefFrame : public QWidget {
     TXRefSelection FSelection;
     TXRefBookList FNoXRefBooks;
     std::unique_ptr<TCrossReferenceTree> FXRefTree;
-    std::unique_ptr<TXRefTreeModel> FModel;
+    std::unique_ptr<TXRefTreeNodes> FNodes;
     TCaptionTreeView* FTree = nullptr;
     TUIToolbar* FToolbar = nullptr;
     QTimer* FTimer = nullptr;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Links/JumpManagers.h"
@@ -55,5 +56,8 @@ struct TContentMakers {
 
 // The program's one set of slots.
 TContentMakers& ContentMakers();
+
+// The names of the slots no layer has filled, in the order above; Describe has its default.
+std::vector<std::string> MissingContentMakers(const TContentMakers& makers);
 
 }  // namespace orinthe

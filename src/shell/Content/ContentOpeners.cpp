@@ -7,6 +7,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Books/MorvaUtils.h"
+#include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
@@ -24,11 +25,13 @@ namespace orinthe {
 
 namespace {
 
+// The program's message with the publisher and the book number in its two "%d".
 std::string MissingBookText(int32_t pub, int32_t book) {
-    return "The link you followed leads to a book that is not part of your library. To order "
-           "it, ask the publisher of the book you were reading, or the shop of this program.\n\n"
-           "Publisher number: " +
-           std::to_string(pub) + "\nBook number: " + std::to_string(book);
+    std::string text = ProgramString(TProgramString::psBookNotInLibrary);
+    for (const int32_t number : {pub, book})
+        if (const size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(number));
+    return text;
 }
 
 // The hourglass for a scope.

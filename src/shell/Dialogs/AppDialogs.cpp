@@ -173,7 +173,7 @@ void ShowHTMLMessage(const std::string& caption, const std::string& address, QWi
 
 // About and support information -------------------------------------------------------------------
 
-TSupportFacts GatherSupportFacts() {
+TSupportFacts GatherSupportFacts(const TCatalogVersionsSource& catalog) {
     TSupportFacts f;
     f.ProgramFile = ExtractFileNamePart(ProgramFileName());
     f.Version = ProgramVersionText();
@@ -184,6 +184,12 @@ TSupportFacts GatherSupportFacts() {
     f.CatalogPath = SharedFolderPath("Products");
     f.MyDocsPath = GetMorvaPath(cpMyDocuments);
     f.MyDldsPath = GetMorvaPath(cpMyDownloads);
+    if (catalog) {
+        const TCatalogVersions versions = catalog();
+        f.ExpectedCatalogFormat = versions.Expected;
+        f.CatalogFormat = versions.Format;
+        f.CatalogRevision = versions.Revision;
+    }
     f.Interface = ResourceLibrary();
     f.OSName = GetOSName();
     f.OSExtra = Distribution();
@@ -194,8 +200,9 @@ TSupportFacts GatherSupportFacts() {
     return f;
 }
 
-void ShowSupportInfo(QWidget* parent) {
-    TTextDialog dialog("Support Information", SupportInfoLines(GatherSupportFacts()), parent);
+void ShowSupportInfo(QWidget* parent, const TCatalogVersionsSource& catalog) {
+    TTextDialog dialog("Support Information", SupportInfoLines(GatherSupportFacts(catalog)),
+                       parent);
     dialog.resize(378, 206);
     QPushButton* copy = AddButton(dialog.Buttons, "Copy To Clipboard", &dialog);
     dialog.Buttons->addStretch();
@@ -240,7 +247,7 @@ QPixmap AboutLogo() {
 
 }  // namespace
 
-std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent) {
+std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent, TCatalogVersionsSource catalog) {
     auto dialog = std::make_unique<QDialog>(parent);
     QDialog& box = *dialog;
     box.setWindowTitle("About Orinthe");
@@ -279,7 +286,9 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent) {
     auto* info = new QLabel("<a href=\"#\">Support Info</a>", &box);
     info->setObjectName("ProgramInfoLabel");
     QObject::connect(info, &QLabel::linkActivated, &box,
-                     [&box] { RunGuarded("ShowSupportInfo", [&box] { ShowSupportInfo(&box); }); });
+                     [&box, catalog] {
+                         RunGuarded("ShowSupportInfo", [&] { ShowSupportInfo(&box, catalog); });
+                     });
     layout->addWidget(info);
     auto* ok = new QPushButton("OK", &box);
     ok->setDefault(true);
@@ -288,9 +297,9 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent) {
     return dialog;
 }
 
-void ShowAboutBox(QWidget* parent) {
+void ShowAboutBox(QWidget* parent, TCatalogVersionsSource catalog) {
     // Modal to the window, without a loop of its own: the box frees itself when closed.
-    QDialog* box = CreateAboutBox(parent).release();
+    QDialog* box = CreateAboutBox(parent, std::move(catalog)).release();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
@@ -379,8 +388,12 @@ int32_t HelpContextOf(const QWidget* widget) {
 }
 
 std::string HelpPageFile(int32_t contextId) {
-    const std::string file = GetDataFolder(dfHelp) + HelpPageName(contextId);
-    return std::filesystem::is_regular_file(file) ? file : std::string();
+    // The help is installed when its contents page is there.
+    std::error_code error;
+    const std::string contents = GetDataFolder(dfHelp) + HelpPageName(0);
+    if (!std::filesystem::is_regular_file(contents, error)) return {};
+    const std::string page = GetDataFolder(dfHelp) + HelpPageName(contextId);
+    return std::filesystem::is_regular_file(page, error) ? page : contents;
 }
 
 // Diagnostics -----------------------------------------------------------------------------------

@@ -69,13 +69,14 @@ class THTMLMessageDlg : public QDialog {
 void ShowHTMLMessage(const std::string& caption, const std::string& address,
                      QWidget* parent = nullptr);
 
-// The facts of this installation for "Support Information".
-TSupportFacts GatherSupportFacts();
+// The facts of this installation for "Support Information"; the catalogue's numbers from Catalog
+// (none without it).
+TSupportFacts GatherSupportFacts(const TCatalogVersionsSource& catalog);
 // "About Orinthe": the logo (145 x 160, drawn, framed) beside the program's name, the web
 // address, the product, the build and the link to the support information.
-std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent);
-void ShowAboutBox(QWidget* parent);
-void ShowSupportInfo(QWidget* parent);
+std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent, TCatalogVersionsSource catalog = {});
+void ShowAboutBox(QWidget* parent, TCatalogVersionsSource catalog);
+void ShowSupportInfo(QWidget* parent, const TCatalogVersionsSource& catalog);
 void ShowLogViewer(QWidget* parent, const std::vector<std::string>& lines);
 void ShowSpellSettings(QWidget* parent);
 
@@ -90,7 +91,8 @@ void ShowHelpContext(int32_t contextId);
 inline constexpr const char* kHelpContextProperty = "helpContext";
 int32_t HelpContextOf(const QWidget* widget);
 
-// The help page of the context in the help folder; empty when it is not there.
+// The help page of the context in the help folder, else the help's contents (index.html); empty
+// when the help is not installed (no contents page), whatever other pages are there.
 std::string HelpPageFile(int32_t contextId);
 
 // Connects to the address's host and port (80 for http, 443 for https) and answers when the

@@ -36,6 +36,10 @@ class TMissingBookFileDlg : public QDialog {
     QPushButton* CloseButton() const { return FClose; }
 
   private:
+    static constexpr int kWidth = 297;
+    // The box's fixed size: its width, and the height its wrapped texts take at that width.
+    void FitHeight();
+
     QLabel* FBookTitle = nullptr;
     QLabel* FErrorLabel = nullptr;
     QPushButton* FRefresh = nullptr;

@@ -220,7 +220,7 @@ void TMainForm::InstallCommands() {
     m.SetHandler("BuildHelpAction", [] { OpenProductPage("howtobuild"); });
     m.SetHandler("AboutAction", [this] {
         if (HasSwitch("eurekalog")) throw ETestException(kEurekaLogTest);
-        ShowAboutBox(this);
+        ShowAboutBox(this, FHooks.CatalogVersions);
     });
     m.SetHandler("DiagnosticsAction", [this] { ShowDiagnostics(this); });
     m.SetHandler("ViewLogAction", [this] {

@@ -31,7 +31,6 @@
 
 #include <chrono>
 
-#include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
 #include "foundation/GlobalUtils.h"
@@ -479,6 +478,10 @@ void TMainForm::PostConnectionSettings() {
 void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
     FBackAction->setEnabled(canGoBack);
     FForwardAction->setEnabled(canGoForward);
+    if (FMainToolbar) {
+        FMainToolbar->SetItemEnabled("BackBtn", canGoBack);
+        FMainToolbar->SetItemEnabled("ForwardBtn", canGoForward);
+    }
 }
 
 void TMainForm::PostRestartForRestore() {
@@ -592,6 +595,7 @@ void TMainForm::PostPromptDownloadedBooks() {
 void TMainForm::RescanAndRefresh() {
     RunGuarded(ShellMessageName(TShellMessage::smRescanLibrary), [this] {
         if (!LibraryManager()) return;
+        if (const auto& refresh = Stages().Services().RefreshFontStates) refresh();
         FOpener->RescanLibrary(true);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
@@ -695,9 +699,9 @@ void TMainForm::LibraryRebuiltElsewhere() {
     AppendLogLine("The library was rebuilt by another instance");
     RunGuarded(kLibraryRebuiltMessage, [this] {
         if (!LibraryManager()) return;
-        if (const auto& before = Stages().Services().LibraryRebuiltElsewhere) before();
-        auto builder = CreateLibraryBuilder();
-        LibraryManager()->Rebuild(builder.get(), false);
+        if (const auto& refresh = Stages().Services().RefreshFontStates) refresh();
+        // As the first scan: the busy box, and the listed books that have no file.
+        FOpener->RescanLibrary(false);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
         UpdateCategoryButtons();

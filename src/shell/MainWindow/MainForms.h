@@ -142,8 +142,9 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void SwitchDesktopTo(const std::string& name);
     void OpenCategoryBook(int32_t tag);
     void ApplyDefaultBible();
-    // The help page of a context id in the program's browser view; when it is missing, the
-    // question whether to run the update check.
+    // The help page of a context id in the program's browser view, the help's contents for a
+    // context without a page; when the help is not installed, the question whether to run the
+    // update check.
     void ShowHelpTopic(int32_t contextId);
     using TUpdateChecker = TMainFormHooks::TUpdateChecker;
 

@@ -38,7 +38,7 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
         if (c.Submenu) {
             QMenu*& sub = submenus[c.Submenu];
             if (!sub) {
-                sub = menu->addMenu(QString::fromStdString(WithProductName(c.Submenu)));
+                sub = menu->addMenu(QString::fromStdString(SubmenuCaption(c.Submenu)));
                 if (std::string(c.Submenu) == "Text Size")
                     sub->menuAction()->setStatusTip("Adjust the default text size");
             }

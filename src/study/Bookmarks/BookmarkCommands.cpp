@@ -38,7 +38,7 @@ TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form) {
     dialog->Start([owner](const std::string& link) {
         PostCall(owner, kGoToCall, [owner, link] {
             RunGuarded(kGoToCall, [&] {
-                if (TMainForm* form = owner.data()) form->Opener().DispatchLink(nullptr, link);
+                if (TMainForm* target = owner.data()) target->Opener().DispatchLink(nullptr, link);
             });
         });
     });

@@ -36,8 +36,10 @@ TTopicSearchFrame::TTopicSearchFrame(const TLibraryManager* library, QWidget* pa
     setFont(tahoma);
     auto* layout = new QVBoxLayout(this);
 
+    // The prompt and the edit keep their heights however short the window is; the result
+    // list gives way.
     auto* panel1 = new QWidget(this);
-    panel1->setFixedHeight(53);
+    panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* top = new QVBoxLayout(panel1);
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(new QLabel("Enter at least 2 characters of the topic", panel1));

@@ -138,7 +138,8 @@ TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     CurrentUser()->SetUser(-1, "");
     ASSERT_TRUE(WaitFor([&] { return GroupFrames(Form).size() == 1u; }));
     ASSERT_TRUE(frameOf(99));
-    ASSERT_TRUE(WaitFor([&] { return frameOf(99)->WaitReason() == GroupWaitsForLogInText; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return frameOf(99) && frameOf(99)->WaitReason() == GroupWaitsForLogInText; }));
     list.reset();
     CurrentUser()->SetUser(0, "Guest");
     ASSERT_TRUE(WaitFor([&] { return frameOf(99)->WaitReason() == GroupListFailedText; }));

@@ -102,7 +102,7 @@ TEST_F(HeaderTreeFrameTest, HeldDownKeyReportsOnlyWhereItStops) {
     }
     EXPECT_TRUE(Selected.empty());
     EXPECT_TRUE(Frame.SelectionTimer()->isActive());
-    QTest::qWaitFor([&] { return !Selected.empty(); }, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Selected.empty(); }, 1000));
     ASSERT_EQ(Selected.size(), 1u);
     EXPECT_EQ(Selected[0], Frame.FocusedHeader());
     EXPECT_EQ(Frame.Model()->index(10, 0).data().toString(), "c2m1");

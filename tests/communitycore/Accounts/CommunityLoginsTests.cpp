@@ -338,9 +338,10 @@ TEST_F(CommunityLoginTest, EmailUpdateTable) {
         for (size_t k = before; k < requests.size(); ++k)
             actions.push_back(requests[k].Query.substr(7, requests[k].Query.find('&') - 7));
         EXPECT_EQ(actions, c.Actions);
-        if (!c.Actions.empty())
+        if (!c.Actions.empty()) {
             EXPECT_NE(requests.at(before).Query.find("email=" + std::string(c.NewEmail)),
                       std::string::npos);
+        }
         ASSERT_EQ(Prompter.Prompts.size(), 1u);
         EXPECT_EQ(Prompter.Prompts[0].Text, c.Message);
         EXPECT_EQ(Host.Shown, 0);

@@ -280,14 +280,19 @@ TEST_F(RegistrationWizardTest, NewNameFinishTable) {
         EXPECT_EQ(host.Result, c.Result);
         EXPECT_EQ(host.Messages, c.Message.empty() ? std::vector<std::string>{}
                                                    : std::vector<std::string>{c.Message});
-        if (c.Result >= 0) EXPECT_EQ(steps.Outcome(), c.Outcome);
-        if (c.Result == 1) EXPECT_EQ(steps.Info().ID, 77);
+        if (c.Result >= 0) {
+            EXPECT_EQ(steps.Outcome(), c.Outcome);
+        }
+        if (c.Result == 1) {
+            EXPECT_EQ(steps.Info().ID, 77);
+        }
         const auto created = Server.RequestsTo("/or3/dgcreateuser.asp");
         EXPECT_EQ(created.size() - posts, c.Free > 1 ? 1u : 0u);
-        if (c.Free > 1)
+        if (c.Free > 1) {
             EXPECT_EQ(
                 created.back().Body,
                 "screenname=Bo&firstname=Bo&lastname=Ek&email=bo@ek.org&questionID=2&answer=Tom");
+        }
     }
 }
 

@@ -395,7 +395,9 @@ TEST(DocumentWindowRules, PublishChecksGoOnWhenALaterSaveOrLogInEndsWell) {
             auto pending = std::exchange(host->Pending, nullptr);
             pending();
             // A declined save or log-in stops without a word.
-            if (!published && !host->Pending) EXPECT_EQ(prompter.Prompts.size(), prompts);
+            if (!published && !host->Pending) {
+                EXPECT_EQ(prompter.Prompts.size(), prompts);
+            }
         }
         EXPECT_EQ(published, c.Published);
         EXPECT_EQ(host->Calls, c.Calls);

@@ -45,10 +45,10 @@ TEST(LibraryBooksTest, DocumentBookTakesCategoryAndTitleFromItsPath) {
         std::string Title;
     };
     const TCase cases[] = {
-        {"/home/u/Docs/Sermons/2004/Easter.Sunday.htm", "Sermons/2004", "Easter.Sunday"},
+        {"/home/u/Docs/Sermons/2004/Easter.Sunday.htm", "Sermons\\2004", "Easter.Sunday"},
         {"/home/u/Docs/Notes", "", "Notes"},
         {"/home/u/Docs/a.html", "", "a"},
-        {"/home/u/Other/x.htm", "../Other", "x"},
+        {"/home/u/Other/x.htm", "..\\Other", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);

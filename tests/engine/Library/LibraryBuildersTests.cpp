@@ -280,7 +280,7 @@ TEST_F(LibraryBuilderTest, BadFilesAreReportedAndTheBuildGoesOn) {
 TEST_F(LibraryBuilderTest, EmptyFoldersAreNotScanned) {
     Build(true);
     TLibraryPathSet folders{"", F.Docs, "", ""};
-    TLibraryBuilder builder(TLibraryBuilderOptions{{}, false, {}});
+    TLibraryBuilder builder(TLibraryBuilderOptions{{}, false, {}, {}});
     builder.Build(Books, XRefs, true, folders, Sets);
     EXPECT_EQ(Books.Count(), 0);
     EXPECT_EQ(XRefs.Count(), 0);

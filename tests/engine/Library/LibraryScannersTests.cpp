@@ -224,7 +224,7 @@ TEST_F(LibraryScanTest, DocumentsGetTheirFolderAsCategory) {
     EXPECT_EQ(Books[0]->Title, "Notes");
     EXPECT_EQ(Books[0]->Category, "");
     EXPECT_EQ(Books[1]->Title, "Easter.Sunday");
-    EXPECT_EQ(Books[1]->Category, "Sermons/2004");
+    EXPECT_EQ(Books[1]->Category, "Sermons\\2004");
 }
 
 TEST_F(LibraryScanTest, MissingRootScansNothing) {

@@ -48,10 +48,13 @@ TEST_F(LibraryViewManagerTest, GroupsByOriginAndCategoryPathAndSortsBooksFirst) 
     Add("Zeta", "Reference\\Dictionaries");
     Add("Alpha", "reference");
     Add("Mid", "My Library\\Reference");  // the origin group is not repeated
-    auto doc = Add("Sermon", "talks/2024");
+    Add("Lex", "Greek/Hebrew Lexicons");    // "/" is part of a caption
+    auto doc = Add("Sermon", "talks\\2024");
     doc->Origin = TBookOrigin::boMyDocument;
     EXPECT_EQ(Build(kOriginCategory),
               "My Library\n"
+              "  Greek/Hebrew Lexicons\n"
+              "    Lex\n"
               "  Reference\n"
               "    Alpha\n"
               "    Mid\n"
@@ -62,7 +65,7 @@ TEST_F(LibraryViewManagerTest, GroupsByOriginAndCategoryPathAndSortsBooksFirst) 
               "    2024\n"
               "      Sermon\n");
     // The root's own children keep the order they were made in.
-    EXPECT_EQ(Build({}), "Zeta\nAlpha\nMid\nSermon\n");
+    EXPECT_EQ(Build({}), "Zeta\nAlpha\nMid\nLex\nSermon\n");
 }
 
 TEST_F(LibraryViewManagerTest, CaptionsJoinTheChosenParts) {

@@ -172,7 +172,9 @@ TEST_F(LibraryFolders, TheShippedLibraryServesWhenTheRegistryNamesNone) {
         }
         // Nothing is written to the registry.
         EXPECT_EQ(RegistryExists(), c.Registry.has_value());
-        if (c.Registry) EXPECT_EQ(Registry(), *c.Registry);
+        if (c.Registry) {
+            EXPECT_EQ(Registry(), *c.Registry);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -99,7 +100,9 @@ TEST_F(BackupWizardFormsTest, ABackupMadeInTheWizardIsRestoredByTheOther) {
     EXPECT_EQ(wizard.TitleLabel()->text(), "Select Restore Items");
     EXPECT_FALSE(wizard.RestoreLabel()->text().isEmpty());
     EXPECT_TRUE(wizard.RestoreLabel()->font().bold());
-    ASSERT_EQ(wizard.ContentPage()->List()->count(), 1);
+    // The groups come from a worker after the page shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.ContentPage()->List()->count() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.NextButton()->isEnabled(); }));
     EXPECT_EQ(wizard.ContentPage()->List()->item(0)->text(), "Bible Reading Plan");
     ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::SummaryPage));
     EXPECT_EQ(Dir.Read("user/restore.dat"), GetBackupGroupZip(1) + "\n");
@@ -122,6 +125,7 @@ TEST_F(BackupWizardFormsTest, EscapeOnTheRestoreSummaryFinishesAsItsOnlyButton) 
     TRestoreWizard wizard([&] { ++restarts; });
     wizard.show();
     ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::ContentPage));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.NextButton()->isEnabled(); }));
     ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::SummaryPage));
     QTest::keyClick(&wizard, Qt::Key_Escape);
     EXPECT_EQ(restarts, 1);
@@ -132,7 +136,18 @@ TEST_F(BackupWizardFormsTest, TheRestoreStaysOnTheSourceWithoutBackups) {
     TRestoreWizard wizard(nullptr);
     wizard.show();
     wizard.SourcePath()->setText(QString::fromStdString(Dir.Folder() + "target"));
+    // The scan runs on a worker: a call posted before it runs while its busy box shows.
+    QString busyText;
+    QTimer::singleShot(0, &wizard, [&] {
+        if (QWidget* box = BusyDialog())
+            for (const QLabel* label : box->findChildren<QLabel*>()) busyText += label->text();
+        else
+            busyText = "(no busy box)";
+    });
     wizard.NextButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Prompter.Prompts.empty(); }));
+    EXPECT_TRUE(busyText.contains(QString::fromUtf8(kScanningBackupsText))) << busyText.toStdString();
+    EXPECT_EQ(BusyDialog(), nullptr);
     EXPECT_EQ(wizard.Pages()->currentIndex(), TRestoreWizardSteps::SourcePage);
     ASSERT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_EQ(Prompter.Prompts[0].Text, kNoBackupFilesText);

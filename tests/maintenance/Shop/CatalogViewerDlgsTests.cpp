@@ -123,15 +123,19 @@ TEST_F(CatalogWindowsTest, TheUpdateCheckTellsAnIncompleteCatalogue) {
     SetServer(siHttp, TServerInfo{server.Host(), "", ""});
     server.Serve("/or3/catalogs/catalogversion2.asp",
                  test::TReply::Text("version=4\nfilename=gone.zip\n"));
-    TRecordedUpdatePrompts prompts;
-    std::atomic<int> fetched{-1};
-    std::thread worker([&] { fetched = RunCatalogUpdateStep(prompts) ? 1 : 0; });
-    EXPECT_TRUE(WaitFor([&] { return fetched.load() >= 0; }));
-    worker.join();
-    EXPECT_EQ(fetched.load(), 0);
-    EXPECT_EQ(prompts.Calls,
-              (std::vector<std::string>{std::string("busy: ") + CatalogCheckingText, "end",
-                                        std::string("message: ") + CatalogIncompleteText}));
+    // Asked for, the check tells it in a box; the automatic one only logs it.
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "asked for");
+        TRecordedUpdatePrompts prompts;
+        std::atomic<int> status{-1};
+        std::thread worker([&] { status = RunCatalogUpdateStep(prompts, automatic); });
+        EXPECT_TRUE(WaitFor([&] { return status.load() >= 0; }));
+        worker.join();
+        EXPECT_EQ(status.load(), csIncomplete);
+        std::vector<std::string> expected{std::string("busy: ") + CatalogCheckingText, "end"};
+        if (!automatic) expected.push_back(std::string("message: ") + CatalogIncompleteText);
+        EXPECT_EQ(prompts.Calls, expected);
+    }
     SetServer(siHttp, TServerInfo{});
 }
 

@@ -35,8 +35,8 @@ TEST(UpdatePrompts, TheWorkerWaitsForTheWhatsNewAnswer) {
         EXPECT_TRUE(dialog->YesButton()->isDefault());
         EXPECT_EQ(dialog->NoButton()->text(), "No, skip it.");
         QTest::mouseClick(c.yes ? dialog->YesButton() : dialog->NoButton(), Qt::LeftButton);
-        QTest::qWaitFor(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         EXPECT_EQ(answer.get(), c.yes);
     }
 }
@@ -48,8 +48,8 @@ TEST(UpdatePrompts, MessagesWaitForOkAndTheGuiThreadMayNotAsk) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Updrell failed");
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    QTest::qWaitFor(
-        [&] { return shown.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     shown.get();
     EXPECT_THROW(prompts.ShowMessage("from the GUI thread"), EInternalException);
 }

@@ -145,15 +145,25 @@ TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) 
         steps.Show();
         steps.SetSourcePath(Dir.Folder() + "empty");
         EXPECT_FALSE(steps.Next());
+        // The scan and the group list run as the host's work, under their busy texts.
+        EXPECT_TRUE(host.Messages.empty());
+        host.RunWork();
         EXPECT_EQ(host.Messages, std::vector<std::string>{kNoBackupFilesText});
+        EXPECT_EQ(steps.Current(), TRestoreWizardSteps::SourcePage);
         steps.SetSourcePath(Dir.Folder() + "src");
         steps.Next();
+        EXPECT_EQ(steps.Current(), TRestoreWizardSteps::SourcePage);
+        host.RunWork();
         EXPECT_EQ(steps.Current(), c.selectPage ? TRestoreWizardSteps::SelectPage
                                                 : TRestoreWizardSteps::ContentPage);
         if (c.selectPage) {
             EXPECT_EQ(steps.SelectedBackup(), 0);
             steps.Next();
         }
+        EXPECT_TRUE(steps.Groups().Items().empty()) << "listed by the work";
+        host.RunWork();
+        EXPECT_EQ(host.Busy, (std::vector<std::string>{kScanningBackupsText, kScanningBackupsText,
+                                                       kOpeningBackupText}));
         EXPECT_FALSE(steps.RestoringText().empty());
         ASSERT_EQ(steps.Groups().Items().size(), 2u);
         EXPECT_EQ(steps.Groups().Items()[0].Group, 1);
@@ -162,8 +172,13 @@ TEST_F(BackupWizardsTest, TheRestoreSkipsTheChoiceOfOneBackupAndListsItsGroups) 
         steps.Back();
         EXPECT_EQ(steps.Current(),
                   c.selectPage ? TRestoreWizardSteps::SelectPage : TRestoreWizardSteps::SourcePage);
-        while (steps.Current() != TRestoreWizardSteps::ContentPage) steps.Next();
+        while (steps.Current() != TRestoreWizardSteps::ContentPage) {
+            steps.Next();
+            if (host.Pending) host.RunWork();
+        }
+        if (host.Pending) host.RunWork();
         steps.Groups().SetChecked(1, false);
+        host.Busy.clear();
         EXPECT_FALSE(steps.Next());
         EXPECT_EQ(host.Busy, std::vector<std::string>{"Restoring files..."});
         host.RunWork();
@@ -184,7 +199,9 @@ TEST_F(BackupWizardsTest, ADamagedBackupShowsItsErrorAndOffersNoGroups) {
     steps.Show();
     steps.SetSourcePath(Dir.Folder() + "src");
     steps.Next();
+    Host.RunWork();
     EXPECT_EQ(steps.Current(), TRestoreWizardSteps::ContentPage);
+    Host.RunWork();
     EXPECT_EQ(Host.Messages.size(), 1u);
     EXPECT_TRUE(steps.Groups().Items().empty());
     EXPECT_FALSE(steps.Buttons().NextEnabled);

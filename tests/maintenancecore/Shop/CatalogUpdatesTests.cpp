@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "foundation/Links/ExternalPages.h"
 #include "maintenance/Shop/Core/CatalogUtils.h"
@@ -170,6 +171,30 @@ TEST_F(CatalogUpdatesTest, TheInstalledVersionIsOneLine) {
     SetInstalledCatalogVersion(9);
     EXPECT_EQ(Products("products.ini"), "version=9");
     EXPECT_EQ(GetInstalledCatalogVersion(), 9);
+}
+
+// Support Information: every line, also without a catalogue or with a damaged one.
+TEST_F(CatalogUpdatesTest, TheSupportInformationHasTheCatalogsNumbers) {
+    struct TCase {
+        const char* Name;
+        const char* Xml;  // null: no products.xml
+        std::optional<int32_t> Format;
+        int32_t Revision;
+    } cases[] = {
+        {"no catalogue", nullptr, std::nullopt, 0},
+        {"a catalogue", "<ProductCatalog version=\"2\"/>", 2, 5},
+        {"a damaged catalogue", "<ProductCatalog version=", std::nullopt, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Dir.Path() / "shared/Products");
+        Dir.Write("shared/Products/products.ini", "version=5");
+        if (c.Xml) Dir.Write("shared/Products/products.xml", c.Xml);
+        const TCatalogVersions versions = GetCatalogVersions();
+        EXPECT_EQ(versions.Expected, MaxCatalogVersion);
+        EXPECT_EQ(versions.Format, c.Format);
+        EXPECT_EQ(versions.Revision, c.Revision);
+    }
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST_F(InternetUpdatesTest, ResultBitsOfTheRun) {
         {"incomplete", usIncomplete, 0, false, kUpdateIncomplete, {"program"}, false},
         {"declined", usUnwanted, 0, false, kUpdateDeclined,
          {"program", "news First", "news Second"}, true},
+        // A failed program check still stamps the run, or every start would run it again.
         {"check failed", usCheckFailed, 0, false, kUpdateCheckFailed,
-         {"program", "news First", "news Second"}, false},
+         {"program", "news First", "news Second"}, true},
         {"news only", usUpToDate, 100, true, kUpdateNewsArrived, {"news First", "news Second"},
          false},
     };
@@ -76,8 +77,12 @@ TEST_F(InternetUpdatesTest, ResultBitsOfTheRun) {
         EXPECT_EQ(Stamped(), c.stamped);
     }
     NewsBrand = 0;
-    Steps.CatalogUpdate = [] { return true; };
-    EXPECT_EQ(CheckForUpdates(false, false, false, Steps), kUpdateCatalogFetched);
+    for (const auto& [status, bits] :
+         {std::pair{csUpdated, kUpdateCatalogFetched}, std::pair{csUpToDate, uint8_t{0}},
+          std::pair{csIncomplete, uint8_t{0}}}) {
+        Steps.CatalogUpdate = [status = status] { return status; };
+        EXPECT_EQ(CheckForUpdates(false, false, false, Steps), bits) << CatalogStatusName(status);
+    }
 
     for (uint8_t bits : {0, 2, 4, 6}) EXPECT_TRUE(ReportsUpToDate(bits)) << int(bits);
     for (uint8_t bits : {0x10, 0x20, 0x40, 0x42}) EXPECT_FALSE(ReportsUpToDate(bits)) << int(bits);

@@ -3,6 +3,7 @@
 // last showed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "bookwriter/LibraryWriter.h"
@@ -65,6 +66,7 @@ class DesktopLinkingTest : public ::testing::Test {
         Form.reset();
         FreeContentSyncManager();
         ContentMakers().Book.Provide(nullptr);
+        ContentMakers().Unlink.Provide(nullptr);
         FreeDesktop();
         FreeLibraryManager();
     }
@@ -158,6 +160,45 @@ TEST_F(DesktopLinkingTest, WithoutAutoLinkNewBiblesOpenUnlinked) {
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_TRUE(WaitFor([&] { return Settled(frames); }));
     EXPECT_FALSE(frames[0]->Linked());
+}
+
+TEST_F(DesktopLinkingTest, ABibleFromALinkStaysOutOfTheLinkedWindowsUnlessItAsks) {
+    const struct {
+        const char* Name;
+        std::function<void(TMainForm& form, const TLibraryBookPtr& bible)> Open;
+        bool Linked;
+    } cases[] = {
+        {"a link without \"linked\"",
+         [](TMainForm& form, const TLibraryBookPtr& bible) {
+             form.Opener().OpenBookWithParams(bible, VerseParams(bible, MakeVerseRef(43, 3, 1)),
+                                              false);
+         },
+         false},
+        {"a link with \"linked=1\"",
+         [](TMainForm& form, const TLibraryBookPtr& bible) {
+             TParamLines params = VerseParams(bible, MakeVerseRef(43, 3, 1));
+             params.push_back("linked=1");
+             form.Opener().OpenBookWithParams(bible, params, false);
+         },
+         true},
+        {"the first start", [](TMainForm& form, const TLibraryBookPtr&) { form.PostLoadDesktop(); },
+         true},
+        {"the library pane",
+         [](TMainForm& form, const TLibraryBookPtr& bible) {
+             form.Opener().OpenLibraryBook(bible, {});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        NewForm();
+        Form->LoadDesktop();
+        ASSERT_TRUE(ContentSyncManager()->LinkNewWindows());
+        c.Open(*Form, Bible(61));
+        ASSERT_TRUE(WaitFor([&] { return Frames().size() == 1 && Settled(Frames()); }));
+        EXPECT_EQ(Frames()[0]->BookID, (TBookID{61, 1}));
+        EXPECT_EQ(Frames()[0]->Linked(), c.Linked);
+    }
 }
 
 }  // namespace orinthe::test

@@ -31,10 +31,10 @@ TEST(EditorRulesTest, NavigationsAreLoadsScrollsOrReportedLinks) {
         {"about:blank#verse3", false, {TEditorNavKind::enAnchor, "verse3"}},
         {"about:blank/#verse3", false, {TEditorNavKind::enAnchor, "verse3"}},
         {"file:///home/u/My%20Docs/note.html#verse3", false, {TEditorNavKind::enAnchor, "verse3"}},
-        {"http://example.org/page.html", false, {TEditorNavKind::enLinkClick}},
+        {"http://example.org/page.html", false, {TEditorNavKind::enLinkClick, ""}},
         // Another page with "#" would replace the edited document.
-        {"http://example.org/page.html#x", false, {TEditorNavKind::enLinkClick}},
-        {"file:///home/u/third.html#x", false, {TEditorNavKind::enLinkClick}},
+        {"http://example.org/page.html#x", false, {TEditorNavKind::enLinkClick, ""}},
+        {"file:///home/u/third.html#x", false, {TEditorNavKind::enLinkClick, ""}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Url);

@@ -27,15 +27,57 @@ TEST(HTMLTokenizerTest, TokensCoverTheTextByteForByte) {
     EXPECT_EQ(names, (std::vector<std::string>{"html", "head", "script", "meta", "body", "br"}));
 }
 
+namespace {
+
+std::string Repeated(std::string_view Part, std::size_t Count) {
+    std::string out;
+    out.reserve(Part.size() * Count);
+    for (std::size_t i = 0; i < Count; ++i) out += Part;
+    return out;
+}
+
+}  // namespace
+
+TEST(HTMLTokenizerTest, QuotedValueHoldsRawAngleBrackets) {
+    // Browsers write "<" and ">" raw inside attribute values.
+    const std::string html = "<meta content=\"A <Study> b\"><p title='x<y'>t</p>";
+    const auto tokens = TokenizeHTML(html);
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(html.substr(tokens[0].Start, tokens[0].Length), "<meta content=\"A <Study> b\">");
+    EXPECT_EQ(html.substr(tokens[1].Start, tokens[1].Length), "<p title='x<y'>");
+    EXPECT_EQ(TagAttribute(html.substr(tokens[1].Start, tokens[1].Length), "title"), "x<y");
+    // A quote that never closes ends the tag at its first ">".
+    EXPECT_EQ(HTMLTagEnd("<a x=\"b>c<d>", 0), 8u);
+}
+
 TEST(HTMLTokenizerTest, HostileInputStaysLinear) {
     for (const std::string& html :
          {std::string(1 << 20, '<'), "<a x='" + std::string(1 << 20, 'y'),
-          std::string(1 << 19, '<') + ">", "<!--" + std::string(1 << 20, '-')}) {
+          std::string(1 << 19, '<') + ">", "<!--" + std::string(1 << 20, '-'),
+          "<a x=\"" + std::string(1 << 20, '<'), Repeated("<a x=\"<b>", 1 << 17),
+          Repeated("<p x='>", 1 << 17) + "<p y=\">" + Repeated("<i>", 1 << 17)}) {
         const auto tokens = TokenizeHTML(html);
         std::size_t covered = 0;
         for (const THTMLToken& token : tokens) covered += token.Length;
         EXPECT_EQ(covered, html.size());
     }
+}
+
+TEST(DocumentInfoTest, TitleSavedByTheBrowserReadsBackWhole) {
+    // The editor's page keeps "<" and ">" raw in the META content it saves.
+    const std::string unicode = "\xC3\x9C" "n" "\xC3\xAF" "c" "\xC3\xB8" "d" "\xC3\xA9";
+    const std::string title = "A \"Word\" <Study> & " + unicode;
+    const std::string html =
+        "<html><head><META NAME=\"TITLE\" content=\"A &quot;Word&quot; <Study> &amp; " + unicode +
+        "\"><META NAME=\"AUTHOR\" content=\"Ann\"></head><body><p>x</p></body></html>";
+    THTMLDocument document(html);
+    EXPECT_EQ(ReadDocumentInfo(document).Title, title);
+    EXPECT_EQ(ReadDocumentInfo(document).Author, "Ann");
+    // A second save of what was read keeps it whole.
+    WriteDocumentInfo(document, ReadDocumentInfo(document));
+    THTMLDocument again(document.Bytes());
+    EXPECT_EQ(ReadDocumentInfo(again).Title, title);
+    EXPECT_TRUE(document.Bytes().ends_with("<body><p>x</p></body></html>"));
 }
 
 TEST(DocumentInfoTest, ReadAndUpdatedInPlace) {

@@ -95,6 +95,44 @@ TEST(MissingBookFileDialog, ShowsTheBookAndTheError) {
     }
 }
 
+TEST(MissingBookFileDialog, LongTextsWrapAndNoLabelIsCut) {
+    const std::string path = "/home/someone/Library/World English Bible/web.map";
+    const struct {
+        const char* Name;
+        TLibraryBook Book;
+        std::string Message;
+    } cases[] = {
+        {"short", Book("WEB", ""), "gone"},
+        {"a damaged map", Book("WEB", ""),
+         "The book file \"" + path +
+             "\" is damaged and cannot be read (the map file has 0 sections instead of at "
+             "least 1)."},
+        {"a long title", Book("", "The World English Bible with Apocrypha and Glossary, 2020"),
+         "The file is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMissingBookFileDlg dialog;
+        dialog.SetBook(c.Book, c.Message);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.width(), 297);
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect inside = label->geometry();
+            EXPECT_TRUE(dialog.rect().contains(inside));
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed);
+            EXPECT_GE(label->width(), label->wordWrap() ? 0 : label->sizeHint().width());
+        }
+        for (QLabel* a : dialog.findChildren<QLabel*>())
+            for (QLabel* b : dialog.findChildren<QLabel*>())
+                if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+    }
+}
+
 TEST(MissingBookFileDialog, EnterAndRefreshAnswerTrueEscapeAndCloseFalse) {
     struct TCase {
         const char* Name;

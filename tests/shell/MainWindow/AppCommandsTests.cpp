@@ -130,6 +130,12 @@ TEST(MainCommands, ACommandWithoutItsPartIsDisabledWithAHint) {
     EXPECT_TRUE(search->isEnabled());
     EXPECT_EQ(search->statusTip(), "Search the library");
     EXPECT_EQ(Action(form, "HelpAction")->text(), "Orinthe Help");
+    // The web sub-menu names the maker.
+    const QList<QObject*> holders = Action(form, "MainSiteHelpAction")->associatedObjects();
+    ASSERT_FALSE(holders.isEmpty());
+    auto* web = qobject_cast<QMenu*>(holders.first());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->title(), "Tolvane on the Web");
 }
 
 TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
@@ -195,6 +201,32 @@ TEST(MainCommands, AMissingHelpPageAsksToRunTheUpdateCheck) {
     ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_TRUE(prompter.Prompts[0].Question);
     EXPECT_EQ(prompter.Prompts[0].Text, ProgramString(TProgramString::psHelpFileMissing));
+}
+
+TEST(MainCommands, AContextWithoutAPageShowsTheHelpsContents) {
+    test::TUserFolderFixture user;
+    const std::string program = user.Dir.Folder() + "prog/";
+    user.Env.Variables["ORINTHE_HOME"] = program;
+    const struct {
+        const char* Name;
+        std::vector<const char*> Pages;  // in the help folder
+        int32_t Context;
+        const char* Shown;  // empty: the help is not installed
+    } cases[] = {
+        {"its page", {"index.html", "3100.html"}, 3100, "3100.html"},
+        {"no page", {"index.html", "3200.html"}, 3100, "index.html"},
+        {"the contents", {"index.html"}, 0, "index.html"},
+        {"no contents", {"3100.html"}, 3100, ""},
+        {"no help folder", {}, 3100, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(program);
+        std::filesystem::create_directories(program);
+        for (const char* page : c.Pages) user.Dir.Write("prog/Help/" + std::string(page), "<p/>");
+        const std::string shown = HelpPageFile(c.Context);
+        EXPECT_EQ(shown, *c.Shown ? program + "Help/" + c.Shown : std::string());
+    }
 }
 
 TEST(MainCommands, PasteGoesToTheFocusedTextBoxUnlessTheFocusIsInTheFrame) {

@@ -8,16 +8,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
+#include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/Content/Core/ContentServices.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "support/TempDir.h"
+#include "ui/OneInst.h"
 
 namespace orinthe {
 namespace {
@@ -125,6 +130,29 @@ class ShownBooksTest : public ::testing::Test {
     std::unique_ptr<TMainForm> Form;
 };
 
+TEST_F(ShownBooksTest, AnotherInstancesRebuildRescansAndKeepsTheListedBooks) {
+    Library.Dir.Write("shared/Data/booklist.xml",
+                      "<books><book pubnum=\"71\" booknum=\"1\" title=\"Listed\"/></books>");
+    ASSERT_EQ(BookListFileName(), Library.Dir.Folder() + "shared/Data/booklist.xml");
+    ASSERT_EQ(LibraryManager()->Books().FindBook(71, 1), nullptr);
+    const QString folder = QString::fromStdString(Library.Dir.Folder() + "run");
+    std::filesystem::create_directories(folder.toStdString());
+    TInstanceBus bus(folder, "ORINTHE-this");
+    ASSERT_TRUE(CheckSingleInstance(bus));
+    Form.reset();
+    Form = std::make_unique<TMainForm>(&bus);
+    TInstanceBus other(folder, "ORINTHE-other");
+    ASSERT_TRUE(CheckSingleInstance(other));
+
+    EXPECT_EQ(other.Broadcast(kLibraryRebuiltMessage), 1);
+    // The rescan of the first scan: the installed books, then the listed ones without a file.
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryManager()->Books().FindBook(71, 1) != nullptr; },
+                                10000));
+    EXPECT_TRUE(LibraryManager()->Books().FindBook(71, 1)->FileName.empty());
+    EXPECT_NE(LibraryManager()->Books().FindBook(51, 1), nullptr);
+    Form.reset();
+}
+
 TEST_F(ShownBooksTest, ShownBooksAreListedOncePerTabWhenTheyHaveAFile) {
     Show({50, 1});
     AddTab({50, 1});
@@ -196,7 +224,9 @@ TEST_F(ShownBooksTest, AWindowIsFoundByAnyVolumeOfItsSet) {
         SCOPED_TRACE(std::to_string(c.Asked.Pub) + "-" + std::to_string(c.Asked.Book));
         TFrameWindow* w = manager->FindWindowByBook(c.Asked);
         EXPECT_EQ(w != nullptr, c.Found);
-        if (c.Asked.Pub == 50) EXPECT_EQ(w, setWindow);
+        if (c.Asked.Pub == 50) {
+            EXPECT_EQ(w, setWindow);
+        }
         EXPECT_EQ(Shell().IsBookShown(c.Asked), c.Shown);
     }
 }
@@ -324,6 +354,41 @@ TEST_F(MainToolbarFixture, StartUpPutsTheMainToolbarWithItsPicturesOnTop) {
             for (int x = r.left(); x <= r.right(); ++x) others += shot.pixel(x, y) != background;
         EXPECT_GT(others, 20) << button->Name();
     }
+}
+
+TEST_F(MainToolbarFixture, TheActiveFramesHistoryEnablesTheToolbarsBackAndForward) {
+    TMainForm form(nullptr);
+    for (const char* step : {"InitToolbarManager", "InitToolBars", "Creating main toolbar"})
+        RunStep(form, step);
+    form.PrepareMainWindow();
+    TUIToolbar* toolbar = form.MainToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    QAction* back = form.findChild<QAction*>("GoBackAction");
+    QAction* forward = form.findChild<QAction*>("GoForwardAction");
+    const struct {
+        bool Back, Forward;
+    } cases[] = {{true, false}, {true, true}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Back) + std::to_string(c.Forward));
+        Shell().SetBackForward(c.Back, c.Forward);
+        EXPECT_EQ(toolbar->IsItemEnabled("BackBtn"), c.Back);
+        EXPECT_EQ(toolbar->IsItemEnabled("ForwardBtn"), c.Forward);
+        EXPECT_EQ(back->isEnabled(), c.Back);
+        EXPECT_EQ(forward->isEnabled(), c.Forward);
+    }
+}
+
+TEST(ContentMakers, EverySlotNoLayerFilledIsNamed) {
+    TContentMakers makers;
+    const std::vector<std::string> all = MissingContentMakers(makers);
+    ASSERT_EQ(all.size(), 16u);
+    EXPECT_EQ(all.front(), "Book");
+    EXPECT_EQ(all.back(), "ClearCrossReferences");
+    makers.Unlink.Provide([](TContentFrame*) {});
+    makers.Describe = nullptr;  // has its default: never named
+    const std::vector<std::string> left = MissingContentMakers(makers);
+    EXPECT_EQ(left.size(), 15u);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "Unlink"), left.end());
 }
 
 TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {

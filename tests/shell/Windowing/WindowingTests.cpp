@@ -421,7 +421,9 @@ TEST_F(WindowingTest, TabDragsMoveTheLiveFrameToAnotherWindowOrOutToANewOne) {
         EXPECT_EQ(dragged->Edit->text(), "typed");
         EXPECT_EQ(dragged->ClosingCalls, 0);
         // At the drop point, moved up to keep its 480 pixels inside the area.
-        if (c.Where == wWorkArea && c.Taken) EXPECT_EQ(holder->pos(), QPoint(150, 120));
+        if (c.Where == wWorkArea && c.Taken) {
+            EXPECT_EQ(holder->pos(), QPoint(150, 120));
+        }
         RunPosted();
         EXPECT_EQ(Manager->GetWindowCount(), c.Windows);
         EXPECT_EQ(Bar->ButtonCount(), c.Windows);

@@ -24,6 +24,7 @@ TMainFormHooks EveryHook() {
     hooks.OnLoadNavigator = [](IPropertyCategory&) {};
     hooks.OnReloadCommunityLibrary = [] {};
     hooks.DocumentOpener = [](const std::string&) {};
+    hooks.CatalogVersions = [] { return TCatalogVersions(); };
     return hooks;
 }
 
@@ -41,7 +42,7 @@ TEST(MainFormHooks, EveryMissingHookIsNamed) {
         "OnLoadDesktop",   "OnLinkNewWindows",   "OnApplyDefaultBible",
         "UpdateChecker",   "OnBrandNewsChanged", "OnBrandNewsPage",
         "OnSaveNavigator", "OnLoadNavigator",    "OnReloadCommunityLibrary",
-        "DocumentOpener"};
+        "DocumentOpener",  "CatalogVersions"};
     EXPECT_EQ(MissingMainFormHooks(TMainFormHooks()), all);
     const std::string none = CheckMessage(TMainFormHooks());
     for (const std::string& name : all)
@@ -60,6 +61,37 @@ TEST(MainFormHooks, EveryMissingHookIsNamed) {
               (std::vector<std::string>{"UpdateChecker", "OnBrandNewsPage"}));
     EXPECT_EQ(CheckMessage(noUpdates),
               "The main window's hooks are missing: UpdateChecker, OnBrandNewsPage");
+}
+
+TEST(SlotSets, EachMissingSlotIsNamedWithItsSetUnlessItIsPending) {
+    struct {
+        const char* Name;
+        std::vector<TSlotSet> Sets;
+        std::string Message;  // empty: the check passes
+    } cases[] = {
+        {"all given", {{"the hooks", {}}, {"the steps", {}}}, ""},
+        {"one set", {{"the hooks", {}}, {"the steps", {"InitURLs()"}}},
+         "Missing slots: the steps: InitURLs()"},
+        {"two sets",
+         {{"the services", {"RunActivity", "RescanLibrary"}}, {"the makers", {"Unlink"}}},
+         "Missing slots: the services: RunActivity, RescanLibrary; the makers: Unlink"},
+        {"pending only", {{"the services", {"ShowOffers"}}, {"the makers", {"CommunityCategory"}}},
+         ""},
+        {"pending beside a missing one", {{"the makers", {"CommunityCategory", "Unlink"}}},
+         "Missing slots: the makers: Unlink"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string message;
+        try {
+            CheckSlotSets(c.Sets);
+        } catch (const std::logic_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.Message);
+    }
+    // Without the pending list the parallel layers' slots are named too.
+    EXPECT_THROW(CheckSlotSets({{"the services", {"ShowOffers"}}}, {}), std::logic_error);
 }
 
 }  // namespace

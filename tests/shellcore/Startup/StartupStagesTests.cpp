@@ -126,10 +126,8 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "No Internet config detected.",
         "  (not available)",
         "Init Smartlink browser",
-        "  (not available)",
         "InitCurrentUsers()",
         "InitAppData()",
-        "  (not available)",
         "InitWindowing()",
         "InitContentSyncing()",
         "InitFileNotifiers()",
@@ -138,7 +136,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "VerifyLibraryMedia()",
         "InitLibrary()",
         "InitGlobalEvents()",
-        "  (not available)",
         "InitFileOpeners()",
         "InitURLs()",
         "  (not available)",
@@ -182,7 +179,6 @@ TEST_F(StartupFixture, EveryStageWritesItsLinesInOrder) {
         "  (not available)",
         "CheckOR2Conversion",
         "Checking installed fonts.",
-        "  (not available)",
     };
     EXPECT_EQ(LogLines(), expected);
     EXPECT_EQ(Host.Caption, "Orinthe 4 - ");
@@ -206,6 +202,33 @@ static_assert(ProvidedBy<TStartupStep>);
 static_assert(!ProvidedBy<const char*>);
 static_assert(!ProvidedBy<std::string>);
 
+TEST_F(StartupFixture, TheStepsAndServicesNoPartProvidedAreNamed) {
+    TStartupStages stages(Host, Shell);
+    const std::vector<std::string> steps = stages.Sequencer().MissingSteps();
+    EXPECT_EQ(steps.front(), "InitFontManager()");
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "InitBookmarks()"), steps.end());
+    stages.Sequencer().Provide(TStartupStep::ssInitBookmarks, [] {});
+    const std::vector<std::string> left = stages.Sequencer().MissingSteps();
+    EXPECT_EQ(left.size(), steps.size() - 1);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "InitBookmarks()"), left.end());
+
+    const std::vector<std::string> all = {
+        "ConnectionSettings", "AutoCheckForUpdates", "RestoreData",   "StartPage",
+        "ShowStartScreen",    "ShowOffers",          "OpenLibraryBook", "RecoverInstalls",
+        "InitLibraryServices", "RescanLibrary",     "RefreshFontStates", "RunActivity"};
+    EXPECT_EQ(MissingStartupServices(TStartupServices()), all);
+    TStartupServices services;
+    services.RunActivity = [](const TActivityCommand&) {};
+    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone) {};
+    // The probe has its default and the queue its step: neither is named.
+    services.DetectLibraryAccess = nullptr;
+    services.DownloadQueue = nullptr;
+    std::vector<std::string> expected = all;
+    std::erase(expected, "RunActivity");
+    std::erase(expected, "RestoreData");
+    EXPECT_EQ(MissingStartupServices(services), expected);
+}
+
 TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     TStartupStages stages(Host, Shell);
     bool ran = false;
@@ -219,6 +242,54 @@ TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(*(at + 1), "InitSmartLinks()");
     stages.FreeManagers();
+}
+
+// The question about downloaded books runs on a worker: the update check and the offers wait
+// for its answer instead of opening under it.
+TEST_F(StartupFixture, TheStartupChecksWaitForTheDownloadedBooksQuestion) {
+    class TPendingQueue : public IDownloadQueue {
+      public:
+        int32_t Count() override { return 1; }
+        bool Completed(int32_t) override { return true; }
+        void ShowDownloads() override {}
+        void BeginUpdate() override {}
+        void EndUpdate() override {}
+        bool Install(int32_t) override { return true; }
+        void DeleteCompleted() override {}
+        void ShowPendingReminder() override {}
+        void RunPrompt(IUserPrompter&, std::function<void(bool)> done) override {
+            if (Immediate)
+                done(false);
+            else
+                Done = std::move(done);
+        }
+        bool Immediate = false;
+        std::function<void(bool)> Done;
+    };
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered at once" : "answered later");
+        TPendingQueue queue;
+        queue.Immediate = answered;
+        TStartupServices services;
+        services.DownloadQueue = &queue;
+        test::TFakeShell shell;
+        TFakeHost host;
+        TStartupStages stages(host, shell, services);
+        int checks = 0;
+        shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
+        shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
+        shell.Handlers[TShellMessage::smStartupChecks] = [&] { ++checks; };
+        ASSERT_TRUE(stages.RunStage0());
+        shell.RunQueued();
+        if (!answered) {
+            ASSERT_TRUE(queue.Done);
+            EXPECT_EQ(checks, 0) << "no check while the question is open";
+            queue.Done(false);
+            shell.RunQueued();
+        }
+        EXPECT_EQ(checks, 1);
+        stages.FreeManagers();
+    }
 }
 
 TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
@@ -358,8 +429,45 @@ TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivit
     EXPECT_EQ(Prompter.Prompts[0].Text, "menus broke");
     EXPECT_EQ(Shell.CountOf(TShellMessage::smLoadDesktop), 1);
     EXPECT_EQ(activities, std::vector<TActivityKind>{TActivityKind::akRead});
-    EXPECT_EQ(LogLines().back(), "  (not available)");  // the steps after it ran
+    EXPECT_EQ(LogLines().back(), "Checking installed fonts.");  // the steps after it ran
     stages.FreeManagers();
+}
+
+TEST_F(StartupFixture, EachActivityRowReachesItsWork) {
+    using K = TActivityKind;
+    const struct {
+        const char* Activity;
+        std::vector<TActivityKind> Run;  // what the other parts were asked
+        bool Closed, Update, NoDevotional;
+    } cases[] = {
+        {"read", {K::akRead}, false, false, false},
+        {"Discuss", {K::akDiscuss}, false, false, false},
+        {"community", {K::akCommunity}, false, false, false},
+        {"videos", {K::akVideos}, false, false, false},
+        {"shop", {K::akShop}, false, false, false},
+        {"prod=7", {K::akProduct}, false, false, false},
+        {"prod=0", {}, false, false, false},
+        {"exit", {}, true, false, false},
+        {"update", {}, false, true, false},
+        {"dd", {}, false, false, true},
+        {"open pub=2&book=7", {}, false, false, false},  // no library here
+        {"bogus", {}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Activity);
+        std::vector<TActivityKind> run;
+        TStartupServices services;
+        services.RunActivity = [&](const TActivityCommand& a) { run.push_back(a.Kind); };
+        TStartupStages stages(Host, Shell, services);
+        Host.Closed = false;
+        Prompter.Prompts.clear();
+        const int32_t updates = Shell.CountOf(TShellMessage::smCheckForUpdates);
+        stages.RunStartupActivity(c.Activity);
+        EXPECT_EQ(run, c.Run);
+        EXPECT_EQ(Host.Closed, c.Closed);
+        EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates) - updates, c.Update ? 1 : 0);
+        EXPECT_EQ(Prompter.Prompts.size(), c.NoDevotional ? 1u : 0u);
+    }
 }
 
 TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {

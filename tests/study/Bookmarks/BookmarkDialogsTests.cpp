@@ -233,7 +233,9 @@ TEST_F(BookmarkDialogTest, AddBookmarkAnswersTheNameAndTheFocusedSubfolder) {
         EXPECT_TRUE(answered);
         EXPECT_EQ(ok, c.Ok);
         EXPECT_EQ(name, "Ge 1:1 - Creation");
-        if (c.Ok) EXPECT_EQ(folder, c.Folder) << (c.Focus ? c.Focus : "none");
+        if (c.Ok) {
+            EXPECT_EQ(folder, c.Folder) << (c.Focus ? c.Focus : "none");
+        }
     }
     // "New..." writes the folder at once: a cancel keeps it.
     TAddBookmarkDlg dialog(nullptr, Desktop);

@@ -363,8 +363,8 @@ TEST_P(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, NotePageTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "EditorFrame" : "PageHost";
+                         [](const ::testing::TestParamInfo<bool>& host) {
+                             return host.param ? "EditorFrame" : "PageHost";
                          });
 
 }  // namespace

@@ -116,7 +116,7 @@ class SearchDialog : public ::testing::Test {
         if (!QueryList()) CreateQueryList(CurrentDesktopSettings());
         auto d = std::make_shared<TQueryDefinition>();
         d->Text = text;
-        d->SetBookArray({TBookRecord{TBookOrigin::boLibrary, book.Pub, book.Book}});
+        d->SetBookArray({TBookRecord{.Pub = book.Pub, .Book = book.Book, .FileName = ""}});
         QueryList()->Add(d);
     }
 

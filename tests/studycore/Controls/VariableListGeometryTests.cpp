@@ -192,7 +192,9 @@ TEST(VariableListGeometry, EveryRowMeasuredWhileScrollingDownIsShown) {
             const int32_t target = c.Step(rows.List);
             const std::string at = std::string(c.Name) + " #" + std::to_string(step + 1);
             // The row ends at the bottom, whole, once the rows down to it fill the client.
-            if (target >= 4) EXPECT_EQ(rows.List.ItemRect(target).Bottom, 100) << at;
+            if (target >= 4) {
+                EXPECT_EQ(rows.List.ItemRect(target).Bottom, 100) << at;
+            }
             EXPECT_TRUE(rows.List.IsVisible(target, false)) << at;
             for (int32_t index : rows.MeasuredSet()) {
                 const TRowSpan span = rows.List.ItemRect(index);

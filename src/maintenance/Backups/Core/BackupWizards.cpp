@@ -188,11 +188,20 @@ void TRestoreWizardSteps::PageShown(int32_t page) {
     FGroups.Reset({});
     const TBackupFileEntry* chosen = ChosenBackup();
     if (!chosen) return;
-    try {
-        FGroups.Reset(ListBackupGroups(chosen->FileName));
-    } catch (const std::exception& e) {
-        FHost.ShowMessage(e.what());
-    }
+    const std::string file = chosen->FileName;
+    auto groups = std::make_shared<std::vector<int32_t>>();
+    FHost.StartWork(kOpeningBackupText, CatchWorkErrors([file, groups] {
+                        *groups = ListBackupGroups(file);
+                        return std::string();
+                    }),
+                    [this, groups](const std::string& message) {
+                        if (!message.empty()) {
+                            FHost.ShowMessage(message);
+                            return;
+                        }
+                        FGroups.Reset(std::move(*groups));
+                        FHost.PageChanged();
+                    });
 }
 
 bool TRestoreWizardSteps::CanGoNext(int32_t page) {
@@ -214,13 +223,20 @@ int32_t TRestoreWizardSteps::GetNextPage(int32_t page, TWizardDirection directio
 
 bool TRestoreWizardSteps::ValidatePage(int32_t page) {
     if (page == SourcePage) {
-        FBackups = ScanBackupSource(FSourcePath);
-        FSelectedBackup = FBackups.empty() ? -1 : 0;
-        if (FBackups.empty()) {
-            FHost.ShowMessage(kNoBackupFilesText);
-            return false;
-        }
-        return true;
+        if (TakePageWorkDone()) return true;
+        const std::string source = FSourcePath;
+        auto found = std::make_shared<std::vector<TBackupFileEntry>>();
+        FHost.StartWork(kScanningBackupsText, CatchWorkErrors([source, found] {
+                            *found = ScanBackupSource(source);
+                            return found->empty() ? std::string(kNoBackupFilesText)
+                                                  : std::string();
+                        }),
+                        [this, found](const std::string& message) {
+                            FBackups = std::move(*found);
+                            FSelectedBackup = FBackups.empty() ? -1 : 0;
+                            WorkDone(message);
+                        });
+        return false;
     }
     if (page != ContentPage || TakePageWorkDone()) return true;
     const TBackupFileEntry* chosen = ChosenBackup();

@@ -43,6 +43,8 @@ class IBackupWizardHost {
     virtual bool Confirm(const std::string& text) = 0;
     // Leaves the page as the Next button would, now that its work is done.
     virtual void GoNext() = 0;
+    // Shows the current page afresh: what it lists came in after it was shown.
+    virtual void PageChanged() {}
 };
 
 struct TWizardPageText {
@@ -101,6 +103,8 @@ class TWorkWizardSteps : public TWizardNavigator {
     bool FPageWorkDone = false;
 };
 
+inline constexpr const char* kScanningBackupsText = "Scanning for files...";
+inline constexpr const char* kOpeningBackupText = "Opening backup file...";
 inline constexpr const char* kBackupWizardCaption = "Create Backup";
 inline constexpr const char* kBackupWizardHeading = "Backup Your Data";
 inline constexpr const char* kBackupContentsLabel =

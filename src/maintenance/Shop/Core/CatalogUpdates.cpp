@@ -86,6 +86,15 @@ TCatalogStatus TCatalogUpdater::Execute() {
     return csUpdated;
 }
 
+std::string CatalogStatusName(TCatalogStatus status) {
+    switch (status) {
+        case csUpdated: return "csUpdated";
+        case csUpToDate: return "csUpToDate";
+        case csIncomplete: break;
+    }
+    return "csIncomplete";
+}
+
 TCatalogStatus CheckCatalogStatus(const TCatalogUpdateHooks& hooks) {
     TCatalogUpdater updater(hooks);
     return updater.Execute();

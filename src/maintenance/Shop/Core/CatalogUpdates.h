@@ -49,6 +49,8 @@ class TCatalogUpdater {
 };
 
 TCatalogStatus CheckCatalogStatus(const TCatalogUpdateHooks& hooks = {});
+// "csUpdated", "csUpToDate" or "csIncomplete", for the start-up log.
+std::string CatalogStatusName(TCatalogStatus status);
 
 // The download without a window; a file or archive above the limit fails.
 bool DownloadCatalogFile(const std::string& url, const std::string& folder,

@@ -92,6 +92,23 @@ int32_t GetInstalledCatalogVersion() {
     return 0;
 }
 
+TCatalogVersions GetCatalogVersions() {
+    TCatalogVersions versions;
+    versions.Expected = MaxCatalogVersion;
+    const std::string folder = SharedFolderPath("Products");
+    // Support needs every line: an unreadable catalogue leaves its own out.
+    try {
+        if (platform::FileExists(folder + ProductCatalogFileName))
+            versions.Format = TProductCatalog(folder).GetVersion();
+    } catch (const std::exception&) {
+    }
+    try {
+        versions.Revision = GetInstalledCatalogVersion();
+    } catch (const std::exception&) {
+    }
+    return versions;
+}
+
 void SetInstalledCatalogVersion(int32_t version) {
     const std::string folder = SharedFolderPath("Products");
     std::error_code ec;

@@ -12,6 +12,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "maintenance/Shop/Core/ProductCatalogModel.h"
+#include "shell/Dialogs/Core/SupportInfos.h"
 
 namespace orinthe {
 
@@ -57,6 +58,9 @@ inline constexpr const char* BookListFileName = "booklist.xml";
 // The "version" of Products/products.ini (0 when it is no number); 0 when products.ini or
 // products.xml is missing.
 int32_t GetInstalledCatalogVersion();
+// For "Support Information": MaxCatalogVersion, the format of the catalogue in the "Products"
+// folder (none when it is missing or cannot be read) and GetInstalledCatalogVersion.
+TCatalogVersions GetCatalogVersions();
 // Writes Products/products.ini as the one line "version=N".
 void SetInstalledCatalogVersion(int32_t version);
 // Copies Products/booklist.xml over the shared Data/booklist.xml, keeping its date, when that is

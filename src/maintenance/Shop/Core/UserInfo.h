@@ -14,7 +14,8 @@ inline constexpr const char* UserInfoFileName = "orderinfo.ini";
 inline constexpr const char* UserInfoSection = "Registration Info";
 
 struct TUserInfo {
-    std::string First, Middle, Last, Addr1, Addr2, City, State, Zip, Country, Phone, Email;
+    std::string First{}, Middle{}, Last{}, Addr1{}, Addr2{}, City{}, State{}, Zip{}, Country{},
+        Phone{}, Email{};
     friend bool operator==(const TUserInfo&, const TUserInfo&) = default;
 };
 

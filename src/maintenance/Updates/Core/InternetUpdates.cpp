@@ -73,16 +73,21 @@ uint8_t CheckForUpdates(bool force, bool noPrompt, bool newsOnly,
     }
     if (!newsOnly) {
         StartupLog("Checking catalog status.");
-        if (!steps.CatalogUpdate)
+        if (!steps.CatalogUpdate) {
             StartupLog(kStepSkippedLine);
-        else if (steps.CatalogUpdate())
-            result |= kUpdateCatalogFetched;
+        } else {
+            const TCatalogStatus status = steps.CatalogUpdate();
+            StartupLog("Status = " + CatalogStatusName(status));
+            if (status == csUpdated) result |= kUpdateCatalogFetched;
+        }
     }
     if (steps.CommunityCounts)
         steps.CommunityCounts();
     else
         StartupLog(std::string("Community document counts:") + kStepSkippedLine);
-    if (!newsOnly && !(result & kUpdateCheckFailed)) StampCheck(steps);
+    // A run that got this far is stamped, even when the program check failed: else every start
+    // would run it again.
+    if (!newsOnly) StampCheck(steps);
     return result;
 }
 

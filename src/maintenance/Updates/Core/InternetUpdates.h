@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/Program/BrandTypes.h"
+#include "maintenance/Shop/Core/CatalogUpdates.h"
 #include "maintenance/Updates/Core/NewsUpdates.h"
 #include "maintenance/Updates/Core/Updates.h"
 
@@ -42,8 +43,7 @@ inline constexpr const char* kStepSkippedLine = "  (skipped: not available)";
 struct TInternetUpdateSteps {
     std::function<TProgramUpdateStatus(bool force, bool noPrompt)> ProgramUpdate;
     std::function<TNewsStatus(TBrand& brand)> NewsUpdate;
-    // True when a new catalogue was fetched.
-    std::function<bool()> CatalogUpdate;
+    std::function<TCatalogStatus()> CatalogUpdate;
     std::function<void()> CommunityCounts;
     std::function<std::chrono::system_clock::time_point()> Now = [] {
         return std::chrono::system_clock::now();

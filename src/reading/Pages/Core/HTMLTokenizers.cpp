@@ -27,8 +27,11 @@ std::size_t HTMLTagEnd(std::string_view Html, std::size_t Lt) {
         if (c == '>') return i + 1;
         if (afterEquals && (c == '"' || c == '\'')) {
             std::size_t j = i + 1;
-            while (j < Html.size() && Html[j] != c && Html[j] != '<') ++j;
-            if (j >= Html.size() || Html[j] != c) return firstGt();
+            // A quoted value runs to its closing quote, "<" and ">" included, as browsers
+            // write them. Only a quote that never closes falls back to the first ">": no later
+            // tag can then open that quote again, so the scans stay linear.
+            while (j < Html.size() && Html[j] != c) ++j;
+            if (j >= Html.size()) return firstGt();
             i = j + 1;
             afterEquals = false;
             continue;

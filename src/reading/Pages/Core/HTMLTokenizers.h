@@ -1,7 +1,8 @@
 // A small HTML tokenizer: splits a text into tags, comments, declarations and text runs, each a
 // stretch of the original bytes, so that callers can edit one token and keep every other byte.
-// Linear on any input: a "<" that no ">" follows is text, an unclosed comment or quote runs to
-// the end or falls back to the first ">", script and style contents are one text run.
+// Linear on any input: a "<" that no ">" follows is text, an unclosed comment runs to the end,
+// a quote that never closes falls back to the first ">", script and style contents are one text
+// run.
 //
 // Pure functions; safe from any thread.
 #pragma once
@@ -26,9 +27,9 @@ struct THTMLToken {
 
 std::vector<THTMLToken> TokenizeHTML(std::string_view Html);
 
-// Where the tag that begins at Html[Lt] (a "<") ends: just past its ">". A ">" inside a value
-// quoted right after "=" does not end it; a quote still open at the next "<" or at the end falls
-// back to the first ">"; without any ">" the tag runs to the end.
+// Where the tag that begins at Html[Lt] (a "<") ends: just past its ">". A ">" or "<" inside a
+// value quoted right after "=" does not end it; a quote that never closes falls back to the first
+// ">"; without any ">" the tag runs to the end.
 std::size_t HTMLTagEnd(std::string_view Html, std::size_t Lt);
 
 // One attribute of a tag's text: the name as written, the value's place in the tag text

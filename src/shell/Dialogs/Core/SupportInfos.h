@@ -33,6 +33,13 @@ struct TSupportFacts {
 
 std::vector<std::string> SupportInfoLines(const TSupportFacts& facts);
 
+// The product catalogue's numbers for the support information, from the layer that reads the
+// catalogue; an unknown one is none.
+struct TCatalogVersions {
+    std::optional<int32_t> Expected, Format, Revision;
+};
+using TCatalogVersionsSource = std::function<TCatalogVersions()>;
+
 inline constexpr const char* kTextCopiedMessage = "Text has been copied to the clipboard.";
 inline constexpr const char* kDiagnosticsCopiedMessage =
     "Diagnostic results have been copied to the clipboard.";

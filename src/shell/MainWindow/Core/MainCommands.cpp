@@ -13,6 +13,7 @@ namespace orinthe {
 namespace {
 
 constexpr const char* kProductName = "Orinthe";
+constexpr const char* kMakerName = "Tolvane";
 constexpr const char* kTextSize = "Text Size";
 constexpr const char* kOnTheWeb = "%s on the Web";
 
@@ -135,6 +136,11 @@ const TMainCommand* FindMainCommand(std::string_view name) {
 
 std::string WithProductName(std::string_view text) {
     return FormatText(text, kProductName);
+}
+
+std::string SubmenuCaption(std::string_view submenu) {
+    // The web sub-menu names the maker, the others the program.
+    return FormatText(submenu, submenu == kOnTheWeb ? kMakerName : kProductName);
 }
 
 std::string CommandCaption(const TMainCommand& command) {

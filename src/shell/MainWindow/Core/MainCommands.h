@@ -56,6 +56,9 @@ std::string CommandCaption(const TMainCommand& command);
 std::string CommandHint(const TMainCommand& command);
 // The first "%s" of Text replaced by the product name.
 std::string WithProductName(std::string_view text);
+// A sub-menu's caption: "%s on the Web" with the maker's name (Tolvane), any other "%s" with the
+// program's.
+std::string SubmenuCaption(std::string_view submenu);
 
 // The page of a help context in the help folder: "index.html" for the contents (0), else the
 // number followed by ".html".

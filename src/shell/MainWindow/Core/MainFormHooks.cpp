@@ -1,14 +1,12 @@
 #include "shell/MainWindow/Core/MainFormHooks.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orinthe {
 
 std::vector<std::string> MissingMainFormHooks(const TMainFormHooks& hooks) {
-    const struct {
-        const char* Name;
-        bool Given;
-    } table[] = {
+    return MissingSlots({
         {"OnLoadDesktop", bool(hooks.OnLoadDesktop)},
         {"OnLinkNewWindows", bool(hooks.OnLinkNewWindows)},
         {"OnApplyDefaultBible", bool(hooks.OnApplyDefaultBible)},
@@ -19,9 +17,13 @@ std::vector<std::string> MissingMainFormHooks(const TMainFormHooks& hooks) {
         {"OnLoadNavigator", bool(hooks.OnLoadNavigator)},
         {"OnReloadCommunityLibrary", bool(hooks.OnReloadCommunityLibrary)},
         {"DocumentOpener", bool(hooks.DocumentOpener)},
-    };
+        {"CatalogVersions", bool(hooks.CatalogVersions)},
+    });
+}
+
+std::vector<std::string> MissingSlots(std::initializer_list<TSlotGiven> slots) {
     std::vector<std::string> missing;
-    for (const auto& slot : table)
+    for (const TSlotGiven& slot : slots)
         if (!slot.Given) missing.emplace_back(slot.Name);
     return missing;
 }
@@ -32,6 +34,18 @@ void CheckMainFormHooks(const TMainFormHooks& hooks) {
     std::string names;
     for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
     throw std::logic_error("The main window's hooks are missing: " + names);
+}
+
+void CheckSlotSets(const std::vector<TSlotSet>& sets, std::span<const std::string_view> pending) {
+    std::string text;
+    for (const TSlotSet& set : sets) {
+        std::string names;
+        for (const std::string& name : set.Missing)
+            if (std::find(pending.begin(), pending.end(), name) == pending.end())
+                names += (names.empty() ? "" : ", ") + name;
+        if (!names.empty()) text += (text.empty() ? "" : "; ") + set.Name + ": " + names;
+    }
+    if (!text.empty()) throw std::logic_error("Missing slots: " + text);
 }
 
 }  // namespace orinthe

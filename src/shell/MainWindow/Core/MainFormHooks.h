@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
+#include "shell/Dialogs/Core/SupportInfos.h"
 
 namespace orinthe {
 
@@ -42,11 +46,34 @@ struct TMainFormHooks {
     // The document window: opens a document in a new window (an empty name: a new document).
     // Without it (a window under test) "New Document" and "Open Document..." stay disabled.
     std::function<void(const std::string& fileName)> DocumentOpener;
+    // The shop: the product catalogue's numbers for "Support Information".
+    TCatalogVersionsSource CatalogVersions;
 };
 
 // The names of the required slots left empty, in the order above.
 std::vector<std::string> MissingMainFormHooks(const TMainFormHooks& hooks);
 // Throws std::logic_error naming every missing hook.
 void CheckMainFormHooks(const TMainFormHooks& hooks);
+
+// A slot of a set by name, and whether it was given.
+struct TSlotGiven {
+    const char* Name;
+    bool Given;
+};
+// The names of the slots not given, in order.
+std::vector<std::string> MissingSlots(std::initializer_list<TSlotGiven> slots);
+
+// One set of slots the program body checks before the window starts, with its empty slots.
+struct TSlotSet {
+    std::string Name;
+    std::vector<std::string> Missing;
+};
+// Slots of layers still being built in parallel: not checked until they provide them. Their
+// layers take them off this list when they land.
+inline constexpr std::string_view kPendingSlots[] = {"ShowOffers", "CommunityCategory"};
+// Throws std::logic_error naming, set by set, every missing slot that is not pending, e.g.
+// "Missing slots: the start-up steps: InitURLs(); the content makers: Unlink".
+void CheckSlotSets(const std::vector<TSlotSet>& sets,
+                   std::span<const std::string_view> pending = kPendingSlots);
 
 }  // namespace orinthe

@@ -34,6 +34,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/InternalUpdates.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
@@ -141,6 +142,13 @@ bool TStartupSequencer::IsAvailable(TStartupStep key) const {
     for (const auto& step : FSteps)
         if (step.Key == key) return static_cast<bool>(step.Run);
     return false;
+}
+
+std::vector<std::string> TStartupSequencer::MissingSteps() const {
+    std::vector<std::string> missing;
+    for (const auto& step : FSteps)
+        if (step.Key && !step.Run) missing.push_back(step.Name);
+    return missing;
 }
 
 void TStartupSequencer::Run(int32_t stage, bool guardEach) {
@@ -397,6 +405,23 @@ bool PromptDownloadedBooks(IDownloadQueue& queue, IUserPrompter& prompter) {
     return installed;
 }
 
+std::vector<std::string> MissingStartupServices(const TStartupServices& services) {
+    return MissingSlots({
+        {"ConnectionSettings", bool(services.ConnectionSettings)},
+        {"AutoCheckForUpdates", bool(services.AutoCheckForUpdates)},
+        {"RestoreData", bool(services.RestoreData)},
+        {"StartPage", bool(services.StartPage)},
+        {"ShowStartScreen", bool(services.ShowStartScreen)},
+        {"ShowOffers", bool(services.ShowOffers)},
+        {"OpenLibraryBook", bool(services.OpenLibraryBook)},
+        {"RecoverInstalls", bool(services.RecoverInstalls)},
+        {"InitLibraryServices", bool(services.InitLibraryServices)},
+        {"RescanLibrary", bool(services.RescanLibrary)},
+        {"RefreshFontStates", bool(services.RefreshFontStates)},
+        {"RunActivity", bool(services.RunActivity)},
+    });
+}
+
 // TStartupStages -------------------------------------------------------------------------------
 
 TStartupStages::TStartupStages(IStartupHost& host, IShell& shell, TStartupServices services)
@@ -472,12 +497,14 @@ void TStartupStages::RegisterStage1() {
         StartupLog("Internet configured.");
         FUpdateCheckDue = true;
     });
-    s.Add(1, TStartupStep::ssInitLinkBrowser, "Init Smartlink browser", "Init Smartlink browser");
+    // The verse pop-ups render without a hidden browser of their own.
+    s.AddLine(1, "Init Smartlink browser");
     s.Add(1, "InitCurrentUsers()", "InitCurrentUsers()", [this] {
         CreateCurrentUser();
         FHost.ConnectCurrentUser(*CurrentUser());
     });
-    s.Add(1, TStartupStep::ssInitAppData, "InitAppData()", "InitAppData()");
+    // The shared images are read with the toolbars' picture map.
+    s.AddLine(1, "InitAppData()");
     // The main window makes its work area and window bar with itself, the reading views the
     // content synchronisation manager with the book opener.
     s.AddLine(1, "InitWindowing()");
@@ -490,7 +517,8 @@ void TStartupStages::RegisterStage1() {
         Terminate();
     });
     s.Add(1, "InitLibrary()", "InitLibrary()", [this] { InitLibrary(); });
-    s.Add(1, TStartupStep::ssInitGlobalEvents, "InitGlobalEvents()", "InitGlobalEvents()");
+    // No part listens to the global events.
+    s.AddLine(1, "InitGlobalEvents()");
     s.Add(1, "InitFileOpeners()", "InitFileOpeners()", [] { CreateFileManager(); });
     s.Add(1, TStartupStep::ssInitURLs, "InitURLs()", "InitURLs()");
     s.Add(1, "InitMonitors()", "InitMonitors()", [] { CreateMonitorManager(); });
@@ -552,18 +580,30 @@ void TStartupStages::RegisterStage2() {
     s.Add(2, "CheckOR2Conversion", "CheckOR2Conversion",
           [] { AddAppLog("No data of a previous version to convert"); });
     s.Add(2, "PrepareMainWindow", "", [this] { FHost.PrepareMainWindow(); });
-    s.Add(2, TStartupStep::ssCheckInstalledFonts, "Checking installed fonts.",
-          "Checking installed fonts.");
+    // Fonts install when a book asks for them: there is no finaliser to wait for.
+    s.AddLine(2, "Checking installed fonts.");
     s.Add(2, "PromptDownloadedBooks", "", [this] {
-        if (FServices.DownloadQueue)
-            FServices.DownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
-                if (installed) FShell.RescanAndRefresh();
-            });
+        if (!FServices.DownloadQueue) return;
+        FPromptRunning = true;
+        FServices.DownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
+            FPromptRunning = false;
+            if (installed) FShell.RescanAndRefresh();
+            if (FChecksAfterPrompt) {
+                FChecksAfterPrompt = false;
+                FShell.PostStartupChecks();
+            }
+        });
     });
     s.Add(2, "PostLoadDesktop", "", [this] { FShell.PostLoadDesktop(); });
     s.Add(2, "RunStartupActivity", "", [this] { RunStartupActivity(FStartupActivity); });
     // Queued behind the desktop load: nothing the user did not ask for comes before the page.
-    s.Add(2, "PostStartupChecks", "", [this] { FShell.PostStartupChecks(); });
+    // The downloaded books' question comes first: its end posts the checks.
+    s.Add(2, "PostStartupChecks", "", [this] {
+        if (FPromptRunning)
+            FChecksAfterPrompt = true;
+        else
+            FShell.PostStartupChecks();
+    });
 }
 
 bool TStartupStages::RunStage0() {

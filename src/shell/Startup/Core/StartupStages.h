@@ -62,10 +62,7 @@ inline constexpr const char* kNoDailyDevotional = "There is no daily devotional 
 
 // The steps other parts of the program carry out.
 enum class TStartupStep : uint8_t {
-    ssInitLinkBrowser,
-    ssInitAppData,
     ssInitFontManager,
-    ssInitGlobalEvents,
     ssInitURLs,
     ssInitBookmarks,
     ssInitSmartLinks,
@@ -80,7 +77,6 @@ enum class TStartupStep : uint8_t {
     ssApplyDesktopView,
     ssLoadDesktopSettings,
     ssTextSize,
-    ssCheckInstalledFonts,
 };
 
 class TStartupSequencer {
@@ -105,6 +101,8 @@ class TStartupSequencer {
     // Gives the step its work. Raises EInternalException when the step is not registered.
     void Provide(TStartupStep key, std::function<void()> run);
     bool IsAvailable(TStartupStep key) const;
+    // The names of the keyed steps no part has provided, in order.
+    std::vector<std::string> MissingSteps() const;
     const std::vector<TStep>& Steps() const { return FSteps; }
 
     // Runs the steps of the stage in order until one calls Stop. With GuardEach each step runs
@@ -338,12 +336,17 @@ struct TStartupServices {
     // dispatcher), and the first scan of the library (without it, a plain rebuild).
     std::function<void(TLibraryManager& library)> InitLibraryServices;
     std::function<void(bool force)> RescanLibrary;
-    // Before the library is rebuilt because another instance rebuilt it (the font states).
-    std::function<void()> LibraryRebuiltElsewhere;
+    // Refreshes the installed state of the font cache's fonts, before a rescan of the library
+    // that this instance or another one asked for.
+    std::function<void()> RefreshFontStates;
     // The activities that other parts carry out (read, discuss, community, videos, shop,
     // update, product).
     std::function<void(const TActivityCommand& command)> RunActivity;
 };
+
+// The names of the services no part has set, in the order above. DetectLibraryAccess has its
+// default; DownloadQueue is made by its step (InitDownloadManager), which the step check covers.
+std::vector<std::string> MissingStartupServices(const TStartupServices& services);
 
 // How stage 1 ended.
 enum class TStage1End { seNotRun, seUpdated, seNoLibraryMedia, seNoActivity, seShown, seFailed };
@@ -427,6 +430,9 @@ class TStartupStages {
     bool FStartScreenOnDemand = false;
     bool FManagersFreed = false;
     bool FUpdateCheckDue = false;
+    // The downloaded books' question is open; the start-up checks wait for its end.
+    bool FPromptRunning = false;
+    bool FChecksAfterPrompt = false;
 };
 
 }  // namespace orinthe

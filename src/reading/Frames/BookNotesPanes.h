@@ -1,0 +1,92 @@
+// The notes pane below a book window's page, and its life: an editor frame ("NotesToolbar") over
+// the note file that the book's note manager names, showing the note of the window's position.
+// The window opens it (the editor and the manager are made on first use), tells it the positions
+// it shows, and closes it; closing saves and never asks. Every save holds the program's quit
+// until the notes are written.
+//
+// A manager whose book goes (the window loads a book with another note file, or the window
+// itself goes) writes its notes first and is let go once it has, or when its save timer
+// (kNotesSaveWaitMs) runs out; when the window goes, the editor goes with that manager. Until
+// then an open pane makes no new manager (Core/NotesPanes.h).
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "reading/Frames/Core/NotesPanes.h"
+
+namespace orinthe {
+
+class IBookReader;
+class TEditorFrame;
+class TNoteManager;
+
+// What the parts built on the reading views give the notes pane's editor before it shows a
+// note file (the note module of the page and the notes' own links); set once at start-up.
+void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook);
+
+// What the pane asks of its book window.
+class INotesPaneHost {
+  public:
+    virtual ~INotesPaneHost() = default;
+    // The window's reader; null while it has no book.
+    virtual std::shared_ptr<IBookReader> NotesReader() = 0;
+    // The position whose note an opening pane shows, -1 for none (TNotesPaneState::OpenPosition).
+    virtual int32_t NotesOpenPosition() = 0;
+    // A link clicked inside a note.
+    virtual void FollowNoteLink(const std::string& url) = 0;
+};
+
+class TBookNotesPane : public QWidget {
+  public:
+    // Hidden until it opens; the host must outlive the pane.
+    TBookNotesPane(INotesPaneHost& host, QWidget* parent);
+    ~TBookNotesPane() override;
+
+    // Shows the pane on the note of the host's position, making the editor and the note manager
+    // when there are none. Raises EInternalException when the book can have no notes.
+    void Open();
+    // Hides the pane and saves.
+    void Close();
+    bool IsOpen() const { return FState.IsOpen(); }
+    // The window shows a position: the open pane shows its note.
+    void ShowNotes(int32_t position);
+
+    // Commits and writes the notes; done (when given) runs with the manager's answer once they
+    // are written. Without a manager it runs at once.
+    void Save(std::function<void(bool canClose)> done = {});
+    // The window may close: saves. The pane never keeps a window open.
+    bool CanClose();
+
+    // The window loaded another book: a Bible's manager keeps working with the new reader (all
+    // Bibles share one note file); another book's manager saves and goes.
+    void BookChanged(const std::shared_ptr<IBookReader>& reader, bool bible);
+    // The window goes away (before it closes its reader): the manager and the editor leave it
+    // and live until the notes are written or the save timer runs out.
+    void Retire();
+
+    TEditorFrame* Editor() const { return FEditor; }
+    TNoteManager* Manager() const { return FManager.get(); }
+    const TNotesPaneState& State() const { return FState; }
+
+  private:
+    void CreateManager();
+    void ShowOpenPosition();
+    // Saves the manager's notes and lets it go once they are written; with the editor, the
+    // editor goes with it.
+    void RetireManager(bool withEditor);
+    void ManagerRetired();
+
+    INotesPaneHost& FHost;
+    TNotesPaneState FState;
+    TEditorFrame* FEditor = nullptr;
+    std::unique_ptr<TNoteManager> FManager;
+};
+
+}  // namespace orinthe

@@ -1,0 +1,41 @@
+// The notes pane's state, apart from its widgets: whether the pane is open, and how many of its
+// note managers are still writing their notes on their way out. A manager goes when the window
+// loads a book with another note file or closes; until every such manager has written its notes
+// (or its save timer has run out), the pane makes no new manager, so that a new one never reads
+// a note file that is still being written.
+//
+// Thread-safety: GUI thread only (one pane's state).
+#pragma once
+
+#include <cstdint>
+
+namespace orinthe {
+
+// How long a manager on its way out may take to write its notes before it is let go.
+inline constexpr int32_t kNotesSaveWaitMs = 30000;
+
+class TNotesPaneState {
+  public:
+    bool IsOpen() const { return FOpen; }
+    void SetOpen(bool open) { FOpen = open; }
+
+    // A manager started writing its notes before it goes.
+    void RetireStarted() { ++FRetiring; }
+    // It has written them, or its save timer ran out.
+    void RetireEnded();
+    int32_t Retiring() const { return FRetiring; }
+    // Whether a pane without a manager may make one now.
+    bool MayCreateManager() const { return FRetiring == 0; }
+    // Whether the pane, after a retirement ended, makes the manager it went without meanwhile.
+    bool WantsManager() const { return FOpen && FRetiring == 0; }
+
+    // The position whose note the pane shows when it opens: the window's, 1 when it has none;
+    // -1 (nothing) before the window's view is set up.
+    static int32_t OpenPosition(bool setUp, int32_t position);
+
+  private:
+    bool FOpen = false;
+    int32_t FRetiring = 0;
+};
+
+}  // namespace orinthe
