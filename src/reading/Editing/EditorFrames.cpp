@@ -138,6 +138,9 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
     AskUser = [this](const std::string& question, std::function<void(bool)> answer) {
         OpenQuestion(question, QMessageBox::Ok, std::move(answer));
     };
+    ConfirmUser = [this](const std::string& question, std::function<void(bool)> answer) {
+        OpenQuestion(question, QMessageBox::Yes, std::move(answer));
+    };
     TellUser = [this](const std::string& message) {
         auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
                                     Q(message), QMessageBox::Ok, this);
@@ -725,7 +728,7 @@ void TEditorFrame::DocInfoExecute() {
 }
 
 void TEditorFrame::Confirm(const std::string& question, std::function<void(bool yes)> answer) {
-    OpenQuestion(question, QMessageBox::Yes, std::move(answer));
+    if (ConfirmUser) ConfirmUser(question, std::move(answer));
 }
 
 void TEditorFrame::OpenQuestion(const std::string& question, int button,

@@ -173,6 +173,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // How a save asks and tells the user; by default message boxes opened with open().
     std::function<void(const std::string& question, std::function<void(bool ok)> answer)> AskUser;
     std::function<void(const std::string& message)> TellUser;
+    // How a note's Delete asks (Yes, Cancel); by default a message box opened with open().
+    std::function<void(const std::string& question, std::function<void(bool yes)> answer)>
+        ConfirmUser;
     // Called after each linking step with the number of links that went in (for tests).
     std::function<void(int32_t count)> OnLinked;
 

@@ -1145,6 +1145,10 @@ bool TBookContentFrame::CanClose() {
     return true;
 }
 
+void TBookContentFrame::SaveNotes() {
+    FNotes->Save();
+}
+
 void TBookContentFrame::CloseDropDowns() {}
 
 void TBookContentFrame::SaveState() {

@@ -26,6 +26,10 @@
 #include "reading/Editing/EditorFrames.h"
 #include "ui/BrowserView.h"
 #include "reading/Pages/Core/MetaTags.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
+#include "study/Search/SearchCommands.h"
 #include "support/TempDir.h"
 
 namespace orinthe::test {
@@ -164,6 +168,27 @@ TEST_F(EditorContentFrameTest, TwoWindowsNeverHoldOneFile) {
     EXPECT_EQ(other.FileName(), std::string(UntitledDocument));
     EXPECT_EQ(Frame->OtherWindowOf(file), nullptr);
     EXPECT_EQ(other.OtherWindowOf(Docs + "./Sermon.html"), Frame.get());
+}
+
+TEST_F(EditorContentFrameTest, TheNotesSearchLeavesAnEditedDocumentAsItIs) {
+    TMainForm form{nullptr};
+    auto* frame = new TEditorContentFrame();
+    frame->Ask = [this](const std::string& q, bool, std::function<void(TPromptAnswer)> a) {
+        Questions.push_back(q);
+        a(TPromptAnswer::paCancel);
+    };
+    frame->NewDocument();
+    TFrameWindow* window = form.WindowManager()->OpenWindow(frame);
+    ASSERT_NE(window, nullptr);
+    bool ready = false;
+    frame->Editor()->WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    frame->Editor()->SetModified(true);
+    SaveAllNotes(form);
+    QTest::qWait(100);
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_EQ(form.WindowManager()->GetWindowCount(), 1);
+    EXPECT_TRUE(frame->HasChanges());
 }
 
 TEST_F(EditorContentFrameTest, OpeningLeavesTheFileAsItWasAndSavingDropsHitMarkup) {
