@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/Environment.h"
 
@@ -76,6 +78,33 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Removes the temporary files "<base><pid>-<n>" that processes no longer running left behind
+// (killed while they wrote); those of running ones stay.
+void RemoveDeadTemps(const std::string& base) {
+    const std::string folder = FolderOf(base);
+    const std::string prefix = NameOf(base);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size()) continue;
+        long pid = 0;
+        bool digits = dash - prefix.size() <= 9;
+        for (size_t i = prefix.size(); digits && i < dash; ++i) {
+            digits = name[i] >= '0' && name[i] <= '9';
+            pid = pid * 10 + (name[i] - '0');
+        }
+        if (!digits || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            dead.push_back(folder + name);
+    }
+    ::closedir(dir);
+    for (const std::string& file : dead) ::unlink(file.c_str());
+}
+
 // A temporary file beside target, created exclusively, that is removed unless committed.
 class TTempBeside {
   public:
@@ -84,6 +113,7 @@ class TTempBeside {
         : FTarget(target), FFd(-1) {
         static std::atomic<uint64_t> counter{std::random_device{}()};
         const std::string base = FolderOf(target) + "." + NameOf(target) + ".tmp";
+        RemoveDeadTemps(base);
         for (int attempt = 0; attempt < 100; ++attempt) {
             FName = base + std::to_string(::getpid()) + "-" + std::to_string(counter++);
             int fd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
@@ -290,6 +320,12 @@ bool RemoveFile(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) {
     return ::rmdir(path.c_str()) == 0;
+}
+
+std::string SetFileAside(const std::string& path, const std::string& suffix) {
+    std::string target = path + suffix;
+    for (int n = 2; EntryExists(target); ++n) target = path + suffix + std::to_string(n);
+    return ::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
 }
 
 std::vector<TFolderEntry> ListFolder(const std::string& folder) {

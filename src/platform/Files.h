@@ -85,6 +85,9 @@ bool SetReadOnlyFlag(const std::string& path, bool readOnly);
 bool RemoveFile(const std::string& path);
 // Removes an empty folder. False when it was not removed.
 bool RemoveFolder(const std::string& path);
+// Renames a file to its name followed by Suffix (then 2, 3, ... while that name is taken), so
+// that nothing is written over; the new name, or empty when it could not be renamed.
+std::string SetFileAside(const std::string& path, const std::string& suffix);
 
 // The entries of a folder, in no particular order. Raises EFileError.
 std::vector<TFolderEntry> ListFolder(const std::string& folder);

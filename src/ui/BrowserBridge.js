@@ -703,6 +703,8 @@
         });
         var first = head.firstElementChild;
         if (isMeta(first) && first.hasAttribute('charset')) removeWithBlank(first);
+        Array.prototype.slice.call(head.querySelectorAll('base[data-orinthe-view]'))
+          .forEach(removeWithBlank);
       }
       var body = root.querySelector('body');
       if (body && !keepEditable) body.removeAttribute('contenteditable');

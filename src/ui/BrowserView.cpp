@@ -226,10 +226,10 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
         head += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + FContentPolicy + "\">";
     const bool large = html.size() > kDataLimit;
     // A big page gets its own address; the base element keeps its links and pictures resolving
-    // against the address it was meant for.
+    // against the address it was meant for (marked, so that a saved document leaves it out).
     if (large && baseUrl.isValid() && LowerCaseAsciiText(html).find("<base") == std::string::npos) {
         QString base = baseUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
-        head += "<base href=\"" + S(base) + "\">";
+        head += "<base href=\"" + S(base) + "\" data-orinthe-view>";
     }
     html = InsertHeadMarkup(html, head);
     if (large) {

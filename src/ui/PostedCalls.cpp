@@ -34,6 +34,9 @@ void PostCall(QObject* receiver, std::string name, std::function<void()> call) {
 namespace {
 int32_t gQuitHolds = 0;
 std::atomic<bool> gQuitAsked{false};
+int32_t gQuestionHolds = 0;
+// The holds' time ran out while a question was open.
+bool gLimitPassed = false;
 
 struct TWaitingCall {
     QPointer<QObject> Receiver;
@@ -53,6 +56,7 @@ void RunWaiting(const std::shared_ptr<TWaitingCall>& w) {
 }
 
 void QuitNow() {
+    if (gQuestionHolds > 0) return;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 }  // namespace
@@ -65,6 +69,14 @@ TQuitHold::~TQuitHold() {
     if (--gQuitHolds != 0) return;
     for (const auto& w : std::vector(Waiting())) RunWaiting(w);
     if (gQuitAsked) QuitNow();
+}
+
+TQuestionHold::TQuestionHold() {
+    ++gQuestionHolds;
+}
+
+TQuestionHold::~TQuestionHold() {
+    if (--gQuestionHolds == 0 && gQuitAsked && (gQuitHolds == 0 || gLimitPassed)) QuitNow();
 }
 
 void PostWhenReleased(QObject* receiver, std::string name, std::function<void()> call) {
@@ -92,7 +104,10 @@ void QuitWhenReleased() {
         return;
     }
     AddAppLog("Quitting once " + std::to_string(gQuitHolds) + " piece(s) of work have ended");
-    QTimer::singleShot(kQuitHoldMs, qApp, [] { QuitNow(); });
+    QTimer::singleShot(kQuitHoldMs, qApp, [] {
+        gLimitPassed = true;
+        QuitNow();
+    });
 }
 
 }  // namespace orinthe

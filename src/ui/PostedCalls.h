@@ -27,6 +27,15 @@ class TQuitHold {
     TQuitHold& operator=(const TQuitHold&) = delete;
 };
 inline constexpr int kQuitHoldMs = 10000;
+// A question the user is still to answer (a box of a save): the program quits only once it is
+// answered, however long that takes; the time limit of the holds ends no question.
+class TQuestionHold {
+  public:
+    TQuestionHold();
+    ~TQuestionHold();
+    TQuestionHold(const TQuestionHold&) = delete;
+    TQuestionHold& operator=(const TQuestionHold&) = delete;
+};
 // Quits the application from the event loop, once the holds are gone.
 void QuitWhenReleased();
 int32_t QuitHolds();

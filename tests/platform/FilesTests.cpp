@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,38 @@ TEST(Files, FailedWriteLeavesOldFileAndNoTemporary) {
     }
     EXPECT_EQ(ReadWholeFile(name), "old content");
     EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"keep.txt"});
+}
+
+TEST(Files, TheNextWriteRemovesTheTemporaryOfAKilledWriter) {
+    TTempDir dir;
+    const std::string name = dir.Write("notes.html", "old content");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed by SIGXFSZ in the middle of its write.
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            WriteFileAtomic(name, std::string(100'000, 'x'));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string left = ".notes.html.tmp" + std::to_string(child) + "-";
+    ASSERT_EQ(NamesIn(dir).size(), 2u);
+    EXPECT_EQ(NamesIn(dir)[0].rfind(left, 0), 0u);
+    // A writer that still runs keeps its own.
+    const std::string running = ".notes.html.tmp" + std::to_string(::getppid()) + "-1";
+    dir.Write(running, "busy");
+    WriteFileAtomic(name, "new content");
+    EXPECT_EQ(ReadWholeFile(name), "new content");
+    EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{running, "notes.html"}));
 }
 
 TEST(Files, FailedRenameRemovesTemporary) {

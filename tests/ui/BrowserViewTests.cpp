@@ -801,6 +801,16 @@ TEST_F(BrowserViewTest, LargePagesKeepTheirBaseAndCharset) {
     EXPECT_EQ(TPageStore::Count(), stored + 1);
     EXPECT_EQ(Eval("document.getElementById('pic').naturalWidth").toInt(), 20);
     EXPECT_EQ(Eval("document.getElementById('u').textContent").toString(), QString("caf\u00e9"));
+    // The base the view put in never reaches a saved document.
+    QString saved;
+    bool done = false;
+    view->CallBridge("savedDocument", QJsonArray{QString(), false}, [&](const QJsonValue& v) {
+        saved = v.toString();
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    EXPECT_TRUE(saved.contains("id=\"pic\""));
+    EXPECT_FALSE(saved.contains("<base", Qt::CaseInsensitive));
     view.reset();
     EXPECT_EQ(TPageStore::Count(), stored);
 }

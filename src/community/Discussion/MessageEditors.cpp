@@ -19,6 +19,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/Windowing/WindowRects.h"
 
 namespace orinthe {
@@ -124,6 +125,13 @@ void TMessageEditor::PostClick() {
 
 void TMessageEditor::StartPost(const std::string& bodyHTML) {
     if (Posting() || FPosted) return;
+    // Kept through a log-off or a change of user: it never posts as someone else.
+    const TCurrentUser* user = CurrentUser();
+    if (!user || !user->LoggedIn() || user->UserID() != FPost.UserID) {
+        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                                   NoLongerLoggedInMessage(FUserName->text().toStdString()));
+        return;
+    }
     const std::string subject = FSubject->text().toStdString();
     // Its message reaches the user through the guard; nothing is sent.
     ValidateMessage(subject, bodyHTML);
@@ -181,6 +189,17 @@ void TMessageEditor::ShowPostedReminder() {
         });
     });
     dialog->open();
+}
+
+std::string NoLongerLoggedInMessage(const std::string& screenName) {
+    return "You are no longer logged in as " + screenName + ".";
+}
+
+bool TMessageEditor::CloseQuery() {
+    if (FMayClose || FPosted || !FEditor->GetModified()) return true;
+    // Asks as the close box does; the program stays until the text is discarded.
+    close();
+    return false;
 }
 
 void TMessageEditor::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "community/Discussion/Core/MessagePosts.h"
+#include "shell/Desktops/DesktopLayouts.h"
 
 class QCloseEvent;
 class QLineEdit;
@@ -31,7 +32,7 @@ inline constexpr const char* MessageEditorCaption = "Message Editor";
 inline constexpr const char* MessageToolbarName = "MessageToolbar";
 inline constexpr const char* PostCommand = "postbtn";
 
-class TMessageEditor : public QWidget {
+class TMessageEditor : public QWidget, public ICloseQuery {
     Q_OBJECT
   public:
     // A top-level window over the parent (which may be null).
@@ -51,8 +52,11 @@ class TMessageEditor : public QWidget {
     bool Posted() const { return FPosted; }
     bool Posting() const;
 
-    // "postbtn": checks the message, then sends it off the GUI thread.
+    // "postbtn": checks the message, then sends it off the GUI thread; only while the user who
+    // wrote it is still the one logged in.
     void PostClick();
+    // At exit: unsent text asks as the close box does, and the program stays meanwhile.
+    bool CloseQuery() override;
 
     // How a post is sent (PostMessage unless set; tests may replace it). Runs on the worker.
     std::function<TPostResult(const TMessagePost&)> Send;
@@ -80,6 +84,9 @@ class TMessageEditor : public QWidget {
     bool FMayClose = false;
     bool FAsking = false;
 };
+
+// "You are no longer logged in as <screen name>."
+std::string NoLongerLoggedInMessage(const std::string& screenName);
 
 // Opens an editor over the parent for the request (the window frees itself).
 TMessageEditor* OpenMessageEditor(QWidget* parent, const TComposeRequest& request);

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "community/Documents/Core/DocumentWindowRules.h"
 #include "community/Accounts/CommunityLoginDlgs.h"
@@ -23,6 +25,7 @@
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
+#include "shell/Content/Core/ContentLinks.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
@@ -125,11 +128,25 @@ class TFramePublishHost : public IPublishCheckHost {
 
 }  // namespace
 
+namespace {
+
+// Every document window, so that two of them never hold one file.
+std::vector<TEditorContentFrame*>& LiveDocumentWindows() {
+    static std::vector<TEditorContentFrame*> windows;
+    return windows;
+}
+
+// Brings the window of a file forward; set by InstallDocumentWindow.
+std::function<void(const std::string&)> GDocumentOpener;
+
+}  // namespace
+
 std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor) {
     return std::make_unique<TEditorFrameDocument>(editor);
 }
 
 TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent) {
+    LiveDocumentWindows().push_back(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FEditorFrame = new TEditorFrame(this);
@@ -149,12 +166,7 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
     });
     FEditorFrame->OnFileOpen = [this] {
         ChooseDocumentToOpen(this, [this](const std::string& file) {
-            QuerySaveChanges([this, file] {
-                RunGuarded("Open Document", [&] {
-                    BookID = TBookID{};
-                    LoadDocument(file);
-                });
-            });
+            RunGuarded("Open Document", [&] { OpenDocumentFile(file); });
         });
     };
     FEditorFrame->OnPublish = guarded("Publish", [this] { Publish(); });
@@ -166,7 +178,32 @@ TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent
     FEditorFrame->OnReady = [this] { FocusWhenReady(); };
 }
 
-TEditorContentFrame::~TEditorContentFrame() = default;
+TEditorContentFrame::~TEditorContentFrame() {
+    std::erase(LiveDocumentWindows(), this);
+}
+
+std::string OpenElsewhereMessage(const std::string& fileName) {
+    return std::filesystem::path(fileName).filename().string() + " is open in another window.";
+}
+
+TEditorContentFrame* TEditorContentFrame::OtherWindowOf(const std::string& fileName) const {
+    for (TEditorContentFrame* frame : LiveDocumentWindows())
+        if (frame != this && IsEditContentOf(frame->GetContentURL(), fileName)) return frame;
+    return nullptr;
+}
+
+void TEditorContentFrame::OpenDocumentFile(const std::string& fileName) {
+    if (OtherWindowOf(fileName)) {
+        if (GDocumentOpener) GDocumentOpener(fileName);
+        return;
+    }
+    QuerySaveChanges([this, fileName] {
+        RunGuarded("Open Document", [&] {
+            BookID = TBookID{};
+            LoadDocument(fileName);
+        });
+    });
+}
 
 void TEditorContentFrame::SetFile(const std::string& fileName) {
     FEditor->ClearModified();
@@ -336,6 +373,11 @@ void TEditorContentFrame::SaveDocumentAs(std::function<void(bool)> done) {
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
     connect(dialog, &QFileDialog::fileSelected, this, [this, shared](const QString& file) {
         const std::string fileName = file.toStdString();
+        if (OtherWindowOf(fileName)) {
+            UserPrompter().ShowMessage(TPromptKind::pkError, OpenElsewhereMessage(fileName));
+            if (*shared) (*shared)(false);
+            return;
+        }
         if (!std::filesystem::exists(fileName)) {
             SaveAsTo(fileName, *shared);
             return;
@@ -366,21 +408,26 @@ void TEditorContentFrame::EditDocumentInfo() {
         auto* dialog = new TfrmMetaDlg(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->SetTexts(info.Author, info.Title);
-        connect(dialog, &QDialog::accepted, this, [this, dialog, html, info] {
+        connect(dialog, &QDialog::accepted, this, [this, dialog, info] {
             RunGuarded("Document Properties", [&] {
                 if (!DocumentInfoChanged(info, dialog->Author(), dialog->Title())) return;
                 TDocumentInfo changed = info;
                 changed.Author = dialog->Author();
                 changed.Title = dialog->Title();
-                THTMLDocument document(html);
-                WriteDocumentInfo(document, changed);
-                FEditor->LoadHTML(document.Bytes(), FFileName == UntitledDocument
-                                                        ? std::string()
-                                                        : FolderOf(FFileName));
+                // Set in the shown document: its undo, caret and keyboard stay.
+                TBridgeArgs values;
+                for (auto& [name, value] : DocumentInfoMetaValues(changed)) {
+                    values.emplace_back(std::move(name));
+                    values.emplace_back(std::move(value));
+                }
                 std::weak_ptr<int> alive = FLife;
-                FEditor->WhenReady([this, alive](bool) {
-                    if (!alive.expired()) FEditor->SetForceModified();
-                });
+                FEditorFrame->CallBridge("editorSetDocumentInfo", values,
+                                         [this, alive](const TBridgeValue&) {
+                                             if (alive.expired()) return;
+                                             FEditor->SetForceModified();
+                                             FEditorFrame->UpdateCommandStates();
+                                             FEditorFrame->FocusEditor();
+                                         });
             });
         });
         FInfoDialog = dialog;
@@ -486,6 +533,7 @@ void InstallDocumentWindow(TMainForm& form, TMainFormHooks& hooks, TBookOpener& 
     hooks.DocumentOpener = [&form](const std::string& fileName) {
         form.Opener().OpenDocument(fileName);
     };
+    GDocumentOpener = hooks.DocumentOpener;
 }
 
 }  // namespace orinthe

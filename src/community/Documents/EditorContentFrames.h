@@ -55,6 +55,12 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     const std::string& ShortName() const { return FShortName; }
 
     void NewDocument();
+    // File > Open of a file: a file another document window holds brings that window forward
+    // (two windows on one file would undo each other's saves); else this window shows it once
+    // its changes are saved or given up.
+    void OpenDocumentFile(const std::string& fileName);
+    // The other document window that holds the file; null when none.
+    TEditorContentFrame* OtherWindowOf(const std::string& fileName) const;
     // Shows the file with the hits of the "hl" parameter marked; raises std::runtime_error naming
     // it when it cannot be read.
     void LoadDocument(const std::string& fileName);
@@ -118,5 +124,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
 // The document maker of the shell, the user documents' frame of the book opener and the main
 // window's document opener.
 void InstallDocumentWindow(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener);
+
+// "<name> is open in another window."
+std::string OpenElsewhereMessage(const std::string& fileName);
 
 }  // namespace orinthe

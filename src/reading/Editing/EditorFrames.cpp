@@ -33,6 +33,7 @@
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserView.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -137,13 +138,10 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
                 RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
             });
     AskUser = [this](const std::string& question, std::function<void(bool)> answer) {
-        QMessageBox* box = NewMessageBox(QMessageBox::Question, QApplication::applicationName(),
-                                         question, QMessageBox::Ok | QMessageBox::Cancel, this);
-        box->setDefaultButton(QMessageBox::Cancel);
-        connect(box, &QMessageBox::finished, this, [box, answer = std::move(answer)](int) {
-            answer(box->clickedButton() == box->button(QMessageBox::Ok));
-        });
-        box->open();
+        OpenQuestion(question, QMessageBox::Ok, std::move(answer));
+    };
+    ConfirmUser = [this](const std::string& question, std::function<void(bool)> answer) {
+        OpenQuestion(question, QMessageBox::Yes, std::move(answer));
     };
     TellUser = [this](const std::string& message) {
         NewMessageBox(QMessageBox::Warning, QApplication::applicationName(), message,
@@ -281,47 +279,35 @@ void TEditorFrame::GetBodyHTML(std::function<void(const std::string& html)> done
 }
 
 void TEditorFrame::SaveToFile(const std::string& fileName, std::function<void(bool)> done) {
+    SaveToFile(fileName, {}, std::move(done));
+}
+
+void TEditorFrame::SaveToFile(const std::string& fileName, TPrepareSave prepare,
+                              std::function<void(bool)> done) {
     if (!done) done = [](bool) {};
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto finish = [done = std::move(done)](bool saved) {
+    std::weak_ptr<int> life = FLife;
+    auto finish = [this, life, done = std::move(done)](bool saved) {
         QApplication::restoreOverrideCursor();
+        if (saved && !life.expired()) {
+            FModified.Saved();
+            UpdateCommandStates();
+        }
         done(saved);
     };
-    std::weak_ptr<int> life = FLife;
-    GetHTML([this, life, fileName, finish](const std::string& html) {
+    GetHTML([this, life, fileName, prepare = std::move(prepare), finish](const std::string& html) {
         if (life.expired()) return finish(false);
         // Not inside the page's callback: the save may ask the user.
-        Post([this, fileName, html, finish] {
+        Post([this, fileName, html, prepare, finish] {
             if (html.empty()) {
                 Tell(kUnreadDocument);
                 return finish(false);
             }
-            if (!EditorFileReadOnly(fileName)) return WriteFile(fileName, html, finish);
-            std::weak_ptr<int> alive = FLife;
-            AskUser(FormatText(kEditorReadOnlyText, fileName),
-                    [this, alive, fileName, html, finish](bool ok) {
-                        if (alive.expired() || !ok) return finish(false);
-                        if (!MakeEditorFileWritable(fileName)) {
-                            Tell(kEditorNotWritableText);
-                            return finish(false);
-                        }
-                        WriteFile(fileName, html, finish);
-                    });
+            RunEditorSave(fileName, html, prepare,
+                          {AskUser, [this](const std::string& message) { Tell(message); }},
+                          finish);
         });
     });
-}
-
-void TEditorFrame::WriteFile(const std::string& fileName, const std::string& html,
-                             std::function<void(bool)> done) {
-    const std::string error = WriteEditorFile(fileName, html);
-    if (!error.empty()) {
-        Tell(error);
-        done(false);
-        return;
-    }
-    FModified.Saved();
-    UpdateCommandStates();
-    done(true);
 }
 
 void TEditorFrame::SetModified(bool modified) {
@@ -739,6 +725,26 @@ void TEditorFrame::PublishExecute() {
 void TEditorFrame::DocInfoExecute() {
     bool changed = false;
     if (OnDocInfo) OnDocInfo(changed);
+}
+
+void TEditorFrame::Confirm(const std::string& question, std::function<void(bool yes)> answer) {
+    if (ConfirmUser) ConfirmUser(question, std::move(answer));
+}
+
+void TEditorFrame::OpenQuestion(const std::string& question, int button,
+                                std::function<void(bool)> answer) {
+    const auto accept = static_cast<QMessageBox::StandardButton>(button);
+    QMessageBox* box = NewMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                                     question, accept | QMessageBox::Cancel, this);
+    box->setDefaultButton(QMessageBox::Cancel);
+    // The program does not quit under an open question.
+    auto hold = std::make_shared<TQuestionHold>();
+    connect(box, &QMessageBox::finished, this,
+            [box, accept, hold, answer = std::move(answer)](int) {
+                const bool yes = box->clickedButton() == box->button(accept);
+                RunGuarded("Question", [&] { answer(yes); });
+            });
+    box->open();
 }
 
 void TEditorFrame::Tell(const std::string& message) {

@@ -101,6 +101,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // back, Cancel saves nothing); errors are shown and logged. Done gets true when the file was
     // written; Modified and ForceModified are then false.
     void SaveToFile(const std::string& fileName, std::function<void(bool saved)> done = {});
+    // The same save, Prepare turning the document into the text written (INoteEditorHost).
+    void SaveToFile(const std::string& fileName, TPrepareSave prepare,
+                    std::function<void(bool saved)> done) override;
     bool GetModified() const override { return FModified.Modified; }
     // True after a change: the search-hit markup comes out first (its text stays).
     void SetModified(bool modified) override;
@@ -142,6 +145,7 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // ---- the note editor's reach into the page (INoteEditorHost)
     void CallBridge(const std::string& function, const TBridgeArgs& args,
                     TBridgeCallback done) override;
+    void Confirm(const std::string& question, std::function<void(bool yes)> answer) override;
     void SetFileSaveHandler(std::function<void()> handler) override {
         OnFileSave = std::move(handler);
     }
@@ -169,6 +173,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // How a save asks and tells the user; by default message boxes opened with open().
     std::function<void(const std::string& question, std::function<void(bool ok)> answer)> AskUser;
     std::function<void(const std::string& message)> TellUser;
+    // How a note's Delete asks (Yes, Cancel); by default a message box opened with open().
+    std::function<void(const std::string& question, std::function<void(bool yes)> answer)>
+        ConfirmUser;
     // Called after each linking step with the number of links that went in (for tests).
     std::function<void(int32_t count)> OnLinked;
 
@@ -182,9 +189,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     void LinkScan(const QJsonObject& scan, bool markModified);
     void TakeScan();
     void ShowFontDialog();
-    void WriteFile(const std::string& fileName, const std::string& html,
-                   std::function<void(bool)> done);
     void Tell(const std::string& message);
+    // A box of Button (a QMessageBox::StandardButton) and Cancel, opened with open().
+    void OpenQuestion(const std::string& question, int button, std::function<void(bool)> answer);
     void Post(std::function<void()> work);
 
     TBrowserView* FView = nullptr;

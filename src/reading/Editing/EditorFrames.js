@@ -269,6 +269,34 @@
   // it: the link is followed from the button's release, unless its own click came.
   var lastClicked = null;
   document.addEventListener('click', function (e) { lastClicked = linkOf(e.target); }, true);
+  // A click below the text of a short document lands outside the body: the caret goes to the
+  // text's end, so that typing reaches the document.
+  document.addEventListener('mousedown', function (e) {
+    var body = document.body;
+    if (e.button !== 0 || e.target !== document.documentElement || !body ||
+        !body.isContentEditable) return;
+    e.preventDefault();
+    body.focus();
+    function lastOf(node) {
+      var c = node.lastChild;
+      while (c && c.nodeType === 3 && /^\s*$/.test(c.data)) c = c.previousSibling;
+      return c;
+    }
+    var at = body, end = lastOf(body);
+    while (end && end.nodeType === 1 && !/^(BR|IMG|HR|INPUT)$/.test(end.tagName)) {
+      at = end;
+      end = lastOf(end);
+    }
+    var r = document.createRange();
+    if (end && end.nodeType === 3) r.setStart(end, end.data.length);
+    else if (end && isTag(end, 'BR')) r.setStartBefore(end);
+    else if (end) r.setStartAfter(end);
+    else r.setStart(at, at.childNodes.length);
+    r.collapse(true);
+    var sel = getSelection();
+    sel.removeAllRanges();
+    sel.addRange(r);
+  }, true);
   function linkAtPoint(e) {
     var a = e.target && e.target.nodeType === 1 && isTag(e.target, 'A') ? e.target : linkOf(e.target);
     if (!a && document.caretRangeFromPoint) {
@@ -295,6 +323,26 @@
   }, true);
 
   orinthe.extend({
+    // The document's information set in place, so that the edits and their undo stay: pairs of
+    // META name and value; every element of a name takes its value, a name without one gets a
+    // new element at the end of the head.
+    editorSetDocumentInfo: function () {
+      var head = document.head, metas = document.getElementsByTagName('meta');
+      for (var i = 0; i + 1 < arguments.length; i += 2) {
+        var name = String(arguments[i]), value = String(arguments[i + 1]), found = false;
+        for (var k = 0; k < metas.length; k++) {
+          if (String(metas[k].getAttribute('name') || '').toLowerCase() !== name) continue;
+          metas[k].setAttribute('content', value);
+          found = true;
+        }
+        if (found || !head) continue;
+        var meta = document.createElement('meta');
+        meta.setAttribute('name', name);
+        meta.setAttribute('content', value);
+        head.appendChild(meta);
+      }
+      return true;
+    },
     // The scan the user's last edit left to be linked, once; null when there is none.
     editorTakeScan: function () {
       var p = pending;

@@ -1045,9 +1045,11 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
             QMetaObject::invokeMethod(
                 this,
                 [self, position] {
-                    if (!self) return;
-                    self->ToggleBookmarkAt(position);
-                    if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
+                    RunGuarded("ToggleBookmark", [&] {
+                        if (!self) return;
+                        self->ToggleBookmarkAt(position);
+                        if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
+                    });
                 },
                 Qt::QueuedConnection);
             break;
@@ -1169,6 +1171,10 @@ bool TBookContentFrame::CanClose() {
     FNotes->CanClose();
     FBrowser->stop();
     return true;
+}
+
+void TBookContentFrame::SaveNotes() {
+    FNotes->Save();
 }
 
 void TBookContentFrame::CloseDropDowns() {}

@@ -190,6 +190,7 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     void Closing() override;
     void CloseNotify(int32_t code) override;
     bool CanClose() override;
+    void SaveNotes() override;
     void CloseDropDowns() override;
     void SaveState() override;
     std::string GetContentURL() override;

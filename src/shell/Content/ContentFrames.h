@@ -71,6 +71,9 @@ class TContentFrame : public QWidget {
     virtual void FrameShown() {}
     virtual void CloseNotify(int32_t /*code*/) {}
     virtual bool CanClose() { return true; }
+    // Writes the frame's notes now, holding the program's quit until they are written (the
+    // search over notes waits for that); nothing else about the frame changes.
+    virtual void SaveNotes() {}
     virtual void CloseDropDowns() {}
     virtual void SaveState() {}
     virtual uint8_t GetServiceKinds() { return 0; }

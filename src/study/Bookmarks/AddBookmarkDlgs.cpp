@@ -26,7 +26,11 @@ constexpr const char* kCreateExpanded = "Create in <<";
 }  // namespace
 
 TAddBookmarkDlg::TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop)
-    : QDialog(parent), FDesktop(desktop), FRoot(LoadBookmarkFolders(desktop)) {
+    : TAddBookmarkDlg(parent, desktop, LoadBookmarkFolders(desktop)) {}
+
+TAddBookmarkDlg::TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
+                                 std::unique_ptr<TTreeNode> root)
+    : QDialog(parent), FDesktop(desktop), FRoot(std::move(root)) {
     setWindowTitle("Add Bookmark");
     setObjectName("AddBookmarkDlg");
     InputQuery = DialogInputQuery(this);
@@ -137,7 +141,9 @@ void TAddBookmarkDlg::NewButtonClick() {
 void TAddBookmarkDialog::ExecuteAddBookmarkDialog(const std::string& caption, int32_t folder,
                                                   TDone done) {
     QWidget* parent = FParent ? FParent.data() : QApplication::activeWindow();
-    auto* dialog = new TAddBookmarkDlg(parent, CurrentDesktopSettings());
+    const IDesktopSettings& desktop = FDesktop ? *FDesktop : CurrentDesktopSettings();
+    std::unique_ptr<TTreeNode> root = LoadBookmarkFolders(desktop);
+    auto* dialog = new TAddBookmarkDlg(parent, desktop, std::move(root));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->Start(caption, folder, std::move(done));
 }

@@ -24,7 +24,10 @@ namespace orinthe {
 class TAddBookmarkDlg : public QDialog {
     Q_OBJECT
   public:
-    // Loads the desktop's folder tree; raises EBookmarkFolderError (no dialog then).
+    // Over the desktop's folder tree, loaded before (LoadBookmarkFolders raises
+    // EBookmarkFolderError, and no dialog is made then).
+    TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
+                    std::unique_ptr<TTreeNode> root);
     TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop);
     ~TAddBookmarkDlg() override;
 
@@ -54,14 +57,18 @@ class TAddBookmarkDlg : public QDialog {
     IAddBookmarkDialog::TDone FDone;
 };
 
-// Opens "Add Bookmark" over the window given (or the active one) for the current desktop.
+// Opens "Add Bookmark" over the window given (or the active one) for the desktop given (or the
+// current one). A folder file that cannot be read raises EBookmarkFolderError, and no dialog
+// opens.
 class TAddBookmarkDialog : public IAddBookmarkDialog {
   public:
+    explicit TAddBookmarkDialog(const IDesktopSettings* desktop = nullptr) : FDesktop(desktop) {}
     void SetParent(QWidget* parent) { FParent = parent; }
     void ExecuteAddBookmarkDialog(const std::string& caption, int32_t folder, TDone done) override;
 
   private:
     QPointer<QWidget> FParent;
+    const IDesktopSettings* FDesktop;
 };
 
 }  // namespace orinthe

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPointer>
 #include <QTimer>
 
+#include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "reading/Editing/EditorFrames.h"
 #include "study/Notes/Core/NoteEditors.h"
@@ -83,6 +85,31 @@ void TNotePageHost::GetHTML(std::function<void(const std::string& html)> done) {
                      [done = std::move(done)](const QJsonValue& v) {
                          if (done) done(v.toString().toStdString());
                      });
+}
+
+void TNotePageHost::SaveToFile(const std::string& fileName, TPrepareSave prepare,
+                               std::function<void(bool)> done) {
+    QPointer<TNotePageHost> self(this);
+    GetHTML([self, fileName, prepare = std::move(prepare),
+             done = std::move(done)](const std::string& html) {
+        // Not inside the page's answer: the save may ask.
+        QTimer::singleShot(0, [self, fileName, html, prepare, done] {
+            if (html.empty()) {
+                if (done) done(false);
+                return;
+            }
+            RunEditorSave(fileName, html, prepare, PrompterSavePrompts(UserPrompter()),
+                          [self, done](bool saved) {
+                              if (saved && self) self->FModified = false;
+                              if (done) done(saved);
+                          });
+        });
+    });
+}
+
+void TNotePageHost::Confirm(const std::string& question, std::function<void(bool yes)> answer) {
+    answer(UserPrompter().Ask(TPromptKind::pkConfirmation, question, TPromptButtons::pbYesNo,
+                              TPromptAnswer::paNo) == TPromptAnswer::paYes);
 }
 
 void TNotePageHost::FileSave() {

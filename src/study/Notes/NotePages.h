@@ -45,6 +45,10 @@ class TNotePageHost : public QObject, public INoteEditorHost {
     bool GetModified() const override { return FModified; }
     void SetModified(bool modified) override { FModified = modified; }
     void GetHTML(std::function<void(const std::string& html)> done) override;
+    void SaveToFile(const std::string& fileName, TPrepareSave prepare,
+                    std::function<void(bool saved)> done) override;
+    // Asks the user prompter.
+    void Confirm(const std::string& question, std::function<void(bool yes)> answer) override;
     void SetFileSaveHandler(std::function<void()> handler) override {
         FFileSave = std::move(handler);
     }

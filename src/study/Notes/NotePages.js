@@ -21,12 +21,13 @@
     return k !== null ? k : keyOf(a.getAttribute('name'));
   }
 
-  // The notes of the body in document order: key, anchor, the element the note starts with,
+  // The notes of a body in document order: key, anchor, the element the note starts with,
   // title and text (null when an earlier-layout note is incomplete).
-  function notes() {
+  function notes(body) {
     var out = [];
-    if (!document.body) return out;
-    for (var el = document.body.firstElementChild; el; el = el.nextElementSibling) {
+    body = body || document.body;
+    if (!body) return out;
+    for (var el = body.firstElementChild; el; el = el.nextElementSibling) {
       var a = null, layout = '';
       if (isTag(el, 'DIV') && el.classList.contains('note') && isTag(el.firstElementChild, 'A')) {
         a = el.firstElementChild;
@@ -64,6 +65,40 @@
     title.style.backgroundColor = on ? 'black' : '';
     if (!title.getAttribute('style')) title.removeAttribute('style');
   }
+  function noteElements(n) {
+    return n.layout === 'note' ? [n.start] : [n.anchor, n.title, n.text].filter(Boolean);
+  }
+  function removeNote(n) {
+    noteElements(n).forEach(function (el) { el.remove(); });
+  }
+
+  // The keys of the notes typed into or deleted since they were last saved: a save takes from
+  // the file every other note, which another pane on the same file may have changed.
+  var changed = {};
+  function noteKeyOf(node) {
+    var top = node && node.nodeType === 1 ? node : node && node.parentElement;
+    while (top && top.parentElement !== document.body) top = top.parentElement;
+    if (!top) return null;
+    var all = notes();
+    for (var i = 0; i < all.length; i++) {
+      var n = all[i];
+      if (n.start === top || n.title === top || n.text === top) return n.key;
+    }
+    return null;
+  }
+  document.addEventListener('input', function (e) {
+    var key = noteKeyOf(e.target);
+    if (key !== null) changed[key] = true;
+  }, true);
+  function keySet(text) {
+    var set = {};
+    String(text || '').split(',').forEach(function (k) {
+      var key = keyOf(k);
+      if (key !== null) set[key] = true;
+    });
+    return set;
+  }
+
   function newNote(html) {
     var t = document.createElement('template');
     t.innerHTML = html;
@@ -99,6 +134,7 @@
       var key = keyOf(keyText), removed = 0;
       if (key === null) return 0;
       var all = notes().filter(function (n) { return n.key === key; }).reverse();
+      if (!keep) changed[key] = true;
       all.forEach(function (n) {
         if (!n.text) return;
         if (keep && !isEmpty(n.text)) {
@@ -115,6 +151,42 @@
         removed++;
       });
       return removed;
+    },
+    noteChanges: function () { return Object.keys(changed).join(','); },
+    // After the file was written (by this pane or another on the same file): every note not
+    // changed here since, nor among the saved keys of this pane, becomes the file's.
+    noteAdopt: function (html, savedText, currentText) {
+      if (!document.body) return false;
+      var saved = keySet(savedText), current = keyOf(currentText);
+      Object.keys(saved).forEach(function (k) { delete changed[k]; });
+      var mine = function (key) { return saved[key] || changed[key]; };
+      var file = new DOMParser().parseFromString(String(html), 'text/html');
+      var theirs = notes(file.body), byKey = {};
+      theirs.forEach(function (n) { (byKey[n.key] = byKey[n.key] || []).push(n); });
+      var same = {};
+      notes().forEach(function (n) {
+        if (mine(n.key)) return;
+        var t = byKey[n.key];
+        if (t && t.length === 1 && n.text && t[0].text && n.text.innerHTML === t[0].text.innerHTML) {
+          same[n.key] = true;
+          return;
+        }
+        // The note just opened here and still empty stays until it is committed.
+        if (!t && n.key === current && isEmpty(n.text)) return;
+        removeNote(n);
+      });
+      var own = notes(), j = 0;
+      theirs.forEach(function (n) {
+        if (mine(n.key) || same[n.key]) return;
+        while (j < own.length && own[j].key < n.key) j++;
+        var before = j < own.length ? own[j].start : null;
+        noteElements(n).forEach(function (el) {
+          document.body.insertBefore(document.importNode(el, true), before);
+        });
+      });
+      var shown = current === null ? null : findNote(current);
+      if (shown) shade(shown, true);
+      return true;
     },
     noteHasNote: function (keyText) {
       var key = keyOf(keyText), note = key === null ? null : findNote(key);

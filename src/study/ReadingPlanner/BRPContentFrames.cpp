@@ -59,7 +59,7 @@ TBRPContentFrame::TBRPContentFrame(std::string planFile, QWidget* parent)
     : TContentFrame(parent), FPlanFile(planFile.empty() ? DefaultPlanFile() : std::move(planFile)) {
     setObjectName("BRPContentFrame");
     BookID = TBookID{0, kPlannerBookNum};
-    FPlan = std::make_unique<TReadPlanMgr>(FPlanFile);
+    FPlan = OpenReadPlanMgr(FPlanFile, FDamage);
     const std::chrono::year_month_day now{Today()};
     FShown = {static_cast<int32_t>(now.year()),
               static_cast<int32_t>(static_cast<unsigned>(now.month())),
@@ -183,7 +183,8 @@ void TBRPContentFrame::ShowPlanPage() {
     FBookNames->clear();
     if (!texts.BookNames.empty())
         FBookNames->addItems(QString::fromStdString(texts.BookNames).split('\n'));
-    FSummary->setText(QString::fromStdString(texts.Summary));
+    FSummary->setText(
+        QString::fromStdString(FDamage.empty() || FPlan->Loaded() ? texts.Summary : FDamage));
     FBar->setValue(texts.CompletedPercent);
     Button("btnDelete")->setEnabled(texts.CanDelete);
     Button("btnCatchUp")->setEnabled(texts.CanCatchUp);
@@ -239,6 +240,14 @@ void TBRPContentFrame::FrameShown() {
     if (!FPendingWizard) return;
     FPendingWizard = false;
     if (FPlan->Loaded()) return;
+    if (!FDamage.empty()) {
+        PostCall(this, "PlannerDamagedPlan", [this] {
+            RunGuarded("PlannerDamagedPlan", [this] {
+                UserPrompter().ShowMessage(TPromptKind::pkError, FDamage + kDamagedPlanNote);
+            });
+        });
+        return;
+    }
     PostCall(this, "PlannerFirstWizard",
              [this] { RunGuarded("PlannerFirstWizard", [this] { RunWizard(true); }); });
 }
@@ -280,12 +289,23 @@ void TBRPContentFrame::NewPlanClick() {
                            TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
         return;
     if (!ClosePlanReported()) return;
+    if (!FDamage.empty() && platform::EntryExists(FPlanFile)) {
+        if (platform::SetFileAside(FPlanFile, kDamagedPlanSuffix).empty()) {
+            UserPrompter().ShowMessage(TPromptKind::pkError,
+                                       "The reading plan \"" + FPlanFile +
+                                           "\" could not be renamed, so no new plan is made.");
+            return;
+        }
+    }
+    FDamage.clear();
     RunWizard(false);
 }
 
 void TBRPContentFrame::CatchUpClick() {
     if (!FPlan->Loaded()) return;
     FPlan->CatchUp();
+    // Written at once, like a "Done" mark.
+    FPlan->Save(FPlan->FileName());
     ShowPlanPage();
 }
 

@@ -38,12 +38,16 @@ struct TLinkRequest;
 inline constexpr int32_t kPlannerHelpContext = 1090;
 inline constexpr const char* kDeletePlanQuestion =
     "Are you sure want to delete your current Bible Reading Plan?";
+inline constexpr const char* kDamagedPlanNote =
+    " It is kept as it is; \"New Plan\" renames it to \"readingplan.xml.damaged\" and makes a "
+    "new plan.";
 
 class TBRPContentFrame : public TContentFrame {
     Q_OBJECT
   public:
-    // Over the current desktop's "readingplan.xml", or the file given. Raises EPlanFileError for
-    // a damaged plan file (it is left as it is).
+    // Over the current desktop's "readingplan.xml", or the file given. A damaged plan file is
+    // left as it is: the frame holds no plan and tells why; "New Plan" first renames the file to
+    // "<name>.damaged".
     explicit TBRPContentFrame(std::string planFile = {}, QWidget* parent = nullptr);
     ~TBRPContentFrame() override;
 
@@ -81,6 +85,8 @@ class TBRPContentFrame : public TContentFrame {
 
     std::string FPlanFile;
     std::unique_ptr<TReadPlanMgr> FPlan;
+    // Why the plan file could not be read; empty when it could.
+    std::string FDamage;
     TCalendarMonth FShown;
     bool FPendingWizard = true;
     QTabWidget* FPages;

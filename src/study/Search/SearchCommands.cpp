@@ -6,6 +6,8 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
+#include "shell/Content/ContentContainers.h"
+#include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -27,6 +29,15 @@ void InstallSearchCommand(TMainForm& form) {
     form.SetCommandHandler(kSearchCommand, [&form] { RunSearchCommand(form); });
 }
 
+void SaveAllNotes(TMainForm& form) {
+    TWindowManager* windows = form.WindowManager();
+    if (!windows) return;
+    for (int i = 0; i < windows->GetWindowCount(); ++i) {
+        TContentContainer& container = windows->GetWindow(i)->Container();
+        for (int f = 0; f < container.FrameCount(); ++f) container.Frame(f)->SaveNotes();
+    }
+}
+
 void RunSearchCommand(TMainForm& form) {
     TLibraryManager* library = LibraryManager();
     if (!library) return;
@@ -40,10 +51,8 @@ void RunSearchCommand(TMainForm& form) {
         notes = dialog.Values().SearchInNotes;
     }
     if (!definition) return;
-    // Each window saves its notes when asked whether it may close, so the search reads them.
-    if (notes)
-        if (TWindowManager* windows = form.WindowManager())
-            for (int i = 0; i < windows->GetWindowCount(); ++i) windows->GetWindow(i)->CanClose();
+    // Every window writes its notes, so the search reads them; nothing else is asked of it.
+    if (notes) SaveAllNotes(form);
     // The dialog is gone before the search starts: it runs from the event loop, once the notes
     // the windows are writing are in their files.
     PostWhenReleased(&form, kSearchCommand, [definition] {

@@ -15,6 +15,9 @@ class TQueryDefinition;
 void InstallSearchCommand(TMainForm& form);
 // The command itself.
 void RunSearchCommand(TMainForm& form);
+// Every frame of every window writes its notes (the search waits for them); nothing is asked
+// and nothing closes or stops.
+void SaveAllNotes(TMainForm& form);
 // Runs a filed search with the busy cursor and shows its results; an interrupted search keeps
 // the results shown before.
 void RunSearchDefinition(const TQueryDefinition& definition);

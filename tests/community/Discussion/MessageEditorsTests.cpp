@@ -42,6 +42,8 @@ class MessageEditorTest : public test::CommunityWindowFixture {
         std::filesystem::create_directories(std::filesystem::path(written).parent_path());
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + MsgWriteTemplateFileName,
                                    written);
+        // The writer of the test's messages.
+        CurrentUser()->SetUser(42, "Ann");
     }
     void TearDown() override {
         // Deleting an editor deletes its dialogs too.
@@ -236,6 +238,40 @@ TEST_F(MessageEditorTest, ClosingWithTextAsksAndTheNextOpensWhereItClosed) {
     EXPECT_EQ(ToQRect(reread.Options().MessageEditorPos), bounds);
     editor = Open(Reply());
     EXPECT_EQ(editor->geometry(), bounds);
+}
+
+TEST_F(MessageEditorTest, AfterALogOffPostSendsNothingAndKeepsTheText) {
+    Server.Serve("/dgcreatereplymsg.asp", TReply::Text("MI=7\r\n"));
+    QPointer<TMessageEditor> editor = Open(Reply("kept text"));
+    editor->Editor().SetModified(true);
+    for (int32_t user : {-1, 43}) {
+        Prompter.Prompts.clear();
+        CurrentUser()->SetUser(user, user == -1 ? "" : "Bob");
+        editor->PostClick();
+        ASSERT_TRUE(WaitFor([&] { return !Prompter.Prompts.empty(); })) << user;
+        EXPECT_EQ(Prompter.Prompts[0].Text, "You are no longer logged in as Ann.");
+        EXPECT_TRUE(Server.RequestsTo("/dgcreatereplymsg.asp").empty());
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_NE(Body(*editor).find("kept text"), std::string::npos);
+    }
+}
+
+TEST_F(MessageEditorTest, AtExitUnsentTextAsksAndCancelKeepsTheProgram) {
+    QPointer<TMessageEditor> editor = Open(Reply());
+    ICloseQuery& query = *editor;
+    EXPECT_TRUE(query.CloseQuery());
+    editor->Editor().SetModified(true);
+    EXPECT_FALSE(query.CloseQuery());
+    TDiscardMsgDlg* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = DiscardBox()) != nullptr; }));
+    box->CancelButton()->click();
+    QTest::qWait(0);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(query.CloseQuery());
+    ASSERT_TRUE(WaitFor([&] { return (box = DiscardBox()) != nullptr; }));
+    box->OKButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return editor.isNull(); }));
 }
 
 // The group window's Reply opens an editor over the main window; log-off closes it.

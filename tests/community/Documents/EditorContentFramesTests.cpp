@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "community/CommunityWindowFixture.h"
+#include "community/Documents/Core/DocumentWindowRules.h"
 #include "community/Documents/MetaDataDlg.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Index/IDXUtils.h"
@@ -25,6 +26,10 @@
 #include "reading/Editing/EditorFrames.h"
 #include "ui/BrowserView.h"
 #include "reading/Pages/Core/MetaTags.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
+#include "study/Search/SearchCommands.h"
 #include "support/TempDir.h"
 
 namespace orinthe::test {
@@ -127,6 +132,63 @@ TEST_F(EditorContentFrameTest, NewDocumentSavedAsThenReopenedWithItsNames) {
     ASSERT_TRUE(WaitFor([&] { return ready; }));
     EXPECT_EQ(again.GetShortCaption(), "notes.old");
     EXPECT_FALSE(again.HasChanges());
+}
+
+TEST_F(EditorContentFrameTest, TwoWindowsNeverHoldOneFile) {
+    Frame->NewDocument();
+    Ready();
+    const std::string file = Docs + "Sermon.html";
+    ASSERT_TRUE(SaveAs(file));
+    const std::string saved = ReadAll(file);
+
+    TEditorContentFrame other;
+    other.NewDocument();
+    bool ready = false;
+    other.Editor()->WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    // Save As onto it: a message, nothing written, no question of replacing.
+    bool done = false, ok = true;
+    other.SaveDocumentAs([&](bool s) {
+        ok = s;
+        done = true;
+    });
+    ASSERT_NE(other.SaveDialog(), nullptr);
+    other.SaveDialog()->selectFile(QString::fromStdString(file));
+    static_cast<QDialog*>(other.SaveDialog())->accept();
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(Prompter.Prompts.empty());
+    EXPECT_EQ(Prompter.Prompts.back().Text, "Sermon.html is open in another window.");
+    EXPECT_EQ(other.FileName(), std::string(UntitledDocument));
+    EXPECT_EQ(ReadAll(file), saved);
+    EXPECT_TRUE(Questions.empty());
+
+    // File > Open of it leaves this window as it is.
+    other.OpenDocumentFile(file);
+    EXPECT_EQ(other.FileName(), std::string(UntitledDocument));
+    EXPECT_EQ(Frame->OtherWindowOf(file), nullptr);
+    EXPECT_EQ(other.OtherWindowOf(Docs + "./Sermon.html"), Frame.get());
+}
+
+TEST_F(EditorContentFrameTest, TheNotesSearchLeavesAnEditedDocumentAsItIs) {
+    TMainForm form{nullptr};
+    auto* frame = new TEditorContentFrame();
+    frame->Ask = [this](const std::string& q, bool, std::function<void(TPromptAnswer)> a) {
+        Questions.push_back(q);
+        a(TPromptAnswer::paCancel);
+    };
+    frame->NewDocument();
+    TFrameWindow* window = form.WindowManager()->OpenWindow(frame);
+    ASSERT_NE(window, nullptr);
+    bool ready = false;
+    frame->Editor()->WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    frame->Editor()->SetModified(true);
+    SaveAllNotes(form);
+    QTest::qWait(100);
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_EQ(form.WindowManager()->GetWindowCount(), 1);
+    EXPECT_TRUE(frame->HasChanges());
 }
 
 TEST_F(EditorContentFrameTest, OpeningLeavesTheFileAsItWasAndSavingDropsHitMarkup) {
@@ -251,6 +313,22 @@ class TDocumentsPaths : public IPathSupplier {
 
 // Saved into My Documents, the document is a library book and the window holds it: a search
 // hit's link on that book comes to this window, not to a second one on the same file.
+TEST_F(EditorContentFrameTest, AClickBelowTheTextPutsTheCaretAtItsEnd) {
+    Frame->NewDocument();
+    Ready();
+    QWidget* view = Frame->Editor()->Editor().focusProxy();
+    ASSERT_NE(view, nullptr);
+    // Away from the text first, then far below the one line.
+    Frame->Editor()->Editor().RunScript(QStringLiteral("getSelection().removeAllRanges(); true"));
+    QTest::qWait(300);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() - 20));
+    QTest::qWait(100);
+    QTest::keyClicks(view, "typed");
+    ASSERT_TRUE(WaitFor([&] { return Html(true).find("typed") != std::string::npos; }))
+        << Html(true);
+    EXPECT_EQ(Html(false).find("data-orinthe"), std::string::npos);
+}
+
 TEST_F(EditorContentFrameTest, SavedIntoMyDocumentsTheWindowHoldsItsBook) {
     const bool ownNotifier = !FileNotifier();
     if (ownNotifier) CreateFileNotifier();
@@ -273,6 +351,13 @@ TEST_F(EditorContentFrameTest, SavedIntoMyDocumentsTheWindowHoldsItsBook) {
 TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
     Frame->NewDocument();
     Ready();
+    QWidget* view = Frame->Editor()->Editor().focusProxy();
+    ASSERT_NE(view, nullptr);
+    QTest::qWait(300);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() - 20));
+    QTest::qWait(100);
+    QTest::keyClicks(view, "first");
+    ASSERT_TRUE(WaitFor([&] { return Html(true).find("first") != std::string::npos; }));
     Frame->EditDocumentInfo();
     ASSERT_TRUE(WaitFor([&] { return Frame->InfoDialog() != nullptr; }));
     auto* dialog = static_cast<TfrmMetaDlg*>(Frame->InfoDialog());
@@ -285,6 +370,16 @@ TEST_F(EditorContentFrameTest, InfoDialogChangesTheTitle) {
     const TDocumentInfo info = ReadDocumentInfo(THTMLDocument(html));
     EXPECT_EQ(info.Title, "My Notes");
     EXPECT_EQ(info.Author, "Ann Writer");
+    // The document was not loaded again: the keyboard goes on where it was, and undo still
+    // reaches the typing before the dialog.
+    QTest::keyClicks(view, "second");
+    ASSERT_TRUE(WaitFor([&] { return Html(true).find("firstsecond") != std::string::npos; }))
+        << Html(true);
+    bool undone = false;
+    Frame->Editor()->Editor().RunScript(QStringLiteral("document.execCommand('undo')"),
+                                        [&](const QJsonValue&) { undone = true; });
+    ASSERT_TRUE(WaitFor([&] { return undone; }));
+    EXPECT_TRUE(WaitFor([&] { return Html(true).find("firstsecond") == std::string::npos; }));
 }
 
 TEST_F(EditorContentFrameTest, CloseWithChangesAsks) {

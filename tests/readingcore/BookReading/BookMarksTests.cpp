@@ -102,7 +102,7 @@ TEST_F(BookmarkListTest, DeletingTheLastBookmarkDeletesTheFileAndAddingMakesItAg
                             std::pair(6, true), std::pair(8, false)));
 }
 
-TEST_F(BookmarkListTest, AFileOutOfOrderLoadsSortedWithOneBookmarkPerPosition) {
+TEST_F(BookmarkListTest, AFileOutOfOrderLoadsSortedKeepingEveryEntry) {
     FDir.Write("3-4.bkm",
                "<?xml version=\"1.0\"?>\n<bookmarks vermajor=\"3\" verminor=\"0\">"
                "<bookmark section=\"90\" name=\"c\" category=\"1\"/>"
@@ -110,9 +110,10 @@ TEST_F(BookmarkListTest, AFileOutOfOrderLoadsSortedWithOneBookmarkPerPosition) {
                "<bookmark section=\"50\" name=\"b\"/>"
                "<bookmark section=\"10\" name=\"again\" category=\"3\"/></bookmarks>");
     TBookmarkList list(FDir.Folder(), 3, 4);
-    EXPECT_THAT(Sections(list), ElementsAre(10, 50, 90));
+    EXPECT_THAT(Sections(list), ElementsAre(10, 10, 50, 90));
     EXPECT_EQ(list.GetItem(0).Name, "a");
-    EXPECT_EQ(list.GetItem(1).Category, 0);
+    EXPECT_EQ(list.GetItem(1).Name, "again");
+    EXPECT_EQ(list.GetItem(2).Category, 0);
 }
 
 TEST_F(BookmarkListTest, AFileWithTwoDeclarationsIsReadAndSavedWithOne) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,47 +57,64 @@ TEST(EditorRulesTest, OnlyTheFirstChangeTakesTheHitMarksOut) {
     EXPECT_TRUE(m.SetModified(true));
 }
 
-class EditorSaveTest : public ::testing::Test {
-  protected:
-    std::string File() const { return FDir.Folder() + "doc.html"; }
-    test::TTempDir FDir;
-    TRecordingPrompter FPrompter;
-};
-
-TEST_F(EditorSaveTest, WritesSevenBitHtmlBehindAByteOrderMark) {
-    ASSERT_TRUE(SaveEditorFile(File(), "<p>caf\xC3\xA9\xC2\xA0x</p>", FPrompter));
-    const std::string bytes = platform::ReadWholeFile(File());
-    EXPECT_EQ(bytes, "\xEF\xBB\xBF<p>caf&#233;&nbsp;x</p>");
-    for (size_t i = 3; i < bytes.size(); ++i) EXPECT_LT(static_cast<uint8_t>(bytes[i]), 128u);
-    EXPECT_TRUE(FPrompter.Prompts.empty());
-}
-
-TEST_F(EditorSaveTest, AReadOnlyFileIsAskedAbout) {
-    FDir.Write("doc.html", "old");
-    ASSERT_TRUE(platform::SetReadOnlyFlag(File(), true));
-
-    FPrompter.Answers = {TPromptAnswer::paCancel};
-    EXPECT_FALSE(SaveEditorFile(File(), "<p>new</p>", FPrompter));
-    EXPECT_EQ(platform::ReadWholeFile(File()), "old");
-    ASSERT_EQ(FPrompter.Prompts.size(), 1u);
-    EXPECT_EQ(FPrompter.Prompts[0].Text,
-              File() +
-                  " is a read-only file and cannot be saved over. Press OK to mark the file "
-                  "as writable and retry.");
-
-    FPrompter.Answers = {TPromptAnswer::paOK};
-    EXPECT_TRUE(SaveEditorFile(File(), "<p>new</p>", FPrompter));
-    EXPECT_EQ(platform::ReadWholeFile(File()), "\xEF\xBB\xBF<p>new</p>");
-    EXPECT_FALSE(platform::IsReadOnly(File()));
-}
-
-TEST_F(EditorSaveTest, AFailedWriteIsShownAndKeepsTheFile) {
-    // Nothing can be renamed over a folder that holds a file.
-    const std::string inside = FDir.Write("doc.html/keep", "kept");
-    EXPECT_FALSE(SaveEditorFile(File(), "<p>new</p>", FPrompter));
-    ASSERT_EQ(FPrompter.Prompts.size(), 1u);
-    EXPECT_EQ(FPrompter.Prompts[0].Kind, TPromptKind::pkError);
-    EXPECT_EQ(platform::ReadWholeFile(inside), "kept");
+// The save as the editor frame and the note editor run it: the question is answered later,
+// after the save returned, as a box opened with open() answers.
+TEST(EditorSavePlanTest, BytesQuestionsAndFailures) {
+    struct TCase {
+        const char* Name;
+        bool ReadOnly;
+        bool FolderInTheWay;  // nothing can be renamed over a folder that holds a file
+        bool AnswerOK;        // when asked
+        bool Saved;
+        const char* Bytes;    // the file afterwards (null: as it was)
+        size_t Told;
+    };
+    const TCase cases[] = {
+        {"plain", false, false, false, true, "\xEF\xBB\xBF<p>caf&#233;&nbsp;x [ready]</p>", 0},
+        {"read-only, Cancel", true, false, false, false, nullptr, 0},
+        {"read-only, OK", true, false, true, true, "\xEF\xBB\xBF<p>caf&#233;&nbsp;x [ready]</p>", 0},
+        {"a failed write", false, true, false, false, nullptr, 1},
+    };
+    for (const TCase& c : cases) {
+        test::TTempDir dir;
+        const std::string file = dir.Folder() + "doc.html";
+        if (c.FolderInTheWay)
+            dir.Write("doc.html/keep", "kept");
+        else
+            dir.Write("doc.html", "old");
+        if (c.ReadOnly) {
+            ASSERT_TRUE(platform::SetReadOnlyFlag(file, true));
+        }
+        std::vector<std::string> questions, told;
+        std::function<void(bool)> pending;
+        const TSavePrompts prompts{
+            [&](const std::string& q, std::function<void(bool)> answer) {
+                questions.push_back(q);
+                pending = std::move(answer);
+            },
+            [&](const std::string& m) { told.push_back(m); }};
+        std::optional<bool> saved;
+        RunEditorSave(
+            file, "<p>caf\xC3\xA9\xC2\xA0x</p>",
+            [](const std::string& html) { return html.substr(0, html.size() - 4) + " [ready]</p>"; },
+            prompts, [&](bool ok) { saved = ok; });
+        EXPECT_EQ(questions.size(), c.ReadOnly ? 1u : 0u) << c.Name;
+        if (c.ReadOnly) {
+            EXPECT_EQ(questions[0], file + " is a read-only file and cannot be saved over. Press OK "
+                                           "to mark the file as writable and retry.");
+            // Nothing happens before the answer.
+            EXPECT_FALSE(saved) << c.Name;
+            EXPECT_EQ(platform::ReadWholeFile(file), "old");
+            pending(c.AnswerOK);
+        }
+        ASSERT_TRUE(saved) << c.Name;
+        EXPECT_EQ(*saved, c.Saved) << c.Name;
+        EXPECT_EQ(told.size(), c.Told) << c.Name;
+        const std::string kept = c.FolderInTheWay ? file + "/keep" : file;
+        const char* bytes = c.FolderInTheWay ? "kept" : c.Bytes ? c.Bytes : "old";
+        EXPECT_EQ(platform::ReadWholeFile(kept), bytes) << c.Name;
+        EXPECT_EQ(platform::IsReadOnly(file), c.ReadOnly && !c.AnswerOK) << c.Name;
+    }
 }
 
 }  // namespace

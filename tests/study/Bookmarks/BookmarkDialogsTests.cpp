@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -244,6 +245,25 @@ TEST_F(BookmarkDialogTest, AddBookmarkAnswersTheNameAndTheFocusedSubfolder) {
     dialog.NewButtonClick();
     dialog.reject();
     EXPECT_THAT(FolderFile(), HasSubstr("name=\"Psalms\""));
+}
+
+TEST_F(BookmarkDialogTest, AnEmptyMarkerOverADamagedFolderFileNamesTheFileAndOpensNothing) {
+    const std::string written = FolderFile();
+    const std::string cut = written.substr(0, written.size() / 2);
+    Dir.Write(kBookmarkFoldersFile, cut);
+    TBookmarkListPtr list = Manager.GetList(5, 1);
+    TAddBookmarkDialog dialog(&Desktop);
+    // The book window's marker page reports a bookmark file error in a box.
+    try {
+        dialog.ExecuteAddBookmarkDialog("Ge 1:1", 0, [](bool, const std::string&, int32_t) {});
+        ADD_FAILURE() << "no error";
+    } catch (const EBookmarkFileError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(kBookmarkFoldersFile));
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TAddBookmarkDlg*>(widget), nullptr);
+    EXPECT_EQ(FolderFile(), cut);
+    EXPECT_EQ(list->Count(), 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -67,6 +68,14 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
             FFrame->resize(800, 600);
             FFrame->show();
             PrepareNoteEditorFrame(*FFrame);
+            // The box of Delete, answered by the test's prompter once it would have opened.
+            FFrame->ConfirmUser = [](const std::string& q, std::function<void(bool)> answer) {
+                QTimer::singleShot(0, [q, answer] {
+                    answer(UserPrompter().Ask(TPromptKind::pkConfirmation, q,
+                                              TPromptButtons::pbYesNo,
+                                              TPromptAnswer::paNo) == TPromptAnswer::paYes);
+                });
+            };
             FView = &FFrame->Editor();
             FHost = FFrame.get();
         } else {
@@ -360,6 +369,109 @@ TEST_P(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAnd
     EXPECT_NE(description.find("<b>Ge 1:1</b>"), std::string::npos) << description;
     const std::string context = rules.GetColumnText(*results, 0, kContextColumn);
     EXPECT_NE(context.find("Light on the <sh>waters</sh>"), std::string::npos) << context;
+}
+
+// Two notes panes on the one "bible.html" (a KJV and a WEB window), as the program makes them.
+class TwoNotePanesTest : public ::testing::Test {
+  protected:
+    struct TPane {
+        std::unique_ptr<TEditorFrame> Frame;
+        std::unique_ptr<TNoteEditor> Editor;
+    };
+    TPane Open() {
+        TPane pane;
+        pane.Frame = std::make_unique<TEditorFrame>();
+        pane.Frame->resize(600, 300);
+        pane.Frame->show();
+        PrepareNoteEditorFrame(*pane.Frame);
+        pane.Editor = std::make_unique<TNoteEditor>(*pane.Frame, FFile);
+        bool ready = false;
+        pane.Editor->WaitUntilReady([&](bool) { ready = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ready; }, kWaitMs));
+        return pane;
+    }
+    static void Type(TPane& pane, uint32_t key, const std::string& text) {
+        pane.Editor->ShowNote(key);
+        test::EvalInView(pane.Frame->Editor(),
+                         QString::fromStdString("var t = document.getElementById('notetext" +
+                                                std::to_string(key) +
+                                                "'); t.focus(); document.execCommand("
+                                                "'selectAll'); document.execCommand("
+                                                "'insertText', false, '" + text + "')"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Frame->GetModified(); }, kWaitMs));
+    }
+    static void Save(TPane& pane) {
+        bool done = false;
+        pane.Editor->Save([&](bool ok) {
+            EXPECT_TRUE(ok);
+            done = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    }
+    // The text of a note in a pane's page, once the page answered every call.
+    static std::string Text(TPane& pane, uint32_t key) {
+        bool settled = false;
+        pane.Frame->CallBridge(kNoteHasNoteFunction, {std::string("0")},
+                               [&](const TBridgeValue&) { settled = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled; }, kWaitMs));
+        return test::EvalInView(pane.Frame->Editor(),
+                                QString::fromStdString("(function () { var t = "
+                                                       "document.getElementById('notetext" +
+                                                       std::to_string(key) +
+                                                       "'); return t ? t.textContent : ''; })()"))
+            .toString()
+            .toStdString();
+    }
+
+    test::TTempDir FDir;
+    const std::string FFile = FDir.Folder() + "bible.html";
+    TRecordingPrompter FPrompter;
+    TScopedUserPrompter FPrompterScope{FPrompter};
+};
+
+TEST_F(TwoNotePanesTest, SavedInTurnAndAtExitEachKeepsTheOthersNotes) {
+    const uint32_t john316 = MakeVerseRef(43, 3, 16), john317 = MakeVerseRef(43, 3, 17);
+    // The file as a first note's save leaves it: the shipped template.
+    platform::WriteFileAtomic(
+        FFile, platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile));
+    TPane kjv = Open();
+    TPane web = Open();
+    Type(kjv, john316, "KJV note");
+    Type(web, john317, "WEB note");
+    Save(kjv);
+    Save(web);
+    std::string file = platform::ReadWholeFile(FFile);
+    EXPECT_NE(file.find("KJV note"), std::string::npos) << file;
+    EXPECT_NE(file.find("WEB note"), std::string::npos) << file;
+    // Each pane took the other's note.
+    EXPECT_EQ(Text(web, john316), "KJV note");
+    EXPECT_EQ(Text(kjv, john317), "WEB note");
+
+    // One note typed in both: the later save wins, in the file and in both panes.
+    Type(kjv, john316, "first");
+    Save(kjv);
+    Type(web, john316, "second");
+    Type(web, john317, "WEB again");
+    // At exit each pane saves as it closes.
+    bool closed = false;
+    web.Editor->CanClose([&](bool) { closed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kWaitMs));
+    closed = false;
+    kjv.Editor->CanClose([&](bool) { closed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kWaitMs));
+    EXPECT_EQ(Text(kjv, john316), "second");
+    for (TPane* pane : {&kjv, &web}) {
+        pane->Editor.reset();
+        pane->Frame.reset();
+    }
+
+    // The next start shows both notes in both.
+    TPane again = Open();
+    again.Editor->ShowNote(john316);
+    EXPECT_EQ(Text(again, john316), "second");
+    EXPECT_EQ(Text(again, john317), "WEB again");
+    file = platform::ReadWholeFile(FFile);
+    EXPECT_EQ(file.find("first"), std::string::npos) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, NotePageTest, ::testing::Values(false, true),

@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "study/ReadingPlanner/BRPContentFrames.h"
 #include "study/ReadingPlanner/BRPWizards.h"
+#include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 #include "studycore/ReadingPlanner/PlannerFolders.h"
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserView.h"
@@ -113,6 +114,46 @@ TEST_F(PlannerViewTest, ACancelledFirstWizardLeavesAFrameThatSaysThereIsNoPlan) 
     ASSERT_NE(frame->Wizard(), nullptr);
     frame->Wizard()->reject();
     ASSERT_TRUE(PageLoaded(*frame));
+    frame.reset();
+}
+
+TEST_F(PlannerViewTest, CatchUpReachesTheFileAtOnce) {
+    MakePlan();
+    Folders.Clock.SetNow(test::LocalTime(2015, 3, 20, 12, 0, 0));
+    auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
+    ASSERT_TRUE(frame->Button("btnCatchUp")->isEnabled());
+    const std::string before = platform::ReadWholeFile(PlanFile);
+    frame->Button("btnCatchUp")->click();
+    // As if the program were killed now: the file holds the new schedule.
+    EXPECT_NE(platform::ReadWholeFile(PlanFile), before);
+    TReadPlanMgr reread(PlanFile);
+    reread.ComputeStatistics();
+    EXPECT_EQ(reread.Statistics().PastUnreadChapters, 0);
+    frame.reset();
+}
+
+TEST_F(PlannerViewTest, ACutPlanFileIsNamedAndSetAsideByNewPlan) {
+    MakePlan();
+    const std::string written = platform::ReadWholeFile(PlanFile);
+    const std::string cut = written.substr(0, written.size() / 2);
+    platform::WriteFileAtomic(PlanFile, cut);
+    auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
+    EXPECT_FALSE(frame->PlanManager().Loaded());
+    EXPECT_THAT(frame->Summary()->text().toStdString(), HasSubstr(PlanFile));
+    frame->FrameShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Prompter.Prompts.empty(); }));
+    EXPECT_THAT(Prompter.Prompts[0].Text, HasSubstr(PlanFile));
+    EXPECT_EQ(frame->Wizard(), nullptr);
+    EXPECT_EQ(platform::ReadWholeFile(PlanFile), cut);
+
+    frame->Button("btnNewPlan")->click();
+    EXPECT_EQ(Prompter.Prompts.size(), 1u);
+    ASSERT_NE(frame->Wizard(), nullptr);
+    EXPECT_EQ(platform::ReadWholeFile(PlanFile + ".damaged"), cut);
+    EXPECT_FALSE(platform::FileExists(PlanFile));
+    frame->Wizard()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Wizard() == nullptr; }));
+    EXPECT_EQ(frame->Summary()->text(), kNoPlanSummary);
     frame.reset();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/DesktopFixtures.h"
 #include "platform/Files.h"
+#include "study/Bookmarks/Core/BookmarkDialogRules.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
 #include "study/Bookmarks/Core/TreeNodes.h"
 #include "support/StrictXml.h"
@@ -69,7 +70,9 @@ TEST(TreeNodeTest, LookUpsAndFilingFollowTheIdentifiers) {
     TBookmark orphan{30, "z", 99, nullptr};
     for (TBookmark* bm : {&first, &second, &orphan}) root.AttachBookmark(bm, bm->Category);
     EXPECT_THAT(b.Bookmarks(), ElementsAre(&first));
-    EXPECT_THAT(root.Bookmarks(), ElementsAre(&second));
+    // A bookmark of a lost folder shows under the node it was attached from.
+    EXPECT_THAT(root.Bookmarks(), ElementsAre(&second, &orphan));
+    EXPECT_EQ(orphan.Category, 99);
     EXPECT_TRUE(a.Bookmarks().empty() && c.Bookmarks().empty());
     EXPECT_EQ(&root.GetChild(1), &c);
 }
@@ -176,6 +179,76 @@ TEST_F(BookmarkTreesTest, AFileOfManyNestedFoldersLoadsAndSaves) {
     EXPECT_EQ(root->NextId(), 50'001);
     SaveBookmarkFolders(*root, FDesktop);
     EXPECT_EQ(LoadBookmarkFolders(FDesktop)->NextId(), 50'001);
+}
+
+// Folders and bookmarks the program wrote, then a file deleted or two files joined by hand.
+class BookmarksAndTheirFilesTest : public BookmarkTreesTest {
+  protected:
+    BookmarksAndTheirFilesTest() {
+        TTreeNode root(kBookmarkRootName, nullptr);
+        root.AddChild("Sermons").AddChild("Easter");
+        SaveBookmarkFolders(root, FDesktop);
+        TBookmarkList kjv(FDir.Folder(), 5, 1);
+        kjv.Add(10, "Root mark", 0);
+        kjv.Add(20, "Easter text", 2);
+        TBookmarkList web(FDir.Folder(), 5, 2);
+        web.Add(20, "Sermon text", 1);
+    }
+    // The bookmark lines of 5-2.bkm pasted into 5-1.bkm, 5-2.bkm removed.
+    void JoinFiles() {
+        const std::string other = FDir.Read("5-2.bkm");
+        const size_t from = other.find("<bookmark ");
+        const size_t to = other.find("</bookmarks>");
+        std::string joined = FDir.Read("5-1.bkm");
+        joined.insert(joined.find("</bookmarks>"), other.substr(from, to - from));
+        FDir.Write("5-1.bkm", joined);
+        ASSERT_TRUE(platform::RemoveFile(FDir.Folder() + "5-2.bkm"));
+    }
+    std::vector<std::string> Names(const TBookmarkList& list) const {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < list.Count(); ++i) names.push_back(list.GetItem(i).Name);
+        return names;
+    }
+};
+
+TEST_F(BookmarksAndTheirFilesTest, AFolderFileDeletedLeavesItsBookmarksUnderTheRoot) {
+    ASSERT_TRUE(platform::RemoveFile(FDir.Folder() + kBookmarkFoldersFile));
+    auto root = LoadBookmarkFolders(FDesktop);
+    TBookmarkList kjv(FDir.Folder(), 5, 1);
+    for (int32_t i = 0; i < kjv.Count(); ++i)
+        root->AttachBookmark(&kjv.GetItem(i), kjv.GetItem(i).Category);
+    EXPECT_EQ(root->Bookmarks().size(), 2u);
+    // A new folder does not take the number the lost folders' bookmarks still name.
+    EXPECT_EQ(root->AddChild("New").Id(), 3);
+    kjv.Add(30, "later", 0);
+    EXPECT_THAT(FDir.Read("5-1.bkm"), HasSubstr("name=\"Easter text\" category=\"2\""));
+}
+
+TEST_F(BookmarksAndTheirFilesTest, TwoFilesJoinedKeepEveryBookmarkThroughTheNextWrite) {
+    JoinFiles();
+    TBookmarkList joined(FDir.Folder(), 5, 1);
+    EXPECT_THAT(Names(joined), ElementsAre("Root mark", "Easter text", "Sermon text"));
+    EXPECT_FALSE(joined.Add(20, "third", 0));
+    EXPECT_TRUE(joined.Add(30, "later", 0));
+    EXPECT_THAT(Names(TBookmarkList(FDir.Folder(), 5, 1)),
+                ElementsAre("Root mark", "Easter text", "Sermon text", "later"));
+    // Each position is one marker.
+    ASSERT_TRUE(joined.Seek(20));
+    EXPECT_EQ(joined.Next(), 20);
+    EXPECT_EQ(joined.Next(), 30);
+}
+
+TEST_F(BookmarksAndTheirFilesTest, DeletingOneOfTwoAtAPositionDeletesTheOneShown) {
+    JoinFiles();
+    auto root = LoadBookmarkFolders(FDesktop);
+    TBookmarkList joined(FDir.Folder(), 5, 1);
+    for (int32_t i = 0; i < joined.Count(); ++i)
+        root->AttachBookmark(&joined.GetItem(i), joined.GetItem(i).Category);
+    TTreeNode& sermons = *root->FindById(1);
+    ASSERT_EQ(sermons.Bookmarks().size(), 1u);
+    DeleteFiledBookmark(sermons, *sermons.Bookmarks().front(), {});
+    EXPECT_THAT(Names(joined), ElementsAre("Root mark", "Easter text"));
+    EXPECT_THAT(Names(TBookmarkList(FDir.Folder(), 5, 1)), ElementsAre("Root mark", "Easter text"));
 }
 
 }  // namespace

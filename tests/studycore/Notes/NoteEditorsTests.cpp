@@ -177,6 +177,8 @@ TEST_F(NoteEditorTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
 
     FPrompter.Answers = {TPromptAnswer::paNo};
     EXPECT_TRUE(FPage.LinkHandler(link));
+    // The question opens without waiting in the link's handler: the frame answers later.
+    EXPECT_TRUE(FPrompter.Prompts.empty());
     FPage.Flush();
     EXPECT_TRUE(FPage.Notes.contains(5));
     EXPECT_FALSE(FPage.Modified);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/UserPrompts.h"
+
 namespace orinthe::test {
 
 namespace {
@@ -37,6 +39,27 @@ void TFakeNotePage::GetHTML(std::function<void(const std::string&)> done) {
     FQueue.push_back([this, done] { done(Html()); });
 }
 
+void TFakeNotePage::SaveToFile(const std::string& fileName, TPrepareSave prepare,
+                               std::function<void(bool)> done) {
+    GetHTML([this, fileName, prepare = std::move(prepare), done = std::move(done)](
+                const std::string& html) {
+        FQueue.push_back([this, fileName, html, prepare, done] {
+            RunEditorSave(fileName, html, prepare, PrompterSavePrompts(UserPrompter()),
+                          [this, done](bool saved) {
+                              if (saved) Modified = false;
+                              if (done) done(saved);
+                          });
+        });
+    });
+}
+
+void TFakeNotePage::Confirm(const std::string& question, std::function<void(bool)> answer) {
+    FQueue.push_back([question, answer = std::move(answer)] {
+        answer(UserPrompter().Ask(TPromptKind::pkConfirmation, question, TPromptButtons::pbYesNo,
+                                  TPromptAnswer::paNo) == TPromptAnswer::paYes);
+    });
+}
+
 void TFakeNotePage::Flush() {
     while (!FQueue.empty()) {
         auto call = std::move(FQueue.front());
@@ -59,6 +82,8 @@ std::string TFakeNotePage::Html() const {
 }
 
 TBridgeValue TFakeNotePage::Run(const std::string& function, const TBridgeArgs& args) {
+    if (function == "noteChanges") return std::string();
+    if (function == "noteAdopt") return true;
     const std::string keyText = std::get<std::string>(args.at(0));
     const auto key = static_cast<uint32_t>(std::stoul(keyText));
     const auto note = Notes.find(key);

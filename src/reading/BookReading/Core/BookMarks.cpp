@@ -1,6 +1,7 @@
 #include "reading/BookReading/Core/BookMarks.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <pugixml.hpp>
 
@@ -92,6 +93,19 @@ bool TBookmarkList::Add(int32_t section, const std::string& name, int32_t catego
 bool TBookmarkList::Delete(int32_t section) {
     int32_t index = 0;
     if (!Find(section, index)) return false;
+    RemoveAt(index);
+    return true;
+}
+
+bool TBookmarkList::DeleteBookmark(const TBookmark& bookmark) {
+    const auto at = std::find_if(FItems.begin(), FItems.end(),
+                                 [&bookmark](const auto& item) { return item.get() == &bookmark; });
+    if (at == FItems.end()) return false;
+    RemoveAt(static_cast<int32_t>(at - FItems.begin()));
+    return true;
+}
+
+void TBookmarkList::RemoveAt(int32_t index) {
     std::unique_ptr<TBookmark> item = std::move(FItems[static_cast<size_t>(index)]);
     FItems.erase(FItems.begin() + index);
     try {
@@ -100,8 +114,7 @@ bool TBookmarkList::Delete(int32_t section) {
         FItems.insert(FItems.begin() + index, std::move(item));
         throw;
     }
-    FOnChange.Fire(*this, section, true);
-    return true;
+    FOnChange.Fire(*this, item->Section, true);
 }
 
 bool TBookmarkList::Seek(int32_t section) {
@@ -110,7 +123,10 @@ bool TBookmarkList::Seek(int32_t section) {
 
 int32_t TBookmarkList::Next() {
     if (FCursor < 0 || FCursor >= Count()) return -1;
-    return FItems[static_cast<size_t>(FCursor++)]->Section;
+    const int32_t section = FItems[static_cast<size_t>(FCursor++)]->Section;
+    // A position held twice is one marker.
+    while (FCursor < Count() && FItems[static_cast<size_t>(FCursor)]->Section == section) ++FCursor;
+    return section;
 }
 
 TBookmark& TBookmarkList::GetItem(int32_t index) const {
@@ -145,12 +161,10 @@ void TBookmarkList::LoadFromFile() {
         loaded.push_back(std::move(item));
     }
     for (auto& item : loaded) FItems.push_back(std::move(item));
+    // Every entry stays, also several at one position (two files joined), so none is lost at
+    // the next write.
     std::stable_sort(FItems.begin(), FItems.end(),
                      [](const auto& a, const auto& b) { return a->Section < b->Section; });
-    // One bookmark per position: a hand-edited file may repeat one; the first stays.
-    FItems.erase(std::unique(FItems.begin(), FItems.end(),
-                             [](const auto& a, const auto& b) { return a->Section == b->Section; }),
-                 FItems.end());
 }
 
 void TBookmarkList::SaveToFile() const {
@@ -210,10 +224,13 @@ void FreeBookmarkManager() {
 
 // ListBookmarkedBooks ---------------------------------------------------------------------------
 
-void ListBookmarkedBooks(TLibraryBookList& list, const std::string& desktopFolder,
-                         const TLibraryBookList& libraryBooks) {
+namespace {
+
+// The (publisher, book) of every bookmark file in the folder, as its name reads.
+std::vector<TBookID> BookmarkFileBooks(const std::string& desktopFolder) {
+    std::vector<TBookID> books;
     const std::string folder = WithTrailingSlash(desktopFolder);
-    if (!platform::FolderExists(folder)) return;
+    if (!platform::FolderExists(folder)) return books;
     for (const platform::TFolderEntry& entry : platform::ListFolder(folder)) {
         if (entry.Kind == platform::TEntryKind::Folder) continue;
         if (entry.Kind != platform::TEntryKind::File && !platform::FileExists(folder + entry.Name))
@@ -230,8 +247,32 @@ void ListBookmarkedBooks(TLibraryBookList& list, const std::string& desktopFolde
         if (!xmlvalues::ParseInt32(std::string_view(name).substr(0, nameDash), pub)) pub = -1;
         if (!xmlvalues::ParseInt32(std::string_view(name).substr(nameDash + 1), book)) book = -1;
         if (pub == -1 || book == -1) continue;
-        if (TLibraryBookPtr found = libraryBooks.FindBook(pub, book)) list.Add(found);
+        books.push_back(TBookID{pub, book});
     }
+    return books;
+}
+
+}  // namespace
+
+void ListBookmarkedBooks(TLibraryBookList& list, const std::string& desktopFolder,
+                         const TLibraryBookList& libraryBooks) {
+    for (const TBookID& id : BookmarkFileBooks(desktopFolder))
+        if (TLibraryBookPtr found = libraryBooks.FindBook(id.Pub, id.Book)) list.Add(found);
+}
+
+int32_t GreatestBookmarkFolder(const std::string& desktopFolder) {
+    int32_t greatest = 0;
+    for (const TBookID& id : BookmarkFileBooks(desktopFolder)) {
+        try {
+            const TBookmarkList list(desktopFolder, id.Pub, id.Book);
+            for (int32_t i = 0; i < list.Count(); ++i)
+                if (list.GetItem(i).Category < std::numeric_limits<int32_t>::max())
+                    greatest = std::max(greatest, list.GetItem(i).Category);
+        } catch (const EBookmarkFileError&) {
+            // A damaged file is reported where its book's list is asked for.
+        }
+    }
+    return greatest;
 }
 
 }  // namespace orinthe

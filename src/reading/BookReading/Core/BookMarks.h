@@ -1,6 +1,7 @@
 // Bookmarks: named places in books, filed in the folders of the bookmark folder tree. The
-// bookmarks of one book are a TBookmarkList, sorted by position with at most one per position,
-// kept in the book's file of the current desktop folder and rewritten after every change;
+// bookmarks of one book are a TBookmarkList, sorted by position; Add refuses a taken position,
+// but a file may hold several at one (two files joined) and all of them are kept. The list lives
+// in the book's file of the current desktop folder and is rewritten after every change;
 // subscribers (the book windows showing bookmark markers) hear of each added or deleted bookmark.
 // TBookmarkManager keeps one list per book for the program; lists are shared, so a window keeps
 // the list it shows when the manager is cleared at a desktop switch.
@@ -84,15 +85,17 @@ class TBookmarkList {
     // already keeps it unchanged; the answer is then false. When the file cannot be written the
     // list stays as it was and EBookmarkFileError is raised.
     bool Add(int32_t section, const std::string& name, int32_t category);
-    // Removes the bookmark at the position, as Add; false when there is none.
+    // Removes the (first) bookmark at the position, as Add; false when there is none.
     bool Delete(int32_t section);
+    // Removes this bookmark of the list, as Delete; false when it is not in the list.
+    bool DeleteBookmark(const TBookmark& bookmark);
     bool Contains(int32_t section) const;
     // True with the index of the bookmark at the position, or false with the index where one
     // would go.
     bool Find(int32_t section, int32_t& index) const;
     // Puts the cursor on the first bookmark not below the position; true when it is at it.
     bool Seek(int32_t section);
-    // The position at the cursor, moving the cursor on; -1 past the last.
+    // The position at the cursor, moving the cursor past every bookmark there; -1 past the last.
     int32_t Next();
 
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
@@ -112,6 +115,9 @@ class TBookmarkList {
     void SetTitle(const std::string& title) { FTitle = title; }
 
   private:
+    // Removes, writes, and tells (the list stays as it was when the write fails).
+    void RemoveAt(int32_t index);
+
     std::string FFileName;
     std::vector<std::unique_ptr<TBookmark>> FItems;
     TBookID FBookID;
@@ -154,5 +160,9 @@ void FreeBookmarkManager();
 // skipped (and left on disk, so their bookmarks come back with the book).
 void ListBookmarkedBooks(TLibraryBookList& list, const std::string& desktopFolder,
                          const TLibraryBookList& libraryBooks);
+
+// The greatest folder identifier that a readable bookmark file of the desktop folder names; 0
+// when none.
+int32_t GreatestBookmarkFolder(const std::string& desktopFolder);
 
 }  // namespace orinthe

@@ -100,7 +100,7 @@ void SetDefaultAddBookmarkDialog(IAddBookmarkDialog* dialog);
 // The action of a marker: deletes the bookmark at the position, or asks the dialog (with the
 // proposed caption, root folder) and adds the bookmark it accepts. The list's change event
 // updates the picture. Raises EBookmarkFileError when the file cannot be written (from the
-// dialog's answer for an addition).
+// dialog's answer for an addition) or the dialog cannot open over the folders.
 void ToggleBookmarkAt(const TBookmarkListPtr& list, IBookReader& reader, int32_t position,
                       IAddBookmarkDialog& dialog);
 

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "reading/Editing/Core/EditorRules.h"
+
 namespace orinthe {
 
 // A value handed to or returned by a page function: nothing, a flag, a number or a text.
@@ -53,6 +55,14 @@ class INoteEditorHost : public IBridgeCaller {
     // view itself adds when it loads a page (charset, content policy, base), so that saving
     // the file again and again never makes it grow. Empty when the page did not answer.
     virtual void GetHTML(std::function<void(const std::string& html)> done) = 0;
+    // The editor's own save of the document (RunEditorSave, outside the page's answer): a
+    // read-only file is asked about, Prepare turns the document into the text written. Done hears
+    // whether the file was written; the document is then no longer modified.
+    virtual void SaveToFile(const std::string& fileName, TPrepareSave prepare,
+                            std::function<void(bool saved)> done) = 0;
+    // A Yes/Cancel question asked without waiting (a box opened with open()); Answer hears
+    // later whether it was Yes, and never when the frame is gone first.
+    virtual void Confirm(const std::string& question, std::function<void(bool yes)> answer) = 0;
     // The frame's save command (menu, Ctrl+S).
     virtual void SetFileSaveHandler(std::function<void()> handler) = 0;
     // Links before the frame follows them; the handler answers true when it took the link.

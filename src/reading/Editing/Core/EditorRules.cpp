@@ -113,20 +113,37 @@ std::string WriteEditorFile(const std::string& fileName, std::string_view html) 
     }
 }
 
-bool SaveEditorFile(const std::string& fileName, std::string_view html, IUserPrompter& prompter) {
-    if (EditorFileReadOnly(fileName)) {
-        if (prompter.Ask(TPromptKind::pkConfirmation, FormatText(kEditorReadOnlyText, fileName),
-                         TPromptButtons::pbOKCancel, TPromptAnswer::paCancel) != TPromptAnswer::paOK)
-            return false;
-        if (!MakeEditorFileWritable(fileName)) {
-            prompter.ShowMessage(TPromptKind::pkError, kEditorNotWritableText);
-            return false;
+TSavePrompts PrompterSavePrompts(IUserPrompter& prompter) {
+    return {[&prompter](const std::string& question, std::function<void(bool)> answer) {
+                answer(prompter.Ask(TPromptKind::pkConfirmation, question,
+                                    TPromptButtons::pbOKCancel,
+                                    TPromptAnswer::paCancel) == TPromptAnswer::paOK);
+            },
+            [&prompter](const std::string& message) {
+                prompter.ShowMessage(TPromptKind::pkError, message);
+            }};
+}
+
+void RunEditorSave(const std::string& fileName, const std::string& html, TPrepareSave prepare,
+                   const TSavePrompts& prompts, std::function<void(bool saved)> done) {
+    auto write = [fileName, html, prepare = std::move(prepare), tell = prompts.Tell, done] {
+        const std::string error = WriteEditorFile(fileName, prepare ? prepare(html) : html);
+        if (!error.empty()) {
+            if (tell) tell(error);
+            return done(false);
         }
-    }
-    const std::string error = WriteEditorFile(fileName, html);
-    if (error.empty()) return true;
-    prompter.ShowMessage(TPromptKind::pkError, error);
-    return false;
+        done(true);
+    };
+    if (!EditorFileReadOnly(fileName)) return write();
+    prompts.Ask(FormatText(kEditorReadOnlyText, fileName),
+                [fileName, tell = prompts.Tell, write = std::move(write), done](bool ok) {
+                    if (!ok) return done(false);
+                    if (!MakeEditorFileWritable(fileName)) {
+                        if (tell) tell(kEditorNotWritableText);
+                        return done(false);
+                    }
+                    write();
+                });
 }
 
 }  // namespace orinthe

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -82,9 +83,22 @@ bool EditorFileReadOnly(const std::string& fileName);
 bool MakeEditorFileWritable(const std::string& fileName);
 std::string WriteEditorFile(const std::string& fileName, std::string_view html);
 
-// Saves the document's HTML (UTF-8) over the file. A file the user may not write is asked
-// about (OK gives the user write permission, Cancel saves nothing); a failed write is shown and
-// logged, and leaves the old file as it was. True when the file was written.
-bool SaveEditorFile(const std::string& fileName, std::string_view html, IUserPrompter& prompter);
+// How a save asks and tells without waiting for an answer: Ask answers later (true for OK).
+struct TSavePrompts {
+    std::function<void(const std::string& question, std::function<void(bool ok)> answer)> Ask;
+    std::function<void(const std::string& message)> Tell;
+};
+// The prompts of a save over a prompter that answers at once.
+TSavePrompts PrompterSavePrompts(IUserPrompter& prompter);
+// Turns the document into the text written, at the moment it is written (a note file takes the
+// notes of other panes from the disk then).
+using TPrepareSave = std::function<std::string(const std::string& html)>;
+
+// The one save of the editor's documents and note files: the document's HTML (UTF-8) over the
+// file. A file the user may not write is asked about (OK gives the user write permission,
+// Cancel saves nothing); a failed write is told and logged, and leaves the old file as it was.
+// Done hears whether the file was written.
+void RunEditorSave(const std::string& fileName, const std::string& html, TPrepareSave prepare,
+                   const TSavePrompts& prompts, std::function<void(bool saved)> done);
 
 }  // namespace orinthe

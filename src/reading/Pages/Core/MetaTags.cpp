@@ -89,6 +89,13 @@ TDocumentInfo ReadDocumentInfoFile(const std::string& FileName) {
     return ReadDocumentInfo(THTMLDocument::LoadFromFile(FileName));
 }
 
+std::vector<std::pair<std::string, std::string>> DocumentInfoMetaValues(const TDocumentInfo& Info) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i)
+        values.emplace_back(kFieldNames[i], FieldValue(Info, static_cast<TField>(i)));
+    return values;
+}
+
 void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info) {
     std::array<bool, 4> present{};
     // Edits run from the end, so that the places of earlier tokens stay.

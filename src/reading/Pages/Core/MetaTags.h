@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "reading/Pages/Core/DocUtils.h"
 
@@ -36,6 +38,9 @@ TDocumentInfo ReadDocumentInfoFile(const std::string& FileName);
 // Updates every META element of the four names; a name without one gets a new element at the end
 // of HEAD, in the order title, author, category, set.
 void WriteDocumentInfo(THTMLDocument& Document, const TDocumentInfo& Info);
+// The META names in lower case with their values, in the order WriteDocumentInfo adds them (for
+// the editor, which sets them in the shown document).
+std::vector<std::pair<std::string, std::string>> DocumentInfoMetaValues(const TDocumentInfo& Info);
 // Replaces the fields chosen by Fields and writes the file through a temporary file and a
 // rename; a file that cannot be written keeps its content and the error is raised.
 void UpdateDocumentInfoFile(const std::string& FileName, const TDocumentInfo& Info,

@@ -59,12 +59,7 @@ std::string FindFile(const std::string& folder, const std::string& name) {
 
 // Moves a damaged file aside under a name not yet taken.
 std::string SetAside(const std::string& fileName) {
-    std::string target = fileName + kDamagedSuffix;
-    for (int n = 2; platform::EntryExists(target); ++n)
-        target = fileName + kDamagedSuffix + std::to_string(n);
-    std::error_code error;
-    std::filesystem::rename(fileName, target, error);
-    return error ? std::string() : target;
+    return platform::SetFileAside(fileName, kDamagedSuffix);
 }
 
 void ConvertOrSetAside(const std::string& fileName, const TInternalUpdateLog& log,

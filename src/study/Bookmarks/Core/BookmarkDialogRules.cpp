@@ -96,9 +96,8 @@ void DetachAndChange(TTreeNode& folder, TBookmark& bookmark, const TRemoveBookma
 void DeleteFiledBookmark(TTreeNode& folder, TBookmark& bookmark,
                          const TRemoveBookmarkRow& removeRow) {
     TBookmarkList* list = bookmark.Owner;
-    const int32_t section = bookmark.Section;
-    DetachAndChange(folder, bookmark, removeRow, [list, section] {
-        if (list) list->Delete(section);
+    DetachAndChange(folder, bookmark, removeRow, [list, &bookmark] {
+        if (list) list->DeleteBookmark(bookmark);
     });
 }
 

@@ -35,7 +35,10 @@ std::string FoldersFileName(const IDesktopSettings& desktop) {
 std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop) {
     auto root = std::make_unique<TTreeNode>(kBookmarkRootName, nullptr);
     const std::string fileName = FoldersFileName(desktop);
-    if (!platform::FileExists(fileName)) return root;
+    if (!platform::FileExists(fileName)) {
+        root->SetNextId(GreatestBookmarkFolder(desktop.GetFolder()) + 1);
+        return root;
+    }
     std::string bytes;
     try {
         bytes = platform::ReadWholeFile(fileName);
@@ -67,7 +70,7 @@ std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop) 
         byId.try_emplace(id, &child);
         greatest = std::max(greatest, id);
     }
-    root->SetNextId(greatest + 1);
+    root->SetNextId(std::max(greatest, GreatestBookmarkFolder(desktop.GetFolder())) + 1);
     return root;
 }
 

@@ -8,27 +8,29 @@
 //     <folder id="7" name="Easter" parentid="3"/>    after its parent (pre-order)
 //   </bookmarktree>
 //
-// Loading gives new folders identifiers above every stored one. The file is written to a
-// temporary file and renamed; a file that cannot be read raises EBookmarkFolderError naming it,
-// so no dialog opens over it and it is never written over.
+// Loading gives new folders identifiers above every stored one and above every folder that a
+// bookmark file of the desktop names (bookmarks of a lost folder keep its number). The file is
+// written to a temporary file and renamed; a file that cannot be read raises EBookmarkFolderError
+// naming it, so no dialog opens over it and it is never written over.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "engine/Search/QueryDefinitions.h"
+#include "reading/BookReading/Core/BookMarks.h"
 #include "study/Bookmarks/Core/TreeNodes.h"
 
 namespace orinthe {
 
 inline constexpr const char* kBookmarkFoldersFile = "bookmarktrees.xml";
 
-class EBookmarkFolderError : public std::runtime_error {
+// A bookmark error like the bookmark files' own, so that one handler names either file.
+class EBookmarkFolderError : public EBookmarkFileError {
   public:
-    using std::runtime_error::runtime_error;
+    using EBookmarkFileError::EBookmarkFileError;
 };
 
 // A new root "My Bookmarks" with the desktop's folders below it; the root alone when the desktop

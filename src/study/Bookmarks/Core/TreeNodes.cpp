@@ -82,7 +82,9 @@ TTreeNode* TTreeNode::FindById(int32_t id) {
 }
 
 void TTreeNode::AttachBookmark(TBookmark* bookmark, int32_t folderId) {
-    if (TTreeNode* folder = FindById(folderId)) folder->FBookmarks.push_back(bookmark);
+    // A bookmark whose folder is gone shows here and keeps its folder number.
+    TTreeNode* folder = FindById(folderId);
+    (folder ? folder : this)->FBookmarks.push_back(bookmark);
 }
 
 bool TTreeNode::DetachBookmark(const TBookmark* bookmark) {

@@ -54,7 +54,7 @@ class TTreeNode {
     // This node or the first in a pre-order walk of its sub-folders with the identifier.
     TTreeNode* FindById(int32_t id);
     // Files the bookmark in the folder with the identifier below this node; a bookmark whose
-    // folder does not exist is filed nowhere.
+    // folder does not exist is filed in this node (its Category stays).
     void AttachBookmark(TBookmark* bookmark, int32_t folderId);
     // Takes the bookmark out of this folder's own bookmarks; false when it is not filed here.
     bool DetachBookmark(const TBookmark* bookmark);

@@ -1,16 +1,19 @@
 #include "study/Notes/Core/NoteEditors.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "engine/UserPrompts.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
+#include "study/Notes/Core/NoteFileMerge.h"
 #include "study/Notes/Core/NoteUtils.h"
 
 namespace orinthe {
 
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // A key as the page writes it: decimal, without leading zeros.
 std::optional<uint32_t> ParseNoteKey(const std::string& text) {
@@ -28,6 +31,34 @@ bool IsTrue(const TBridgeValue& value) {
     return std::holds_alternative<bool>(value) && std::get<bool>(value);
 }
 
+// The keys of the page's "3,17" list.
+std::set<uint32_t> ParseNoteKeys(const std::string& text) {
+    std::set<uint32_t> keys;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t comma = text.find(',', from);
+        if (comma == std::string::npos) comma = text.size();
+        if (const std::optional<uint32_t> key = ParseNoteKey(text.substr(from, comma - from)))
+            keys.insert(*key);
+        from = comma + 1;
+    }
+    return keys;
+}
+
+// Every note editor, so that the panes of one file all take what one of them wrote.
+std::vector<TNoteEditor*>& LiveNoteEditors() {
+    static std::vector<TNoteEditor*> editors;
+    return editors;
+}
+
+// The saving pane clears the marks of the notes it wrote; the others keep theirs.
+void NoteFileWritten(const std::string& fileName, const std::string& html,
+                     const std::string& savedKeys, const TNoteEditor* saver) {
+    for (TNoteEditor* editor : LiveNoteEditors())
+        if (editor->FileName() == fileName)
+            editor->Adopt(html, editor == saver ? savedKeys : std::string());
+}
+
 }  // namespace
 
 std::optional<uint32_t> DeleteLinkKey(const TNoteLinkRequest& link) {
@@ -41,6 +72,7 @@ std::optional<uint32_t> DeleteLinkKey(const TNoteLinkRequest& link) {
 
 TNoteEditor::TNoteEditor(INoteEditorHost& editorFrame, std::string fileName)
     : FEditorFrame(editorFrame), FFileName(std::move(fileName)) {
+    LiveNoteEditors().push_back(this);
     FEditorFrame.SetAllowEditing(false);
     FEditorFrame.NavigateTo(
         platform::FileExists(FFileName) ? FFileName : GetDataFile(dfData, kNoteTemplateFile));
@@ -49,6 +81,7 @@ TNoteEditor::TNoteEditor(INoteEditorHost& editorFrame, std::string fileName)
 }
 
 TNoteEditor::~TNoteEditor() {
+    std::erase(LiveNoteEditors(), this);
     FEditorFrame.SetFileSaveHandler({});
     FEditorFrame.SetLinkHandler({});
 }
@@ -93,26 +126,47 @@ void TNoteEditor::WaitUntilReady(std::function<void(bool ok)> continuation) {
 void TNoteEditor::Save(TDone done) {
     if (FCurrentKey) CommitNote(*FCurrentKey, true);
     const std::optional<uint32_t> current = FCurrentKey;
-    if (FEditorFrame.GetModified()) {
-        std::weak_ptr<int> life = FLife;
-        // The file is written even when the editor is gone by the time the page answers.
-        FEditorFrame.GetHTML(
-            [this, life, fileName = FFileName, done = std::move(done)](const std::string& html) {
-                // A page that did not answer hands over nothing; the file keeps what it has.
-                if (html.empty()) {
-                    AddAppLog("The notes of \"" + fileName + "\" could not be taken from the page");
-                    if (done) done(false);
-                    return;
-                }
-                const bool saved = WriteNoteFile(fileName, html);
-                if (saved && !life.expired()) FEditorFrame.SetModified(false);
-                if (done) done(saved);
-            });
-    } else if (done) {
-        done(true);
+    if (!FEditorFrame.GetModified()) {
+        if (done) done(true);
+        if (current) ShowNote(*current);
+        return;
     }
-    // Asked after the document was taken, so the file holds the note without its shading.
-    if (current) ShowNote(*current);
+    // The file is written even when the editor is gone by the time the page answers.
+    std::weak_ptr<int> life = FLife;
+    INoteEditorHost& host = FEditorFrame;
+    FEditorFrame.CallBridge(
+        kNoteChangesFunction, {},
+        [this, life, &host, fileName = FFileName, current,
+         done = std::move(done)](const TBridgeValue& answer) {
+            const std::string keys =
+                std::holds_alternative<std::string>(answer) ? std::get<std::string>(answer) : "";
+            auto written = std::make_shared<std::string>();
+            host.SaveToFile(
+                fileName,
+                [fileName, keys, written](const std::string& html) {
+                    // Every note this pane did not change is the file's as it is now.
+                    std::string disk;
+                    try {
+                        if (platform::FileExists(fileName)) disk = platform::ReadWholeFile(fileName);
+                    } catch (const platform::EFileError& e) {
+                        AddAppLog("The notes of \"" + fileName + "\" were saved without reading " +
+                                  "the file first: " + e.what());
+                    }
+                    *written = MergeNoteFile(html, disk, ParseNoteKeys(keys));
+                    return *written;
+                },
+                [this, life, fileName, keys, written, done](bool saved) {
+                    if (saved)
+                        NoteFileWritten(fileName, *written, keys, life.expired() ? nullptr : this);
+                    if (done) done(saved);
+                });
+            // Asked after the document was taken, so the file holds the note without its shading.
+            if (!life.expired() && current) ShowNote(*current);
+        });
+}
+
+void TNoteEditor::Adopt(const std::string& html, const std::string& savedKeys) {
+    FEditorFrame.CallBridge(kNoteAdoptFunction, {html, savedKeys, CurrentNote()}, {});
 }
 
 void TNoteEditor::CanClose(TDone done) {
@@ -124,39 +178,12 @@ void TNoteEditor::CanClose(TDone done) {
 bool TNoteEditor::HandleLink(const TNoteLinkRequest& link) {
     const std::optional<uint32_t> key = DeleteLinkKey(link);
     if (!key) return false;
-    if (UserPrompter().Ask(TPromptKind::pkConfirmation, kDeleteNotePrompt, TPromptButtons::pbYesNo,
-                           TPromptAnswer::paNo) == TPromptAnswer::paYes) {
-        CommitNote(*key, false);
+    std::weak_ptr<int> life = FLife;
+    FEditorFrame.Confirm(kDeleteNotePrompt, [this, life, key = *key](bool yes) {
+        if (life.expired() || !yes) return;
+        CommitNote(key, false);
         FEditorFrame.SetModified(true);
-    }
-    return true;
-}
-
-bool TNoteEditor::WriteNoteFile(const std::string& fileName, const std::string& html) {
-    IUserPrompter& prompter = UserPrompter();
-    if (platform::IsReadOnly(fileName)) {
-        if (prompter.Ask(
-                TPromptKind::pkConfirmation,
-                fileName + " is a read-only file and cannot be saved over. Press OK to mark "
-                           "the file as writable and retry.",
-                TPromptButtons::pbOKCancel, TPromptAnswer::paCancel) != TPromptAnswer::paOK)
-            return false;
-        if (!platform::SetReadOnlyFlag(fileName, false)) {
-            prompter.ShowMessage(TPromptKind::pkError,
-                                 "Could not make the file writeable. Document did not save.");
-            return false;
-        }
-    }
-    std::string bytes(kUtf8Bom);
-    bytes += html.starts_with(kUtf8Bom) ? std::string_view(html).substr(kUtf8Bom.size())
-                                        : std::string_view(html);
-    try {
-        platform::WriteFileAtomic(fileName, bytes);
-    } catch (const platform::EFileError& e) {
-        prompter.ShowMessage(TPromptKind::pkError,
-                             "The note file \"" + fileName + "\" could not be saved: " + e.what());
-        return false;
-    }
+    });
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The note editor: works inside the notes pane's editor frame, which shows one whole note file.
 // It shows the note of a key (creating it, with the title the note manager gives, when it does
 // not exist), shades the shown note, drops notes that were left empty, handles each note's Delete
-// link and saves the file (UTF-8 with a byte-order mark, through a temporary file). A new note
+// link and saves the file (through the frame's save: a byte-order mark, 7-bit HTML). A new note
 // file reaches the disk only at the first save after a change; neither empty notes nor the
 // shading ever reach it.
 //
@@ -16,6 +16,15 @@
 //                         blanks, is empty, else takes its shading away; answers the number
 //                         of notes removed
 //   noteHasNote(key)      true when note key has text (trimmed of blanks)
+//   noteChanges()         the keys of the notes typed into or deleted since they were last
+//                         saved, as "3,17"
+//   noteAdopt(html, saved, current)
+//                         takes from the written file html every note not changed since, nor
+//                         among the saved keys (whose marks it clears), and shades current
+//
+// A save writes the file through the frame's own save; just before the bytes are written the
+// pane takes from the file every note it did not change (NoteFileMerge.h), and afterwards every
+// pane on that file takes the written notes it did not change itself.
 //
 // A note is found only by its own anchor: the first child of a "note" division, or an anchor
 // that is a direct child of the body followed by a TABLE or DIV and the text DIV (the earlier
@@ -40,6 +49,8 @@ namespace orinthe {
 inline constexpr const char* kNoteShowFunction = "noteShow";
 inline constexpr const char* kNoteCommitFunction = "noteCommit";
 inline constexpr const char* kNoteHasNoteFunction = "noteHasNote";
+inline constexpr const char* kNoteChangesFunction = "noteChanges";
+inline constexpr const char* kNoteAdoptFunction = "noteAdopt";
 inline constexpr const char* kDeleteNotePrompt =
     "Are you sure you want to permanently delete this note?";
 
@@ -66,7 +77,7 @@ class TNoteEditor {
     void WaitUntilReady(std::function<void(bool ok)> continuation);
     // Commits the current note, writes the file when the document changed, and shows the current
     // note again. Done gets whether the file is saved (true when nothing needed writing). A file
-    // that cannot be written is reported through the user prompter; the document stays modified.
+    // that cannot be written is reported by the frame's save; the document stays modified.
     void Save(TDone done = {});
     // Commits and saves; answers true (closing a notes pane never asks).
     void CanClose(TDone done);
@@ -84,9 +95,9 @@ class TNoteEditor {
     // The title of the note created last.
     const std::string& Title() const { return FTitle; }
 
-    // Writes note file HTML as the editor saves it; false (after telling the user) when it
-    // could not.
-    static bool WriteNoteFile(const std::string& fileName, const std::string& html);
+    // The file was written (by this pane or another): the page takes its notes, but those
+    // changed since and, for the pane that saved, those it wrote (SavedKeys, "3,17").
+    void Adopt(const std::string& html, const std::string& savedKeys);
 
   private:
     void CommitNote(uint32_t key, bool keep);

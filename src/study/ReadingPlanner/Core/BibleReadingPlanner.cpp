@@ -79,6 +79,19 @@ TReadPlanMgr::TReadPlanMgr(const std::string& FileName, TDateLocale Locale)
     if (platform::FileExists(FileName)) Load(FileName);
 }
 
+TReadPlanMgr::TReadPlanMgr(const std::string& FileName, TUnread)
+    : FFileName(FileName), FLocale(UserDateLocale()) {}
+
+std::unique_ptr<TReadPlanMgr> OpenReadPlanMgr(const std::string& FileName, std::string& Damage) {
+    Damage.clear();
+    try {
+        return std::make_unique<TReadPlanMgr>(FileName);
+    } catch (const EPlanFileError& e) {
+        Damage = e.what();
+        return std::make_unique<TReadPlanMgr>(FileName, TReadPlanMgr::TUnread{});
+    }
+}
+
 TReadPlanMgr::~TReadPlanMgr() {
     try {
         ClosePlan();

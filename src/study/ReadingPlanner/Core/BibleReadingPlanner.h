@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,9 @@ class TReadPlanMgr {
     // older files come from the user's locale, or from Locale.
     explicit TReadPlanMgr(const std::string& FileName);
     TReadPlanMgr(const std::string& FileName, TDateLocale Locale);
+    // Over the file without reading it: no plan, nothing written.
+    struct TUnread {};
+    TReadPlanMgr(const std::string& FileName, TUnread);
     // Closes a held plan, so it is written back; a failure is logged.
     ~TReadPlanMgr();
     TReadPlanMgr(const TReadPlanMgr&) = delete;
@@ -199,5 +203,12 @@ class TReadPlanMgr {
     // The readings of FPlan by date (each date parsed once), the first of a date first.
     std::vector<std::pair<TPlanDate, TXMLReadingType>> FReadingsByDate;
 };
+
+// What a damaged plan file is renamed to when a new plan is made (its name followed by this).
+inline constexpr const char* kDamagedPlanSuffix = ".damaged";
+
+// The plan of the file. A damaged file gives a manager without a plan instead, and Damage the
+// error's text naming the file and its fault; the file stays as it is.
+std::unique_ptr<TReadPlanMgr> OpenReadPlanMgr(const std::string& FileName, std::string& Damage);
 
 }  // namespace orinthe
