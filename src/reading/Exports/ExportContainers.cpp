@@ -15,6 +15,7 @@
 #include "reading/Pages/IEParsers.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -42,12 +43,9 @@ struct TPrintRun {
     }
 
     static void ShowFailure(QWidget* owner, const std::string& what) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
-                                    QString::fromStdString("The list could not be printed: " +
-                                                           what + " failed."),
-                                    QMessageBox::Ok, owner);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        NewMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                      "The list could not be printed: " + what + " failed.", QMessageBox::Ok, owner)
+            ->open();
     }
 
     static void Start(const std::shared_ptr<TPrintRun>& run, const std::string& html) {
