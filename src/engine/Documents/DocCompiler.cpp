@@ -200,7 +200,9 @@ class TCompiler {
         const auto length = static_cast<size_t>(FRef.MatchLength);
         if (start + length > FText.size()) return;
         if (FNoLinkAnchor || FInNoteTitle || InForeignAnchor()) return;
-        if (start < FCopied) CompilerAssert("A scripture reference lies before the written text");
+        // A match reaching back into text already written ("Jn 3:I j 6" read again with its
+        // context) stays text: a user's document always compiles.
+        if (start < FCopied) return;
         const int32_t refBook = VerseRefBook(FRef.Start);
         if (refBook < 1 || refBook > kBibleBookCount)
             CompilerAssert("Bad bible book number in a scripture reference");

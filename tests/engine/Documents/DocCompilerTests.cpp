@@ -395,6 +395,21 @@ TEST(DocCompilerText, ANoteAnchorWithAnAttributeBeforeItsIdCountsAsANoteAnchor) 
     EXPECT_EQ(CompileText(text, -1, 1, nullptr).Status, TCompileStatus::csCompiled);
 }
 
+TEST(DocCompilerText, AReferenceReachingBackIntoWrittenTextStaysText) {
+    const std::string text = "<html><head></head><body>Jn 3:I j 6</body></html>";
+    const TCompiledText compiled = CompileText(text, -1, 1, nullptr);
+    ASSERT_EQ(compiled.Status, TCompileStatus::csCompiled);
+    EXPECT_GE(compiled.Links, 1);
+    std::string outside;
+    bool inTag = false;
+    for (const char c : compiled.Text) {
+        if (c == '<') inTag = true;
+        if (!inTag) outside += c;
+        if (c == '>') inTag = false;
+    }
+    EXPECT_EQ(outside, "Jn 3:I j 6");
+}
+
 TEST_F(DocCompilerTest, FileWithoutBodyIsLeftAlone) {
     const TCompileResult r = Compile("a.htm", "<html><head>John 3:16</head></html>");
     EXPECT_EQ(r.Status, TCompileStatus::csNoBody);
