@@ -46,7 +46,6 @@
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
 #include "shell/Controls/PictureMenus.h"
-#include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
