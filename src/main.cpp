@@ -24,15 +24,9 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Updates/Core/InternetUpdates.h"
 #include "maintenance/Connections/Core/URLManagers.h"
-#include "maintenance/Updates/Core/UpdateInstalls.h"
-#include "maintenance/Updates/Core/Updates.h"
-#include "maintenance/Install/Core/BookInstallUtils.h"
+#include "maintenance/Install/Core/StartupRecovery.h"
 #include "maintenance/Library/Core/DownloadScanners.h"
 #include "maintenance/Backups/BackupWizardForms.h"
-#include "maintenance/Backups/Core/BackupUtils.h"
-#include "maintenance/Backups/Core/FileRestorers.h"
-#include "maintenance/Backups/Core/Restores.h"
-#include "maintenance/Downloads/Core/FileDownloaders.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Shop/Core/CatalogUtils.h"
@@ -77,7 +71,6 @@
 #include "study/Search/TopicSearchFrames.h"
 #include "study/StudyStartup.h"
 #include "study/StyledText/Core/MCGlobals.h"
-#include "platform/Files.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/HintPauses.h"
 #include "ui/OneInst.h"
@@ -159,23 +152,8 @@ int main(int argc, char** argv) {
         ProvideRestoreStep(form.Stages());
         TQtFontHost fontHost(&form);
         InstallFontManager(form, fontHost);
-        // Installations a killed run left half done are mended before the first scan.
-        form.Stages().Services().RecoverInstalls = [] {
-            try {
-                RecoverInterruptedUpdate(GetUserFolder() + kUpdatesFolderName);
-            } catch (const std::exception& e) {
-                AddAppLog(std::string("Recovering an interrupted update: ") + e.what());
-            }
-            // What a crashed run left in the work folders (the instance lock is held).
-            platform::SweepTempEntries(BackupWorkFolder(), {kRestoreStagingPrefix, kExtractPrefix});
-            platform::SweepTempEntries(GetUserFolder() + "Temp/", {kUnpackPrefix});
-            if (LibraryAccess() == laReadOnly) return;
-            try {
-                RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true);
-            } catch (const std::exception& e) {
-                AddAppLog(std::string("Recovering interrupted installations: ") + e.what());
-            }
-        };
+        // What a killed run left half done is mended before the first scan.
+        form.Stages().Services().RecoverInstalls = RecoverInterruptedWork;
         // The update check runs on a worker; its notices come to the GUI thread.
         TQtConnectionUI connectionUI([&form] { ShowProgramSettings(&form, 1); }, &form);
         SetConnectionUI(&connectionUI);

@@ -1,0 +1,37 @@
+#include "maintenance/Install/Core/StartupRecovery.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
+#include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Backups/Core/FileRestorers.h"
+#include "maintenance/Backups/Core/Restores.h"
+#include "maintenance/Downloads/Core/FileDownloaders.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
+#include "maintenance/Updates/Core/UpdateInstalls.h"
+#include "maintenance/Updates/Core/Updates.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+
+void RecoverInterruptedWork() {
+    try {
+        RecoverInterruptedUpdate(GetUserFolder() + kUpdatesFolderName);
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("Recovering an interrupted update: ") + e.what());
+    }
+    platform::SweepTempEntries(BackupWorkFolder(), {kRestoreStagingPrefix, kExtractPrefix});
+    platform::SweepTempEntries(GetUserFolder() + "Temp/", {kUnpackPrefix});
+    if (LibraryAccess() == laReadOnly) return;
+    try {
+        RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true);
+    } catch (const std::exception& e) {
+        AddAppLog(std::string("Recovering interrupted installations: ") + e.what());
+    }
+}
+
+}  // namespace orinthe

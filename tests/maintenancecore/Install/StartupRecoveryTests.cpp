@@ -1,0 +1,62 @@
+#include "maintenance/Install/Core/StartupRecovery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenancecore/Backups/BackupFolders.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupRecoveryTest : public test::BackupFoldersTest {
+  protected:
+    static std::vector<std::string> Left(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// A run that died while restoring data and unpacking a download left its work folders (the
+// backups' folder and the user folder's "Temp/"); the next start removes them and keeps the
+// user's backups and downloads.
+TEST_F(StartupRecoveryTest, TheNextStartSweepsWhatACrashedRunLeftInTheWorkFolders) {
+    const std::string backups = BackupWorkFolder(), temp = Dir.Folder() + "user/Temp/";
+    const auto write = [](const std::string& file, const std::string& text) {
+        fs::create_directories(fs::path(file).parent_path());
+        platform::WriteFileAtomic(file, text);
+    };
+    write(backups + ".restore-AbC123/Data/orinthe.ini", "staged");
+    write(backups + ".extract-Xy9876/group1.zip", "staged");
+    write(backups + "group1.zip", "backup");
+    write(backups + ".restore-notes", "keep");
+    write(temp + ".unzip-Qw1234/77-2/77-2.dat", "unpacked");
+    write(temp + "77-2.zip", "download");
+    write(temp + ".unzip-", "keep");
+    // A leftover name that is a link: the link goes, what it leads to stays.
+    Dir.Write("outside/precious", "keep");
+    fs::create_directory_symlink(Dir.Path() / "outside", temp + ".unzip-Lnk123");
+
+    RecoverInterruptedWork();
+
+    EXPECT_EQ(Left(backups), (std::vector<std::string>{".restore-notes", "group1.zip"}));
+    EXPECT_EQ(Left(temp), (std::vector<std::string>{".unzip-", "77-2.zip"}));
+    EXPECT_EQ(Dir.Read("outside/precious"), "keep");
+    // Start-up goes on without the folders.
+    fs::remove_all(Dir.Path() / "user");
+    fs::remove_all(backups);
+    RecoverInterruptedWork();
+}
+
+}  // namespace
+}  // namespace orinthe
