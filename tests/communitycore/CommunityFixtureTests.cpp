@@ -11,8 +11,10 @@
 
 #include "community/Accounts/Core/CommunityLogins.h"
 #include "community/Accounts/Core/DGServerStatus.h"
-#include "community/Library/Core/DocDownloaders.h"
 #include "community/Accounts/Core/UserManagers.h"
+#include "community/Discussion/Core/HeaderDownloaders.h"
+#include "community/Discussion/Core/HeaderNodes.h"
+#include "community/Library/Core/DocDownloaders.h"
 #include "foundation/Links/ServerInfo.h"
 #include "maintenance/Downloads/Core/HTTPUtils.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
@@ -119,6 +121,32 @@ TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
             << url;
     }
     EXPECT_EQ(links, 2);
+}
+
+TEST_F(CommunityFixtureTest, TheKJVGroupCanHoldManyConversations) {
+    const std::string pages = Dir.Folder() + "pages";
+    ASSERT_EQ(Run("'" + pages + "' --conversations 3"), 0);
+    Serve(pages);
+    struct TQuietProgress : IHeaderDownloadProgress {
+        void SetMessageText(const std::string&) override {}
+        void SetProgressText(const std::string&) override {}
+        void SetProgressRange(int32_t) override {}
+        void SetProgressPosition(int32_t) override {}
+        bool Stopped() override { return false; }
+        void ShowError(const std::string& text) override { Errors += text; }
+        std::string Errors;
+    } progress;
+    THeaderNode root;
+    EXPECT_EQ(DownloadNewHeaders(20, root, progress, false), 6);
+    EXPECT_EQ(progress.Errors, "");
+    EXPECT_EQ(root.MessageCount(), 6);
+    ASSERT_EQ(root.ChildCount(), 3u);
+    EXPECT_EQ(root.GetChild(2)->Subject, "Conversation 3");
+    EXPECT_EQ(root.GetChild(2)->ChildCount(), 1u);
+
+    for (const char* count : {"0", "100001", "x", "-1", ""})
+        EXPECT_NE(Run("'" + Dir.Folder() + "bad' --conversations '" + count + "'"), 0) << count;
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "bad"));
 }
 
 TEST_F(CommunityFixtureTest, TheUserFolderLogsAnnInAgain) {
