@@ -8,6 +8,10 @@
 //   library/            a copy of the sample library (installs write into it)
 //   shared/Data/booklist.xml   two books the library lacks: "WalkDisc" (77-1) and "WalkNet" (77-2)
 //   shared/FCH/         the sample's font cache
+//   library/Walk/WalkFrames/      "WalkFrames" (77-3), whose page frames a page of its folder,
+//                       a link in its folder to "/etc/passwd", a link leading out through "../"
+//                       and a path through "../": only the first frame may show anything
+//   outside.html        the page the last two lead to
 //   disc/library/Walk/WalkDisc/   the first book as a library disc holds it
 //   server/             for orinthe_pageserver: "downloadablebooks.asp",
 //                       "downloads/books/77-2.zip", the package of the second book, and the
@@ -44,8 +48,8 @@ TBookDesc WalkBook(int32_t book, const std::string& title) {
     block.Units.push_back(
         {"<p>In the beginning was the Word, and the Word was with God.</p>", {}, {}, {}});
     // Enough text that a throttled server takes a few seconds over the package.
-    static const char* const words[] = {"light", "word", "life", "grace", "truth", "world",
-                                        "glory", "water", "bread", "shepherd", "vine", "way"};
+    static const char* const words[] = {"light", "word",  "life",  "grace",    "truth", "world",
+                                        "glory", "water", "bread", "shepherd", "vine",  "way"};
     uint32_t x = static_cast<uint32_t>(book);
     for (int p = 0; p < 400; ++p) {
         std::string text = "<p>";
@@ -58,6 +62,39 @@ TBookDesc WalkBook(int32_t book, const std::string& title) {
     head.Blocks.push_back(block);
     desc.HeadBlocks.push_back(head);
     desc.Contents.Entries.push_back({0, 1, false, title, "", {}});
+    return desc;
+}
+
+// A page that frames its folder's files, some of which lead elsewhere.
+TBookDesc FramesBook() {
+    TBookDesc desc;
+    desc.Pub = 77;
+    desc.Book = 3;
+    THeadBlockDesc head;
+    head.SecondHead = "<title>WalkFrames</title>\r\n";
+    TTextBlockDesc block;
+    block.Units.push_back({"<h1>WalkFrames</h1>", {}, {}, {}, true});
+    const char* const frames[][2] = {
+        {"a page of the book's folder", "inside.html"},
+        {"a link to /etc/passwd", "passwd"},
+        {"a link out through ../", "up.html"},
+        {"a path through ../", "../../../outside.html"},
+    };
+    for (const auto& [what, src] : frames)
+        block.Units.push_back({std::string("<p>Framed: ") + what + "</p><iframe src=\"" + src +
+                                   "\" width=\"600\" height=\"60\"></iframe>",
+                               {},
+                               {},
+                               {}});
+    block.Units.push_back(
+        {"<p>As an object: the link to /etc/passwd</p><object data=\"passwd\" "
+         "type=\"text/plain\" width=\"600\" height=\"60\"></object>",
+         {},
+         {},
+         {}});
+    head.Blocks.push_back(block);
+    desc.HeadBlocks.push_back(head);
+    desc.Contents.Entries.push_back({0, 1, false, "WalkFrames", "", {}});
     return desc;
 }
 
@@ -110,6 +147,17 @@ int main(int argc, char** argv) {
         CopyTree(sample / "Shared" / "FCH", out / "shared" / "FCH");
 
         WriteWalkBook((out / "disc/library/Walk/WalkDisc/").string(), 1, "WalkDisc");
+
+        const fs::path frames = out / "library/Walk/WalkFrames";
+        fs::create_directories(frames);
+        WriteBook(FramesBook(), (frames / "77-3.dat").string());
+        WriteBookProperties(WalkProperties(3, "WalkFrames"), (frames / "77-3.mbp").string());
+        platform::WriteFileAtomic((frames / "inside.html").string(),
+                                  "<p>FRAMED FROM THE BOOK'S OWN FOLDER</p>");
+        platform::WriteFileAtomic((out / "outside.html").string(),
+                                  "<p>OUTSIDE THE BOOK'S FOLDER</p>");
+        fs::create_symlink("/etc/passwd", frames / "passwd");
+        fs::create_symlink("../../../outside.html", frames / "up.html");
 
         const std::string build = (out / "build/Walk/WalkNet/").string();
         WriteWalkBook(build, 2, "WalkNet");
