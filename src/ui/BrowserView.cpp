@@ -272,6 +272,9 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    // The engine's error page needs its scripts; without them it is an empty button. A page
+    // that did not load stays blank.
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 
     // The bridge shares the page's world only on the program's own pages.

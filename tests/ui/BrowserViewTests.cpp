@@ -444,6 +444,27 @@ TEST_F(BrowserViewTest, PagesDoNotNavigateOnTheirOwn) {
     EXPECT_TRUE(Eval("document.getElementById('here') !== null").toBool());
 }
 
+// A server that is gone leaves the view blank, not with the engine's own error page (drawn
+// without its scripts: an empty button and nothing else).
+TEST_F(BrowserViewTest, APageFromAServerThatIsGoneLeavesTheViewBlank) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QSignalSpy ready(view.get(), &TBrowserView::PageReady);
+    view->LoadUrl(QUrl(QString("http://127.0.0.1:%1/about.html").arg(port)), TPageTrust::ptContent);
+    ASSERT_TRUE(ready.wait(kWaitMs) || ready.count() > 0);
+    EXPECT_FALSE(view->LoadSucceeded());
+    QString html;
+    bool done = false;
+    view->page()->toHtml([&](const QString& h) {
+        html = h;
+        done = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    EXPECT_FALSE(html.contains("<button", Qt::CaseInsensitive)) << html.left(300).toStdString();
+}
+
 // Pages that refresh themselves, with an owner that follows every link it is asked about.
 class BrowserRefreshTest : public BrowserViewTest {
   protected:
