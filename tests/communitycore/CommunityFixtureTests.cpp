@@ -169,7 +169,8 @@ TEST_F(CommunityFixtureTest, TheServersListPointsAtTheLoopbackServerOnly) {
     SetServer(siHttp, saved);
 
     const std::string other = Dir.Folder() + "other.ini";
-    EXPECT_NE(Run("--servers 'http://www.example.org' '" + other + "'"), 0);
+    for (const char* url : {"http://www.example.org", "http://127.0.0.1:"})
+        EXPECT_NE(Run(std::string("--servers '") + url + "' '" + other + "'"), 0) << url;
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_NE(Run(""), 0);
 }
