@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/Books/FileOpeners.h"
 #include "reading/Exports/ExportContainers.h"
@@ -216,6 +217,13 @@ TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline)
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "a default printer would get the page";
     UseTopicsTemplate();
+    // The file is there from the printer's first page on: the run's end says it is whole.
+    const auto printed = std::make_shared<int>(0);
+    RegisterExportContainerFactory([printed] {
+        auto container = std::make_shared<TExportContainer>();
+        container->OnPrinted = [printed](bool ok) { *printed += ok ? 1 : 100; };
+        return container;
+    });
     TTopicContentFrame frame;
     ShowJerusalem(frame);
     frame.Print(false);
@@ -226,7 +234,8 @@ TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline)
     dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
     dialog->done(QDialog::Accepted);
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(pdf); }));
+    ASSERT_TRUE(WaitFor([&] { return *printed != 0; }));
+    ASSERT_EQ(*printed, 1);
     QPdfDocument document;
     ASSERT_EQ(document.load(QString::fromStdString(pdf)), QPdfDocument::Error::None);
     const QString text = document.getAllText(0).text();
