@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,17 +20,12 @@
 #include "study/Notes/Core/NoteUtils.h"
 #include "study/Notes/NotePages.h"
 #include "support/TempDir.h"
+#include "support/TopLevels.h"
 #include "ui/PostedCalls.h"
 #include "ui/ViewScripts.h"
 
 namespace orinthe {
 namespace {
-
-QMessageBox* OpenBox() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
-    return nullptr;
-}
 
 TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer) {
     test::TTempDir dir;
@@ -73,7 +67,7 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
     // The user answers long after the limit.
     bool openPastTheLimit = false, answered = false, quitBeforeTheAnswer = false;
     QTimer::singleShot(kQuitHoldMs + 1500, [&] {
-        QMessageBox* box = OpenBox();
+        QMessageBox* box = test::OpenTopLevel<QMessageBox>();
         openPastTheLimit = box != nullptr;
         answered = true;
         if (box) box->button(QMessageBox::Ok)->click();
