@@ -1,7 +1,13 @@
 // The page folders of orinthe_pageserver, and the community fixture it serves for trying the
-// community pages by hand: the pages by query, the folder's bounds, and the flows on the fixture.
+// community pages by hand: the pages by query, the folder's bounds, the flows on the fixture, and
+// the request log of the server itself.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,6 +25,8 @@
 #include "maintenance/Downloads/Core/HTTPUtils.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "platform/Files.h"
+#include "platform/HttpTransfers.h"
 #include "support/PageFolders.h"
 
 namespace orinthe {
@@ -173,6 +181,66 @@ TEST_F(CommunityFixtureTest, TheServersListPointsAtTheLoopbackServerOnly) {
         EXPECT_NE(Run(std::string("--servers '") + url + "' '" + other + "'"), 0) << url;
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_NE(Run(""), 0);
+}
+
+TEST_F(CommunityFixtureTest, TheServerLogsEveryRequestAsItComes) {
+    Dir.Write("pages/page.asp", "page");
+    const std::string portFile = Dir.Folder() + "port", log = Dir.Folder() + "requests.log";
+    // A log that is already there is added to.
+    Dir.Write("requests.log", "earlier\n");
+    // The server stops at the end, whatever the test did.
+    struct TChild {
+        pid_t Pid = ::fork();
+        void Stop() {
+            if (Pid <= 0) return;
+            ::kill(Pid, SIGTERM);
+            ::waitpid(Pid, nullptr, 0);
+            Pid = 0;
+        }
+        ~TChild() { Stop(); }
+    } child;
+    ASSERT_GE(child.Pid, 0);
+    if (child.Pid == 0) {
+        const std::string pages = Dir.Folder() + "pages";
+        ::execl(ORINTHE_PAGESERVER, ORINTHE_PAGESERVER, pages.c_str(), "--port-file",
+                portFile.c_str(), "--log", log.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline)
+        ::usleep(10000);
+    const std::string port = platform::ReadWholeFile(portFile);
+    const std::string url = "http://127.0.0.1:" + port.substr(0, port.find('\n'));
+
+    struct TSink : platform::IHttpReceiver {
+        void OnBody(const char*, size_t) override {}
+    } sink;
+    platform::THttpTransfer transfer;
+    const std::pair<std::string, std::string> requests[] = {
+        {url + "/page.asp?a=1&b=%20", ""},
+        {url + "/missing.asp", "x=1"},
+        {url + "/page.asp", "Body=line one\r\nline \\two\n"},
+    };
+    std::vector<int32_t> statuses;
+    for (const auto& [target, body] : requests) {
+        platform::THttpRequest request;
+        request.URL = target;
+        if (!body.empty()) {
+            request.Method = platform::THttpMethod::Post;
+            request.Body = body;
+        }
+        statuses.push_back(transfer.Perform(request, sink).StatusCode);
+        // Each line is in the file once its reply has come.
+        const std::string text = platform::ReadWholeFile(log);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + std::ssize(statuses)) << text;
+    }
+    child.Stop();
+    EXPECT_EQ(statuses, (std::vector<int32_t>{200, 404, 200}));
+    EXPECT_EQ(platform::ReadWholeFile(log),
+              "earlier\n"
+              "GET /page.asp?a=1&b=%20\n"
+              "POST /missing.asp x=1\n"
+              "POST /page.asp Body=line one\\r\\nline \\\\two\\n\n");
 }
 
 }  // namespace

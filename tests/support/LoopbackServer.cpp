@@ -167,6 +167,7 @@ struct TLoopbackServer::TImpl {
     bool Stopped = false;
     std::map<std::string, TRouteHandler, std::less<>> Routes;
     std::vector<TRecordedRequest> Requests;
+    std::function<void(const TRecordedRequest&)> Listener;
 
     // Waits until the server stops or the time is up; true when it stopped.
     bool WaitForStop(std::chrono::milliseconds time) {
@@ -200,6 +201,7 @@ void TLoopbackServer::TImpl::Handle(const httplib::Request& request, httplib::Re
     {
         std::lock_guard lock(Lock);
         Requests.push_back(recorded);
+        if (Listener) Listener(recorded);
         auto it = Routes.find(recorded.Path);
         if (it != Routes.end()) handler = it->second;
     }
@@ -336,6 +338,11 @@ void TLoopbackServer::Serve(const std::string& path, TRouteHandler handler) {
 std::vector<TRecordedRequest> TLoopbackServer::Requests() const {
     std::lock_guard lock(FImpl->Lock);
     return FImpl->Requests;
+}
+
+void TLoopbackServer::OnRequest(std::function<void(const TRecordedRequest&)> listener) {
+    std::lock_guard lock(FImpl->Lock);
+    FImpl->Listener = std::move(listener);
 }
 
 std::vector<TRecordedRequest> TLoopbackServer::RequestsTo(std::string_view path) const {

@@ -90,6 +90,9 @@ class TLoopbackServer {
 
     std::vector<TRecordedRequest> Requests() const;
     std::vector<TRecordedRequest> RequestsTo(std::string_view path) const;
+    // Hears each request as it arrives, before its reply, on the server's threads (one at a
+    // time).
+    void OnRequest(std::function<void(const TRecordedRequest&)> listener);
 
     // The PEM file of the test certificate authority.
     static std::string TestCAFile();

@@ -1,14 +1,16 @@
 // orinthe_pageserver: serves a folder on 127.0.0.1 over the tests' loopback server, for trying the
 // program's downloads by hand or from a script under Xvfb.
 //
-//   orinthe_pageserver FOLDER [--port-file FILE] [--publisher]
+//   orinthe_pageserver FOLDER [--port-file FILE] [--publisher] [--log FILE]
 //
 // The folder is served as tests/support/PageFolders.h says: each file at its relative path, and
 // a file named "PAGE?QUERY" for that query of PAGE. The server's address
 // ("http://127.0.0.1:PORT") goes to standard output and, with --port-file, its port to FILE. It
 // runs until SIGINT or SIGTERM. With --publisher it also answers the publishing service
 // ("/scripts/OR3Publisher.dll/SOAP/") as the tests' publisher stub does: every document is
-// accepted, checked against its checksum and made public.
+// accepted, checked against its checksum and made public. With --log every request is appended
+// to FILE as it arrives, one line each, flushed at once: the method, the path with its query as
+// sent and, for a POST, its body (a backslash, CR and LF written as \\, \r and \n).
 #include <signal.h>
 
 #include <cstdio>
@@ -22,21 +24,47 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The request as one line of the log.
+std::string LogLine(const orinthe::test::TRecordedRequest& r) {
+    std::string line = r.Method + " " + r.Path + (r.Query.empty() ? "" : "?" + r.Query);
+    if (r.Method == "POST") {
+        line += " ";
+        for (const char c : r.Body) {
+            if (c == '\\')
+                line += "\\\\";
+            else if (c == '\r')
+                line += "\\r";
+            else if (c == '\n')
+                line += "\\n";
+            else
+                line += c;
+        }
+    }
+    return line + "\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string portFile;
+    std::string logFile;
     bool publisher = false;
     bool usage = argc < 2;
     for (int i = 2; i < argc && !usage; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port-file" && i + 1 < argc)
             portFile = argv[++i];
+        else if (arg == "--log" && i + 1 < argc)
+            logFile = argv[++i];
         else if (arg == "--publisher")
             publisher = true;
         else
             usage = true;
     }
     if (usage) {
-        std::cerr << "usage: orinthe_pageserver FOLDER [--port-file FILE] [--publisher]\n";
+        std::cerr << "usage: orinthe_pageserver FOLDER [--port-file FILE] [--publisher] [--log FILE]\n";
         return 2;
     }
     const fs::path root = argv[1];
@@ -50,7 +78,22 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+    std::FILE* log = nullptr;
+    if (!logFile.empty()) {
+        log = std::fopen(logFile.c_str(), "a");
+        if (!log) {
+            std::cerr << "orinthe_pageserver: " << logFile << " cannot be written\n";
+            return 1;
+        }
+    }
+
     orinthe::test::TLoopbackServer server;
+    if (log)
+        server.OnRequest([log](const orinthe::test::TRecordedRequest& r) {
+            const std::string line = LogLine(r);
+            std::fwrite(line.data(), 1, line.size(), log);
+            std::fflush(log);
+        });
     const int count = orinthe::test::ServePageFolder(root, server, std::cerr);
     orinthe::test::TPublisherStub stub;
     if (publisher)

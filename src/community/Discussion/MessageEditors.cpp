@@ -209,9 +209,10 @@ void TMessageEditor::closeEvent(QCloseEvent* event) {
         FAsking = true;
         DiscardMessageText(this, [this](bool discard) {
             FAsking = false;
-            if (!discard) return;
+            if (!discard) return DropQuit();
             FMayClose = true;
             close();
+            GoOnWithQuit();
         });
         return;
     }

@@ -26,6 +26,7 @@
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Content/Core/ContentLinks.h"
+#include "shell/Desktops/DesktopLayouts.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
@@ -482,7 +483,10 @@ void TEditorContentFrame::QuerySaveChanges(std::function<void()> goOn) {
                     switch (SaveChangesAction(answer)) {
                         case TSaveChangesAction::scaSave:
                             SaveDocument([goOn](bool saved) {
-                                if (saved) goOn();
+                                if (saved)
+                                    goOn();
+                                else
+                                    DropQuit();
                             });
                             break;
                         case TSaveChangesAction::scaDiscard:
@@ -490,6 +494,7 @@ void TEditorContentFrame::QuerySaveChanges(std::function<void()> goOn) {
                             goOn();
                             break;
                         case TSaveChangesAction::scaStay:
+                            DropQuit();
                             break;
                     }
                 });
@@ -502,7 +507,8 @@ bool TEditorContentFrame::CanClose() {
     // The answer comes later; the window is closed again once it allows.
     QuerySaveChanges([this] {
         FClosing = true;
-        CloseAgain();
+        // At a quit the window closes with the others, kept in the desktop.
+        if (!GoOnWithQuit()) CloseAgain();
     });
     return false;
 }

@@ -27,6 +27,7 @@
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "shell/Windowing/WindowRects.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -170,6 +171,32 @@ TDesktopLayout::TDesktopLayout(QMainWindow& form, TWindowManager& windows, TCont
     : Starter(DefaultStarter), FForm(form), FWindows(windows), FOpener(opener) {}
 
 // Closing ----------------------------------------------------------------------------------------
+
+namespace {
+QPointer<QWidget>& QuitWaiting() {
+    static QPointer<QWidget> waiting;
+    return waiting;
+}
+}  // namespace
+
+void WaitForCloseAnswer(QWidget* mainWindow) {
+    QuitWaiting() = mainWindow;
+}
+
+bool GoOnWithQuit() {
+    QPointer<QWidget> form = QuitWaiting();
+    QuitWaiting() = nullptr;
+    if (!form) return false;
+    // Asked again from the event loop: windows answered before now agree.
+    PostCall(form, "Quit", [form] {
+        if (form) form->close();
+    });
+    return true;
+}
+
+void DropQuit() {
+    QuitWaiting() = nullptr;
+}
 
 bool TDesktopLayout::AskToClose() {
     for (int i = 0; i < FWindows.GetWindowCount(); ++i)

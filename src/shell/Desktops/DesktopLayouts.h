@@ -33,6 +33,14 @@ class ICloseQuery {
     virtual bool CloseQuery() = 0;
 };
 
+// A window that asks at the close query with a box opened by open() refuses until the answer
+// comes. The main window whose close met that refusal waits for it: WaitForCloseAnswer names it;
+// the asking window then calls GoOnWithQuit when the answer lets it close (the main window is
+// closed again, and true tells the caller the quit closes it) or DropQuit when it keeps it.
+void WaitForCloseAnswer(QWidget* mainWindow);
+bool GoOnWithQuit();
+void DropQuit();
+
 class TDesktopLayout : public IRestartHost {
   public:
     TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener);

@@ -371,9 +371,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     bool agreed = false;
     RunGuarded("FormCloseQuery", [&] { agreed = FLayout->AskToClose(); });
     if (!agreed) {
+        // A window still asking goes on with the quit once its answer allows.
+        WaitForCloseAnswer(this);
         event->ignore();
         return;
     }
+    DropQuit();
     // A layout that cannot be saved is reported and does not keep the program open.
     RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
     event->accept();

@@ -274,6 +274,19 @@ TEST_F(MessageEditorTest, AtExitUnsentTextAsksAndCancelKeepsTheProgram) {
     ASSERT_TRUE(WaitFor([&] { return editor.isNull(); }));
 }
 
+TEST_F(MessageEditorTest, AtExitDiscardedTextLetsTheQuitGoOn) {
+    TMainForm form{nullptr};
+    form.show();
+    QPointer<TMessageEditor> editor = Open(Reply());
+    editor->Editor().SetModified(true);
+    EXPECT_FALSE(form.close());
+    TDiscardMsgDlg* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = DiscardBox()) != nullptr; }));
+    box->OKButton()->click();
+    EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return editor.isNull() || !editor->isVisible(); }));
+}
+
 // The group window's Reply opens an editor over the main window; log-off closes it.
 TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     Server.Serve("/or3/dgheadersummary.asp", TReply::Text("1|1\r\n"));

@@ -1,13 +1,16 @@
 // The document window on the real editor: a new document saved as a file of My Documents and
 // opened again, the caption and short name, the properties dialog changing the title, the hit
-// markup kept out of the file, opening that never rewrites the file, and the question on close.
+// markup kept out of the file, opening that never rewrites the file, and the question on close,
+// also at a quit.
 #include "community/Documents/EditorContentFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <span>
@@ -399,6 +402,53 @@ TEST_F(EditorContentFrameTest, CloseWithChangesAsks) {
     Frame->CanClose();
     EXPECT_FALSE(Frame->HasChanges());
     EXPECT_TRUE(Frame->CanClose());
+}
+
+// The question comes in a box opened with open(): the quit that met it goes on or stays with the
+// answer, and the document's window stays for the desktop saved at the quit.
+TEST_F(EditorContentFrameTest, AQuitAskedAboutAnEditedDocumentGoesOnWithTheAnswer) {
+    struct TCase {
+        TPromptAnswer Answer;
+        bool Quits, Saved;
+    };
+    const TCase cases[] = {{TPromptAnswer::paYes, true, true},
+                           {TPromptAnswer::paNo, true, false},
+                           {TPromptAnswer::paCancel, false, false}};
+    for (const TCase& c : cases) {
+        const int answer = static_cast<int>(c.Answer);
+        const std::string file = DocsDir.Write("quit.html", "<html><body><p>old</p></body></html>");
+        TMainForm form{nullptr};
+        form.show();
+        auto* frame = new TEditorContentFrame();
+        TPromptAnswer given = c.Answer;
+        frame->Ask = [&given](const std::string&, bool, std::function<void(TPromptAnswer)> a) {
+            QTimer::singleShot(0, [a, given] { a(given); });
+        };
+        frame->LoadDocument(file);
+        QPointer<TFrameWindow> window = form.WindowManager()->OpenWindow(frame);
+        ASSERT_NE(window, nullptr);
+        bool ready = false;
+        frame->Editor()->WhenReady([&](bool) { ready = true; });
+        ASSERT_TRUE(WaitFor([&] { return ready; }));
+        frame->Editor()->SetModified(true);
+
+        EXPECT_FALSE(form.close()) << answer;
+        if (c.Quits) {
+            EXPECT_TRUE(WaitFor([&] { return !form.isVisible(); })) << answer;
+        } else {
+            QTest::qWait(100);
+            EXPECT_TRUE(form.isVisible()) << answer;
+        }
+        EXPECT_FALSE(window.isNull()) << answer;
+        EXPECT_EQ(ReadAll(file) != "<html><body><p>old</p></body></html>", c.Saved) << answer;
+        if (c.Quits) continue;
+        // The quit the user stayed from is over: closing the window later closes only it.
+        given = TPromptAnswer::paNo;
+        window->CloseButton(false);
+        EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
+        QTest::qWait(50);
+        EXPECT_TRUE(form.isVisible());
+    }
 }
 
 }  // namespace
