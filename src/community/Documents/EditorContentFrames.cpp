@@ -265,8 +265,12 @@ void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
     const std::string fileName = book->FileName;
     // Loaded once compiled, so the window shows the links the compile made; a failure is told
     // and the document loads all the same.
+    FPendingFile = fileName;
+    CaptionChanged();
     CompileDocumentLater(
         this, fileName, -1, BookID.Book, [this, fileName](const TCompileResult& r) {
+            FPendingFile.clear();
+            CaptionChanged();
             if (r.Status == TCompileStatus::csFailed)
                 UserPrompter().OpenMessage(TPromptKind::pkError, IndexFailureMessage(fileName));
             LoadDocument(fileName);
@@ -460,9 +464,14 @@ void TEditorContentFrame::Publish() {
                      });
 }
 
+std::string TEditorContentFrame::GetShortCaption() {
+    return FPendingFile.empty() ? FShortName : DocumentShortName(FPendingFile);
+}
+
 std::string TEditorContentFrame::GetCaption() {
-    if (FFileName == UntitledDocument) return FFileName;
-    return DocumentCaption(FFileName, GetMorvaPath(cpMyDocuments));
+    const std::string& file = FPendingFile.empty() ? FFileName : FPendingFile;
+    if (file == UntitledDocument) return file;
+    return DocumentCaption(file, GetMorvaPath(cpMyDocuments));
 }
 
 std::string TEditorContentFrame::GetContentURL() {

@@ -81,7 +81,7 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void SetZoom(int32_t level) override;
     void CloseNotify(int32_t code) override;
     void AfterShow() override;
-    std::string GetShortCaption() override { return FShortName; }
+    std::string GetShortCaption() override;
     std::string GetCaption() override;
     std::string GetContentURL() override;
     bool CanClose() override;
@@ -113,6 +113,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     std::string FFileName;
     std::string FShortName;
     std::string FLastHighlights;
+    // The library document being compiled before it loads; the captions name it meanwhile.
+    std::string FPendingFile;
     int32_t FZoom = 0;  // a level of kZoomPercents
     bool FAsking = false;
     bool FClosing = false;

@@ -459,6 +459,9 @@ TEST_F(EditorContentFrameTest, ALibraryDocumentAsksWithoutWaitingAndLoadsAfterTh
     QMessageBox* box = ShownMessageBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text().toStdString(), ReadOnlyQuestionOf(file));
+    // Named while it waits, untitled in all else: a save now goes nowhere near the file.
+    EXPECT_EQ(Frame->GetShortCaption(), "sermon");
+    EXPECT_EQ(Frame->FileName(), UntitledDocument);
     EXPECT_EQ(ReadAll(file), kSermon);
     EXPECT_EQ(FolderNames(Docs), (std::set<std::string>{"sermon.html"}));
 
