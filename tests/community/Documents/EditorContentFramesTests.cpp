@@ -509,6 +509,24 @@ TEST_F(EditorContentFrameTest, AWindowClosedMidQuestionOrMidCompileDropsTheResul
     EXPECT_EQ(Prompter.Prompts.size(), 1u);
 }
 
+// A compile that fails (its index cannot be written) is told once the worker ended, and the
+// document loads all the same.
+TEST_F(EditorContentFrameTest, AFailedCompileIsToldAfterTheWorkerAndTheDocumentStillLoads) {
+    const std::string file = Docs + "blocked.html";
+    std::ofstream(file, std::ios::binary) << kSermon;
+    std::filesystem::create_directory(file + ".idx");
+    std::filesystem::last_write_time(
+        file + ".idx", std::filesystem::last_write_time(file) - std::chrono::seconds(10));
+    Frame->OwnLoadBook(LibraryDocument(file));
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    ASSERT_TRUE(WaitFor([&] { return Frame->FileName() == file; }));
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, IndexFailureMessage(file));
+    EXPECT_TRUE(Prompter.Prompts[0].Later);
+    Ready();
+    EXPECT_NE(Html(true).find("John"), std::string::npos) << Html(true);
+}
+
 // Publish of a read-only document: the question waits for its answer without holding up the
 // window, then the compile runs (or, after Cancel, nothing is written) and the checks go on.
 TEST_F(EditorContentFrameTest, PublishAsksAboutAReadOnlyFileAndGoesOnAfterTheAnswer) {
