@@ -68,6 +68,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void ApplyParams();
     // Goes on at once without changes; otherwise after the save-changes question allows.
     void QuerySaveChanges(std::function<void()> goOn);
+    // A library document: compiled first (the read-only question, then a worker), then loaded;
+    // until then the window stays untitled, named only in its captions.
     void OwnLoadBook(const TLibraryBookPtr& book) override;
     // Save: an untitled document goes to SaveDocumentAs. Done gets whether it was saved.
     void SaveDocument(std::function<void(bool saved)> done = {});
