@@ -42,4 +42,24 @@ TPromptAnswer TRecordingPrompter::Ask(TPromptKind kind, const std::string& text,
     return answer;
 }
 
+void TRecordingPrompter::OpenMessage(TPromptKind kind, const std::string& text) {
+    Prompts.push_back({kind, text, false, true});
+}
+
+void TRecordingPrompter::OpenQuestion(TPromptKind kind, const std::string& text, TPromptButtons,
+                                      TPromptAnswer defaultAnswer,
+                                      std::function<void(TPromptAnswer)> answer) {
+    Prompts.push_back({kind, text, true, true});
+    if (HoldAnswers) {
+        Held.push_back(std::move(answer));
+        return;
+    }
+    TPromptAnswer given = defaultAnswer;
+    if (!Answers.empty()) {
+        given = Answers.front();
+        Answers.pop_front();
+    }
+    answer(given);
+}
+
 }  // namespace orinthe

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ class IUserPrompter {
     // Asks and returns the button the user chose; closing the box gives defaultAnswer.
     virtual TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
                               TPromptAnswer defaultAnswer) = 0;
+    // Asks without waiting: answer gets the button chosen (defaultAnswer for a closed box) once
+    // the user has answered, on the GUI thread. By default it asks through Ask at once.
+    virtual void OpenQuestion(TPromptKind kind, const std::string& text, TPromptButtons buttons,
+                              TPromptAnswer defaultAnswer,
+                              std::function<void(TPromptAnswer)> answer) {
+        answer(Ask(kind, text, buttons, defaultAnswer));
+    }
 };
 
 // The installed prompter, or the logging one.
@@ -50,21 +58,30 @@ class TScopedUserPrompter {
 };
 
 // A prompter for tests: records every prompt and answers questions from Answers in turn (the
-// default answer once they run out).
+// default answer once they run out). With HoldAnswers, OpenQuestion keeps its answer in Held for
+// the test to give later.
 class TRecordingPrompter : public IUserPrompter {
   public:
     struct TPrompt {
         TPromptKind Kind;
         std::string Text;
         bool Question;
+        // Shown with OpenMessage or asked with OpenQuestion: nothing waited for the user.
+        bool Later = false;
     };
 
     void ShowMessage(TPromptKind kind, const std::string& text) override;
+    void OpenMessage(TPromptKind kind, const std::string& text) override;
     TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
                       TPromptAnswer defaultAnswer) override;
+    void OpenQuestion(TPromptKind kind, const std::string& text, TPromptButtons buttons,
+                      TPromptAnswer defaultAnswer,
+                      std::function<void(TPromptAnswer)> answer) override;
 
     std::vector<TPrompt> Prompts;
     std::deque<TPromptAnswer> Answers;
+    bool HoldAnswers = false;
+    std::deque<std::function<void(TPromptAnswer)>> Held;
 };
 
 }  // namespace orinthe

@@ -12,8 +12,11 @@ void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
     QPointer<QObject> guard(owner);
     std::thread([guard, work = std::move(work)] {
         std::function<void()> then = work();
+        // The program ended while the work ran: nobody is left to go on.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [guard, then = std::move(then)] {
                 if (guard && then) then();
             },

@@ -12,10 +12,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "community/Documents/Core/DocumentWindowRules.h"
 #include "community/Accounts/CommunityLoginDlgs.h"
-#include "community/Publishing/DocumentPublishing.h"
+#include "community/Documents/Core/DocumentWindowRules.h"
+#include "community/Documents/DocumentCompileRuns.h"
 #include "community/Documents/MetaDataDlg.h"
+#include "community/Publishing/DocumentPublishing.h"
 #include "engine/Books/FileTypes.h"
 #include "engine/Documents/DocCompiler.h"
 #include "engine/Library/LibraryManagers.h"
@@ -84,6 +85,11 @@ std::string FolderOf(const std::string& fileName) {
     return std::filesystem::path(fileName).parent_path().string();
 }
 
+// A compile that failed, or a file without a body, has nothing to publish.
+bool PublishMayGoOn(const TCompileResult& result) {
+    return result.Status != TCompileStatus::csFailed && result.Status != TCompileStatus::csNoBody;
+}
+
 // The publish checks against this window and the program around it. A window closed while a
 // save or the log-in runs counts as a declined one.
 class TFramePublishHost : public IPublishCheckHost {
@@ -95,12 +101,15 @@ class TFramePublishHost : public IPublishCheckHost {
         if (!FFrame) return done(false);
         FFrame->SaveDocument(Guarded(std::move(done)));
     }
-    int32_t IndexDocument(const std::string& fileName) override {
-        const TCompileStatus status = orinthe::IndexDocument(fileName, -1, 0, nullptr).Status;
-        return status == TCompileStatus::csFailed || status == TCompileStatus::csNoBody ? -1 : 0;
+    void IndexDocument(const std::string& fileName, std::function<void(bool)> done) override {
+        if (!FFrame) return;
+        CompileDocumentLater(FFrame, fileName, -1, 0,
+                             [done = std::move(done)](const TCompileResult& result) {
+                                 done(PublishMayGoOn(result));
+                             });
     }
     void ShowIndexFailure(const std::string& fileName) override {
-        UserPrompter().ShowMessage(TPromptKind::pkError, IndexFailureMessage(fileName));
+        UserPrompter().OpenMessage(TPromptKind::pkError, IndexFailureMessage(fileName));
     }
     int32_t UserID() override { return CurrentUser() ? CurrentUser()->UserID() : -1; }
     std::string UserFullName() override {
@@ -254,11 +263,20 @@ void TEditorContentFrame::LoadDocument(const std::string& fileName) {
 
 void TEditorContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
     BookID = book->GetBookID();
-    if (IndexDocument(book->FileName, -1, book->GetBookID().Book, nullptr).Status ==
-        TCompileStatus::csFailed)
-        UserPrompter().ShowMessage(TPromptKind::pkError, IndexFailureMessage(book->FileName));
-    LoadDocument(book->FileName);
-    ApplyParams();
+    const std::string fileName = book->FileName;
+    // Loaded once compiled, so the window shows the links the compile made; a failure is told
+    // and the document loads all the same.
+    FPendingFile = fileName;
+    CaptionChanged();
+    CompileDocumentLater(
+        this, fileName, -1, BookID.Book, [this, fileName](const TCompileResult& r) {
+            FPendingFile.clear();
+            CaptionChanged();
+            if (r.Status == TCompileStatus::csFailed)
+                UserPrompter().OpenMessage(TPromptKind::pkError, IndexFailureMessage(fileName));
+            LoadDocument(fileName);
+            ApplyParams();
+        });
 }
 
 void TEditorContentFrame::ApplyParams() {
@@ -447,9 +465,14 @@ void TEditorContentFrame::Publish() {
                      });
 }
 
+std::string TEditorContentFrame::GetShortCaption() {
+    return FPendingFile.empty() ? FShortName : DocumentShortName(FPendingFile);
+}
+
 std::string TEditorContentFrame::GetCaption() {
-    if (FFileName == UntitledDocument) return FFileName;
-    return DocumentCaption(FFileName, GetMorvaPath(cpMyDocuments));
+    const std::string& file = FPendingFile.empty() ? FFileName : FPendingFile;
+    if (file == UntitledDocument) return file;
+    return DocumentCaption(file, GetMorvaPath(cpMyDocuments));
 }
 
 std::string TEditorContentFrame::GetContentURL() {

@@ -68,6 +68,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void ApplyParams();
     // Goes on at once without changes; otherwise after the save-changes question allows.
     void QuerySaveChanges(std::function<void()> goOn);
+    // A library document: compiled first (the read-only question, then a worker), then loaded;
+    // until then the window stays untitled, named only in its captions.
     void OwnLoadBook(const TLibraryBookPtr& book) override;
     // Save: an untitled document goes to SaveDocumentAs. Done gets whether it was saved.
     void SaveDocument(std::function<void(bool saved)> done = {});
@@ -81,7 +83,7 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     void SetZoom(int32_t level) override;
     void CloseNotify(int32_t code) override;
     void AfterShow() override;
-    std::string GetShortCaption() override { return FShortName; }
+    std::string GetShortCaption() override;
     std::string GetCaption() override;
     std::string GetContentURL() override;
     bool CanClose() override;
@@ -113,6 +115,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     std::string FFileName;
     std::string FShortName;
     std::string FLastHighlights;
+    // The library document being compiled before it loads; the captions name it meanwhile.
+    std::string FPendingFile;
     int32_t FZoom = 0;  // a level of kZoomPercents
     bool FAsking = false;
     bool FClosing = false;

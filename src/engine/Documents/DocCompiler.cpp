@@ -385,72 +385,11 @@ class TCompiler {
     int32_t FLinks = 0;
 };
 
-// Clears the running flag however the compile ends.
-class TRunningGuard {
-  public:
-    TRunningGuard() : FOwner(!CompileRunning.exchange(true)) {}
-    ~TRunningGuard() {
-        if (FOwner) CompileRunning = false;
-    }
-    TRunningGuard(const TRunningGuard&) = delete;
-    TRunningGuard& operator=(const TRunningGuard&) = delete;
-    bool Owner() const { return FOwner; }
-
-  private:
-    bool FOwner;
-};
-
-TCompileResult Result(TCompileStatus status, int32_t links = 0) {
+TCompileResult StatusResult(TCompileStatus status, int32_t links = 0) {
     TCompileResult result;
     result.Status = status;
     result.Links = links;
     return result;
-}
-
-std::string ReadOnlyQuestion(const std::string& fileName) {
-    return fileName +
-           " is a read-only file, and this operation requires write access. Press OK to mark "
-           "the file as writable.";
-}
-
-TCompileResult Compile(const std::string& fileName, int32_t publisher, int32_t book,
-                       IBookReader* reader) {
-    const std::string indexName = IndexFileNameFor(fileName, publisher);
-    const std::string xrefName = XRefFileNameFor(fileName, publisher);
-
-    const std::optional<platform::TFileTime> fileDate = platform::FileDate(fileName);
-    const std::optional<platform::TFileTime> indexDate = platform::FileDate(indexName);
-    if (fileDate && indexDate && *indexDate >= *fileDate) return Result(TCompileStatus::csCurrent);
-
-    if (platform::IsReadOnly(fileName)) {
-        const TPromptAnswer answer =
-            UserPrompter().Ask(TPromptKind::pkConfirmation, ReadOnlyQuestion(fileName),
-                               TPromptButtons::pbOKCancel, TPromptAnswer::paCancel);
-        if (answer != TPromptAnswer::paOK) return Result(TCompileStatus::csDeclined);
-        if (!platform::SetReadOnlyFlag(fileName, false))
-            throw platform::EFileError("Cannot make " + fileName + " writable", fileName, EPERM);
-    }
-
-    const std::optional<platform::TFileTime> readDate = platform::FileDate(fileName);
-    const std::string data = platform::ReadWholeFile(fileName);
-    // Everything that can fail is done before the document is touched.
-    const TCompiledText compiled = CompileText(data, publisher, book, reader);
-    if (compiled.Status != TCompileStatus::csCompiled) return Result(compiled.Status);
-
-    const std::string& out = compiled.Text;
-    if (out != data) {
-        if (platform::FileDate(fileName) != readDate)
-            throw platform::EFileError(fileName + " changed while it was indexed", fileName,
-                                       EAGAIN);
-        platform::WriteFileAtomic(fileName, out);
-    }
-    // Written after the document, so the index counts as current.
-    platform::WriteFileAtomic(indexName, compiled.Index);
-    if (compiled.XRef.empty())
-        platform::RemoveFile(xrefName);
-    else
-        platform::WriteFileAtomic(xrefName, compiled.XRef);
-    return Result(TCompileStatus::csCompiled, compiled.Links);
 }
 
 }  // namespace
@@ -490,18 +429,104 @@ int32_t TCompileResult::Code() const {
     }
 }
 
+TCompilePlan::TCompilePlan(std::string fileName, int32_t publisher, int32_t book,
+                           IBookReader* reader)
+    : FFileName(std::move(fileName)), FPublisher(publisher), FBook(book), FReader(reader) {
+    FOwnsFlag = !CompileRunning.exchange(true);
+    if (!FOwnsFlag) {
+        FResult = StatusResult(TCompileStatus::csBusy);
+        return;
+    }
+    try {
+        const std::optional<platform::TFileTime> fileDate = platform::FileDate(FFileName);
+        const std::optional<platform::TFileTime> indexDate =
+            platform::FileDate(IndexFileNameFor(FFileName, FPublisher));
+        if (fileDate && indexDate && *indexDate >= *fileDate)
+            Finish(StatusResult(TCompileStatus::csCurrent));
+        else
+            FStep = platform::IsReadOnly(FFileName) ? TCompileStep::stAsk : TCompileStep::stRun;
+    } catch (const std::exception& e) {
+        Fail(e);
+    }
+}
+
+TCompilePlan::~TCompilePlan() {
+    if (FOwnsFlag) CompileRunning = false;
+}
+
+std::string TCompilePlan::Question() const {
+    return FFileName +
+           " is a read-only file, and this operation requires write access. Press OK to mark "
+           "the file as writable.";
+}
+
+void TCompilePlan::Finish(TCompileResult result) {
+    FResult = std::move(result);
+    FStep = TCompileStep::stDone;
+    if (FOwnsFlag) CompileRunning = false;
+    FOwnsFlag = false;
+}
+
+void TCompilePlan::Fail(const std::exception& e) {
+    AddAppLog("Indexing " + FFileName + " failed: " + e.what());
+    TCompileResult result = StatusResult(TCompileStatus::csFailed);
+    result.Error = e.what();
+    Finish(std::move(result));
+}
+
+void TCompilePlan::Answer(TPromptAnswer answer) {
+    if (FStep != TCompileStep::stAsk) return;
+    if (answer != TPromptAnswer::paOK) {
+        Finish(StatusResult(TCompileStatus::csDeclined));
+        return;
+    }
+    try {
+        if (!platform::SetReadOnlyFlag(FFileName, false))
+            throw platform::EFileError("Cannot make " + FFileName + " writable", FFileName, EPERM);
+        FStep = TCompileStep::stRun;
+    } catch (const std::exception& e) {
+        Fail(e);
+    }
+}
+
+void TCompilePlan::Run() {
+    if (FStep != TCompileStep::stRun) return;
+    try {
+        const std::optional<platform::TFileTime> readDate = platform::FileDate(FFileName);
+        const std::string data = platform::ReadWholeFile(FFileName);
+        // Everything that can fail is done before the document is touched.
+        const TCompiledText compiled = CompileText(data, FPublisher, FBook, FReader);
+        if (compiled.Status != TCompileStatus::csCompiled) {
+            Finish(StatusResult(compiled.Status));
+            return;
+        }
+        if (compiled.Text != data) {
+            if (platform::FileDate(FFileName) != readDate)
+                throw platform::EFileError(FFileName + " changed while it was indexed", FFileName,
+                                           EAGAIN);
+            platform::WriteFileAtomic(FFileName, compiled.Text);
+        }
+        // Written after the document, so the index counts as current.
+        platform::WriteFileAtomic(IndexFileNameFor(FFileName, FPublisher), compiled.Index);
+        const std::string xrefName = XRefFileNameFor(FFileName, FPublisher);
+        if (compiled.XRef.empty())
+            platform::RemoveFile(xrefName);
+        else
+            platform::WriteFileAtomic(xrefName, compiled.XRef);
+        Finish(StatusResult(TCompileStatus::csCompiled, compiled.Links));
+    } catch (const std::exception& e) {
+        Fail(e);
+    }
+}
+
 TCompileResult CompileDocument(const std::string& fileName, int32_t publisher, int32_t book,
                                IBookReader* reader) {
-    const TRunningGuard running;
-    if (!running.Owner()) return Result(TCompileStatus::csBusy);
-    try {
-        return Compile(fileName, publisher, book, reader);
-    } catch (const std::exception& e) {
-        AddAppLog("Indexing " + fileName + " failed: " + e.what());
-        TCompileResult result = Result(TCompileStatus::csFailed);
-        result.Error = e.what();
-        return result;
-    }
+    TCompilePlan plan(fileName, publisher, book, reader);
+    if (plan.Step() == TCompileStep::stAsk)
+        plan.Answer(UserPrompter().Ask(TPromptKind::pkConfirmation, plan.Question(),
+                                       TPromptButtons::pbOKCancel, TPromptAnswer::paCancel));
+    plan.Run();
+    return plan.Result();
 }
 
 TCompileResult IndexDocument(const std::string& fileName, int32_t publisher, int32_t book,
@@ -512,7 +537,7 @@ TCompileResult IndexDocument(const std::string& fileName, int32_t publisher, int
         UserPrompter().ShowMessage(TPromptKind::pkInformation,
                                    "An error occurred trying to index \r\n" + fileName +
                                        ". The error text was\r\n" + e.what());
-        TCompileResult result = Result(TCompileStatus::csFailed);
+        TCompileResult result = StatusResult(TCompileStatus::csFailed);
         result.Error = e.what();
         return result;
     }

@@ -10,15 +10,19 @@
 // linked. Word and position numbers follow DocReaders.h (DocumentScanOptions,
 // IsDocumentUnitTag), so the document readers find the hits the index names.
 //
-// Companion files are named by FileTypes.h. The read-only question and the index error go
-// through the engine's prompter (UserPrompts.h).
+// Companion files are named by FileTypes.h. CompileDocument and IndexDocument ask the read-only
+// question and report the index error through the engine's prompter (UserPrompts.h) and wait for
+// the answer; a window that must not wait goes through TCompilePlan, the same compile in steps.
 //
-// One compile runs at a time, on the GUI thread; a call made while one runs returns csBusy.
+// One compile runs at a time; one started while another runs (on any thread) gives csBusy.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+
+#include "engine/UserPrompts.h"
 
 namespace orinthe {
 
@@ -65,9 +69,58 @@ inline constexpr uint8_t kNotesIndexKind = 8;
 // The id prefix of the scripture links the compiler makes ("fsxf0", "fsxf1", ...).
 inline constexpr const char* kScriptureLinkIDPrefix = "fsxf";
 
+enum class TCompileStep : uint8_t {
+    stAsk,   // the file is read-only: Question() waits for its Answer()
+    stRun,   // Run() reads, compiles and writes
+    stDone,  // Result() holds the end
+};
+
+// One compile of a file in its steps, so that a window can ask without a loop of its own and
+// leave the work to another thread:
+//   TCompilePlan plan(file, -1, 0, nullptr);  // looks at the dates and the read-only flag only
+//   if (plan.Step() == TCompileStep::stAsk) plan.Answer(<the user's answer to plan.Question()>);
+//   if (plan.Step() == TCompileStep::stRun) plan.Run();  // the slow part, on any thread
+//   plan.Result();
+// A plan holds the one-compile flag from its start until it is done or freed; one made while
+// another compile runs is done at once with csBusy. No step raises: a failure ends the plan with
+// csFailed and its error, logged, and leaves the document as it was.
+//
+// Thread-safety: one thread at a time; the steps may run on different threads in turn.
+class TCompilePlan {
+  public:
+    TCompilePlan(std::string fileName, int32_t publisher, int32_t book, IBookReader* reader);
+    ~TCompilePlan();
+    TCompilePlan(const TCompilePlan&) = delete;
+    TCompilePlan& operator=(const TCompilePlan&) = delete;
+
+    TCompileStep Step() const { return FStep; }
+    const std::string& FileName() const { return FFileName; }
+    // "<file> is a read-only file, ..." (stAsk).
+    std::string Question() const;
+    // OK makes the file writable and goes on to stRun; any other answer ends with csDeclined.
+    void Answer(TPromptAnswer answer);
+    // Reads, compiles and writes the document, its index and its ".xrf" (stRun); then done.
+    void Run();
+    const TCompileResult& Result() const { return FResult; }
+
+  private:
+    // The one way to stDone: keeps the result and lets the next compile start.
+    void Finish(TCompileResult result);
+    void Fail(const std::exception& e);
+
+    std::string FFileName;
+    int32_t FPublisher;
+    int32_t FBook;
+    IBookReader* FReader;
+    TCompileStep FStep = TCompileStep::stDone;
+    bool FOwnsFlag = false;
+    TCompileResult FResult;
+};
+
 // Compiles the file. Publisher -1 is a user document or downloaded page (Book its number);
 // publisher 0 and book 0 the Bible notes; any other pair the notes of that book (its negated
-// book number), compiled with Reader, a reader of the book, for its table of contents.
+// book number), compiled with Reader, a reader of the book, for its table of contents. The plan
+// run through on this thread, the read-only question asked with UserPrompter().Ask.
 TCompileResult CompileDocument(const std::string& fileName, int32_t publisher, int32_t book,
                                IBookReader* reader);
 

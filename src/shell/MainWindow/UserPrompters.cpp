@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "foundation/Logs/AppLogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/MessageBoxes.h"
 
 namespace orinthe {
@@ -39,6 +40,21 @@ QMessageBox::StandardButtons ButtonsOf(TPromptButtons buttons) {
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         default:
             return QMessageBox::Ok;
+    }
+}
+
+TPromptAnswer AnswerOf(int button, TPromptAnswer defaultAnswer) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return TPromptAnswer::paOK;
+        case QMessageBox::Yes:
+            return TPromptAnswer::paYes;
+        case QMessageBox::No:
+            return TPromptAnswer::paNo;
+        case QMessageBox::Cancel:
+            return TPromptAnswer::paCancel;
+        default:
+            return defaultAnswer;
     }
 }
 
@@ -117,18 +133,26 @@ void TMessageBoxPrompter::OpenNext() {
 TPromptAnswer TMessageBoxPrompter::Ask(TPromptKind kind, const std::string& text,
                                        TPromptButtons buttons, TPromptAnswer defaultAnswer) {
     AddAppLog("Question: " + text);
-    switch (RunBox(IconOf(kind), text, ButtonsOf(buttons))) {
-        case QMessageBox::Ok:
-            return TPromptAnswer::paOK;
-        case QMessageBox::Yes:
-            return TPromptAnswer::paYes;
-        case QMessageBox::No:
-            return TPromptAnswer::paNo;
-        case QMessageBox::Cancel:
-            return TPromptAnswer::paCancel;
-        default:
-            return defaultAnswer;
-    }
+    return AnswerOf(RunBox(IconOf(kind), text, ButtonsOf(buttons)), defaultAnswer);
+}
+
+void TMessageBoxPrompter::OpenQuestion(TPromptKind kind, const std::string& text,
+                                       TPromptButtons buttons, TPromptAnswer defaultAnswer,
+                                       std::function<void(TPromptAnswer)> answer) {
+    AddAppLog("Question: " + text);
+    auto open = [this, alive = FAlive, icon = IconOf(kind), text, buttons = ButtonsOf(buttons),
+                 defaultAnswer, answer = std::move(answer)] {
+        QMessageBox* box =
+            NewMessageBox(icon, "Orinthe", text, buttons, *alive ? BoxParent() : nullptr);
+        QObject::connect(box, &QMessageBox::finished, box, [defaultAnswer, answer](int result) {
+            RunGuarded("Question", [&] { answer(AnswerOf(result, defaultAnswer)); });
+        });
+        box->open();
+    };
+    if (OnGuiThread())
+        open();
+    else if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(open), Qt::QueuedConnection);
 }
 
 }  // namespace orinthe

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -32,6 +33,11 @@ class TMessageBoxPrompter : public IUserPrompter {
     void OpenMessage(TPromptKind kind, const std::string& text) override;
     TPromptAnswer Ask(TPromptKind kind, const std::string& text, TPromptButtons buttons,
                       TPromptAnswer defaultAnswer) override;
+    // Opens the box with open() (from another thread, on the GUI thread); the answer runs
+    // through the command guard.
+    void OpenQuestion(TPromptKind kind, const std::string& text, TPromptButtons buttons,
+                      TPromptAnswer defaultAnswer,
+                      std::function<void(TPromptAnswer)> answer) override;
     // The message box open for OpenMessage, if any (for tests).
     QMessageBox* OpenBox() const { return FOpenBox; }
 

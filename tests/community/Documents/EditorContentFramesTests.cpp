@@ -8,13 +8,16 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
-#include <span>
 #include <fstream>
+#include <set>
+#include <span>
 #include <sstream>
 
 #include "community/CommunityWindowFixture.h"
@@ -23,17 +26,20 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Index/IDXUtils.h"
 #include "engine/Library/FileNotifiers.h"
+#include "engine/Library/LibraryBooks.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
-#include "ui/BrowserView.h"
 #include "reading/Pages/Core/MetaTags.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/UserPrompters.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "study/Search/SearchCommands.h"
 #include "support/TempDir.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe::test {
 namespace {
@@ -448,6 +454,156 @@ TEST_F(EditorContentFrameTest, AQuitAskedAboutAnEditedDocumentGoesOnWithTheAnswe
         EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
         QTest::qWait(50);
         EXPECT_TRUE(form.isVisible());
+    }
+}
+
+// The user's document of the library for the window's own load.
+TLibraryBookPtr LibraryDocument(const std::string& file) {
+    auto book = std::make_shared<TLibraryBook>();
+    book->PubNum = -1;
+    book->BookNum = 3;
+    book->FileName = file;
+    return book;
+}
+
+// The message box shown, or null.
+QMessageBox* ShownMessageBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+std::set<std::string> FolderNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+const std::string kSermon = "<html><head></head><body><p>Read John 3:16 today.</p></body></html>";
+
+std::string ReadOnlyQuestionOf(const std::string& file) {
+    return file +
+           " is a read-only file, and this operation requires write access. Press OK to mark the "
+           "file as writable.";
+}
+
+// A read-only library document: the window asks with a box it does not wait in, compiles once
+// the user said OK, on a worker with no box open, and only then loads the linked document.
+TEST_F(EditorContentFrameTest, ALibraryDocumentAsksWithoutWaitingAndLoadsAfterTheCompile) {
+    const std::string file = Docs + "sermon.html";
+    std::ofstream(file, std::ios::binary) << kSermon;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    TMessageBoxPrompter boxes;
+    TScopedUserPrompter scope(boxes);
+    // Runs only when an event loop runs inside the call: it then closes the box that loop waits
+    // on, so that a nested question fails here instead of hanging.
+    bool nestedLoop = false;
+    QTimer::singleShot(0, [&] {
+        nestedLoop = true;
+        if (QMessageBox* box = ShownMessageBox()) box->reject();
+    });
+    Frame->OwnLoadBook(LibraryDocument(file));
+    EXPECT_FALSE(nestedLoop);
+    QMessageBox* box = ShownMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), ReadOnlyQuestionOf(file));
+    // Named while it waits, untitled in all else: a save now goes nowhere near the file.
+    EXPECT_EQ(Frame->GetShortCaption(), "sermon");
+    EXPECT_EQ(Frame->FileName(), UntitledDocument);
+    EXPECT_EQ(ReadAll(file), kSermon);
+    EXPECT_EQ(FolderNames(Docs), (std::set<std::string>{"sermon.html"}));
+
+    box->button(QMessageBox::Ok)->click();
+    // The document loads after the compile, from the worker's posted result.
+    EXPECT_EQ(Frame->FileName(), UntitledDocument);
+    bool boxDuringCompile = false;
+    ASSERT_TRUE(WaitFor([&] {
+        boxDuringCompile = boxDuringCompile || ShownMessageBox() != nullptr;
+        return Frame->FileName() == file && BusyTokenCount() == 0;
+    }));
+    EXPECT_FALSE(boxDuringCompile);
+    EXPECT_NE(ReadAll(file).find("fsxf0"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(file + ".idx"));
+    Ready();
+    EXPECT_NE(Html(true).find("fsxf0"), std::string::npos) << Html(true);
+    EXPECT_FALSE(Frame->HasChanges());
+}
+
+// A window closed under the question or while its compile runs: no crash, the late answer makes
+// nothing writable, and the compile already running leaves its files whole.
+TEST_F(EditorContentFrameTest, AWindowClosedMidQuestionOrMidCompileDropsTheResult) {
+    Prompter.HoldAnswers = true;
+    const std::string asked = Docs + "asked.html";
+    std::ofstream(asked, std::ios::binary) << kSermon;
+    std::filesystem::permissions(asked, std::filesystem::perms::owner_read);
+    Frame->OwnLoadBook(LibraryDocument(asked));
+    ASSERT_EQ(Prompter.Held.size(), 1u);
+    Frame.reset();
+    std::exchange(Prompter.Held.front(), nullptr)(TPromptAnswer::paOK);
+    EXPECT_EQ(std::filesystem::status(asked).permissions(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(FolderNames(Docs), (std::set<std::string>{"asked.html"}));
+
+    const std::string running = Docs + "running.html";
+    std::ofstream(running, std::ios::binary) << kSermon;
+    auto frame = std::make_unique<TEditorContentFrame>();
+    frame->OwnLoadBook(LibraryDocument(running));
+    frame.reset();
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::filesystem::exists(running + ".xrf") && BusyTokenCount() == 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(FolderNames(Docs), (std::set<std::string>{"asked.html", "running.html",
+                                                        "running.html.idx", "running.html.xrf"}));
+    EXPECT_NE(ReadAll(running).find("fsxf0"), std::string::npos);
+    EXPECT_EQ(Prompter.Prompts.size(), 1u);
+}
+
+// A compile that fails (its index cannot be written) is told once the worker ended, and the
+// document loads all the same.
+TEST_F(EditorContentFrameTest, AFailedCompileIsToldAfterTheWorkerAndTheDocumentStillLoads) {
+    const std::string file = Docs + "blocked.html";
+    std::ofstream(file, std::ios::binary) << kSermon;
+    std::filesystem::create_directory(file + ".idx");
+    std::filesystem::last_write_time(
+        file + ".idx", std::filesystem::last_write_time(file) - std::chrono::seconds(10));
+    Frame->OwnLoadBook(LibraryDocument(file));
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    ASSERT_TRUE(WaitFor([&] { return Frame->FileName() == file; }));
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_EQ(Prompter.Prompts[0].Text, IndexFailureMessage(file));
+    EXPECT_TRUE(Prompter.Prompts[0].Later);
+    Ready();
+    EXPECT_NE(Html(true).find("John"), std::string::npos) << Html(true);
+}
+
+// Publish of a read-only document: the question waits for its answer without holding up the
+// window, then the compile runs (or, after Cancel, nothing is written) and the checks go on.
+TEST_F(EditorContentFrameTest, PublishAsksAboutAReadOnlyFileAndGoesOnAfterTheAnswer) {
+    for (const TPromptAnswer answer : {TPromptAnswer::paOK, TPromptAnswer::paCancel}) {
+        const bool ok = answer == TPromptAnswer::paOK;
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        const std::string file = Docs + (ok ? "ok.html" : "cancel.html");
+        std::ofstream(file, std::ios::binary) << kSermon;
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        Frame->LoadDocument(file);
+        Ready();
+        Prompter.Prompts.clear();
+        Prompter.HoldAnswers = true;
+        Frame->Publish();
+        ASSERT_EQ(Prompter.Prompts.size(), 1u);
+        EXPECT_EQ(Prompter.Prompts[0].Text, ReadOnlyQuestionOf(file));
+        ASSERT_EQ(Prompter.Held.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(file + ".idx"));
+        Prompter.HoldAnswers = false;
+        auto give = std::exchange(Prompter.Held.front(), nullptr);
+        Prompter.Held.clear();
+        give(answer);
+        ASSERT_TRUE(WaitFor([&] { return Prompter.Prompts.size() == 2; }));
+        EXPECT_EQ(Prompter.Prompts[1].Text.rfind("You must be logged in", 0), 0u)
+            << Prompter.Prompts[1].Text;
+        EXPECT_EQ(std::filesystem::exists(file + ".idx"), ok);
+        EXPECT_EQ(ReadAll(file) == kSermon, !ok);
+        for (const auto& prompt : Prompter.Prompts) EXPECT_TRUE(prompt.Later) << prompt.Text;
     }
 }
 

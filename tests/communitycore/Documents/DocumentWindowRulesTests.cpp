@@ -163,7 +163,8 @@ class TFakeCheckHost : public IPublishCheckHost {
     std::string FullName = "John Smith";
     TDocumentInfo Info{"Title", 0, 0, "John Smith"};
     std::vector<std::string> Calls;
-    // Save and log-in end later, when the test runs Pending (as the window's dialogs do).
+    // Save, compile and log-in end later, when the test runs Pending (as the window's dialogs
+    // and the compile's worker do).
     bool Later = false;
     std::function<void()> Pending;
 
@@ -176,9 +177,9 @@ class TFakeCheckHost : public IPublishCheckHost {
             done(SaveWorks);
         });
     }
-    int32_t IndexDocument(const std::string& f) override {
+    void IndexDocument(const std::string& f, std::function<void(bool)> done) override {
         Calls.push_back("index " + f);
-        return IndexResult;
+        End([this, done] { done(IndexResult >= 0); });
     }
     void ShowIndexFailure(const std::string&) override { Calls.push_back("index failure"); }
     int32_t UserID() override { return User; }
@@ -340,6 +341,8 @@ TEST(DocumentWindowRules, PublishChecksInOrder) {
             EXPECT_EQ(prompter.Prompts.back().Text.rfind(c.LastPrompt, 0), 0u)
                 << prompter.Prompts.back().Text;
         }
+        // The checks go on from posted answers: none of them waits in a box of its own.
+        for (const auto& prompt : prompter.Prompts) EXPECT_TRUE(prompt.Later) << prompt.Text;
         EXPECT_EQ(host->Calls, c.Calls);
     }
 }
@@ -352,7 +355,9 @@ TEST(DocumentWindowRules, PublishChecksGoOnWhenALaterSaveOrLogInEndsWell) {
         std::vector<std::string> Calls;
     };
     const TCase cases[] = {
-        {"saved", [](TFakeCheckHost& h) { h.Changes = true; }, true,
+        {"saved",
+         [](TFakeCheckHost& h) { h.Changes = true; },
+         true,
          {"save", "index /docs/a.html"}},
         {"save declined",
          [](TFakeCheckHost& h) {
@@ -368,8 +373,14 @@ TEST(DocumentWindowRules, PublishChecksGoOnWhenALaterSaveOrLogInEndsWell) {
          },
          true,
          {"index /docs/a.html", "login"}},
-        {"log-in cancelled", [](TFakeCheckHost& h) { h.User = -1; }, false,
+        {"log-in cancelled",
+         [](TFakeCheckHost& h) { h.User = -1; },
+         false,
          {"index /docs/a.html", "login"}},
+        {"compile fails",
+         [](TFakeCheckHost& h) { h.IndexResult = -1; },
+         false,
+         {"index /docs/a.html", "index failure"}},
         {"saved, then logged in",
          [](TFakeCheckHost& h) {
              h.Changes = true;
@@ -390,7 +401,7 @@ TEST(DocumentWindowRules, PublishChecksGoOnWhenALaterSaveOrLogInEndsWell) {
         bool published = false;
         EXPECT_FALSE(Checked(host, &published));
         // The host alone keeps the checks going: nothing else holds them.
-        for (int i = 0; i < 2 && host->Pending; ++i) {
+        for (int i = 0; i < 3 && host->Pending; ++i) {
             const size_t prompts = prompter.Prompts.size();
             auto pending = std::exchange(host->Pending, nullptr);
             pending();

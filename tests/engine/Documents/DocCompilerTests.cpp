@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Books/FileOpeners.h"
@@ -380,6 +381,79 @@ TEST_F(DocCompilerTest, ReadOnlyFileAsksAndKeepsItWhenDeclined) {
     const TCompileResult accepted = CompileDocument(Name("a.htm"), -1, 1, nullptr);
     EXPECT_EQ(accepted.Status, TCompileStatus::csCompiled) << accepted.Error;
     EXPECT_EQ(FDir.Read("a.htm"), Page(Link("John 3:16", kJohn316, 0)));
+}
+
+// The compile in its steps, as a window runs it: the question comes before any reading or
+// writing, Cancel leaves everything as it was, OK clears the flag and nothing is compiled until
+// Run, which may run on another thread.
+TEST_F(DocCompilerTest, APlanAsksFirstAndCompilesOnlyAfterOK) {
+    const std::string content = Page("John 3:16");
+    for (const TPromptAnswer answer : {TPromptAnswer::paCancel, TPromptAnswer::paOK}) {
+        SCOPED_TRACE(answer == TPromptAnswer::paOK ? "OK" : "Cancel");
+        FDir.Write("a.htm", content);
+        fs::permissions(Name("a.htm"), fs::perms::owner_read);
+        TCompilePlan plan(Name("a.htm"), -1, 1, nullptr);
+        ASSERT_EQ(plan.Step(), TCompileStep::stAsk);
+        EXPECT_EQ(plan.Question(), Name("a.htm") +
+                                       " is a read-only file, and this operation requires write "
+                                       "access. Press OK to mark the file as writable.");
+        EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.htm"}));
+        plan.Answer(answer);
+        if (answer == TPromptAnswer::paCancel) {
+            EXPECT_EQ(plan.Step(), TCompileStep::stDone);
+            EXPECT_EQ(plan.Result().Status, TCompileStatus::csDeclined);
+            plan.Run();
+            EXPECT_EQ(fs::status(Name("a.htm")).permissions(), fs::perms::owner_read);
+            EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.htm"}));
+            EXPECT_EQ(FDir.Read("a.htm"), content);
+            continue;
+        }
+        ASSERT_EQ(plan.Step(), TCompileStep::stRun);
+        EXPECT_NE(fs::status(Name("a.htm")).permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+        EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.htm"}));
+        std::thread([&] { plan.Run(); }).join();
+        EXPECT_EQ(plan.Step(), TCompileStep::stDone);
+        EXPECT_EQ(plan.Result().Status, TCompileStatus::csCompiled) << plan.Result().Error;
+        EXPECT_EQ(FDir.Read("a.htm"), Page(Link("John 3:16", kJohn316, 0)));
+        EXPECT_EQ(Occurrences("a.htm", "john").size(), 1u);
+    }
+    // The plans asked nothing themselves.
+    EXPECT_TRUE(FPrompter.Prompts.empty());
+}
+
+// A compile that fails writes nothing, says why, and lets the next compile start; a plan alive
+// (a question waiting) holds off any other compile.
+TEST_F(DocCompilerTest, AFailedPlanWritesNothingAndAWaitingOneHoldsOffOthers) {
+    // Notes holding an anchor whose key cannot be indexed.
+    const std::string notes =
+        "<html><head>T</title><d><body><A i=d4 id=43003018>* Rom ad><body><A end<\x96tle></head>"
+        "<body><p>@Ps 23de 3</";
+    FDir.Write("notes.html", notes);
+    {
+        TCompilePlan plan(Name("notes.html"), 0, 0, nullptr);
+        ASSERT_EQ(plan.Step(), TCompileStep::stRun);
+        plan.Run();
+        EXPECT_EQ(plan.Result().Status, TCompileStatus::csFailed);
+        EXPECT_FALSE(plan.Result().Error.empty());
+        EXPECT_EQ(FDir.Read("notes.html"), notes);
+        EXPECT_EQ(FolderNames(), (std::set<std::string>{"notes.html"}));
+        EXPECT_EQ(CompileDocument(Name("missing.htm"), -1, 2, nullptr).Status,
+                  TCompileStatus::csFailed);
+    }
+
+    FDir.Write("a.htm", Page("John 3:16"));
+    fs::permissions(Name("a.htm"), fs::perms::owner_read);
+    FDir.Write("b.htm", Page("Rom 8:28"));
+    {
+        TCompilePlan waiting(Name("a.htm"), -1, 1, nullptr);
+        ASSERT_EQ(waiting.Step(), TCompileStep::stAsk);
+        TCompilePlan other(Name("b.htm"), -1, 2, nullptr);
+        EXPECT_EQ(other.Step(), TCompileStep::stDone);
+        EXPECT_EQ(other.Result().Status, TCompileStatus::csBusy);
+    }
+    // Freed unanswered, the plan let go.
+    EXPECT_EQ(CompileDocument(Name("b.htm"), -1, 2, nullptr).Status, TCompileStatus::csCompiled);
 }
 
 // Notes whose anchor carries an attribute before its id ("<A i=d4 id=43003018>") are notes like

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace orinthe {
@@ -70,6 +71,47 @@ TEST(MessageBoxPrompter, MessagesThatDoNotWaitOpenOneAtATimeAsPlainText) {
         [&] { return prompter.OpenBox() && prompter.OpenBox()->text() == "second"; }, 5000));
     prompter.OpenBox()->button(QMessageBox::Ok)->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.OpenBox() == nullptr; }, 5000));
+}
+
+// A question that does not wait: the caller goes on with the box open, and the answer comes
+// from the button pressed, or the default for a box closed without one.
+TEST(MessageBoxPrompter, AnOpenQuestionReturnsAtOnceAndAnswersFromTheBox) {
+    struct TCase {
+        const char* Name;
+        QMessageBox::StandardButton Button;  // NoButton: the box is closed
+        TPromptAnswer Expected;
+    };
+    const TCase cases[] = {
+        {"OK", QMessageBox::Ok, TPromptAnswer::paOK},
+        {"Cancel", QMessageBox::Cancel, TPromptAnswer::paCancel},
+        {"closed", QMessageBox::NoButton, TPromptAnswer::paCancel},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMessageBoxPrompter prompter;
+        std::optional<TPromptAnswer> answer;
+        bool loopRan = false;
+        // Fires only in a loop run inside the call, and ends the box that loop would wait on.
+        QTimer::singleShot(0, [&] {
+            loopRan = true;
+            if (QMessageBox* open = OpenBox()) open->reject();
+        });
+        prompter.OpenQuestion(TPromptKind::pkConfirmation, "Make it writable?",
+                              TPromptButtons::pbOKCancel, TPromptAnswer::paCancel,
+                              [&](TPromptAnswer a) { answer = a; });
+        EXPECT_FALSE(loopRan);
+        EXPECT_FALSE(answer.has_value());
+        QMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Make it writable?");
+        if (c.Button == QMessageBox::NoButton)
+            box->reject();
+        else
+            box->button(c.Button)->click();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, c.Expected);
+        QTest::qWait(0);
+    }
 }
 
 }  // namespace

@@ -165,38 +165,36 @@ void CheckDocumentInfo(IPublishCheckHost& host, const TPublishGoOn& publish) {
     IUserPrompter& prompter = UserPrompter();
     const TDocumentInfo info = host.ReadDocumentInfo();
     if (Trimmed(info.Author).empty()) {
-        prompter.ShowMessage(TPromptKind::pkInformation,
+        prompter.OpenMessage(TPromptKind::pkInformation,
                              std::string("The Author name has not been entered.") + DocInfoHint);
         return;
     }
     if (Trimmed(info.Title).empty()) {
-        prompter.ShowMessage(TPromptKind::pkInformation,
+        prompter.OpenMessage(TPromptKind::pkInformation,
                              std::string("The document Title has not entered.") + DocInfoHint);
         return;
     }
     const std::string fullName = host.UserFullName();
-    if (!SameTextFolded(fullName, info.Author) &&
-        prompter.Ask(TPromptKind::pkConfirmation,
-                     Replace2("Your Community Screen Name is registered to \"%s\", but this "
-                              "document has \"%s\" as the author name. Would you like to continue "
-                              "anyway?",
-                              fullName, info.Author),
-                     TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
-        return;
-    publish(info);
-}
-
-// Checks 3-7, once the document is saved.
-void CheckSavedDocument(const std::shared_ptr<IPublishCheckHost>& host,
-                        const TPublishGoOn& publish) {
-    IUserPrompter& prompter = UserPrompter();
-    const std::string fileName = host->FileName();
-    if (host->IndexDocument(fileName) < 0) {
-        host->ShowIndexFailure(fileName);
+    if (SameTextFolded(fullName, info.Author)) {
+        publish(info);
         return;
     }
+    prompter.OpenQuestion(
+        TPromptKind::pkConfirmation,
+        Replace2("Your Community Screen Name is registered to \"%s\", but this document has "
+                 "\"%s\" as the author name. Would you like to continue anyway?",
+                 fullName, info.Author),
+        TPromptButtons::pbYesNo, TPromptAnswer::paNo, [info, publish](TPromptAnswer answer) {
+            if (answer == TPromptAnswer::paYes) publish(info);
+        });
+}
+
+// Checks 4-7, once the document is compiled.
+void CheckCompiledDocument(const std::shared_ptr<IPublishCheckHost>& host,
+                           const TPublishGoOn& publish) {
+    IUserPrompter& prompter = UserPrompter();
     if (host->UserID() == 0) {
-        prompter.ShowMessage(TPromptKind::pkInformation,
+        prompter.OpenMessage(TPromptKind::pkInformation,
                              "You can not publish to the Community Library when you are logged in "
                              "as Guest. Please log in under a validated screen name.");
         return;
@@ -205,13 +203,27 @@ void CheckSavedDocument(const std::shared_ptr<IPublishCheckHost>& host,
         CheckDocumentInfo(*host, publish);
         return;
     }
-    if (prompter.Ask(TPromptKind::pkConfirmation,
-                     "You must be logged in with your Community Screen Name before you can "
-                     "publish to the Community Library. Would you like to log in now?",
-                     TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
-        return;
-    host->ExecuteLogin([host, publish](bool ok) {
-        if (ok && host->UserID() > 0) CheckDocumentInfo(*host, publish);
+    prompter.OpenQuestion(
+        TPromptKind::pkConfirmation,
+        "You must be logged in with your Community Screen Name before you can publish to the "
+        "Community Library. Would you like to log in now?",
+        TPromptButtons::pbYesNo, TPromptAnswer::paNo, [host, publish](TPromptAnswer answer) {
+            if (answer != TPromptAnswer::paYes) return;
+            host->ExecuteLogin([host, publish](bool ok) {
+                if (ok && host->UserID() > 0) CheckDocumentInfo(*host, publish);
+            });
+        });
+}
+
+// Checks 3-7, once the document is saved.
+void CheckSavedDocument(const std::shared_ptr<IPublishCheckHost>& host,
+                        const TPublishGoOn& publish) {
+    const std::string fileName = host->FileName();
+    host->IndexDocument(fileName, [host, publish, fileName](bool indexed) {
+        if (indexed)
+            CheckCompiledDocument(host, publish);
+        else
+            host->ShowIndexFailure(fileName);
     });
 }
 
@@ -221,20 +233,23 @@ void RunPublishChecks(std::shared_ptr<IPublishCheckHost> host, TPublishGoOn publ
     IUserPrompter& prompter = UserPrompter();
     // 1-2: something saved to publish.
     if (host->FileName() == UntitledDocument && !host->HasChanges()) {
-        prompter.ShowMessage(TPromptKind::pkInformation, "You cannot publish an empty document.");
+        prompter.OpenMessage(TPromptKind::pkInformation, "You cannot publish an empty document.");
         return;
     }
     if (!host->HasChanges()) {
         CheckSavedDocument(host, publish);
         return;
     }
-    if (prompter.Ask(TPromptKind::pkConfirmation,
-                     "You must save the document before it can be published. Save now?",
-                     TPromptButtons::pbYesNo, TPromptAnswer::paNo) != TPromptAnswer::paYes)
-        return;
-    host->SaveDocument([host, publish](bool saved) {
-        if (saved && !host->HasChanges()) CheckSavedDocument(host, publish);
-    });
+    prompter.OpenQuestion(TPromptKind::pkConfirmation,
+                          "You must save the document before it can be published. Save now?",
+                          TPromptButtons::pbYesNo, TPromptAnswer::paNo,
+                          [host, publish](TPromptAnswer answer) {
+                              if (answer != TPromptAnswer::paYes) return;
+                              host->SaveDocument([host, publish](bool saved) {
+                                  if (saved && !host->HasChanges())
+                                      CheckSavedDocument(host, publish);
+                              });
+                          });
 }
 
 }  // namespace orinthe

@@ -87,8 +87,10 @@ class IPublishCheckHost {
     virtual bool HasChanges() = 0;
     // Saves; done gets true when the document was saved (false also when the user declined).
     virtual void SaveDocument(std::function<void(bool saved)> done) = 0;
-    // IndexDocument's result: negative on failure.
-    virtual int32_t IndexDocument(const std::string& fileName) = 0;
+    // Compiles the document (IndexDocument); done gets false when that failed. Done may come
+    // later, or never when the window is gone by then.
+    virtual void IndexDocument(const std::string& fileName,
+                               std::function<void(bool indexed)> done) = 0;
     virtual void ShowIndexFailure(const std::string& fileName) = 0;
     // The community user: -1 nobody, 0 the guest, above 0 a screen name.
     virtual int32_t UserID() = 0;
@@ -100,8 +102,9 @@ class IPublishCheckHost {
 };
 
 // The checks in order; publish runs once the document may go to the publishing wizard, with its
-// information. A save or a log-in the checks start goes on with the checks when it ends well and
-// stops them quietly when it does not. Messages and questions go through UserPrompter().
+// information. A save, a compile or a log-in the checks start goes on with the checks when it
+// ends well and stops them quietly when it does not. Messages and questions go through
+// UserPrompter()'s OpenMessage and OpenQuestion: nothing here waits for the user.
 using TPublishGoOn = std::function<void(const TDocumentInfo& info)>;
 void RunPublishChecks(std::shared_ptr<IPublishCheckHost> host, TPublishGoOn publish);
 
