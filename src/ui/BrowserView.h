@@ -72,8 +72,9 @@ class TBrowserView : public QWebEngineView {
     using TTextCallback = std::function<void(const std::string&)>;
     using TValueCallback = std::function<void(const QJsonValue&)>;
 
-    // Strings up to this size load as data; larger ones through the page scheme.
-    static constexpr std::size_t kDataLimit = 1'500'000;
+    // Strings up to this size load as data; larger ones through the page scheme, which brings a
+    // document of a megabyte to the screen sooner than a data address of its size.
+    static constexpr std::size_t kDataLimit = 500'000;
     // How long a loaded page may wait for its bridge before it counts as ready anyway.
     static constexpr int kBridgeWaitMs = 3000;
     // How long a navigation made again waits for the engine to drop the one it replaces.

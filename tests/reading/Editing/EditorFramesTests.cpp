@@ -171,19 +171,27 @@ TEST_F(EditorFrameTest, AFailedWriteIsToldAndKeepsWhatWasThere) {
 }
 
 TEST_F(EditorFrameTest, LinksOfTheDocumentNeverReplaceIt) {
-    Load("<p><a id=l1 href='#far'>in page</a> <a id=l2 href='http://example.org/p.html#x'>other"
-         "</a> <a id=l3 href='http://example.org/'>web</a> <a id=l4 href='javascript:"
-         "document.body.setAttribute(\"ran\",1)'>script</a></p>"
-         "<div style='height:3000px'></div><p id=far>far</p>");
-    for (const char* id : {"l1", "l2", "l3", "l4"})
-        Eval(QString("document.getElementById('%1').click(), 1").arg(id));
-    ASSERT_TRUE(WaitFor([&] { return Links.size() >= 2; }));
-    Settle();
-    EXPECT_EQ(Links, (std::vector<std::string>{"http://example.org/p.html#x",
-                                               "http://example.org/"}));
-    EXPECT_GT(Eval("window.scrollY").toDouble(), 1000);
-    EXPECT_FALSE(Eval("document.body.hasAttribute('ran')").toBool());
-    EXPECT_NE(Body().find("far"), std::string::npos);
+    // Loaded as data, and past the view's data limit through the page scheme with a base element
+    // of the view's: in-page links still scroll.
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "through the page scheme" : "as data");
+        Links.clear();
+        const std::string filler =
+            large ? "<div hidden>" + std::string(TBrowserView::kDataLimit, 'x') + "</div>" : "";
+        Load("<p><a id=l1 href='#far'>in page</a> <a id=l2 href='http://example.org/p.html#x'>"
+             "other</a> <a id=l3 href='http://example.org/'>web</a> <a id=l4 href='javascript:"
+             "document.body.setAttribute(\"ran\",1)'>script</a></p>" +
+             filler + "<div style='height:3000px'></div><p id=far>far</p>");
+        for (const char* id : {"l1", "l2", "l3", "l4"})
+            Eval(QString("document.getElementById('%1').click(), 1").arg(id));
+        ASSERT_TRUE(WaitFor([&] { return Links.size() >= 2; }));
+        Settle();
+        EXPECT_EQ(Links, (std::vector<std::string>{"http://example.org/p.html#x",
+                                                   "http://example.org/"}));
+        EXPECT_GT(Eval("window.scrollY").toDouble(), 1000);
+        EXPECT_FALSE(Eval("document.body.hasAttribute('ran')").toBool());
+        EXPECT_NE(Body().find("far"), std::string::npos);
+    }
 }
 
 TEST_F(EditorFrameTest, TheFirstChangeTakesTheHitsOutKeepingTheirText) {
