@@ -267,6 +267,11 @@ TEST(ReadingPlanXML, DamagedDocumentsFail) {
                              "<Plan><ReadingDays><ReadingDay "
                              "DayValue=\"7\"/></ReadingDays></Plan>"})
         EXPECT_THROW(LoadPlanFromBytes(text, "p", kUsFormat), EPlanFileError) << text;
+    // Beside a plan that reads, a second document element or a CDATA section makes no document.
+    const std::string plan = "<Plan StartDate=\"2008-01-01\" EndDate=\"2008-01-02\"/>";
+    for (const std::string& text : {plan + "<Plan>&#xD;</Plan>", "<![CDATA[x]]>" + plan}) {
+        EXPECT_THROW(LoadPlanFromBytes(text, "p", kUsFormat), EPlanFileError) << text;
+    }
     test::TTempDir dir;
     EXPECT_THROW(LoadPlanDocument(dir.Folder() + "none.xml", kUsFormat), platform::EFileError);
 }
