@@ -34,8 +34,9 @@ void CheckBookmarks(std::string_view bytes) {
     } catch (const EBookmarkFileError&) {
         return;
     }
+    // Sorted by position; a file holding several bookmarks at one position keeps them all.
     for (int32_t i = 1; i < list->Count(); ++i)
-        Check(list->GetItem(i - 1).Section < list->GetItem(i).Section);
+        Check(list->GetItem(i - 1).Section <= list->GetItem(i).Section);
     list->SaveToFile();
     const std::string written = fuzz::ReadFuzzFile(fileName);
     const TBookmarkList again(fuzz::FuzzFolder(), 7, -3);

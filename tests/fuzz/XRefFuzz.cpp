@@ -5,12 +5,10 @@
 // Run: fuzz_XRefFuzz -max_total_time=60
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzSupport.h"
 #include "engine/Books/ByteViews.h"
 #include "engine/Books/MMFTypes.h"
 #include "engine/Documents/XRef.h"
@@ -43,13 +41,12 @@ class TMemoryOpener : public IFileOpener {
     std::string FBytes;
 };
 
+// The files are written with sync, so they live in the memory-backed folder where there is one.
 const std::string& Folder() {
     static const std::string folder = [] {
-        std::string f = platform::TempFolder() + "orinthe-xref-fuzz-" + std::to_string(getpid());
-        std::filesystem::create_directories(f);
         // The reader looks for the file before it maps it.
-        platform::WriteFileAtomic(f + "/f.xrf", "x");
-        return f + "/";
+        fuzz::WriteFuzzFile("f.xrf", "x");
+        return fuzz::FuzzFolder();
     }();
     return folder;
 }

@@ -128,6 +128,15 @@ inline std::string LoadXmlDocument(pugi::xml_document& xml, std::string_view byt
                 c < 0x20 && c != '\t' && c != '\n' && c != '\r')
                 return "it is not well-formed XML (a control character at byte " +
                        std::to_string(i) + ")";
+    // The parser takes a fragment; a document has one element and no text beside it.
+    int32_t elements = 0;
+    for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && ++elements > 1)
+            return std::string("it is not well-formed XML (a second document element \"") +
+                   node.name() + "\")";
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return "it is not well-formed XML (text outside the document element)";
+    }
     if (std::string_view(xml.document_element().name()) != root)
         return std::string("its document element is not \"") + root + "\"";
     for (pugi::xml_node node = xml.first_child(); node; node = node.next_sibling())

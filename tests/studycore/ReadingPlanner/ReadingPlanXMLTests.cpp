@@ -162,6 +162,30 @@ TEST(ReadingPlanXML, MissingCollectionsAreCreatedInTheirPlace) {
     EXPECT_STREQ(plan.Node().last_child().name(), "Readings");
 }
 
+// The plan's elements hold only elements; text among them (a line break or a carriage return
+// written as a reference) would not read back as it was written.
+TEST(ReadingPlanXML, TextBetweenElementsIsDroppedSoTheFileWritesBackTheSame) {
+    struct Case {
+        const char* body;
+        const char* without;  // the same elements without the text
+    };
+    const Case cases[] = {
+        {"&#xA;", ""},
+        {"&#xD;<ReadingDays/>", "<ReadingDays/>"},
+        {"<Readings>x&#xD;y<Reading Date=\"2008-01-01\" Completed=\"True\">&#x9;</Reading>"
+         "</Readings>",
+         "<Readings><Reading Date=\"2008-01-01\" Completed=\"True\"/></Readings>"},
+        {"<ReadingDays><![CDATA[\r]]></ReadingDays>", "<ReadingDays/>"},
+    };
+    const std::string plan = "<Plan StartDate=\"2008-01-01\" EndDate=\"2008-01-02\">";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string text = LoadPlanFromBytes(plan + c.body + "</Plan>", "p", kUsFormat).XML();
+        EXPECT_EQ(text, LoadPlanFromBytes(plan + c.without + "</Plan>", "p", kUsFormat).XML());
+        EXPECT_EQ(LoadPlanFromBytes(text, "p", kUsFormat).XML(), text);
+    }
+}
+
 TEST(ReadingPlanXML, AttributesAddedLaterKeepTheirOrder) {
     TXMLPlanType plan = NewPlanDocument();
     plan.SetEndDate(Day(2009, 1, 1));
@@ -243,6 +267,11 @@ TEST(ReadingPlanXML, DamagedDocumentsFail) {
                              "<Plan><ReadingDays><ReadingDay "
                              "DayValue=\"7\"/></ReadingDays></Plan>"})
         EXPECT_THROW(LoadPlanFromBytes(text, "p", kUsFormat), EPlanFileError) << text;
+    // Beside a plan that reads, a second document element or a CDATA section makes no document.
+    const std::string plan = "<Plan StartDate=\"2008-01-01\" EndDate=\"2008-01-02\"/>";
+    for (const std::string& text : {plan + "<Plan>&#xD;</Plan>", "<![CDATA[x]]>" + plan}) {
+        EXPECT_THROW(LoadPlanFromBytes(text, "p", kUsFormat), EPlanFileError) << text;
+    }
     test::TTempDir dir;
     EXPECT_THROW(LoadPlanDocument(dir.Folder() + "none.xml", kUsFormat), platform::EFileError);
 }

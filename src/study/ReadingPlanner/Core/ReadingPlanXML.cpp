@@ -1,5 +1,7 @@
 #include "study/ReadingPlanner/Core/ReadingPlanXML.h"
 
+#include <vector>
+
 #include "engine/Library/XmlValues.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
@@ -104,6 +106,25 @@ void CheckPlan(const TXMLPlanType& plan) {
     }
 }
 
+// The plan's elements hold only elements and attributes. Text among them carries nothing and
+// would not read back as written (a blank-only text is skipped on reading, a carriage return
+// becomes a line feed), so it goes. Walked without recursion: a hostile file may nest deeply.
+void DropText(pugi::xml_node root) {
+    std::vector<pugi::xml_node> texts;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            texts.push_back(node);
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) node = node.parent();
+        node = node == root ? pugi::xml_node() : node.next_sibling();
+    }
+    for (pugi::xml_node text : texts) text.parent().remove_child(text);
+}
+
 }  // namespace
 
 int32_t TXMLBibleLocType::StartVerse() const {
@@ -135,6 +156,7 @@ TXMLPlanType LoadPlanFromBytes(std::string_view bytes, const std::string& source
     if (!problem.empty())
         throw EPlanFileError("The reading plan " + source + " cannot be read: " + problem + ".");
     const pugi::xml_node root = document->Xml.document_element();
+    DropText(root);
     TXMLPlanType plan(std::move(document), root);
     CheckPlan(plan);
     return plan;
