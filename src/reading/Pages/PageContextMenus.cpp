@@ -5,6 +5,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
+#include "engine/Search/SearchRuns.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Text/LetterReplacement.h"
@@ -181,8 +182,9 @@ void TPageContextMenu::QuickSearchClick(int32_t tag, TBookID named) {
         if (TQueryList* queries = QueryList()) queries->Insert(definition);
         TSearchRunOptions options;
         if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
-        // An interrupted search keeps the results shown before.
-        if (RunQueryDefinition(*definition, options) && HasShell()) Shell().ShowSearchResults();
+        // The results window fills as the search runs.
+        StartQueryDefinition(*definition, options);
+        if (HasShell()) Shell().ShowSearchResults();
     });
 }
 

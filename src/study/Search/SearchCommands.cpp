@@ -6,6 +6,7 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
+#include "engine/Search/SearchRuns.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
@@ -61,14 +62,14 @@ void RunSearchCommand(TMainForm& form) {
 }
 
 void RunSearchDefinition(const TQueryDefinition& definition) {
-    bool shown = false;
     {
+        // Documents and notes whose index is old are compiled before the search starts.
         TBusyCursor busy;
         TSearchRunOptions options;
         if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
-        shown = RunQueryDefinition(definition, options);
+        StartQueryDefinition(definition, options);
     }
-    if (shown && HasShell()) Shell().ShowSearchResults();
+    if (HasShell()) Shell().ShowSearchResults();
 }
 
 }  // namespace orinthe
