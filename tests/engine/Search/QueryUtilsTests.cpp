@@ -4,13 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,12 +22,14 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Files.h"
+#include "support/PostQueues.h"
 
 namespace orinthe {
 namespace {
 
 using test::Ref;
 using test::TFolderDesktop;
+using test::TPostQueue;
 
 // Records the progress it is told and can set the cancel flag before a given book.
 class TRecordingProgress : public ISearchProgress {
@@ -49,66 +47,6 @@ class TRecordingProgress : public ISearchProgress {
     std::vector<std::string> Events;
     int32_t CancelAt = -1;
     std::atomic<bool> Cancel{false};
-};
-
-// The calls a search worker posts, run by the test's thread when it asks. The worker can be held
-// inside its post number HoldAt until Release, so that the test acts while the search is known to
-// be between two books.
-class TPostQueue {
-  public:
-    TSearchPoster Poster() {
-        return [this](std::function<void()> call) {
-            std::unique_lock lock(FLock);
-            FCalls.push_back(std::move(call));
-            ++FPosted;
-            FChanged.notify_all();
-            if (FPosted == HoldAt)
-                FChanged.wait_for(lock, std::chrono::seconds(20), [this] { return FReleased; });
-        };
-    }
-    void Release() {
-        const std::lock_guard lock(FLock);
-        FReleased = true;
-        FChanged.notify_all();
-    }
-    // Runs posted calls in order until Done holds; false when none came for a long time.
-    bool RunUntil(const std::function<bool()>& done) {
-        while (!done()) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(FLock);
-                if (!FChanged.wait_for(lock, std::chrono::seconds(20),
-                                       [this] { return !FCalls.empty(); }))
-                    return false;
-                call = std::move(FCalls.front());
-                FCalls.pop_front();
-            }
-            call();
-        }
-        return true;
-    }
-    // Waits until the worker is held.
-    bool WaitHeld() {
-        std::unique_lock lock(FLock);
-        return FChanged.wait_for(lock, std::chrono::seconds(20),
-                                 [this] { return FPosted >= HoldAt; });
-    }
-    // Runs what is queued now.
-    void RunQueued() {
-        RunUntil([this] {
-            const std::lock_guard lock(FLock);
-            return FCalls.empty();
-        });
-    }
-
-    int HoldAt = -1;
-
-  private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::deque<std::function<void()>> FCalls;
-    int FPosted = 0;
-    bool FReleased = false;
 };
 
 // The hits, one line each, for comparing two searches.
