@@ -5,6 +5,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Search/Queries.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "platform/Clock.h"
 
 namespace orinthe {
 namespace {
@@ -22,17 +23,26 @@ struct TSearchRun::TLink {
     // The installed sink at the time of each call when null.
     ISearchProgress* Progress = nullptr;
     TSearchEndHandler OnEnded;
+    std::function<void()> OnShow;
+    bool Shown = false;
 
     ISearchProgress* Sink() const { return Progress ? Progress : SearchProgress(); }
+    void Show() {
+        if (Shown) return;
+        Shown = true;
+        // The handler may do anything, this run's end included.
+        if (const std::function<void()> show = OnShow) show();
+    }
 };
 
 TSearchRun::TSearchRun(std::unique_ptr<TQuery> query, TResultContainer& container,
-                       ISearchProgress* progress, TSearchPoster post, TSearchEndHandler onEnded)
-    : FQuery(std::move(query)), FLink(std::make_shared<TLink>()), FPost(std::move(post)) {
+                       ISearchProgress* progress, TSearchStartOptions start)
+    : FQuery(std::move(query)), FLink(std::make_shared<TLink>()), FPost(std::move(start.Post)) {
     if (!FQuery || !FPost) throw EInternalException("SearchRuns: a run needs a query and a poster");
     FLink->Container = &container;
     FLink->Progress = progress;
-    FLink->OnEnded = std::move(onEnded);
+    FLink->OnEnded = std::move(start.OnEnded);
+    FLink->OnShow = std::move(start.OnShow);
     FBookCount = FQuery->GetBookCount();
 }
 
@@ -63,6 +73,7 @@ void TSearchRun::Start() {
                 break;
         }
     });
+    FStartedNs = platform::Clock().MonotonicNanoseconds();
     FWorker = std::thread([this] { Work(); });
 }
 
@@ -71,11 +82,17 @@ void TSearchRun::Hand(int32_t booksSearched, bool ended) {
     FQuery->TakeCollected(*batch);
     std::string fileName;
     if (!ended) fileName = FQuery->GetBookFileName(booksSearched);
-    FPost([link = FLink, batch, booksSearched, ended, fileName = std::move(fileName)] {
-        if (link->Container == nullptr) return;
+    const bool overdue = platform::Clock().MonotonicNanoseconds() - FStartedNs >
+                         kSearchShowAfterMs * 1000000;
+    FPost([link = FLink, batch, booksSearched, ended, overdue, fileName = std::move(fileName)] {
+        TResultContainer* container = link->Container;
+        if (container == nullptr) return;
         if (!batch->Hits().empty() || !batch->DocumentFiles().empty() ||
-            booksSearched > link->Container->BooksSearched())
-            link->Container->AppendHits(*batch, booksSearched);
+            booksSearched > container->BooksSearched())
+            container->AppendHits(*batch, booksSearched);
+        if (overdue || (container->Results() && container->Results()->GetHitCount() > 0))
+            link->Show();
+        if (link->Container == nullptr) return;
         ISearchProgress* sink = link->Sink();
         if (sink == nullptr) return;
         if (ended)
@@ -98,9 +115,10 @@ void TSearchRun::Work() {
     FPost([link = FLink, end, error] {
         TResultContainer* container = link->Container;
         if (container == nullptr) return;
-        // The container frees this run; the handler stays with the link.
+        // The container frees this run; the handlers stay with the link.
         const TSearchEndHandler onEnded = link->OnEnded;
         container->EndSearch(end);
+        link->Show();
         if (onEnded) onEnded(end, error);
     });
 }
@@ -111,7 +129,8 @@ void SetSearchStart(TSearchStartOptions start) {
 
 void StartQueryDefinition(const TQueryDefinition& definition, const TSearchRunOptions& options,
                           TSearchStartOptions start) {
-    if (!start.Post) start = InstalledStart();
+    if (!start.Post) start.Post = InstalledStart().Post;
+    if (!start.OnEnded) start.OnEnded = InstalledStart().OnEnded;
     if (!start.Post) throw EInternalException("SearchRuns: no poster for a search on a worker");
     TResultContainer* container = options.Results ? options.Results : ResultContainer();
     if (container == nullptr) throw EInternalException("SearchRuns: there is no result container");
@@ -129,8 +148,8 @@ void StartQueryDefinition(const TQueryDefinition& definition, const TSearchRunOp
     const std::string normalized = query->GetNormalizedText();
     const int32_t books = query->GetBookCount();
 
-    auto searchRun = std::make_unique<TSearchRun>(std::move(query), *container, run.Progress,
-                                                  std::move(start.Post), std::move(start.OnEnded));
+    auto searchRun =
+        std::make_unique<TSearchRun>(std::move(query), *container, run.Progress, std::move(start));
     TSearchRun& started = *searchRun;
     container->BeginSearch(std::move(searchRun), normalized, books);
     started.Start();

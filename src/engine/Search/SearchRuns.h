@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchResults.h"
@@ -41,11 +42,24 @@ using TSearchPoster = std::function<void(std::function<void()>)>;
 // search (a damaged or missing index) for the caller to show.
 using TSearchEndHandler = std::function<void(TSearchEnd, const std::exception_ptr&)>;
 
+// A search that has found nothing for this long asks for its results window all the same.
+inline constexpr int64_t kSearchShowAfterMs = 100;
+
+struct TSearchStartOptions {
+    // The installed ones when empty (SetSearchStart).
+    TSearchPoster Post;
+    TSearchEndHandler OnEnded;
+    // Once, on the starting thread, when the first hits are in the container, when the search
+    // has run kSearchShowAfterMs without any, or at its end: the time to show the results, so
+    // that a short search is shown once, whole.
+    std::function<void()> OnShow;
+};
+
 class TSearchRun {
   public:
     // Takes a query with its text and books set; nothing runs until Start.
     TSearchRun(std::unique_ptr<TQuery> query, TResultContainer& container,
-               ISearchProgress* progress, TSearchPoster post, TSearchEndHandler onEnded);
+               ISearchProgress* progress, TSearchStartOptions start);
     // Stops the worker and waits for it; nothing it posted runs afterwards.
     ~TSearchRun();
     TSearchRun(const TSearchRun&) = delete;
@@ -68,13 +82,8 @@ class TSearchRun {
     int32_t FBookCount = 0;
     // Worker only.
     int32_t FBooksBegun = 0;
+    int64_t FStartedNs = 0;
     std::thread FWorker;
-};
-
-struct TSearchStartOptions {
-    // The installed ones when empty (SetSearchStart).
-    TSearchPoster Post;
-    TSearchEndHandler OnEnded;
 };
 
 // What searches started without a poster of their own use; the main window installs its event

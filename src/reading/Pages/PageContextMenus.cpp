@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <utility>
+
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchRuns.h"
@@ -182,9 +184,12 @@ void TPageContextMenu::QuickSearchClick(int32_t tag, TBookID named) {
         if (TQueryList* queries = QueryList()) queries->Insert(definition);
         TSearchRunOptions options;
         if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
-        // The results window fills as the search runs.
-        StartQueryDefinition(*definition, options);
-        if (HasShell()) Shell().ShowSearchResults();
+        // The results window shows with the first rows and fills as the search runs.
+        TSearchStartOptions start;
+        start.OnShow = [] {
+            if (HasShell()) Shell().ShowSearchResults();
+        };
+        StartQueryDefinition(*definition, options, std::move(start));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
@@ -62,14 +63,15 @@ void RunSearchCommand(TMainForm& form) {
 }
 
 void RunSearchDefinition(const TQueryDefinition& definition) {
-    {
-        // Documents and notes whose index is old are compiled before the search starts.
-        TBusyCursor busy;
-        TSearchRunOptions options;
-        if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
-        StartQueryDefinition(definition, options);
-    }
-    if (HasShell()) Shell().ShowSearchResults();
+    // Documents and notes whose index is old are compiled before the search starts.
+    TBusyCursor busy;
+    TSearchRunOptions options;
+    if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
+    TSearchStartOptions start;
+    start.OnShow = [] {
+        if (HasShell()) Shell().ShowSearchResults();
+    };
+    StartQueryDefinition(definition, options, std::move(start));
 }
 
 }  // namespace orinthe

@@ -138,6 +138,12 @@ void TSearchResultsFrame::Create() {
     FStopButton->setToolTip("Stop the search; the rows found so far stay");
     FStopButton->hide();
     connect(FStopButton, &QPushButton::clicked, this, [this] { StopSearch(); });
+    // Their room is kept: a search that starts or ends lays nothing out again.
+    for (QWidget* widget : {static_cast<QWidget*>(FProgressBar), static_cast<QWidget*>(FStopButton)}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
     fields->addWidget(new QLabel("Search text:", infoPanel), 0, 0);
     fields->addWidget(FSearchText, 0, 1, 1, 3);
     fields->addWidget(new QLabel("Found:", infoPanel), 1, 0);

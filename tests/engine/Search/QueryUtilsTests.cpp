@@ -311,6 +311,10 @@ class SearchRunTest : public QueryUtilsTest {
             Ends.push_back(end);
             Error = error;
         };
+        start.OnShow = [this] {
+            Shows.push_back(std::to_string(Container.Results()->GetHitCount()) +
+                            (Container.Searching() ? " searching" : " ended"));
+        };
         StartQueryDefinition(d, Options, std::move(start));
     }
     bool RunToTheEnd() {
@@ -328,6 +332,8 @@ class SearchRunTest : public QueryUtilsTest {
     TPostQueue Posts;
     std::vector<TSearchEnd> Ends;
     std::exception_ptr Error;
+    // The hits in the container whenever the results were to be shown.
+    std::vector<std::string> Shows;
 };
 
 TEST_F(SearchRunTest, HitsArriveBookByBookAndEndAsTheSearchOnTheCallingThread) {
@@ -374,6 +380,15 @@ TEST_F(SearchRunTest, HitsArriveBookByBookAndEndAsTheSearchOnTheCallingThread) {
     // The document's hits name the document's line.
     EXPECT_EQ(Container.Results()->DocumentFiles().size(), 1u);
     EXPECT_TRUE(Prompter.Prompts.empty());
+    // Shown once, with Bible A's hits.
+    EXPECT_EQ(Shows, std::vector<std::string>{"5 searching"});
+
+    // A search that finds nothing is shown at its end.
+    Ends.clear();
+    Shows.clear();
+    Start(Definition("zebra", {A(), B(), C()}, BooksAndNotes));
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(Shows, std::vector<std::string>{"0 ended"});
 }
 
 TEST_F(SearchRunTest, AStopKeepsTheHitsOfTheBooksSearchedAndAsksNothing) {
@@ -457,7 +472,7 @@ TEST_F(SearchRunTest, WhatAStoppedWorkerPostedDoesNothingOnceItsContainerIsGone)
         posts.Release();
         if (way == 0) {
             StartQueryDefinition(Definition("earth", {A()}, {TSearchScopeFlag::scfBooks}),
-                                 Options, {Posts.Poster(), {}});
+                                 Options, {Posts.Poster(), {}, {}});
         } else if (way == 1) {
             container->SetResults(nullptr);
         } else {

@@ -214,10 +214,11 @@ TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
         TSearchGlobals() {
             if (OwnFiles) CreateFileManager();
             if (OwnResults) CreateResultContainer();
-            SetSearchStart({[](std::function<void()> call) {
-                                PostCall(QCoreApplication::instance(), "search", std::move(call));
-                            },
-                            {}});
+            TSearchStartOptions start;
+            start.Post = [](std::function<void()> call) {
+                PostCall(QCoreApplication::instance(), "search", std::move(call));
+            };
+            SetSearchStart(std::move(start));
         }
         ~TSearchGlobals() {
             SetSearchStart({});
@@ -233,10 +234,10 @@ TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
     // Both Bibles of the library hold "In the beginning".
     Menu().QuickSearchClick(qtLibrary);
     EXPECT_TRUE(prompter.Prompts.empty());
-    EXPECT_EQ(Shell.CountOf(TShellMessage::smShowSearchResults), 1);
     ASSERT_NE(ResultContainer()->Results(), nullptr);
-    // The search ends on its worker.
+    // The search ends on its worker; the results show once.
     EXPECT_TRUE(QTest::qWaitFor([] { return !ResultContainer()->Searching(); }, 10000));
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smShowSearchResults), 1);
     EXPECT_EQ(ResultContainer()->OccurrenceCount(), 2);
 }
 

@@ -170,7 +170,7 @@ class SearchResultsFrameTest : public ::testing::Test {
         auto frame = std::make_unique<TSearchResultsFrame>(Sources(), Container);
         frame->resize(900, 600);
         frame->show();
-        StartQueryDefinition(Definition(), Options(Container), {poster.Poster(), {}});
+        StartQueryDefinition(Definition(), Options(Container), {poster.Poster(), {}, {}});
         return frame;
     }
     // The whole search on the calling thread.
