@@ -146,6 +146,7 @@ struct TSearchFigures {
     double End = -1;
     double Synchronous = 0;
     int32_t Hits = 0;
+    int32_t SynchronousHits = 0;
 };
 
 // The search as the program starts it: on its worker, its hits handed to the window as books are
@@ -170,7 +171,10 @@ void SearchAndShow(const TLibraryManager& library, TResultContainer& container,
     start.OnEnded = [&](TSearchEnd, const std::exception_ptr&) { figures.End = Ms(timer); };
     timer.start();
     StartQueryDefinition(*definition, options, std::move(start));
-    while (figures.End < 0 || figures.FirstRows < 0) QCoreApplication::processEvents();
+    // The end, then the window's last rows, which join at its next turn.
+    while (figures.End < 0 || figures.FirstRows < 0 ||
+           frame.ResultView()->ItemCount() < container.Results()->GetHitCount())
+        QCoreApplication::processEvents();
     onDraw = nullptr;
     figures.Hits = frame.ResultView()->ItemCount();
 
@@ -180,6 +184,7 @@ void SearchAndShow(const TLibraryManager& library, TResultContainer& container,
     timer.restart();
     RunQueryDefinition(*definition, options);
     figures.Synchronous = Ms(timer);
+    figures.SynchronousHits = whole.Results()->GetHitCount();
 }
 
 void Line(const char* what, double value, const char* unit, double aim) {
@@ -274,7 +279,8 @@ int main(int argc, char** argv) {
             wholes.push_back(figures.Synchronous);
             if (figures.FirstRowsWhileSearching) ++whileSearching;
         }
-        std::printf("search of \"lord\" over every book: %d rows\n", figures.Hits);
+        std::printf("search of \"lord\" over every book: %d rows (run whole: %d)\n", figures.Hits,
+                    figures.SynchronousHits);
         Line("  to the first rows drawn", Median(firsts), "ms", 100);
         std::printf("%-58s %7d of %d\n", "  runs whose first rows came before the end",
                     whileSearching, runs);
