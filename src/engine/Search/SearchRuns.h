@@ -7,7 +7,8 @@
 // files among the books are brought up to date (the compiler runs on the GUI thread). Only the
 // search itself runs on the worker. What the worker reads is safe there: the books through their
 // own opener over the locked file manager, the mapped files, which a rewrite of a file never
-// changes under a reader (files are renamed over), and the definition's copy of its book list.
+// changes under a reader (files are renamed over), and the query's own list of files, made
+// before the worker starts. The hits it hands on are the GUI thread's from then on.
 //
 // The worker tells the calling thread through the poster: after each book the hits found in it
 // (appended to the container in search order, so a finished search holds exactly what
