@@ -267,26 +267,24 @@ void TSearchResultsFrame::ContainerChanged(TResultContainer*) {
     FRules.Reset();
     // The refill takes every row; an append posted before it would add to the old bar.
     FAppendPending = false;
-    if (FRefillPending) return;
-    FRefillPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!FRefillPending) return;
-            RunGuarded("search results", [this] { ShowResults(); });
-        },
-        Qt::QueuedConnection);
+    PostFill(FRefillPending, &TSearchResultsFrame::ShowResults);
 }
 
 void TSearchResultsFrame::ContainerGrew(TResultContainer*) {
     // A refill to come takes every row there is by then.
-    if (FRefillPending || FAppendPending) return;
-    FAppendPending = true;
+    if (FRefillPending) return;
+    PostFill(FAppendPending, &TSearchResultsFrame::AppendRows);
+}
+
+void TSearchResultsFrame::PostFill(bool& pending, void (TSearchResultsFrame::*fill)()) {
+    if (pending) return;
+    pending = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            if (!FAppendPending) return;
-            RunGuarded("search results", [this] { AppendRows(); });
+        [this, &pending, fill] {
+            // Cleared when another fill took the rows first.
+            if (!pending) return;
+            RunGuarded("search results", [this, fill] { (this->*fill)(); });
         },
         Qt::QueuedConnection);
 }

@@ -106,6 +106,8 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     void Create();
     void ContainerChanged(TResultContainer* sender);
     void ContainerGrew(TResultContainer* sender);
+    // Runs the fill once at the next turn of the event loop, unless Pending is cleared first.
+    void PostFill(bool& pending, void (TSearchResultsFrame::*fill)());
     // Adds the rows and quick-jump entries of the hits from the first one not shown yet.
     void AppendRows();
     // The column widths for the rows up to count, the widest quick-jump caption given.
