@@ -3,8 +3,9 @@
 //   - the start-up's library step over a valid cache, beside the same step over the bundled
 //     sample library (when it has been made);
 //   - the library pane made, shown and every group expanded and drawn;
-//   - a search of "lord" over every book, from its start to the first rows of the results window
-//     drawn and to the search's end;
+//   - a search of "lord" over every book on its worker, from its start to the first rows of the
+//     results window drawn while it still runs and to the search's end; beside it the same search
+//     run whole on the calling thread;
 //   - the process's peak memory, its open file descriptors and the book files mapped, after the
 //     search and again over a library of 5,000 small books searched whole.
 // Each figure is printed once, in milliseconds, with the aim it is held to.
@@ -20,11 +21,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OffscreenBrowsers.h"
@@ -36,11 +39,13 @@
 #include "engine/Search/QueryDefinitions.h"
 #include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchResults.h"
+#include "engine/Search/SearchRuns.h"
 #include "platform/Files.h"
 #include "study/Controls/VariableLists.h"
 #include "study/Library/LibraryFrames.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/StyledText/Core/MCGlobals.h"
+#include "ui/PostedCalls.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""
@@ -135,27 +140,51 @@ std::shared_ptr<TQueryDefinition> WholeLibrary(const TLibraryManager& library) {
 }
 
 struct TSearchFigures {
-    double FirstRows = 0;
-    double End = 0;
+    double FirstRows = -1;
+    // The first rows were drawn before the search ended.
+    bool FirstRowsWhileSearching = false;
+    double End = -1;
+    double Synchronous = 0;
     int32_t Hits = 0;
+    int32_t SynchronousHits = 0;
 };
 
-// The search through the program's own run, its results announced to the window.
-TSearchFigures SearchAndShow(const TLibraryManager& library, TResultContainer& container,
-                             TSearchResultsFrame& frame, std::set<int>& drawn) {
+// The search as the program starts it: on its worker, its hits handed to the window as books are
+// done. The first draw of a row and the end are timed from the start.
+void SearchAndShow(const TLibraryManager& library, TResultContainer& container,
+                   TSearchResultsFrame& frame, TSearchFigures& figures,
+                   std::function<void()>& onDraw) {
     const auto definition = WholeLibrary(library);
-    drawn.clear();
-    TSearchFigures figures;
+    figures = {};
     QElapsedTimer timer;
-    timer.start();
+    onDraw = [&] {
+        if (figures.FirstRows >= 0) return;
+        figures.FirstRows = Ms(timer);
+        figures.FirstRowsWhileSearching = container.Searching();
+    };
     TSearchRunOptions options;
     options.Results = &container;
-    RunQueryDefinition(*definition, options);
-    figures.End = Ms(timer);
-    while (drawn.count(0) == 0) QCoreApplication::processEvents();
-    figures.FirstRows = Ms(timer);
+    TSearchStartOptions start;
+    start.Post = [](std::function<void()> call) {
+        PostCall(QCoreApplication::instance(), "search", std::move(call));
+    };
+    start.OnEnded = [&](TSearchEnd, const std::exception_ptr&) { figures.End = Ms(timer); };
+    timer.start();
+    StartQueryDefinition(*definition, options, std::move(start));
+    // The end, then the window's last rows, which join at its next turn.
+    while (figures.End < 0 || figures.FirstRows < 0 ||
+           frame.ResultView()->ItemCount() < container.Results()->GetHitCount())
+        QCoreApplication::processEvents();
+    onDraw = nullptr;
     figures.Hits = frame.ResultView()->ItemCount();
-    return figures;
+
+    // The same search whole on this thread, into a container of its own.
+    TResultContainer whole;
+    options.Results = &whole;
+    timer.restart();
+    RunQueryDefinition(*definition, options);
+    figures.Synchronous = Ms(timer);
+    figures.SynchronousHits = whole.Results()->GetHitCount();
 }
 
 void Line(const char* what, double value, const char* unit, double aim) {
@@ -229,27 +258,35 @@ int main(int argc, char** argv) {
         TSearchResultSources sources;
         sources.Library = &library;
         TSearchResultsFrame frame(sources, container);
-        std::set<int> drawn;
+        std::function<void()> onDraw;
         TVariableListBox& list = *frame.ResultView();
         const auto draw = list.OnDrawItem;
-        list.OnDrawItem = [&drawn, draw](QPainter& painter, int index, const QRect& cell,
-                                         bool selected) {
-            drawn.insert(index);
+        list.OnDrawItem = [&onDraw, draw](QPainter& painter, int index, const QRect& cell,
+                                          bool selected) {
             draw(painter, index, cell, selected);
+            if (onDraw) onDraw();
         };
         frame.resize(1000, 700);
         frame.show();
         QCoreApplication::processEvents();
-        std::vector<double> firsts, ends;
+        std::vector<double> firsts, ends, wholes;
         TSearchFigures figures;
+        int whileSearching = 0;
         for (int i = 0; i < runs; ++i) {
-            figures = SearchAndShow(library, container, frame, drawn);
+            SearchAndShow(library, container, frame, figures, onDraw);
             firsts.push_back(figures.FirstRows);
             ends.push_back(figures.End);
+            wholes.push_back(figures.Synchronous);
+            if (figures.FirstRowsWhileSearching) ++whileSearching;
         }
-        std::printf("search of \"lord\" over every book: %d rows\n", figures.Hits);
+        std::printf("search of \"lord\" over every book: %d rows (run whole: %d)\n", figures.Hits,
+                    figures.SynchronousHits);
         Line("  to the first rows drawn", Median(firsts), "ms", 100);
+        std::printf("%-58s %7d of %d\n", "  runs whose first rows came before the end",
+                    whileSearching, runs);
         Line("  to its end", Median(ends), "ms", 1000);
+        std::printf("%-58s %10.1f ms\n", "  the same search whole on the calling thread",
+                    Median(wholes));
         Line("  peak memory", PeakMemoryMB(), "MB", 500);
         std::printf("%-58s %10d\n", "  open file descriptors", OpenDescriptors());
         std::printf("%-58s %10d\n", "  book files mapped", MappedFilesBelow(root + "large/"));

@@ -682,6 +682,20 @@ std::unique_ptr<TSearchResults> TQuery::TakeResults() {
     return std::move(FResults);
 }
 
+void TQuery::TakeCollected(TSearchResults& batch) {
+    if (!FResults) return;
+    TSearchHitList& hits = FResults->Hits();
+    batch.Hits().insert(batch.Hits().end(), std::make_move_iterator(hits.begin()),
+                        std::make_move_iterator(hits.end()));
+    hits.clear();
+    batch.Terms() = FResults->Terms();
+    const std::vector<std::string>& documents = FResults->DocumentFiles();
+    batch.DocumentFiles().insert(batch.DocumentFiles().end(),
+                                 documents.begin() + static_cast<std::ptrdiff_t>(FDocumentsTaken),
+                                 documents.end());
+    FDocumentsTaken = documents.size();
+}
+
 void TQuery::Progress(TQueryProgressKind kind, int32_t index) {
     if (FOnProgress) FOnProgress(*this, kind, index);
 }

@@ -133,6 +133,11 @@ class TQuery final {
     TSearchResults* Results() const { return FResults.get(); }
     std::unique_ptr<TSearchResults> TakeResults();
     int32_t HitCount() const { return FHitCount; }
+    // For a caller that hands the hits on while the search runs (from the progress event, on
+    // the searching thread): moves the hits collected since the last call into Batch, gives it
+    // the terms so far and appends the documents named since the last call. Document lines keep
+    // counting over all calls, so batches appended in order make the results of one search.
+    void TakeCollected(TSearchResults& batch);
 
     // Empties the text, drops the tokens and the tree, and empties the results' hit list.
     void ClearAll();
@@ -185,6 +190,7 @@ class TQuery final {
     int32_t FHitCount = 0;
     bool FExecuted = false;
     bool FInterrupted = false;
+    size_t FDocumentsTaken = 0;
     TQueryProgressEvent FOnProgress;
     const std::atomic<bool>* FCancel = nullptr;
 };

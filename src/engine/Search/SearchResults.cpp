@@ -1,9 +1,11 @@
 #include "engine/Search/SearchResults.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "engine/Index/IDXUtils.h"
+#include "engine/Search/SearchRuns.h"
 #include "foundation/Containers/GlobalTypes.h"
 
 namespace orinthe {
@@ -15,17 +17,77 @@ bool SameRun(const TSearchHit& a, const TSearchHit& b) {
     return a.GetBookID() == b.GetBookID() && a.Section == b.Section;
 }
 
+int64_t CountOccurrences(const TSearchHitList& hits, size_t from) {
+    int64_t count = 0;
+    for (size_t i = from; i < hits.size(); ++i)
+        if (hits[i]) count += hits[i]->Occurrences().Count();
+    return count;
+}
+
 }  // namespace
 
+TResultContainer::TResultContainer() = default;
+
+TResultContainer::~TResultContainer() {
+    // The worker goes before the results it fills.
+    DropRun();
+}
+
+void TResultContainer::DropRun() {
+    // Freeing the run stops its worker and waits for it.
+    std::unique_ptr<TSearchRun> run = std::move(FRun);
+    run.reset();
+    FSearching = false;
+}
+
 void TResultContainer::SetResults(std::unique_ptr<TSearchResults> results) {
+    DropRun();
+    FLastEnd = TSearchEnd::seDone;
     FResults = std::move(results);
     FHitIndex.clear();
-    FOccurrenceCount = 0;
-    if (FResults) {
-        for (const TSearchHitPtr& hit : FResults->Hits())
-            if (hit) FOccurrenceCount += hit->Occurrences().Count();
-    }
+    FOccurrenceCount = FResults ? CountOccurrences(FResults->Hits(), 0) : 0;
     OnChange.Fire(this);
+}
+
+void TResultContainer::BeginSearch(std::unique_ptr<TSearchRun> run, const std::string& queryText,
+                                   int32_t bookCount) {
+    DropRun();
+    FResults = std::make_unique<TSearchResults>();
+    FHitIndex.clear();
+    FOccurrenceCount = 0;
+    FQueryText = queryText;
+    FRun = std::move(run);
+    FSearching = FRun != nullptr;
+    FLastEnd = TSearchEnd::seDone;
+    FBooksSearched = 0;
+    FSearchBookCount = bookCount;
+    OnChange.Fire(this);
+}
+
+void TResultContainer::AppendHits(TSearchResults& batch, int32_t booksSearched) {
+    if (!FResults) FResults = std::make_unique<TSearchResults>();
+    TSearchHitList& hits = FResults->Hits();
+    const size_t from = hits.size();
+    hits.insert(hits.end(), std::make_move_iterator(batch.Hits().begin()),
+                std::make_move_iterator(batch.Hits().end()));
+    batch.Hits().clear();
+    FOccurrenceCount += CountOccurrences(hits, from);
+    if (!batch.Terms().empty()) FResults->Terms() = batch.Terms();
+    std::vector<std::string>& documents = FResults->DocumentFiles();
+    documents.insert(documents.end(), batch.DocumentFiles().begin(), batch.DocumentFiles().end());
+    FBooksSearched = booksSearched;
+    OnGrow.Fire(this);
+}
+
+void TResultContainer::EndSearch(TSearchEnd end) {
+    DropRun();
+    FLastEnd = end;
+    if (end == TSearchEnd::seDone) FBooksSearched = FSearchBookCount;
+    OnGrow.Fire(this);
+}
+
+void TResultContainer::StopSearch() {
+    if (FRun) FRun->Stop();
 }
 
 void TResultContainer::SetQueryText(const std::string& text) {

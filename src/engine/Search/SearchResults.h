@@ -17,14 +17,19 @@
 
 namespace orinthe {
 
+class TSearchRun;
+
+enum class TSearchEnd : uint8_t { seDone, seStopped, seFailed };
+
 class TResultContainer {
   public:
-    TResultContainer() = default;
+    TResultContainer();
+    ~TResultContainer();
     TResultContainer(const TResultContainer&) = delete;
     TResultContainer& operator=(const TResultContainer&) = delete;
 
-    // Frees the previous results, keeps these (null for none), counts their occurrence
-    // records and fires OnChange.
+    // Frees the previous results (a running search stopped first), keeps these (null for
+    // none), counts their occurrence records and fires OnChange.
     void SetResults(std::unique_ptr<TSearchResults> results);
     // Stores the text and fires OnChange.
     void SetQueryText(const std::string& text);
@@ -43,14 +48,39 @@ class TResultContainer {
     // and section; empty for a hit that is not in the results.
     std::string GetHitText(const TSearchHit* hit) const;
 
+    // A search filling the container while it runs: empty results with the query's text, over
+    // that many books; the run is kept until it ends. Fires OnChange once.
+    void BeginSearch(std::unique_ptr<TSearchRun> run, const std::string& queryText,
+                     int32_t bookCount);
+    // Appends the batch's hits and documents, takes its terms; BooksSearched counts the books
+    // done. Fires OnGrow.
+    void AppendHits(TSearchResults& batch, int32_t booksSearched);
+    // The running search ended; its worker is freed. Fires OnGrow.
+    void EndSearch(TSearchEnd end);
+    // Asks a running search to stop; the end comes later.
+    void StopSearch();
+    bool Searching() const { return FSearching; }
+    // How the last search ended (seDone also for results set at once).
+    TSearchEnd LastEnd() const { return FLastEnd; }
+    int32_t BooksSearched() const { return FBooksSearched; }
+    int32_t SearchBookCount() const { return FSearchBookCount; }
+
     TEvent<TResultContainer> OnChange;
+    // Hits appended, or the running search ended.
+    TEvent<TResultContainer> OnGrow;
 
   private:
     void IndexHits() const;
+    void DropRun();
 
     std::unique_ptr<TSearchResults> FResults;
     std::string FQueryText;
     int64_t FOccurrenceCount = 0;
+    std::unique_ptr<TSearchRun> FRun;
+    bool FSearching = false;
+    TSearchEnd FLastEnd = TSearchEnd::seDone;
+    int32_t FBooksSearched = 0;
+    int32_t FSearchBookCount = 0;
     // Hit to position, made on first need; checked against the results before it is trusted.
     mutable std::unordered_map<const TSearchHit*, int32_t> FHitIndex;
 };

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QMenu>
 
+#include <utility>
+
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
+#include "engine/Search/SearchRuns.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Text/LetterReplacement.h"
@@ -181,8 +184,12 @@ void TPageContextMenu::QuickSearchClick(int32_t tag, TBookID named) {
         if (TQueryList* queries = QueryList()) queries->Insert(definition);
         TSearchRunOptions options;
         if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
-        // An interrupted search keeps the results shown before.
-        if (RunQueryDefinition(*definition, options) && HasShell()) Shell().ShowSearchResults();
+        // The results window shows with the first rows and fills as the search runs.
+        TSearchStartOptions start;
+        start.OnShow = [] {
+            if (HasShell()) Shell().ShowSearchResults();
+        };
+        StartQueryDefinition(*definition, options, std::move(start));
     });
 }
 

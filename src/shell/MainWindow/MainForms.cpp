@@ -30,9 +30,13 @@
 #include <QStatusTipEvent>
 
 #include <chrono>
+#include <exception>
+#include <functional>
+#include <utility>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
+#include "engine/Search/SearchRuns.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
@@ -96,6 +100,7 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
             });
     SetShell(this);
     SetSearchProgress(this);
+    InstallSearchStart();
     InitContentOpening();
 }
 
@@ -125,6 +130,7 @@ TMainForm::~TMainForm() {
     // The navigator holds on to the library, which goes with the managers below.
     delete FNavigator.data();
     SetSearchProgress(nullptr);
+    SetSearchStart({});
     if (HasShell() && &Shell() == this) SetShell(nullptr);
     FreeContentOpening();
     if (FStages->Initialized()) FStages->FreeManagers();
@@ -401,12 +407,24 @@ void TMainForm::SearchProgressStart(int32_t steps) {
 void TMainForm::SearchProgressStep(int32_t step, const std::string& text) {
     if (FSearchLog) AppendToLogFile(kSearchLogFileName, text + "\n");
     FProgressBar->setValue(step);
-    FProgressBar->repaint();
 }
 
 void TMainForm::SearchProgressEnd() {
     FProgressBar->hide();
     FHintPanel->show();
+}
+
+void TMainForm::InstallSearchStart() {
+    TSearchStartOptions start;
+    start.Post = [](std::function<void()> call) {
+        PostCall(QCoreApplication::instance(), "search", std::move(call));
+    };
+    // A book that failed ends the search; the user is told as for any command.
+    start.OnEnded = [](TSearchEnd end, const std::exception_ptr& error) {
+        if (end == TSearchEnd::seFailed && error)
+            RunGuarded("Search", [&error] { std::rethrow_exception(error); });
+    };
+    SetSearchStart(std::move(start));
 }
 
 void TMainForm::SearchStarted(int32_t bookCount) {

@@ -107,6 +107,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     std::vector<IContentServiceSource*> ContentServiceSources() override;
 
     // ISearchProgress
+    // Searches on a worker post to the event loop and report a failed book through the guard.
+    static void InstallSearchStart();
     void SearchStarted(int32_t bookCount) override;
     void SearchingBook(int32_t index, const std::string& fileName) override;
     void SearchEnded() override;

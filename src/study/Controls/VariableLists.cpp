@@ -87,6 +87,13 @@ void TVariableListBox::SetItemCount(int count) {
     viewport()->update();
 }
 
+void TVariableListBox::AppendItems(int count, bool checked) {
+    if (count <= 0) return;
+    FGeometry.AppendItems(count, checked);
+    UpdateScrollBar();
+    viewport()->update();
+}
+
 int TVariableListBox::ItemCount() const {
     return FGeometry.ItemCount();
 }

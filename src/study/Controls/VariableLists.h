@@ -35,6 +35,8 @@ class TVariableListBox : public QAbstractScrollArea {
     // Count rows, none measured or checked, scrolled to the top. A selection past the new end
     // is dropped.
     void SetItemCount(int count);
+    // Rows added after the last; the rows there stay as they are.
+    void AppendItems(int count, bool checked);
     int ItemCount() const;
     void SetTopIndex(int index);
     int TopIndex() const;

@@ -3,9 +3,11 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
+#include "engine/Search/SearchRuns.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
@@ -61,14 +63,15 @@ void RunSearchCommand(TMainForm& form) {
 }
 
 void RunSearchDefinition(const TQueryDefinition& definition) {
-    bool shown = false;
-    {
-        TBusyCursor busy;
-        TSearchRunOptions options;
-        if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
-        shown = RunQueryDefinition(definition, options);
-    }
-    if (shown && HasShell()) Shell().ShowSearchResults();
+    // Documents and notes whose index is old are compiled before the search starts.
+    TBusyCursor busy;
+    TSearchRunOptions options;
+    if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
+    TSearchStartOptions start;
+    start.OnShow = [] {
+        if (HasShell()) Shell().ShowSearchResults();
+    };
+    StartQueryDefinition(definition, options, std::move(start));
 }
 
 }  // namespace orinthe

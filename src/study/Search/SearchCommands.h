@@ -18,8 +18,8 @@ void RunSearchCommand(TMainForm& form);
 // Every frame of every window writes its notes (the search waits for them); nothing is asked
 // and nothing closes or stops.
 void SaveAllNotes(TMainForm& form);
-// Runs a filed search with the busy cursor and shows its results; an interrupted search keeps
-// the results shown before.
+// Starts a filed search on a worker (its documents compiled first, with the busy cursor); the
+// results window shows with the first rows (or soon, without any) and fills as the search runs.
 void RunSearchDefinition(const TQueryDefinition& definition);
 
 }  // namespace orinthe

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -89,11 +91,15 @@ TSearchResultsFrame::TSearchResultsFrame(TSearchResultSources sources, TResultCo
                                      kHitStyle, kVerseStyle});
     Create();
     FContainer.OnChange.Add(this, &TSearchResultsFrame::ContainerChanged);
+    FContainer.OnGrow.Add(this, &TSearchResultsFrame::ContainerGrew);
     CloseCode = kSearchResultsCloseCode;
 }
 
 TSearchResultsFrame::~TSearchResultsFrame() {
     FContainer.OnChange.Remove(this, &TSearchResultsFrame::ContainerChanged);
+    FContainer.OnGrow.Remove(this, &TSearchResultsFrame::ContainerGrew);
+    // Nobody would see the rest of the rows.
+    FContainer.StopSearch();
     FContainer.ClearHitTexts();
     // The list's callbacks point here; the list goes with the base widget.
     FResultView->OnMeasureItem = nullptr;
@@ -123,12 +129,29 @@ void TSearchResultsFrame::Create() {
     FURLBar->setObjectName("URLBar");
     FURLBar->SetScrollSize(kURLBarScrollSize);
     FURLBar->OnClick = [this](const std::string& url) { URLBarClick(url); };
+    FProgressBar = new QProgressBar(infoPanel);
+    FProgressBar->setObjectName("SearchProgress");
+    FProgressBar->setFormat("%v of %m books");
+    FProgressBar->hide();
+    FStopButton = new QPushButton("Stop", infoPanel);
+    FStopButton->setObjectName("StopButton");
+    FStopButton->setToolTip("Stop the search; the rows found so far stay");
+    FStopButton->hide();
+    connect(FStopButton, &QPushButton::clicked, this, [this] { StopSearch(); });
+    // Their room is kept: a search that starts or ends lays nothing out again.
+    for (QWidget* widget : {static_cast<QWidget*>(FProgressBar), static_cast<QWidget*>(FStopButton)}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
     fields->addWidget(new QLabel("Search text:", infoPanel), 0, 0);
-    fields->addWidget(FSearchText, 0, 1);
+    fields->addWidget(FSearchText, 0, 1, 1, 3);
     fields->addWidget(new QLabel("Found:", infoPanel), 1, 0);
     fields->addWidget(FHitCount, 1, 1);
+    fields->addWidget(FProgressBar, 1, 2);
+    fields->addWidget(FStopButton, 1, 3);
     fields->addWidget(new QLabel("Quick jump:", infoPanel), 2, 0);
-    fields->addWidget(FURLBar, 2, 1);
+    fields->addWidget(FURLBar, 2, 1, 1, 3);
     fields->setColumnStretch(1, 1);
     info->addLayout(fields);
     info->addStretch(1);
@@ -242,59 +265,120 @@ void TSearchResultsFrame::ContainerChanged(TResultContainer*) {
     // The rows may point at hits that are gone: none show until the refill.
     FResultView->SetItemCount(0);
     FRules.Reset();
+    // The refill takes every row; an append posted before it would add to the old bar.
+    FAppendPending = false;
+    PostFill(FRefillPending, &TSearchResultsFrame::ShowResults);
+}
+
+void TSearchResultsFrame::ContainerGrew(TResultContainer*) {
+    // A refill to come takes every row there is by then.
     if (FRefillPending) return;
-    FRefillPending = true;
+    PostFill(FAppendPending, &TSearchResultsFrame::AppendRows);
+}
+
+void TSearchResultsFrame::PostFill(bool& pending, void (TSearchResultsFrame::*fill)()) {
+    if (pending) return;
+    pending = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            if (!FRefillPending) return;
-            RunGuarded("search results", [this] { ShowResults(); });
+        [this, &pending, fill] {
+            // Cleared when another fill took the rows first.
+            if (!pending) return;
+            RunGuarded("search results", [this, fill] { (this->*fill)(); });
         },
         Qt::QueuedConnection);
 }
 
 void TSearchResultsFrame::ShowResults() {
     FRefillPending = false;
+    FAppendPending = false;
     ++FRefillCount;
     FResultView->SetItemCount(0);
     FRules.Reset();
     FURLBar->Clear();
+    FWidestCaption = 0;
     const TSearchResults* results = FContainer.Results();
     if (results == nullptr) {
         FSearchText->clear();
         FHitCount->clear();
+        ShowSearchState();
         return;
     }
+    AppendRows();
+}
+
+void TSearchResultsFrame::AppendRows() {
+    FAppendPending = false;
+    const TSearchResults* results = FContainer.Results();
+    if (results == nullptr) return;
+    ++FAppendCount;
+    const int32_t from = FResultView->ItemCount();
+    const int32_t count = results->GetHitCount();
+    if (count > from) {
+        TFontMetricsCanvas canvas(FResultView->font());
+        TMCStyleManager& styles = *MCStyleManager();
+        styles.SetDefaultStyle(kOddRowStyle);
+        styles.ClearStack();
+        styles.PushDefault(canvas);
+        // The bar is laid out once for all books added, not again for each one.
+        std::vector<std::pair<std::string, std::string>> jumps;
+        for (const TQuickJumpEntry& entry : FRules.QuickJumpEntries(*results, from)) {
+            jumps.emplace_back(entry.Caption, std::to_string(entry.HitIndex));
+            FWidestCaption = std::max(FWidestCaption, canvas.TextWidth(entry.Caption));
+        }
+        styles.ClearStack();
+        FURLBar->AddItems(jumps);
+        FitColumns(count);
+        FResultView->AppendItems(count - from, true);
+    } else if (from == 0) {
+        FitColumns(0);
+    }
+    FSearchText->setText(QString::fromStdString(FContainer.QueryText()));
+    ShowSearchState();
+}
+
+void TSearchResultsFrame::FitColumns(int32_t count) {
     // The number and book columns are as wide as their texts in the rows' own font.
     TMCStyleManager& styles = *MCStyleManager();
     TFontMetricsCanvas canvas(FResultView->font());
     styles.SetDefaultStyle(kOddRowStyle);
     styles.ClearStack();
     styles.PushDefault(canvas);
-    int widest = 0;
-    // The bar is laid out once for all books, not again for each one added.
-    std::vector<std::pair<std::string, std::string>> jumps;
-    for (const TQuickJumpEntry& entry : FRules.QuickJumpEntries(*results)) {
-        jumps.emplace_back(entry.Caption, std::to_string(entry.HitIndex));
-        widest = std::max(widest, canvas.TextWidth(entry.Caption));
-    }
-    FURLBar->AddItems(jumps);
     int digit = 0;
     for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, canvas.TextWidth(std::string(1, d)));
-    const auto digits = static_cast<int>(std::to_string(results->GetHitCount()).size());
     styles.ClearStack();
-    FHeader->resizeSection(kNumberColumn,
-                           std::max(kSectionWidths[kNumberColumn], digit * digits + kCellPadding));
+    const auto digits = static_cast<int>(std::to_string(count).size());
+    const int numbers = std::max(kSectionWidths[kNumberColumn], digit * digits + kCellPadding);
+    if (FHeader->sectionSize(kNumberColumn) != numbers)
+        FHeader->resizeSection(kNumberColumn, numbers);
     const int box = FResultView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    FHeader->resizeSection(kCheckColumn,
-                           std::max(kSectionWidths[kCheckColumn], box + kCellPadding));
-    FBookColumnWidth = std::max(kMinBookColumnWidth, widest + kCellPadding);
-    FHeader->resizeSection(kBookColumn, FBookColumnWidth);
-    FSearchText->setText(QString::fromStdString(FContainer.QueryText()));
-    FHitCount->setText(
-        QString::fromStdString(HitCountText(FContainer.OccurrenceCount(), results->GetHitCount())));
-    FResultView->SetItemCount(results->GetHitCount());
-    FResultView->CheckAll();
+    const int checks = std::max(kSectionWidths[kCheckColumn], box + kCellPadding);
+    if (FHeader->sectionSize(kCheckColumn) != checks) FHeader->resizeSection(kCheckColumn, checks);
+    FBookColumnWidth = std::max(kMinBookColumnWidth, FWidestCaption + kCellPadding);
+    if (FHeader->sectionSize(kBookColumn) != FBookColumnWidth)
+        FHeader->resizeSection(kBookColumn, FBookColumnWidth);
+}
+
+void TSearchResultsFrame::ShowSearchState() {
+    const TSearchResults* results = FContainer.Results();
+    const bool searching = FContainer.Searching();
+    FProgressBar->setVisible(searching);
+    FStopButton->setVisible(searching);
+    if (searching) {
+        FProgressBar->setRange(0, std::max(FContainer.SearchBookCount(), 1));
+        FProgressBar->setValue(FContainer.BooksSearched());
+    }
+    if (results == nullptr) return;
+    std::string text = HitCountText(FContainer.OccurrenceCount(), results->GetHitCount());
+    if (!searching && FContainer.LastEnd() == TSearchEnd::seStopped)
+        text += " The search was stopped.";
+    else if (!searching && FContainer.LastEnd() == TSearchEnd::seFailed)
+        text += " The search ended early.";
+    FHitCount->setText(QString::fromStdString(text));
+}
+
+void TSearchResultsFrame::StopSearch() {
+    FContainer.StopSearch();
 }
 
 std::string TSearchResultsFrame::GetColumnText(int32_t hit, int32_t column) {
@@ -415,6 +499,10 @@ void TSearchResultsFrame::HotSpotClick(int index, int hotSpot) {
 }
 
 bool TSearchResultsFrame::KeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && FContainer.Searching()) {
+        StopSearch();
+        return true;
+    }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
     const int index = FResultView->ItemIndex();
     if (index >= 0 && index < FResultView->ItemCount()) HitClicked(index);

@@ -6,8 +6,10 @@
 // Print export. What the rows say comes from TSearchResultRules (Search/Core).
 //
 // The window listens to the container's change event and refills once per event-loop turn (a
-// search announces its results and then its text). Rows are measured and drawn only as they
-// show. Creation raises, as for a missing file, when "mcstyles.ini" lacks a style of the window.
+// search announces its results and then its text). While a search fills the container the rows
+// it appends join the list, again once per turn, with a progress bar and a Stop button (Escape in
+// the list stops too); closing the window stops the search. Rows are measured and drawn only as
+// they show. Creation raises, as for a missing file, when "mcstyles.ini" lacks a style of the window.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -26,6 +28,8 @@ class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPainter;
+class QProgressBar;
+class QPushButton;
 
 namespace orinthe {
 
@@ -76,17 +80,23 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     void HitClicked(int32_t hit);
     // A toolbar button or the popup menu, by the button's name.
     void ToolbarClick(const std::string& name);
+    // Stops the search that fills the window, if one does.
+    void StopSearch();
 
     TVariableListBox* ResultView() const { return FResultView; }
     TURLBar* URLBar() const { return FURLBar; }
     QHeaderView* Header() const { return FHeader; }
     TUIToolbar* Toolbar() const { return FToolbar; }
     QMenu* PopupMenu() const { return FPopupMenu; }
+    // Shown while a search runs.
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    QPushButton* StopButton() const { return FStopButton; }
     std::string SearchText() override;
     std::string HitCount() const;
     int32_t BookColumnWidth() const { return FBookColumnWidth; }
-    // How often the window has refilled itself.
+    // How often the window has refilled itself, and added rows of a running search.
     int RefillCount() const { return FRefillCount; }
+    int AppendCount() const { return FAppendCount; }
     // The cell of a column in row coordinates (shrunk by 2 on every side).
     QRect CellRect(int column, const QRect& row) const;
     // Where the check box of a row lies, in row coordinates.
@@ -95,6 +105,14 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
   private:
     void Create();
     void ContainerChanged(TResultContainer* sender);
+    void ContainerGrew(TResultContainer* sender);
+    // Runs the fill once at the next turn of the event loop, unless Pending is cleared first.
+    void PostFill(bool& pending, void (TSearchResultsFrame::*fill)());
+    // Adds the rows and quick-jump entries of the hits from the first one not shown yet.
+    void AppendRows();
+    // The column widths for the rows up to count, the widest quick-jump caption given.
+    void FitColumns(int32_t count);
+    void ShowSearchState();
     int MeasureItem(int index);
     void DrawItem(QPainter& painter, int index, const QRect& row, bool selected);
     int CheckHotSpot(int index, const QRect& row, const QPoint& p) const;
@@ -119,9 +137,15 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     QHeaderView* FHeader = nullptr;
     TVariableListBox* FResultView = nullptr;
     QMenu* FPopupMenu = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QPushButton* FStopButton = nullptr;
     int32_t FBookColumnWidth = 40;
+    // The widest quick-jump caption of the rows shown.
+    int FWidestCaption = 0;
     bool FRefillPending = false;
+    bool FAppendPending = false;
     int FRefillCount = 0;
+    int FAppendCount = 0;
 };
 
 // Fills the shell's slot of the search results view with this window.

@@ -2,46 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/PostQueues.h"
 
 namespace orinthe {
 namespace {
 
-// The calls the worker posts, run when the test takes them, as the GUI thread would.
-class TPostQueue {
-  public:
-    TCommunityTaskRunner::TPoster Poster() {
-        return [this](std::function<void()> call) {
-            std::lock_guard<std::mutex> lock(FLock);
-            FCalls.push_back(std::move(call));
-            FArrived.notify_all();
-        };
-    }
-    // Waits for a posted call and runs it; false when none came in time.
-    bool RunNext() {
-        std::function<void()> call;
-        {
-            std::unique_lock<std::mutex> lock(FLock);
-            if (!FArrived.wait_for(lock, std::chrono::seconds(20),
-                                   [this] { return !FCalls.empty(); }))
-                return false;
-            call = std::move(FCalls.front());
-            FCalls.pop_front();
-        }
-        call();
-        return true;
-    }
-
-  private:
-    std::mutex FLock;
-    std::condition_variable FArrived;
-    std::deque<std::function<void()>> FCalls;
-};
+using test::TPostQueue;
 
 TEST(CommunityTaskRunner, OneWorkAtATimeAndItsResultByThePoster) {
     TPostQueue queue;

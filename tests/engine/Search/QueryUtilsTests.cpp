@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,16 +17,19 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/Search/SearchResults.h"
+#include "engine/Search/SearchRuns.h"
 #include "engine/SearchFixtures.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Files.h"
+#include "support/PostQueues.h"
 
 namespace orinthe {
 namespace {
 
 using test::Ref;
 using test::TFolderDesktop;
+using test::TPostQueue;
 
 // Records the progress it is told and can set the cancel flag before a given book.
 class TRecordingProgress : public ISearchProgress {
@@ -42,6 +48,27 @@ class TRecordingProgress : public ISearchProgress {
     int32_t CancelAt = -1;
     std::atomic<bool> Cancel{false};
 };
+
+// The hits, one line each, for comparing two searches.
+std::vector<std::string> HitLines(const TSearchResults& results) {
+    std::vector<std::string> lines;
+    for (const TSearchHitPtr& hit : results.Hits())
+        lines.push_back(std::to_string(hit->GetBookID().Pub) + ":" +
+                        std::to_string(hit->GetBookID().Book) + " @" +
+                        std::to_string(hit->GetPosition()) + " section " +
+                        std::to_string(hit->Section) + " x" +
+                        std::to_string(hit->Occurrences().Count()));
+    return lines;
+}
+
+// Everything the results hold: the hits, the terms and the documents.
+std::vector<std::string> Described(const TSearchResults& results) {
+    std::vector<std::string> lines = HitLines(results);
+    for (const std::string& term : results.Terms()) lines.push_back("term " + term);
+    for (const std::string& file : results.DocumentFiles())
+        lines.push_back("document " + std::filesystem::path(file).filename().string());
+    return lines;
+}
 
 std::string NotesPage(const std::string& body) {
     return "<html><head><title>Notes</title></head><body>" + body + "</body></html>";
@@ -270,6 +297,199 @@ TEST_F(QueryUtilsTest, TheRangeNarrowsBiblesThatAreNotSearchedWhole) {
     d.SetBooks(list);
     ASSERT_TRUE(RunQueryDefinition(d, Options));
     EXPECT_EQ(Container.Results()->GetHitCount(), 2);  // John 3:19 and 3:20
+}
+
+// ---- The search on a worker
+
+class SearchRunTest : public QueryUtilsTest {
+  protected:
+    // Starts the definition over the fixture's container; the end is recorded.
+    void Start(const TQueryDefinition& d) {
+        TSearchStartOptions start;
+        start.Post = Posts.Poster();
+        start.OnEnded = [this](TSearchEnd end, const std::exception_ptr& error) {
+            Ends.push_back(end);
+            Error = error;
+        };
+        start.OnShow = [this] {
+            Shows.push_back(std::to_string(Container.Results()->GetHitCount()) +
+                            (Container.Searching() ? " searching" : " ended"));
+        };
+        StartQueryDefinition(d, Options, std::move(start));
+    }
+    bool RunToTheEnd() {
+        return Posts.RunUntil([this] { return !Ends.empty(); });
+    }
+    std::string ErrorText() const {
+        try {
+            if (Error) std::rethrow_exception(Error);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    TPostQueue Posts;
+    std::vector<TSearchEnd> Ends;
+    std::exception_ptr Error;
+    // The hits in the container whenever the results were to be shown.
+    std::vector<std::string> Shows;
+};
+
+TEST_F(SearchRunTest, HitsArriveBookByBookAndEndAsTheSearchOnTheCallingThread) {
+    const TQueryDefinition d =
+        Definition("light OR lord", {A(), B(), C(), Sermon()}, BooksAndNotes);
+    TResultContainer oracle;
+    TSearchRunOptions direct = Options;
+    direct.Results = &oracle;
+    TRecordingProgress directProgress;
+    direct.Progress = &directProgress;
+    ASSERT_TRUE(RunQueryDefinition(d, direct));
+
+    TRecordingProgress progress;
+    Options.Progress = &progress;
+    // How many hits the container holds at each growth while the search still runs.
+    std::vector<int32_t> growth;
+    struct TListener {
+        std::vector<int32_t>& Growth;
+        void Grew(TResultContainer* c) {
+            if (c->Searching()) Growth.push_back(c->Results()->GetHitCount());
+        }
+    } listener{growth};
+    Container.OnGrow.Add(&listener, &TListener::Grew);
+    Start(d);
+    EXPECT_TRUE(Container.Searching());
+    EXPECT_EQ(Container.QueryText(), "light OR lord");
+    EXPECT_EQ(Container.SearchBookCount(), 6);
+    ASSERT_TRUE(RunToTheEnd());
+    Container.OnGrow.Remove(&listener, &TListener::Grew);
+
+    EXPECT_EQ(Ends, std::vector<TSearchEnd>{TSearchEnd::seDone});
+    EXPECT_FALSE(Container.Searching());
+    // Bible A's five hits came first, then the others book by book, all before the end.
+    ASSERT_FALSE(growth.empty());
+    EXPECT_EQ(growth.front(), 5);
+    EXPECT_TRUE(std::is_sorted(growth.begin(), growth.end()));
+    EXPECT_GT(std::set<int32_t>(growth.begin(), growth.end()).size(), 2u);
+    EXPECT_EQ(growth.back(), oracle.Results()->GetHitCount());
+    EXPECT_EQ(Described(*Container.Results()), Described(*oracle.Results()));
+    EXPECT_EQ(Container.OccurrenceCount(), oracle.OccurrenceCount());
+    EXPECT_EQ(Container.QueryText(), oracle.QueryText());
+    EXPECT_EQ(progress.Events, directProgress.Events);
+    EXPECT_EQ(Container.BooksSearched(), 6);
+    // The document's hits name the document's line.
+    EXPECT_EQ(Container.Results()->DocumentFiles().size(), 1u);
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    // Shown once, with Bible A's hits.
+    EXPECT_EQ(Shows, std::vector<std::string>{"5 searching"});
+
+    // A search that finds nothing is shown at its end.
+    Ends.clear();
+    Shows.clear();
+    Start(Definition("zebra", {A(), B(), C()}, BooksAndNotes));
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(Shows, std::vector<std::string>{"0 ended"});
+}
+
+TEST_F(SearchRunTest, AStopKeepsTheHitsOfTheBooksSearchedAndAsksNothing) {
+    const TQueryDefinition d = Definition("light", {A(), B(), C()}, BooksAndNotes);
+    TResultContainer oracle;
+    TSearchRunOptions direct = Options;
+    direct.Results = &oracle;
+    ASSERT_TRUE(RunQueryDefinition(d, direct));
+
+    // Posts: the start, before book 0, before book 1 (A's hits): held there.
+    Posts.HoldAt = 3;
+    Start(d);
+    ASSERT_TRUE(Posts.WaitHeld());
+    Posts.RunQueued();
+    EXPECT_TRUE(Container.Searching());
+    Container.StopSearch();
+    Posts.Release();
+    ASSERT_TRUE(RunToTheEnd());
+
+    EXPECT_EQ(Ends, std::vector<TSearchEnd>{TSearchEnd::seStopped});
+    EXPECT_FALSE(Error);
+    EXPECT_EQ(Container.LastEnd(), TSearchEnd::seStopped);
+    EXPECT_FALSE(Container.Searching());
+    EXPECT_LT(Container.BooksSearched(), Container.SearchBookCount());
+    // What was found is where the whole search begins: Bible A at least, nothing after B.
+    const std::vector<std::string> expected = HitLines(*oracle.Results());
+    const std::vector<std::string> found = HitLines(*Container.Results());
+    ASSERT_LT(found.size(), expected.size());
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), expected.begin()));
+    EXPECT_GE(found.size(), 3u);
+    for (const std::string& hit : found) EXPECT_EQ(hit.rfind("3:3", 0), 0u) << hit;
+    EXPECT_TRUE(Prompter.Prompts.empty());
+}
+
+TEST_F(SearchRunTest, ABookThatFailsEndsTheSearchWithItsErrorAndKeepsTheHitsBefore) {
+    std::filesystem::remove(F.Lib + "b/b.idx");
+    const TQueryDefinition d = Definition("light", {A(), B(), C()}, {TSearchScopeFlag::scfBooks});
+    std::string directError;
+    try {
+        RunQueryDefinition(d, Options);
+    } catch (const std::exception& e) {
+        directError = e.what();
+    }
+    ASSERT_FALSE(directError.empty());
+
+    Start(d);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(Ends, std::vector<TSearchEnd>{TSearchEnd::seFailed});
+    EXPECT_EQ(ErrorText(), directError);
+    EXPECT_EQ(Container.LastEnd(), TSearchEnd::seFailed);
+    ASSERT_NE(Container.Results(), nullptr);
+    // Bible A's hits; C was never searched.
+    TResultContainer onlyA;
+    TSearchRunOptions direct = Options;
+    direct.Results = &onlyA;
+    ASSERT_TRUE(RunQueryDefinition(Definition("light", {A()}, {TSearchScopeFlag::scfBooks}), direct));
+    EXPECT_EQ(HitLines(*Container.Results()), HitLines(*onlyA.Results()));
+}
+
+TEST_F(SearchRunTest, ATextThatDoesNotParseRaisesAtOnceAndLeavesTheContainer) {
+    EXPECT_THROW(Start(Definition("and god", {A()}, BooksAndNotes)), EInternalException);
+    EXPECT_EQ(Container.Results(), nullptr);
+    EXPECT_FALSE(Container.Searching());
+}
+
+TEST_F(SearchRunTest, WhatAStoppedWorkerPostedDoesNothingOnceItsContainerIsGone) {
+    // A new search in its place, results set at once, the container freed: each while the
+    // worker is held inside a post; the calls still queued then must not reach anything.
+    for (int way = 0; way < 3; ++way) {
+        auto container = std::make_unique<TResultContainer>();
+        Options.Results = container.get();
+        TPostQueue posts;
+        posts.HoldAt = 3;
+        TSearchStartOptions start;
+        start.Post = posts.Poster();
+        int ended = 0;
+        start.OnEnded = [&ended](TSearchEnd, const std::exception_ptr&) { ++ended; };
+        StartQueryDefinition(Definition("light", {A(), B(), C()}, BooksAndNotes), Options,
+                             std::move(start));
+        ASSERT_TRUE(posts.WaitHeld()) << way;
+        posts.Release();
+        if (way == 0) {
+            StartQueryDefinition(Definition("earth", {A()}, {TSearchScopeFlag::scfBooks}),
+                                 Options, {Posts.Poster(), {}, {}});
+        } else if (way == 1) {
+            container->SetResults(nullptr);
+        } else {
+            container.reset();
+        }
+        posts.RunQueued();
+        EXPECT_EQ(ended, 0) << way;
+        if (way == 0) {
+            ASSERT_TRUE(Posts.RunUntil([&] { return !container->Searching(); }));
+            EXPECT_EQ(container->QueryText(), "earth");
+            EXPECT_EQ(container->Results()->GetHitCount(), 3);
+        } else if (way == 1) {
+            EXPECT_EQ(container->Results(), nullptr);
+            EXPECT_FALSE(container->Searching());
+        }
+    }
+    Options.Results = &Container;
 }
 
 TEST(QueryMonitorTest, TheMonitorLetsGoOfTheQuery) {

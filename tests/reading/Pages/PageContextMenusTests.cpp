@@ -7,10 +7,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/Search/SearchResults.h"
+#include "engine/Search/SearchRuns.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/Frames/BookContentFrames.h"
@@ -18,6 +22,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "support/FakeShell.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe::test {
 
@@ -201,16 +206,22 @@ TEST_F(PageContextMenuTest, WithCtrlNoMenuOpens) {
 namespace orinthe::test {
 
 TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
-    // The program's file manager and result container, as at start-up (unless an earlier test
-    // left them).
+    // The program's file manager, result container and search worker's poster, as at start-up
+    // (unless an earlier test left them).
     struct TSearchGlobals {
         bool OwnFiles = FileManager() == nullptr;
         bool OwnResults = ResultContainer() == nullptr;
         TSearchGlobals() {
             if (OwnFiles) CreateFileManager();
             if (OwnResults) CreateResultContainer();
+            TSearchStartOptions start;
+            start.Post = [](std::function<void()> call) {
+                PostCall(QCoreApplication::instance(), "search", std::move(call));
+            };
+            SetSearchStart(std::move(start));
         }
         ~TSearchGlobals() {
+            SetSearchStart({});
             if (OwnResults) FreeResultContainer();
             if (OwnFiles) FreeFileManager();
         }
@@ -223,8 +234,10 @@ TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
     // Both Bibles of the library hold "In the beginning".
     Menu().QuickSearchClick(qtLibrary);
     EXPECT_TRUE(prompter.Prompts.empty());
-    EXPECT_EQ(Shell.CountOf(TShellMessage::smShowSearchResults), 1);
     ASSERT_NE(ResultContainer()->Results(), nullptr);
+    // The search ends on its worker; the results show once.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ResultContainer()->Searching(); }, 10000));
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smShowSearchResults), 1);
     EXPECT_EQ(ResultContainer()->OccurrenceCount(), 2);
 }
 

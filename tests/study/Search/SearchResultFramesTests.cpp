@@ -1,5 +1,6 @@
 // The search results window offscreen, over the three-volume set of the set fixture: refills
-// from the container, what clicks on a row do, Enter, the check marks and the copy.
+// from the container, rows of a search still running, its stop, what clicks on a row do, Enter,
+// the check marks and the copy.
 #include "study/Search/SearchResultFrames.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,23 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/Search/QueryDefinitions.h"
+#include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchResults.h"
+#include "engine/Search/SearchRuns.h"
 #include "engine/SetFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "reading/Exports/ExportContainers.h"
@@ -26,6 +38,7 @@
 #include "study/Controls/VariableLists.h"
 #include "study/StyledText/Core/MCGlobals.h"
 #include "support/FakeShell.h"
+#include "ui/PostedCalls.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""
@@ -53,10 +66,42 @@ std::unique_ptr<TSearchResults> VolumeHits(int count = 4) {
     return results;
 }
 
+// Posts a search worker's calls to the event loop; the worker can be held inside its post
+// number HoldAt until Release, so that the test acts while the search is between two books.
+class THeldPoster {
+  public:
+    ~THeldPoster() { Release(); }
+    TSearchPoster Poster() {
+        return [this](std::function<void()> call) {
+            PostCall(QCoreApplication::instance(), "search", std::move(call));
+            std::unique_lock lock(FLock);
+            if (++FPosted == HoldAt)
+                FReleased.wait_for(lock, std::chrono::seconds(20), [this] { return FOpen; });
+        };
+    }
+    void Release() {
+        const std::lock_guard lock(FLock);
+        FOpen = true;
+        FReleased.notify_all();
+    }
+    int HoldAt = -1;
+
+  private:
+    std::mutex FLock;
+    std::condition_variable FReleased;
+    int FPosted = 0;
+    bool FOpen = false;
+};
+
 bool WaitFor(const std::function<bool()>& condition) {
     for (int i = 0; i < 500 && !condition(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+// The worker runs while the test waits.
+bool WaitForSearch(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 10000);
 }
 
 class SearchResultsFrameTest : public ::testing::Test {
@@ -105,10 +150,118 @@ class SearchResultsFrameTest : public ::testing::Test {
         QTest::mouseClick(frame.ResultView()->viewport(), Qt::LeftButton, {}, p);
     }
 
+    // "the" over the set's three volumes.
+    TQueryDefinition Definition() const {
+        TQueryDefinition d;
+        d.Text = "the";
+        TLibraryBookList books;
+        for (int n = 0; n < 3; ++n) books.Add(Set.VolumeBook(n));
+        d.SetBooks(books);
+        return d;
+    }
+    TSearchRunOptions Options(TResultContainer& container) {
+        TSearchRunOptions options;
+        options.Results = &container;
+        options.Opener = Set.Openers()();
+        return options;
+    }
+    // The window shown over the container, a search started into it.
+    std::unique_ptr<TSearchResultsFrame> Searching(THeldPoster& poster) {
+        auto frame = std::make_unique<TSearchResultsFrame>(Sources(), Container);
+        frame->resize(900, 600);
+        frame->show();
+        StartQueryDefinition(Definition(), Options(Container), {poster.Poster(), {}, {}});
+        return frame;
+    }
+    // The whole search on the calling thread.
+    std::unique_ptr<TResultContainer> Oracle() {
+        auto oracle = std::make_unique<TResultContainer>();
+        EXPECT_TRUE(RunQueryDefinition(Definition(), Options(*oracle)));
+        return oracle;
+    }
+
     test::TSetFixture Set;
     TResultContainer Container;
     std::vector<std::string> Followed;
 };
+
+TEST_F(SearchResultsFrameTest, ASearchShowsItsRowsAsTheyComeAndEndsAsARefillWouldShowIt) {
+    const auto oracle = Oracle();
+    const int32_t all = oracle->Results()->GetHitCount();
+    ASSERT_GT(all, 2);
+    ASSERT_NE(oracle->Results()->Hits().front()->GetBookID(),
+              oracle->Results()->Hits().back()->GetBookID());
+
+    // Held after the first volume's hits were posted.
+    THeldPoster poster;
+    poster.HoldAt = 3;
+    auto frame = Searching(poster);
+    TVariableListBox& list = *frame->ResultView();
+    ASSERT_TRUE(WaitForSearch([&] { return list.ItemCount() > 0; }));
+    EXPECT_TRUE(Container.Searching());
+    EXPECT_LT(list.ItemCount(), all);
+    EXPECT_TRUE(frame->ProgressBar()->isVisible());
+    EXPECT_TRUE(frame->StopButton()->isVisible());
+    EXPECT_EQ(frame->URLBar()->ItemCount(), 1);
+    // A mark the user takes off while the search runs stays off.
+    list.SetChecked(0, false);
+    list.repaint();
+    poster.Release();
+    ASSERT_TRUE(WaitForSearch([&] { return !Container.Searching() && list.ItemCount() == all; }));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(frame->ProgressBar()->isVisible());
+    EXPECT_FALSE(frame->StopButton()->isVisible());
+    EXPECT_FALSE(list.GetChecked(0));
+    for (int row = 1; row < all; ++row) EXPECT_TRUE(list.GetChecked(row)) << row;
+    EXPECT_EQ(frame->HitCount(),
+              HitCountText(oracle->OccurrenceCount(), oracle->Results()->GetHitCount()));
+    EXPECT_EQ(frame->SearchText(), oracle->QueryText());
+    TSearchResultRules rules(Sources());
+    for (int row = 0; row < all; ++row) {
+        EXPECT_EQ(Container.Results()->Hits()[static_cast<size_t>(row)]->GetBookID(),
+                  oracle->Results()->Hits()[static_cast<size_t>(row)]->GetBookID());
+        for (int32_t column : {kBookColumn, kDescriptionColumn, kContextColumn})
+            EXPECT_EQ(frame->GetColumnText(row, column),
+                      rules.GetColumnText(*oracle->Results(), row, column))
+                << row << " " << column;
+    }
+    // What the rows added piece by piece made is what one refill makes.
+    const auto entries = [&frame] {
+        std::vector<std::string> items;
+        for (const TURLItem& item : frame->URLBar()->Layout().Items())
+            items.push_back(item.Caption + " " + item.URL);
+        return items;
+    };
+    const std::vector<std::string> grown = entries();
+    const int bookColumn = frame->BookColumnWidth();
+    frame->ShowResults();
+    EXPECT_EQ(grown, entries());
+    EXPECT_EQ(frame->BookColumnWidth(), bookColumn);
+}
+
+TEST_F(SearchResultsFrameTest, StopKeepsTheRowsFoundAndClosingTheWindowStopsTheSearch) {
+    const int32_t all = Oracle()->Results()->GetHitCount();
+    for (const bool close : {false, true}) {
+        THeldPoster poster;
+        poster.HoldAt = 3;
+        auto frame = Searching(poster);
+        ASSERT_TRUE(WaitForSearch([&] { return frame->ResultView()->ItemCount() > 0; })) << close;
+        if (close)
+            frame.reset();
+        else
+            QTest::mouseClick(frame->StopButton(), Qt::LeftButton);
+        poster.Release();
+        ASSERT_TRUE(WaitForSearch([&] { return !Container.Searching(); })) << close;
+        EXPECT_EQ(Container.LastEnd(), TSearchEnd::seStopped) << close;
+        EXPECT_LT(Container.Results()->GetHitCount(), all) << close;
+        if (close) continue;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->ResultView()->ItemCount(), Container.Results()->GetHitCount());
+        EXPECT_NE(frame->HitCount().find("stopped"), std::string::npos) << frame->HitCount();
+        EXPECT_FALSE(frame->StopButton()->isVisible());
+    }
+}
 
 TEST_F(SearchResultsFrameTest, RowNumbersOfEveryLengthFitTheirColumnAtAnyFontSize) {
     auto frame = Shown(VolumeHits());

@@ -129,6 +129,28 @@ TEST(VariableListGeometry, ANewCountResetsRowsAndDropsASelectionPastItsEnd) {
     EXPECT_EQ(rows.List.KeyTarget(TListKey::lkEnter), -1);  // Enter clicks no stale row
 }
 
+TEST(VariableListGeometry, AppendedRowsLeaveTheRowsBeforeThemAsTheyWere) {
+    TRows rows(0, 200, 100);
+    rows.List.AppendItems(30, true);
+    EXPECT_EQ(rows.List.TopIndex(), 0);
+    rows.List.SetItemIndex(25);
+    const int32_t top = rows.List.TopIndex();
+    ASSERT_GT(top, 0);
+    rows.List.SetChecked(3, false);
+    const size_t measured = rows.Measured.size();
+    rows.List.AppendItems(20, true);
+    rows.List.AppendItems(5, false);
+    EXPECT_EQ(rows.List.ItemCount(), 55);
+    EXPECT_EQ(rows.List.ItemIndex(), 25);
+    EXPECT_EQ(rows.List.TopIndex(), top);
+    EXPECT_TRUE(rows.List.IsMeasured(25));
+    EXPECT_FALSE(rows.List.GetChecked(3));
+    EXPECT_TRUE(rows.List.GetChecked(49));
+    EXPECT_FALSE(rows.List.GetChecked(50));
+    EXPECT_FALSE(rows.List.IsMeasured(30));
+    EXPECT_EQ(rows.Measured.size(), measured);
+}
+
 TEST(VariableListGeometry, MakeVisibleScrollsTheLeastAndMeasuresOnlyRowsItShows) {
     TRows rows(7000, 200, 95);  // rows of 30: three fit
     // Already visible: nothing moves.

@@ -102,6 +102,15 @@ TEST_F(SearchResultRulesTest, QuickJumpHasOneEntryPerBookRunWithTheSetsVolumesAs
         TSearchResultRules rules(Sources());
         const auto results = AllKinds();
         EXPECT_EQ(rules.QuickJumpEntries(*results), c.expected) << c.defaultBible;
+        // Results that grow: the entries of the hits before a point and those added from it.
+        for (int32_t from = 0; from <= results->GetHitCount(); ++from) {
+            std::vector<TQuickJumpEntry> pieces;
+            for (const TQuickJumpEntry& entry : c.expected)
+                if (entry.HitIndex < from) pieces.push_back(entry);
+            for (TQuickJumpEntry& entry : rules.QuickJumpEntries(*results, from))
+                pieces.push_back(std::move(entry));
+            EXPECT_EQ(pieces, c.expected) << c.defaultBible << " from " << from;
+        }
     }
 }
 

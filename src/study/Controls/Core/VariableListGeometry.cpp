@@ -33,6 +33,12 @@ void TVariableListGeometry::SetItemCount(int32_t count) {
     FHotIndex = -1;
 }
 
+void TVariableListGeometry::AppendItems(int32_t count, bool checked) {
+    if (count <= 0) return;
+    FItems.resize(FItems.size() + static_cast<size_t>(count), TItem{0, checked});
+    if (FTopIndex < 0) FTopIndex = 0;
+}
+
 bool TVariableListGeometry::SetTopIndex(int32_t index) {
     index = Clamp(index);
     if (index == FTopIndex && FLeadIn == 0) return false;

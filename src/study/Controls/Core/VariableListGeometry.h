@@ -72,6 +72,9 @@ class TVariableListGeometry {
     // selection past the new end is dropped (-1), since it would name a row that is gone.
     void SetItemCount(int32_t count);
     int32_t ItemCount() const { return static_cast<int32_t>(FItems.size()); }
+    // Adds rows after the last, unmeasured and checked or not; the rows there keep their
+    // heights, marks, the selection and the scroll position.
+    void AppendItems(int32_t count, bool checked);
 
     // Clamped to the rows (-1 without rows), with no lead-in. True when either changed.
     bool SetTopIndex(int32_t index);

@@ -156,18 +156,31 @@ std::string TSearchResultRules::QuickJumpCaption(const TSearchResults& results, 
     return SearchHitKind(id) == TSearchHitKind::shkBookNotes ? kNotesForText + title : title;
 }
 
-std::vector<TQuickJumpEntry> TSearchResultRules::QuickJumpEntries(const TSearchResults& results) {
+std::vector<TQuickJumpEntry> TSearchResultRules::QuickJumpEntries(const TSearchResults& results,
+                                                                  int32_t from) {
     std::vector<TQuickJumpEntry> entries;
     bool first = true;
     TBookID previous{};
     int32_t previousSet = -1;
-    for (int32_t i = 0; i < results.GetHitCount(); ++i) {
+    const auto setOf = [this](TBookID id) {
+        const TLibraryBookPtr book =
+            SearchHitKind(id) == TSearchHitKind::shkBook ? FindBook(id) : nullptr;
+        return book ? book->SetIndex : -1;
+    };
+    from = std::max(from, 0);
+    for (int32_t i = from - 1; i >= 0; --i) {
+        if (const TSearchHit* hit = HitAt(results, i)) {
+            first = false;
+            previous = hit->GetBookID();
+            previousSet = setOf(previous);
+            break;
+        }
+    }
+    for (int32_t i = from; i < results.GetHitCount(); ++i) {
         const TSearchHit* hit = HitAt(results, i);
         if (hit == nullptr) continue;
         const TBookID id = hit->GetBookID();
-        const TLibraryBookPtr book =
-            SearchHitKind(id) == TSearchHitKind::shkBook ? FindBook(id) : nullptr;
-        const int32_t set = book ? book->SetIndex : -1;
+        const int32_t set = setOf(id);
         const bool starts = first || (id != previous && !(set >= 0 && set == previousSet));
         first = false;
         previous = id;
@@ -181,7 +194,7 @@ std::vector<TQuickJumpEntry> TSearchResultRules::QuickJumpEntries(const TSearchR
         }
         entries.push_back({std::move(caption), i});
     }
-    FreeReaders();
+    if (from == 0) FreeReaders();
     return entries;
 }
 

@@ -90,7 +90,9 @@ class TSearchResultRules {
     void FreeReaders();
 
     // In result order, one entry per run of hits of one book; a set's volumes make one run.
-    std::vector<TQuickJumpEntry> QuickJumpEntries(const TSearchResults& results);
+    // From a later hit, the entries that hits appended since then add to those of the hits
+    // before it (a search still filling the results); only a whole list frees the readers.
+    std::vector<TQuickJumpEntry> QuickJumpEntries(const TSearchResults& results, int32_t from = 0);
 
     // Column 2, 3 or 4 of hit I (UTF-8); description and context are computed once and kept
     // in the hit. Another column raises EInternalException "Missing case <column>". A hit
