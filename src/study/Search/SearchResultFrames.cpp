@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -138,20 +139,19 @@ void TSearchResultsFrame::Create() {
     FStopButton->setToolTip("Stop the search; the rows found so far stay");
     FStopButton->hide();
     connect(FStopButton, &QPushButton::clicked, this, [this] { StopSearch(); });
-    // Their room is kept: a search that starts or ends lays nothing out again.
-    for (QWidget* widget : {static_cast<QWidget*>(FProgressBar), static_cast<QWidget*>(FStopButton)}) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
+    // Between searches the count has the whole row; while one runs the bar takes little of it.
+    FProgressBar->setMaximumWidth(140);
     fields->addWidget(new QLabel("Search text:", infoPanel), 0, 0);
-    fields->addWidget(FSearchText, 0, 1, 1, 3);
+    fields->addWidget(FSearchText, 0, 1);
     fields->addWidget(new QLabel("Found:", infoPanel), 1, 0);
-    fields->addWidget(FHitCount, 1, 1);
-    fields->addWidget(FProgressBar, 1, 2);
-    fields->addWidget(FStopButton, 1, 3);
+    auto* found = new QHBoxLayout;
+    found->setSpacing(8);
+    found->addWidget(FHitCount, 1);
+    found->addWidget(FProgressBar);
+    found->addWidget(FStopButton);
+    fields->addLayout(found, 1, 1);
     fields->addWidget(new QLabel("Quick jump:", infoPanel), 2, 0);
-    fields->addWidget(FURLBar, 2, 1, 1, 3);
+    fields->addWidget(FURLBar, 2, 1);
     fields->setColumnStretch(1, 1);
     info->addLayout(fields);
     info->addStretch(1);
@@ -375,6 +375,8 @@ void TSearchResultsFrame::ShowSearchState() {
     else if (!searching && FContainer.LastEnd() == TSearchEnd::seFailed)
         text += " The search ended early.";
     FHitCount->setText(QString::fromStdString(text));
+    // A count wider than its box shows its start.
+    FHitCount->setCursorPosition(0);
 }
 
 void TSearchResultsFrame::StopSearch() {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 
@@ -212,6 +213,12 @@ TEST_F(SearchResultsFrameTest, ASearchShowsItsRowsAsTheyComeAndEndsAsARefillWoul
 
     EXPECT_FALSE(frame->ProgressBar()->isVisible());
     EXPECT_FALSE(frame->StopButton()->isVisible());
+    // Between searches the count has the row to itself, its start in sight.
+    const auto* count = frame->findChild<QLineEdit*>("HitCount");
+    const auto* text = frame->findChild<QLineEdit*>("SearchText");
+    ASSERT_TRUE(count && text);
+    EXPECT_EQ(count->width(), text->width());
+    EXPECT_EQ(count->cursorPosition(), 0);
     EXPECT_FALSE(list.GetChecked(0));
     for (int row = 1; row < all; ++row) EXPECT_TRUE(list.GetChecked(row)) << row;
     EXPECT_EQ(frame->HitCount(),
