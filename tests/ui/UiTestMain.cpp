@@ -10,13 +10,15 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer: the browser engine frees some of its objects with a sized delete of
-// another type and keeps process-wide state to the end, as do fontconfig and udev; only those
-// libraries are let off.
+// another type and keeps process-wide state to the end, as do fontconfig, udev and the media
+// backend's PulseAudio client (made once, with the first player); only those libraries are let
+// off.
 extern "C" const char* __asan_default_options() {
     return "new_delete_type_mismatch=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libudev.so\n";
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libudev.so\n"
+           "leak:libpulse.so\n";
 }
 #endif
 

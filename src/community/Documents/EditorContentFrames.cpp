@@ -192,6 +192,10 @@ TEditorContentFrame::~TEditorContentFrame() {
     std::erase(LiveDocumentWindows(), this);
 }
 
+QFileDialog* TEditorContentFrame::SaveDialog() const {
+    return FSaveDialog;
+}
+
 std::string OpenElsewhereMessage(const std::string& fileName) {
     return std::filesystem::path(fileName).filename().string() + " is open in another window.";
 }
@@ -413,9 +417,6 @@ void TEditorContentFrame::SaveDocumentAs(std::function<void(bool)> done) {
         if (*shared) (*shared)(false);
     });
     FSaveDialog = dialog;
-    connect(dialog, &QObject::destroyed, this, [this, dialog] {
-        if (FSaveDialog == dialog) FSaveDialog = nullptr;
-    });
     dialog->open();
 }
 
@@ -450,9 +451,6 @@ void TEditorContentFrame::EditDocumentInfo() {
             });
         });
         FInfoDialog = dialog;
-        connect(dialog, &QObject::destroyed, this, [this, dialog] {
-            if (FInfoDialog == dialog) FInfoDialog = nullptr;
-        });
         dialog->open();
     });
 }

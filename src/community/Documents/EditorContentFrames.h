@@ -8,6 +8,8 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,7 +99,7 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
                        std::function<void(TPromptAnswer)> answer)>
         Ask;
     // The open save or info dialog (for tests).
-    QFileDialog* SaveDialog() const { return FSaveDialog; }
+    QFileDialog* SaveDialog() const;
     QWidget* InfoDialog() const { return FInfoDialog; }
 
   private:
@@ -120,8 +122,9 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     int32_t FZoom = 0;  // a level of kZoomPercents
     bool FAsking = false;
     bool FClosing = false;
-    QFileDialog* FSaveDialog = nullptr;
-    QWidget* FInfoDialog = nullptr;
+    // Children of the window, deleted after its members are gone: watched without a callback.
+    QPointer<QFileDialog> FSaveDialog;
+    QPointer<QWidget> FInfoDialog;
     std::shared_ptr<int> FLife = std::make_shared<int>(0);
 };
 

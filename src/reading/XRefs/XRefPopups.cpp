@@ -24,6 +24,7 @@ TXRefPopups::TXRefPopups(TCaptionTreeView* tree, std::function<bool(const QModel
                          TVerseText verse)
     : QObject(tree),
       FTree(tree),
+      FViewport(tree->viewport()),
       FReference(std::move(reference)),
       FVerse(std::move(verse)),
       FCache(kXRefViewCacheSize, SmartLinkVerseSource()) {
@@ -65,8 +66,8 @@ void TXRefPopups::HoverChanged(const QModelIndex& index) {
 
 bool TXRefPopups::eventFilter(QObject* watched, QEvent* event) {
     // The node's hint would cover the verse pop-up beside it.
-    if (watched == FTree->viewport() && event->type() == QEvent::ToolTip && FShown) return true;
-    if (watched == FTree->viewport()) {
+    if (watched == FViewport && event->type() == QEvent::ToolTip && FShown) return true;
+    if (watched == FViewport) {
         QModelIndex at;
         bool moved = false;
         if (event->type() == QEvent::MouseMove) {

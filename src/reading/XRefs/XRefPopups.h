@@ -43,6 +43,9 @@ class TXRefPopups : public QObject {
     static std::string Address(const std::string& text, TBookID& bible);
 
     TCaptionTreeView* FTree;
+    // The watched viewport, known without asking the tree: its events still come while the tree
+    // is being destroyed around it.
+    const QObject* FViewport;
     std::function<bool(const QModelIndex&)> FReference;
     TVerseText FVerse;
     TSmartLinkCache FCache;

@@ -41,7 +41,10 @@ TWindowManager::TWindowManager(QWidget* parent) : QWidget(parent) {
             [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
 
-TWindowManager::~TWindowManager() = default;
+TWindowManager::~TWindowManager() {
+    // The windows close after this body, moving the focus: by then this is no window manager.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TWindowManager::FocusChanged(QWidget* now) {
     // A click or a key anywhere inside a window makes it the active one.

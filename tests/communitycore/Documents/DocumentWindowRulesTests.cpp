@@ -203,15 +203,17 @@ class TFakeCheckHost : public IPublishCheckHost {
     }
 };
 
-// Runs the checks; true when they reached the wizard (with the host's information).
+// Runs the checks; true when they reached the wizard (with the host's information). Checks that
+// go on later (a save or log-in ended afterwards) report through published alone: the flag of
+// this call is gone by then.
 bool Checked(const std::shared_ptr<TFakeCheckHost>& host, bool* published = nullptr) {
-    bool reached = false;
-    RunPublishChecks(host, [host, &reached, published](const TDocumentInfo& info) {
+    auto reached = std::make_shared<bool>(false);
+    RunPublishChecks(host, [host, reached, published](const TDocumentInfo& info) {
         EXPECT_EQ(info, host->Info);
-        reached = true;
+        *reached = true;
         if (published) *published = true;
     });
-    return reached;
+    return *reached;
 }
 
 TEST(DocumentWindowRules, PublishChecksInOrder) {

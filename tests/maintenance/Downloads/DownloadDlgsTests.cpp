@@ -318,6 +318,8 @@ TEST_F(DownloadDlgTest, EscapeActsAsCloseOnlyWhileStopped) {
     Open();
     QTest::mouseClick(Dialog->ControlButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Dialog->Running(); }));
+    // Bytes in the part file, so that the stop below has something to keep.
+    ASSERT_TRUE(WaitFor([&] { return SizeOf("1-1.download") > 0; }));
     QTest::keyClick(Dialog, Qt::Key_Escape);
     Dialog->close();
     QTest::qWait(50);
