@@ -108,7 +108,10 @@ char LowerCaseAscii(char c) {
 }
 
 std::vector<std::string> TextToLines(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
+    return SplitAtLineBreaks(text.substr(0, text.find('\0')));
+}
+
+std::vector<std::string> SplitAtLineBreaks(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {

@@ -102,8 +102,10 @@ bool IsBlankChar(char c);
 bool IsHtmlSpace(char c);
 // The byte with an ASCII capital made small; every other byte unchanged.
 char LowerCaseAscii(char c);
-// The text up to its first zero byte as lines split at CR, LF or CR LF; a line break at the end
-// adds no empty line.
+// The text as lines split at CR, LF or CR LF, zero bytes and all; a line break at the end adds no
+// empty line.
+std::vector<std::string> SplitAtLineBreaks(std::string_view text);
+// The text up to its first zero byte as lines, as SplitAtLineBreaks splits them.
 std::vector<std::string> TextToLines(std::string_view text);
 // The text with its ASCII capitals made small.
 std::string LowerCaseAsciiText(std::string_view text);

@@ -144,6 +144,17 @@ void AddQueryBooks(const TQueryDefinition& definition, TQuery& query,
     TQueryBookAdder(definition, query, options).Run();
 }
 
+void SetUpQuery(const TQueryDefinition& definition, TQuery& query,
+                const TSearchRunOptions& options) {
+    query.SetText(definition.Text);
+    // Before any document is compiled for nothing; Search would raise the same.
+    if (!query.IsValid()) throw EInternalException(kInvalidQueryMessage);
+    query.SetFlags(definition.Flags);
+    query.SetRange(definition.BibleRange);
+    query.SetNearDistance(definition.NearRange);
+    AddQueryBooks(definition, query, options);
+}
+
 bool RunQueryDefinition(const TQueryDefinition& definition, const TSearchRunOptions& options) {
     TResultContainer* container = options.Results ? options.Results : ResultContainer();
     if (container == nullptr) throw EInternalException("QueryUtils: there is no result container");
@@ -156,13 +167,7 @@ bool RunQueryDefinition(const TQueryDefinition& definition, const TSearchRunOpti
     std::optional<TQueryMonitor> monitor;
     if (progress != nullptr) monitor.emplace(query, *progress);
 
-    query.SetText(definition.Text);
-    // Before any document is compiled for nothing; Search would raise the same.
-    if (!query.IsValid()) throw EInternalException(kInvalidQueryMessage);
-    query.SetFlags(definition.Flags);
-    query.SetRange(definition.BibleRange);
-    query.SetNearDistance(definition.NearRange);
-    AddQueryBooks(definition, query, run);
+    SetUpQuery(definition, query, run);
     query.Search();
 
     if (!query.IsValid()) {

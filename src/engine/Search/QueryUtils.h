@@ -71,6 +71,12 @@ struct TSearchRunOptions {
 void AddQueryBooks(const TQueryDefinition& definition, TQuery& query,
                    const TSearchRunOptions& options);
 
+// The query set to the definition's text, flags and ranges, its books added (AddQueryBooks). A
+// text that does not parse raises EInternalException (kInvalidQueryMessage) before any document
+// is compiled.
+void SetUpQuery(const TQueryDefinition& definition, TQuery& query,
+                const TSearchRunOptions& options);
+
 // Runs the definition and publishes its hits; true when it did. An interrupted search is shown
 // to the user (UserPrompts.h) and gives false. A text that does not parse raises
 // EInternalException (kInvalidQueryMessage); the errors of a book (a missing index, a damaged

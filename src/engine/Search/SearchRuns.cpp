@@ -139,12 +139,7 @@ void StartQueryDefinition(const TQueryDefinition& definition, const TSearchRunOp
     if (!run.Opener) run.Opener = NewFileOpener();
 
     auto query = std::make_unique<TQuery>(run.Opener);
-    query->SetText(definition.Text);
-    if (!query->IsValid()) throw EInternalException(kInvalidQueryMessage);
-    query->SetFlags(definition.Flags);
-    query->SetRange(definition.BibleRange);
-    query->SetNearDistance(definition.NearRange);
-    AddQueryBooks(definition, *query, run);
+    SetUpQuery(definition, *query, run);
     const std::string normalized = query->GetNormalizedText();
     const int32_t books = query->GetBookCount();
 

@@ -12,20 +12,6 @@ namespace orinthe {
 
 namespace {
 
-// The reply split at CR, LF or CR LF, zero bytes and all.
-std::vector<std::string> ReplyLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string FormatCount(const char* format, int64_t a) {
     std::string text = format;
     text.replace(text.find("%d"), 2, std::to_string(a));
@@ -220,7 +206,7 @@ int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
             break;
         }
         // Every line, those after a zero byte too: a line that is no header is counted, not lost.
-        AddHeaders(result.Success ? ReplyLines(reply.Data()) : std::vector<std::string>(),
+        AddHeaders(result.Success ? SplitAtLineBreaks(reply.Data()) : std::vector<std::string>(),
                    entry.ConversationID);
     }
     Summary = THeaderSummary();
