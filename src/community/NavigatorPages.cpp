@@ -264,44 +264,33 @@ void TCommunityPage::RefreshCommunityLibrary() {
 
 // The step ---------------------------------------------------------------------------------------
 
-void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
-                           TCommunityPageHooks hooks) {
-    // Filled by the step.
-    auto made = std::make_shared<QPointer<TCommunityPage>>();
-    formHooks.OnReloadCommunityLibrary = [made] {
-        if (*made)
-            (*made)->RefreshCommunityLibrary();
-        else
-            AddAppLog("No Community page to reload the community library in");
-    };
-    sequencer.Provide(TStartupStep::ssCreateCommunityPages, [&form, hooks, made] {
-        LoadCommunityDocumentCounts();
-        TNavigatorFrame* navigator = Navigator(form);
-        if (!navigator) return;
-        auto* discuss = new TDiscussPage(navigator);
-        auto* community = new TCommunityPage(navigator);
-        *made = community;
-        const int32_t discussIndex = navigator->AddPage(discuss, DiscussPageCaption);
-        const int32_t communityIndex = navigator->AddPage(community, CommunityPageCaption);
-        discuss->GroupTree()->OnGroupClick = hooks.GroupClick;
-        discuss->GroupTree()->OnCatchUp = hooks.CatchUp;
-        discuss->GroupTree()->IsGroupOpen = hooks.IsGroupOpen;
-        community->TreeFrame()->OnCategoryClick = hooks.CategoryClick;
-        QObject::connect(navigator, &TNavigatorFrame::PageChanged, discuss,
-                         [discuss, community, discussIndex, communityIndex](int index) {
-                             if (index == discussIndex) discuss->PagePicked();
-                             if (index == communityIndex) community->LoadCommunityLibrary();
-                         });
-        QObject::connect(navigator, &TNavigatorFrame::PageShown, discuss,
-                         [discuss, community, discussIndex, communityIndex](int index) {
-                             if (index == discussIndex) discuss->PageShownByProgram();
-                             if (index == communityIndex) community->LoadCommunityLibrary();
-                         });
-        if (TDesktop* desktop = CurrentDesktop()) {
-            auto reading = desktop->OpenCategory(kBookReadingCategory);
-            navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));
-        }
-    });
+TCommunityPage* CreateCommunityPages(TMainForm& form, const TCommunityPageHooks& hooks) {
+    LoadCommunityDocumentCounts();
+    TNavigatorFrame* navigator = Navigator(form);
+    if (!navigator) return nullptr;
+    auto* discuss = new TDiscussPage(navigator);
+    auto* community = new TCommunityPage(navigator);
+    const int32_t discussIndex = navigator->AddPage(discuss, DiscussPageCaption);
+    const int32_t communityIndex = navigator->AddPage(community, CommunityPageCaption);
+    discuss->GroupTree()->OnGroupClick = hooks.GroupClick;
+    discuss->GroupTree()->OnCatchUp = hooks.CatchUp;
+    discuss->GroupTree()->IsGroupOpen = hooks.IsGroupOpen;
+    community->TreeFrame()->OnCategoryClick = hooks.CategoryClick;
+    QObject::connect(navigator, &TNavigatorFrame::PageChanged, discuss,
+                     [discuss, community, discussIndex, communityIndex](int index) {
+                         if (index == discussIndex) discuss->PagePicked();
+                         if (index == communityIndex) community->LoadCommunityLibrary();
+                     });
+    QObject::connect(navigator, &TNavigatorFrame::PageShown, discuss,
+                     [discuss, community, discussIndex, communityIndex](int index) {
+                         if (index == discussIndex) discuss->PageShownByProgram();
+                         if (index == communityIndex) community->LoadCommunityLibrary();
+                     });
+    if (TDesktop* desktop = CurrentDesktop()) {
+        auto reading = desktop->OpenCategory(kBookReadingCategory);
+        navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));
+    }
+    return community;
 }
 
 TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form) {

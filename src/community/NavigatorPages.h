@@ -3,7 +3,7 @@
 // every change of user (a list that arrives after the change is dropped too). Community shows
 // the community library's categories, downloaded as a task on the first visit; without a
 // connection, or when the download fails, it shows the connect page and the next visit tries
-// again. InstallCommunityPages gives the start-up step "CreateCommunityPages" its work: the two
+// again. CreateCommunityPages is the start-up step "CreateCommunityPages": the two
 // pages join the navigator, which then shows the desktop's "LibraryTab" again.
 //
 // Thread-safety: GUI thread only; the tasks work on copies.
@@ -31,8 +31,6 @@ class TCommunityTaskRunner;
 class TCurrentUser;
 class TGroupTreeFrame;
 class TMainForm;
-struct TMainFormHooks;
-class TStartupSequencer;
 
 inline constexpr const char* DiscussPageCaption = "Discuss";
 inline constexpr const char* CommunityPageCaption = "Community";
@@ -128,9 +126,9 @@ struct TCommunityPageHooks {
     std::function<bool(TNewsgroupNode& group)> IsGroupOpen;
     std::function<void(TCLTreeFrame& frame)> CategoryClick;
 };
-// The hooks' OnReloadCommunityLibrary reaches the Community page the step makes.
-void InstallCommunityPages(TMainForm& form, TMainFormHooks& formHooks, TStartupSequencer& sequencer,
-                           TCommunityPageHooks hooks);
+// The start-up step: the Discuss and Community pages in the navigator, over the hooks; the
+// Community page, or null without a navigator.
+TCommunityPage* CreateCommunityPages(TMainForm& form, const TCommunityPageHooks& hooks);
 // The main window's answer to a category: the connection check as a task, then
 // OpenCommunityCategory (set, category, name). The group
 // slots are the group windows' (InstallGroupWindows).

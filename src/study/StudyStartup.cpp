@@ -4,7 +4,6 @@
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
-#include "shell/Startup/Core/StartupStages.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkCommands.h"
 #include "study/Notes/NotePages.h"
@@ -16,10 +15,6 @@ namespace orinthe {
 namespace {
 constexpr const char* kBookmarkListsHandler = "bookmark lists";
 }  // namespace
-
-void ProvideStudySteps(TStartupSequencer& sequencer) {
-    sequencer.Provide(TStartupStep::ssInitBookmarks, [] { InitBookmarks(); });
-}
 
 void InitBookmarks() {
     CreateBookmarkManager(CurrentDesktopSettings());

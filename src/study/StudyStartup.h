@@ -10,10 +10,6 @@
 
 namespace orinthe {
 
-class TStartupSequencer;
-
-// Gives the sequencer's bookmarks step its work.
-void ProvideStudySteps(TStartupSequencer& sequencer);
 // The bookmarks step. Running it again makes a new, empty manager.
 void InitBookmarks();
 // Frees what InitBookmarks made (the note-manager kinds stay registered).

@@ -1,3 +1,4 @@
+#include "community/CommunityLayers.h"
 #include "community/NavigatorPages.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "foundation/Program/Brands.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
+#include "reading/ReadingLayers.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
@@ -29,6 +31,8 @@
 #include "shell/Toolbars/UIToolbars.h"
 #include "study/Library/LibraryFrames.h"
 #include "study/Library/NavigatorFrames.h"
+#include "study/StudyLayers.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe {
 namespace {
@@ -201,9 +205,10 @@ TEST_F(NavigatorPagesTest, EachActivityOfTheNavigatorShowsItsPage) {
     Server.Serve("/or3/dggroups2.asp", TReply::Text("[10]\r\nName=Prayer\r\n"));
     Server.Serve("/clibinfo.asp", TReply::Text(kInfo));
     TMainForm form(nullptr);
-    TMainFormHooks hooks;
-    InstallNavigator(form, hooks, form.Stages().Sequencer());
-    InstallCommunityPages(form, hooks, form.Stages().Sequencer(), DefaultCommunityPageHooks(form));
+    TReadingLayer reading(form);
+    TStudyLayer study(form, reading);
+    TCommunityLayer communityLayer(form, reading);
+    test::TConnectedLayers layers(form, &reading, &study, nullptr, &communityLayer);
     EXPECT_FALSE(RunNavigatorActivity(form, TActivityKind::akRead)) << "no navigator yet";
     for (const auto& step : form.Stages().Sequencer().Steps())
         if (step.Key == TStartupStep::ssCreateNavigator ||
@@ -241,7 +246,7 @@ TEST_F(NavigatorPagesTest, EachActivityOfTheNavigatorShowsItsPage) {
         EXPECT_EQ(form.LibraryVisible(), c.Kind != TActivityKind::akRead);
         // The desktop's load, which comes after the activity, keeps the page.
         navigator->SetPageIndex(0);
-        hooks.OnLoadNavigator(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
+        study.LoadNavigator(*CurrentDesktop()->OpenCategory(kBookReadingCategory));
         EXPECT_EQ(navigator->Pages()->currentWidget(), c.Page);
     }
     EXPECT_FALSE(RunNavigatorActivity(form, TActivityKind::akShop));

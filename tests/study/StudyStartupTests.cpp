@@ -26,12 +26,8 @@ namespace {
 TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) {
     test::TUserFolderFixture user;
     LoadLastDesktop();
-    TStartupSequencer sequencer;
-    sequencer.Add(1, TStartupStep::ssInitBookmarks, "InitBookmarks()", "InitBookmarks()");
-    ProvideStudySteps(sequencer);
-    ASSERT_TRUE(sequencer.IsAvailable(TStartupStep::ssInitBookmarks));
-    sequencer.Run(1, false);
-    sequencer.Run(1, false);
+    InitBookmarks();
+    InitBookmarks();
     ASSERT_NE(BookmarkManager(), nullptr);
     EXPECT_EQ(NoteManagerRegistry().Count(), 2);
 

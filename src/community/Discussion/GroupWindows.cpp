@@ -13,7 +13,6 @@
 #include "community/Discussion/NewsgroupContentFrames.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
@@ -21,8 +20,6 @@
 #include "shell/Windowing/WindowManagers.h"
 
 namespace orinthe {
-
-namespace {
 
 // What the group windows share: the node a click asked for, and the log-off watch.
 class TGroupWindows : public QObject {
@@ -239,8 +236,6 @@ class TGroupWindows : public QObject {
     std::shared_ptr<TNewsgroupNode> FPendingKeep;
 };
 
-}  // namespace
-
 std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form) {
     std::vector<TNewsgroupContentFrame*> frames;
     if (!form.WindowManager()) return frames;
@@ -251,7 +246,7 @@ std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form) {
     return frames;
 }
 
-void InstallGroupWindows(
+TGroupWindows* InstallGroupWindows(
     TMainForm& form, TCommunityPageHooks& hooks,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose,
     std::function<std::shared_ptr<TNewsgroupNode>()> groupList) {
@@ -264,12 +259,15 @@ void InstallGroupWindows(
         if (held) held->CatchUp(group);
     };
     hooks.IsGroupOpen = [held](TNewsgroupNode& group) { return held && held->IsGroupOpen(group); };
-    ContentMakers().DiscussionGroup.Provide([held](const std::string& path) -> TContentFrame* {
-        return held ? held->MakeFrame(path) : nullptr;
-    });
-    ContentMakers().SavedDiscussionGroup.Provide([held](int32_t groupID) -> TContentFrame* {
-        return held ? held->MakeSavedFrame(groupID) : nullptr;
-    });
+    return windows;
+}
+
+TContentFrame* MakeGroupView(TGroupWindows* windows, const std::string& path) {
+    return windows ? windows->MakeFrame(path) : nullptr;
+}
+
+TContentFrame* MakeSavedGroupView(TGroupWindows* windows, int32_t groupID) {
+    return windows ? windows->MakeSavedFrame(groupID) : nullptr;
 }
 
 }  // namespace orinthe

@@ -20,6 +20,8 @@
 
 namespace orinthe {
 
+class TContentFrame;
+class TGroupWindows;
 class TMainForm;
 class TNewsgroupContentFrame;
 struct TComposeRequest;
@@ -27,15 +29,20 @@ struct TComposeRequest;
 // The group windows of the main window's window manager.
 std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form);
 
-// Fills the hooks' group slots, the opener's discussion group view and the closing on log-off.
+// Fills the hooks' group slots and closes the group windows on log-off; the main window owns
+// what it returns, which makes the discussion group views.
 // A frame's New or Reply opens a message editor over the main window (or goes to compose when
 // given).
 // The group list comes from the Discuss page (loaded when a waiting window needs it), or from
 // groupList when given.
-void InstallGroupWindows(
+TGroupWindows* InstallGroupWindows(
     TMainForm& form, TCommunityPageHooks& hooks,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose = {},
     std::function<std::shared_ptr<TNewsgroupNode>()> groupList = {});
+// The view of a group by its path, and of a group window kept in a desktop by its number (it
+// may wait for the log-in); null without windows.
+TContentFrame* MakeGroupView(TGroupWindows* windows, const std::string& path);
+TContentFrame* MakeSavedGroupView(TGroupWindows* windows, int32_t groupID);
 
 // What a waiting group window says.
 inline constexpr const char* GroupWaitsForLogInText =

@@ -24,7 +24,6 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/BookContentFrames.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Desktops/DesktopLayouts.h"
@@ -546,21 +545,23 @@ void TEditorContentFrame::Paste() {
     FEditorFrame->Paste();
 }
 
-void InstallDocumentWindow(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener) {
-    ContentMakers().Document.Provide([](const std::string& fileName) -> TContentFrame* {
-        auto frame = std::make_unique<TEditorContentFrame>();
-        if (fileName.empty())
-            frame->NewDocument();
-        else
-            frame->LoadDocument(fileName);
-        return frame.release();
-    });
+TContentFrame* MakeDocumentView(const std::string& fileName) {
+    auto frame = std::make_unique<TEditorContentFrame>();
+    if (fileName.empty())
+        frame->NewDocument();
+    else
+        frame->LoadDocument(fileName);
+    return frame.release();
+}
+
+void InstallDocumentWindow(TMainForm& form, TBookOpener& opener) {
     opener.SetFactory(TFrameKind::fkUserDocument,
                       [] { return std::make_unique<TEditorContentFrame>(); });
-    hooks.DocumentOpener = [&form](const std::string& fileName) {
-        form.Opener().OpenDocument(fileName);
-    };
-    GDocumentOpener = hooks.DocumentOpener;
+    GDocumentOpener = [&form](const std::string& fileName) { form.Opener().OpenDocument(fileName); };
+}
+
+void FreeDocumentWindow() {
+    GDocumentOpener = nullptr;
 }
 
 }  // namespace orinthe

@@ -23,7 +23,6 @@ class QFileDialog;
 namespace orinthe {
 
 class TEditorFrame;
-struct TMainFormHooks;
 class TMainForm;
 
 // What the window needs of its editor.
@@ -128,9 +127,12 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     std::shared_ptr<int> FLife = std::make_shared<int>(0);
 };
 
-// The document maker of the shell, the user documents' frame of the book opener and the main
-// window's document opener.
-void InstallDocumentWindow(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener);
+// A document window over the file (an empty name: a new document).
+TContentFrame* MakeDocumentView(const std::string& fileName);
+// The user documents' frame of the book opener, and the main window's opener for a document that
+// is open elsewhere; FreeDocumentWindow lets go of the main window.
+void InstallDocumentWindow(TMainForm& form, TBookOpener& opener);
+void FreeDocumentWindow();
 
 // "<name> is open in another window."
 std::string OpenElsewhereMessage(const std::string& fileName);

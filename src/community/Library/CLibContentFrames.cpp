@@ -16,7 +16,6 @@
 #include "community/Tasks/QtCommunityHosts.h"
 #include "foundation/GlobalUtils.h"
 #include "platform/Clock.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/BrowserView.h"
 
@@ -142,13 +141,6 @@ void TCLibContentFrame::Transfer(const TDocDownloadPlan& plan) {
         FinishDocumentDownload(plan, transfer, context);
     });
     if (!started) delete dialog;
-}
-
-void InstallCommunityLibraryView() {
-    ContentMakers().CommunityCategory.Provide(
-        [](int32_t setID, int32_t categoryID, const std::string& categoryName) -> TContentFrame* {
-            return new TCLibContentFrame(setID, categoryID, categoryName);
-        });
 }
 
 }  // namespace orinthe

@@ -67,7 +67,4 @@ class TCLibContentFrame : public TContentFrame {
     bool FAsking = false;
 };
 
-// Fills ContentMakers().CommunityCategory.
-void InstallCommunityLibraryView();
-
 }  // namespace orinthe

@@ -116,13 +116,11 @@ class TRestoreRun : public QObject {
 
 }  // namespace
 
-void ProvideRestoreStep(TStartupStages& stages) {
-    stages.Services().RestoreData = [](const std::vector<std::string>& lines, TRestoreDone done) {
-        auto* run = new TRestoreRun(lines, std::move(done));
-        // From the event loop: a later start that hands over to the running one never gets
-        // there, so it restores nothing.
-        QMetaObject::invokeMethod(run, [run] { run->Start(); }, Qt::QueuedConnection);
-    };
+void StartPendingRestore(const std::vector<std::string>& lines, TRestoreDone done) {
+    auto* run = new TRestoreRun(lines, std::move(done));
+    // From the event loop: a later start that hands over to the running one never gets there,
+    // so it restores nothing.
+    QMetaObject::invokeMethod(run, [run] { run->Start(); }, Qt::QueuedConnection);
 }
 
 }  // namespace orinthe

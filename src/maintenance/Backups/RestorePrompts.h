@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "shell/Startup/Core/StartupStages.h"
 
 namespace orinthe {
 
-class TStartupStages;
 
 // The answer of the box's button (1 Yes, 2 Yes to All, 3 No, 4 No to All, 5 Cancel; closing
 // the box is Cancel).
@@ -22,7 +24,7 @@ uint8_t OverwriteAnswerOf(QMessageBox::StandardButton button);
 uint8_t AskOverwrite(const std::string& text);
 // Opens the question without waiting; answer gets the answer once it is closed.
 void OpenOverwriteQuestion(const std::string& text, std::function<void(uint8_t)> answer);
-// Gives the start-up its pending data restore.
-void ProvideRestoreStep(TStartupStages& stages);
+// The start-up's pending data restore of the backup groups the lines list, from the event loop.
+void StartPendingRestore(const std::vector<std::string>& lines, TRestoreDone done);
 
 }  // namespace orinthe

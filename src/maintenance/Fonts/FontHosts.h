@@ -15,8 +15,6 @@ class QWidget;
 
 namespace orinthe {
 
-class TMainForm;
-
 inline constexpr const char* kFontDirectoryErrorText =
     "Orinthe was unable to open the font directory. Select Help | Check for updates to reinstall "
     "this file.";
@@ -34,9 +32,9 @@ class TQtFontHost : public IFontHost {
     TBusyTokens FBusy;
 };
 
-// Provides the start-up step and the hooks over host; the manager is freed by FreeFontManager.
-// A cache that failed to open resets the program version (the next update check brings a sound
-// one) and says so; a missing cache is only logged.
-void InstallFontManager(TMainForm& form, TQtFontHost& host);
+// The start-up step over host; the manager is freed by FreeFontManager. A cache that failed to
+// open resets the program version (the next update check brings a sound one) and says so; a
+// missing cache is only logged.
+void InitProgramFontManager(TQtFontHost& host);
 
 }  // namespace orinthe

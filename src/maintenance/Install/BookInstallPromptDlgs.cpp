@@ -12,7 +12,6 @@
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Library/Core/BookUpdates.h"
 #include "maintenance/Install/BookInstallers.h"
-#include "shell/Content/ContentMakers.h"
 
 namespace orinthe {
 
@@ -83,11 +82,5 @@ void PromptInstallMissingBooks(const TLibraryBookPtr& clicked, const TLibraryBoo
     prompt->open();
 }
 
-void InstallBookInstallPrompt(IInstallHost& host, QWidget* parent) {
-    ContentMakers().OfferMissingBooks.Provide(
-        [&host, parent](const TLibraryBookPtr& clicked, const TLibraryBookList& missing) {
-            PromptInstallMissingBooks(clicked, missing, host, parent);
-        });
-}
 
 }  // namespace orinthe

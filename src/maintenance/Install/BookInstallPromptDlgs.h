@@ -1,6 +1,6 @@
 // The "Install Missing Books" prompt: says which books the library lacks and offers the library
 // disc installer or the download queue, for the clicked book alone or for every missing book.
-// It is the shell's missing-books offer once InstallBookInstallPrompt ran.
+// It is the shell's missing-books offer.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -49,8 +49,5 @@ class TBookInstallPromptDlg : public QDialog {
 // Opens the prompt; the disc installer or the download queue takes the chosen books.
 void PromptInstallMissingBooks(const TLibraryBookPtr& clicked, const TLibraryBookList& missing,
                                IInstallHost& host, QWidget* parent);
-
-// Makes the prompt the shell's missing-books offer.
-void InstallBookInstallPrompt(IInstallHost& host, QWidget* parent);
 
 }  // namespace orinthe

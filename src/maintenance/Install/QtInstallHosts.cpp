@@ -150,11 +150,6 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
     });
 }
 
-void InstallDownloadQueue(TMainForm& form, TQtInstallHost& host) {
-    form.Stages().Sequencer().Provide(TStartupStep::ssInitDownloadManager, [&form, &host] {
-        form.Stages().Services().DownloadQueue = &InitDownloadQueue(host);
-    });
-}
 
 void FreeInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host) {
     host.FinishWork();

@@ -5,9 +5,6 @@
 // window and the "Book Backup" window open on the GUI thread without a loop of their own while
 // the worker waits for them. RunInBackground runs one worker at a time.
 //
-// InstallDownloadQueue fills the start-up step "InitDownloadManager()": the program's download
-// queue over this host becomes the stages' DownloadQueue.
-//
 // Thread-safety: made on the GUI thread; its calls may come from any thread.
 #pragma once
 
@@ -67,8 +64,7 @@ class TQtInstallHost : public QObject, public IInstallHost {
     TBusyTokens FBusy;
 };
 
-void InstallDownloadQueue(TMainForm& form, TQtInstallHost& host);
-// Frees the queue and the manager (after the event loop).
+// Frees the queue and the manager (after the event loop), waiting for the host's work first.
 void FreeInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host);
 
 }  // namespace orinthe

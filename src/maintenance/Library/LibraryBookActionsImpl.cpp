@@ -10,15 +10,8 @@
 #include "maintenance/Library/BookInfoDlgs.h"
 #include "maintenance/Install/BookInstallers.h"
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
-#include "shell/Content/ContentMakers.h"
 
 namespace orinthe {
-
-namespace {
-
-std::unique_ptr<TLibraryBookActionsImpl> gActions;
-
-}  // namespace
 
 void TLibraryBookActionsImpl::ShowBookProperties(const TLibraryBook& book) {
     const TLibraryManager* library = LibraryManager();
@@ -47,13 +40,5 @@ void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& bo
     UpdateLibraryBooks(books, setName, routes);
 }
 
-TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner) {
-    gActions = std::make_unique<TLibraryBookActionsImpl>(owner);
-    SetLibraryBookActions(gActions.get());
-    ContentMakers().BookProperties.Provide([](const TLibraryBookPtr& book) {
-        if (gActions && book) gActions->ShowBookProperties(*book);
-    });
-    return *gActions;
-}
 
 }  // namespace orinthe

@@ -1,6 +1,6 @@
 // The library pane's book actions as this layer does them: the book properties window, and
 // "Update book ..." through the "Select Update Method" dialog to the disc installer or the
-// download queue. InstallLibraryBookActions hands the one instance to the pane at start-up.
+// download queue. The maintenance layer holds the one instance and hands it to the pane.
 //
 // "Update From CD" opens the disc installer with its update option once an install host is set.
 // "Update From Internet" queues the books once the download manager runs and an install host is
@@ -38,9 +38,5 @@ class TLibraryBookActionsImpl final : public ILibraryBookActions {
     QPointer<QWidget> FOwner;
     IInstallHost* FInstallHost = nullptr;
 };
-
-// Makes the program's instance over the main window and installs it for the library pane and
-// for the document window's info button (ContentMakers().BookProperties).
-TLibraryBookActionsImpl& InstallLibraryBookActions(QWidget* owner);
 
 }  // namespace orinthe

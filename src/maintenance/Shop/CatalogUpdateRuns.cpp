@@ -81,15 +81,12 @@ void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)>
     });
 }
 
-void InstallShopCommands(TMainForm& form) {
-    QPointer<TMainForm> owner(&form);
-    form.Menus()->SetHandler("UnlockBooksAction", [owner] {
-        const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
-        if (keys & Qt::ShiftModifier)
-            ShowCatalogViewer(owner);
-        else
-            ShowShop(owner, (keys & Qt::ControlModifier) != 0, 0);
-    });
+void RunUnlockBooks(QWidget* owner) {
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    if (keys & Qt::ShiftModifier)
+        ShowCatalogViewer(owner);
+    else
+        ShowShop(owner, (keys & Qt::ControlModifier) != 0, 0);
 }
 
 }  // namespace orinthe

@@ -28,6 +28,6 @@ TCatalogStatus RunCatalogUpdateStep(IUpdatePrompts& prompts, bool automatic);
 void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);
 
 // "Add-on Books...": the shop (Ctrl: all products); with Shift the Catalog Viewer.
-void InstallShopCommands(TMainForm& form);
+void RunUnlockBooks(QWidget* owner);
 
 }  // namespace orinthe

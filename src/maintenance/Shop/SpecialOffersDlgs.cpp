@@ -153,11 +153,5 @@ void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDon
     dialog->open();
 }
 
-void InstallSpecialOffers(TMainForm& form) {
-    QPointer<TMainForm> owner(&form);
-    form.Stages().Services().ShowOffers = [owner](bool ask, bool all, TOffersDone done) {
-        if (owner) ShowSpecialOffersDialog(owner, ask, all, std::move(done));
-    };
-}
 
 }  // namespace orinthe

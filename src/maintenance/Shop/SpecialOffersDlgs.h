@@ -63,7 +63,4 @@ class TSpecialOffersDlg : public QDialog {
 // Escape.
 void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDone done);
 
-// Gives the start-up stages their ShowOffers.
-void InstallSpecialOffers(TMainForm& form);
-
 }  // namespace orinthe

@@ -116,47 +116,48 @@ std::vector<TBrand> BrandsNow() {
 
 }  // namespace
 
-void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRunner& runner,
-                         const std::string& lockFile) {
-    form.Stages().Services().AutoCheckForUpdates = [&runner, lockFile](bool restarted,
-                                                                       TUpdateCheckDone done) {
-        const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
-        runner.Start(
-            [restarted, shift, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
-                return AutoCheckForUpdates(restarted, false, shift,
-                                           WorkerSteps(prompts, lockFile, brands, true));
-            },
-            std::move(done));
-    };
-    hooks.UpdateChecker = [&runner, lockFile](bool forced, std::function<void(uint8_t)> done) {
-        // The start-up's check runs while the window is up: the command stays usable.
-        if (runner.Running()) {
-            UserPrompter().ShowMessage(TPromptKind::pkInformation, kUpdateCheckRunningText);
-            throw EAbort();
-        }
-        runner.Start(
-            [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
-                return CheckForUpdates(forced, false, false,
-                                       WorkerSteps(prompts, lockFile, brands, false));
-            },
-            [done](uint8_t bits, const std::string& error) {
-                if (!error.empty()) {
-                    UserPrompter().ShowMessage(
-                        TPromptKind::pkError,
-                        FormatText(ProgramString(TProgramString::psUpdateCheckFailed), error));
-                    bits = kUpdateCheckFailed;
-                }
-                done(bits);
-            });
-    };
-    hooks.OnBrandNewsChanged = [] {
-        const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
-        return brand && brand->NewsArrived;
-    };
-    hooks.OnBrandNewsPage = [] {
-        const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
-        return brand ? GetBrandNewsPage(*brand) : std::string();
-    };
+void StartAutoUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFile, bool restarted,
+                          std::function<void(uint8_t bits, const std::string& error)> done) {
+    const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+    runner.Start(
+        [restarted, shift, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
+            return AutoCheckForUpdates(restarted, false, shift,
+                                       WorkerSteps(prompts, lockFile, brands, true));
+        },
+        std::move(done));
+}
+
+void StartUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFile, bool forced,
+                      std::function<void(uint8_t bits)> done) {
+    // The start-up's check runs while the window is up: the command stays usable.
+    if (runner.Running()) {
+        UserPrompter().ShowMessage(TPromptKind::pkInformation, kUpdateCheckRunningText);
+        throw EAbort();
+    }
+    runner.Start(
+        [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
+            return CheckForUpdates(forced, false, false,
+                                   WorkerSteps(prompts, lockFile, brands, false));
+        },
+        [done](uint8_t bits, const std::string& error) {
+            if (!error.empty()) {
+                UserPrompter().ShowMessage(
+                    TPromptKind::pkError,
+                    FormatText(ProgramString(TProgramString::psUpdateCheckFailed), error));
+                bits = kUpdateCheckFailed;
+            }
+            done(bits);
+        });
+}
+
+bool ActiveBrandNewsArrived() {
+    const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+    return brand && brand->NewsArrived;
+}
+
+std::string ActiveBrandNewsPage() {
+    const TBrand* brand = BrandList() ? BrandList()->ActiveBrand() : nullptr;
+    return brand ? GetBrandNewsPage(*brand) : std::string();
 }
 
 }  // namespace orinthe

@@ -1,7 +1,7 @@
 // The update check as the program runs it: on a worker thread, its prompts and the connection
 // notices on the GUI thread (the worker waits for each answer), and its result posted back to
-// the GUI thread. ProvideUpdateChecks gives the start-up its automatic check (Shift held as the
-// program starts skips it) and the main window its Check for Updates command.
+// the GUI thread: the start-up's automatic check (Shift held as the program starts skips it)
+// and the main window's Check for Updates command.
 //
 // Thread-safety: TUpdateCheckRunner lives on the GUI thread; Start and Done run there.
 #pragma once
@@ -21,8 +21,6 @@ class QWidget;
 namespace orinthe {
 
 class IUpdatePrompts;
-class TMainForm;
-struct TMainFormHooks;
 class TQtConnectionUI;
 class TQtUpdatePrompts;
 
@@ -60,9 +58,15 @@ class TUpdateCheckRunner : public QObject {
 inline constexpr const char* kUpdateCheckRunningText =
     "Orinthe is checking for updates already. Please try again when that check has finished.";
 
-// The start-up's automatic check and the hooks' UpdateChecker, OnBrandNewsChanged and
-// OnBrandNewsPage. LockFile: the instance lock file the update's installer waits for (empty: none).
-void ProvideUpdateChecks(TMainForm& form, TMainFormHooks& hooks, TUpdateCheckRunner& runner,
-                         const std::string& lockFile);
+// The start-up's automatic check (Shift held skips it) and "Check for Updates" on the runner.
+// LockFile: the instance lock file the update's installer waits for (empty: none). While a
+// check runs, "Check for Updates" says so and aborts.
+void StartAutoUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFile, bool restarted,
+                          std::function<void(uint8_t bits, const std::string& error)> done);
+void StartUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFile, bool forced,
+                      std::function<void(uint8_t bits)> done);
+// Whether the active brand's news arrived, and its page.
+bool ActiveBrandNewsArrived();
+std::string ActiveBrandNewsPage();
 
 }  // namespace orinthe

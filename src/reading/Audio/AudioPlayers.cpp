@@ -8,7 +8,6 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/PostedCalls.h"
 
@@ -156,12 +155,10 @@ void FreeAudioPlayer() {
     GPlayer = nullptr;
 }
 
-void InstallBookAudio() {
-    ContentMakers().PlayAudio.Provide([](const TLibraryBookPtr& book, const TParamLines& params) {
-        if (!book) return;
-        PlayBookAudio(ChangeExtension(book->FileName, kAudioFileExtension),
-                      GetParamValue(params, kWaveParam));
-    });
+void PlayLinkAudio(const TLibraryBookPtr& book, const TParamLines& params) {
+    if (!book) return;
+    PlayBookAudio(ChangeExtension(book->FileName, kAudioFileExtension),
+                  GetParamValue(params, kWaveParam));
 }
 
 }  // namespace orinthe

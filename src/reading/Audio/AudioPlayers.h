@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/Library/LibraryBooks.h"
+#include "engine/Links/JumpManagers.h"
 #include "reading/Audio/Core/AudioTypes.h"
 
 class QAudioOutput;
@@ -65,7 +67,7 @@ void PlayBookAudio(const std::string& audioFile, const std::string& name);
 TAudioPlayer& AudioPlayer();
 // Frees the player (shutdown).
 void FreeAudioPlayer();
-// Fills the shell's book-audio slot: a link's "wave" passage of the book's ".mp3".
-void InstallBookAudio();
+// A link's "wave" passage of the book's ".mp3"; nothing without a book.
+void PlayLinkAudio(const TLibraryBookPtr& book, const TParamLines& params);
 
 }  // namespace orinthe

@@ -15,7 +15,6 @@
 #include "platform/Files.h"
 #include "reading/Files/Core/FilePages.h"
 #include "reading/Frames/BookContentFrames.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/BrowserView.h"
@@ -144,13 +143,10 @@ void TFileContentFrame::SetZoom(int32_t level) {
     FBrowser->SetZoomPercent(kZoomPercents[std::clamp(level, 0, 4)]);
 }
 
-void InstallFileView() {
-    ContentMakers().File.Provide(
-        [](const std::string& fileName, const TParamLines& params) -> TContentFrame* {
-            auto frame = std::make_unique<TFileContentFrame>();
-            if (!frame->OpenFile(fileName, params)) return nullptr;
-            return frame.release();
-        });
+TContentFrame* MakeFileView(const std::string& fileName, const TParamLines& params) {
+    auto frame = std::make_unique<TFileContentFrame>();
+    if (!frame->OpenFile(fileName, params)) return nullptr;
+    return frame.release();
 }
 
 }  // namespace orinthe

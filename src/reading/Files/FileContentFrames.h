@@ -49,7 +49,7 @@ class TFileContentFrame : public TContentFrame {
     bool FLoaded = false;
 };
 
-// Fills the file view's slot of the shell (ContentMakers().File).
-void InstallFileView();
+// The file view of a file, opened; null when it could not be opened (the user was told).
+TContentFrame* MakeFileView(const std::string& fileName, const TParamLines& params);
 
 }  // namespace orinthe

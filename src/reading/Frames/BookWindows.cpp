@@ -7,7 +7,6 @@
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/ScriptureContentFrames.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Content/Core/FramePlacements.h"
@@ -69,43 +68,25 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
     return params;
 }
 
-void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener) {
-    TMainForm* window = &form;
-    // Linked windows follow each other once the event loop is idle again.
-    if (!ContentSyncManager()) CreateContentSyncManager();
-    BroadcastWhenIdle(*ContentSyncManager());
-    form.Stages().Services().OpenLibraryBook = [window, &opener](const TLibraryBookPtr& book) {
-        OpenBookWindow(*window->WindowManager(), opener, book, {});
-    };
-    // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
-    hooks.OnLinkNewWindows = [](bool linked) {
-        if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
-    };
-    form.Layout().StoreSyncState = [](TDesktopOptions& options) {
-        if (ContentSyncManager()) StoreSyncState(*ContentSyncManager(), options);
-    };
-    form.Layout().RestoreSyncState = [](const TDesktopOptions& options) {
-        if (ContentSyncManager()) RestoreSyncState(*ContentSyncManager(), options);
-    };
-    hooks.OnLoadDesktop = [window] {
-        if (window->WindowManager()->GetWindowCount() > 0) return;
-        TLibraryBookPtr bible = StartingBible();
-        if (!bible) {
-            AddAppLog("The desktop has no Bible to open");
-            return;
-        }
-        // Through the shell's opener, so that the window follows its links. It comes from no
-        // link: linked as every new window.
-        TParamLines params = VerseParams(bible, MakeVerseRef(43, 3, 1));
-        const bool linked = ContentSyncManager() && ContentSyncManager()->LinkNewWindows();
-        params.push_back(std::string(kLinkedParam) + "=" + (linked ? kLinkedParamValue : "0"));
-        window->Opener().OpenBookWithParams(bible, params, true);
-    };
+void OpenStartingBible(TMainForm& form) {
+    if (form.WindowManager()->GetWindowCount() > 0) return;
+    TLibraryBookPtr bible = StartingBible();
+    if (!bible) {
+        AddAppLog("The desktop has no Bible to open");
+        return;
+    }
+    // Through the shell's opener, so that the window follows its links. It comes from no link:
+    // linked as every new window.
+    TParamLines params = VerseParams(bible, MakeVerseRef(43, 3, 1));
+    const bool linked = ContentSyncManager() && ContentSyncManager()->LinkNewWindows();
+    params.push_back(std::string(kLinkedParam) + "=" + (linked ? kLinkedParamValue : "0"));
+    form.Opener().OpenBookWithParams(bible, params, true);
+}
+
+void UnlinkFrame(TContentFrame* frame) {
     // A Bible or commentary opened from a link does not follow the linked windows.
-    ContentMakers().Unlink.Provide([](TContentFrame* frame) {
-        if (auto* scripture = dynamic_cast<TScriptureContentFrame*>(frame))
-            scripture->SetLinked(false, false);
-    });
+    if (auto* scripture = dynamic_cast<TScriptureContentFrame*>(frame))
+        scripture->SetLinked(false, false);
 }
 
 }  // namespace orinthe

@@ -16,7 +16,7 @@
 namespace orinthe {
 
 class TMainForm;
-struct TMainFormHooks;
+class TContentFrame;
 class TFrameWindow;
 class TWindowManager;
 
@@ -31,9 +31,10 @@ TLibraryBookPtr StartingBible();
 // The parameters that open a Bible at a verse (its position as "sec"); none when the Bible lacks
 // the verse.
 TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref);
-// Connects the main window's book opening and desktop load (the hooks' OnLoadDesktop and
-// OnLinkNewWindows) to the opener, which must outlive it, and the linked windows' state to the
-// desktop's options as the window layout is saved and loaded.
-void InstallBookOpener(TMainForm& form, TMainFormHooks& hooks, TBookOpener& opener);
+// After a desktop load that brought back no window: the starting Bible at John 3, linked as
+// every new window.
+void OpenStartingBible(TMainForm& form);
+// A Bible or scripture view opened from a link leaves the linked windows.
+void UnlinkFrame(TContentFrame* frame);
 
 }  // namespace orinthe

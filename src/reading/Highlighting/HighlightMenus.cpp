@@ -16,7 +16,6 @@
 #include "reading/Highlighting/Core/Highlighting.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
-#include "shell/Startup/Core/StartupStages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 
 namespace orinthe {
@@ -40,10 +39,6 @@ QPixmap DrawnPen(int32_t pen) {
 }
 
 }  // namespace
-
-void ProvideHighlightingStep(TStartupSequencer& sequencer) {
-    sequencer.Provide(TStartupStep::ssInitHighlighting, [] { InitHighlighting(); });
-}
 
 void InitHighlighting() {
     CreateHighlightManager([] { return CurrentDesktopSettings().GetFolder(); });

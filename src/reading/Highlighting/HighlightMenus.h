@@ -17,14 +17,11 @@ class QWidget;
 
 namespace orinthe {
 
-class TStartupSequencer;
 
 inline constexpr const char* kHighlightEraserText = "Highlight Eraser";
 inline constexpr const char* kHighlightEraserHint =
     "Erase any highlighted sections you click on or select";
 
-// Gives the sequencer's highlighting step its work.
-void ProvideHighlightingStep(TStartupSequencer& sequencer);
 // The highlighting step: the manager over the current desktop's folder; a damaged highlights
 // file is reported once, after the event that found it.
 void InitHighlighting();

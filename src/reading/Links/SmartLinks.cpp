@@ -17,8 +17,6 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
 #include "shell/Desktops/Core/Desktops.h"
-#include "shell/MainWindow/Core/MainFormHooks.h"
-#include "shell/Startup/Core/StartupStages.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 
@@ -233,14 +231,11 @@ TVerseHTMLSource SmartLinkVerseSource() {
     };
 }
 
-void InstallSmartLinks(TMainFormHooks& hooks, TStartupSequencer& sequencer) {
-    sequencer.Provide(TStartupStep::ssInitSmartLinks, [] { CreateSmartLinkManager(); });
-    hooks.OnApplyDefaultBible = [](TBookID bible, bool paragraphMode) {
-        if (TSmartLinkManager* manager = SmartLinkManager()) {
-            manager->SetDefaultBible(bible);
-            manager->SetParagraphLayout(paragraphMode);
-        }
-    };
+void ApplySmartLinkBible(TBookID bible, bool paragraphMode) {
+    if (TSmartLinkManager* manager = SmartLinkManager()) {
+        manager->SetDefaultBible(bible);
+        manager->SetParagraphLayout(paragraphMode);
+    }
 }
 
 }  // namespace orinthe

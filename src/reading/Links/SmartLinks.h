@@ -29,8 +29,6 @@ class QWidget;
 namespace orinthe {
 
 class TBrowserView;
-struct TMainFormHooks;
-class TStartupSequencer;
 
 // Makes the "selectbible" picture known to the "orres:" scheme (again does no harm).
 void RegisterSelectBiblePicture();
@@ -112,8 +110,7 @@ void ResetSmartLinks();
 // while there is none.
 TVerseHTMLSource SmartLinkVerseSource();
 
-// Gives the start-up its pop-up step (the manager made) and the main window's default Bible
-// changes (the hooks' OnApplyDefaultBible) their way to the manager.
-void InstallSmartLinks(TMainFormHooks& hooks, TStartupSequencer& sequencer);
+// The desktop's default Bible and paragraph mode into the program's manager, when there is one.
+void ApplySmartLinkBible(TBookID bible, bool paragraphMode);
 
 }  // namespace orinthe

@@ -12,7 +12,6 @@
 #include "reading/Links/BookSelectors.h"
 #include "reading/XRefs/XRefFrames.h"
 #include "reading/XRefs/XRefPopups.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/ComboPopups.h"
@@ -304,18 +303,20 @@ std::string TTSKContentFrame::GetContentURL() {
 void InstallXRefViews(TBookOpener& opener) {
     opener.SetFactory(TFrameKind::fkCrossReference,
                       [] { return std::make_unique<TXRefContentFrame>(); });
-    ContentMakers().TSK.Provide([](const TParamLines& params) -> TContentFrame* {
-        auto* frame = new TTSKContentFrame();
-        frame->AssignParams(&params);
-        frame->ShowReference();
-        return frame;
-    });
-    ContentMakers().ClearCrossReferences.Provide([](TContentFrame* frame) {
-        if (auto* bible = dynamic_cast<TBibleContentFrame*>(frame)) {
-            bible->SetXRefPaneVisible(false);
-            bible->ResetXRefPane();
-        }
-    });
+}
+
+TContentFrame* MakeTSKView(const TParamLines& params) {
+    auto* frame = new TTSKContentFrame();
+    frame->AssignParams(&params);
+    frame->ShowReference();
+    return frame;
+}
+
+void ClearCrossReferences(TContentFrame* frame) {
+    if (auto* bible = dynamic_cast<TBibleContentFrame*>(frame)) {
+        bible->SetXRefPaneVisible(false);
+        bible->ResetXRefPane();
+    }
 }
 
 }  // namespace orinthe

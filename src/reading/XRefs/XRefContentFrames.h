@@ -104,8 +104,11 @@ class TTSKContentFrame : public TContentFrame {
     TVerseRef FVerse = 0;
 };
 
-// The collection windows for the book opener, the cross-reference window of the TSK links, and
-// the emptying of the Bible windows' panes when the library is rebuilt.
+// The collection windows for the book opener.
 void InstallXRefViews(TBookOpener& opener);
+// The cross-reference window of the TSK links, at the reference of its parameters.
+TContentFrame* MakeTSKView(const TParamLines& params);
+// Hides and empties the cross-reference pane of a Bible view (the library is rebuilt).
+void ClearCrossReferences(TContentFrame* frame);
 
 }  // namespace orinthe

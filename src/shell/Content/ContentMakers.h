@@ -58,7 +58,4 @@ struct TContentMakers {
 // The program's one set of slots.
 TContentMakers& ContentMakers();
 
-// The names of the slots no layer has filled, in the order above; Describe has its default.
-std::vector<std::string> MissingContentMakers(const TContentMakers& makers);
-
 }  // namespace orinthe

@@ -141,6 +141,16 @@ TMainForm::~TMainForm() {
     }
 }
 
+TInstanceBus* TMainForm::Bus() const {
+    return FBus;
+}
+
+void TMainForm::CloseContent() {
+    // The navigator holds on to the library's books; the frames to the services above.
+    delete FNavigator.data();
+    FreeContentOpening();
+}
+
 void TMainForm::FreeContentOpening() {
     SetBusyDialogAnchor(nullptr);
     // The frame windows go first, before the services their frames use.

@@ -53,6 +53,8 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     explicit TMainForm(TInstanceBus* bus, QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // The instance bus the window was made with; null without one.
+    TInstanceBus* Bus() const;
     // Start-up stage 0; false when the program must end before its event loop.
     bool FormCreate();
     TStartupStages& Stages() { return *FStages; }
@@ -63,6 +65,9 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void LoadDesktop();
     // The desktop's window options: auto-arrange and orientation.
     void LoadDesktopSettings();
+    // Closes the navigator, then the frame windows without asking: the program ends and the
+    // layers above the shell go next. The window itself stays until it is destroyed.
+    void CloseContent();
     // Set once stage 1 or 2 asked the program to end.
     bool TerminateRequested() const { return FTerminateRequested; }
 

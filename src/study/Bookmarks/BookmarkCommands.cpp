@@ -14,18 +14,12 @@
 namespace orinthe {
 
 namespace {
-constexpr const char* kViewBookmarksCommand = "ViewBookmarksAction";
 constexpr const char* kGoToCall = "BookmarkGoTo";
 }  // namespace
 
 TAddBookmarkDialog& ProgramAddBookmarkDialog() {
     static TAddBookmarkDialog dialog;
     return dialog;
-}
-
-void InstallBookmarkDialogs(TMainForm& form) {
-    ProgramAddBookmarkDialog().SetParent(&form);
-    form.SetCommandHandler(kViewBookmarksCommand, [&form] { ExecuteBookmarkDialog(form); });
 }
 
 TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form) {

@@ -14,8 +14,6 @@ class TAddBookmarkDialog;
 class TBookmarkDlg;
 class TMainForm;
 
-// Gives "ViewBookmarksAction" its handler and "Add Bookmark" its owner window.
-void InstallBookmarkDialogs(TMainForm& form);
 // The command: the dialog opened over the form, or null without a library or bookmarks.
 TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form);
 // The program's "Add Bookmark", the book windows' default from the bookmarks step on.

@@ -177,35 +177,25 @@ void TNavigatorFrame::BindLibrary(TLibraryManager* library) {
     FBoundDesktop = CurrentDesktopName();
 }
 
-void InstallNavigator(TMainForm& form, TMainFormHooks& hooks, TStartupSequencer& sequencer) {
-    // Filled by the step.
-    auto made = std::make_shared<QPointer<TNavigatorFrame>>();
-    hooks.OnSaveNavigator = [made](IPropertyCategory& reading) {
-        if (*made) (*made)->SaveToDesktop(reading);
+TNavigatorFrame* CreateNavigator(TMainForm& form) {
+    auto* navigator = new TNavigatorFrame(&form);
+    form.SetNavigatorPane(navigator);
+    TLibraryFrame* pane = navigator->LibraryPane();
+    pane->AttachToolbar(kStdLibraryToolbar);
+    // The pane's books are the library's own records.
+    auto open = [&form](const TLibraryBookPtr& book) {
+        if (book) form.Opener().OpenLibraryBook(book, {});
     };
-    hooks.OnLoadNavigator = [made](IPropertyCategory& reading) {
-        if (*made) (*made)->LoadFromDesktop(reading);
-    };
-    sequencer.Provide(TStartupStep::ssCreateNavigator, [&form, made] {
-        auto* navigator = new TNavigatorFrame(&form);
-        *made = navigator;
-        form.SetNavigatorPane(navigator);
-        TLibraryFrame* pane = navigator->LibraryPane();
-        pane->AttachToolbar(kStdLibraryToolbar);
-        // The pane's books are the library's own records.
-        auto open = [&form](const TLibraryBookPtr& book) {
-            if (book) form.Opener().OpenLibraryBook(book, {});
-        };
-        pane->OnBookClick = open;
-        pane->OnVolumeClick = open;
-        navigator->BindLibrary(LibraryManager());
-        if (TDesktop* desktop = CurrentDesktop()) {
-            auto reading = desktop->OpenCategory(kBookReadingCategory);
-            form.SetLibraryVisible(reading->ReadBool(kShowLibraryKey, true));
-            form.SetNavigatorWidth(reading->ReadInteger(kLibraryWidthKey, kFallbackLibraryWidth));
-            navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));
-        }
-    });
+    pane->OnBookClick = open;
+    pane->OnVolumeClick = open;
+    navigator->BindLibrary(LibraryManager());
+    if (TDesktop* desktop = CurrentDesktop()) {
+        auto reading = desktop->OpenCategory(kBookReadingCategory);
+        form.SetLibraryVisible(reading->ReadBool(kShowLibraryKey, true));
+        form.SetNavigatorWidth(reading->ReadInteger(kLibraryWidthKey, kFallbackLibraryWidth));
+        navigator->SetPageIndex(reading->ReadInteger(kLibraryTabKey, 0));
+    }
+    return navigator;
 }
 
 TNavigatorFrame* Navigator(TMainForm& form) {

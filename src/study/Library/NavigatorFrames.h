@@ -1,7 +1,7 @@
 // The navigator: the main window's left strip, a page control whose first page is the library
 // pane (later pages join it). Its tabs are a row of buttons that wraps onto more lines, so that
-// every caption shows whole at any width the pane allows. InstallNavigator gives the start-up's
-// "CreateNavigator" step its work: the navigator goes into the main window's strip, its library
+// every caption shows whole at any width the pane allows. CreateNavigator is the start-up's
+// "CreateNavigator" step: the navigator goes into the main window's strip, its library
 // pane gets the toolbar "StdLibraryToolbar" and the library under the desktop key "MainLibrary",
 // and a click on a book opens it through the main window's opener. The pane's visibility
 // ("ShowLibrary"), width ("LibraryWidth"), page ("LibraryTab") and tree state are kept with the
@@ -26,8 +26,6 @@ class IPropertyCategory;
 class TLibraryFrame;
 class TLibraryManager;
 class TMainForm;
-struct TMainFormHooks;
-class TStartupSequencer;
 
 inline constexpr const char* kLibraryPageCaption = "Library";
 
@@ -100,9 +98,8 @@ class TNavigatorFrame : public QWidget {
     bool FShowing = false;
 };
 
-// Registers the navigator's start-up step with the main window; the hooks' OnSaveNavigator and
-// OnLoadNavigator reach the navigator that step makes.
-void InstallNavigator(TMainForm& form, TMainFormHooks& hooks, TStartupSequencer& sequencer);
+// The start-up's "CreateNavigator" step: the navigator in the main window's strip, which owns it.
+TNavigatorFrame* CreateNavigator(TMainForm& form);
 // The navigator the main window shows; null before the step ran.
 TNavigatorFrame* Navigator(TMainForm& form);
 

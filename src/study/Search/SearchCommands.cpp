@@ -27,10 +27,6 @@ namespace {
 constexpr const char* kSearchCommand = "SearchAction";
 }  // namespace
 
-void InstallSearchCommand(TMainForm& form) {
-    form.SetCommandHandler(kSearchCommand, [&form] { RunSearchCommand(form); });
-}
-
 void SaveAllNotes(TMainForm& form) {
     TWindowManager* windows = form.WindowManager();
     if (!windows) return;

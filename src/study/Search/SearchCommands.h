@@ -11,9 +11,7 @@ namespace orinthe {
 class TMainForm;
 class TQueryDefinition;
 
-// Gives the main window's "SearchAction" its handler.
-void InstallSearchCommand(TMainForm& form);
-// The command itself.
+// The command.
 void RunSearchCommand(TMainForm& form);
 // Every frame of every window writes its notes (the search waits for them); nothing is asked
 // and nothing closes or stops.

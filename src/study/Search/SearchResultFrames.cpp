@@ -566,8 +566,4 @@ std::string TSearchResultsFrame::RowText(int32_t row, int32_t column) {
     return GetColumnText(row, column);
 }
 
-void ProvideSearchResultsView() {
-    ContentMakers().SearchResults.Provide([] { return new TSearchResultsFrame(); });
-}
-
 }  // namespace orinthe

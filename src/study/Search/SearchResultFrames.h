@@ -148,7 +148,5 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     int FAppendCount = 0;
 };
 
-// Fills the shell's slot of the search results view with this window.
-void ProvideSearchResultsView();
 
 }  // namespace orinthe

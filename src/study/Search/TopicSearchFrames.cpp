@@ -165,12 +165,10 @@ void TTopicSearchFrame::DrawItem(QPainter& painter, int index, const QRect& cell
     painter.restore();
 }
 
-void ProvideTopicSearchView() {
-    ContentMakers().TopicSearch.Provide([](const std::string& topic) {
-        auto* frame = new TTopicSearchFrame();
-        frame->SetInitialText(topic);
-        return frame;
-    });
+TContentFrame* MakeTopicSearchView(const std::string& topic) {
+    auto* frame = new TTopicSearchFrame();
+    frame->SetInitialText(topic);
+    return frame;
 }
 
 }  // namespace orinthe

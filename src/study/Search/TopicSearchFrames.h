@@ -68,7 +68,7 @@ class TTopicSearchFrame : public TContentFrame {
     TVariableListBox* FResultList = nullptr;
 };
 
-// Fills the shell's topic search slot.
-void ProvideTopicSearchView();
+// The topic search view, searching the topic once it shows.
+TContentFrame* MakeTopicSearchView(const std::string& topic);
 
 }  // namespace orinthe

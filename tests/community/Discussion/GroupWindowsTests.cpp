@@ -5,6 +5,7 @@
 #include "community/CommunityWindowFixture.h"
 #include "community/Discussion/HeaderTreeFrames.h"
 #include "community/Discussion/NewsgroupContentFrames.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
 #include "shell/Desktops/DesktopLayouts.h"
@@ -95,7 +96,9 @@ std::vector<std::string> StoredLinks() {
 
 TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     std::shared_ptr<TNewsgroupNode> list = Groups;
-    InstallGroupWindows(Form, Hooks, {}, [&] { return list; });
+    TGroupWindows* windows = InstallGroupWindows(Form, Hooks, {}, [&] { return list; });
+    ContentMakers().SavedDiscussionGroup.Provide(
+        [windows](int32_t groupID) { return MakeSavedGroupView(windows, groupID); });
     CurrentDesktop()->Options().ReuseDGWindows = false;
     Hooks.GroupClick(Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
@@ -144,6 +147,7 @@ TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     CurrentUser()->SetUser(0, "Guest");
     ASSERT_TRUE(WaitFor([&] { return frameOf(99)->WaitReason() == GroupListFailedText; }));
     EXPECT_TRUE(frameOf(99)->Waiting());
+    ContentMakers().SavedDiscussionGroup.Provide(nullptr);
 }
 
 }  // namespace

@@ -24,8 +24,6 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "shell/Dialogs/ProgressDialogs.h"
-#include "shell/Startup/Core/StartupStages.h"
-#include "support/FakeShell.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -164,26 +162,12 @@ TEST_F(BackupWizardFormsTest, TheRestoringDataWindowCountsTheGroups) {
     EXPECT_EQ(window.ProgressBar()->maximum(), 1);
 }
 
-class TQuietHost : public IStartupHost {
-  public:
-    void SetCaption(const std::string&) override {}
-    void LoadWindowPosition() override {}
-    void ShowMainWindow() override {}
-    void PrepareMainWindow() override {}
-    void CloseMainWindow() override {}
-    void Terminate() override {}
-};
-
 TEST_F(BackupWizardFormsTest, ThePendingRestoreRunsFromTheEventLoopInItsWindow) {
     DeleteGroupZips();
     test::WriteZipFixture(GetBackupGroupZip(2), {{"My Desktop/12-345.html", "<p>restored</p>"}});
-    TQuietHost host;
-    test::TFakeShell shell;
-    TStartupStages stages(host, shell);
-    ProvideRestoreStep(stages);
     bool done = false;
     std::string error = "none yet";
-    stages.Services().RestoreData({GetBackupGroupZip(2)}, [&](const std::string& e) {
+    StartPendingRestore({GetBackupGroupZip(2)}, [&](const std::string& e) {
         done = true;
         error = e;
     });

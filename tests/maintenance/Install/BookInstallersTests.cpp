@@ -135,9 +135,7 @@ TEST_F(BookInstallerTest, TheMissingBooksPromptLeadsToTheInstallerForTheChosenBo
     ASSERT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_EQ(Prompter.Prompts[0].Text, kNoMissingBooksText);
 
-    InstallBookInstallPrompt(Host, nullptr);
-    ContentMakers().OfferMissingBooks(clicked, Missing);
-    ContentMakers().OfferMissingBooks.Provide(nullptr);
+    PromptInstallMissingBooks(clicked, Missing, Host, nullptr);
     auto* prompt = qobject_cast<TBookInstallPromptDlg*>(QApplication::activeModalWidget());
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->MsgLabel()->text().toStdString(),

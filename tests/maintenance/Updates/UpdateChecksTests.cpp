@@ -1,3 +1,4 @@
+#include "maintenance/MaintenanceLayers.h"
 #include "maintenance/Updates/UpdateChecks.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/Startup/Core/StartupStages.h"
+#include "support/LayerFakes.h"
 #include "support/LoopbackServer.h"
 #include "support/TopLevels.h"
 
@@ -248,10 +250,9 @@ TEST(UpdateChecks, CheckForUpdatesDuringTheStartupCheckSaysSoAndStaysUsable) {
     TRecordingPrompter prompter;
     TScopedUserPrompter scoped(prompter);
     TMainForm form(nullptr);
-    TUpdateCheckRunner runner;
-    TMainFormHooks hooks;
-    ProvideUpdateChecks(form, hooks, runner, "");
-    form.SetHooks(std::move(hooks));
+    TMaintenanceLayer maintenance(form);
+    test::TConnectedLayers layers(form, nullptr, nullptr, &maintenance);
+    TUpdateCheckRunner& runner = maintenance.UpdateChecks();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     bool done = false;

@@ -14,6 +14,7 @@
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/ScriptureContentFrames.h"
+#include "reading/ReadingLayers.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/ContentMakers.h"
@@ -26,6 +27,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe::test {
 
@@ -58,27 +60,28 @@ class DesktopLinkingTest : public ::testing::Test {
         CurrentDesktop()->Options().AutoArrange = false;
         CurrentDesktop()->Options().AutoLink = true;
         CurrentDesktop()->SaveSettings();
-        ContentMakers().Book.Provide([this](const TLibraryBookPtr& book, const TParamLines& params) {
-            return Opener.CreateFrame(book, params).release();
-        });
     }
     void TearDown() override {
-        Form.reset();
-        FreeContentSyncManager();
-        ContentMakers().Book.Provide(nullptr);
-        ContentMakers().Unlink.Provide(nullptr);
+        FreeForm();
         FreeDesktop();
         FreeLibraryManager();
     }
-    // A main window as the program makes it, with a fresh content synchronisation manager.
-    void NewForm() {
+    // The reading views go after the window's frames, before the window.
+    void FreeForm() {
+        Layers.reset();
+        if (Form) Form->CloseContent();
+        Reading.reset();
         Form.reset();
         FreeContentSyncManager();
+    }
+    // A main window as the program makes it, with the reading views over a fresh content
+    // synchronisation manager.
+    void NewForm() {
+        FreeForm();
         Form = std::make_unique<TMainForm>(nullptr);
         Form->Opener().InitLibrary(*LibraryManager());
-        TMainFormHooks hooks;
-        InstallBookOpener(*Form, hooks, Opener);
-        Form->SetHooks(std::move(hooks));
+        Reading = std::make_unique<TReadingLayer>(*Form);
+        Layers = std::make_unique<TConnectedLayers>(*Form, Reading.get());
         Form->resize(1100, 700);
         Form->show();
     }
@@ -100,7 +103,8 @@ class DesktopLinkingTest : public ::testing::Test {
     }
 
     TLibraryFixture Library;
-    TBookOpener Opener;
+    std::unique_ptr<TReadingLayer> Reading;
+    std::unique_ptr<TConnectedLayers> Layers;
     std::unique_ptr<TMainForm> Form;
 };
 
@@ -113,7 +117,7 @@ TEST_F(DesktopLinkingTest, TwoLinkedBiblesComeBackLinkedAtTheLastVerse) {
     ASSERT_EQ(Form->WindowManager()->GetWindowCount(), 0);
     // No "linked" parameter: the desktop's "AutoLink" links them.
     for (int32_t pub : {61, 62})
-        ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Opener, Bible(pub),
+        ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Reading->Opener(), Bible(pub),
                                  VerseParams(Bible(pub), MakeVerseRef(43, 3, 1))),
                   nullptr);
     std::vector<TScriptureContentFrame*> frames = Frames();
@@ -153,7 +157,7 @@ TEST_F(DesktopLinkingTest, WithoutAutoLinkNewBiblesOpenUnlinked) {
     NewForm();
     ContentSyncManager()->SetLinkNewWindows(true);
     Form->LoadDesktop();
-    ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Opener, Bible(61),
+    ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Reading->Opener(), Bible(61),
                              VerseParams(Bible(61), MakeVerseRef(43, 3, 1))),
               nullptr);
     const std::vector<TScriptureContentFrame*> frames = Frames();

@@ -79,7 +79,7 @@ TEST(BibleXRefPane, FollowsTheVerseBesideTheTextAndOpensItsLinks) {
         << links[1];
 
     // A rebuilt library hides and empties the pane.
-    ContentMakers().ClearCrossReferences(bible);
+    ClearCrossReferences(bible);
     EXPECT_TRUE(pane->isHidden());
     EXPECT_EQ(pane->Verse(), 0u);
     EXPECT_EQ(bible->Toolbar()->GetButtonState("XRefsBtn", bsDown), bsUp);

@@ -378,19 +378,6 @@ TEST_F(MainToolbarFixture, TheActiveFramesHistoryEnablesTheToolbarsBackAndForwar
     }
 }
 
-TEST(ContentMakers, EverySlotNoLayerFilledIsNamed) {
-    TContentMakers makers;
-    const std::vector<std::string> all = MissingContentMakers(makers);
-    ASSERT_EQ(all.size(), 16u);
-    EXPECT_EQ(all.front(), "Book");
-    EXPECT_EQ(all.back(), "ClearCrossReferences");
-    makers.Unlink.Provide([](TContentFrame*) {});
-    makers.Describe = nullptr;  // has its default: never named
-    const std::vector<std::string> left = MissingContentMakers(makers);
-    EXPECT_EQ(left.size(), 15u);
-    EXPECT_EQ(std::find(left.begin(), left.end(), "Unlink"), left.end());
-}
-
 TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {
     test::TUserFolderFixture user;
     user.Env.Variables["ORINTHE_HOME"] = std::filesystem::path(ORINTHE_PROGRAM).parent_path();

@@ -202,33 +202,6 @@ static_assert(ProvidedBy<TStartupStep>);
 static_assert(!ProvidedBy<const char*>);
 static_assert(!ProvidedBy<std::string>);
 
-TEST_F(StartupFixture, TheStepsAndServicesNoPartProvidedAreNamed) {
-    TStartupStages stages(Host, Shell);
-    const std::vector<std::string> steps = stages.Sequencer().MissingSteps();
-    EXPECT_EQ(steps.front(), "InitFontManager()");
-    EXPECT_NE(std::find(steps.begin(), steps.end(), "InitBookmarks()"), steps.end());
-    stages.Sequencer().Provide(TStartupStep::ssInitBookmarks, [] {});
-    const std::vector<std::string> left = stages.Sequencer().MissingSteps();
-    EXPECT_EQ(left.size(), steps.size() - 1);
-    EXPECT_EQ(std::find(left.begin(), left.end(), "InitBookmarks()"), left.end());
-
-    const std::vector<std::string> all = {
-        "ConnectionSettings", "AutoCheckForUpdates", "RestoreData",   "StartPage",
-        "ShowStartScreen",    "ShowOffers",          "OpenLibraryBook", "RecoverInstalls",
-        "InitLibraryServices", "RescanLibrary",     "RefreshFontStates", "RunActivity"};
-    EXPECT_EQ(MissingStartupServices(TStartupServices()), all);
-    TStartupServices services;
-    services.RunActivity = [](const TActivityCommand&) {};
-    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone) {};
-    // The probe has its default and the queue its step: neither is named.
-    services.DetectLibraryAccess = nullptr;
-    services.DownloadQueue = nullptr;
-    std::vector<std::string> expected = all;
-    std::erase(expected, "RunActivity");
-    std::erase(expected, "RestoreData");
-    EXPECT_EQ(MissingStartupServices(services), expected);
-}
-
 TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     TStartupStages stages(Host, Shell);
     bool ran = false;

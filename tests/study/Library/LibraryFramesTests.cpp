@@ -1,6 +1,7 @@
 // The library pane under the offscreen platform, over a library of in-memory books, with its
 // desktop in a temporary user folder: clicks on captions, the expanded groups at a first start,
 // across views, library rebuilds and a reopen, checks, and a deletion.
+#include "reading/ReadingLayers.h"
 #include "study/Library/LibraryFrames.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,9 @@
 #include "shellcore/ShellCoreFixtures.h"
 #include "study/Library/LibraryTreeModels.h"
 #include "study/Library/NavigatorFrames.h"
+#include "study/StudyLayers.h"
 #include "support/FakeShell.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe {
 namespace {
@@ -391,14 +394,13 @@ TEST_F(LibraryFrameTest, TheNavigatorKeepsEachDesktopsTreeAndPage) {
 // that the step makes, and nothing before it.
 TEST_F(LibraryFrameTest, TheMainWindowsNavigatorHooksReachTheNavigatorItsStepMakes) {
     TMainForm form(nullptr);
-    TMainFormHooks hooks;
-    InstallNavigator(form, hooks, form.Stages().Sequencer());
-    ASSERT_TRUE(hooks.OnSaveNavigator && hooks.OnLoadNavigator);
-    form.SetHooks(hooks);
+    TReadingLayer readingLayer(form);
+    TStudyLayer study(form, readingLayer);
+    test::TConnectedLayers layers(form, &readingLayer, &study);
     auto reading = CurrentDesktop()->OpenCategory(kBookReadingCategory);
     reading->WriteInteger(kLibraryTabKey, 5);
-    hooks.OnSaveNavigator(*reading);
-    hooks.OnLoadNavigator(*reading);
+    study.SaveNavigator(*reading);
+    study.LoadNavigator(*reading);
     EXPECT_EQ(reading->ReadInteger(kLibraryTabKey, -1), 5) << "no navigator yet";
 
     const auto& steps = form.Stages().Sequencer().Steps();

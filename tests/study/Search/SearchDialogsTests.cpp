@@ -335,7 +335,7 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
     });
     {
         TMainForm form(nullptr);
-        InstallSearchCommand(form);
+        form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form); });
         bool dialogSeen = false;
         std::function<void()> fill = [&] {
             auto* dialog = qobject_cast<TSearchDlg*>(QApplication::activeModalWidget());

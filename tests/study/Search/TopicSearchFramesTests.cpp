@@ -56,8 +56,7 @@ TEST(TopicSearchFrame, TypingSearchesAndAClickOpensTheHeadwordInItsBook) {
 
 TEST(TopicSearchFrame, TheShellsSlotOpensItWithTheTopicSearchedOnceShown) {
     TTopicLibrary library(true);
-    ProvideTopicSearchView();
-    std::unique_ptr<TContentFrame> frame(ContentMakers().TopicSearch("jerus"));
+    std::unique_ptr<TContentFrame> frame(MakeTopicSearchView("jerus"));
     auto* search = dynamic_cast<TTopicSearchFrame*>(frame.get());
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->ResultList()->ItemCount(), 0);

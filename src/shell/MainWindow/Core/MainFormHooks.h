@@ -1,18 +1,13 @@
-// The main window's hooks into the layers above the shell, as one set. Each layer's install fills
-// its own slots before the window starts; the program body checks the set with
-// CheckMainFormHooks and gives it to the window once (TMainForm::SetHooks). A slot whose work
-// lives in a pane that a start-up step makes later reaches it through a holder that step fills.
+// The main window's hooks into the layers above the shell, as one set. The shell layer fills
+// every slot from the layers' interfaces (shell/MainWindow/ShellLayers.h) and gives the set to
+// the window once (TMainForm::SetHooks); a window under test may get only some of them.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "foundation/Books/MorvaTypes.h"
 #include "shell/Dialogs/Core/SupportInfos.h"
@@ -41,7 +36,8 @@ struct TMainFormHooks {
     // "LibraryWidth", written as the main window's place is saved and read as it is loaded.
     std::function<void(IPropertyCategory& reading)> OnSaveNavigator;
     std::function<void(IPropertyCategory& reading)> OnLoadNavigator;
-    // The community pages: message 0x1540, the community library's categories downloaded again.
+    // The community pages (IShell::PostReloadCommunityLibrary): the community library's
+    // categories downloaded again.
     std::function<void()> OnReloadCommunityLibrary;
     // The document window: opens a document in a new window (an empty name: a new document).
     // Without it (a window under test) "New Document" and "Open Document..." stay disabled.
@@ -49,29 +45,5 @@ struct TMainFormHooks {
     // The shop: the product catalogue's numbers for "Support Information".
     TCatalogVersionsSource CatalogVersions;
 };
-
-// The names of the required slots left empty, in the order above.
-std::vector<std::string> MissingMainFormHooks(const TMainFormHooks& hooks);
-// Throws std::logic_error naming every missing hook.
-void CheckMainFormHooks(const TMainFormHooks& hooks);
-
-// A slot of a set by name, and whether it was given.
-struct TSlotGiven {
-    const char* Name;
-    bool Given;
-};
-// The names of the slots not given, in order.
-std::vector<std::string> MissingSlots(std::initializer_list<TSlotGiven> slots);
-
-// One set of slots the program body checks before the window starts, with its empty slots.
-struct TSlotSet {
-    std::string Name;
-    std::vector<std::string> Missing;
-};
-// Throws std::logic_error naming, set by set, every missing slot that is not pending (a slot of a
-// layer still being built), e.g. "Missing slots: the start-up steps: InitURLs(); the content
-// makers: Unlink".
-void CheckSlotSets(const std::vector<TSlotSet>& sets,
-                   std::span<const std::string_view> pending = {});
 
 }  // namespace orinthe

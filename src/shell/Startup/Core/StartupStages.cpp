@@ -144,13 +144,6 @@ bool TStartupSequencer::IsAvailable(TStartupStep key) const {
     return false;
 }
 
-std::vector<std::string> TStartupSequencer::MissingSteps() const {
-    std::vector<std::string> missing;
-    for (const auto& step : FSteps)
-        if (step.Key && !step.Run) missing.push_back(step.Name);
-    return missing;
-}
-
 void TStartupSequencer::Run(int32_t stage, bool guardEach) {
     FPausedAt = -1;
     RunFrom(stage, 0, guardEach);
@@ -403,23 +396,6 @@ bool PromptDownloadedBooks(IDownloadQueue& queue, IUserPrompter& prompter) {
             break;
         }
     return installed;
-}
-
-std::vector<std::string> MissingStartupServices(const TStartupServices& services) {
-    return MissingSlots({
-        {"ConnectionSettings", bool(services.ConnectionSettings)},
-        {"AutoCheckForUpdates", bool(services.AutoCheckForUpdates)},
-        {"RestoreData", bool(services.RestoreData)},
-        {"StartPage", bool(services.StartPage)},
-        {"ShowStartScreen", bool(services.ShowStartScreen)},
-        {"ShowOffers", bool(services.ShowOffers)},
-        {"OpenLibraryBook", bool(services.OpenLibraryBook)},
-        {"RecoverInstalls", bool(services.RecoverInstalls)},
-        {"InitLibraryServices", bool(services.InitLibraryServices)},
-        {"RescanLibrary", bool(services.RescanLibrary)},
-        {"RefreshFontStates", bool(services.RefreshFontStates)},
-        {"RunActivity", bool(services.RunActivity)},
-    });
 }
 
 // TStartupStages -------------------------------------------------------------------------------

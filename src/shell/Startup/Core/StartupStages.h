@@ -101,8 +101,6 @@ class TStartupSequencer {
     // Gives the step its work. Raises EInternalException when the step is not registered.
     void Provide(TStartupStep key, std::function<void()> run);
     bool IsAvailable(TStartupStep key) const;
-    // The names of the keyed steps no part has provided, in order.
-    std::vector<std::string> MissingSteps() const;
     const std::vector<TStep>& Steps() const { return FSteps; }
 
     // Runs the steps of the stage in order until one calls Stop. With GuardEach each step runs
@@ -345,10 +343,6 @@ struct TStartupServices {
     // update, product).
     std::function<void(const TActivityCommand& command)> RunActivity;
 };
-
-// The names of the services no part has set, in the order above. DetectLibraryAccess has its
-// default; DownloadQueue is made by its step (InitDownloadManager), which the step check covers.
-std::vector<std::string> MissingStartupServices(const TStartupServices& services);
 
 // How stage 1 ended.
 enum class TStage1End { seNotRun, seUpdated, seNoLibraryMedia, seNoActivity, seShown, seFailed };

@@ -1,0 +1,147 @@
+#include "maintenance/MaintenanceLayers.h"
+
+#include "engine/Library/LibraryBuilders.h"
+#include "foundation/Logs/AppLogs.h"
+#include "maintenance/Backups/BackupWizardForms.h"
+#include "maintenance/Backups/RestorePrompts.h"
+#include "maintenance/Connections/ConnectionUIs.h"
+#include "maintenance/Connections/Core/GeneralConnections.h"
+#include "maintenance/Connections/Core/URLManagers.h"
+#include "maintenance/Downloads/Core/DownloadQueues.h"
+#include "maintenance/Fonts/Core/FontManagers.h"
+#include "maintenance/Install/BookInstallPromptDlgs.h"
+#include "maintenance/Install/Core/StartupRecovery.h"
+#include "maintenance/Library/Core/DownloadScanners.h"
+#include "maintenance/Shop/CatalogUpdateRuns.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
+#include "maintenance/Shop/ShoppingDlgs.h"
+#include "maintenance/Shop/SpecialOffersDlgs.h"
+#include "shell/Dialogs/OptionsDlgs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/MainForms.h"
+#include "study/Library/Core/LibraryBookActions.h"
+#include "ui/OneInst.h"
+
+namespace orinthe {
+
+TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions options)
+    : FForm(form),
+      FLockFile(form.Bus() ? form.Bus()->LockFileName().toStdString() : std::string()),
+      FInstallHost(&form, &form),
+      FBookActions(&form),
+      FFontHost(&form),
+      FUpdateChecks(&form) {
+    InstallDownloadScanner();
+    FBookActions.SetInstallHost(&FInstallHost);
+    SetLibraryBookActions(&FBookActions);
+    SetDefaultFontNeedsInstall([](const std::string& font) {
+        TFontManager* manager = FontManager();
+        return manager && manager->FontNeedsInstall(font);
+    });
+    // The update check runs on a worker; its notices come to the GUI thread.
+    IConnectionUI* connectionUI = options.ConnectionUI;
+    if (!connectionUI) {
+        FOwnConnectionUI = std::make_unique<TQtConnectionUI>(
+            [&form] { ShowProgramSettings(&form, 1); }, &form);
+        connectionUI = FOwnConnectionUI.get();
+    }
+    SetConnectionUI(connectionUI);
+}
+
+TMaintenanceLayer::~TMaintenanceLayer() {
+    FreeInstalledDownloadQueue(FForm, FInstallHost);
+    SetConnectionUI(nullptr);
+    SetDefaultFontNeedsInstall({});
+    FreeFontManager();
+    FreeURLs();
+    SetLibraryBookActions(nullptr);
+}
+
+void TMaintenanceLayer::InitFontManager() {
+    InitProgramFontManager(FFontHost);
+}
+
+void TMaintenanceLayer::InitURLs() {
+    // The web services' endpoints (the publishing wizard's among them).
+    orinthe::InitURLs();
+}
+
+IDownloadQueue* TMaintenanceLayer::InitDownloadManager() {
+    return &InitDownloadQueue(FInstallHost);
+}
+
+void TMaintenanceLayer::RestoreData(const std::vector<std::string>& lines, TRestoreDone done) {
+    StartPendingRestore(lines, std::move(done));
+}
+
+void TMaintenanceLayer::RecoverInstalls() {
+    // What a killed run left half done is mended before the first scan.
+    RecoverInterruptedWork();
+}
+
+void TMaintenanceLayer::AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) {
+    StartAutoUpdateCheck(FUpdateChecks, FLockFile, restarted, std::move(done));
+}
+
+void TMaintenanceLayer::ShowOffers(bool ask, bool all, TOffersDone done) {
+    ShowSpecialOffersDialog(&FForm, ask, all, std::move(done));
+}
+
+void TMaintenanceLayer::RefreshFontStates() {
+    if (TFontManager* manager = FontManager()) manager->RefreshFontStates();
+}
+
+bool TMaintenanceLayer::RunActivity(const TActivityCommand& command) {
+    if (command.Kind != TActivityKind::akShop && command.Kind != TActivityKind::akProduct)
+        return false;
+    RunGuarded("ShopActivity", [&] { ShowShop(&FForm, false, command.Product); });
+    return true;
+}
+
+void TMaintenanceLayer::OfferMissingBooks(const TLibraryBookPtr& book,
+                                          const TLibraryBookList& missing) {
+    PromptInstallMissingBooks(book, missing, FInstallHost, &FForm);
+}
+
+void TMaintenanceLayer::InstallFonts(const TLibraryBookPtr& book) {
+    if (TFontManager* manager = FontManager(); manager && book && book->Fonts)
+        manager->InstallFonts(*book->Fonts);
+}
+
+void TMaintenanceLayer::ShowBookProperties(const TLibraryBookPtr& book) {
+    if (book) FBookActions.ShowBookProperties(*book);
+}
+
+TLibraryBookPtr TMaintenanceLayer::ReadDownloadBook(const std::string& fileName) {
+    return ReadDownloadedDocument(fileName);
+}
+
+void TMaintenanceLayer::CheckForUpdates(bool forced, TUpdateDone done) {
+    StartUpdateCheck(FUpdateChecks, FLockFile, forced, std::move(done));
+}
+
+bool TMaintenanceLayer::BrandNewsChanged() {
+    return ActiveBrandNewsArrived();
+}
+
+std::string TMaintenanceLayer::BrandNewsPage() {
+    return ActiveBrandNewsPage();
+}
+
+TCatalogVersions TMaintenanceLayer::CatalogVersions() {
+    return GetCatalogVersions();
+}
+
+void TMaintenanceLayer::Backup() {
+    ShowBackupWizard(&FForm);
+}
+
+void TMaintenanceLayer::Restore() {
+    ShowRestoreWizard(&FForm, FForm);
+}
+
+void TMaintenanceLayer::UnlockBooks() {
+    RunUnlockBooks(&FForm);
+}
+
+}  // namespace orinthe

@@ -1,0 +1,48 @@
+// The reading views as one object: the book opener and its frame kinds, the linked windows'
+// manager broadcasting once the event loop is idle, the export container, and what the shell
+// gets from the reading views (IReadingForShell). What its start-up steps make (the smart-link
+// pop-ups, the Strong's map, the highlights) and what it made itself go when it is destroyed,
+// after the shell closed the frame windows.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include "reading/Frames/BookOpeners.h"
+#include "shell/MainWindow/ShellLayers.h"
+
+namespace orinthe {
+
+class TMainForm;
+
+class TReadingLayer : public IReadingForShell {
+  public:
+    explicit TReadingLayer(TMainForm& form);
+    ~TReadingLayer() override;
+    TReadingLayer(const TReadingLayer&) = delete;
+    TReadingLayer& operator=(const TReadingLayer&) = delete;
+
+    // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
+    TBookOpener& Opener() { return FOpener; }
+
+    // IReadingForShell
+    void InitSmartLinks() override;
+    void InitStrongsMap() override;
+    void InitHighlighting() override;
+    TContentFrame* MakeBookView(const TLibraryBookPtr& book, const TParamLines& params) override;
+    TContentFrame* MakeFileView(const std::string& fileName, const TParamLines& params) override;
+    TContentFrame* MakeTSKView(const TParamLines& params) override;
+    void PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) override;
+    void Unlink(TContentFrame* frame) override;
+    void ClearCrossReferences(TContentFrame* frame) override;
+    void DesktopLoaded() override;
+    void LinkNewWindows(bool linked) override;
+    void ApplyDefaultBible(TBookID bible, bool paragraphMode) override;
+    void StoreSyncState(TDesktopOptions& options) override;
+    void RestoreSyncState(const TDesktopOptions& options) override;
+
+  private:
+    TMainForm& FForm;
+    TBookOpener FOpener;
+};
+
+}  // namespace orinthe

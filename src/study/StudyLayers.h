@@ -1,0 +1,41 @@
+// The study tools as one object: the planner's frame kind in the book opener, "Add Bookmark"
+// over the main window, the navigator its start-up step makes (the main window owns it), and
+// what the shell gets from the study tools (IStudyForShell). The bookmark manager of its
+// start-up step and the styled-text globals go when it is destroyed.
+//
+// Thread-safety: GUI thread only.
+#pragma once
+
+#include <QPointer>
+
+#include "shell/MainWindow/ShellLayers.h"
+
+namespace orinthe {
+
+class TMainForm;
+class TNavigatorFrame;
+class TReadingLayer;
+
+class TStudyLayer : public IStudyForShell {
+  public:
+    TStudyLayer(TMainForm& form, TReadingLayer& reading);
+    ~TStudyLayer() override;
+    TStudyLayer(const TStudyLayer&) = delete;
+    TStudyLayer& operator=(const TStudyLayer&) = delete;
+
+    // IStudyForShell
+    void InitBookmarks() override;
+    void CreateNavigator() override;
+    TContentFrame* MakeTopicSearchView(const std::string& topic) override;
+    TContentFrame* MakeSearchResultsView() override;
+    void SaveNavigator(IPropertyCategory& reading) override;
+    void LoadNavigator(IPropertyCategory& reading) override;
+    void Search() override;
+    void ViewBookmarks() override;
+
+  private:
+    TMainForm& FForm;
+    QPointer<TNavigatorFrame> FNavigator;
+};
+
+}  // namespace orinthe

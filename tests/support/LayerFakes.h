@@ -1,0 +1,101 @@
+// Stand-ins for the layers above the shell, for tests that build one layer over a main window:
+// each does nothing and makes nothing. TConnectedLayers wires the given layers (the fakes for the
+// rest) into a window and empties the shell's view slots when it goes.
+#pragma once
+
+#include "shell/MainWindow/ShellLayers.h"
+
+namespace orinthe::test {
+
+class TNoReading : public IReadingForShell {
+  public:
+    void InitSmartLinks() override {}
+    void InitStrongsMap() override {}
+    void InitHighlighting() override {}
+    TContentFrame* MakeBookView(const TLibraryBookPtr&, const TParamLines&) override {
+        return nullptr;
+    }
+    TContentFrame* MakeFileView(const std::string&, const TParamLines&) override { return nullptr; }
+    TContentFrame* MakeTSKView(const TParamLines&) override { return nullptr; }
+    void PlayAudio(const TLibraryBookPtr&, const TParamLines&) override {}
+    void Unlink(TContentFrame*) override {}
+    void ClearCrossReferences(TContentFrame*) override {}
+    void DesktopLoaded() override {}
+    void LinkNewWindows(bool) override {}
+    void ApplyDefaultBible(TBookID, bool) override {}
+    void StoreSyncState(TDesktopOptions&) override {}
+    void RestoreSyncState(const TDesktopOptions&) override {}
+};
+
+class TNoStudy : public IStudyForShell {
+  public:
+    void InitBookmarks() override {}
+    void CreateNavigator() override {}
+    TContentFrame* MakeTopicSearchView(const std::string&) override { return nullptr; }
+    TContentFrame* MakeSearchResultsView() override { return nullptr; }
+    void SaveNavigator(IPropertyCategory&) override {}
+    void LoadNavigator(IPropertyCategory&) override {}
+    void Search() override {}
+    void ViewBookmarks() override {}
+};
+
+class TNoMaintenance : public IMaintenanceForShell {
+  public:
+    void InitFontManager() override {}
+    void InitURLs() override {}
+    IDownloadQueue* InitDownloadManager() override { return nullptr; }
+    void RestoreData(const std::vector<std::string>&, TRestoreDone done) override { done(""); }
+    void RecoverInstalls() override {}
+    void AutoCheckForUpdates(bool, TUpdateCheckDone done) override { done(0, ""); }
+    void ShowOffers(bool, bool, TOffersDone done) override { done(-1); }
+    void RefreshFontStates() override {}
+    bool RunActivity(const TActivityCommand&) override { return false; }
+    void OfferMissingBooks(const TLibraryBookPtr&, const TLibraryBookList&) override {}
+    void InstallFonts(const TLibraryBookPtr&) override {}
+    void ShowBookProperties(const TLibraryBookPtr&) override {}
+    TLibraryBookPtr ReadDownloadBook(const std::string&) override { return nullptr; }
+    void CheckForUpdates(bool, TUpdateDone done) override { done(0); }
+    bool BrandNewsChanged() override { return false; }
+    std::string BrandNewsPage() override { return {}; }
+    TCatalogVersions CatalogVersions() override { return {}; }
+    void Backup() override {}
+    void Restore() override {}
+    void UnlockBooks() override {}
+};
+
+class TNoCommunity : public ICommunityForShell {
+  public:
+    void CreateCommunityPages() override {}
+    bool RunActivity(const TActivityCommand&) override { return false; }
+    TContentFrame* MakeDocumentView(const std::string&) override { return nullptr; }
+    TContentFrame* MakeDiscussionGroupView(const std::string&) override { return nullptr; }
+    TContentFrame* MakeSavedDiscussionGroupView(int32_t) override { return nullptr; }
+    TContentFrame* MakeCommunityCategoryView(int32_t, int32_t, const std::string&) override {
+        return nullptr;
+    }
+    void ReloadCommunityLibrary() override {}
+    void OpenDocument(const std::string&) override {}
+};
+
+// The layers a test gives (null: the stand-in), connected to the window for the fixture's life.
+class TConnectedLayers {
+  public:
+    TConnectedLayers(TMainForm& form, IReadingForShell* reading = nullptr,
+                     IStudyForShell* study = nullptr, IMaintenanceForShell* maintenance = nullptr,
+                     ICommunityForShell* community = nullptr) {
+        ConnectLayers(form, reading ? *reading : FReading, study ? *study : FStudy,
+                      maintenance ? *maintenance : FMaintenance,
+                      community ? *community : FCommunity);
+    }
+    ~TConnectedLayers() { DisconnectLayers(); }
+    TConnectedLayers(const TConnectedLayers&) = delete;
+    TConnectedLayers& operator=(const TConnectedLayers&) = delete;
+
+  private:
+    TNoReading FReading;
+    TNoStudy FStudy;
+    TNoMaintenance FMaintenance;
+    TNoCommunity FCommunity;
+};
+
+}  // namespace orinthe::test
