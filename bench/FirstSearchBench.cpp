@@ -122,7 +122,7 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
     app.installEventFilter(&watch);
     {
         TMainForm form(nullptr);
-        InstallSearchCommand(form);
+        form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form); });
         form.resize(1200, 800);
         form.show();
         QCoreApplication::processEvents();

@@ -6,7 +6,6 @@
 #include "community/Library/Core/CLCategories.h"
 #include "community/Library/Core/CLibDocCounts.h"
 #include "foundation/Logs/AppLogs.h"
-#include "maintenance/Updates/Core/InternetUpdates.h"
 #include "reading/ReadingLayers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/MainWindow/MainForms.h"
@@ -15,17 +14,12 @@ namespace orinthe {
 
 TCommunityLayer::TCommunityLayer(TMainForm& form, TReadingLayer& reading)
     : FForm(form), FPageHooks(DefaultCommunityPageHooks(form)) {
-    // Downloaded documents join the library under their community categories.
-    InstallCommunityCategoryPaths();
-    // The community library's document counts are fetched by the update checks.
-    SetCommunityCountsStep(UpdateCommunityDocumentCounts);
     FGroupWindows = InstallGroupWindows(form, FPageHooks);
     InstallDocumentWindow(form, reading.Opener());
 }
 
 TCommunityLayer::~TCommunityLayer() {
     FreeDocumentWindow();
-    SetCommunityCountsStep({});
 }
 
 void TCommunityLayer::CreateCommunityPages() {
@@ -62,6 +56,14 @@ void TCommunityLayer::ReloadCommunityLibrary() {
 
 void TCommunityLayer::OpenDocument(const std::string& fileName) {
     FForm.Opener().OpenDocument(fileName);
+}
+
+void TCommunityLayer::UpdateDocumentCounts() {
+    UpdateCommunityDocumentCounts();
+}
+
+std::unique_ptr<IDownloadCategoryPaths> TCommunityLayer::LoadCategoryPaths() {
+    return LoadCommunityLibraryTree();
 }
 
 }  // namespace orinthe

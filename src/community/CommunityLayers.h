@@ -1,8 +1,8 @@
 // The community as one object: the group windows over the main window, the navigator's
 // "Discuss" and "Community" pages its start-up step makes, the document window's frame kind in
-// the book opener, the community library's categories for downloaded documents and its
-// document counts fetched by the update checks, and what the shell gets from the community
-// (ICommunityForShell).
+// the book opener, and what the shell (ICommunityForShell) and the maintenance layer
+// (ICommunityForMaintenance: the community library's categories for downloaded documents and
+// its document counts fetched by the update checks) get from the community.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "community/NavigatorPages.h"
+#include "maintenance/MaintenanceLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe {
@@ -19,7 +20,7 @@ class TGroupWindows;
 class TMainForm;
 class TReadingLayer;
 
-class TCommunityLayer : public ICommunityForShell {
+class TCommunityLayer : public ICommunityForShell, public ICommunityForMaintenance {
   public:
     TCommunityLayer(TMainForm& form, TReadingLayer& reading);
     ~TCommunityLayer() override;
@@ -36,6 +37,10 @@ class TCommunityLayer : public ICommunityForShell {
                                              const std::string& categoryName) override;
     void ReloadCommunityLibrary() override;
     void OpenDocument(const std::string& fileName) override;
+
+    // ICommunityForMaintenance
+    void UpdateDocumentCounts() override;
+    std::unique_ptr<IDownloadCategoryPaths> LoadCategoryPaths() override;
 
   private:
     TMainForm& FForm;

@@ -7,11 +7,13 @@
 #include "maintenance/Connections/ConnectionUIs.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "maintenance/Connections/Core/URLManagers.h"
+#include "maintenance/Downloads/Core/DownloadCategoryPaths.h"
 #include "maintenance/Downloads/Core/DownloadQueues.h"
 #include "maintenance/Fonts/Core/FontManagers.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
 #include "maintenance/Install/Core/StartupRecovery.h"
 #include "maintenance/Library/Core/DownloadScanners.h"
+#include "maintenance/Updates/Core/InternetUpdates.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Shop/Core/CatalogUtils.h"
 #include "maintenance/Shop/ShoppingDlgs.h"
@@ -19,7 +21,6 @@
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
-#include "study/Library/Core/LibraryBookActions.h"
 #include "ui/OneInst.h"
 
 namespace orinthe {
@@ -33,7 +34,6 @@ TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions option
       FUpdateChecks(&form) {
     InstallDownloadScanner();
     FBookActions.SetInstallHost(&FInstallHost);
-    SetLibraryBookActions(&FBookActions);
     SetDefaultFontNeedsInstall([](const std::string& font) {
         TFontManager* manager = FontManager();
         return manager && manager->FontNeedsInstall(font);
@@ -49,12 +49,19 @@ TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions option
 }
 
 TMaintenanceLayer::~TMaintenanceLayer() {
+    SetCommunityCountsStep({});
+    SetDownloadCategoryPathsLoader({});
     FreeInstalledDownloadQueue(FForm, FInstallHost);
     SetConnectionUI(nullptr);
     SetDefaultFontNeedsInstall({});
     FreeFontManager();
     FreeURLs();
-    SetLibraryBookActions(nullptr);
+}
+
+void TMaintenanceLayer::Connect(ICommunityForMaintenance& community) {
+    // Downloaded documents join the library under their community categories.
+    SetDownloadCategoryPathsLoader([&community] { return community.LoadCategoryPaths(); });
+    SetCommunityCountsStep([&community] { community.UpdateDocumentCounts(); });
 }
 
 void TMaintenanceLayer::InitFontManager() {

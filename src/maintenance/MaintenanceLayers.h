@@ -22,6 +22,18 @@ class IConnectionUI;
 class TMainForm;
 class TQtConnectionUI;
 
+class IDownloadCategoryPaths;
+
+// What the community gives the maintenance layer.
+class ICommunityForMaintenance {
+  public:
+    virtual ~ICommunityForMaintenance() = default;
+    // The community library's document counts, fetched by the update checks on their worker.
+    virtual void UpdateDocumentCounts() = 0;
+    // The categories downloaded documents are filed under (the download scanner, any thread).
+    virtual std::unique_ptr<IDownloadCategoryPaths> LoadCategoryPaths() = 0;
+};
+
 // The outside seams of the layer; each one left null is the real one.
 struct TMaintenanceOptions {
     IConnectionUI* ConnectionUI = nullptr;  // the connection policy's questions and notices
@@ -34,7 +46,12 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     TMaintenanceLayer(const TMaintenanceLayer&) = delete;
     TMaintenanceLayer& operator=(const TMaintenanceLayer&) = delete;
 
+    // Takes what the community gives, once, before the start-up runs.
+    void Connect(ICommunityForMaintenance& community);
+
     TQtInstallHost& InstallHost() { return FInstallHost; }
+    // The library pane's book actions, which the study tools take.
+    TLibraryBookActionsImpl& BookActions() { return FBookActions; }
     TUpdateCheckRunner& UpdateChecks() { return FUpdateChecks; }
 
     // IMaintenanceForShell

@@ -4,6 +4,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkCommands.h"
+#include "study/Library/Core/LibraryBookActions.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/ReadingPlanner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
@@ -20,9 +21,14 @@ TStudyLayer::TStudyLayer(TMainForm& form, TReadingLayer& reading) : FForm(form) 
 }
 
 TStudyLayer::~TStudyLayer() {
+    SetLibraryBookActions(nullptr);
     ProgramAddBookmarkDialog().SetParent(nullptr);
     FreeMCGlobals();
     FreeBookmarks();
+}
+
+void TStudyLayer::Connect(ILibraryBookActions& bookActions) {
+    SetLibraryBookActions(&bookActions);
 }
 
 void TStudyLayer::InitBookmarks() {

@@ -1,6 +1,7 @@
 // The study tools as one object: the planner's frame kind in the book opener, "Add Bookmark"
-// over the main window, the navigator its start-up step makes (the main window owns it), and
-// what the shell gets from the study tools (IStudyForShell). The bookmark manager of its
+// over the main window, the navigator its start-up step makes (the main window owns it), the
+// library pane's book actions it takes from the maintenance layer, and what the shell gets from
+// the study tools (IStudyForShell). The bookmark manager of its
 // start-up step and the styled-text globals go when it is destroyed.
 //
 // Thread-safety: GUI thread only.
@@ -12,6 +13,7 @@
 
 namespace orinthe {
 
+class ILibraryBookActions;
 class TMainForm;
 class TNavigatorFrame;
 class TReadingLayer;
@@ -21,6 +23,8 @@ class TStudyLayer : public IStudyForShell {
     TStudyLayer(TMainForm& form, TReadingLayer& reading);
     ~TStudyLayer() override;
     TStudyLayer(const TStudyLayer&) = delete;
+    // Takes the library pane's book actions (the maintenance layer's), once, before the start-up.
+    void Connect(ILibraryBookActions& bookActions);
     TStudyLayer& operator=(const TStudyLayer&) = delete;
 
     // IStudyForShell

@@ -25,7 +25,6 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
-#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"

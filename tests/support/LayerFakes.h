@@ -1,6 +1,6 @@
-// Stand-ins for the layers above the shell, for tests that build one layer over a main window:
-// each does nothing and makes nothing. TConnectedLayers wires the given layers (the fakes for the
-// rest) into a window and empties the shell's view slots when it goes.
+// Stand-ins for the layers above the shell, for tests that give a main window one of them: each
+// does nothing and makes nothing, and a test overrides what it watches. TConnectedLayers wires
+// the given layers into a window and empties the shell's view slots when it goes.
 #pragma once
 
 #include "shell/MainWindow/ShellLayers.h"
@@ -77,25 +77,17 @@ class TNoCommunity : public ICommunityForShell {
     void OpenDocument(const std::string&) override {}
 };
 
-// The layers a test gives (null: the stand-in), connected to the window for the fixture's life.
+// The layers a test gives (null: left out), connected to the window for the fixture's life.
 class TConnectedLayers {
   public:
     TConnectedLayers(TMainForm& form, IReadingForShell* reading = nullptr,
                      IStudyForShell* study = nullptr, IMaintenanceForShell* maintenance = nullptr,
                      ICommunityForShell* community = nullptr) {
-        ConnectLayers(form, reading ? *reading : FReading, study ? *study : FStudy,
-                      maintenance ? *maintenance : FMaintenance,
-                      community ? *community : FCommunity);
+        ConnectLayers(form, reading, study, maintenance, community);
     }
     ~TConnectedLayers() { DisconnectLayers(); }
     TConnectedLayers(const TConnectedLayers&) = delete;
     TConnectedLayers& operator=(const TConnectedLayers&) = delete;
-
-  private:
-    TNoReading FReading;
-    TNoStudy FStudy;
-    TNoMaintenance FMaintenance;
-    TNoCommunity FCommunity;
 };
 
 }  // namespace orinthe::test

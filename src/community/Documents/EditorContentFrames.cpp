@@ -30,7 +30,6 @@
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
-#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "ui/BrowserView.h"

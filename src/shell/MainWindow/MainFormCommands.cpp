@@ -41,6 +41,7 @@
 #include "shell/MainWindow/Core/HeapMonitors.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/MainWindow/MainMenus.h"
+#include "shell/MainWindow/ShellLayers.h"
 #include "shell/Startup/StartupScreens.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -184,7 +185,7 @@ void TMainForm::InstallCommands() {
     });
     m.SetHandler("LinkAction", [this] {
         const bool on = FMenus->Action("LinkAction")->isChecked();
-        if (FHooks.OnLinkNewWindows) FHooks.OnLinkNewWindows(on);
+        if (FReading) FReading->LinkNewWindows(on);
         if (TDesktop* d = CurrentDesktop()) {
             d->Options().AutoLink = on;
             d->SaveSettings();
@@ -220,7 +221,10 @@ void TMainForm::InstallCommands() {
     m.SetHandler("BuildHelpAction", [] { OpenProductPage("howtobuild"); });
     m.SetHandler("AboutAction", [this] {
         if (HasSwitch("eurekalog")) throw ETestException(kEurekaLogTest);
-        ShowAboutBox(this, FHooks.CatalogVersions);
+        TCatalogVersionsSource versions;
+        if (IMaintenanceForShell* maintenance = FMaintenance)
+            versions = [maintenance] { return maintenance->CatalogVersions(); };
+        ShowAboutBox(this, versions);
     });
     m.SetHandler("DiagnosticsAction", [this] { ShowDiagnostics(this); });
     m.SetHandler("ViewLogAction", [this] {
@@ -230,16 +234,32 @@ void TMainForm::InstallCommands() {
     m.SetHandler("SaveWindowPosAction", [this] { FLayout->SaveWindowLayout(); });
 }
 
-void TMainForm::SetHooks(TMainFormHooks hooks) {
-    if (FHooksGiven) throw std::logic_error("The main window's hooks are given once");
-    FHooksGiven = true;
-    FHooks = std::move(hooks);
-    if (FHooks.UpdateChecker)
+void TMainForm::ConnectLayers(IReadingForShell* reading, IStudyForShell* study,
+                              IMaintenanceForShell* maintenance, ICommunityForShell* community) {
+    if (FLayersConnected) throw std::logic_error("The main window's layers are connected once");
+    FLayersConnected = true;
+    FReading = reading;
+    FStudy = study;
+    FMaintenance = maintenance;
+    FCommunity = community;
+    if (study) {
+        FMenus->SetHandler("SearchAction", [study] { study->Search(); });
+        FMenus->SetHandler("ViewBookmarksAction", [study] { study->ViewBookmarks(); });
+    }
+    if (maintenance) {
         FMenus->SetHandler("CheckUpdateAction", [this] { CheckForUpdates(); });
-    if (!FHooks.DocumentOpener) return;
-    const auto open = FHooks.DocumentOpener;
-    FMenus->SetHandler("NewDocAction", [open] { open(""); });
-    FMenus->SetHandler("OpenDocAction", [this, open] { ChooseDocumentToOpen(this, open); });
+        FMenus->SetHandler("BackupAction", [maintenance] { maintenance->Backup(); });
+        FMenus->SetHandler("RestoreAction", [maintenance] { maintenance->Restore(); });
+        FMenus->SetHandler("UnlockBooksAction", [maintenance] { maintenance->UnlockBooks(); });
+    }
+    if (community) {
+        FMenus->SetHandler("NewDocAction", [community] { community->OpenDocument(""); });
+        FMenus->SetHandler("OpenDocAction", [this, community] {
+            ChooseDocumentToOpen(this, [community](const std::string& fileName) {
+                community->OpenDocument(fileName);
+            });
+        });
+    }
 }
 
 void TMainForm::SetCommandHandler(const std::string& name, std::function<void()> handler) {
@@ -252,10 +272,10 @@ void TMainForm::ArrangeIfAuto() {
 
 void TMainForm::ApplyDefaultBible() {
     TDesktop* d = CurrentDesktop();
-    if (!d || !FHooks.OnApplyDefaultBible) return;
+    if (!d || !FReading) return;
     TBookID bible;
     d->GetDefaultBible(bible);
-    FHooks.OnApplyDefaultBible(bible, d->Options().ParagraphMode);
+    FReading->ApplyDefaultBible(bible, d->Options().ParagraphMode);
 }
 
 void TMainForm::RouteEdit(TEditCommand command) {
@@ -454,7 +474,7 @@ void TMainForm::CheckForUpdates() {
     if (action) action->setEnabled(false);
     QPointer<TMainForm> self(this);
     try {
-        FHooks.UpdateChecker(forced, [self](uint8_t bits) {
+        FMaintenance->CheckForUpdates(forced, [self](uint8_t bits) {
             if (!self) return;
             RunGuarded("CheckUpdateAction", [&] { self->UpdateCheckDone(bits); });
         });
@@ -470,13 +490,13 @@ void TMainForm::UpdateCheckDone(uint8_t bits) {
     FUpdateCheckRunning = false;
     if (QAction* action = FMenus->Action("CheckUpdateAction")) action->setEnabled(true);
     const TUpdateOutcome outcome = InterpretUpdateResult(
-        bits, FHooks.OnBrandNewsChanged && FHooks.OnBrandNewsChanged(), Settings().ShowOffers);
+        bits, FMaintenance && FMaintenance->BrandNewsChanged(), Settings().ShowOffers);
     if (outcome.CloseProgram) {
         close();
         return;
     }
-    if (outcome.ShowNews && FHooks.OnBrandNewsPage) {
-        const std::string page = FHooks.OnBrandNewsPage();
+    if (outcome.ShowNews && FMaintenance) {
+        const std::string page = FMaintenance->BrandNewsPage();
         if (!page.empty()) ShowMiniBrowser(this, page);
     }
     if (outcome.ShowOffers) FStages->ShowOffers(false, false);

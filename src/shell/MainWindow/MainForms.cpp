@@ -9,6 +9,7 @@
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainMenus.h"
+#include "shell/MainWindow/ShellLayers.h"
 #include "shell/Toolbars/ChevronManagers.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -229,7 +230,7 @@ void TMainForm::PostLoadDesktop() {
             NotifyDesktopLoading();
             LoadDesktop();
             StartupTrace("desktop windows");
-            if (FHooks.OnLoadDesktop) FHooks.OnLoadDesktop();
+            if (FReading) FReading->DesktopLoaded();
             TracePageLoads();
             StartupTrace("desktop loaded");
         });
@@ -288,7 +289,7 @@ void TMainForm::LoadDesktopSettings() {
     if (QAction* a = FMenus ? FMenus->Action("LinkAction") : nullptr)
         a->setChecked(options.AutoLink);
     // Before the layout's windows open, so that they start linked or not.
-    if (FHooks.OnLinkNewWindows) FHooks.OnLinkNewWindows(options.AutoLink);
+    if (FReading) FReading->LinkNewWindows(options.AutoLink);
 }
 
 void TMainForm::ShowMainWindow() {
@@ -642,8 +643,8 @@ void TMainForm::PostRescanAndRefresh() {
 
 void TMainForm::PostReloadCommunityLibrary() {
     Post(TShellMessage::smReloadCommunityLibrary, [this] {
-        if (FHooks.OnReloadCommunityLibrary)
-            FHooks.OnReloadCommunityLibrary();
+        if (FCommunity)
+            FCommunity->ReloadCommunityLibrary();
         else
             NotAvailable(TShellMessage::smReloadCommunityLibrary);
     });
@@ -693,7 +694,7 @@ bool TMainForm::OtherTabShowsType(TContentFrame* frame) {
 
 void TMainForm::PostCheckForUpdates() {
     Post(TShellMessage::smCheckForUpdates, [this] {
-        if (FHooks.UpdateChecker)
+        if (FMaintenance)
             FMenus->Run("CheckUpdateAction");
         else
             NotAvailable(TShellMessage::smCheckForUpdates);
@@ -790,12 +791,12 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
     FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
         SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
         SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
-        if (FHooks.OnLoadNavigator) FHooks.OnLoadNavigator(reading);
+        if (FStudy) FStudy->LoadNavigator(reading);
     };
     FLayout->SaveNavigator = [this](IPropertyCategory& reading) {
         reading.WriteBool(kShowLibraryKey, LibraryVisible());
         reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
-        if (FHooks.OnSaveNavigator) FHooks.OnSaveNavigator(reading);
+        if (FStudy) FStudy->SaveNavigator(reading);
     };
 }
 

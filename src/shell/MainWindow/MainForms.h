@@ -19,7 +19,6 @@
 
 #include "engine/Search/QueryUtils.h"
 #include "shell/MainWindow/Core/MainCommands.h"
-#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -33,7 +32,11 @@ class QVBoxLayout;
 
 namespace orinthe {
 
+class ICommunityForShell;
+class IMaintenanceForShell;
 class IPropertyCategory;
+class IReadingForShell;
+class IStudyForShell;
 class TContentFrame;
 class TImageButton;
 class TInstanceBus;
@@ -123,10 +126,12 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* ProgressBar() const { return FProgressBar; }
     TWindowManager* WindowManager() const { return FWindowManager; }
     TWindowBar* WindowBar() const { return FWindowBar; }
-    // The layers' hooks, given once before FormCreate (a second call throws std::logic_error).
-    // "Check for Updates" is disabled until the update checker is given, "New Document" and
-    // "Open Document..." until the document opener is; other empty hooks do nothing.
-    void SetHooks(TMainFormHooks hooks);
+    // The layers above, given once before FormCreate (a second call throws std::logic_error);
+    // each may be null (a window under test). Without the maintenance layer "Check for Updates"
+    // stays disabled, without the community "New Document" and "Open Document...", and the
+    // commands of a layer not given; the hooks of a layer not given do nothing.
+    void ConnectLayers(IReadingForShell* reading, IStudyForShell* study,
+                       IMaintenanceForShell* maintenance, ICommunityForShell* community);
     // The main toolbar, once start-up made it.
     TUIToolbar* MainToolbar() const { return FMainToolbar; }
     // Tags and enables the category buttons by the books the library has.
@@ -138,8 +143,7 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QMenu* ArrangeMenu() const { return FArrangeMenu; }
     // The desktop's "Orientation" (0 side by side, 1 one above the other), saved, then arranged.
     void TileWindows(int32_t orientation);
-    // Gives a menu command its handler (and enables it): the parts that carry out search,
-    // bookmarks, the shop, backups, wizards, downloads and the library pane give theirs.
+    // Gives a menu command its handler (and enables it), in place of the one a layer gave.
     void SetCommandHandler(const std::string& name, std::function<void()> handler);
     // The current frame of the top frame window; null when none is open.
     TContentFrame* ActiveFrame() const;
@@ -153,7 +157,6 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     // context without a page; when the help is not installed, the question whether to run the
     // update check.
     void ShowHelpTopic(int32_t contextId);
-    using TUpdateChecker = TMainFormHooks::TUpdateChecker;
 
     // The navigator pane (the layers above make it) in the window's left strip, beside the work
     // area and sized by its right edge; the form owns it. Until it is given "&Library" is not
@@ -226,8 +229,11 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QProgressBar* FProgressBar = nullptr;
     TMainMenus* FMenus = nullptr;
     QMenu* FArrangeMenu = nullptr;
-    TMainFormHooks FHooks;
-    bool FHooksGiven = false;
+    IReadingForShell* FReading = nullptr;
+    IStudyForShell* FStudy = nullptr;
+    IMaintenanceForShell* FMaintenance = nullptr;
+    ICommunityForShell* FCommunity = nullptr;
+    bool FLayersConnected = false;
     bool FUpdateCheckRunning = false;
     QAction* FBackAction = nullptr;
     QAction* FForwardAction = nullptr;

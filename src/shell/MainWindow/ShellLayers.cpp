@@ -19,32 +19,37 @@ namespace orinthe {
 
 namespace {
 
-// The work of a keyed start-up step; null for the main window's own steps. A key added to
-// TStartupStep without a case here does not compile (-Wswitch).
+// The work of a keyed start-up step; null for the main window's own steps and for a layer not
+// given. A key added to TStartupStep without a case here does not compile (-Wswitch).
 std::function<void()> LayerStep(TStartupStep key, TStartupServices& services,
-                                IReadingForShell& reading, IStudyForShell& study,
-                                IMaintenanceForShell& maintenance, ICommunityForShell& community) {
+                                IReadingForShell* reading, IStudyForShell* study,
+                                IMaintenanceForShell* maintenance, ICommunityForShell* community) {
+    const auto call = [](auto* layer, auto method) -> std::function<void()> {
+        if (!layer) return nullptr;
+        return [layer, method] { (layer->*method)(); };
+    };
     switch (key) {
         case TStartupStep::ssInitFontManager:
-            return [&maintenance] { maintenance.InitFontManager(); };
+            return call(maintenance, &IMaintenanceForShell::InitFontManager);
         case TStartupStep::ssInitURLs:
-            return [&maintenance] { maintenance.InitURLs(); };
+            return call(maintenance, &IMaintenanceForShell::InitURLs);
         case TStartupStep::ssInitDownloadManager:
-            return [&maintenance, &services] {
-                services.DownloadQueue = maintenance.InitDownloadManager();
+            if (!maintenance) return nullptr;
+            return [maintenance, &services] {
+                services.DownloadQueue = maintenance->InitDownloadManager();
             };
         case TStartupStep::ssInitBookmarks:
-            return [&study] { study.InitBookmarks(); };
+            return call(study, &IStudyForShell::InitBookmarks);
         case TStartupStep::ssCreateNavigator:
-            return [&study] { study.CreateNavigator(); };
+            return call(study, &IStudyForShell::CreateNavigator);
         case TStartupStep::ssInitSmartLinks:
-            return [&reading] { reading.InitSmartLinks(); };
+            return call(reading, &IReadingForShell::InitSmartLinks);
         case TStartupStep::ssInitStrongsMap:
-            return [&reading] { reading.InitStrongsMap(); };
+            return call(reading, &IReadingForShell::InitStrongsMap);
         case TStartupStep::ssInitHighlighting:
-            return [&reading] { reading.InitHighlighting(); };
+            return call(reading, &IReadingForShell::InitHighlighting);
         case TStartupStep::ssCreateCommunityPages:
-            return [&community] { community.CreateCommunityPages(); };
+            return call(community, &ICommunityForShell::CreateCommunityPages);
         case TStartupStep::ssInitToolbarManager:
         case TStartupStep::ssInitToolBars:
         case TStartupStep::ssCreateMainToolbar:
@@ -56,91 +61,79 @@ std::function<void()> LayerStep(TStartupStep key, TStartupServices& services,
     return nullptr;
 }
 
-void ConnectServices(TStartupServices& services, IMaintenanceForShell& maintenance,
-                     ICommunityForShell& community) {
-    services.RestoreData = [&maintenance](const std::vector<std::string>& lines,
-                                          TRestoreDone done) {
-        maintenance.RestoreData(lines, std::move(done));
-    };
-    services.RecoverInstalls = [&maintenance] { maintenance.RecoverInstalls(); };
-    services.AutoCheckForUpdates = [&maintenance](bool restarted, TUpdateCheckDone done) {
-        maintenance.AutoCheckForUpdates(restarted, std::move(done));
-    };
-    services.ShowOffers = [&maintenance](bool ask, bool all,
-                                         IMaintenanceForShell::TOffersDone done) {
-        maintenance.ShowOffers(ask, all, std::move(done));
-    };
-    services.RefreshFontStates = [&maintenance] { maintenance.RefreshFontStates(); };
-    services.RunActivity = [&maintenance, &community](const TActivityCommand& command) {
-        if (maintenance.RunActivity(command) || community.RunActivity(command)) return;
+void ConnectServices(TStartupServices& services, IMaintenanceForShell* maintenance,
+                     ICommunityForShell* community) {
+    if (maintenance) {
+        IMaintenanceForShell& m = *maintenance;
+        services.RestoreData = [&m](const std::vector<std::string>& lines, TRestoreDone done) {
+            m.RestoreData(lines, std::move(done));
+        };
+        services.RecoverInstalls = [&m] { m.RecoverInstalls(); };
+        services.AutoCheckForUpdates = [&m](bool restarted, TUpdateCheckDone done) {
+            m.AutoCheckForUpdates(restarted, std::move(done));
+        };
+        services.ShowOffers = [&m](bool ask, bool all, IMaintenanceForShell::TOffersDone done) {
+            m.ShowOffers(ask, all, std::move(done));
+        };
+        services.RefreshFontStates = [&m] { m.RefreshFontStates(); };
+    }
+    services.RunActivity = [maintenance, community](const TActivityCommand& command) {
+        if (maintenance && maintenance->RunActivity(command)) return;
+        if (community && community->RunActivity(command)) return;
         AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
                   " is not available");
     };
 }
 
-void ConnectMakers(TContentMakers& makers, IReadingForShell& reading, IStudyForShell& study,
-                   IMaintenanceForShell& maintenance, ICommunityForShell& community) {
-    makers.Book.Provide([&reading](const TLibraryBookPtr& book, const TParamLines& params) {
-        return reading.MakeBookView(book, params);
-    });
-    makers.File.Provide([&reading](const std::string& fileName, const TParamLines& params) {
-        return reading.MakeFileView(fileName, params);
-    });
-    makers.TSK.Provide([&reading](const TParamLines& params) { return reading.MakeTSKView(params); });
-    makers.PlayAudio.Provide([&reading](const TLibraryBookPtr& book, const TParamLines& params) {
-        reading.PlayAudio(book, params);
-    });
-    makers.Unlink.Provide([&reading](TContentFrame* frame) { reading.Unlink(frame); });
-    makers.ClearCrossReferences.Provide(
-        [&reading](TContentFrame* frame) { reading.ClearCrossReferences(frame); });
-    makers.TopicSearch.Provide(
-        [&study](const std::string& topic) { return study.MakeTopicSearchView(topic); });
-    makers.SearchResults.Provide([&study] { return study.MakeSearchResultsView(); });
-    makers.OfferMissingBooks.Provide(
-        [&maintenance](const TLibraryBookPtr& book, const TLibraryBookList& missing) {
-            maintenance.OfferMissingBooks(book, missing);
+void ConnectMakers(TContentMakers& makers, IReadingForShell* reading, IStudyForShell* study,
+                   IMaintenanceForShell* maintenance, ICommunityForShell* community) {
+    if (reading) {
+        IReadingForShell& r = *reading;
+        makers.Book.Provide([&r](const TLibraryBookPtr& book, const TParamLines& params) {
+            return r.MakeBookView(book, params);
         });
-    makers.InstallFonts.Provide(
-        [&maintenance](const TLibraryBookPtr& book) { maintenance.InstallFonts(book); });
-    makers.BookProperties.Provide(
-        [&maintenance](const TLibraryBookPtr& book) { maintenance.ShowBookProperties(book); });
-    makers.Document.Provide(
-        [&community](const std::string& fileName) { return community.MakeDocumentView(fileName); });
-    makers.DiscussionGroup.Provide([&community](const std::string& group) {
-        return community.MakeDiscussionGroupView(group);
-    });
-    makers.SavedDiscussionGroup.Provide(
-        [&community](int32_t groupID) { return community.MakeSavedDiscussionGroupView(groupID); });
-    makers.CommunityCategory.Provide(
-        [&community](int32_t setID, int32_t categoryID, const std::string& name) {
-            return community.MakeCommunityCategoryView(setID, categoryID, name);
+        makers.File.Provide([&r](const std::string& fileName, const TParamLines& params) {
+            return r.MakeFileView(fileName, params);
         });
-    makers.ReadDownloadBook.Provide([&maintenance](const std::string& fileName) {
-        return maintenance.ReadDownloadBook(fileName);
-    });
-}
-
-TMainFormHooks FormHooks(IReadingForShell& reading, IStudyForShell& study,
-                         IMaintenanceForShell& maintenance, ICommunityForShell& community) {
-    TMainFormHooks hooks;
-    hooks.OnLoadDesktop = [&reading] { reading.DesktopLoaded(); };
-    hooks.OnLinkNewWindows = [&reading](bool linked) { reading.LinkNewWindows(linked); };
-    hooks.OnApplyDefaultBible = [&reading](TBookID bible, bool paragraphMode) {
-        reading.ApplyDefaultBible(bible, paragraphMode);
-    };
-    hooks.UpdateChecker = [&maintenance](bool forced, std::function<void(uint8_t)> done) {
-        maintenance.CheckForUpdates(forced, std::move(done));
-    };
-    hooks.OnBrandNewsChanged = [&maintenance] { return maintenance.BrandNewsChanged(); };
-    hooks.OnBrandNewsPage = [&maintenance] { return maintenance.BrandNewsPage(); };
-    hooks.OnSaveNavigator = [&study](IPropertyCategory& category) { study.SaveNavigator(category); };
-    hooks.OnLoadNavigator = [&study](IPropertyCategory& category) { study.LoadNavigator(category); };
-    hooks.OnReloadCommunityLibrary = [&community] { community.ReloadCommunityLibrary(); };
-    hooks.DocumentOpener = [&community](const std::string& fileName) {
-        community.OpenDocument(fileName);
-    };
-    hooks.CatalogVersions = [&maintenance] { return maintenance.CatalogVersions(); };
-    return hooks;
+        makers.TSK.Provide([&r](const TParamLines& params) { return r.MakeTSKView(params); });
+        makers.PlayAudio.Provide([&r](const TLibraryBookPtr& book, const TParamLines& params) {
+            r.PlayAudio(book, params);
+        });
+        makers.Unlink.Provide([&r](TContentFrame* frame) { r.Unlink(frame); });
+        makers.ClearCrossReferences.Provide(
+            [&r](TContentFrame* frame) { r.ClearCrossReferences(frame); });
+    }
+    if (study) {
+        IStudyForShell& s = *study;
+        makers.TopicSearch.Provide(
+            [&s](const std::string& topic) { return s.MakeTopicSearchView(topic); });
+        makers.SearchResults.Provide([&s] { return s.MakeSearchResultsView(); });
+    }
+    if (maintenance) {
+        IMaintenanceForShell& m = *maintenance;
+        makers.OfferMissingBooks.Provide(
+            [&m](const TLibraryBookPtr& book, const TLibraryBookList& missing) {
+                m.OfferMissingBooks(book, missing);
+            });
+        makers.InstallFonts.Provide([&m](const TLibraryBookPtr& book) { m.InstallFonts(book); });
+        makers.BookProperties.Provide(
+            [&m](const TLibraryBookPtr& book) { m.ShowBookProperties(book); });
+        makers.ReadDownloadBook.Provide(
+            [&m](const std::string& fileName) { return m.ReadDownloadBook(fileName); });
+    }
+    if (community) {
+        ICommunityForShell& c = *community;
+        makers.Document.Provide(
+            [&c](const std::string& fileName) { return c.MakeDocumentView(fileName); });
+        makers.DiscussionGroup.Provide(
+            [&c](const std::string& group) { return c.MakeDiscussionGroupView(group); });
+        makers.SavedDiscussionGroup.Provide(
+            [&c](int32_t groupID) { return c.MakeSavedDiscussionGroupView(groupID); });
+        makers.CommunityCategory.Provide(
+            [&c](int32_t setID, int32_t categoryID, const std::string& name) {
+                return c.MakeCommunityCategoryView(setID, categoryID, name);
+            });
+    }
 }
 
 }  // namespace
@@ -179,8 +172,9 @@ TShellLayer::~TShellLayer() {
     SetUserPrompter(nullptr);
 }
 
-void ConnectLayers(TMainForm& form, IReadingForShell& reading, IStudyForShell& study,
-                   IMaintenanceForShell& maintenance, ICommunityForShell& community) {
+void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* study,
+                   IMaintenanceForShell* maintenance, ICommunityForShell* community) {
+    form.ConnectLayers(reading, study, maintenance, community);
     TStartupSequencer& steps = form.Stages().Sequencer();
     TStartupServices& services = form.Stages().Services();
     std::vector<TStartupStep> keys;
@@ -191,18 +185,14 @@ void ConnectLayers(TMainForm& form, IReadingForShell& reading, IStudyForShell& s
             steps.Provide(key, std::move(run));
     ConnectServices(services, maintenance, community);
     ConnectMakers(ContentMakers(), reading, study, maintenance, community);
-    form.Layout().StoreSyncState = [&reading](TDesktopOptions& options) {
-        reading.StoreSyncState(options);
-    };
-    form.Layout().RestoreSyncState = [&reading](const TDesktopOptions& options) {
-        reading.RestoreSyncState(options);
-    };
-    form.SetCommandHandler("SearchAction", [&study] { study.Search(); });
-    form.SetCommandHandler("ViewBookmarksAction", [&study] { study.ViewBookmarks(); });
-    form.SetCommandHandler("BackupAction", [&maintenance] { maintenance.Backup(); });
-    form.SetCommandHandler("RestoreAction", [&maintenance] { maintenance.Restore(); });
-    form.SetCommandHandler("UnlockBooksAction", [&maintenance] { maintenance.UnlockBooks(); });
-    form.SetHooks(FormHooks(reading, study, maintenance, community));
+    if (reading) {
+        form.Layout().StoreSyncState = [reading](TDesktopOptions& options) {
+            reading->StoreSyncState(options);
+        };
+        form.Layout().RestoreSyncState = [reading](const TDesktopOptions& options) {
+            reading->RestoreSyncState(options);
+        };
+    }
 }
 
 void DisconnectLayers() {
@@ -211,7 +201,7 @@ void DisconnectLayers() {
 
 void TShellLayer::Connect(IReadingForShell& reading, IStudyForShell& study,
                           IMaintenanceForShell& maintenance, ICommunityForShell& community) {
-    ConnectLayers(*FForm, reading, study, maintenance, community);
+    ConnectLayers(*FForm, &reading, &study, &maintenance, &community);
 }
 
 int TShellLayer::Run() {

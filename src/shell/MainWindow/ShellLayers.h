@@ -153,10 +153,12 @@ class ICommunityForShell {
 };
 
 // Wires the four into the main window (its hooks, commands, start-up steps and services, the
-// layout's sync state) and into the shell's view slots, once per window. DisconnectLayers
-// empties the view slots again: the layers may go.
-void ConnectLayers(TMainForm& form, IReadingForShell& reading, IStudyForShell& study,
-                   IMaintenanceForShell& maintenance, ICommunityForShell& community);
+// layout's sync state) and into the shell's view slots, once per window. The program gives all
+// four; a test may leave a layer out (null), whose steps then write "(not available)", whose
+// views are empty slots and whose commands stay disabled. DisconnectLayers empties the view
+// slots again: the layers may go.
+void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* study,
+                   IMaintenanceForShell* maintenance, ICommunityForShell* community);
 void DisconnectLayers();
 
 // The outside seams the shell talks through; each one left null is the real one.

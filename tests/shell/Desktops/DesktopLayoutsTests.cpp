@@ -40,6 +40,7 @@
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "shell/Windowing/WindowRects.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe {
 namespace {
@@ -481,10 +482,16 @@ TEST_F(DesktopLayoutTest, TheNavigatorPaneIsShownHiddenAndSizedAsTheDesktopKeeps
     EXPECT_TRUE(Form->LibraryVisible());
     Form->SetNavigatorWidth(260);
     EXPECT_EQ(Form->NavigatorWidth(), 260);
-    int saved = 0;
-    TMainFormHooks hooks;
-    hooks.OnSaveNavigator = [&](IPropertyCategory&) { ++saved; };
-    Form->SetHooks(hooks);
+    // The navigator's own part goes through the study tools.
+    struct TNavigatorWatch : test::TNoStudy {
+        int Saved = 0;
+        int Loaded = 0;
+        void SaveNavigator(IPropertyCategory&) override { ++Saved; }
+        void LoadNavigator(IPropertyCategory&) override { ++Loaded; }
+    };
+    auto study = std::make_unique<TNavigatorWatch>();
+    Form->ConnectLayers(nullptr, study.get(), nullptr, nullptr);
+    const int& saved = study->Saved;
     Form->Layout().SaveWindowPosition();
     EXPECT_EQ(saved, 1);
     auto reading = CurrentDesktop()->OpenCategory(kBookReadingCategory);
@@ -502,10 +509,9 @@ TEST_F(DesktopLayoutTest, TheNavigatorPaneIsShownHiddenAndSizedAsTheDesktopKeeps
     NewForm();
     auto* again = new QWidget;
     Form->SetNavigatorPane(again);
-    int loaded = 0;
-    hooks = {};
-    hooks.OnLoadNavigator = [&](IPropertyCategory&) { ++loaded; };
-    Form->SetHooks(hooks);
+    auto laterStudy = std::make_unique<TNavigatorWatch>();
+    Form->ConnectLayers(nullptr, laterStudy.get(), nullptr, nullptr);
+    const int& loaded = laterStudy->Loaded;
     Form->Layout().LoadWindowPosition();
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(again->isHidden());

@@ -41,6 +41,7 @@
 #include "shell/Windowing/WindowManagers.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "support/FakeShell.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe {
 namespace {
@@ -151,9 +152,10 @@ TEST(MainCommands, SpecialOffersAndANewCatalogueReachTheOffersDialog) {
         calls.emplace_back(ask, all);
         done(-1);
     };
-    TMainFormHooks hooks;
-    hooks.UpdateChecker = [](bool, std::function<void(uint8_t)> done) { done(urCatalog); };
-    form.SetHooks(hooks);
+    struct TCatalogCheck : test::TNoMaintenance {
+        void CheckForUpdates(bool, TUpdateDone done) override { done(urCatalog); }
+    } maintenance;
+    form.ConnectLayers(nullptr, nullptr, &maintenance, nullptr);
     Action(form, "SpecialOffersAction")->trigger();
     EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{true, true}}));
     ASSERT_EQ(prompter.Prompts.size(), 1u);
@@ -178,8 +180,11 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     uint8_t answer = urNotChecked;
     std::function<void(uint8_t)> later;
     int runs = 0;
-    TMainFormHooks hooks;
-    hooks.UpdateChecker = [&](bool, std::function<void(uint8_t)> done) {
+    struct TChecker : test::TNoMaintenance {
+        std::function<void(bool, TUpdateDone)> Check;
+        void CheckForUpdates(bool forced, TUpdateDone done) override { Check(forced, done); }
+    } maintenance;
+    maintenance.Check = [&](bool, std::function<void(uint8_t)> done) {
         switch (mode) {
             case kAtOnce:
                 done(answer);
@@ -193,8 +198,9 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
                 break;
         }
     };
-    form.SetHooks(hooks);
-    EXPECT_THROW(form.SetHooks(hooks), std::logic_error) << "the hooks are given once";
+    form.ConnectLayers(nullptr, nullptr, &maintenance, nullptr);
+    EXPECT_THROW(form.ConnectLayers(nullptr, nullptr, &maintenance, nullptr), std::logic_error)
+        << "the layers are connected once";
     EXPECT_TRUE(Action(form, "CheckUpdateAction")->isEnabled());
     EXPECT_FALSE(Action(form, "NewDocAction")->isEnabled()) << "no document opener was given";
     Action(form, "CheckUpdateAction")->trigger();

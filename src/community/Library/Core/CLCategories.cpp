@@ -283,9 +283,4 @@ std::unique_ptr<TCommunityLibraryTree> DownloadCommunityLibraryTree() {
     return DownloadCommunityLibraryTree(ProgramCommunityLibrarySources());
 }
 
-void InstallCommunityCategoryPaths() {
-    SetDownloadCategoryPathsLoader(
-        []() -> std::unique_ptr<IDownloadCategoryPaths> { return LoadCommunityLibraryTree(); });
-}
-
 }  // namespace orinthe

@@ -10,8 +10,8 @@
 // category have number 0 and count 0 until their own line comes, which gives them its number and
 // count; a category's path is always its own.
 //
-// The tree is also the download scanner's source of category paths (DownloadCategoryPaths.h);
-// InstallCommunityCategoryPaths installs it there.
+// The tree is also the download scanner's source of category paths (DownloadCategoryPaths.h):
+// the community layer hands the maintenance layer LoadCommunityLibraryTree.
 //
 // Thread-safety: a tree is used by one thread at a time. DownloadCommunityLibraryTree blocks on
 // the network: run it off the GUI thread.
@@ -167,8 +167,5 @@ std::unique_ptr<TCommunityLibraryTree> LoadCommunityLibraryTree();
 std::unique_ptr<TCommunityLibraryTree> DownloadCommunityLibraryTree(
     const TCommunityLibrarySources& sources, THTTPDownloadResult* result = nullptr);
 std::unique_ptr<TCommunityLibraryTree> DownloadCommunityLibraryTree();
-
-// Makes the download scanner read its category paths from the cached tree.
-void InstallCommunityCategoryPaths();
 
 }  // namespace orinthe

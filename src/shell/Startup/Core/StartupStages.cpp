@@ -34,7 +34,6 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
-#include "shell/MainWindow/Core/MainFormHooks.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/InternalUpdates.h"
 #include "shell/Startup/Core/ProgramSwitches.h"
