@@ -116,8 +116,9 @@ class TCommunityPage : public QWidget {
     TCLTreeFrame* FTreeFrame;
 };
 
-// Registers the step that adds the pages after the navigator was made, and the main window's
-// message 0x1540 (the categories again); the step also reads the community document counts.
+// Registers the step that adds the pages after the navigator was made, and the answer to
+// IShell::PostReloadCommunityLibrary (the categories again); the step also reads the community
+// document counts.
 // GroupClick and CatchUp are the main window's answers to a group click and to "Mark All as Read";
 // CategoryClick to a click on a category.
 struct TCommunityPageHooks {

@@ -109,10 +109,6 @@ class TFakeShell : public IShell {
     void PostRescanAndRefresh() override { Post(TShellMessage::smRescanLibrary); }
     void PostReloadCommunityLibrary() override { Post(TShellMessage::smReloadCommunityLibrary); }
     void PostWindowOpened(TFrameWindow*) override { Post(TShellMessage::smWindowOpened); }
-    int32_t NewVerseList() override {
-        Send(TShellMessage::smNewVerseList);
-        return 0;
-    }
     void OpenTopicSearch(const std::string&) override { Send(TShellMessage::smOpenTopicSearch); }
     void CollectShownBooks(TLibraryBookList&) override { Send(TShellMessage::smCollectShownBooks); }
     std::vector<TBookID> CollectOpenBooks() override { return OpenBooks; }

@@ -1,17 +1,17 @@
 #include "community/Accounts/UpdateUserInfoDlgs.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "community/Accounts/Core/CommunityLogins.h"
 #include "community/Accounts/Core/UserManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
+#include "ui/DialogButtons.h"
 
 namespace orinthe {
 
@@ -37,16 +37,10 @@ TUpdateUserInfoDlg::TUpdateUserInfoDlg(const TCommunityUserInfo& info, QWidget* 
     FSendEmail->setObjectName("SendEmail");
     FSendEmail->setEnabled(info.Status == 0);
     layout->addWidget(FSendEmail);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    FOK = new QPushButton("OK", this);
-    FOK->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    buttons->addWidget(FOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(FOK, &QPushButton::clicked, this, &TUpdateUserInfoDlg::OKButtonClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TOKCancelButtons buttons = MakeOKCancelButtons(*this);
+    FOK = buttons.OK;
+    layout->addWidget(buttons.Box);
+    connect(buttons.Box, &QDialogButtonBox::accepted, this, &TUpdateUserInfoDlg::OKButtonClick);
 }
 
 std::string TUpdateUserInfoDlg::EmailText() const {

@@ -1,10 +1,11 @@
 #include "community/Documents/MetaDataDlg.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/DialogButtons.h"
 
 namespace orinthe {
 
@@ -34,18 +35,11 @@ TfrmMetaDlg::TfrmMetaDlg(QWidget* parent) : QDialog(parent) {
     FTitle = LabelledEdit(layout, "Document title", this);
     FTitle->setObjectName("leTitle");
     layout->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    FOK = new QPushButton("OK", this);
-    FOK->setObjectName("OKButton");
-    FOK->setDefault(true);
-    FCancel = new QPushButton("Cancel", this);
-    FCancel->setObjectName("CancelButton");
-    buttons->addWidget(FOK);
-    buttons->addWidget(FCancel);
-    layout->addLayout(buttons);
-    connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TOKCancelButtons buttons = MakeOKCancelButtons(*this);
+    FOK = buttons.OK;
+    FCancel = buttons.Cancel;
+    layout->addWidget(buttons.Box);
+    connect(buttons.Box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     // A dialog border: the size stays.
     setFixedSize(290, 143);
 }

@@ -4,9 +4,7 @@
 #include <QDesktopServices>
 #include <QMetaObject>
 #include <QPointer>
-#include <QStatusBar>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -18,6 +16,7 @@
 #include "platform/Clock.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/BrowserView.h"
+#include "ui/StatusBrowsers.h"
 
 namespace orinthe {
 
@@ -46,22 +45,12 @@ TCLibContentFrame::TCLibContentFrame(int32_t setID, int32_t categoryID,
       FInfo(std::make_shared<TMetaTagsInfoFiles>()),
       FLibrary(std::make_shared<TProgramDownloadLibrary>()) {
     setObjectName("CLibContentFrame");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FBrowser = new TBrowserView(this);
-    FBrowser->setObjectName("Browser");
+    const TStatusBrowser view = AddStatusBrowser(*this);
+    FBrowser = view.Browser;
+    FStatusBar = view.StatusBar;
     FBrowser->SetLinkSchemes({"or3"});
     FBrowser->SetNativeContextMenu(false);
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return PageLink(r); });
-    layout->addWidget(FBrowser, 1);
-    FStatusBar = new QStatusBar(this);
-    FStatusBar->setObjectName("StatusBar");
-    FStatusBar->setSizeGripEnabled(false);
-    layout->addWidget(FStatusBar);
-    connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
-        FStatusBar->showMessage(hover.Over ? Q(hover.Url) : QString());
-    });
     FBrowser->LoadUrl(QUrl(Q(CommunityLibraryPageURL(categoryID))), TPageTrust::ptContent);
 }
 

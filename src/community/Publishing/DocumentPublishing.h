@@ -42,7 +42,7 @@ class TPublishDlg : public QDialog, public IPublishListener {
                 std::unique_ptr<TCommunityLibraryTree> tree, QWidget* parent = nullptr);
     ~TPublishDlg() override;
 
-    // After a complete run (the main window's message 0x1540).
+    // After a complete run (IShell::PostReloadCommunityLibrary).
     std::function<void()> OnPublished;
     // The publisher of the run's threads (MakePublisher when empty).
     TPublisherMaker MakePublisher;

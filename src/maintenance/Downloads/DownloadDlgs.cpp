@@ -1,5 +1,6 @@
 #include "maintenance/Downloads/DownloadDlgs.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <future>
 
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
+#include "ui/DialogButtons.h"
 #include "ui/MessageBoxes.h"
 
 namespace orinthe {
@@ -47,16 +49,10 @@ TCancelDownloadsDlg::TCancelDownloadsDlg(QWidget* parent) : QDialog(parent) {
     FDiscardList = new QRadioButton(kDiscardListText, this);
     layout->addWidget(FKeepList);
     layout->addWidget(FDiscardList);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    FOK = new QPushButton("OK", this);
-    FOK->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    buttons->addWidget(FOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TOKCancelButtons buttons = MakeOKCancelButtons(*this);
+    FOK = buttons.OK;
+    layout->addWidget(buttons.Box);
+    connect(buttons.Box, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
 bool TCancelDownloadsDlg::Discard() const {

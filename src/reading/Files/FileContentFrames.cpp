@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QStatusBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -19,6 +17,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
+#include "ui/StatusBrowsers.h"
 
 namespace orinthe {
 
@@ -40,20 +39,8 @@ int32_t LibraryDocumentNumber(const std::string& fileName) {
 
 TFileContentFrame::TFileContentFrame(QWidget* parent) : TContentFrame(parent) {
     setObjectName("FileContentFrame");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FBrowser = new TBrowserView(this);
-    FBrowser->setObjectName("Browser");
+    FBrowser = AddStatusBrowser(*this).Browser;
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return PageLink(r); });
-    layout->addWidget(FBrowser, 1);
-    FStatusBar = new QStatusBar(this);
-    FStatusBar->setObjectName("StatusBar");
-    FStatusBar->setSizeGripEnabled(false);
-    layout->addWidget(FStatusBar);
-    connect(FBrowser, &TBrowserView::LinkHovered, this, [this](const TLinkHover& hover) {
-        FStatusBar->showMessage(hover.Over ? Q(hover.Url) : QString());
-    });
     connect(FBrowser, &TBrowserView::PageReady, this, [this](bool ok) {
         if (ok && FBrowser->url().toString().compare("about:blank", Qt::CaseInsensitive) != 0)
             FLoaded = true;

@@ -13,8 +13,6 @@
 #include "shell/Content/ContentFrames.h"
 #include "ui/BrowserPageState.h"
 
-class QStatusBar;
-
 namespace orinthe {
 
 class TBrowserView;
@@ -43,7 +41,6 @@ class TFileContentFrame : public TContentFrame {
     void IndexHtmlFile();
 
     TBrowserView* FBrowser = nullptr;
-    QStatusBar* FStatusBar = nullptr;
     std::string FFileName;
     std::string FCaption;
     bool FLoaded = false;

@@ -659,10 +659,6 @@ void TMainForm::PostWindowOpened(TFrameWindow* window) {
     });
 }
 
-int32_t TMainForm::NewVerseList() {
-    return 0;
-}
-
 void TMainForm::OpenTopicSearch(const std::string& topic) {
     FOpener->OpenTopicSearch(topic);
 }

@@ -97,7 +97,6 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void PostRescanAndRefresh() override;
     void PostReloadCommunityLibrary() override;
     void PostWindowOpened(TFrameWindow* window) override;
-    int32_t NewVerseList() override;
     void OpenTopicSearch(const std::string& topic) override;
     void CollectShownBooks(TLibraryBookList& list) override;
     std::vector<TBookID> CollectOpenBooks() override;

@@ -1,6 +1,6 @@
 #include "study/Bookmarks/SelectBkmkFolderDlgs.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +9,7 @@
 
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "ui/DialogButtons.h"
 
 namespace orinthe {
 
@@ -21,23 +22,15 @@ TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, const IDesktopSettin
     FTree->setObjectName("BookmarkTree");
     FTree->Tree()->header()->hide();
     FTree->setMinimumSize(249, 265);
-    FOK = new QPushButton("OK", this);
-    FOK->setObjectName("OKButton");
-    FOK->setDefault(true);
+    const TOKCancelButtons buttons = MakeOKCancelButtons(*this);
+    FOK = buttons.OK;
     FOK->setEnabled(false);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("CancelButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(FOK);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(FTree, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons.Box);
 
-    connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.Box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     FTree->OnFocusChanged = [this] { FOK->setEnabled(FTree->FocusedItem().has_value()); };
     FTree->OnDoubleClick = [this] { accept(); };
     connect(this, &QDialog::finished, this, [this](int result) {

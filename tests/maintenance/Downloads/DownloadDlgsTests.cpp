@@ -335,7 +335,7 @@ TEST_F(DownloadDlgTest, EscapeActsAsCloseOnlyWhileStopped) {
     EXPECT_TRUE(Exists("1-1.download"));
 }
 
-// Message 0x1520 end to end: the queue fills, the main window runs the prompt on a worker,
+// IShell::PostPromptDownloadedBooks end to end: the queue fills, the main window runs the prompt on a worker,
 // the Downloads window fetches the book and closes, the question is answered Yes and the book
 // is in the library.
 TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {

@@ -81,7 +81,6 @@ TEST(MainForm, BackAndForwardFollowTheActiveFrame) {
     Shell().SetBackForward(true, false);
     EXPECT_TRUE(back->isEnabled());
     EXPECT_FALSE(forward->isEnabled());
-    EXPECT_EQ(Shell().NewVerseList(), 0);
 }
 
 // A library made with the book writer: a two-volume Bible set (50-1, 50-2), a single Bible

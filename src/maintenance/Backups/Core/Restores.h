@@ -18,8 +18,6 @@ inline constexpr const char* kRestoreListName = "restore.dat";
 inline constexpr const char* kExtractPrefix = ".extract-";
 inline constexpr const char* kBackupFileMask = "or3b_*.zip";
 inline constexpr const char* kNoBackupFilesText = "This disk/path does not contain any backup files.";
-// What the main window is asked for on Finish: close the frames and start again.
-inline constexpr uint32_t kRestartMessage = 0x1400;
 
 struct TBackupFileEntry {
     std::string FileName;

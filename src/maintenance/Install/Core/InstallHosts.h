@@ -46,7 +46,7 @@ class IInstallHost {
     virtual void ShowDownloadsWindow(TDownloadManager& manager) = 0;
     // Rescans the library and tells the other running instances.
     virtual void RefreshLibrary() = 0;
-    // Runs the downloaded-books prompt later (the main window's message 0x1520).
+    // Runs the downloaded-books prompt later (IShell::PostPromptDownloadedBooks).
     virtual void PostInstallDownloads() = 0;
     // The program is quitting: an installation of several books stops before the next one.
     virtual bool Stopping() { return false; }

@@ -37,7 +37,6 @@ constexpr TMessageName kMessageNames[] = {
     {TShellMessage::smRescanLibrary, "smRescanLibrary"},
     {TShellMessage::smReloadCommunityLibrary, "smReloadCommunityLibrary"},
     {TShellMessage::smWindowOpened, "smWindowOpened"},
-    {TShellMessage::smNewVerseList, "smNewVerseList"},
     {TShellMessage::smOpenTopicSearch, "smOpenTopicSearch"},
     {TShellMessage::smCollectShownBooks, "smCollectShownBooks"},
     {TShellMessage::smOtherTabShowsType, "smOtherTabShowsType"},

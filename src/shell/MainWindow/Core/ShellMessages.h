@@ -1,8 +1,8 @@
 // The main window's switchboard. Content frames, dialogs and services that need something of the
 // shell call the one IShell (Shell()) instead of the window: each message of the main window is
 // a method. Sent messages run at once and return their answer; posted ones are queued and run
-// later on the GUI thread with an empty call stack, in the order they were posted. The message
-// numbers survive only as TShellMessage names for logs.
+// later on the GUI thread with an empty call stack, in the order they were posted. Each message
+// keeps its name as a TShellMessage for logs.
 //
 // The same module holds the key-to-menu search behind the menu-shortcut message.
 //
@@ -22,35 +22,34 @@ class TFrameWindow;
 class TLibraryBookList;
 
 enum class TShellMessage : uint16_t {
-    smStartupStage1 = 0x500,
-    smStartupStage2 = 0x501,
-    smStartupChecks = 0x502,
-    smSearchProgressStart = 0x510,
-    smSearchProgressStep = 0x511,
-    smSearchProgressEnd = 0x512,
-    smLoadDesktop = 0x521,
-    smDesktopSettingsChanged = 0x522,
-    smMenuShortcut = 0x530,
-    smShowSearchResults = 0x540,
-    smSearch = 0x542,
-    smConnectionSettings = 0x550,
-    smBackForward = 0x600,
-    smRestartForRestore = 0x1400,
-    smIsBookShown = 0x1500,
-    smCloseBookTabs = 0x1502,
-    smOfferMissingBooks = 0x1510,
-    smPromptDownloadedBooks = 0x1520,
-    smRescanLibrary = 0x1530,
-    smReloadCommunityLibrary = 0x1540,
-    smWindowOpened = 0x1550,
-    smNewVerseList = 0x1560,
-    smOpenTopicSearch = 0x1570,
-    smCollectShownBooks = 0x1590,
-    smOtherTabShowsType = 0x15C5,
-    smCheckForUpdates = 0x15E0,
+    smStartupStage1,
+    smStartupStage2,
+    smStartupChecks,
+    smSearchProgressStart,
+    smSearchProgressStep,
+    smSearchProgressEnd,
+    smLoadDesktop,
+    smDesktopSettingsChanged,
+    smMenuShortcut,
+    smShowSearchResults,
+    smSearch,
+    smConnectionSettings,
+    smBackForward,
+    smRestartForRestore,
+    smIsBookShown,
+    smCloseBookTabs,
+    smOfferMissingBooks,
+    smPromptDownloadedBooks,
+    smRescanLibrary,
+    smReloadCommunityLibrary,
+    smWindowOpened,
+    smOpenTopicSearch,
+    smCollectShownBooks,
+    smOtherTabShowsType,
+    smCheckForUpdates,
 };
 
-// The enumeration name ("smLoadDesktop"), for logs; "sm$<hex>" for a number not in the table.
+// The enumeration name ("smLoadDesktop"), for logs; "sm$<hex>" for a value not in the table.
 std::string ShellMessageName(TShellMessage message);
 
 // A key with its shift state, as the menu-shortcut message carries it. Key codes are Qt's key
@@ -114,8 +113,6 @@ class IShell {
     virtual void PostReloadCommunityLibrary() = 0;
     // Posted: a frame window was just opened (ignored when it is gone or no longer on top).
     virtual void PostWindowOpened(TFrameWindow* window) = 0;
-    // Sent: a new verse-list window; this program has none and answers 0.
-    virtual int32_t NewVerseList() = 0;
     // Sent: a topic search window for the topic.
     virtual void OpenTopicSearch(const std::string& topic) = 0;
     // Sent: appends every library book with a file shown in any tab, once per tab.
