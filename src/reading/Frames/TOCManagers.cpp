@@ -81,13 +81,14 @@ class TTOCTreeNodes : public ITreeNodes {
 
     std::vector<void*> Children(void* node) override {
         TNode& n = node ? N(node) : *FRoot;
-        std::vector<void*> children;
-        if (!FTOC) return children;
-        for (int32_t entry : FTOC->GetChildren(n.Entry)) {
-            n.Children.push_back(std::make_unique<TNode>());
-            n.Children.back()->Entry = entry;
-            children.push_back(n.Children.back().get());
+        if (n.Children.empty() && FTOC) {
+            for (int32_t entry : FTOC->GetChildren(n.Entry)) {
+                n.Children.push_back(std::make_unique<TNode>());
+                n.Children.back()->Entry = entry;
+            }
         }
+        std::vector<void*> children;
+        for (const auto& child : n.Children) children.push_back(child.get());
         return children;
     }
     bool HasChildren(void* node) override {
