@@ -26,14 +26,6 @@ namespace {
 
 constexpr const char* kToolbarName = "DGGroupToolbar";
 
-int RowOf(const TNewsgroupNode* node) {
-    const TNewsgroupNode* parent = node->Parent();
-    if (!parent) return 0;
-    for (size_t k = 0; k < parent->ChildCount(); ++k)
-        if (parent->GetChild(k) == node) return static_cast<int>(k);
-    return 0;
-}
-
 bool IsGroup(const TNewsgroupNode* node) {
     return node && node->GroupID != 0;
 }
@@ -62,7 +54,9 @@ class TGroupTreeDelegate : public QStyledItemDelegate {
 
 // TGroupTreeModel ------------------------------------------------------------------------------
 
-TGroupTreeModel::TGroupTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+TGroupTreeModel::TGroupTreeModel(QObject* parent) : TLazyTreeModel(parent) {
+    SetNodes(*this);
+}
 
 TGroupTreeModel::~TGroupTreeModel() {
     Follow(FRoot.get(), false);
@@ -83,55 +77,37 @@ void TGroupTreeModel::Follow(TNewsgroupNode* root, bool follow) {
 }
 
 void TGroupTreeModel::SetRoot(std::shared_ptr<TNewsgroupNode> root) {
-    beginResetModel();
-    Follow(FRoot.get(), false);
-    FRoot = std::move(root);
-    Follow(FRoot.get(), true);
-    endResetModel();
+    Reset([&] {
+        Follow(FRoot.get(), false);
+        FRoot = std::move(root);
+        Follow(FRoot.get(), true);
+    });
 }
 
 void TGroupTreeModel::NodeChanged(TNewsgroupNode& node) {
     // The node and every folder above it may change their bold state.
-    for (TNewsgroupNode* n = &node; n && n != FRoot.get(); n = n->Parent()) {
-        const QModelIndex index = IndexOf(n);
-        emit dataChanged(index, index);
-    }
+    for (TNewsgroupNode* n = &node; n && n != FRoot.get(); n = n->Parent()) RepaintNode(n);
 }
 
 TNewsgroupNode* TGroupTreeModel::Node(const QModelIndex& index) {
-    return index.isValid() ? static_cast<TNewsgroupNode*>(index.internalPointer()) : nullptr;
+    return static_cast<TNewsgroupNode*>(TLazyTreeModel::Node(index));
 }
 
-QModelIndex TGroupTreeModel::IndexOf(TNewsgroupNode* node) const {
-    if (!node || node == FRoot.get()) return {};
-    return createIndex(RowOf(node), 0, node);
+std::vector<void*> TGroupTreeModel::Children(void* node) {
+    const TNewsgroupNode* parent = node ? static_cast<TNewsgroupNode*>(node) : FRoot.get();
+    std::vector<void*> children;
+    for (size_t k = 0; parent && k < parent->ChildCount(); ++k)
+        children.push_back(parent->GetChild(k));
+    return children;
 }
 
-QModelIndex TGroupTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const TNewsgroupNode* node = parent.isValid() ? Node(parent) : FRoot.get();
-    if (!node || row < 0 || column != 0 || static_cast<size_t>(row) >= node->ChildCount())
-        return {};
-    return createIndex(row, 0, node->GetChild(static_cast<size_t>(row)));
+bool TGroupTreeModel::HasChildren(void* node) {
+    const TNewsgroupNode* parent = node ? static_cast<TNewsgroupNode*>(node) : FRoot.get();
+    return parent && parent->ChildCount() > 0;
 }
 
-QModelIndex TGroupTreeModel::parent(const QModelIndex& child) const {
-    const TNewsgroupNode* node = Node(child);
-    if (!node || !node->Parent() || node->Parent() == FRoot.get()) return {};
-    return IndexOf(node->Parent());
-}
-
-int TGroupTreeModel::rowCount(const QModelIndex& parent) const {
-    const TNewsgroupNode* node = parent.isValid() ? Node(parent) : FRoot.get();
-    return node ? static_cast<int>(node->ChildCount()) : 0;
-}
-
-int TGroupTreeModel::columnCount(const QModelIndex&) const {
-    return 1;
-}
-
-QVariant TGroupTreeModel::data(const QModelIndex& index, int role) const {
-    const TNewsgroupNode* node = Node(index);
-    if (!node) return {};
+QVariant TGroupTreeModel::Data(void* n, int, int role, bool) {
+    const TNewsgroupNode* node = static_cast<TNewsgroupNode*>(n);
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
@@ -149,9 +125,8 @@ QVariant TGroupTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TGroupTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return QString(GroupTreeCaption);
+QVariant TGroupTreeModel::HeaderData(int section, int role) {
+    if (section == 0 && role == Qt::DisplayRole) return QString(GroupTreeCaption);
     return {};
 }
 

@@ -11,13 +11,14 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "community/Discussion/Core/NewsgroupNodes.h"
+#include "shell/Controls/LazyTreeModels.h"
 
 class QLabel;
 class QMenu;
@@ -30,7 +31,8 @@ class TUIToolbar;
 inline constexpr const char* GroupTreeCaption = "Discussion Groups";
 inline constexpr const char* CatchUpCaption = "Mark All as Read";
 
-class TGroupTreeModel : public QAbstractItemModel {
+// The tree model over the group nodes.
+class TGroupTreeModel : public TLazyTreeModel, private ITreeNodes {
     Q_OBJECT
   public:
     explicit TGroupTreeModel(QObject* parent = nullptr);
@@ -39,16 +41,12 @@ class TGroupTreeModel : public QAbstractItemModel {
     void SetRoot(std::shared_ptr<TNewsgroupNode> root);
     const std::shared_ptr<TNewsgroupNode>& Root() const { return FRoot; }
     static TNewsgroupNode* Node(const QModelIndex& index);
-    QModelIndex IndexOf(TNewsgroupNode* node) const;
-
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
+    std::vector<void*> Children(void* node) override;
+    bool HasChildren(void* node) override;
+    QVariant Data(void* node, int column, int role, bool expanded) override;
+    QVariant HeaderData(int section, int role) override;
     void Follow(TNewsgroupNode* root, bool follow);
     void NodeChanged(TNewsgroupNode& node);
 

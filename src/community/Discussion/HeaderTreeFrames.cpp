@@ -68,29 +68,26 @@ bool HeaderRowIsBold(const QTreeView& view, const QModelIndex& index) {
 
 // The model -------------------------------------------------------------------------------------
 
-THeaderTreeModel::THeaderTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+THeaderTreeModel::THeaderTreeModel(QObject* parent) : TLazyTreeModel(parent) {
+    SetNodes(*this);
+}
 
 THeaderTreeModel::~THeaderTreeModel() { Unfollow(); }
 
 void THeaderTreeModel::SetRoot(THeaderNode* root) {
-    beginResetModel();
-    Unfollow();
-    FOrder.clear();
-    FRow.clear();
-    FRoot = root;
-    if (FRoot) Follow(*FRoot);
-    endResetModel();
+    Reset([&] {
+        Unfollow();
+        FRoot = root;
+        if (FRoot) Follow(*FRoot);
+    });
 }
 
-void THeaderTreeModel::Follow(THeaderNode& node) const {
-    auto* self = const_cast<THeaderTreeModel*>(this);
-    node.OnChildAdded = [self](THeaderNode& parent, THeaderNode& child) {
-        self->HeaderAdded(parent, child);
+void THeaderTreeModel::Follow(THeaderNode& node) {
+    if (!FFollowed.insert(&node).second) return;
+    node.OnChildAdded = [this](THeaderNode& parent, THeaderNode& child) {
+        HeaderAdded(parent, child);
     };
-    node.OnReadChanged = [self](THeaderNode&, THeaderNode& header) {
-        self->HeaderReadChanged(header);
-    };
-    FFollowed.push_back(&node);
+    node.OnReadChanged = [this](THeaderNode&, THeaderNode& header) { HeaderReadChanged(header); };
 }
 
 void THeaderTreeModel::Unfollow() {
@@ -123,79 +120,49 @@ void THeaderTreeModel::SortChildren(const THeaderNode* parent,
                      });
 }
 
-void THeaderTreeModel::Renumber(const std::vector<THeaderNode*>& children) const {
-    for (size_t i = 0; i < children.size(); ++i) FRow[children[i]] = static_cast<int>(i);
-}
-
-std::vector<THeaderNode*>& THeaderTreeModel::Order(const THeaderNode* node) const {
-    auto it = FOrder.find(node);
-    if (it != FOrder.end()) return it->second;
+std::vector<void*> THeaderTreeModel::Children(void* node) {
+    const THeaderNode* parent = node ? static_cast<THeaderNode*>(node) : FRoot;
+    if (!parent) return {};
     std::vector<THeaderNode*> children;
-    children.reserve(node->ChildCount());
-    for (size_t i = 0; i < node->ChildCount(); ++i) {
-        THeaderNode* child = node->GetChild(i);
+    children.reserve(parent->ChildCount());
+    for (size_t i = 0; i < parent->ChildCount(); ++i) {
+        THeaderNode* child = parent->GetChild(i);
         children.push_back(child);
         Follow(*child);
     }
-    SortChildren(node, children);
-    Renumber(children);
-    return FOrder.emplace(node, std::move(children)).first->second;
+    SortChildren(parent, children);
+    return {children.begin(), children.end()};
+}
+
+bool THeaderTreeModel::HasChildren(void* node) {
+    const THeaderNode* parent = node ? static_cast<THeaderNode*>(node) : FRoot;
+    return parent && parent->ChildCount() > 0;
 }
 
 THeaderNode* THeaderTreeModel::Node(const QModelIndex& index) {
-    return index.isValid() ? static_cast<THeaderNode*>(index.internalPointer()) : nullptr;
+    return static_cast<THeaderNode*>(TLazyTreeModel::Node(index));
 }
 
 QModelIndex THeaderTreeModel::IndexOf(const THeaderNode* node, int column) const {
     if (!node || node == FRoot || !FRoot) return {};
-    auto row = FRow.find(node);
-    if (row == FRow.end()) {
-        // Rows are made as they are asked for: make the parent's (a node of another tree has
-        // none).
-        const THeaderNode* parent = node->Parent();
-        if (!parent || (parent != FRoot && !IndexOf(parent).isValid())) return {};
-        Order(parent);
-        row = FRow.find(node);
-        if (row == FRow.end()) return {};
+    if (QModelIndex shown = TLazyTreeModel::IndexOf(node, column); shown.isValid()) return shown;
+    // Rows are made as they are asked for: make the ones above (a node of another tree has
+    // none).
+    std::vector<const void*> path;
+    for (const THeaderNode* up = node; up != FRoot; up = up->Parent()) {
+        if (!up) return {};
+        path.push_back(up);
     }
-    return createIndex(row->second, column, const_cast<THeaderNode*>(node));
+    std::reverse(path.begin(), path.end());
+    const QModelIndex at = Reach(path);
+    return at.isValid() ? at.siblingAtColumn(column) : at;
 }
 
-QModelIndex THeaderTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const THeaderNode* node = parent.isValid() ? Node(parent) : FRoot;
-    if (!node || row < 0 || column < 0 || column >= HeaderColumnCount) return {};
-    const std::vector<THeaderNode*>& children = Order(node);
-    if (row >= static_cast<int>(children.size())) return {};
-    return createIndex(row, column, children[static_cast<size_t>(row)]);
-}
-
-QModelIndex THeaderTreeModel::parent(const QModelIndex& child) const {
-    const THeaderNode* node = Node(child);
-    if (!node) return {};
-    return IndexOf(node->Parent());
-}
-
-int THeaderTreeModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0) return 0;
-    const THeaderNode* node = parent.isValid() ? Node(parent) : FRoot;
-    if (!node) return 0;
-    return static_cast<int>(Order(node).size());
-}
-
-int THeaderTreeModel::columnCount(const QModelIndex&) const { return HeaderColumnCount; }
-
-bool THeaderTreeModel::hasChildren(const QModelIndex& parent) const {
-    if (parent.isValid() && parent.column() != 0) return false;
-    const THeaderNode* node = parent.isValid() ? Node(parent) : FRoot;
-    return node && node->ChildCount() > 0;
-}
-
-QVariant THeaderTreeModel::data(const QModelIndex& index, int role) const {
-    const THeaderNode* node = Node(index);
-    if (!node) return {};
+QVariant THeaderTreeModel::Data(void* n, int column, int role, bool) {
+    const THeaderNode* node = static_cast<THeaderNode*>(n);
     if (role == Qt::DisplayRole) {
-        if (index.column() == DateColumn) return DateText(node->Date);
-        return Q(HeaderCellText(*node, index.column()));
+        if (column == DateColumn) return DateText(node->Date);
+        return Q(HeaderCellText(*node, column));
     }
     if (role == Qt::ForegroundRole && FColors) {
         if (const auto color = FColors->Find(node->From)) return QColor::fromRgb(QRgb(*color));
@@ -203,8 +170,8 @@ QVariant THeaderTreeModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant THeaderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+QVariant THeaderTreeModel::HeaderData(int section, int role) {
+    if (role != Qt::DisplayRole) return {};
     static const char* const captions[] = {"Subject", "From", "Date"};
     if (section < 0 || section >= HeaderColumnCount) return {};
     return QString::fromLatin1(captions[section]);
@@ -213,73 +180,50 @@ QVariant THeaderTreeModel::headerData(int section, Qt::Orientation orientation, 
 void THeaderTreeModel::SetDescending(bool descending) {
     if (descending == FDescending) return;
     FDescending = descending;
-    ResortAll();
-}
-
-void THeaderTreeModel::ResortAll() {
-    emit layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
-    for (auto& [node, children] : FOrder) {
-        SortChildren(node, children);
-        Renumber(children);
-    }
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& index : before) after.push_back(IndexOf(Node(index), index.column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    Relayout();
 }
 
 void THeaderTreeModel::RefreshAll() {
-    if (!FRoot) return;
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
+    if (FRoot) RepaintAll();
 }
 
 void THeaderTreeModel::HeaderAdded(THeaderNode& parent, THeaderNode& child) {
-    auto it = FOrder.find(&parent);
-    if (it == FOrder.end()) {
+    const void* above = Key(&parent);
+    if (!IsFetched(above)) {
         // Not shown yet: the rows are made when it opens; its button may appear now.
-        const QModelIndex index = IndexOf(&parent);
-        if (index.isValid()) emit dataChanged(index, index.siblingAtColumn(DateColumn));
+        RepaintNode(above);
     } else {
-        std::vector<THeaderNode*>& children = it->second;
-        auto at = std::upper_bound(children.begin(), children.end(), &child,
-                                   [&](const THeaderNode* a, const THeaderNode* b) {
-                                       return HeaderBefore(*a, *b, FDescending);
-                                   });
-        const int row = static_cast<int>(at - children.begin());
-        beginInsertRows(IndexOf(&parent), row, row);
-        children.insert(children.begin() + row, &child);
+        // Behind the last sibling it does not come before.
+        int32_t low = 0, high = FetchedCount(above);
+        while (low < high) {
+            const int32_t middle = (low + high) / 2;
+            const auto* sibling = static_cast<const THeaderNode*>(ChildAt(above, middle));
+            if (HeaderBefore(child, *sibling, FDescending))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        InsertNode(const_cast<void*>(above), low, &child);
         Follow(child);
-        Renumber(children);
-        endInsertRows();
     }
     if (&parent == FRoot) return;
     // A new reply can lift its conversation.
     const THeaderNode* top = &parent;
     while (top->Parent() && top->Parent() != FRoot) top = top->Parent();
-    const auto rootOrder = FOrder.find(FRoot);
-    const auto row = FRow.find(top);
-    if (rootOrder != FOrder.end() && row != FRow.end()) {
-        const auto& tops = rootOrder->second;
-        const size_t i = static_cast<size_t>(row->second);
-        const bool early = i > 0 && HeaderBefore(*top, *tops[i - 1], FDescending);
-        const bool late = i + 1 < tops.size() && HeaderBefore(*tops[i + 1], *top, FDescending);
-        if (early || late) ResortAll();
+    const QModelIndex row = TLazyTreeModel::IndexOf(top);
+    if (row.isValid()) {
+        const auto* before = static_cast<const THeaderNode*>(ChildAt(nullptr, row.row() - 1));
+        const auto* after = static_cast<const THeaderNode*>(ChildAt(nullptr, row.row() + 1));
+        const bool early = before && HeaderBefore(*top, *before, FDescending);
+        const bool late = after && HeaderBefore(*after, *top, FDescending);
+        if (early || late) Relayout();
     }
-    for (const THeaderNode* up = &parent; up && up != FRoot; up = up->Parent()) {
-        const QModelIndex index = IndexOf(up);
-        if (index.isValid()) emit dataChanged(index, index.siblingAtColumn(DateColumn));
-    }
+    for (const THeaderNode* up = &parent; up && up != FRoot; up = up->Parent()) RepaintNode(up);
 }
 
 void THeaderTreeModel::HeaderReadChanged(THeaderNode& header) {
     // The row and its conversation above it (a collapsed one is bold while a reply is unread).
-    for (const THeaderNode* up = &header; up && up != FRoot; up = up->Parent()) {
-        const QModelIndex index = IndexOf(up);
-        if (index.isValid()) emit dataChanged(index, index.siblingAtColumn(DateColumn));
-    }
+    for (const THeaderNode* up = &header; up && up != FRoot; up = up->Parent()) RepaintNode(up);
 }
 
 // The frame ------------------------------------------------------------------------------------

@@ -11,16 +11,16 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "community/Discussion/Core/HeaderNodes.h"
 #include "community/Discussion/Core/HeaderTreeRules.h"
+#include "shell/Controls/LazyTreeModels.h"
 
 class QTimer;
 class QTreeView;
@@ -30,7 +30,8 @@ namespace orinthe {
 class TTreeState;
 class TTreeViewWalk;
 
-class THeaderTreeModel : public QAbstractItemModel {
+// The tree model over the header nodes; the children of a node are sorted when first read.
+class THeaderTreeModel : public TLazyTreeModel, private ITreeNodes {
     Q_OBJECT
   public:
     explicit THeaderTreeModel(QObject* parent = nullptr);
@@ -46,33 +47,27 @@ class THeaderTreeModel : public QAbstractItemModel {
     void RefreshAll();
 
     static THeaderNode* Node(const QModelIndex& index);
+    // The row of a header of the tree shown, making the rows above it as needed.
     QModelIndex IndexOf(const THeaderNode* node, int column = 0) const;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    bool hasChildren(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
   private:
-    // The children of a node in list order, made (and followed) when first asked for.
-    std::vector<THeaderNode*>& Order(const THeaderNode* node) const;
+    std::vector<void*> Children(void* node) override;
+    bool HasChildren(void* node) override;
+    QVariant Data(void* node, int column, int role, bool expanded) override;
+    int ColumnCount() override { return HeaderColumnCount; }
+    QVariant HeaderData(int section, int role) override;
+    // The model's key of a node: the root is the top.
+    const void* Key(const THeaderNode* node) const { return node == FRoot ? nullptr : node; }
     void SortChildren(const THeaderNode* parent, std::vector<THeaderNode*>& children) const;
-    void Renumber(const std::vector<THeaderNode*>& children) const;
-    void Follow(THeaderNode& node) const;
+    void Follow(THeaderNode& node);
     void Unfollow();
-    void ResortAll();
     void HeaderAdded(THeaderNode& parent, THeaderNode& child);
     void HeaderReadChanged(THeaderNode& header);
 
     THeaderNode* FRoot = nullptr;
     const TAuthorColors* FColors = nullptr;
     bool FDescending = true;
-    mutable std::unordered_map<const THeaderNode*, std::vector<THeaderNode*>> FOrder;
-    mutable std::unordered_map<const THeaderNode*, int> FRow;
-    mutable std::vector<THeaderNode*> FFollowed;
+    std::unordered_set<THeaderNode*> FFollowed;
 };
 
 class THeaderTreeFrame : public QWidget {

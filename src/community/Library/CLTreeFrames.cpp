@@ -18,66 +18,41 @@ namespace orinthe {
 
 // TCLTreeModel ---------------------------------------------------------------------------------
 
+TCLTreeModel::TCLTreeModel(QObject* parent) : TLazyTreeModel(parent) {
+    SetNodes(*this);
+}
+
 void TCLTreeModel::SetTree(TCommunityLibraryTree* tree, bool showCounts) {
-    beginResetModel();
-    FTop.clear();
-    FShowCounts = showCounts;
-    if (tree && tree->SetCount() == 1) {
-        TCommunityLibraryNode& root = tree->GetSet(0).Root();
-        for (int32_t k = 0; k < root.ChildCount(); ++k) FTop.push_back(root.GetChild(k));
-    } else if (tree) {
-        for (int32_t k = 0; k < tree->SetCount(); ++k) FTop.push_back(&tree->GetSet(k).Root());
-    }
-    endResetModel();
+    Reset([&] {
+        FTop.clear();
+        FShowCounts = showCounts;
+        if (tree && tree->SetCount() == 1) {
+            TCommunityLibraryNode& root = tree->GetSet(0).Root();
+            for (int32_t k = 0; k < root.ChildCount(); ++k) FTop.push_back(root.GetChild(k));
+        } else if (tree) {
+            for (int32_t k = 0; k < tree->SetCount(); ++k) FTop.push_back(&tree->GetSet(k).Root());
+        }
+    });
 }
 
 TCommunityLibraryNode* TCLTreeModel::Node(const QModelIndex& index) {
-    return index.isValid() ? static_cast<TCommunityLibraryNode*>(index.internalPointer()) : nullptr;
+    return static_cast<TCommunityLibraryNode*>(TLazyTreeModel::Node(index));
 }
 
-bool TCLTreeModel::IsTop(const TCommunityLibraryNode* node) const {
-    return std::find(FTop.begin(), FTop.end(), node) != FTop.end();
+std::vector<void*> TCLTreeModel::Children(void* node) {
+    if (!node) return {FTop.begin(), FTop.end()};
+    const auto* parent = static_cast<TCommunityLibraryNode*>(node);
+    std::vector<void*> children;
+    for (int32_t k = 0; k < parent->ChildCount(); ++k) children.push_back(parent->GetChild(k));
+    return children;
 }
 
-int TCLTreeModel::RowOf(const TCommunityLibraryNode* node) const {
-    if (IsTop(node))
-        return static_cast<int>(std::find(FTop.begin(), FTop.end(), node) - FTop.begin());
-    const TCommunityLibraryNode* parent = node->Parent();
-    for (int32_t k = 0; parent && k < parent->ChildCount(); ++k)
-        if (parent->GetChild(k) == node) return k;
-    return 0;
+bool TCLTreeModel::HasChildren(void* node) {
+    return node ? static_cast<TCommunityLibraryNode*>(node)->ChildCount() > 0 : !FTop.empty();
 }
 
-QModelIndex TCLTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column != 0) return {};
-    if (!parent.isValid())
-        return static_cast<size_t>(row) < FTop.size() ? createIndex(row, 0, FTop[row])
-                                                      : QModelIndex();
-    const TCommunityLibraryNode* node = Node(parent);
-    if (!node || row >= node->ChildCount()) return {};
-    return createIndex(row, 0, node->GetChild(row));
-}
-
-QModelIndex TCLTreeModel::parent(const QModelIndex& child) const {
-    const TCommunityLibraryNode* node = Node(child);
-    if (!node || IsTop(node) || !node->Parent()) return {};
-    TCommunityLibraryNode* parent = node->Parent();
-    return createIndex(RowOf(parent), 0, parent);
-}
-
-int TCLTreeModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid()) return static_cast<int>(FTop.size());
-    const TCommunityLibraryNode* node = Node(parent);
-    return node ? node->ChildCount() : 0;
-}
-
-int TCLTreeModel::columnCount(const QModelIndex&) const {
-    return 1;
-}
-
-QVariant TCLTreeModel::data(const QModelIndex& index, int role) const {
-    const TCommunityLibraryNode* node = Node(index);
-    if (!node) return {};
+QVariant TCLTreeModel::Data(void* n, int, int role, bool) {
+    const auto* node = static_cast<TCommunityLibraryNode*>(n);
     if (role == Qt::DisplayRole) {
         // A set's node is its root, named like the set.
         QString text = QString::fromStdString(node->Name());

@@ -8,11 +8,12 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
+
+#include "shell/Controls/LazyTreeModels.h"
 
 class QLabel;
 class QTreeView;
@@ -25,23 +26,19 @@ class TCommunityLibraryTree;
 
 inline constexpr const char* CategoryTreeStateCategory = "CategoryTree";
 
-class TCLTreeModel : public QAbstractItemModel {
+// The tree model over the category nodes.
+class TCLTreeModel : public TLazyTreeModel, private ITreeNodes {
     Q_OBJECT
   public:
-    explicit TCLTreeModel(QObject* parent = nullptr) : QAbstractItemModel(parent) {}
+    explicit TCLTreeModel(QObject* parent = nullptr);
 
     void SetTree(TCommunityLibraryTree* tree, bool showCounts);
     static TCommunityLibraryNode* Node(const QModelIndex& index);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
   private:
-    int RowOf(const TCommunityLibraryNode* node) const;
-    bool IsTop(const TCommunityLibraryNode* node) const;
+    std::vector<void*> Children(void* node) override;
+    bool HasChildren(void* node) override;
+    QVariant Data(void* node, int column, int role, bool expanded) override;
 
     std::vector<TCommunityLibraryNode*> FTop;
     bool FShowCounts = true;

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "foundation/Logs/AppLogs.h"
-#include "reading/Frames/LazyTreeModels.h"
 #include "shell/Controls/CaptionTreeViews.h"
+#include "shell/Controls/LazyTreeModels.h"
 #include "shell/Toolbars/ChevronManagers.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -62,9 +62,6 @@ class TTOCTreeNodes : public ITreeNodes {
   public:
     struct TNode {
         int32_t Entry = -1;
-        TNode* Parent = nullptr;
-        int32_t Row = 0;
-        bool Loaded = false;
         std::vector<std::unique_ptr<TNode>> Children;
     };
 
@@ -79,37 +76,32 @@ class TTOCTreeNodes : public ITreeNodes {
     void Rebuild() { SetReader(FTOC); }
 
     static int32_t Entry(const QModelIndex& index) {
-        return index.isValid() ? N(index.internalPointer()).Entry : -1;
+        return index.isValid() ? N(TLazyTreeModel::Node(index)).Entry : -1;
     }
 
-    void* Root() override { return FRoot.get(); }
-    int32_t ChildCount(void* node) override {
-        TNode& n = N(node);
-        Load(n);
-        return static_cast<int32_t>(n.Children.size());
+    std::vector<void*> Children(void* node) override {
+        TNode& n = node ? N(node) : *FRoot;
+        if (n.Children.empty() && FTOC) {
+            for (int32_t entry : FTOC->GetChildren(n.Entry)) {
+                n.Children.push_back(std::make_unique<TNode>());
+                n.Children.back()->Entry = entry;
+            }
+        }
+        std::vector<void*> children;
+        for (const auto& child : n.Children) children.push_back(child.get());
+        return children;
     }
-    void* Child(void* node, int32_t row) override {
-        TNode& n = N(node);
-        Load(n);
-        if (row >= static_cast<int32_t>(n.Children.size())) return nullptr;
-        return n.Children[static_cast<size_t>(row)].get();
-    }
-    void* Parent(void* node) override { return N(node).Parent; }
-    int32_t Row(void* node) override { return N(node).Row; }
     bool HasChildren(void* node) override {
-        if (!FTOC) return false;
-        const TNode& n = N(node);
-        if (n.Loaded) return !n.Children.empty();
-        return FTOC->HasChildren(n.Entry);
+        return FTOC && FTOC->HasChildren(node ? N(node).Entry : FRoot->Entry);
     }
-    QVariant Data(void* node, int role, bool expanded) override {
+    QVariant Data(void* node, int, int role, bool expanded) override {
         if (!FTOC) return {};
         switch (role) {
             case Qt::DisplayRole:
             case Qt::ToolTipRole:
                 return Q(FTOC->GetCaption(N(node).Entry));
             case Qt::DecorationRole:
-                if (!HasChildren(node)) return {};
+                if (!Model.hasChildren(Model.IndexOf(node))) return {};
                 return expanded ? TreePicture("TreeOpen", QStyle::SP_DirOpenIcon)
                                 : TreePicture("TreeClosed", QStyle::SP_DirClosedIcon);
             default:
@@ -119,19 +111,6 @@ class TTOCTreeNodes : public ITreeNodes {
 
   private:
     static TNode& N(void* node) { return *static_cast<TNode*>(node); }
-    void Load(TNode& node) const {
-        if (node.Loaded || !FTOC) return;
-        node.Loaded = true;
-        const std::vector<int32_t> children = FTOC->GetChildren(node.Entry);
-        node.Children.reserve(children.size());
-        for (size_t i = 0; i < children.size(); ++i) {
-            auto child = std::make_unique<TNode>();
-            child->Entry = children[i];
-            child->Parent = &node;
-            child->Row = static_cast<int32_t>(i);
-            node.Children.push_back(std::move(child));
-        }
-    }
 
     std::shared_ptr<ITOCReader> FTOC;
     std::unique_ptr<TNode> FRoot = std::make_unique<TNode>();

@@ -10,23 +10,21 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <unordered_map>
-
+#include "engine/Documents/TopicParser.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Readers/BookReadingUtils.h"
-#include "engine/Documents/TopicParser.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/Frames/Core/TopicFrames.h"
-#include "reading/Frames/LazyTreeModels.h"
 #include "reading/Links/BookSelectors.h"
 #include "reading/Links/Core/SmartLinkCore.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Controls/CaptionTreeViews.h"
+#include "shell/Controls/LazyTreeModels.h"
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
@@ -43,8 +41,7 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-// The outline's nodes: the rows of every node's parent are remembered at each rebuild, so that
-// a node's row needs no search.
+// The outline's nodes, over the frame's topic tree.
 class TTopicTreeNodes : public ITreeNodes {
   public:
     explicit TTopicTreeNodes(TTopicNode& root) : FRoot(root) {}
@@ -53,38 +50,20 @@ class TTopicTreeNodes : public ITreeNodes {
     bool Utf8 = true;
     std::function<std::string(const QModelIndex&)> Hint;
 
-    void Rebuild(const std::function<void()>& fill) {
-        Model.Reset([&] {
-            FRows.clear();
-            fill();
-            std::vector<const TTopicNode*> todo = {&FRoot};
-            while (!todo.empty()) {
-                const TTopicNode* node = todo.back();
-                todo.pop_back();
-                for (int32_t i = 0; i < node->GetChildCount(); ++i) {
-                    FRows[node->GetChild(i)] = i;
-                    todo.push_back(node->GetChild(i));
-                }
-            }
-        });
-    }
+    void Rebuild(const std::function<void()>& fill) { Model.Reset(fill); }
 
     const TTopicNode* Node(const QModelIndex& index) const {
-        return index.isValid() ? static_cast<const TTopicNode*>(index.internalPointer()) : &FRoot;
+        return index.isValid() ? &N(TLazyTreeModel::Node(index)) : &FRoot;
     }
 
-    void* Root() override { return &FRoot; }
-    int32_t ChildCount(void* node) override { return N(node).GetChildCount(); }
-    void* Child(void* node, int32_t row) override {
-        TTopicNode& n = N(node);
-        return row < n.GetChildCount() ? n.GetChild(row) : nullptr;
+    std::vector<void*> Children(void* node) override {
+        TTopicNode& n = node ? N(node) : FRoot;
+        std::vector<void*> children;
+        for (int32_t i = 0; i < n.GetChildCount(); ++i) children.push_back(n.GetChild(i));
+        return children;
     }
-    void* Parent(void* node) override { return N(node).Parent(); }
-    int32_t Row(void* node) override {
-        auto it = FRows.find(static_cast<const TTopicNode*>(node));
-        return it == FRows.end() ? -1 : it->second;
-    }
-    QVariant Data(void* node, int role, bool expanded) override {
+    bool HasChildren(void* node) override { return (node ? N(node) : FRoot).GetChildCount() > 0; }
+    QVariant Data(void* node, int, int role, bool expanded) override {
         const TTopicNode& n = N(node);
         switch (role) {
             case Qt::DisplayRole:
@@ -107,7 +86,6 @@ class TTopicTreeNodes : public ITreeNodes {
     static TTopicNode& N(void* node) { return *static_cast<TTopicNode*>(node); }
 
     TTopicNode& FRoot;
-    std::unordered_map<const TTopicNode*, int32_t> FRows;
 };
 
 TTopicContentFrame::TTopicContentFrame(QWidget* parent)

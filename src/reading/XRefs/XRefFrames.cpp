@@ -9,10 +9,10 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleUtils.h"
-#include "reading/Frames/LazyTreeModels.h"
 #include "reading/Frames/TOCManagers.h"
 #include "reading/XRefs/XRefPopups.h"
 #include "shell/Controls/CaptionTreeViews.h"
+#include "shell/Controls/LazyTreeModels.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
@@ -55,7 +55,7 @@ class TXRefTreeNodes : public ITreeNodes {
         Model.Reset([&] { FTree.ResetLoading(); });
     }
     TXRefPaneNode* Node(const QModelIndex& index) {
-        return index.isValid() ? &N(index.internalPointer()) : &FTree.Root();
+        return index.isValid() ? &N(TLazyTreeModel::Node(index)) : &FTree.Root();
     }
     void RemoveDocument(const std::string& fileName) {
         FTree.ForgetDocument(fileName);
@@ -63,13 +63,15 @@ class TXRefTreeNodes : public ITreeNodes {
             Model.RemoveNode(node, [&] { FTree.Remove(*node); });
     }
 
-    void* Root() override { return &FTree.Root(); }
-    int32_t ChildCount(void* node) override { return FTree.ChildCount(N(node)); }
-    void* Child(void* node, int32_t row) override { return FTree.Child(N(node), row); }
-    void* Parent(void* node) override { return N(node).Parent; }
-    int32_t Row(void* node) override { return N(node).Row; }
-    bool HasChildren(void* node) override { return FTree.HasChildren(N(node)); }
-    QVariant Data(void* node, int role, bool expanded) override {
+    std::vector<void*> Children(void* node) override {
+        TXRefPaneNode& n = node ? N(node) : FTree.Root();
+        std::vector<void*> children;
+        const int32_t count = FTree.ChildCount(n);
+        for (int32_t row = 0; row < count; ++row) children.push_back(FTree.Child(n, row));
+        return children;
+    }
+    bool HasChildren(void* node) override { return FTree.HasChildren(node ? N(node) : FTree.Root()); }
+    QVariant Data(void* node, int, int role, bool expanded) override {
         try {
             const TNodeDisplay display = FTree.Display(N(node));
             switch (role) {

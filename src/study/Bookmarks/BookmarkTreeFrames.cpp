@@ -35,17 +35,15 @@ TInputQuery DialogInputQuery(QWidget* parent) {
     };
 }
 
-TBookmarkTreeModel::TBookmarkTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+TBookmarkTreeModel::TBookmarkTreeModel(QObject* parent) : TLazyTreeModel(parent) {
+    SetNodes(*this);
+}
 
 // The folders may be gone already; their handlers check that the model still exists.
 TBookmarkTreeModel::~TBookmarkTreeModel() = default;
 
 void TBookmarkTreeModel::SetRoot(TTreeNode* root) {
-    beginResetModel();
-    Clear();
-    FRoot = root;
-    if (FRoot) FTop = MakeRecord({FRoot, nullptr}, nullptr);
-    endResetModel();
+    TLazyTreeModel::Reset([&] { FRoot = root; });
 }
 
 void TBookmarkTreeModel::SetSorted(bool sorted) {
@@ -58,233 +56,143 @@ void TBookmarkTreeModel::Reset() {
     SetRoot(FRoot);
 }
 
-void TBookmarkTreeModel::Clear() {
-    for (auto& [key, record] : FRecords)
-        if (record->Item.IsFolder()) record->Item.Folder->SetOnChange({});
-    FRecords.clear();
-    FTop = nullptr;
+void* TBookmarkTreeModel::Know(const TBookmarkTreeItem& item) {
+    void* node = item.IsBookmark() ? static_cast<void*>(item.Bookmark) : item.Folder;
+    FItems[node] = item;
+    if (item.IsFolder()) Watch(*item.Folder);
+    return node;
 }
 
-TBookmarkTreeModel::TRecord* TBookmarkTreeModel::Record(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<TRecord*>(index.internalPointer()) : nullptr;
+void TBookmarkTreeModel::Dropped(void* node) {
+    auto it = FItems.find(node);
+    if (it == FItems.end()) return;
+    if (it->second.IsFolder()) it->second.Folder->SetOnChange({});
+    FItems.erase(it);
 }
 
-TBookmarkTreeModel::TRecord* TBookmarkTreeModel::Find(const void* key) const {
-    auto it = FRecords.find(key);
-    return it == FRecords.end() ? nullptr : it->second.get();
-}
-
-TBookmarkTreeModel::TRecord* TBookmarkTreeModel::MakeRecord(const TBookmarkTreeItem& item,
-                                                            TRecord* parent) const {
-    auto record = std::make_unique<TRecord>();
-    record->Item = item;
-    record->Parent = parent;
-    TRecord* made = record.get();
-    if (item.IsBookmark())
-        FRecords[item.Bookmark] = std::move(record);
-    else {
-        FRecords[item.Folder] = std::move(record);
-        Watch(*item.Folder);
-    }
-    return made;
-}
-
-void TBookmarkTreeModel::Watch(TTreeNode& folder) const {
-    QPointer<TBookmarkTreeModel> self = const_cast<TBookmarkTreeModel*>(this);
+void TBookmarkTreeModel::Watch(TTreeNode& folder) {
+    QPointer<TBookmarkTreeModel> self = this;
     folder.SetOnChange([self](TTreeNode& sender, TTreeNode& node, int32_t kind) {
         if (self) self->FolderChanged(sender, node, kind);
     });
 }
 
-void TBookmarkTreeModel::Fetch(TRecord& record) const {
-    if (record.Fetched || !record.Item.IsFolder()) return;
-    record.Fetched = true;
-    for (const TBookmarkTreeItem& item : BookmarkTreeChildren(*record.Item.Folder, FSorted))
-        record.Children.push_back(MakeRecord(item, &record));
+std::vector<void*> TBookmarkTreeModel::Children(void* node) {
+    std::vector<void*> children;
+    if (!node) {
+        if (FRoot) children.push_back(Know({FRoot, nullptr}));
+        return children;
+    }
+    const TBookmarkTreeItem& item = FItems.at(node);
+    if (!item.IsFolder()) return children;
+    for (const TBookmarkTreeItem& child : BookmarkTreeChildren(*item.Folder, FSorted))
+        children.push_back(Know(child));
+    return children;
 }
 
-int TBookmarkTreeModel::RowOf(const TRecord& record) const {
-    if (!record.Parent) return 0;
-    const auto& siblings = record.Parent->Children;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), &record) -
-                            siblings.begin());
-}
-
-QModelIndex TBookmarkTreeModel::IndexOf(const TRecord& record, int column) const {
-    return createIndex(RowOf(record), column, const_cast<TRecord*>(&record));
+bool TBookmarkTreeModel::HasChildren(void* node) {
+    if (!node) return FRoot != nullptr;
+    const TBookmarkTreeItem& item = FItems.at(node);
+    if (!item.IsFolder()) return false;
+    return item.Folder->ChildCount() > 0 || !item.Folder->Bookmarks().empty();
 }
 
 std::optional<TBookmarkTreeItem> TBookmarkTreeModel::ItemOf(const QModelIndex& index) const {
-    if (const TRecord* record = Record(index)) return record->Item;
-    return std::nullopt;
+    auto it = FItems.find(TLazyTreeModel::Node(index));
+    if (it == FItems.end()) return std::nullopt;
+    return it->second;
 }
 
 QModelIndex TBookmarkTreeModel::FolderIndex(const TTreeNode& folder) {
-    std::vector<const TTreeNode*> path;
+    std::vector<const void*> path;
     for (const TTreeNode* node = &folder; node; node = node->Parent()) {
         path.push_back(node);
         if (node == FRoot) break;
     }
-    if (!FTop || path.back() != FRoot) return {};
-    TRecord* record = FTop;
-    for (auto it = path.rbegin() + 1; it != path.rend(); ++it) {
-        Fetch(*record);
-        record = Find(*it);
-        if (!record) return {};
-    }
+    if (!FRoot || path.back() != FRoot) return {};
+    std::reverse(path.begin(), path.end());
+    const QModelIndex index = Reach(path);
     // Its bookmarks' rows exist from now on.
-    Fetch(*record);
-    return IndexOf(*record);
+    if (index.isValid()) rowCount(index);
+    return index;
 }
 
 QModelIndex TBookmarkTreeModel::BookmarkIndex(const TBookmark& bookmark) const {
-    const TRecord* record = Find(&bookmark);
-    return record ? IndexOf(*record) : QModelIndex();
+    return IndexOf(&bookmark);
 }
 
 void TBookmarkTreeModel::RemoveBookmarkRow(const TBookmark& bookmark) {
-    if (TRecord* record = Find(&bookmark)) RemoveRecord(*record);
-}
-
-void TBookmarkTreeModel::RemoveRecord(TRecord& record) {
-    TRecord* parent = record.Parent;
-    if (!parent) return;
-    const int row = RowOf(record);
-    beginRemoveRows(IndexOf(*parent), row, row);
-    parent->Children.erase(parent->Children.begin() + row);
-    endRemoveRows();
-    FreeRecords(record);
-}
-
-void TBookmarkTreeModel::FreeRecords(TRecord& top) {
-    std::vector<TRecord*> pending{&top};
-    std::vector<const void*> keys;
-    while (!pending.empty()) {
-        TRecord* record = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), record->Children.begin(), record->Children.end());
-        if (record->Item.IsBookmark())
-            keys.push_back(record->Item.Bookmark);
-        else {
-            record->Item.Folder->SetOnChange({});
-            keys.push_back(record->Item.Folder);
-        }
-    }
-    for (const void* key : keys) FRecords.erase(key);
-}
-
-void TBookmarkTreeModel::SetExpanded(const QModelIndex& index, bool expanded) {
-    TRecord* record = Record(index);
-    if (!record || record->Expanded == expanded) return;
-    record->Expanded = expanded;
-    const QModelIndex cell = IndexOf(*record);
-    emit dataChanged(cell, cell, {Qt::DecorationRole});
+    RemoveNode(const_cast<TBookmark*>(&bookmark));
 }
 
 void TBookmarkTreeModel::FolderChanged(TTreeNode& sender, TTreeNode& node, int32_t kind) {
     switch (kind) {
         case kTreeNodeAdded: {
-            TRecord* parent = Find(&sender);
-            if (parent && !parent->Fetched) {
+            const QModelIndex parent = IndexOf(&sender);
+            if (parent.isValid() && !IsFetched(&sender)) {
                 // The view may have taken the folder for empty: its rows come as an insert.
-                const int count = static_cast<int>(sender.Bookmarks().size()) + sender.ChildCount();
-                beginInsertRows(IndexOf(*parent), 0, count - 1);
-                Fetch(*parent);
-                endInsertRows();
-            } else if (parent && !Find(&node)) {
+                InsertChildren(&sender);
+            } else if (parent.isValid() && !IndexOf(&node).isValid()) {
                 const TBookmarkTreeItem item{&node, nullptr};
-                auto& children = parent->Children;
-                auto at = FSorted ? std::upper_bound(children.begin(), children.end(), item,
-                                                     [](const TBookmarkTreeItem& a, TRecord* b) {
-                                                         return BookmarkTreeItemLess(a, b->Item);
-                                                     })
-                                  : children.end();
-                const int row = static_cast<int>(at - children.begin());
-                beginInsertRows(IndexOf(*parent), row, row);
-                children.insert(children.begin() + row, MakeRecord(item, parent));
-                endInsertRows();
+                int32_t row = FetchedCount(&sender);
+                if (FSorted) {
+                    // Behind the last sibling it does not come before.
+                    int32_t low = 0;
+                    while (low < row) {
+                        const int32_t middle = (low + row) / 2;
+                        if (BookmarkTreeItemLess(item, FItems.at(ChildAt(&sender, middle))))
+                            row = middle;
+                        else
+                            low = middle + 1;
+                    }
+                }
+                InsertNode(&sender, row, Know(item));
             }
             const QModelIndex index = FolderIndex(node);
             if (index.isValid() && OnFolderAdded) OnFolderAdded(index);
             break;
         }
         case kTreeNodeRemoved:
-            if (TRecord* record = Find(&node)) RemoveRecord(*record);
+            RemoveNode(&node);
             break;
         case kTreeNodeRenamed:
-            if (TRecord* record = Find(&node))
-                emit dataChanged(IndexOf(*record), IndexOf(*record, kColumnCount - 1));
+            RepaintNode(&node);
             break;
         case kTreeNodeChanged:
-            if (TRecord* record = Find(&node); record && !record->Children.empty())
-                emit dataChanged(IndexOf(*record->Children.front()),
-                                 IndexOf(*record->Children.back(), kColumnCount - 1));
+            RepaintChildren(&node);
             break;
         default:
             break;
     }
 }
 
-QModelIndex TBookmarkTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (row < 0 || column < 0 || column >= kColumnCount) return {};
-    if (!parent.isValid()) return row == 0 && FTop ? createIndex(0, column, FTop) : QModelIndex();
-    TRecord* record = Record(parent);
-    Fetch(*record);
-    if (row >= static_cast<int>(record->Children.size())) return {};
-    return createIndex(row, column, record->Children[static_cast<size_t>(row)]);
-}
-
-QModelIndex TBookmarkTreeModel::parent(const QModelIndex& child) const {
-    const TRecord* record = Record(child);
-    return record && record->Parent ? IndexOf(*record->Parent) : QModelIndex();
-}
-
-int TBookmarkTreeModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid()) return FTop ? 1 : 0;
-    if (parent.column() > 0) return 0;
-    TRecord* record = Record(parent);
-    Fetch(*record);
-    return static_cast<int>(record->Children.size());
-}
-
-int TBookmarkTreeModel::columnCount(const QModelIndex&) const {
+int TBookmarkTreeModel::ColumnCount() {
     return kColumnCount;
 }
 
-bool TBookmarkTreeModel::hasChildren(const QModelIndex& parent) const {
-    if (!parent.isValid()) return FTop != nullptr;
-    if (parent.column() > 0) return false;
-    const TRecord* record = Record(parent);
-    if (!record->Item.IsFolder()) return false;
-    if (record->Fetched) return !record->Children.empty();
-    const TTreeNode& folder = *record->Item.Folder;
-    return folder.ChildCount() > 0 || !folder.Bookmarks().empty();
-}
-
-QVariant TBookmarkTreeModel::data(const QModelIndex& index, int role) const {
-    const TRecord* record = Record(index);
-    if (!record) return {};
+QVariant TBookmarkTreeModel::Data(void* node, int column, int role, bool expanded) {
+    const TBookmarkTreeItem& item = FItems.at(node);
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
-            const std::string text = GetNodeInfo(record->Item, index.column()).Text;
+            const std::string text = GetNodeInfo(item, column).Text;
             if (text.empty()) return {};
             return QString::fromStdString(text);
         }
         case Qt::DecorationRole: {
-            if (index.column() != 0) return {};
+            if (column != 0) return {};
             QStyle* style = QApplication::style();
-            if (record->Item.IsBookmark()) return style->standardIcon(QStyle::SP_FileLinkIcon);
-            return style->standardIcon(record->Expanded ? QStyle::SP_DirOpenIcon
-                                                        : QStyle::SP_DirClosedIcon);
+            if (item.IsBookmark()) return style->standardIcon(QStyle::SP_FileLinkIcon);
+            return style->standardIcon(expanded ? QStyle::SP_DirOpenIcon
+                                                : QStyle::SP_DirClosedIcon);
         }
         default:
             return {};
     }
 }
 
-QVariant TBookmarkTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+QVariant TBookmarkTreeModel::HeaderData(int section, int role) {
+    if (role != Qt::DisplayRole) return {};
     return section == 0 ? QStringLiteral("Bookmark Name") : QStringLiteral("Book");
 }
 
@@ -304,10 +212,7 @@ TBookmarkTreeFrame::TBookmarkTreeFrame(QWidget* parent)
         std::optional<TBookmarkTreeItem> item = FModel->ItemOf(TTreeViewWalk::Index(node));
         return item && Root() ? GetFolderKey(*item, *Root()) : std::string();
     });
-    connect(FTree, &QTreeView::expanded, FModel,
-            [this](const QModelIndex& index) { FModel->SetExpanded(index, true); });
-    connect(FTree, &QTreeView::collapsed, FModel,
-            [this](const QModelIndex& index) { FModel->SetExpanded(index, false); });
+    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
     connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (OnFocusChanged) OnFocusChanged();
     });

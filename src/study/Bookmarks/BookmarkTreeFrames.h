@@ -9,16 +9,15 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "shell/Controls/LazyTreeModels.h"
 #include "study/Bookmarks/Core/BookmarkTreeRules.h"
 #include "study/Trees/Core/TreeStates.h"
 
@@ -34,7 +33,9 @@ using TInputQuery =
 // The input box of the dialogs (QInputDialog), over Parent.
 TInputQuery DialogInputQuery(QWidget* parent);
 
-class TBookmarkTreeModel : public QAbstractItemModel {
+// The tree model over the folders and their bookmarks; a node is a folder's or a bookmark's
+// address.
+class TBookmarkTreeModel : public TLazyTreeModel, private ITreeNodes {
     Q_OBJECT
   public:
     explicit TBookmarkTreeModel(QObject* parent = nullptr);
@@ -54,45 +55,26 @@ class TBookmarkTreeModel : public QAbstractItemModel {
     // The row of a bookmark when its folder's rows are made; invalid otherwise.
     QModelIndex BookmarkIndex(const TBookmark& bookmark) const;
     void RemoveBookmarkRow(const TBookmark& bookmark);
-    void SetExpanded(const QModelIndex& index, bool expanded);
 
     // Called with the row of a folder added below a shown folder.
     std::function<void(const QModelIndex& index)> OnFolderAdded;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    bool hasChildren(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
   private:
-    struct TRecord {
-        TBookmarkTreeItem Item;
-        TRecord* Parent = nullptr;
-        std::vector<TRecord*> Children;
-        bool Fetched = false;
-        bool Expanded = false;
-    };
-
-    TRecord* Record(const QModelIndex& index) const;
-    TRecord* Find(const void* key) const;
-    TRecord* MakeRecord(const TBookmarkTreeItem& item, TRecord* parent) const;
-    void Fetch(TRecord& record) const;
-    QModelIndex IndexOf(const TRecord& record, int column = 0) const;
-    int RowOf(const TRecord& record) const;
-    void RemoveRecord(TRecord& record);
-    void FreeRecords(TRecord& record);
-    void Watch(TTreeNode& folder) const;
+    std::vector<void*> Children(void* node) override;
+    bool HasChildren(void* node) override;
+    QVariant Data(void* node, int column, int role, bool expanded) override;
+    int ColumnCount() override;
+    QVariant HeaderData(int section, int role) override;
+    void Dropped(void* node) override;
+    // Makes the node of an entry known (and follows a folder's changes).
+    void* Know(const TBookmarkTreeItem& item);
+    void Watch(TTreeNode& folder);
     void FolderChanged(TTreeNode& sender, TTreeNode& node, int32_t kind);
-    void Clear();
 
     TTreeNode* FRoot = nullptr;
     bool FSorted = false;
-    TRecord* FTop = nullptr;
-    // Folders and bookmarks by their address; rows are made on demand from const look-ups.
-    mutable std::unordered_map<const void*, std::unique_ptr<TRecord>> FRecords;
+    // The entries shown, by their address.
+    std::unordered_map<const void*, TBookmarkTreeItem> FItems;
 };
 
 class TBookmarkTreeFrame : public QWidget {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QStyle>
 
+#include <algorithm>
 #include <map>
 
 #include "shell/Toolbars/Core/ToolbarDefinitions.h"
@@ -58,25 +59,27 @@ QIcon LibraryTreeIcon(TLibraryImage image) {
     return icon;
 }
 
-TLibraryTreeModel::TLibraryTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+TLibraryTreeModel::TLibraryTreeModel(QObject* parent) : TLazyTreeModel(parent) {
+    SetNodes(*this);
+}
 
 TLibraryTreeModel::~TLibraryTreeModel() = default;
 
 void TLibraryTreeModel::Bind(TLibraryManager* library, bool showBuiltIn, TBookTypes types,
                              TBookOrigins origins) {
-    beginResetModel();
-    FChecks.Clear();
-    FKeptChecks = {};
-    FLibrary = library;
-    // The books and sets come with the first Rebuild: the filter setters below rebuild at once,
-    // so they run over an empty model.
-    FView = std::make_unique<TLibraryViewManager>(nullptr, TViewNodeFactory{}, nullptr);
-    FView->SetShowBuiltIn(showBuiltIn);
-    FView->SetTypeFilter(types);
-    FView->SetOriginFilter(origins);
-    FView->SetShowWithoutFile(true);
-    FView->ClearTree();
-    endResetModel();
+    Reset([&] {
+        FChecks.Clear();
+        FKeptChecks = {};
+        FLibrary = library;
+        // The books and sets come with the first Rebuild: the filter setters below rebuild at
+        // once, so they run over an empty model.
+        FView = std::make_unique<TLibraryViewManager>(nullptr, TViewNodeFactory{}, nullptr);
+        FView->SetShowBuiltIn(showBuiltIn);
+        FView->SetTypeFilter(types);
+        FView->SetOriginFilter(origins);
+        FView->SetShowWithoutFile(true);
+        FView->ClearTree();
+    });
 }
 
 void TLibraryTreeModel::Rebuild(const TLibraryView& view) {
@@ -84,26 +87,26 @@ void TLibraryTreeModel::Rebuild(const TLibraryView& view) {
     const TCheckedLeaves checked =
         FView->Root().ChildCount() > 0 ? CheckedLeaves(FView->Root(), FChecks) : FKeptChecks;
     FKeptChecks = {};
-    beginResetModel();
-    FChecks.Clear();
-    if (FLibrary) {
-        FView->SetBooks(FLibrary->Books());
-        FView->SetSets(&FLibrary->Sets());
-    }
-    FView->SetShowWithoutFile(true);
-    FView->SetStructure(view.Structure);
-    FView->SetDisplay(view.Display);
-    CheckLeaves(FView->Root(), checked, FChecks);
-    endResetModel();
+    Reset([&] {
+        FChecks.Clear();
+        if (FLibrary) {
+            FView->SetBooks(FLibrary->Books());
+            FView->SetSets(&FLibrary->Sets());
+        }
+        FView->SetShowWithoutFile(true);
+        FView->SetStructure(view.Structure);
+        FView->SetDisplay(view.Display);
+        CheckLeaves(FView->Root(), checked, FChecks);
+    });
 }
 
 void TLibraryTreeModel::Clear() {
     if (!FView) return;
     if (FView->Root().ChildCount() > 0) FKeptChecks = CheckedLeaves(FView->Root(), FChecks);
-    beginResetModel();
-    FChecks.Clear();
-    FView->ClearTree();
-    endResetModel();
+    Reset([&] {
+        FChecks.Clear();
+        FView->ClearTree();
+    });
 }
 
 void TLibraryTreeModel::SetShowBuiltIn(bool show) {
@@ -123,50 +126,43 @@ const TLibraryBookList& TLibraryTreeModel::LibraryBooks() const {
 }
 
 TViewNode* TLibraryTreeModel::Node(const QModelIndex& index) {
-    return index.isValid() ? static_cast<TViewNode*>(index.internalPointer()) : nullptr;
-}
-
-TViewNode* TLibraryTreeModel::NodeOrRoot(const QModelIndex& index) const {
-    if (index.isValid()) return Node(index);
-    return FView ? &FView->Root() : nullptr;
+    return static_cast<TViewNode*>(TLazyTreeModel::Node(index));
 }
 
 QModelIndex TLibraryTreeModel::IndexOf(const TViewNode& node) const {
-    if (!node.Parent()) return {};
-    return createIndex(node.Row(), 0, const_cast<TViewNode*>(&node));
+    std::vector<const void*> path;
+    for (const TViewNode* up = &node; up->Parent(); up = up->Parent()) path.push_back(up);
+    std::reverse(path.begin(), path.end());
+    return path.empty() ? QModelIndex() : Reach(path);
 }
 
-QModelIndex TLibraryTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const TViewNode* node = NodeOrRoot(parent);
-    if (!node || column != 0 || row < 0 || row >= node->ChildCount()) return {};
-    return createIndex(row, 0, node->GetChild(row));
+TViewNode* TLibraryTreeModel::NodeOrRoot(void* node) const {
+    if (node) return static_cast<TViewNode*>(node);
+    return FView ? &FView->Root() : nullptr;
 }
 
-QModelIndex TLibraryTreeModel::parent(const QModelIndex& child) const {
-    const TViewNode* node = Node(child);
-    if (!node || !node->Parent()) return {};
-    return IndexOf(*node->Parent());
+std::vector<void*> TLibraryTreeModel::Children(void* node) {
+    const TViewNode* parent = NodeOrRoot(node);
+    std::vector<void*> children;
+    for (int32_t k = 0; parent && k < parent->ChildCount(); ++k)
+        children.push_back(parent->GetChild(k));
+    return children;
 }
 
-int TLibraryTreeModel::rowCount(const QModelIndex& parent) const {
-    const TViewNode* node = NodeOrRoot(parent);
-    return node ? node->ChildCount() : 0;
+bool TLibraryTreeModel::HasChildren(void* node) {
+    const TViewNode* parent = NodeOrRoot(node);
+    return parent && parent->ChildCount() > 0;
 }
 
-int TLibraryTreeModel::columnCount(const QModelIndex&) const {
-    return 1;
-}
-
-QVariant TLibraryTreeModel::data(const QModelIndex& index, int role) const {
-    const TViewNode* node = Node(index);
-    if (!node || !FView) return {};
+QVariant TLibraryTreeModel::Data(void* n, int, int role, bool expanded) {
+    const TViewNode* node = static_cast<TViewNode*>(n);
+    if (!FView) return {};
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
             return QString::fromStdString(FView->GetNodeCaption(*node));
         case Qt::DecorationRole:
-            return LibraryTreeIcon(
-                LibraryNodeImage(*node, IsExpanded && IsExpanded(index), LibraryBooks()));
+            return LibraryTreeIcon(LibraryNodeImage(*node, expanded, LibraryBooks()));
         case Qt::CheckStateRole:
             if (!FCheckBoxes) return {};
             switch (FChecks.State(*node)) {
@@ -190,42 +186,43 @@ QVariant TLibraryTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool TLibraryTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    const TViewNode* node = Node(index);
-    if (!node || role != Qt::CheckStateRole || !FCheckBoxes) return false;
-    SetNodeChecked(*node, value.toInt() != Qt::Unchecked);
+bool TLibraryTreeModel::SetChecked(void* node, bool checked) {
+    if (!FCheckBoxes) return false;
+    ApplyCheck(*static_cast<TViewNode*>(node), checked);
     return true;
 }
 
-void TLibraryTreeModel::AnnounceCheck(const TViewNode& node) {
-    const QModelIndex at = IndexOf(node);
-    emit dataChanged(at, at, {Qt::CheckStateRole});
+void TLibraryTreeModel::ApplyCheck(const TViewNode& node, bool checked) {
+    FChecks.SetChecked(node, checked);
+    emit CheckChanged();
 }
 
 void TLibraryTreeModel::SetNodeChecked(const TViewNode& node, bool checked) {
-    FChecks.SetChecked(node, checked, [this](const TViewNode& n) { AnnounceCheck(n); });
-    emit CheckChanged();
+    if (!FCheckBoxes) {
+        // No row shows a check.
+        ApplyCheck(node, checked);
+        return;
+    }
+    // The rows down to the node are made, so that the checks that change are repainted.
+    IndexOf(node);
+    TLazyTreeModel::SetChecked(const_cast<TViewNode*>(&node), checked);
 }
 
 void TLibraryTreeModel::UncheckAll() {
     FKeptChecks = {};
     if (!FChecks.IsEmpty()) {
         FChecks.Clear();
-        if (rowCount() > 0) {
-            // One announcement for the whole tree: the view repaints what it shows.
-            beginResetModel();
-            endResetModel();
-        }
+        // One announcement for the whole tree: the view repaints what it shows.
+        if (rowCount() > 0) Reset();
     }
     emit CheckChanged();
 }
 
-Qt::ItemFlags TLibraryTreeModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
+Qt::ItemFlags TLibraryTreeModel::Flags(void* node, int) {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (FCheckBoxes) {
         flags |= Qt::ItemIsUserCheckable;
-        if (Node(index)->ChildCount() > 0) flags |= Qt::ItemIsAutoTristate;
+        if (static_cast<TViewNode*>(node)->ChildCount() > 0) flags |= Qt::ItemIsAutoTristate;
     }
     return flags;
 }

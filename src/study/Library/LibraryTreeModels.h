@@ -1,5 +1,5 @@
 // The library tree as a Qt item model: one column, one row per TViewNode of a
-// TLibraryViewManager, the node being each index's internal pointer. The model owns the view
+// TLibraryViewManager, over the shared tree model. The model owns the view
 // manager; rebuilding (a view change, a library change) resets the model. With check boxes every
 // node is checkable and a group or set shows its children's checks (all, none, or partly);
 // changing one changes its subtree and its ancestors (TLibraryChecks).
@@ -7,14 +7,15 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QIcon>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/LibraryViewManagers.h"
+#include "shell/Controls/LazyTreeModels.h"
 #include "study/Library/Core/LibraryPaneRules.h"
 
 namespace orinthe {
@@ -23,7 +24,7 @@ namespace orinthe {
 // "TreeOpen", ...) when the toolbar manager holds them, else a standard icon of the style.
 QIcon LibraryTreeIcon(TLibraryImage image);
 
-class TLibraryTreeModel : public QAbstractItemModel {
+class TLibraryTreeModel : public TLazyTreeModel, private ITreeNodes {
     Q_OBJECT
   public:
     explicit TLibraryTreeModel(QObject* parent = nullptr);
@@ -57,27 +58,24 @@ class TLibraryTreeModel : public QAbstractItemModel {
     const TLibraryBookList& LibraryBooks() const;
     // The node of an index; null for the invalid index (the root).
     static TViewNode* Node(const QModelIndex& index);
+    // The row of a node, making the rows above it as needed; invalid for the root.
     QModelIndex IndexOf(const TViewNode& node) const;
 
-    // Whether a row is open (its picture); without it every group is drawn closed.
-    std::function<bool(const QModelIndex& index)> IsExpanded;
     // Whether a book is drawn bold (the "hd" switch: it has highlights).
     std::function<bool(const TLibraryBook& book)> IsBold;
-
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   signals:
     void CheckChanged();
 
   private:
-    TViewNode* NodeOrRoot(const QModelIndex& index) const;
-    void AnnounceCheck(const TViewNode& node);
+    std::vector<void*> Children(void* node) override;
+    bool HasChildren(void* node) override;
+    QVariant Data(void* node, int column, int role, bool expanded) override;
+    Qt::ItemFlags Flags(void* node, int column) override;
+    bool SetChecked(void* node, bool checked) override;
+    // The node, or the root for null; null without a view.
+    TViewNode* NodeOrRoot(void* node) const;
+    void ApplyCheck(const TViewNode& node, bool checked);
 
     TLibraryManager* FLibrary = nullptr;
     std::unique_ptr<TLibraryViewManager> FView;
