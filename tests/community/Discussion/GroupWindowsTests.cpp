@@ -5,7 +5,7 @@
 #include "community/CommunityWindowFixture.h"
 #include "community/Discussion/HeaderTreeFrames.h"
 #include "community/Discussion/NewsgroupContentFrames.h"
-#include "shell/Content/ContentMakers.h"
+#include "community/GroupViewSlots.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
 #include "shell/Desktops/DesktopLayouts.h"
@@ -48,7 +48,7 @@ class GroupWindowsTest : public test::CommunityWindowFixture {
 };
 
 TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
-    InstallGroupWindows(Form, Hooks);
+    test::TGroupViewSlots views(InstallGroupWindows(Form, Hooks));
     CurrentDesktop()->Options().ReuseDGWindows = false;
     Hooks.GroupClick(Group(*Groups, 20));
     ASSERT_EQ(GroupFrames(Form).size(), 1u);
@@ -77,7 +77,7 @@ TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
 }
 
 TEST_F(GroupWindowsTest, ReuseOpensTheGroupInTheFirstWindow) {
-    InstallGroupWindows(Form, Hooks);
+    test::TGroupViewSlots views(InstallGroupWindows(Form, Hooks));
     CurrentDesktop()->Options().ReuseDGWindows = true;
     Hooks.GroupClick(Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
@@ -96,9 +96,7 @@ std::vector<std::string> StoredLinks() {
 
 TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     std::shared_ptr<TNewsgroupNode> list = Groups;
-    TGroupWindows* windows = InstallGroupWindows(Form, Hooks, {}, [&] { return list; });
-    ContentMakers().SavedDiscussionGroup.Provide(
-        [windows](int32_t groupID) { return MakeSavedGroupView(windows, groupID); });
+    test::TGroupViewSlots views(InstallGroupWindows(Form, Hooks, {}, [&] { return list; }));
     CurrentDesktop()->Options().ReuseDGWindows = false;
     Hooks.GroupClick(Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
@@ -147,7 +145,6 @@ TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     CurrentUser()->SetUser(0, "Guest");
     ASSERT_TRUE(WaitFor([&] { return frameOf(99)->WaitReason() == GroupListFailedText; }));
     EXPECT_TRUE(frameOf(99)->Waiting());
-    ContentMakers().SavedDiscussionGroup.Provide(nullptr);
 }
 
 }  // namespace

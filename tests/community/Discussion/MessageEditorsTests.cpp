@@ -18,6 +18,7 @@
 #include "community/Discussion/GroupWindows.h"
 #include "community/Discussion/HeaderTreeFrames.h"
 #include "community/Discussion/NewsgroupContentFrames.h"
+#include "community/GroupViewSlots.h"
 #include "foundation/Settings/DataPaths.h"
 #include "reading/Editing/EditorFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
@@ -300,7 +301,7 @@ TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     group->Access = 2;
     TMainForm form{nullptr};
     TCommunityPageHooks hooks;
-    InstallGroupWindows(form, hooks);
+    test::TGroupViewSlots views(InstallGroupWindows(form, hooks));
     hooks.GroupClick(*group);
     ASSERT_EQ(GroupFrames(form).size(), 1u);
     TNewsgroupContentFrame* frame = GroupFrames(form).front();
