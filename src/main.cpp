@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     TStudyLayer study(shell.Form(), reading);
     TMaintenanceLayer maintenance(shell.Form());
     TCommunityLayer community(shell.Form(), reading);
+    reading.Connect(study);
     study.Connect(maintenance.BookActions());
     maintenance.Connect(community);
     shell.Connect(reading, study, maintenance, community);

@@ -5,6 +5,7 @@
 #include "reading/Audio/AudioPlayers.h"
 #include "reading/Exports/ExportContainers.h"
 #include "reading/Files/FileContentFrames.h"
+#include "reading/Frames/BookNotesPanes.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/DocContentFrames.h"
@@ -30,12 +31,17 @@ TReadingLayer::TReadingLayer(TMainForm& form) : FForm(form) {
 }
 
 TReadingLayer::~TReadingLayer() {
+    SetNotesEditorHook(nullptr);
     FreeAudioPlayer();
     FreeSmartLinkManager();
     FreeStrongsMap();
     FreeTOCCache();
     FreeContentSyncManager();
     FreeHighlighting();
+}
+
+void TReadingLayer::Connect(IStudyForReading& study) {
+    SetNotesEditorHook([&study](TEditorFrame& frame) { study.PrepareNoteEditor(frame); });
 }
 
 void TReadingLayer::InitSmartLinks() {

@@ -1,6 +1,7 @@
 // The reading views as one object: the book opener and its frame kinds, the linked windows'
 // manager broadcasting once the event loop is idle, the export container, and what the shell
-// gets from the reading views (IReadingForShell). What its start-up steps make (the smart-link
+// gets from the reading views (IReadingForShell); the study tools give it the notes pane's note
+// page (IStudyForReading). What its start-up steps make (the smart-link
 // pop-ups, the Strong's map, the highlights) and what it made itself go when it is destroyed,
 // after the shell closed the frame windows.
 //
@@ -12,7 +13,16 @@
 
 namespace orinthe {
 
+class TEditorFrame;
 class TMainForm;
+
+// What the study tools give the reading views.
+class IStudyForReading {
+  public:
+    virtual ~IStudyForReading() = default;
+    // Makes the notes pane's new editor frame a note page.
+    virtual void PrepareNoteEditor(TEditorFrame& frame) = 0;
+};
 
 class TReadingLayer : public IReadingForShell {
   public:
@@ -20,6 +30,8 @@ class TReadingLayer : public IReadingForShell {
     ~TReadingLayer() override;
     TReadingLayer(const TReadingLayer&) = delete;
     TReadingLayer& operator=(const TReadingLayer&) = delete;
+    // Takes what the study tools give, once, before the start-up runs.
+    void Connect(IStudyForReading& study);
 
     // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
     TBookOpener& Opener() { return FOpener; }

@@ -1,11 +1,11 @@
 #include "study/StudyLayers.h"
 
-#include "reading/ReadingLayers.h"
 #include "shell/MainWindow/MainForms.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkCommands.h"
 #include "study/Library/Core/LibraryBookActions.h"
 #include "study/Library/NavigatorFrames.h"
+#include "study/Notes/NotePages.h"
 #include "study/ReadingPlanner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
@@ -61,6 +61,10 @@ void TStudyLayer::Search() {
 
 void TStudyLayer::ViewBookmarks() {
     ExecuteBookmarkDialog(FForm);
+}
+
+void TStudyLayer::PrepareNoteEditor(TEditorFrame& frame) {
+    PrepareNoteEditorFrame(frame);
 }
 
 }  // namespace orinthe

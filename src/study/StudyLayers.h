@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include "reading/ReadingLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe {
@@ -16,9 +17,8 @@ namespace orinthe {
 class ILibraryBookActions;
 class TMainForm;
 class TNavigatorFrame;
-class TReadingLayer;
 
-class TStudyLayer : public IStudyForShell {
+class TStudyLayer : public IStudyForShell, public IStudyForReading {
   public:
     TStudyLayer(TMainForm& form, TReadingLayer& reading);
     ~TStudyLayer() override;
@@ -36,6 +36,9 @@ class TStudyLayer : public IStudyForShell {
     void LoadNavigator(IPropertyCategory& reading) override;
     void Search() override;
     void ViewBookmarks() override;
+
+    // IStudyForReading
+    void PrepareNoteEditor(TEditorFrame& frame) override;
 
   private:
     TMainForm& FForm;

@@ -6,7 +6,6 @@
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkCommands.h"
-#include "study/Notes/NotePages.h"
 #include "study/Notes/Core/BibleNoteManagers.h"
 #include "study/Notes/Core/StdNoteManagers.h"
 
@@ -23,7 +22,6 @@ void InitBookmarks() {
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
         RegisterNoteManagerClass(TStdNoteManager::Class());
-        SetNotesEditorHook([](TEditorFrame& frame) { PrepareNoteEditorFrame(frame); });
         return true;
     }();
     (void)registered;
