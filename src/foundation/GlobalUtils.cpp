@@ -26,11 +26,6 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -86,17 +81,24 @@ bool DeleteEntry(const std::string& path) {
     return !platform::EntryExists(path);
 }
 
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    c = LowerCaseAscii(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+std::string_view TrimBy(std::string_view text, bool (*blank)(char)) {
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
 
 bool IsBlankChar(char c) {
     return static_cast<unsigned char>(c) <= 32;
+}
+
+bool IsSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 bool IsHtmlSpace(char c) {
@@ -210,7 +212,7 @@ bool DeleteFolderTree(const std::string& folder) {
         return !platform::EntryExists(path);
     }
     if (kind != platform::TEntryKind::Folder) return !platform::EntryExists(path);
-    DeleteFolderContents(WithSlash(path));
+    DeleteFolderContents(platform::WithTrailingSlash(path));
     platform::RemoveFolder(path);
     return !platform::EntryExists(path);
 }
@@ -293,22 +295,13 @@ std::string URLToFilePath(std::string_view url) {
     }
     rest = rest.substr(0, rest.find_first_of("?#"));
     if (rest.empty() || rest.front() != '/') return {};
-    std::string path;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        char c = rest[i];
-        if (c == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-            HexValue(rest[i + 2]) >= 0) {
-            c = static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-            i += 2;
-        }
-        if (c == '\0') return {};
-        path += c;
-    }
+    std::string path = PercentDecode(rest);
+    if (path.find('\0') != std::string::npos) return {};
     return path;
 }
 
 bool IsFolderWritable(const std::string& folder) {
-    const std::string base = WithSlash(folder) + "testfile.";
+    const std::string base = platform::WithTrailingSlash(folder) + "testfile.";
     for (int i = 0; i < 100000; ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "%.03d", i);
@@ -366,15 +359,91 @@ std::string RemoveSpaces(std::string_view text) {
 }
 
 std::string Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
-    return std::string(text);
+    return std::string(TrimBlankChars(text));
+}
+
+std::string_view TrimBlankChars(std::string_view text) {
+    return TrimBy(text, IsBlankChar);
+}
+
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+    return TrimBy(text, IsSpaceOrTab);
+}
+
+std::string_view TrimXmlSpace(std::string_view text) {
+    return TrimBy(text, IsXmlSpace);
+}
+
+std::string_view TrimHtmlSpace(std::string_view text) {
+    return TrimBy(text, IsHtmlSpace);
+}
+
+std::string_view TrimBlanksAndNoBreakSpaces(std::string_view text) {
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    for (;;) {
+        if (!text.empty() && IsBlankChar(text.front()))
+            text.remove_prefix(1);
+        else if (text.starts_with(kNoBreakSpace))
+            text.remove_prefix(kNoBreakSpace.size());
+        else if (!text.empty() && IsBlankChar(text.back()))
+            text.remove_suffix(1);
+        else if (text.ends_with(kNoBreakSpace))
+            text.remove_suffix(kNoBreakSpace.size());
+        else
+            return text;
+    }
+}
+
+std::string FillPlaceholder(std::string_view format, std::string_view placeholder,
+                            std::string_view value) {
+    std::string text(format);
+    if (const size_t at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+    return text;
 }
 
 std::string FormatText(std::string_view format, std::string_view value) {
-    std::string text(format);
-    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    return FillPlaceholder(format, "%s", value);
+}
+
+std::string FormatText(std::string_view format, std::string_view first, std::string_view second) {
+    const size_t at = format.find("%s");
+    if (at == std::string_view::npos) return std::string(format);
+    return std::string(format.substr(0, at)) + std::string(first) +
+           FormatText(format.substr(at + 2), second);
+}
+
+std::string FormatNumber(std::string_view format, int64_t number) {
+    return FillPlaceholder(format, "%d", std::to_string(number));
+}
+
+int HexValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    c = LowerCaseAscii(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string FormURLDecode(std::string_view text) {
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), '+', ' ');
+    return PercentDecode(plain);
 }
 
 std::string DoubleAmpersands(std::string_view text) {
@@ -408,12 +477,6 @@ int32_t ExtractTokens(std::string_view separators, std::string_view whiteSpace,
         if (p < text.size()) ++p;
     }
     return count;
-}
-
-std::string IncludeTrailingSlash(std::string_view url) {
-    std::string result(url);
-    if (result.empty() || result.back() != '/') result += '/';
-    return result;
 }
 
 std::string FormURLEncode(std::string_view text) {
@@ -504,9 +567,7 @@ TLocalTime UTCToLocalTime(std::chrono::system_clock::time_point utc) {
 }
 
 TCurrency StrToCurrUS(std::string_view text, TCurrency defaultValue) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = TrimXmlSpace(text);
 
     size_t i = 0;
     bool negative = false;

@@ -96,8 +96,13 @@ std::string ReadStreamString(std::istream& stream);
 
 // Text -----------------------------------------------------------------------------------------
 
-// A byte up to 32 (a control character or a space): what trimming takes off.
+// Blanks, one rule each; the trims below take off the same characters.
+// A byte up to 32 (a control character or a space): what Trimmed takes off.
 bool IsBlankChar(char c);
+// A space or a tab: the blanks inside one line (ini files, lists, header fields).
+bool IsSpaceOrTab(char c);
+// A space, tab, carriage return or line feed: the white space of XML and of tag attributes.
+bool IsXmlSpace(char c);
 // Space, tab, line feed, form feed or carriage return: the white space of HTML.
 bool IsHtmlSpace(char c);
 // The byte with an ASCII capital made small; every other byte unchanged.
@@ -125,8 +130,38 @@ int CompareTextNoCase(std::string_view a, std::string_view b);
 
 // The text without the blanks (IsBlankChar) at either end.
 std::string Trimmed(std::string_view text);
-// The format with its first "%s" replaced by value; a format without "%s" comes back unchanged.
+// The same as a view of the text.
+std::string_view TrimBlankChars(std::string_view text);
+// Without spaces and tabs (IsSpaceOrTab) at either end.
+std::string_view TrimSpacesAndTabs(std::string_view text);
+// Without XML white space (IsXmlSpace) at either end.
+std::string_view TrimXmlSpace(std::string_view text);
+// Without HTML white space (IsHtmlSpace) at either end.
+std::string_view TrimHtmlSpace(std::string_view text);
+// Without blanks (IsBlankChar) and UTF-8 no-break spaces (C2 A0) at either end: what a page's
+// text shows as empty.
+std::string_view TrimBlanksAndNoBreakSpaces(std::string_view text);
+
+// Message templates: the placeholders are filled in order, each only once; a placeholder that
+// is missing leaves the text as it is.
+// The format with its first "%s" replaced by value.
 std::string FormatText(std::string_view format, std::string_view value);
+// The first "%s" replaced by first, then the next "%s" after it by second: a "%s" inside first
+// is left as it is (FormatText twice would fill it).
+std::string FormatText(std::string_view format, std::string_view first, std::string_view second);
+// The format with its first "%d" replaced by the decimal number.
+std::string FormatNumber(std::string_view format, int64_t number);
+// The format with the first placeholder (such as "%k") replaced by value.
+std::string FillPlaceholder(std::string_view format, std::string_view placeholder,
+                            std::string_view value);
+
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexValue(char c);
+// Every "%XX" of two hexadecimal digits made the byte it names; a "%" before anything else
+// stays as it is.
+std::string PercentDecode(std::string_view text);
+// PercentDecode with "+" made a blank first: form and query values.
+std::string FormURLDecode(std::string_view text);
 
 // Without the first and last character when the text is longer than 2 characters and both are
 // a double or single quote (not necessarily the same one); otherwise unchanged.
@@ -142,8 +177,6 @@ void CutLinesAtBreak(std::vector<std::string>& lines);
 // token adds an empty line. Returns the number of non-empty tokens.
 int32_t ExtractTokens(std::string_view separators, std::string_view whiteSpace,
                       std::string_view text, std::vector<std::string>& lines);
-// The text with "/" appended unless it already ends with one.
-std::string IncludeTrailingSlash(std::string_view url);
 // Form encoding: letters, digits and ! $ ' ( ) * - . @ _ stay, a blank becomes "+", every other
 // byte "%XX" with upper-case hexadecimal digits.
 std::string FormURLEncode(std::string_view text);

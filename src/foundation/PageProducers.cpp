@@ -6,18 +6,14 @@ namespace orinthe {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 TTagParams ParseParams(std::string_view text) {
     TTagParams params;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
+        while (i < text.size() && IsXmlSpace(text[i])) ++i;
         if (i >= text.size()) break;
         const size_t nameStart = i;
-        while (i < text.size() && !IsBlank(text[i]) && text[i] != '=') ++i;
+        while (i < text.size() && !IsXmlSpace(text[i]) && text[i] != '=') ++i;
         std::string name(text.substr(nameStart, i - nameStart));
         std::string value;
         if (i < text.size() && text[i] == '=') {
@@ -29,7 +25,7 @@ TTagParams ParseParams(std::string_view text) {
                 i = close == std::string_view::npos ? text.size() : close + 1;
             } else {
                 const size_t valueStart = i;
-                while (i < text.size() && !IsBlank(text[i])) ++i;
+                while (i < text.size() && !IsXmlSpace(text[i])) ++i;
                 value = text.substr(valueStart, i - valueStart);
             }
         }
@@ -52,7 +48,7 @@ std::string ProducePage(std::string_view text, const TTagHandler& handler) {
         page.append(text.substr(pos, open - pos));
         const std::string_view inner = text.substr(open + 2, close - open - 2);
         size_t nameEnd = 0;
-        while (nameEnd < inner.size() && !IsBlank(inner[nameEnd])) ++nameEnd;
+        while (nameEnd < inner.size() && !IsXmlSpace(inner[nameEnd])) ++nameEnd;
         page += handler(std::string(inner.substr(0, nameEnd)), ParseParams(inner.substr(nameEnd)));
         pos = close + 1;
     }

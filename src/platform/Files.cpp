@@ -68,11 +68,6 @@ std::string WriteTarget(const std::string& path) {
     return ec ? path : resolved.string();
 }
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string NameOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -159,6 +154,40 @@ class TTempBeside {
 };
 
 }  // namespace
+
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string FolderOfOrDot(std::string_view path) {
+    return path.find('/') == std::string_view::npos ? std::string("./") : FolderOf(path);
+}
+
+std::string FolderOfAnySeparator(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string ParentFolderOf(std::string_view path) {
+    return ParentPathOf(path) + "/";
+}
+
+std::string ParentPathOf(std::string_view path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+std::string WithTrailingSlash(std::string_view folder) {
+    std::string result(folder);
+    if (!result.empty() && result.back() != '/') result += '/';
+    return result;
+}
+
+std::string IncludeTrailingSlash(std::string_view path) {
+    std::string result(path);
+    if (result.empty() || result.back() != '/') result += '/';
+    return result;
+}
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -331,8 +360,7 @@ std::string SetFileAside(const std::string& path, const std::string& suffix) {
 std::vector<TFolderEntry> ListFolder(const std::string& folder) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) Raise("Cannot open folder", folder, errno);
-    std::string prefix = folder;
-    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    const std::string prefix = WithTrailingSlash(folder);
     std::vector<TFolderEntry> entries;
     int code = 0;
     for (;;) {
@@ -375,9 +403,7 @@ bool CreateNewFile(const std::string& path) {
 }
 
 std::string CreateTempFile(const std::string& folder, const std::string& prefix) {
-    std::string name = folder;
-    if (!name.empty() && name.back() != '/') name += '/';
-    name += prefix + "XXXXXX";
+    std::string name = WithTrailingSlash(folder) + prefix + "XXXXXX";
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) Raise("Cannot create file", name, errno);
     ::close(fd);
@@ -385,8 +411,7 @@ std::string CreateTempFile(const std::string& folder, const std::string& prefix)
 }
 
 std::string CreateTempFolder(const std::string& parent, std::string_view prefix) {
-    std::string name = parent;
-    if (!name.empty() && name.back() != '/') name += '/';
+    std::string name = WithTrailingSlash(parent);
     name.append(prefix).append("XXXXXX");
     const std::string pattern = name;
     if (!::mkdtemp(name.data())) Raise("Cannot create the folder", pattern, errno);
@@ -411,11 +436,8 @@ int32_t SweepTempEntries(const std::string& folder, const std::vector<std::strin
 }
 
 std::string TempFolder() {
-    std::string folder = GetEnv("TMPDIR");
-    if (!folder.empty() && FolderExists(folder)) {
-        if (folder.back() != '/') folder += '/';
-        return folder;
-    }
+    const std::string folder = GetEnv("TMPDIR");
+    if (!folder.empty() && FolderExists(folder)) return WithTrailingSlash(folder);
     return "/tmp/";
 }
 

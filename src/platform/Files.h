@@ -41,6 +41,28 @@ struct TFolderEntry {
     TEntryKind Kind;   // of the entry itself; a link is never resolved
 };
 
+// Path text --------------------------------------------------------------------------------------
+// Pure functions of the text: they never look at the file system. The rules differ at the edges
+// ("" and names without a folder), and each caller keeps the one it was written for.
+
+// The folder part through the last "/", "" when there is none: "a/b" gives "a/".
+std::string FolderOf(std::string_view path);
+// FolderOf, but "./" when there is no "/".
+std::string FolderOfOrDot(std::string_view path);
+// FolderOf where "\" ends a folder too, for names from older settings.
+std::string FolderOfAnySeparator(std::string_view path);
+// std::filesystem's parent path with "/" after it: "b" gives "/", "a/b/" gives "a/b/".
+std::string ParentFolderOf(std::string_view path);
+// std::filesystem's parent path as it is, without a trailing "/": "a/b" gives "a".
+std::string ParentPathOf(std::string_view path);
+// The folder with "/" at its end; "" stays "" (no folder named, not the root).
+std::string WithTrailingSlash(std::string_view folder);
+// The text with "/" appended unless it already ends with one; "" gives "/".
+std::string IncludeTrailingSlash(std::string_view path);
+
+// Files and folders
+// --------------------------------------------------------------------------------
+
 // True for a regular file (through links), false for folders and missing names.
 bool FileExists(const std::string& path);
 // True for a folder (through links).

@@ -35,11 +35,6 @@ std::string SystemText(int code) {
     return std::generic_category().message(code);
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -264,9 +259,9 @@ bool MakeFolders(const std::string& root, const std::string& relative,
 TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
                               uint64_t limit) {
     TZipReader reader(zipFile);
-    std::string root = targetFolder;
-    if (root.empty()) throw EZipError("No folder to unpack \"" + zipFile + "\" into.", zipFile);
-    if (root.back() != '/') root += '/';
+    if (targetFolder.empty())
+        throw EZipError("No folder to unpack \"" + zipFile + "\" into.", zipFile);
+    const std::string root = WithTrailingSlash(targetFolder);
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     if (ec || !FolderExists(root))
@@ -307,7 +302,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                 throw EZipError("The archive \"" + zipFile + "\" cannot be unpacked: \"" + target +
                                     "\" is a folder.",
                                 zipFile);
-            TTempFile temp(CreateTempFile(FolderOf(target), ".unzip-"));
+            TTempFile temp(CreateTempFile(FolderOfOrDot(target), ".unzip-"));
             int fd = ::open(temp.Name().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
             if (fd < 0)
                 throw EZipError(
@@ -364,7 +359,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
 // Writing -----------------------------------------------------------------------------------
 
 TZipWriter::TZipWriter(const std::string& fileName) : FFileName(fileName) {
-    std::string folder = FolderOf(fileName);
+    std::string folder = FolderOfOrDot(fileName);
     std::string base = fileName.substr(folder.size());
     try {
         FTempName = CreateTempFile(folder, "." + base + ".tmp-");

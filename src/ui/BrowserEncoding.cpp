@@ -16,14 +16,6 @@ namespace orinthe {
 
 namespace {
 
-std::string LowerTrimmed(std::string_view s) {
-    while (!s.empty() && IsHtmlSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsHtmlSpace(s.back())) s.remove_suffix(1);
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), LowerCaseAscii);
-    return out;
-}
-
 bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view prefix) {
     if (text.size() - pos < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -112,7 +104,7 @@ std::string MetaCharset(std::string_view text, std::size_t& pos) {
     }
     pos = reader.Pos;
     if (!needPragma || (*needPragma && !gotPragma)) return {};
-    return LowerTrimmed(charset);
+    return LowerCaseAsciiText(TrimHtmlSpace(charset));
 }
 
 bool IsLetter(char c) {

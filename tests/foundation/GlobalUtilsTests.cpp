@@ -17,6 +17,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "platform/Files.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -316,9 +317,9 @@ TEST(GlobalUtilsText, StripQuotes) {
 TEST(GlobalUtilsText, SmallTextHelpers) {
     EXPECT_EQ(RemoveSpaces(" 4111 1111\t1 "), "41111111\t1");
     EXPECT_EQ(DoubleAmpersands("Tom & Jerry &&"), "Tom && Jerry &&&&");
-    EXPECT_EQ(IncludeTrailingSlash("http://h/x"), "http://h/x/");
-    EXPECT_EQ(IncludeTrailingSlash("http://h/x/"), "http://h/x/");
-    EXPECT_EQ(IncludeTrailingSlash(""), "/");
+    EXPECT_EQ(platform::IncludeTrailingSlash("http://h/x"), "http://h/x/");
+    EXPECT_EQ(platform::IncludeTrailingSlash("http://h/x/"), "http://h/x/");
+    EXPECT_EQ(platform::IncludeTrailingSlash(""), "/");
 
     std::vector<std::string> lines = {"one<br>two", "none", "<br>", "a<BR>b<br>c"};
     CutLinesAtBreak(lines);
@@ -369,6 +370,111 @@ TEST(GlobalUtilsText, FormatTextFillsTheFirstPlaceholder) {
     };
     for (auto [format, value, expected] : cases)
         EXPECT_EQ(FormatText(format, value), expected) << format;
+}
+
+// The blank rules side by side: each caller keeps the one its format was written for.
+TEST(GlobalUtilsText, BlankRulesSideBySide) {
+    struct Case {
+        char c;
+        bool blankChar, spaceOrTab, xmlSpace, htmlSpace;
+    } cases[] = {
+        {' ', true, true, true, true},        {'\t', true, true, true, true},
+        {'\r', true, false, true, true},      {'\n', true, false, true, true},
+        {'\f', true, false, false, true},     {'\v', true, false, false, false},
+        {'\x01', true, false, false, false},  {'\0', true, false, false, false},
+        {'a', false, false, false, false},    {'\x7F', false, false, false, false},
+        {'\xA0', false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const int code = static_cast<unsigned char>(c.c);
+        EXPECT_EQ(IsBlankChar(c.c), c.blankChar) << code;
+        EXPECT_EQ(IsSpaceOrTab(c.c), c.spaceOrTab) << code;
+        EXPECT_EQ(IsXmlSpace(c.c), c.xmlSpace) << code;
+        EXPECT_EQ(IsHtmlSpace(c.c), c.htmlSpace) << code;
+    }
+}
+
+TEST(GlobalUtilsText, TrimRulesSideBySide) {
+    struct Case {
+        const char* text;
+        const char* blankChars;
+        const char* spacesAndTabs;
+        const char* xmlSpace;
+        const char* htmlSpace;
+        const char* noBreakSpaces;
+    } cases[] = {
+        {"", "", "", "", "", ""},
+        {" ", "", "", "", "", ""},
+        {" \r\n", "", "\r\n", "", "", ""},
+        {"\t a b \t", "a b", "a b", "a b", "a b", "a b"},
+        {"\r\na\r\n", "a", "\r\na\r\n", "a", "a", "a"},
+        {"\fa\f", "a", "\fa\f", "\fa\f", "a", "a"},
+        {"\x01 a", "a", "\x01 a", "\x01 a", "\x01 a", "a"},
+        {"\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0", "\xC2\xA0 a \xC2\xA0",
+         "\xC2\xA0 a \xC2\xA0", "a"},
+        {" \xC2\xA0 ", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0", ""},
+        // A lone lead byte is no no-break space.
+        {"\xC2 a", "\xC2 a", "\xC2 a", "\xC2 a", "\xC2 a", "\xC2 a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrimBlankChars(c.text), c.blankChars) << c.text;
+        EXPECT_EQ(Trimmed(c.text), c.blankChars) << c.text;
+        EXPECT_EQ(TrimSpacesAndTabs(c.text), c.spacesAndTabs) << c.text;
+        EXPECT_EQ(TrimXmlSpace(c.text), c.xmlSpace) << c.text;
+        EXPECT_EQ(TrimHtmlSpace(c.text), c.htmlSpace) << c.text;
+        EXPECT_EQ(TrimBlanksAndNoBreakSpaces(c.text), c.noBreakSpaces) << c.text;
+    }
+}
+
+// The placeholder fills side by side. "Twice" is FormatText applied twice, which fills a "%s"
+// that the first value brought in; the two-value FormatText does not.
+TEST(GlobalUtilsText, PlaceholderRulesSideBySide) {
+    struct Case {
+        const char* format;
+        const char* pair;    // FormatText(format, "%s", "B")
+        const char* twice;   // FormatText(FormatText(format, "%s"), "B")
+        const char* number;  // FormatNumber(format, -7)
+        const char* other;   // FillPlaceholder(format, "%k", "K")
+    } cases[] = {
+        {"", "", "", "", ""},
+        {"%s", "%s", "B", "%s", "%s"},
+        {"%s and %s", "%s and B", "B and %s", "%s and %s", "%s and %s"},
+        {"%d of %d", "%d of %d", "%d of %d", "-7 of %d", "%d of %d"},
+        {"%k %d %s", "%k %d %s", "%k %d B", "%k -7 %s", "K %d %s"},
+        {"100%", "100%", "100%", "100%", "100%"},
+        {"%", "%", "%", "%", "%"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatText(c.format, "%s", "B"), c.pair) << c.format;
+        EXPECT_EQ(FormatText(FormatText(c.format, "%s"), "B"), c.twice) << c.format;
+        EXPECT_EQ(FormatNumber(c.format, -7), c.number) << c.format;
+        EXPECT_EQ(FillPlaceholder(c.format, "%k", "K"), c.other) << c.format;
+    }
+    EXPECT_EQ(FormatText("%s, %s.", "one", "two"), "one, two.");
+    EXPECT_EQ(FormatNumber("%d bytes", int64_t{5} << 32), "21474836480 bytes");
+}
+
+TEST(GlobalUtilsText, HexValue) {
+    const std::pair<char, int> cases[] = {
+        {'0', 0},  {'9', 9},  {'a', 10}, {'F', 15}, {'f', 15}, {'g', -1},  {'G', -1},
+        {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\0', -1}, {'\xC1', -1},
+    };
+    for (auto [c, value] : cases) EXPECT_EQ(HexValue(c), value) << c;
+}
+
+TEST(GlobalUtilsText, PercentRulesSideBySide) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        // text, PercentDecode, FormURLDecode
+        {"", "", ""},          {"a+b", "a+b", "a b"},          {"%41%62", "Ab", "Ab"},
+        {"%2B", "+", "+"},     {"%2b+%20", "++ ", "+  "},      {"%4", "%4", "%4"},
+        {"%", "%", "%"},       {"%zz%4g", "%zz%4g", "%zz%4g"}, {"%%41", "%A", "%A"},
+        {"a%2", "a%2", "a%2"},
+    };
+    for (auto [text, percent, form] : cases) {
+        EXPECT_EQ(PercentDecode(text), percent) << text;
+        EXPECT_EQ(FormURLDecode(text), form) << text;
+    }
+    EXPECT_EQ(PercentDecode("%00"), std::string(1, '\0'));
 }
 
 TEST(GlobalUtilsText, ExtractTokens) {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "platform/Environment.h"
 #include "support/TempDir.h"
@@ -53,6 +54,46 @@ class TFileSizeLimit {
     rlimit FOld{};
     void (*FOldHandler)(int);
 };
+
+// The path helpers side by side: each rule differs from the others only at these edges.
+TEST(FilesPathText, FolderRulesSideBySide) {
+    struct Case {
+        const char* path;
+        const char* folderOf;
+        const char* orDot;
+        const char* anySeparator;
+        const char* parentFolder;
+        const char* parentPath;
+    } cases[] = {
+        {"", "", "./", "", "/", ""},
+        {"/", "/", "/", "/", "//", "/"},
+        {"a", "", "./", "", "/", ""},
+        {"a/b", "a/", "a/", "a/", "a/", "a"},
+        {"a\\b", "", "./", "a\\", "/", ""},
+        {"a/b\\c", "a/", "a/", "a/b\\", "a/", "a"},
+        {"/a/b/", "/a/b/", "/a/b/", "/a/b/", "/a/b/", "/a/b"},
+        {"//x", "//", "//", "//", "//", "/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folderOf) << c.path;
+        EXPECT_EQ(FolderOfOrDot(c.path), c.orDot) << c.path;
+        EXPECT_EQ(FolderOfAnySeparator(c.path), c.anySeparator) << c.path;
+        EXPECT_EQ(ParentFolderOf(c.path), c.parentFolder) << c.path;
+        EXPECT_EQ(ParentPathOf(c.path), c.parentPath) << c.path;
+    }
+}
+
+TEST(FilesPathText, TrailingSlashRulesSideBySide) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        // path, WithTrailingSlash, IncludeTrailingSlash
+        {"", "", "/"},         {"/", "/", "/"},         {"a", "a/", "a/"}, {"a/", "a/", "a/"},
+        {"a//", "a//", "a//"}, {"a\\", "a\\/", "a\\/"}, {" ", " /", " /"},
+    };
+    for (auto [path, with, include] : cases) {
+        EXPECT_EQ(WithTrailingSlash(path), with) << path;
+        EXPECT_EQ(IncludeTrailingSlash(path), include) << path;
+    }
+}
 
 TEST(Files, WriteAndReadBackBytesExactly) {
     TTempDir dir;

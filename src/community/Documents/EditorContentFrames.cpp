@@ -22,6 +22,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/TreeMonitors.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "platform/Files.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Content/ContentOpeners.h"
@@ -77,10 +78,6 @@ TBookID LibraryBookOf(const std::string& fileName) {
     const TLibraryManager* library = LibraryManager();
     const TLibraryBookPtr book = library ? library->Books().FindByFileName(fileName) : nullptr;
     return book ? book->GetBookID() : TBookID{};
-}
-
-std::string FolderOf(const std::string& fileName) {
-    return std::filesystem::path(fileName).parent_path().string();
 }
 
 // A compile that failed, or a file without a body, has nothing to publish.
@@ -254,7 +251,7 @@ void TEditorContentFrame::LoadDocument(const std::string& fileName) {
     FLastHighlights = HighlightsParam(Params);
     // The byte-order mark goes in memory only: opening never writes the file.
     const std::string text = DocumentTextWithHits(fileName, BookID, FLastHighlights);
-    FEditor->LoadHTML(text, FolderOf(fileName));
+    FEditor->LoadHTML(text, platform::ParentPathOf(fileName));
     std::weak_ptr<int> life = FLife;
     FEditor->WhenReady([this, life, fileName](bool) {
         if (!life.expired()) SetFile(fileName);
@@ -377,7 +374,7 @@ void TEditorContentFrame::SaveAsTo(const std::string& fileName, std::function<vo
 void TEditorContentFrame::SaveDocumentAs(std::function<void(bool)> done) {
     const std::string myDocuments = GetMorvaPath(cpMyDocuments);
     const bool untitled = FFileName == UntitledDocument;
-    const std::string folder = untitled ? myDocuments : FolderOf(FFileName);
+    const std::string folder = untitled ? myDocuments : platform::ParentPathOf(FFileName);
     auto* dialog = new QFileDialog(this, "Save As", QString::fromStdString(folder),
                                    "HTML files (*.html *.htm);;All files (*)");
     dialog->setOption(QFileDialog::DontUseNativeDialog);

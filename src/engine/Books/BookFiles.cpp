@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/Books/ByteCodings.h"
 #include "foundation/Containers/GlobalTypes.h"
 
 namespace orinthe {
@@ -23,12 +24,6 @@ constexpr size_t kBlockEntrySize = 8;
 // must not decide how much memory we take.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kInflateSlack = 4096;
-
-uint32_t LoadU32(std::span<const uint8_t> bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
-           (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-}
 
 std::string_view AsText(std::span<const uint8_t> bytes, size_t from, size_t to) {
     return {reinterpret_cast<const char*>(bytes.data()) + from, to - from};

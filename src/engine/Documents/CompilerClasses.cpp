@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Books/ByteCodings.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Program/ProgramVersion.h"
@@ -15,22 +16,6 @@ constexpr uint16_t kBookFileLevel = 5;
 
 [[noreturn]] void CompilerAssert(const std::string& message) {
     throw EInternalException(message + " (CompilerClasses)");
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void AppendU32(std::string& out, uint32_t v) {
-    uint8_t bytes[4];
-    PutU32(bytes, v);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
-int32_t ReadI32(std::span<const uint8_t> header, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(header[at + i]) << (8 * i);
-    return static_cast<int32_t>(v);
 }
 
 uint32_t VerseKey(uint8_t chapter, uint8_t startVerse, uint8_t endVerse) {
@@ -55,7 +40,7 @@ std::array<uint8_t, kBookFileHeaderSize> MakeBookFileHeader(const TBookID& sourc
 TTOCCollection::TTOCCollection(std::span<const uint8_t> header) : FPath{kRootEntry} {
     if (header.size() < kBookFileHeaderSize)
         CompilerAssert("The header of a TOC collection is too short");
-    FBookID = {ReadI32(header, 0), ReadI32(header, 4)};
+    FBookID = {static_cast<int32_t>(LoadU32(header, 0)), static_cast<int32_t>(LoadU32(header, 4))};
 }
 
 void TTOCCollection::Warn(int32_t level, const std::string& text) const {

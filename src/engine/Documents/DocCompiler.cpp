@@ -48,10 +48,6 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
     return FindNoCase(text, word, 0) != std::string_view::npos;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
@@ -280,7 +276,7 @@ class TCompiler {
         while (nameEnd < tagEnd && IsNameChar(FText[nameEnd])) ++nameEnd;
         const std::string_view name = FText.substr(n, nameEnd - n);
         const std::string_view attrs = FText.substr(nameEnd, tagEnd - nameEnd);
-        const bool nameEndsClean = nameEnd == tagEnd || IsBlank(FText[nameEnd]);
+        const bool nameEndsClean = nameEnd == tagEnd || IsXmlSpace(FText[nameEnd]);
 
         if (name.size() == 1 && LowerCaseAscii(name[0]) == 'a' && nameEndsClean) {
             DoAnchorTag(tagStart, tagEnd, closing, attrs);

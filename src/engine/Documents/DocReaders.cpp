@@ -19,17 +19,13 @@ constexpr const char* kExcerptGap = " <b>...</b> ";
     throw EInternalException(message + " (DocReaders, line " + std::to_string(line) + ")");
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // At text[pos] "charset": whether a declaration follows, and whether it names UTF-8.
 bool ReadCharset(std::string_view text, size_t pos, bool& utf8) {
     size_t p = pos + 7;
-    while (p < text.size() && IsBlank(text[p])) ++p;
+    while (p < text.size() && IsXmlSpace(text[p])) ++p;
     if (p >= text.size() || text[p] != '=') return false;
     ++p;
-    while (p < text.size() && IsBlank(text[p])) ++p;
+    while (p < text.size() && IsXmlSpace(text[p])) ++p;
     if (p < text.size() && (text[p] == '"' || text[p] == '\'')) ++p;
     size_t q = p;
     while (q < text.size() &&
@@ -242,7 +238,7 @@ std::string TDocReader::GetHitsText(const TOccurrenceList& list, bool wholeSecti
                 // An excerpt without a hit yet is dropped, not shown.
                 if (excerptHasHit) closeExcerpt(true);
                 copyFrom = sentence;
-                while (copyFrom < cursor && IsBlank(text[copyFrom])) ++copyFrom;
+                while (copyFrom < cursor && IsXmlSpace(text[copyFrom])) ++copyFrom;
                 excerptOpen = true;
             }
             excerptHasHit = true;

@@ -5,13 +5,13 @@
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Text/ParseUtils.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
 std::string GetNoteFileName(const std::string& desktopFolder, int32_t publisher, int32_t book,
                             bool perBook) {
-    std::string name = desktopFolder;
-    if (!name.empty() && name.back() != '/') name += '/';
+    std::string name = platform::WithTrailingSlash(desktopFolder);
     if (perBook) {
         // The magnitude in 64 bits: the book number of INT32_MIN has no positive int32.
         name += std::to_string(publisher) + "-" + std::to_string(std::llabs(int64_t{book}));

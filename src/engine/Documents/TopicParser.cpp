@@ -8,12 +8,6 @@ namespace orinthe {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlankChar(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlankChar(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 struct TTag {
     std::string_view Name;
     bool HasAttribute = false;
@@ -24,7 +18,7 @@ struct TTag {
 // without them; an unquoted one runs to the next blank.
 TTag ReadTag(std::string_view tagText) {
     TTag tag;
-    tagText = Trim(tagText);
+    tagText = TrimBlankChars(tagText);
     size_t i = 0;
     while (i < tagText.size() && !IsBlankChar(tagText[i])) ++i;
     tag.Name = tagText.substr(0, i);
@@ -79,7 +73,8 @@ class TOutlineParser {
                 // A list that opens inside the item holds its children; the text before it is
                 // the item's caption.
                 const size_t nested = FindNoCase(inner, "<ul", 0);
-                if (nested != std::string_view::npos) inner = Trim(inner.substr(0, nested));
+                if (nested != std::string_view::npos)
+                    inner = TrimBlankChars(inner.substr(0, nested));
                 if (inner.find('<') != std::string_view::npos) {
                     Parse(inner, true);
                 } else {

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/Books/ByteCodings.h"
 #include "engine/Documents/CompilerClasses.h"
 #include "foundation/Containers/LittleEndian.h"
 #include "platform/Files.h"
 
 namespace orinthe {
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void AppendU32(std::string& out, uint32_t v) {
-    uint8_t bytes[4];
-    PutU32(bytes, v);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
 
 }  // namespace
 

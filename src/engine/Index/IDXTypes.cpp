@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/Books/ByteCodings.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
@@ -260,15 +261,11 @@ void CheckHeader(std::span<const uint8_t> header) {
                                  std::to_string(kBookFileHeaderSize) + " bytes)");
 }
 
-int32_t I32At(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<int32_t>(uint32_t{bytes[at]} | (uint32_t{bytes[at + 1]} << 8) |
-                                (uint32_t{bytes[at + 2]} << 16) | (uint32_t{bytes[at + 3]} << 24));
-}
+constexpr const char* kIndexTooLarge = "The word index is too large: it would exceed 4 GB";
 
-void PutU32(std::string& out, uint64_t v) {
-    if (v > std::numeric_limits<uint32_t>::max())
-        throw EIndexWriteError("The word index is too large: it would exceed 4 GB");
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// Every offset and count of the index file, checked to fit its 32-bit fields.
+void AppendIndexU32(std::string& out, uint64_t v) {
+    AppendU32Checked<EIndexWriteError>(out, v, kIndexTooLarge);
 }
 
 }  // namespace
@@ -276,8 +273,8 @@ void PutU32(std::string& out, uint64_t v) {
 TTextIndexCollection::TTextIndexCollection(std::span<const uint8_t> header, TIndexWordOrder order)
     : FOrder(order) {
     CheckHeader(header);
-    FBookID.Pub = I32At(header, 0);
-    FBookID.Book = I32At(header, 4);
+    FBookID.Pub = static_cast<int32_t>(LoadU32(header, 0));
+    FBookID.Book = static_cast<int32_t>(LoadU32(header, 4));
 }
 
 void TTextIndexCollection::AddWord(const std::string& word, int32_t wordNumber) {
@@ -341,19 +338,19 @@ void TTextIndexCollection::WriteSection(std::string& out) const {
         throw EIndexWriteError("The word index is too large: it would exceed 4 GB");
 
     out.reserve(out.size() + firstStream + streamBytes);
-    PutU32(out, kIndexTableGap);
-    PutU32(out, firstText);
-    PutU32(out, firstStream);
-    PutU32(out, n);
+    AppendIndexU32(out, kIndexTableGap);
+    AppendIndexU32(out, firstText);
+    AppendIndexU32(out, firstStream);
+    AppendIndexU32(out, n);
     uint64_t text = firstText;
     uint64_t stream = firstStream;
     for (const TWordOcc* w : ordered) {
-        PutU32(out, text);
-        PutU32(out, stream);
+        AppendIndexU32(out, text);
+        AppendIndexU32(out, stream);
         text += w->Word.size();
         stream += w->Collector.Bytes().size();
     }
-    PutU32(out, text);
+    AppendIndexU32(out, text);
     for (const TWordOcc* w : ordered) out += w->Word;
     for (const TWordOcc* w : ordered) w->Collector.WriteTo(out);
 }
@@ -362,7 +359,7 @@ std::string BuildIndexFile(const TTextIndexCollection& collection,
                            std::span<const uint8_t> header) {
     CheckHeader(header);
     std::string out(reinterpret_cast<const char*>(header.data()), kBookFileHeaderSize);
-    PutU32(out, kIndexSectionOffset);
+    AppendIndexU32(out, kIndexSectionOffset);
     collection.WriteSection(out);
     return out;
 }

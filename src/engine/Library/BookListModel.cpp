@@ -1,8 +1,5 @@
 #include "engine/Library/BookListModel.h"
 
-#include <charconv>
-#include <sstream>
-
 #include "engine/Library/XmlValues.h"
 #include "platform/Files.h"
 
@@ -11,9 +8,6 @@ namespace orinthe {
 namespace {
 
 using booklist_detail::TDocument;
-
-using xmlvalues::ParseInt32;
-using xmlvalues::TrimXmlSpace;
 
 [[noreturn]] void FailDocument(const std::string& source, const std::string& problem) {
     throw EBookListError("The book list " + source + " cannot be read: " + problem + ".");
@@ -32,17 +26,7 @@ std::shared_ptr<TDocument> ParseDocument(std::string_view bytes, const std::stri
 // TXMLBookType ----------------------------------------------------------------------------------
 
 TXMLBookType::TXMLBookType(std::shared_ptr<TDocument> document, pugi::xml_node node)
-    : FDocument(std::move(document)), FNode(node) {}
-
-std::string TXMLBookType::Text(const char* name) const {
-    return FNode.attribute(name).value();
-}
-
-void TXMLBookType::SetText(const char* name, const std::string& value) {
-    pugi::xml_attribute attribute = FNode.attribute(name);
-    if (!attribute) attribute = FNode.append_attribute(name);
-    attribute.set_value(value.c_str());
-}
+    : TXmlNode(node), FDocument(std::move(document)) {}
 
 void TXMLBookType::Fail(const std::string& problem) const {
     throw EBookListError("The book list " + FDocument->Source + " holds a book entry " + problem +
@@ -50,12 +34,11 @@ void TXMLBookType::Fail(const std::string& problem) const {
 }
 
 int32_t TXMLBookType::Integer(const char* name) const {
-    const pugi::xml_attribute attribute = FNode.attribute(name);
-    if (!attribute) Fail(std::string("without \"") + name + "\"");
-    int32_t value = 0;
-    if (!ParseInt32(attribute.value(), value))
-        Fail(std::string("whose \"") + name + "\" is not a number (\"" + attribute.value() + "\")");
-    return value;
+    const xmlvalues::TXmlRead<int32_t> read = IntegerAttribute(name);
+    if (read.Missing) Fail(std::string("without \"") + name + "\"");
+    if (!read.Value)
+        Fail(std::string("whose \"") + name + "\" is not a number (\"" + read.Text + "\")");
+    return *read.Value;
 }
 
 int32_t TXMLBookType::Pubnum() const {
@@ -67,15 +50,10 @@ int32_t TXMLBookType::Booknum() const {
 }
 
 bool TXMLBookType::Ispublic() const {
-    const pugi::xml_attribute attribute = FNode.attribute("ispublic");
-    if (!attribute) return false;
-    const std::string text = LowerCaseAsciiText(TrimXmlSpace(attribute.value()));
-    if (text == "true") return true;
-    if (text == "false") return false;
-    int32_t value = 0;
-    if (!ParseInt32(text, value))
-        Fail(std::string("whose \"ispublic\" is not a Boolean (\"") + attribute.value() + "\")");
-    return value != 0;
+    const xmlvalues::TXmlRead<bool> read = BooleanAttribute("ispublic");
+    if (read.Missing) return false;
+    if (!read.Value) Fail("whose \"ispublic\" is not a Boolean (\"" + read.Text + "\")");
+    return *read.Value;
 }
 
 // TXMLBooksType ---------------------------------------------------------------------------------
@@ -120,9 +98,7 @@ void TXMLBooksType::Clear() {
 }
 
 std::string TXMLBooksType::XML() const {
-    std::ostringstream out;
-    FDocument->Xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    return xmlvalues::SavedXmlText(FDocument->Xml);
 }
 
 // Loading ---------------------------------------------------------------------------------------

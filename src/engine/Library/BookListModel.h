@@ -23,6 +23,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/Library/XmlValues.h"
+
 namespace orinthe {
 
 inline constexpr const char* kBookListRoot = "books";
@@ -35,41 +37,32 @@ class EBookListError : public std::runtime_error {
 };
 
 namespace booklist_detail {
-
-struct TDocument {
-    pugi::xml_document Xml;
-    // The file name, for messages.
-    std::string Source;
-};
-
+using TDocument = xmlvalues::TXmlDocument;
 }  // namespace booklist_detail
 
-class TXMLBookType {
+class TXMLBookType : public xmlvalues::TXmlNode {
   public:
     TXMLBookType(std::shared_ptr<booklist_detail::TDocument> document, pugi::xml_node node);
 
     int32_t Pubnum() const;
     int32_t Booknum() const;
-    std::string Title() const { return Text("title"); }
-    std::string Shortname() const { return Text("shortname"); }
-    std::string Category() const { return Text("category"); }
+    std::string Title() const { return AttributeText("title"); }
+    std::string Shortname() const { return AttributeText("shortname"); }
+    std::string Category() const { return AttributeText("category"); }
     bool Ispublic() const;
 
-    void SetPubnum(int32_t value) { SetText("pubnum", std::to_string(value)); }
-    void SetBooknum(int32_t value) { SetText("booknum", std::to_string(value)); }
-    void SetTitle(const std::string& value) { SetText("title", value); }
-    void SetShortname(const std::string& value) { SetText("shortname", value); }
-    void SetCategory(const std::string& value) { SetText("category", value); }
-    void SetIspublic(bool value) { SetText("ispublic", value ? "true" : "false"); }
+    void SetPubnum(int32_t value) { SetAttributeText("pubnum", std::to_string(value)); }
+    void SetBooknum(int32_t value) { SetAttributeText("booknum", std::to_string(value)); }
+    void SetTitle(const std::string& value) { SetAttributeText("title", value); }
+    void SetShortname(const std::string& value) { SetAttributeText("shortname", value); }
+    void SetCategory(const std::string& value) { SetAttributeText("category", value); }
+    void SetIspublic(bool value) { SetAttributeText("ispublic", value ? "true" : "false"); }
 
   private:
-    std::string Text(const char* name) const;
-    void SetText(const char* name, const std::string& value);
     int32_t Integer(const char* name) const;
     [[noreturn]] void Fail(const std::string& problem) const;
 
     std::shared_ptr<booklist_detail::TDocument> FDocument;
-    pugi::xml_node FNode;
 };
 
 // The document element "books", the collection of its "book" elements. Copies share the

@@ -1,10 +1,10 @@
 #include "engine/Library/BookPropertiesModel.h"
 
-#include <charconv>
 #include <sstream>
 
 #include "engine/Library/XmlValues.h"
 #include "foundation/Books/MorvaTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -12,16 +12,6 @@ namespace orinthe {
 namespace {
 
 using bookprops_detail::TDocument;
-
-using xmlvalues::ParseInt32;
-using xmlvalues::TrimXmlSpace;
-
-bool ParseNumber(std::string_view text, double& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
 
 [[noreturn]] void FailDocument(const std::string& source, const std::string& problem) {
     throw EBookPropertiesError("The book properties file " + source +
@@ -44,79 +34,43 @@ std::shared_ptr<TDocument> ParseDocument(std::string_view bytes, const std::stri
 namespace bookprops_detail {
 
 TNode::TNode(std::shared_ptr<TDocument> document, pugi::xml_node parent, const char* name)
-    : FDocument(std::move(document)), FParent(parent), FName(name) {}
+    : TXmlNode(parent, name), FDocument(std::move(document)) {}
 
 TNode::TNode(std::shared_ptr<TDocument> document, pugi::xml_node node)
-    : FDocument(std::move(document)), FNode(node) {}
-
-pugi::xml_node TNode::EnsureNode() {
-    pugi::xml_node node = Node();
-    if (!node) node = FParent.append_child(FName);
-    return node;
-}
-
-std::string TNode::ChildText(const char* name) const {
-    return Node().child(name).text().get();
-}
-
-void TNode::SetChildText(const char* name, const std::string& value) {
-    pugi::xml_node node = EnsureNode();
-    pugi::xml_node child = node.child(name);
-    if (!child) child = node.append_child(name);
-    child.text().set(value.c_str());
-}
+    : TXmlNode(node), FDocument(std::move(document)) {}
 
 int32_t TNode::ChildInteger(const char* name) const {
-    const std::string text = ChildText(name);
-    int32_t value = 0;
-    if (TrimXmlSpace(text).empty())
-        Fail(std::string("the element \"") + name + "\" is missing or empty");
-    if (!ParseInt32(text, value))
-        Fail(std::string("the element \"") + name + "\" holds \"" + text +
+    const xmlvalues::TXmlRead<int32_t> read = IntegerChild(name);
+    if (read.Missing) Fail(std::string("the element \"") + name + "\" is missing or empty");
+    if (!read.Value)
+        Fail(std::string("the element \"") + name + "\" holds \"" + read.Text +
              "\", which is no integer");
-    return value;
+    return *read.Value;
 }
 
 bool TNode::ChildBool(const char* name) const {
-    const std::string text = ChildText(name);
-    const std::string_view trimmed = TrimXmlSpace(text);
-    if (trimmed.empty()) Fail(std::string("the element \"") + name + "\" is missing or empty");
-    const std::string lower = LowerCaseAsciiText(trimmed);
-    if (lower == "true") return true;
-    if (lower == "false") return false;
-    double number = 0;
-    if (!ParseNumber(trimmed, number))
-        Fail(std::string("the element \"") + name + "\" holds \"" + text +
+    const xmlvalues::TXmlRead<bool> read = BooleanChild(name);
+    if (read.Missing) Fail(std::string("the element \"") + name + "\" is missing or empty");
+    if (!read.Value)
+        Fail(std::string("the element \"") + name + "\" holds \"" + read.Text +
              "\", which is no Boolean value");
-    return number != 0;
+    return *read.Value;
 }
 
 void TNode::SetChildBool(const char* name, bool value) {
     SetChildText(name, value ? "true" : "false");
 }
 
-std::string TNode::AttributeText(const char* name) const {
-    return Node().attribute(name).value();
-}
-
 int32_t TNode::AttributeInteger(const char* name) const {
     const pugi::xml_node node = Node();
-    const pugi::xml_attribute attribute = node.attribute(name);
-    const std::string element = node ? node.name() : FName;
-    if (!attribute)
+    const std::string element = node ? node.name() : FName ? FName : "";
+    const xmlvalues::TXmlRead<int32_t> read = IntegerAttribute(name);
+    if (read.Missing)
         Fail(std::string("the attribute \"") + name + "\" of \"" + element + "\" is missing");
-    int32_t value = 0;
-    if (!ParseInt32(attribute.value(), value))
+    if (!read.Value)
         Fail(std::string("the attribute \"") + name + "\" of \"" + element + "\" holds \"" +
-             attribute.value() + "\", which is no integer");
-    return value;
-}
-
-void TNode::SetAttributeText(const char* name, const std::string& value) {
-    pugi::xml_node node = EnsureNode();
-    pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) attribute = node.append_attribute(name);
-    attribute.set_value(value.c_str());
+             read.Text + "\", which is no integer");
+    return *read.Value;
 }
 
 void TNode::Fail(const std::string& problem) const {
@@ -230,9 +184,7 @@ TXMLAttributesType TXMLBookpropertiesType::Attributes() const {
 }
 
 std::string TXMLBookpropertiesType::XML() const {
-    std::ostringstream out;
-    FDocument->Xml.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    return xmlvalues::SavedXmlText(FDocument->Xml);
 }
 
 void TXMLBookpropertiesType::SaveToFile(const std::string& fileName) const {

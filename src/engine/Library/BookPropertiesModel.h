@@ -32,6 +32,7 @@
 #include <pugixml.hpp>
 
 #include "engine/Library/LibraryBooks.h"
+#include "engine/Library/XmlValues.h"
 
 namespace orinthe {
 
@@ -46,43 +47,26 @@ class EBookPropertiesError : public std::runtime_error {
 
 namespace bookprops_detail {
 
-struct TDocument {
-    pugi::xml_document Xml;
-    // The file name, for messages.
-    std::string Source;
-};
+using TDocument = xmlvalues::TXmlDocument;
 
 // An element of the document: a fixed node, or the child of a parent by name, made when it is
 // first written.
-class TNode {
+class TNode : public xmlvalues::TXmlNode {
   public:
     // The child element name of parent.
     TNode(std::shared_ptr<TDocument> document, pugi::xml_node parent, const char* name);
     // The element node itself.
     TNode(std::shared_ptr<TDocument> document, pugi::xml_node node);
 
-    // Whether the element is in the document.
-    bool Exists() const { return !Node().empty(); }
-
   protected:
-    pugi::xml_node Node() const { return FNode ? FNode : FParent.child(FName); }
-    pugi::xml_node EnsureNode();
-
-    std::string ChildText(const char* name) const;
-    void SetChildText(const char* name, const std::string& value);
     int32_t ChildInteger(const char* name) const;
     bool ChildBool(const char* name) const;
     void SetChildBool(const char* name, bool value);
-    std::string AttributeText(const char* name) const;
     int32_t AttributeInteger(const char* name) const;
-    void SetAttributeText(const char* name, const std::string& value);
 
     [[noreturn]] void Fail(const std::string& problem) const;
 
     std::shared_ptr<TDocument> FDocument;
-    pugi::xml_node FParent;
-    const char* FName = "";
-    pugi::xml_node FNode;
 };
 
 }  // namespace bookprops_detail

@@ -113,7 +113,7 @@ void TLibraryBuilder::LoadSets(TLibrarySetList& sets) const {
     const std::string& library = FFolders[static_cast<size_t>(TBookOrigin::boLibrary)];
     // Without a library folder there is no "sets" folder (never one of the working folder).
     if (library.empty()) return;
-    const std::string folder = WithTrailingSlash(library) + kSetsFolderName + "/";
+    const std::string folder = platform::WithTrailingSlash(library) + kSetsFolderName + "/";
     if (!platform::FolderExists(folder)) return;
     std::vector<std::string> names;
     try {

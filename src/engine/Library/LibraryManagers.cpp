@@ -75,7 +75,7 @@ TLibraryManager::TLibraryManager(std::shared_ptr<IPathSupplier> pathSupplier)
     : FPathSupplier(std::move(pathSupplier)) {
     if (!FPathSupplier) throw EInternalException("LibraryManagers: no path supplier");
     for (int32_t i = 0; i < kBookOriginCount; ++i)
-        FFolders[static_cast<size_t>(i)] = WithTrailingSlash(FPathSupplier->GetPath(i));
+        FFolders[static_cast<size_t>(i)] = platform::WithTrailingSlash(FPathSupplier->GetPath(i));
     if (TFileNotifier* notifier = FileNotifier()) {
         // An unset folder would match every file of every notice.
         const std::string& documents = FFolders[static_cast<size_t>(TBookOrigin::boMyDocument)];
@@ -112,7 +112,7 @@ std::string TLibraryManager::GetFolder(int32_t i) const {
 void TLibraryManager::SetFolder(int32_t i, const std::string& path) {
     if (i < 0 || i >= kBookOriginCount)
         throw EInternalException("LibraryManagers: no library folder " + std::to_string(i));
-    FFolders[static_cast<size_t>(i)] = WithTrailingSlash(path);
+    FFolders[static_cast<size_t>(i)] = platform::WithTrailingSlash(path);
 }
 
 // Rebuild ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
@@ -20,10 +21,8 @@ TLibraryBookPtr TLibraryScanner::ReadBookFile(const std::string&) {
 }
 
 void TLibraryScanner::Scan(TLibraryBookList& books, TXRefBookList& xrefBooks) {
-    std::string root = FRootFolder;
-    if (root.empty() || root.back() != '/') root += '/';
     FSkipped.clear();
-    ScanFolder(root, books, xrefBooks);
+    ScanFolder(platform::IncludeTrailingSlash(FRootFolder), books, xrefBooks);
 }
 
 void TLibraryScanner::ScanFolder(const std::string& folder, TLibraryBookList& books,
@@ -66,12 +65,7 @@ void TLibraryScanner::ScanFolder(const std::string& folder, TLibraryBookList& bo
 }
 
 std::string ScanFileErrorText(const std::string& fileName, const std::string& error) {
-    std::string text = kScanFileErrorMessage;
-    const size_t first = text.find("%s");
-    text.replace(first, 2, fileName);
-    const size_t second = text.find("%s", first + fileName.size());
-    text.replace(second, 2, error);
-    return text;
+    return FormatText(kScanFileErrorMessage, fileName, error);
 }
 
 int32_t FileDosDate(const std::string& fileName) {

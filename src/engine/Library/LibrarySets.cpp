@@ -14,14 +14,8 @@ namespace orinthe {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::string ReadText(const TIniFile& ini, const char* section, const std::string& key) {
-    return std::string(TrimBlanks(ini.ReadValue(section, key).value_or("")));
+    return std::string(TrimSpacesAndTabs(ini.ReadValue(section, key).value_or("")));
 }
 
 // The value as a decimal integer, or 0 when it is none.
@@ -107,7 +101,7 @@ TLibrarySetPtr LoadLibrarySet(const std::string& fileName) {
     for (int32_t i = 0; i < count; ++i) {
         const auto found = contents.find(prefix + std::to_string(i));
         const std::string value =
-            found == contents.end() ? std::string() : std::string(TrimBlanks(found->second));
+            found == contents.end() ? std::string() : std::string(TrimSpacesAndTabs(found->second));
         const TNumberPair pair = ParseNumberPair(value);
         set->Books[static_cast<size_t>(i)] = TBookID{pair.First, pair.Second};
     }

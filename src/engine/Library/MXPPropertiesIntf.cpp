@@ -4,19 +4,13 @@
 #include <optional>
 
 #include "foundation/Books/MorvaUtils.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
 
 namespace orinthe {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool SameAsciiText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -30,7 +24,7 @@ bool SameAsciiText(std::string_view a, std::string_view b) {
 }
 
 int32_t NumberOrZero(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimSpacesAndTabs(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -64,7 +58,7 @@ IMXPPropertiesPtr LoadMXPText(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string_view name = TrimBlanks(line.substr(0, eq));
+        const std::string_view name = TrimSpacesAndTabs(line.substr(0, eq));
         const std::string_view value = line.substr(eq + 1);
         for (auto [key, slot] : {std::pair{"title", &title}, std::pair{"books", &books},
                                  std::pair{"pubnum", &pub}, std::pair{"booknum", &book}}) {

@@ -45,7 +45,7 @@ std::string RestartFileText(const std::string& programFile,
 
 std::string WriteRestartFile(const std::string& folder) {
     if (folder.empty()) return {};
-    const std::string fileName = WithTrailingSlash(folder) + kRestartFileName;
+    const std::string fileName = platform::WithTrailingSlash(folder) + kRestartFileName;
     platform::WriteFileAtomic(fileName,
                               RestartFileText(platform::ExecutablePath(), GetCommandLineParams()));
     return fileName;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/Books/ByteCodings.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
@@ -28,10 +29,6 @@ std::shared_ptr<const platform::IMappedFile> MapIfExists(const std::string& file
 
 uint32_t U16At(const uint8_t* p) {
     return static_cast<uint32_t>(p[0] | (p[1] << 8));
-}
-uint32_t U32At(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void LogBadEntry(const std::string& fileName, int64_t entry, const std::string& problem) {
@@ -64,7 +61,7 @@ int64_t LookupTSKIndex(const TXRefBook& xrefBook, TVerseRef verse) {
         else if (d > 0)
             high = middle - 1;
         else
-            return U32At(record + 4);
+            return LoadU32(record + 4);
     }
     return -1;
 }
@@ -80,11 +77,11 @@ void LookupTSKEntries(const TXRefBook& xrefBook, TXRefArray& items, TVerseRef ve
     const uint64_t size = file->Size();
     const uint8_t* data = file->Data();
     if (size < 4) return LogBadEntry(fileName, entry, "the file has no entry table");
-    const uint64_t tableSize = U32At(data);
+    const uint64_t tableSize = LoadU32(data);
     const uint64_t entryAt = 4 + kTSKEntrySize * static_cast<uint64_t>(entry);
     if (entryAt + kTSKEntrySize > 4 + tableSize || entryAt + kTSKEntrySize > size)
         return LogBadEntry(fileName, entry, "the entry lies outside the entry table");
-    const uint64_t dataAt = 4 + tableSize + U32At(data + entryAt);
+    const uint64_t dataAt = 4 + tableSize + LoadU32(data + entryAt);
     const uint64_t end = dataAt + U16At(data + entryAt + 4);
     const size_t count = U16At(data + entryAt + 8);
     if (end > size) return LogBadEntry(fileName, entry, "its data runs past the end of the file");

@@ -15,6 +15,7 @@
 #include "foundation/Scripture/BibleUtils.h"
 #include "foundation/Scripture/StrongsUtils.h"
 #include "foundation/Text/Unicode.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -82,11 +83,6 @@ std::string InsertAfterHrefs(std::string_view text, std::string_view prefix) {
 
 std::string WithExtension(const std::string& fileName, const char* extension) {
     return std::filesystem::path(fileName).replace_extension(extension).string();
-}
-
-std::string FolderOf(const std::string& fileName) {
-    const size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
 std::shared_ptr<const TOccurrenceList> CopyHitList(const TOccurrenceList* list) {
@@ -165,8 +161,8 @@ int CompareStrongs(const TStrongsEntry& e, int16_t number, uint8_t suffix) {
 
 std::string FileURLOfFolder(const std::string& folder) {
     if (folder.empty()) return {};
-    std::string path = std::filesystem::absolute(std::filesystem::path(folder)).string();
-    if (path.empty() || path.back() != '/') path += '/';
+    const std::string path = platform::IncludeTrailingSlash(
+        std::filesystem::absolute(std::filesystem::path(folder)).string());
     std::string url = "file://";
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char c : path) {
@@ -262,7 +258,7 @@ void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener>
     if (!opener) ReaderAssert("Open needs a file opener");
     FOpener = std::move(opener);
     FFileName = fileName;
-    FBaseFolder = FolderOf(fileName);
+    FBaseFolder = platform::FolderOf(fileName);
     FBaseURL = FileURLOfFolder(FBaseFolder);
     FBaseTag = FBaseURL.empty() ? std::string() : "<base href=\"" + FBaseURL + "\">\r\n";
 
@@ -618,9 +614,7 @@ size_t ScanToBookWord(TWordScanner& scanner, std::string_view text, size_t& pos,
 }
 
 size_t SkipBlanks(std::string_view text, size_t pos, size_t limit) {
-    while (pos < limit &&
-           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
-        ++pos;
+    while (pos < limit && IsXmlSpace(text[pos])) ++pos;
     return pos;
 }
 
@@ -631,7 +625,7 @@ void DisableLinks(std::string& text) {
         if (n < text.size() && text[n] == '/') ++n;
         if (n >= text.size() || (text[n] != 'a' && text[n] != 'A')) continue;
         const char after = n + 1 < text.size() ? text[n + 1] : '>';
-        if (after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n')
+        if (after == '>' || IsXmlSpace(after))
             text[n] = text[n] == 'a' ? 'z' : 'Z';
     }
 }

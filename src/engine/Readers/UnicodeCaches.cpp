@@ -51,7 +51,7 @@ std::shared_ptr<TTOCCache>& ProgramCache() {
 }  // namespace
 
 TTOCCache::TTOCCache(std::string folder, const TLibraryManager* library)
-    : FFolder(WithTrailingSlash(folder)), FLibrary(library) {}
+    : FFolder(platform::WithTrailingSlash(folder)), FLibrary(library) {}
 
 const TLibraryManager* TTOCCache::Library() const {
     return FLibrary ? FLibrary : LibraryManager();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
@@ -24,10 +25,6 @@ enum class TTokenType : uint8_t {
     ttClose = 7,
 };
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -36,14 +33,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return AsciiLower(x) == AsciiLower(y);
            });
-}
-
-std::string_view Trim(std::string_view text) {
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(start, end - start);
 }
 
 // Nothing searchable before the wildcard: the index would answer EInvalidSearchWord.
@@ -106,7 +95,7 @@ std::vector<int32_t> KeysOf(const TSearchHitList& hits, const TKeyOf& keyOf) {
 // ---- The hyphen rewrite
 
 std::string RewriteHyphens(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlankChars(text);
     std::string out;
     out.reserve(text.size() + 8);
     bool inPhrase = false;
@@ -415,7 +404,7 @@ TQuery::TToken TQuery::NextToken(size_t pos) const {
         return token;
     }
     size_t end = pos;
-    while (end < t.size() && !IsBlank(t[end]) && t[end] != '(' && t[end] != ')') ++end;
+    while (end < t.size() && !IsXmlSpace(t[end]) && t[end] != '(' && t[end] != ')') ++end;
     token.Length = end - pos;
     const std::string_view text = std::string_view(t).substr(pos, token.Length);
     token.Type = TTokenType::ttWord;
@@ -439,7 +428,7 @@ void TQuery::Parse() {
     int32_t nesting = 0;
     size_t pos = 0;
     for (;;) {
-        while (pos < FParsedText.size() && IsBlank(FParsedText[pos])) ++pos;
+        while (pos < FParsedText.size() && IsXmlSpace(FParsedText[pos])) ++pos;
         const TToken token = NextToken(pos);
         const auto offset = static_cast<int32_t>(token.Offset);
         const auto tokenEnd = static_cast<int32_t>(token.Offset + token.Length);

@@ -31,32 +31,6 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Percent escapes to bytes; with PlusIsBlank also "+" to a blank (query values, not paths).
-std::string PercentDecode(std::string_view text, bool plusIsBlank) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+' && plusIsBlank) {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 int32_t SchemeNumber(std::string_view name) {
     static constexpr std::pair<const char*, int32_t> kSchemes[] = {
         {"ftp", lsFTP},           {"gopher", lsGopher}, {"http", lsHTTP},
@@ -160,7 +134,7 @@ std::string URLEncode(std::string_view text) {
 }
 
 std::string URLDecode(std::string_view text) {
-    return PercentDecode(text, true);
+    return FormURLDecode(text);
 }
 
 std::string CreateBookURL(int32_t pub, int32_t book) {
@@ -299,7 +273,7 @@ TCrackedURL CrackLinkURL(std::string_view url) {
     if (extra != std::string_view::npos) result.ExtraInfo = std::string(rest.substr(extra));
     // Paths keep their "+" (only query values code blanks so); the leading "/" of a file path is
     // what makes it absolute here.
-    result.Path = result.Scheme == lsFile ? PercentDecode(path, false) : std::string(path);
+    result.Path = result.Scheme == lsFile ? PercentDecode(path) : std::string(path);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
@@ -23,15 +24,8 @@ std::mutex gLock;
 std::array<TServerInfo, ServerCount> gServers;
 std::vector<uint8_t> gKey = kDefaultKey;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<uint8_t> HexPair(char high, char low) {
-    int h = HexDigit(high), l = HexDigit(low);
+    const int h = HexValue(high), l = HexValue(low);
     if (h < 0 || l < 0) return std::nullopt;
     return static_cast<uint8_t>(h * 16 + l);
 }

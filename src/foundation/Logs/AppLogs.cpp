@@ -28,11 +28,6 @@ std::unique_ptr<std::vector<std::string>> gAppLog;
 std::string gLogFolder;
 std::set<std::string> gReportedFiles;
 
-std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 std::string DefaultLogFolder() {
     return GetUserFolder();
 }
@@ -115,7 +110,7 @@ void FreeAppLog() {
 
 void SetLogFolder(const std::string& folder) {
     std::lock_guard lock(gLock);
-    gLogFolder = WithSlash(folder);
+    gLogFolder = platform::WithTrailingSlash(folder);
 }
 
 std::string GetLogFolder() {

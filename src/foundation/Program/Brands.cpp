@@ -91,7 +91,7 @@ std::string BrandFolder(const TBrand* brand) {
     if (!brand) throw EInternalException("Brand = nil");
     std::string path = brand->Path;
     std::replace(path.begin(), path.end(), '\\', '/');
-    return WithTrailingSlash(GetProgramFolder() + path);
+    return platform::WithTrailingSlash(GetProgramFolder() + path);
 }
 
 }  // namespace orinthe

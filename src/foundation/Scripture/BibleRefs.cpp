@@ -203,7 +203,7 @@ class TRefParser {
 std::size_t TRefParser::SkipHTMLSpace(std::size_t P) const {
     for (;;) {
         const char C = At(P);
-        if (C == ' ' || C == '\t' || C == '\r' || C == '\n') {
+        if (IsXmlSpace(C)) {
             ++P;
         } else if (C == '<') {
             while (At(P) != '\0' && At(P) != '>') ++P;
@@ -442,9 +442,7 @@ bool TRefParser::BookOrWord(int32_t A) {
         // A Roman numeral just before the start of the parse.
         if (FTokenCount == 1) {
             std::size_t Q = FPos;
-            while (Q > 0 && (FText[Q - 1] == ' ' || FText[Q - 1] == '\t' || FText[Q - 1] == '\r' ||
-                             FText[Q - 1] == '\n'))
-                --Q;
+            while (Q > 0 && IsXmlSpace(FText[Q - 1])) --Q;
             const std::size_t NumeralEnd = Q;
             while (Q > 0 && (FText[Q - 1] == 'I' || FText[Q - 1] == 'V')) --Q;
             if (NumeralEnd > Q) {

@@ -45,7 +45,7 @@ std::string BackupFolder() {
 // A folder given relative to the program file's folder, as a plain absolute path.
 std::string FromProgramFileFolder(const char* relative) {
     const std::filesystem::path folder = std::filesystem::path(GetProgramFileFolder()) / relative;
-    return WithTrailingSlash(folder.lexically_normal().string());
+    return platform::WithTrailingSlash(folder.lexically_normal().string());
 }
 
 // Shipped folders stay under the program folder; the others are written into.
@@ -55,11 +55,6 @@ bool IsShipped(TDataFolder Index) {
 
 }  // namespace
 
-std::string WithTrailingSlash(const std::string& Folder) {
-    if (Folder.empty() || Folder.back() == '/') return Folder;
-    return Folder + "/";
-}
-
 std::string ExtractFileNamePart(const std::string& FileName) {
     size_t slash = FileName.find_last_of("/\\");
     return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
@@ -67,7 +62,7 @@ std::string ExtractFileNamePart(const std::string& FileName) {
 
 std::string GetProgramFileFolder() {
     std::string folder = std::filesystem::path(platform::ExecutablePath()).parent_path().string();
-    return WithTrailingSlash(folder.empty() ? std::string(".") : folder);
+    return platform::WithTrailingSlash(folder.empty() ? std::string(".") : folder);
 }
 
 bool IsInstalledLayout() {
@@ -79,21 +74,21 @@ bool IsInstalledLayout() {
 
 std::string GetProgramFolder() {
     std::string home = platform::GetEnv("ORINTHE_HOME");
-    if (!home.empty()) return WithTrailingSlash(home);
+    if (!home.empty()) return platform::WithTrailingSlash(home);
     if (IsInstalledLayout()) return FromProgramFileFolder(kInstalledDataFromProgram);
     return GetProgramFileFolder();
 }
 
 std::string GetHelperFolder() {
     std::string home = platform::GetEnv("ORINTHE_HOME");
-    if (!home.empty()) return WithTrailingSlash(home);
+    if (!home.empty()) return platform::WithTrailingSlash(home);
     if (IsInstalledLayout()) return FromProgramFileFolder(kInstalledHelpersFromProgram);
     return GetProgramFileFolder();
 }
 
 std::string GetUserFolder() {
     std::string home = platform::GetEnv("ORINTHE_USER_HOME");
-    if (!home.empty()) return WithTrailingSlash(home);
+    if (!home.empty()) return platform::WithTrailingSlash(home);
     return platform::XdgFolder("XDG_DATA_HOME", "/.local/share") + "/orinthe/";
 }
 
@@ -125,7 +120,7 @@ std::string GetUserDataFile(TDataFolder Index, const std::string& FileName) {
 }
 
 std::string GetMyDocumentsFolder() {
-    return WithTrailingSlash(platform::DocumentsFolder());
+    return platform::WithTrailingSlash(platform::DocumentsFolder());
 }
 
 }  // namespace orinthe

@@ -75,7 +75,5 @@ std::string GetMyDocumentsFolder();
 
 // The file-name part of a name, after the last "/" or "\".
 std::string ExtractFileNamePart(const std::string& FileName);
-// The folder with one "/" at its end; an empty text stays empty.
-std::string WithTrailingSlash(const std::string& Folder);
 
 }  // namespace orinthe

@@ -19,23 +19,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A settings file larger than this is not a settings file.
 constexpr uintmax_t kMaxIniFileSize = 64u << 20;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The name of a section header line "[name]", which a comment may follow; none for any other
 // line.
 std::optional<std::string_view> SectionHeaderName(std::string_view trimmed) {
     if (trimmed.size() < 2 || trimmed.front() != '[') return std::nullopt;
     const size_t close = trimmed.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view rest = Trim(trimmed.substr(close + 1));
+    const std::string_view rest = TrimSpacesAndTabs(trimmed.substr(close + 1));
     if (!rest.empty() && rest.front() != ';' && rest.front() != '#') return std::nullopt;
     return trimmed.substr(1, close - 1);
 }
@@ -67,10 +57,10 @@ TIniFile::TIniFile(std::string_view text) {
         if (firstLine && end != std::string_view::npos) FCrLf = crlf;
         firstLine = false;
 
-        std::string_view trimmed = Trim(line);
+        std::string_view trimmed = TrimSpacesAndTabs(line);
         if (const std::optional<std::string_view> name = SectionHeaderName(trimmed)) {
             TBlock block;
-            block.Name = std::string(Trim(*name));
+            block.Name = std::string(TrimSpacesAndTabs(*name));
             block.HasHeader = true;
             block.Header = TLine{std::string(line), std::string(), 0, crlf};
             FBlocks.push_back(std::move(block));
@@ -80,7 +70,7 @@ TIniFile::TIniFile(std::string_view text) {
         size_t eq = line.find('=');
         if (FBlocks.back().HasHeader && !trimmed.empty() && trimmed.front() != ';' &&
             eq != std::string_view::npos) {
-            std::string_view key = Trim(line.substr(0, eq));
+            std::string_view key = TrimSpacesAndTabs(line.substr(0, eq));
             if (!key.empty()) {
                 entry.Key = std::string(key);
                 entry.ValueStart = eq + 1;
@@ -176,7 +166,8 @@ bool TIniFile::WriteValue(std::string_view section, std::string_view key, std::s
     if (!block) {
         // A blank line between sections, as the file's writer has always done.
         TBlock& last = FBlocks.back();
-        if (!last.Lines.empty() ? !Trim(last.Lines.back().Text).empty() : last.HasHeader)
+        if (!last.Lines.empty() ? !TrimSpacesAndTabs(last.Lines.back().Text).empty()
+                                : last.HasHeader)
             last.Lines.push_back(TLine{std::string(), std::string(), 0, FCrLf});
         TBlock added;
         added.Name = std::string(section);
@@ -187,7 +178,7 @@ bool TIniFile::WriteValue(std::string_view section, std::string_view key, std::s
     }
     // After the last line that is not blank, so the blank line before the next section stays.
     size_t at = block->Lines.size();
-    while (at > 0 && Trim(block->Lines[at - 1].Text).empty()) --at;
+    while (at > 0 && TrimSpacesAndTabs(block->Lines[at - 1].Text).empty()) --at;
     block->Lines.insert(
         block->Lines.begin() + static_cast<std::ptrdiff_t>(at),
         TLine{std::string(key) + "=" + stored, std::string(key), key.size() + 1, FCrLf});
@@ -229,17 +220,18 @@ bool TIniFile::ClearSection(std::string_view section) {
 
 bool TIniFile::IsValidKey(std::string_view key) {
     return !key.empty() && !HoldsLineBreakOrNul(key) && key.find('=') == std::string_view::npos &&
-           Trim(key).size() == key.size() && key.front() != '[' && key.front() != ';';
+           TrimSpacesAndTabs(key).size() == key.size() && key.front() != '[' && key.front() != ';';
 }
 
 bool TIniFile::IsValidSectionName(std::string_view section) {
     return !section.empty() && !HoldsLineBreakOrNul(section) &&
-           Trim(section).size() == section.size();
+           TrimSpacesAndTabs(section).size() == section.size();
 }
 
 std::string TIniFile::EncodeValue(std::string_view value) {
     // Blanks around a plain value are trimmed on reading, so a value with them is escaped.
-    const bool padded = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    const bool padded =
+        !value.empty() && (IsSpaceOrTab(value.front()) || IsSpaceOrTab(value.back()));
     if (!HoldsLineBreakOrNul(value) && !padded &&
         value.substr(0, kEscapedValuePrefix.size()) != kEscapedValuePrefix)
         return std::string(value);
@@ -273,7 +265,7 @@ std::string TIniFile::EncodeValue(std::string_view value) {
 
 std::string TIniFile::DecodeValue(std::string_view stored) {
     // As ini readers do: "Key = value " reads "value".
-    stored = Trim(stored);
+    stored = TrimSpacesAndTabs(stored);
     if (stored.substr(0, kEscapedValuePrefix.size()) != kEscapedValuePrefix)
         return std::string(stored);
     stored.remove_prefix(kEscapedValuePrefix.size());

@@ -42,7 +42,7 @@ bool InitMorvaPaths() {
         !registry->Content().SectionExists(kMorvaPathsSection))
         return false;
     for (size_t i = 0; i < gPaths.size(); ++i)
-        gPaths[i] = WithTrailingSlash(
+        gPaths[i] = platform::WithTrailingSlash(
             registry->ReadValue(kMorvaPathsSection, kValueNames[i]).value_or(std::string()));
     return true;
 }
@@ -52,7 +52,7 @@ std::string GetMorvaPath(TMorvaPath Path) {
 }
 
 bool SetMorvaPath(TMorvaPath Path, const std::string& Folder) {
-    gPaths[CheckedIndex(Path)] = WithTrailingSlash(Folder);
+    gPaths[CheckedIndex(Path)] = platform::WithTrailingSlash(Folder);
     gChanged = true;
     if (gUpdateCount > 0) return true;
     bool written = WriteMorvaPaths();
@@ -109,7 +109,7 @@ std::string SharedFolderPath(const std::string& Name) {
     const std::string& shared = GetMorvaPath(cpShared);
     // Before the folders are known there is no shared folder, and never a relative one.
     if (shared.empty() || shared.front() != '/') return {};
-    return shared + WithTrailingSlash(Name);
+    return shared + platform::WithTrailingSlash(Name);
 }
 
 std::string SharedFilePath(const std::string& Name, const std::string& FileName) {

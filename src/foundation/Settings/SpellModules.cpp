@@ -5,6 +5,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::array<TStoredOption, 5> kStored = {{
 
 TSpellSettings DefaultSpellSettings(const std::string& userFolder) {
     TSpellSettings settings;
-    std::string folder = WithTrailingSlash(userFolder);
+    std::string folder = platform::WithTrailingSlash(userFolder);
     settings.ConfigFile = folder + "Spell.cfg";
     settings.CustomDictionary = folder + settings.ConfigID + ".adu";
     settings.LearningDictionary = folder + "Tolvane_sp.adl";
@@ -39,11 +40,13 @@ TSpellModule::TSpellModule(const std::string& userFolder)
 }
 
 std::string TSpellModule::AffixFile() const {
-    return WithTrailingSlash(FSpeller.DictionaryFolder) + FSpeller.MainDictionary + ".aff";
+    return platform::WithTrailingSlash(FSpeller.DictionaryFolder) + FSpeller.MainDictionary +
+           ".aff";
 }
 
 std::string TSpellModule::DictionaryFile() const {
-    return WithTrailingSlash(FSpeller.DictionaryFolder) + FSpeller.MainDictionary + ".dic";
+    return platform::WithTrailingSlash(FSpeller.DictionaryFolder) + FSpeller.MainDictionary +
+           ".dic";
 }
 
 // Read without a property stream, which would create the file when it goes.

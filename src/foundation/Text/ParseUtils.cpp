@@ -83,19 +83,9 @@ constexpr bool IsAsciiUpper(char c) {
 constexpr bool IsAsciiLower(char c) {
     return c >= 'a' && c <= 'z';
 }
-constexpr bool IsScanSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 constexpr char AsciiUpper(char c) {
     return IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Whether pos is at the end of the text: its size, or a zero byte.
@@ -260,7 +250,7 @@ std::size_t FindTagEnd(std::string_view text, std::size_t pos) {
         if (c == '>') return p;
         if ((c == '"' || c == '\'') && before == '=') {
             quote = c;
-        } else if (!IsScanSpace(c)) {
+        } else if (!IsXmlSpace(c)) {
             before = c;
         }
     }
@@ -268,13 +258,12 @@ std::size_t FindTagEnd(std::string_view text, std::size_t pos) {
 }
 
 std::vector<TTagAttribute> ReadTagAttributes(std::string_view attrs) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::vector<TTagAttribute> result;
     size_t p = 0;
     while (p < attrs.size()) {
-        while (p < attrs.size() && (blank(attrs[p]) || attrs[p] == '/')) ++p;
+        while (p < attrs.size() && (IsXmlSpace(attrs[p]) || attrs[p] == '/')) ++p;
         const size_t nameStart = p;
-        while (p < attrs.size() && !blank(attrs[p]) && attrs[p] != '=' && attrs[p] != '/') ++p;
+        while (p < attrs.size() && !IsXmlSpace(attrs[p]) && attrs[p] != '=' && attrs[p] != '/') ++p;
         if (p == nameStart) {
             ++p;
             continue;
@@ -282,10 +271,10 @@ std::vector<TTagAttribute> ReadTagAttributes(std::string_view attrs) {
         TTagAttribute attribute;
         for (size_t i = nameStart; i < p; ++i) attribute.Name += LowerCaseAscii(attrs[i]);
         size_t q = p;
-        while (q < attrs.size() && blank(attrs[q])) ++q;
+        while (q < attrs.size() && IsXmlSpace(attrs[q])) ++q;
         if (q < attrs.size() && attrs[q] == '=') {
             ++q;
-            while (q < attrs.size() && blank(attrs[q])) ++q;
+            while (q < attrs.size() && IsXmlSpace(attrs[q])) ++q;
             if (q < attrs.size() && (attrs[q] == '"' || attrs[q] == '\'')) {
                 const char quote = attrs[q];
                 const size_t close = attrs.find(quote, q + 1);
@@ -294,7 +283,7 @@ std::vector<TTagAttribute> ReadTagAttributes(std::string_view attrs) {
                 p = end == attrs.size() ? end : end + 1;
             } else {
                 const size_t start = q;
-                while (q < attrs.size() && !blank(attrs[q])) ++q;
+                while (q < attrs.size() && !IsXmlSpace(attrs[q])) ++q;
                 attribute.Value = attrs.substr(start, q - start);
                 p = q;
             }
@@ -324,7 +313,7 @@ std::size_t RawTextElementEnd(std::string_view text, std::size_t pos) {
     const auto tag = std::find_if(kRawTextTags.begin(), kRawTextTags.end(),
                                   [&](std::string_view t) { return same(name, t); });
     if (tag == kRawTextTags.end()) return kNoPos;
-    if (nameEnd < text.size() && !IsScanSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+    if (nameEnd < text.size() && !IsXmlSpace(text[nameEnd]) && text[nameEnd] != '>' &&
         text[nameEnd] != '/') {
         return kNoPos;
     }
@@ -424,7 +413,7 @@ bool IsSentenceBreak(std::string_view text, std::size_t pos, bool utf8) {
     // word; a character that is not there counts as a blank.
     if (pos == 0) return false;
     const std::size_t before = utf8 ? PrevUtf8Start(text, pos) : pos - 1;
-    if (IsScanSpace(text[before]) || text[before] == '.' || IsCapitalAt(text, before, utf8)) {
+    if (IsXmlSpace(text[before]) || text[before] == '.' || IsCapitalAt(text, before, utf8)) {
         return false;
     }
     if (before == 0) return false;
@@ -434,7 +423,7 @@ bool IsSentenceBreak(std::string_view text, std::size_t pos, bool utf8) {
     // The word before, looked for no further back than the longest abbreviation: a longer word
     // is none of them (and text without blanks stays linear).
     const auto wordBreak = [&](std::size_t at) {
-        return at == 0 || IsScanSpace(text[at - 1]) || text[at - 1] == '(';
+        return at == 0 || IsXmlSpace(text[at - 1]) || text[at - 1] == '(';
     };
     std::size_t wordStart = pos;
     while (pos - wordStart <= kLongestAbbreviation && !wordBreak(wordStart)) --wordStart;
@@ -444,7 +433,7 @@ bool IsSentenceBreak(std::string_view text, std::size_t pos, bool utf8) {
     }
 
     std::size_t next = pos + 1;
-    while (next < text.size() && IsScanSpace(text[next])) ++next;
+    while (next < text.size() && IsXmlSpace(text[next])) ++next;
     if (AtEnd(text, next)) return false;
     const char n = text[next];
     if (n == '"' || n == '&' || n == '\'' || n == '(' || n == '<') return true;
@@ -486,7 +475,7 @@ TWordScanner::TTagResult TWordScanner::TryStrongsTag(std::string_view text, std:
 }
 
 void TWordScanner::ReportWord(std::string_view text, std::size_t pos) {
-    const bool emptyAtSpace = Word.empty() && (AtEnd(text, pos) || IsScanSpace(text[pos]));
+    const bool emptyAtSpace = Word.empty() && (AtEnd(text, pos) || IsXmlSpace(text[pos]));
     if (OnWord && !emptyAtSpace) OnWord(Word, WordIndex);
     ++WordIndex;
     ++WordCount;
@@ -500,7 +489,7 @@ void TWordScanner::ReportWord(std::string_view text, std::size_t pos) {
         // A number may continue a reference list: parse from the word before it.
         parseAt = PrevWordStart == kNoPos ? FWordStart : PrevWordStart;
         if (hasMatch) parseAt = std::max(parseAt, RefMatchStart(*BibleRef));
-        if (parseAt < text.size() && IsScanSpace(text[parseAt])) parseAt = FWordStart;
+        if (parseAt < text.size() && IsXmlSpace(text[parseAt])) parseAt = FWordStart;
     } else if (Word.size() >= 2 && IsAsciiUpper(Word[0]) && IsAsciiLower(Word[1]) &&
                IsStrictBookName(Word)) {
         PrevWordStart = FWordStart;
@@ -611,7 +600,7 @@ std::size_t TWordScanner::ScanWords(std::string_view text, std::size_t& pos, int
             continue;
         }
 
-        if (IsScanSpace(c)) {
+        if (IsXmlSpace(c)) {
             ++p;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "maintenance/Connections/ConnectionDialogs.h"
 
+#include "foundation/GlobalUtils.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,11 +58,6 @@ QVBoxLayout* IconLayout(QDialog& dialog, QHBoxLayout*& buttons) {
     buttons->addStretch();
     outer->addLayout(buttons);
     return content;
-}
-
-// The text with its one placeholder ("%s" or "%d") filled in.
-QString Filled(const char* format, const QString& value) {
-    return QString::fromUtf8(format).replace("%s", value).replace("%d", value);
 }
 
 }  // namespace
@@ -147,12 +144,11 @@ TConnectionDlg::TConnectionDlg(const std::string& reason, int32_t intervalDays, 
         layout->addWidget(label);
         return radio;
     };
-    const QString days = QString::number(intervalDays);
-    FTryNextRun = addChoice(TryNextRunText, Filled(TryNextRunHint, ProductName), "TryNextRun",
-                            "ProductLabel");
-    FTryNextInterval =
-        addChoice(Filled(TryNextIntervalText, days), Filled(TryNextIntervalHint, days),
-                  "TryNextInterval", "IntervalLabel");
+    FTryNextRun = addChoice(TryNextRunText, Text(FormatText(TryNextRunHint, ProductName)),
+                            "TryNextRun", "ProductLabel");
+    FTryNextInterval = addChoice(Text(FormatNumber(TryNextIntervalText, intervalDays)),
+                                 Text(FormatNumber(TryNextIntervalHint, intervalDays)),
+                                 "TryNextInterval", "IntervalLabel");
     FTryNextRun->setChecked(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -214,8 +214,8 @@ void TEditorFrame::NewFromTemplate() {
 
 void TEditorFrame::LoadHTML(const std::string& html, const std::string& baseFolder) {
     FStartDocument = false;
-    std::string folder = baseFolder.empty() ? GetDataFolder(dfCache) : baseFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string folder =
+        platform::WithTrailingSlash(baseFolder.empty() ? GetDataFolder(dfCache) : baseFolder);
     if (HasSwitch("savecache")) {
         // Kept for looking at: the page as it was handed to the view, for the user alone.
         try {

@@ -50,7 +50,7 @@ TFileContentFrame::TFileContentFrame(QWidget* parent) : TContentFrame(parent) {
 bool TFileContentFrame::OpenFile(const std::string& fileName, const TParamLines& params) {
     FFileName = fileName;
     if (!params.empty()) FCaption = GetParamValue(params, kCaptionParam);
-    const QUrl folder = QUrl::fromLocalFile(Q(FolderPart(fileName)));
+    const QUrl folder = QUrl::fromLocalFile(Q(platform::FolderOf(fileName)));
     switch (ClassifyFile(fileName)) {
         case TFileShow::fsPicture: {
             const std::string templateFile = GetDataFile(dfData, kImageTemplateFile);

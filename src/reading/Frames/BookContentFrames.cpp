@@ -921,8 +921,7 @@ void TBookContentFrame::RenderSection(int32_t section) {
     if (page.VolumeChanged) SetBookID(FCore.BookID);
     if (HasSwitch("savecache")) WritePageFile(page);
     FPageHtml = page.Html;
-    std::string folder = FCore.Reader().GetBaseFolder();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string folder = platform::WithTrailingSlash(FCore.Reader().GetBaseFolder());
     FBrowser->LoadHtml(page.ViewHtml(), QUrl::fromLocalFile(Q(folder)), TPageTrust::ptContent);
     QPointer<TBookContentFrame> self(this);
     FBrowser->WhenReady([self](bool ok) {

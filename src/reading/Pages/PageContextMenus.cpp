@@ -8,6 +8,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchRuns.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Text/LetterReplacement.h"
@@ -35,19 +36,6 @@ int32_t TagOf(const QAction* action) {
 }
 
 // Trimmed of ASCII blanks and no-break spaces.
-bool IsBlankText(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c <= ' ') continue;
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
-            ++i;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 TPageText FromWord(const TPageWord& word) {
     return {word.Text, EscapeHTML(word.Text), word.ParentClass, word.ParentValue};
 }
@@ -139,7 +127,7 @@ void TPageContextMenu::BrowserShowContextMenu(const TContextMenuRequest& request
     Item("CopyItem")->setEnabled(!request.SelectionHtml.empty() || request.Target.Tag == "IMG");
 
     TContextText context;
-    if (!IsBlankText(request.SelectionText))
+    if (!TrimBlanksAndNoBreakSpaces(request.SelectionText).empty())
         context.Range = {request.SelectionText, request.SelectionHtml, request.SelectionParentClass,
                          request.SelectionParentValue};
     else

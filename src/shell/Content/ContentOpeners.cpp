@@ -7,6 +7,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Books/MorvaUtils.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/Content/ContentContainers.h"
@@ -27,11 +28,7 @@ namespace {
 
 // The program's message with the publisher and the book number in its two "%d".
 std::string MissingBookText(int32_t pub, int32_t book) {
-    std::string text = ProgramString(TProgramString::psBookNotInLibrary);
-    for (const int32_t number : {pub, book})
-        if (const size_t at = text.find("%d"); at != std::string::npos)
-            text.replace(at, 2, std::to_string(number));
-    return text;
+    return FormatNumber(FormatNumber(ProgramString(TProgramString::psBookNotInLibrary), pub), book);
 }
 
 // The hourglass for a scope.

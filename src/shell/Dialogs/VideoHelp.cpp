@@ -17,6 +17,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/PageProducers.h"
 #include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
 #include "shell/Dialogs/Core/HelpVideosModels.h"
 #include "ui/BrowserView.h"
 
@@ -28,7 +29,7 @@ constexpr int kStatusSpare = 120;
 constexpr int kClosePanelWidth = 100;
 
 QUrl FolderUrl(const std::string& folder) {
-    return QUrl::fromLocalFile(QString::fromStdString(WithTrailingSlash(folder)));
+    return QUrl::fromLocalFile(QString::fromStdString(platform::WithTrailingSlash(folder)));
 }
 
 }  // namespace

@@ -86,11 +86,10 @@ void TMainForm::InstallCommands() {
         connect(timer, &QTimer::timeout, this, [this] {
             QString caption = windowTitle();
             if (const int at = caption.indexOf("(Blocks="); at >= 0) caption.truncate(at);
-            QString counts =
-                QString::fromStdString(ProgramString(TProgramString::psHeapMonitorCaption));
-            counts.replace(counts.indexOf("%d"), 2, QString::number(HeapBlockCount()));
-            counts.replace(counts.indexOf("%d"), 2, QString::number(HeapByteCount()));
-            setWindowTitle(caption + counts);
+            const std::string counts = FormatNumber(
+                FormatNumber(ProgramString(TProgramString::psHeapMonitorCaption), HeapBlockCount()),
+                HeapByteCount());
+            setWindowTitle(caption + QString::fromStdString(counts));
         });
         timer->start(1000);
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "foundation/GlobalUtils.h"
+#include "platform/Files.h"
 #include "shell/Controls/ScriptureCombos.h"
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Toolbars/GrabHandles.h"
@@ -89,7 +90,7 @@ QWidget* Place(QWidget* control, const TXMLToolbarType& def, const TXMLItemType&
 // TFolderPictures -------------------------------------------------------------------------------
 
 TFolderPictures::TFolderPictures(const std::string& folder)
-    : FFolder(IncludeTrailingSlash(folder)) {
+    : FFolder(platform::IncludeTrailingSlash(folder)) {
     const std::string mapFile = FFolder + kPictureMapFileName;
     std::error_code error;
     if (std::filesystem::exists(mapFile, error))
@@ -140,7 +141,8 @@ QAction* MakeCommandAction(const TUICommandSet& set, const TCommandItem& command
 
 TToolbarManager::TToolbarManager(const std::string& libraryPath)
     : FLibraryPath(libraryPath),
-      FDefinitions(LoadToolbarDefinitions(IncludeTrailingSlash(libraryPath) + kToolbarsFileName)),
+      FDefinitions(
+          LoadToolbarDefinitions(platform::IncludeTrailingSlash(libraryPath) + kToolbarsFileName)),
       FPictures(std::make_shared<TFolderPictures>(libraryPath)) {}
 
 TToolbarManager::TToolbarManager(const std::string& libraryPath, TXMLResourcesType definitions,

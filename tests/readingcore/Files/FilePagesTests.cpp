@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Files.h"
 #include "shell/Content/Core/ContentLinks.h"
 
 namespace orinthe {
@@ -58,9 +59,9 @@ TEST(FilePages, APictureWithoutACaptionIsAnImageAndItsLinkSaysSo) {
 }
 
 TEST(FilePages, FolderAndNameParts) {
-    EXPECT_EQ(FolderPart("/a/b/c.png"), "/a/b/");
+    EXPECT_EQ(platform::FolderOf("/a/b/c.png"), "/a/b/");
     EXPECT_EQ(FileNamePart("/a/b/c.png"), "c.png");
-    EXPECT_EQ(FolderPart("c.png"), "");
+    EXPECT_EQ(platform::FolderOf("c.png"), "");
     EXPECT_EQ(FileNamePart("c.png"), "c.png");
 }
 

@@ -23,7 +23,8 @@ void TCommunityUser::SetScreenName(const std::string& name) {
     EncodedName = EncodePassword(name);
 }
 
-TCommunityUsers::TCommunityUsers(const std::string& folder) : FFolder(WithTrailingSlash(folder)) {
+TCommunityUsers::TCommunityUsers(const std::string& folder)
+    : FFolder(platform::WithTrailingSlash(folder)) {
     Load();
 }
 

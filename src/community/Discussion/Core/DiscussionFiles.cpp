@@ -15,12 +15,6 @@ std::string GroupFileBase(int32_t groupID) {
     return name;
 }
 
-std::string WithTrailingSlash(std::string_view folder) {
-    std::string result(folder);
-    if (!result.empty() && result.back() != '/') result += '/';
-    return result;
-}
-
 std::string UserFolderName(int32_t userID) {
     return userID == 0 ? std::string("Guest") : std::to_string(userID);
 }

@@ -25,8 +25,6 @@ inline constexpr size_t MaxHeaderTextLength = 255;
 
 // The group's files are named by its number alone: eight lower-case hexadecimal digits.
 std::string GroupFileBase(int32_t groupID);
-// The folder with a trailing "/" (empty stays empty).
-std::string WithTrailingSlash(std::string_view folder);
 // The folder of a user's discussion files below the Discussion data folder: the user number in
 // decimal, "Guest" for user 0.
 std::string UserFolderName(int32_t userID);

@@ -12,16 +12,6 @@ namespace orinthe {
 
 namespace {
 
-std::string FormatCount(const char* format, int64_t a) {
-    std::string text = format;
-    text.replace(text.find("%d"), 2, std::to_string(a));
-    return text;
-}
-
-std::string FormatCounts(const char* format, int64_t a, int64_t b) {
-    return FormatCount(FormatCount(format, a).c_str(), b);
-}
-
 class TLineCursor {
   public:
     explicit TLineCursor(std::string_view line) : FLine(line) {}
@@ -169,7 +159,7 @@ int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
     const auto report = [&] {
         std::string text = error;
         if (FSkipped > 0)
-            text += (text.empty() ? "" : "\r\n\r\n") + FormatCount(SkippedHeadersText, FSkipped);
+            text += (text.empty() ? "" : "\r\n\r\n") + FormatNumber(SkippedHeadersText, FSkipped);
         if (!text.empty()) progress.ShowError(text);
     };
     try {
@@ -184,13 +174,14 @@ int64_t THeaderDownloader::Execute(IHeaderDownloadProgress& progress) {
     CountNew();
     const int64_t counted = FNewMessages;
     if (FConversationCount == 0) return counted;
-    progress.SetMessageText(FormatCounts(NewMessagesText, FNewMessages, FConversationCount));
+    progress.SetMessageText(
+        FormatNumber(FormatNumber(NewMessagesText, FNewMessages), FConversationCount));
     progress.SetProgressRange(FConversationCount);
     int32_t position = 0;
     for (const auto& entry : Summary.Conversations) {
         if (entry.LocalCount >= entry.Count) continue;
         progress.SetProgressPosition(++position);
-        progress.SetProgressText(FormatCount(DownloadingConversationText, position));
+        progress.SetProgressText(FormatNumber(DownloadingConversationText, position));
         if (progress.Stopped()) break;
         THTTPDownloadResult result;
         TMemoryDownloadStream reply;

@@ -95,18 +95,10 @@ constexpr std::array<std::pair<std::string_view, TAuthorColor>, 22> kNamedColors
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    const char lower = LowerCaseAscii(c);
-    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<TAuthorColor> ParseAuthorColor(std::string_view value) {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    value = TrimSpacesAndTabs(value);
     if (value.size() <= 1) return std::nullopt;
     if (value.front() == '#') {
         if (value.size() != 7) return TAuthorColor{0};

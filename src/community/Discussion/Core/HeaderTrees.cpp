@@ -25,7 +25,7 @@ double NowAsDateTime() {
 }
 
 std::string HeaderCacheFileName(const std::string& userFolder, int32_t groupID) {
-    return WithTrailingSlash(userFolder) + GroupFileBase(groupID) + ".headers";
+    return platform::WithTrailingSlash(userFolder) + GroupFileBase(groupID) + ".headers";
 }
 
 THeaderCacheHead ReadHeaderCacheHead(TFieldReader& reader) {

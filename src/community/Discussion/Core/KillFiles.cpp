@@ -12,7 +12,8 @@
 namespace orinthe {
 
 TKillFile::TKillFile(const std::string& discussionFolder, bool noRefresh)
-    : FFileName(WithTrailingSlash(discussionFolder) + KillFileName), FNoRefresh(noRefresh) {
+    : FFileName(platform::WithTrailingSlash(discussionFolder) + KillFileName),
+      FNoRefresh(noRefresh) {
     Load();
     std::stable_sort(FEntries.begin(), FEntries.end(), [](const auto& a, const auto& b) {
         return std::tie(a.GroupID, a.ConversationID, a.MessageID) <

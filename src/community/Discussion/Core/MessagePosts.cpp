@@ -13,25 +13,9 @@ namespace orinthe {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Replace(std::string format, const std::string& first, const std::string& second) {
-    for (const std::string* value : {&first, &second}) {
-        const size_t at = format.find("%s");
-        if (at == std::string::npos) break;
-        format.replace(at, 2, *value);
-    }
-    return format;
-}
-
 // The whole number of the text, or nullopt.
 std::optional<int32_t> Number(const std::string& text) {
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed(TrimXmlSpace(text));
     int32_t value = 0;
     const char* end = trimmed.data() + trimmed.size();
     const auto [at, error] = std::from_chars(trimmed.data(), end, value);
@@ -62,12 +46,13 @@ TPostResult Send(const TMessagePost& post, const char* page, const char* numberN
     result.Number = number ? *number : -1;
     const std::string code = form.ReplyValue("EC");
     if (!code.empty()) {
-        result.Error = Replace(PostRefusedText, form.ReplyValue("ET"), code);
+        result.Error = FormatText(FormatText(PostRefusedText, form.ReplyValue("ET")), code);
     } else {
         std::string text;
         for (const std::string& line : form.Reply()) text += line + "\r\n";
         if (text.size() > 2000) text = text.substr(0, 2000) + "...";
-        result.Error = Replace(PostFailedText, text.empty() ? "(no reply)" : text, "");
+        result.Error =
+            FormatText(FormatText(PostFailedText, text.empty() ? "(no reply)" : text), "");
     }
     return result;
 }
@@ -75,8 +60,8 @@ TPostResult Send(const TMessagePost& post, const char* page, const char* numberN
 }  // namespace
 
 void ValidateMessage(const std::string& subject, const std::string& bodyHTML) {
-    if (Trimmed(subject).empty()) throw EInternalException(NoSubjectText);
-    if (Trimmed(bodyHTML).empty()) throw EInternalException(NoTextText);
+    if (TrimXmlSpace(subject).empty()) throw EInternalException(NoSubjectText);
+    if (TrimXmlSpace(bodyHTML).empty()) throw EInternalException(NoTextText);
 }
 
 std::vector<std::pair<std::string, std::string>> PostFields(const TMessagePost& post) {

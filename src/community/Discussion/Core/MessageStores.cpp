@@ -41,7 +41,7 @@ bool ReadAt(int handle, char* data, size_t size, off_t offset) {
 }  // namespace
 
 TMessageStore::TMessageStore(const std::string& userFolder, int32_t groupID)
-    : FBasePath(WithTrailingSlash(userFolder) + GroupFileBase(groupID)) {
+    : FBasePath(platform::WithTrailingSlash(userFolder) + GroupFileBase(groupID)) {
     LoadIndex();
 }
 

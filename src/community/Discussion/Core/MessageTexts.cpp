@@ -33,12 +33,7 @@ std::string ReadMessageTemplate() {
 }
 
 std::string FillMessageTemplate(std::string_view templateText, std::string_view body) {
-    const size_t at = templateText.find("%s");
-    if (at == std::string_view::npos) return std::string(templateText);
-    std::string out(templateText.substr(0, at));
-    out += body;
-    out += templateText.substr(at + 2);
-    return out;
+    return FormatText(templateText, body);
 }
 
 std::string EmptyMessage(std::string_view templateText) {

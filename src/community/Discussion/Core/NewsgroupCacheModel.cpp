@@ -3,11 +3,13 @@
 #include <pugixml.hpp>
 
 #include "community/Discussion/Core/DiscussionFiles.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
 std::string NewsgroupCacheFileName(const std::string& userFolder, int32_t brandID) {
-    return WithTrailingSlash(userFolder) + "newsgroupcache_" + std::to_string(brandID) + ".xml";
+    return platform::WithTrailingSlash(userFolder) + "newsgroupcache_" + std::to_string(brandID) +
+           ".xml";
 }
 
 std::vector<TXMLGroupType> LoadNewsgroupcache(const std::string& fileName, std::string& error) {

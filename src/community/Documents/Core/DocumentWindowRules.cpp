@@ -18,19 +18,6 @@ namespace {
 constexpr const char* DocInfoHint =
     "\r\n\nTo correct the document info, select the Info button from the word processor toolbar.";
 
-std::string Replace2(std::string text, const std::string& a, const std::string& b) {
-    size_t from = 0;
-    const auto put = [&text, &from](const std::string& value) {
-        const size_t at = text.find("%s", from);
-        if (at == std::string::npos) return;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    };
-    put(a);
-    put(b);
-    return text;
-}
-
 }  // namespace
 
 std::string DocumentShortName(const std::string& fileName) {
@@ -151,11 +138,11 @@ std::string DocumentTextWithHits(const std::string& fileName, const TBookID& boo
 }
 
 std::string IndexFailureMessage(const std::string& fileName) {
-    return Replace2(
+    return FormatText(
         "Orinthe was unable to hyperlink scripture references or create a searchable index for "
         "this file (%s), due to errors in the HTML markup. You can click on the link below for "
         "more information.",
-        fileName, {});
+        fileName);
 }
 
 namespace {
@@ -181,9 +168,9 @@ void CheckDocumentInfo(IPublishCheckHost& host, const TPublishGoOn& publish) {
     }
     prompter.OpenQuestion(
         TPromptKind::pkConfirmation,
-        Replace2("Your Community Screen Name is registered to \"%s\", but this document has "
-                 "\"%s\" as the author name. Would you like to continue anyway?",
-                 fullName, info.Author),
+        FormatText("Your Community Screen Name is registered to \"%s\", but this document has "
+                   "\"%s\" as the author name. Would you like to continue anyway?",
+                   fullName, info.Author),
         TPromptButtons::pbYesNo, TPromptAnswer::paNo, [info, publish](TPromptAnswer answer) {
             if (answer == TPromptAnswer::paYes) publish(info);
         });

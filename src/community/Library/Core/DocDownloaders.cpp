@@ -56,10 +56,6 @@ bool IsUnreservedPathChar(unsigned char c) {
            std::string_view("-._~!$&'()*+,;=:@/").find(char(c)) != std::string_view::npos;
 }
 
-bool IsHexDigit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
 }  // namespace
 
 std::string CommunityLibraryPageURL(int32_t categoryID) {
@@ -139,8 +135,8 @@ std::string DocumentURL(std::string_view serverPath) {
     std::string path;
     for (size_t i = 0; i < serverPath.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(serverPath[i]);
-        bool escape = c == '%' && i + 2 < serverPath.size() && IsHexDigit(serverPath[i + 1]) &&
-                      IsHexDigit(serverPath[i + 2]);
+        bool escape = c == '%' && i + 2 < serverPath.size() && HexValue(serverPath[i + 1]) >= 0 &&
+                      HexValue(serverPath[i + 2]) >= 0;
         if (IsUnreservedPathChar(c) || escape) {
             path += char(c);
         } else {

@@ -133,11 +133,12 @@ bool TBackupWizardSteps::ValidatePage(int32_t page) {
         return false;
     }
     const std::string folder = FTargetPath;
-    if (!platform::FolderExists(WithTrailingSlash(folder)) && FHost.Confirm(kCreatePathText)) {
+    if (!platform::FolderExists(platform::WithTrailingSlash(folder)) &&
+        FHost.Confirm(kCreatePathText)) {
         std::error_code error;
         fs::create_directories(folder, error);
     }
-    if (!platform::FolderExists(WithTrailingSlash(folder))) {
+    if (!platform::FolderExists(platform::WithTrailingSlash(folder))) {
         FHost.ShowMessage(kUnusablePathText);
         return false;
     }

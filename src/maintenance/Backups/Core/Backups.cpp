@@ -82,7 +82,7 @@ std::string TBackupWork::CopyToTarget(const std::string& folder,
                                       const std::function<bool()>& confirmCreate,
                                       std::chrono::system_clock::time_point now,
                                       std::string& writtenFile) {
-    const std::string target = WithTrailingSlash(folder);
+    const std::string target = platform::WithTrailingSlash(folder);
     if (target.empty()) return kUnusablePathText;
     if (!platform::FolderExists(target) && confirmCreate && confirmCreate()) {
         std::error_code error;

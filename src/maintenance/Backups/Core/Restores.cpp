@@ -28,7 +28,7 @@ bool MemberGroup(const platform::TZipMember& member, int32_t& group) {
 
 std::vector<TBackupFileEntry> ScanBackupSource(const std::string& folder) {
     std::vector<TBackupFileEntry> entries;
-    const std::string source = WithTrailingSlash(folder);
+    const std::string source = platform::WithTrailingSlash(folder);
     if (source.empty() || !platform::FolderExists(source)) return entries;
     for (const auto& entry : platform::ListFolder(source)) {
         if (entry.Kind != platform::TEntryKind::File || !FileMatchesMask(entry.Name, kBackupFileMask))

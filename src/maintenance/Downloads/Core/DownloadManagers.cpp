@@ -69,7 +69,8 @@ std::string DownloadDisplayName(const TLibraryBook& book) {
 
 // The manager ---------------------------------------------------------------------------------
 
-TDownloadManager::TDownloadManager(std::string folder) : FFolder(WithTrailingSlash(folder)) {
+TDownloadManager::TDownloadManager(std::string folder)
+    : FFolder(platform::WithTrailingSlash(folder)) {
     Load();
 }
 

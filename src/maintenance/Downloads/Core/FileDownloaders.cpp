@@ -14,12 +14,6 @@
 namespace orinthe {
 namespace {
 
-std::string WithNumber(const char* format, int number) {
-    std::string text = format;
-    text.replace(text.find("%d"), 2, std::to_string(number));
-    return text;
-}
-
 std::string BaseName(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -48,13 +42,14 @@ std::string DownloadLocalName(const std::string& url) {
 }
 
 TFileDownloadWork::TFileDownloadWork(std::string workFolder)
-    : FWorkFolder(workFolder.empty() ? GetUserFolder() + "Temp/" : WithTrailingSlash(workFolder)) {}
+    : FWorkFolder(workFolder.empty() ? GetUserFolder() + "Temp/"
+                                     : platform::WithTrailingSlash(workFolder)) {}
 
 void TFileDownloadWork::AddItem(const std::string& url, const std::string& targetFolder,
                                 const std::string& caption, uint8_t flags) {
     TDownloadItem item;
     item.URL = url;
-    item.TargetFolder = WithTrailingSlash(targetFolder);
+    item.TargetFolder = platform::WithTrailingSlash(targetFolder);
     item.Caption = caption;
     item.Flags = flags;
     FItems.push_back(std::move(item));
@@ -78,15 +73,15 @@ bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
         TDownloadItem& item = FItems[next];
         progress.SetWaitText(!item.Caption.empty() ? item.Caption
                              : count == 1          ? std::string(kOneFileWaitText)
-                                                   : WithNumber(kFilesWaitText, count));
+                                                   : FormatNumber(kFilesWaitText, count));
         const std::string name = DownloadLocalName(item.URL);
         if (name.empty()) {
             WriteDebugFile(FItems);
             throw EInternalException("FileDownloaders: no file name in the address \"" + item.URL +
                                      "\"");
         }
-        std::string text = WithNumber(kFileCountText, static_cast<int>(next) + 1);
-        progress.SetCountText(WithNumber(text.c_str(), count));
+        std::string text = FormatNumber(kFileCountText, static_cast<int>(next) + 1);
+        progress.SetCountText(FormatNumber(text, count));
 
         THTTPDownload transfer;
         transfer.SetKind(TDownloadKind::dkDocument);

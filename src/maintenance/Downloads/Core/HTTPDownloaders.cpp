@@ -74,12 +74,10 @@ struct TSizeLimit {
 };
 
 TSizeLimit SizeLimitFor(int64_t expectedSize, TDownloadKind kind, const std::string& url) {
-    std::string text = expectedSize >= 0 ? OversizeDownloadText : OverCapDownloadText;
+    const char* format = expectedSize >= 0 ? OversizeDownloadText : OverCapDownloadText;
     const int64_t bytes = expectedSize >= 0 ? expectedSize : DownloadSizeCap(kind);
-    if (size_t at = text.find("%d"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(bytes));
-    if (size_t at = text.find("%k"); at != std::string::npos)
-        text.replace(at, 2, LimitsOf(kind).Name);
+    const std::string text =
+        FillPlaceholder(FormatNumber(format, bytes), "%k", LimitsOf(kind).Name);
     return {bytes, FormatText(text, url)};
 }
 

@@ -240,7 +240,7 @@ void RecoverFolder(const std::string& folder, bool recursive, int32_t depth,
 class TStagedInstall {
   public:
     explicit TStagedInstall(const std::string& besideFolder) {
-        FBase = WithTrailingSlash(besideFolder);
+        FBase = platform::WithTrailingSlash(besideFolder);
         std::error_code ec;
         std::filesystem::create_directories(FBase, ec);
         RecoverInterruptedInstalls(FBase);
@@ -261,7 +261,7 @@ class TStagedInstall {
     // moved so far goes back and the error reaches the caller.
     void Commit(const std::string& targetFolder, const std::vector<std::string>& paths,
                 bool replaceReadOnly) {
-        const std::string target = WithTrailingSlash(targetFolder);
+        const std::string target = platform::WithTrailingSlash(targetFolder);
         const std::string relativeTarget =
             CheckedRelative(std::filesystem::path(target)
                                 .parent_path()
@@ -510,7 +510,7 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
 
 TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive) {
     TInstallRecovery result;
-    RecoverFolder(WithTrailingSlash(folder), recursive, 0, result);
+    RecoverFolder(platform::WithTrailingSlash(folder), recursive, 0, result);
     return result;
 }
 
@@ -527,7 +527,7 @@ TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
         return result;
     }
     TInstallBusyBox busy(host, kInstallingBookText);
-    const std::string target = WithTrailingSlash(targetFolder);
+    const std::string target = platform::WithTrailingSlash(targetFolder);
     try {
         std::string parent =
             std::filesystem::path(target.substr(0, target.size() - 1)).parent_path().string();

@@ -128,7 +128,7 @@ int32_t TFileListFolder::TotalFileCount() const {
 }
 
 bool TFileListFolder::CopyNewer(const std::string& targetFolder, int32_t& count) {
-    const std::string target = WithTrailingSlash(targetFolder);
+    const std::string target = platform::WithTrailingSlash(targetFolder);
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (!platform::FolderExists(target)) return false;
@@ -165,7 +165,7 @@ bool TFileListFolder::CompareWithFolder(const std::string& targetFolder,
                                         TFolderCompareCounts& counts) const {
     counts = {};
     if (!platform::FolderExists(targetFolder)) return false;
-    CompareInto(WithTrailingSlash(targetFolder), counts);
+    CompareInto(platform::WithTrailingSlash(targetFolder), counts);
     return true;
 }
 

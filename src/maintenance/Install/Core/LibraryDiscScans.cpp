@@ -14,6 +14,7 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenance/Install/Core/FileLists.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -60,10 +61,6 @@ int32_t IndexOfID(const TLibraryBookList& list, TBookID id) {
     return -1;
 }
 
-std::string FolderOf(const std::string& file) {
-    return fs::path(file).parent_path().string() + "/";
-}
-
 // Copies source over target when target is missing or older at DOS granularity, keeping the
 // date. False with the reason in error when the copy failed.
 bool CopyWhenNewer(const std::string& source, const std::string& target, std::string& error) {
@@ -91,7 +88,7 @@ int32_t ChooseDiscVolume(const std::vector<TDiscVolume>& volumes) {
 }
 
 std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
-    const std::string base = WithTrailingSlash(folder);
+    const std::string base = platform::WithTrailingSlash(folder);
     std::error_code ec;
     auto found = [&](const std::string& entry) {
         return base + entry + (fs::is_directory(base + entry, ec) ? "/" : "");
@@ -105,8 +102,9 @@ std::string FindEntryNoCase(const std::string& folder, const std::string& name) 
 }
 
 std::optional<std::string> DiscLibraryFolder(const std::string& root, const std::string& file) {
-    const fs::path relative =
-        fs::path(file).lexically_relative(fs::path(WithTrailingSlash(root))).parent_path();
+    const fs::path relative = fs::path(file)
+                                  .lexically_relative(fs::path(platform::WithTrailingSlash(root)))
+                                  .parent_path();
     std::vector<std::string> parts;
     for (const auto& part : relative) parts.push_back(part.string());
     for (size_t i = parts.size(); i-- > 0;) {
@@ -126,7 +124,7 @@ std::string DiscBookDisplayName(const TLibraryBook& book) {
 
 TLibraryDiscScan::TLibraryDiscScan(std::string root, TLibraryBookList& wanted, bool updateNewer,
                                    IInstallHost& host, ILibraryDiscScanView& view)
-    : FRoot(WithTrailingSlash(root)),
+    : FRoot(platform::WithTrailingSlash(root)),
       FWanted(wanted),
       FUpdateNewer(updateNewer),
       FHost(host),
@@ -180,7 +178,7 @@ void TLibraryDiscScan::CheckPropertyFile(const std::string& file) {
     const int32_t wantedAt = IndexOfID(FWanted, id);
     if (wantedAt >= 0 && !book) book = FWanted[wantedAt];
     if (!book) return;
-    const std::string discFolder = FolderOf(file);
+    const std::string discFolder = platform::ParentFolderOf(file);
     if (wantedAt < 0 &&
         !(FUpdateNewer && !book->FileName.empty() && IsNewerOnDisc(*book, discFolder)))
         return;
@@ -188,7 +186,7 @@ void TLibraryDiscScan::CheckPropertyFile(const std::string& file) {
     const std::string name = DiscBookDisplayName(*book);
     std::string target;
     if (!book->FileName.empty()) {
-        target = FolderOf(book->FileName);
+        target = platform::ParentFolderOf(book->FileName);
     } else if (auto relative = DiscLibraryFolder(FRoot, file);
                relative && !FLibraryFolder.empty()) {
         target = FLibraryFolder + *relative;
@@ -218,7 +216,7 @@ bool TLibraryDiscScan::IsNewerOnDisc(const TLibraryBook& book, const std::string
     TFileListFolder disc(nullptr, discFolder);
     disc.Scan("*.*", true);
     TFolderCompareCounts counts;
-    return disc.CompareWithFolder(FolderOf(book.FileName), counts) &&
+    return disc.CompareWithFolder(platform::ParentFolderOf(book.FileName), counts) &&
            (counts.Missing > 0 || counts.Older > 0);
 }
 

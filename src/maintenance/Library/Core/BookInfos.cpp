@@ -14,6 +14,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/DosDateTimes.h"
+#include "platform/Files.h"
 #include "reading/Pages/Core/DocUtils.h"
 #include "study/ReadingPlanner/Core/PlanDates.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 std::string DataFile(const char* name) {
     return GetDataFile(dfData, name);
-}
-
-std::string FolderOf(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
 std::string BookLink(TBookID id) {
@@ -153,7 +149,7 @@ std::string TMBPInfo::HandleTag(const std::string& tag, const TTagParams&) {
     } else if (is("bookid")) {
         text = std::to_string(FBook.PubNum) + ":" + std::to_string(FBook.BookNum);
     } else if (is("path")) {
-        text = FolderOf(FBook.FileName);
+        text = platform::FolderOfAnySeparator(FBook.FileName);
     }
     return EscapeHTML(text);
 }

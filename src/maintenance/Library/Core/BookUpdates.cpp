@@ -7,9 +7,7 @@
 namespace orinthe {
 
 std::string SetVolumesMessage(const std::string& setName, int32_t count) {
-    std::string text = kSetVolumesText;
-    text.replace(text.find("%d"), 2, std::to_string(count));
-    return FormatText(text, setName);
+    return FormatText(FormatNumber(kSetVolumesText, count), setName);
 }
 
 void UpdateLibraryBooks(const std::vector<TLibraryBookPtr>& books, const std::string& setName,

@@ -29,17 +29,10 @@ std::string ElementName(pugi::xml_node node) {
                              ElementName(node) + "\".");
 }
 
-int32_t ReadInt(pugi::xml_node node, const char* name, const char* text, bool missing) {
-    int32_t value = 0;
-    if (missing || !xmlvalues::ParseInt32(text, value))
-        RaiseValue(node, name, "integer", text ? text : "", missing);
-    return value;
-}
-
-bool ReadBool(pugi::xml_node node, const char* name, const char* text, bool missing) {
+bool ReadBool(pugi::xml_node node, const char* name, const std::string& text, bool missing) {
     bool value = false;
     if (missing || !TryReadCatalogBoolean(text, value))
-        RaiseValue(node, name, "Boolean", text ? text : "", missing);
+        RaiseValue(node, name, "Boolean", text, missing);
     return value;
 }
 
@@ -68,7 +61,7 @@ sys_days TodayDate() {
 }
 
 bool TryReadUSDate(std::string_view text, int32_t referenceYear, sys_days& date) {
-    text = xmlvalues::TrimXmlSpace(text);
+    text = TrimXmlSpace(text);
     const size_t first = text.find('/');
     if (first == std::string_view::npos) return false;
     const size_t second = text.find('/', first + 1);
@@ -111,7 +104,7 @@ std::string USDateText(sys_days date, bool fourDigitYear) {
 }
 
 bool TryReadCatalogBoolean(std::string_view text, bool& value) {
-    text = xmlvalues::TrimXmlSpace(text);
+    text = TrimXmlSpace(text);
     if (SameTextNoCase(text, "true")) return (value = true), true;
     if (SameTextNoCase(text, "false")) return (value = false), true;
     if (text.empty()) return false;
@@ -126,42 +119,21 @@ bool TryReadCatalogBoolean(std::string_view text, bool& value) {
 // Views ----------------------------------------------------------------------------------------
 
 int32_t TXMLNodeView::IntAttribute(const char* name) const {
-    const pugi::xml_attribute a = FNode.attribute(name);
-    return ReadInt(FNode, name, a.value(), a.empty());
+    const xmlvalues::TXmlRead<int32_t> read = IntegerAttribute(name);
+    if (!read.Value) RaiseValue(FNode, name, "integer", read.Text, read.Missing);
+    return *read.Value;
 }
 
 void TXMLNodeView::SetIntAttribute(const char* name, int32_t value) const {
-    pugi::xml_attribute a = FNode.attribute(name);
-    if (a.empty()) a = pugi::xml_node(FNode).append_attribute(name);
-    a.set_value(std::to_string(value).c_str());
-}
-
-std::string TXMLNodeView::StringAttribute(const char* name) const {
-    return FNode.attribute(name).value();
+    SetAttributeText(name, std::to_string(value));
 }
 
 bool TXMLNodeView::BoolAttribute(const char* name) const {
-    const pugi::xml_attribute a = FNode.attribute(name);
-    return ReadBool(FNode, name, a.value(), a.empty());
+    return ReadBool(FNode, name, AttributeText(name), !HasAttribute(name));
 }
 
 bool TXMLNodeView::BoolChild(const char* name) const {
-    const pugi::xml_node child = FNode.child(name);
-    return ReadBool(FNode, name, child.text().get(), child.empty());
-}
-
-std::string TXMLNodeView::ChildText(const char* name) const {
-    return FNode.child(name).text().get();
-}
-
-bool TXMLNodeView::HasChild(const char* name) const {
-    return !FNode.child(name).empty();
-}
-
-void TXMLNodeView::SetChildText(const char* name, std::string_view text) const {
-    pugi::xml_node child = FNode.child(name);
-    if (child.empty()) child = pugi::xml_node(FNode).append_child(name);
-    child.text().set(std::string(text).c_str());
+    return ReadBool(FNode, name, ChildText(name), !HasChild(name));
 }
 
 std::unique_ptr<TProductCatalogXml> LoadProductCatalogText(std::string_view text) {
@@ -285,7 +257,7 @@ void TRequirementList::SetText(std::string_view text) {
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string name(xmlvalues::TrimXmlSpace(text.substr(start, end - start)));
+        const std::string name(TrimXmlSpace(text.substr(start, end - start)));
         if (!name.empty()) {
             const auto at = std::lower_bound(FNames.begin(), FNames.end(), name,
                                              [](const std::string& a, const std::string& b) {

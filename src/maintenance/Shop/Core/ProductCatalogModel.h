@@ -21,6 +21,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/Library/XmlValues.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
@@ -45,13 +46,14 @@ bool TryReadCatalogBoolean(std::string_view text, bool& value);
 
 // Views ----------------------------------------------------------------------------------------
 
-class TXMLNodeView {
+// An element of the catalog; texts come from TXmlNode, checked values raise the catalog's own
+// EInternalException.
+class TXMLNodeView : public xmlvalues::TXmlNode {
   public:
     TXMLNodeView() = default;
-    explicit TXMLNodeView(pugi::xml_node node) : FNode(node) {}
+    explicit TXMLNodeView(pugi::xml_node node) : TXmlNode(node) {}
 
     explicit operator bool() const { return !FNode.empty(); }
-    pugi::xml_node Node() const { return FNode; }
     friend bool operator==(const TXMLNodeView& a, const TXMLNodeView& b) {
         return a.FNode == b.FNode;
     }
@@ -59,17 +61,8 @@ class TXMLNodeView {
     // Values by name, as the binding reads them.
     int32_t IntAttribute(const char* name) const;
     void SetIntAttribute(const char* name, int32_t value) const;
-    std::string StringAttribute(const char* name) const;
     bool BoolAttribute(const char* name) const;
     bool BoolChild(const char* name) const;
-    // The text of the first child element of that name; empty when there is none.
-    std::string ChildText(const char* name) const;
-    bool HasChild(const char* name) const;
-    // Sets the text of the first child of that name, appending the child when missing.
-    void SetChildText(const char* name, std::string_view text) const;
-
-  protected:
-    pugi::xml_node FNode;
 };
 
 // A repeated child element of one name.
@@ -100,7 +93,7 @@ class IXMLCategoryType : public TXMLNodeView {
   public:
     using TXMLNodeView::TXMLNodeView;
     int32_t Id() const { return IntAttribute("id"); }
-    std::string Name() const { return StringAttribute("name"); }
+    std::string Name() const { return AttributeText("name"); }
 };
 
 class IXMLProductType : public TXMLNodeView {
@@ -109,8 +102,8 @@ class IXMLProductType : public TXMLNodeView {
     int32_t Id() const { return IntAttribute("id"); }
     void SetId(int32_t id) const { SetIntAttribute("id", id); }
     bool Active() const { return BoolAttribute("active"); }
-    std::string Name() const { return StringAttribute("name"); }
-    std::string Category() const { return StringAttribute("category"); }
+    std::string Name() const { return AttributeText("name"); }
+    std::string Category() const { return AttributeText("category"); }
     std::string Author() const { return ChildText("author"); }
     std::string Publisher() const { return ChildText("publisher"); }
     std::string Price() const { return ChildText("price"); }
@@ -131,10 +124,10 @@ class IXMLOfferType : public TXMLNodeView {
     int32_t Id() const { return IntAttribute("id"); }
     void SetId(int32_t id) const { SetIntAttribute("id", id); }
     int32_t Replaces() const { return IntAttribute("replaces"); }
-    std::string Effective() const { return StringAttribute("effective"); }
-    std::string Expires() const { return StringAttribute("expires"); }
-    std::string Requires() const { return StringAttribute("requires"); }
-    std::string Adcode() const { return StringAttribute("adcode"); }
+    std::string Effective() const { return AttributeText("effective"); }
+    std::string Expires() const { return AttributeText("expires"); }
+    std::string Requires() const { return AttributeText("requires"); }
+    std::string Adcode() const { return AttributeText("adcode"); }
     bool Neverexpires() const { return BoolChild("neverexpires"); }
     bool Showasnormal() const { return BoolChild("showasnormal"); }
 };
@@ -144,15 +137,15 @@ class IXMLBookType : public TXMLNodeView {
     using TXMLNodeView::TXMLNodeView;
     int32_t Pubnum() const { return IntAttribute("pubnum"); }
     int32_t Booknum() const { return IntAttribute("booknum"); }
-    std::string State() const { return StringAttribute("state"); }
+    std::string State() const { return AttributeText("state"); }
 };
 using IXMLBookTypeList = TXMLList<IXMLBookType>;
 
 class IXMLRequirementType : public TXMLNodeView {
   public:
     using TXMLNodeView::TXMLNodeView;
-    std::string Name() const { return StringAttribute("name"); }
-    std::string Kind() const { return StringAttribute("kind"); }
+    std::string Name() const { return AttributeText("name"); }
+    std::string Kind() const { return AttributeText("kind"); }
     IXMLBookTypeList Book() const { return IXMLBookTypeList(FNode, "book"); }
 };
 

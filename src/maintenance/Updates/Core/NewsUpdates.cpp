@@ -54,7 +54,7 @@ std::string NewsStatusName(TNewsStatus status) {
 }
 
 std::string BrandUserFolder(const TBrand& brand) {
-    return WithTrailingSlash(GetUserFolder() + brand.Path);
+    return platform::WithTrailingSlash(GetUserFolder() + brand.Path);
 }
 
 TNewsUpdater::TNewsUpdater(TBrand& brand, IUpdatePrompts& prompts)
@@ -158,7 +158,8 @@ TNewsStatus RunNewsUpdate(TBrand& brand, IUpdatePrompts& prompts) {
 }
 
 std::string GetBrandNewsPage(const TBrand& brand) {
-    for (const std::string& folder : {BrandUserFolder(brand), WithTrailingSlash(BrandFolder(&brand))})
+    for (const std::string& folder :
+         {BrandUserFolder(brand), platform::WithTrailingSlash(BrandFolder(&brand))})
         for (const char* name : {"news.html", "news.htm"})
             if (platform::FileExists(folder + "startup/" + name)) return folder + "startup/" + name;
     return "";

@@ -136,7 +136,7 @@ bool DownloadRequiredFiles(const std::string& baseURL, const std::string& update
         return false;
     }
     const auto files = ParseRequiredFiles(platform::ReadWholeFile(listFile));
-    const std::string base = IncludeTrailingSlash(baseURL);
+    const std::string base = platform::IncludeTrailingSlash(baseURL);
 
     THTTPDownload download;
     download.SetKind(TDownloadKind::dkUpdateFile);

@@ -142,7 +142,7 @@ bool InstanceLockHeld(const std::string& lockFile) {
 }
 
 bool RecoverInterruptedUpdate(const std::string& updatesFolder) {
-    const std::string journal = WithTrailingSlash(updatesFolder) + kJournalName;
+    const std::string journal = platform::WithTrailingSlash(updatesFolder) + kJournalName;
     if (!platform::FileExists(journal)) return false;
     const std::vector<std::string> lines = TextToLines(platform::ReadWholeFile(journal));
     const bool done = !lines.empty() && lines[0] == kJournalDone;
@@ -181,11 +181,11 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        const std::string updates = WithTrailingSlash(value("UpdatePath"));
+        const std::string updates = platform::WithTrailingSlash(value("UpdatePath"));
         RecoverInterruptedUpdate(updates);
-        const std::string folders[] = {WithTrailingSlash(value("ProgramPath")),
-                                       WithTrailingSlash(value("LibraryPath")),
-                                       WithTrailingSlash(value("SharedPath"))};
+        const std::string folders[] = {platform::WithTrailingSlash(value("ProgramPath")),
+                                       platform::WithTrailingSlash(value("LibraryPath")),
+                                       platform::WithTrailingSlash(value("SharedPath"))};
         std::vector<TPlacedFile> placed;
         for (const auto& file :
              ParseRequiredFiles(platform::ReadWholeFile(updates + kRequiredFilesName))) {

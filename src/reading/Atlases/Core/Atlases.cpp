@@ -21,27 +21,6 @@ std::optional<TBookID> ReadBookIdentifier(const std::string& text) {
     return TBookID{pair.First, pair.Second};
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TAtlasAttributes ReadAtlasAttributes(const TLibraryBook& book) {
@@ -89,11 +68,7 @@ std::string MakeSeeAlsoPage(const std::string& templateText,
                             const std::vector<std::string>& lines) {
     std::string joined;
     for (const std::string& line : lines) joined += line + "\n";
-    const std::size_t at = templateText.find("%s");
-    if (at == std::string::npos) return templateText;
-    std::string page = templateText;
-    page.replace(at, 2, joined);
-    return page;
+    return FormatText(templateText, joined);
 }
 
 std::string MakeMoviePage(const std::string& templateText, const std::string& movieUrl) {

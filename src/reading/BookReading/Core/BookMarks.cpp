@@ -55,8 +55,8 @@ void TBookmarkListEvent::Fire(TBookmarkList& list, int32_t section, bool deleted
 // TBookmarkList ---------------------------------------------------------------------------------
 
 std::string BookmarkFileName(const std::string& desktopFolder, int32_t pub, int32_t book) {
-    return WithTrailingSlash(desktopFolder) + std::to_string(pub) + "-" + std::to_string(book) +
-           kBookmarkFileExt;
+    return platform::WithTrailingSlash(desktopFolder) + std::to_string(pub) + "-" +
+           std::to_string(book) + kBookmarkFileExt;
 }
 
 TBookmarkList::TBookmarkList(const std::string& desktopFolder, int32_t pub, int32_t book)
@@ -229,7 +229,7 @@ namespace {
 // The (publisher, book) of every bookmark file in the folder, as its name reads.
 std::vector<TBookID> BookmarkFileBooks(const std::string& desktopFolder) {
     std::vector<TBookID> books;
-    const std::string folder = WithTrailingSlash(desktopFolder);
+    const std::string folder = platform::WithTrailingSlash(desktopFolder);
     if (!platform::FolderExists(folder)) return books;
     for (const platform::TFolderEntry& entry : platform::ListFolder(folder)) {
         if (entry.Kind == platform::TEntryKind::Folder) continue;

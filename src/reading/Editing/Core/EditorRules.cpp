@@ -14,13 +14,6 @@ namespace {
 constexpr std::string_view kBlank = "about:blank";
 constexpr std::string_view kFileScheme = "file://";
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // One spelling of an address: a file address as its decoded, normal path; a path as itself.
 std::string Normal(std::string_view url) {
     if (url.size() >= kFileScheme.size() &&
@@ -28,18 +21,7 @@ std::string Normal(std::string_view url) {
         url.remove_prefix(kFileScheme.size());
     else if (url.empty() || url.front() != '/')
         return std::string(url);
-    std::string path;
-    for (size_t i = 0; i < url.size(); ++i) {
-        const int hi = url[i] == '%' && i + 2 < url.size() ? HexValue(url[i + 1]) : -1;
-        const int lo = hi >= 0 ? HexValue(url[i + 2]) : -1;
-        if (lo >= 0) {
-            path += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            path += url[i];
-        }
-    }
-    return std::filesystem::path(path).lexically_normal().string();
+    return std::filesystem::path(PercentDecode(url)).lexically_normal().string();
 }
 
 bool SameAddress(std::string_view a, std::string_view b) {

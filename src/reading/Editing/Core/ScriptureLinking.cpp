@@ -55,10 +55,6 @@ TScanText MakeScanText(std::string_view text) {
     return scan;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 }  // namespace
 
 TVerseRef SectionContext(const std::vector<TDocumentAnchor>& anchors, int32_t before) {
@@ -103,14 +99,14 @@ std::optional<TScriptureMatch> ReferenceBeforeCaret(std::string_view textBeforeC
     const size_t lineStart = text.find_last_of("\r\n");
     const size_t first = lineStart == std::string_view::npos ? 0 : lineStart + 1;
     size_t end = text.size();
-    while (end > first && IsBlank(text[end - 1])) --end;
+    while (end > first && IsXmlSpace(text[end - 1])) --end;
     if (end == first) return std::nullopt;
     // Back over the last few words.
     size_t start = end, words = 0;
     while (start > first && words < kLookBackWords) {
-        while (start > first && !IsBlank(text[start - 1])) --start;
+        while (start > first && !IsXmlSpace(text[start - 1])) --start;
         ++words;
-        while (start > first && words < kLookBackWords && IsBlank(text[start - 1])) --start;
+        while (start > first && words < kLookBackWords && IsXmlSpace(text[start - 1])) --start;
     }
     std::vector<TScriptureMatch> found =
         FindScriptureRefs(text.substr(start, end - start), context);
@@ -173,7 +169,7 @@ std::vector<TEditorLink> PlanEditorLinks(std::string_view text,
                          m.Url, {}});
     };
     std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1])) --end;
+    while (end > 0 && IsXmlSpace(text[end - 1])) --end;
     if (scan == TLinkScan::lsCaret) {
         if (auto m = ReferenceBeforeCaret(text, start)) addReference(*m);
     } else {

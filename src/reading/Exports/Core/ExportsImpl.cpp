@@ -65,9 +65,10 @@ std::string MarkupToPlainText(std::string_view Markup, bool Utf8) {
 
 std::string TExportDocument::TemplateText(IDataExporter& Exporter) const {
     const std::string name = Exporter.GetTemplateName();
-    const std::string file = FTemplateFolder.empty() ? ExportTemplateFileName(name)
-                                                     : WithTrailingSlash(FTemplateFolder) + name +
-                                                           std::string(kTemplateExtension);
+    const std::string file =
+        FTemplateFolder.empty()
+            ? ExportTemplateFileName(name)
+            : platform::WithTrailingSlash(FTemplateFolder) + name + std::string(kTemplateExtension);
     return LoadExportTemplate(file);
 }
 

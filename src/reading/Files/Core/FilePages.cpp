@@ -1,5 +1,7 @@
 #include "reading/Files/Core/FilePages.h"
 
+#include "foundation/GlobalUtils.h"
+
 #include <array>
 #include <cctype>
 
@@ -61,18 +63,8 @@ std::string FileNamePart(std::string_view fileName) {
     return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
-std::string FolderPart(std::string_view fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string_view::npos ? std::string()
-                                           : std::string(fileName.substr(0, slash + 1));
-}
-
 std::string MakePicturePage(const std::string& templateText, std::string_view fileName) {
-    const std::size_t at = templateText.find("%s");
-    if (at == std::string::npos) return templateText;
-    std::string page = templateText;
-    page.replace(at, 2, EncodeAddressPart(FileNamePart(fileName)));
-    return page;
+    return FormatText(templateText, EncodeAddressPart(FileNamePart(fileName)));
 }
 
 std::string PictureCaption(const std::string& caption) {

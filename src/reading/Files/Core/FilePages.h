@@ -32,8 +32,6 @@ bool IsHtmlFile(std::string_view fileName);
 
 // The file-name part of a path ("/" ends a folder).
 std::string FileNamePart(std::string_view fileName);
-// The folder part with its "/" ("" for a bare name).
-std::string FolderPart(std::string_view fileName);
 
 // The template with its one "%s" replaced by the picture's file name as a relative address
 // (every byte but letters, digits and "-._~" percent-encoded), to be shown on the picture's

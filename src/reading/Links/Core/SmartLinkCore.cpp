@@ -9,6 +9,7 @@
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "foundation/Text/Unicode.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
@@ -215,9 +216,7 @@ bool TSmartLinkCore::EnsureReader(TBookID bookID) {
 
 std::string TSmartLinkCore::BaseFolder() {
     if (!FReader) return {};
-    std::string folder = FReader->GetBaseFolder();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
+    return platform::WithTrailingSlash(FReader->GetBaseFolder());
 }
 
 void TSmartLinkCore::DropReader() {

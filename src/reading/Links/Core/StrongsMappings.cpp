@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
@@ -19,15 +20,8 @@ constexpr size_t kMaxMapSize = 1 << 20;
 
 std::unique_ptr<TStrongsMap> GStrongsMap;
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 std::optional<int32_t> ParseNumber(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimXmlSpace(text);
     int32_t value = 0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
@@ -50,13 +44,13 @@ void TStrongsMap::Load(std::string_view text, const TInLibrary& InLibrary) {
     int32_t number = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
+        const std::string_view line = TrimXmlSpace(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
         if (line.empty() || line.front() == ';') continue;
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view left = Trimmed(line.substr(0, equals));
+        const std::string_view left = TrimXmlSpace(line.substr(0, equals));
         const auto right = ParseMapBookID(line.substr(equals + 1));
         const bool isDefault = left == "*";
         const auto from = isDefault ? std::optional<TBookID>(TBookID{}) : ParseMapBookID(left);

@@ -4,16 +4,13 @@
 #include <limits>
 
 #include "foundation/Books/MorvaAnchors.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/StrongsUtils.h"
 #include "reading/Pages/Core/HTMLTokenizers.h"
 
 namespace orinthe {
 
 namespace {
-
-bool IsBlankByte(unsigned char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
 
 bool IsWhiteSpace(char32_t c) {
     return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 ||
@@ -37,7 +34,7 @@ int32_t CountVisibleChars(std::string_view Html, std::size_t& Pos, bool StrongsA
     while (Pos < Html.size() && Limit != 0) {
         const auto c = static_cast<unsigned char>(Html[Pos]);
         bool blank = false;
-        if (IsBlankByte(c)) {
+        if (IsXmlSpace(static_cast<char>(c))) {
             blank = true;
             ++Pos;
         } else if (c == '<') {

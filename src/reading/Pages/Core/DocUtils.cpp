@@ -160,7 +160,7 @@ std::string HTMLToText(std::string_view Html) {
         for (std::size_t i = 0; i < decoded.size(); ++i) {
             const char c = decoded[i];
             const bool nbsp = c == '\xC2' && i + 1 < decoded.size() && decoded[i + 1] == '\xA0';
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            if (IsHtmlSpace(c)) {
                 pendingSpace = true;
                 continue;
             }

@@ -13,24 +13,6 @@ namespace orinthe {
 
 namespace {
 
-// Without blanks (control characters, spaces, no-break spaces) at either end.
-std::string TrimText(std::string_view text) {
-    auto blankAt = [&](std::size_t i) { return IsBlankChar(text[i]); };
-    for (;;) {
-        if (!text.empty() && blankAt(0)) {
-            text.remove_prefix(1);
-        } else if (text.size() >= 2 && text.substr(0, 2) == "\xC2\xA0") {
-            text.remove_prefix(2);
-        } else if (!text.empty() && blankAt(text.size() - 1)) {
-            text.remove_suffix(1);
-        } else if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") {
-            text.remove_suffix(2);
-        } else {
-            return std::string(text);
-        }
-    }
-}
-
 bool IsStrongsNumber(const std::string& word) {
     return word.size() >= 2 && (word.front() == 'G' || word.front() == 'H') && word.back() >= '0' &&
            word.back() <= '9';
@@ -65,22 +47,22 @@ std::string TSearchWord::Query() const {
 TSearchWord ContextSearchWord(const TContextText& context) {
     TSearchWord result;
     const TPageText* range = &context.Range;
-    std::string text = TrimText(range->Text);
+    std::string text = std::string(TrimBlanksAndNoBreakSpaces(range->Text));
     if (!text.empty() && (text.front() == ')' || text.front() == '>'))
         range = &context.Before;
     else if (!text.empty() && (text.front() == '(' || text.front() == '<'))
         range = &context.After;
-    if (range != &context.Range) text = TrimText(range->Text);
+    if (range != &context.Range) text = std::string(TrimBlanksAndNoBreakSpaces(range->Text));
     if (text.empty()) return result;
     std::string word = StripStrongsNumbers(range->Html);
     if (LowerCaseAsciiText(range->ParentClass) == "fsstrongsnum")
         word = UpperAscii(range->ParentValue);
     result.Strongs = IsStrongsNumber(word);
     if (result.Strongs) word = "&lt;" + word + "&gt;";
-    word = TrimText(HTMLToText(word));
+    word = std::string(TrimBlanksAndNoBreakSpaces(HTMLToText(word)));
     for (char& c : word)
         if (c == '-') c = ' ';
-    result.Word = TrimText(word);
+    result.Word = TrimBlanksAndNoBreakSpaces(word);
     result.Enabled = static_cast<int32_t>(Utf8ToUtf32(result.Word).size()) < kSearchWordLimit;
     return result;
 }

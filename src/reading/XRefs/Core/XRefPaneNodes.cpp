@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
@@ -22,8 +23,7 @@ bool IsCollection(const TLibraryBookPtr& book) {
 }
 
 std::string DocumentCaption(int32_t index) {
-    std::string caption = kDocumentReferenceCaption;
-    return caption.replace(caption.find("%d"), 2, std::to_string(index + 1));
+    return FormatNumber(kDocumentReferenceCaption, int64_t{index} + 1);
 }
 
 }  // namespace

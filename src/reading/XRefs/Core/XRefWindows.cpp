@@ -5,6 +5,7 @@
 
 #include "engine/Links/CrossReferences.h"
 #include "engine/Links/TSK.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
@@ -24,8 +25,7 @@ std::optional<TXRefVerse> ShowXRefVerse(const TXRefBookList& books, TBookID id, 
     TXRefVerse shown;
     shown.Verse = verse;
     LookupTSKEntries(*book, shown.Items, verse);
-    std::string caption = kXRefRootCaption;
-    shown.RootCaption = caption.replace(caption.find("%s"), 2, VerseRefToText(verse, 0, false));
+    shown.RootCaption = FormatText(kXRefRootCaption, VerseRefToText(verse, 0, false));
     return shown;
 }
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
 void TOptionsModel::ChooseLibraryFolder(const std::string& chosen, const std::string& dialogStart) {
     if (chosen.empty()) return;
-    const std::string folder = WithTrailingSlash(chosen);
-    if (folder != WithTrailingSlash(dialogStart)) LibraryFolder = folder;
+    const std::string folder = platform::WithTrailingSlash(chosen);
+    if (folder != platform::WithTrailingSlash(dialogStart)) LibraryFolder = folder;
 }
 
 TOptionsModel LoadOptionsModel(const TSettings& settings, const std::string& libraryFolder) {

@@ -141,7 +141,8 @@ void FillMissingRegistryPaths(const TInternalUpdateLog& log) {
 
     std::shared_ptr<TIniDocument> registry = TIniDocument::Open(MorvaPathsFileName());
     auto oldFolder = [&](const char* value) {
-        return WithTrailingSlash(registry->ReadValue(kOldInstallSection, value).value_or(""));
+        return platform::WithTrailingSlash(
+            registry->ReadValue(kOldInstallSection, value).value_or(""));
     };
     const std::string install = oldFolder(kOldInstallRootValue);
     const std::string library = oldFolder(kOldLibraryValue);

@@ -96,7 +96,7 @@ std::string ResourceLibraryPath() {
         throw EInternalException("The resource folder \"" + name + "\" of the switch \"" +
                                  kResourceSwitch + "\" must be a folder below the program folder " +
                                  GetProgramFolder() + ".");
-    return IncludeTrailingSlash(GetProgramFolder() + name);
+    return platform::IncludeTrailingSlash(GetProgramFolder() + name);
 }
 
 bool CategoryHasBooks(const TLibraryManager& library, const std::string& category) {
@@ -320,11 +320,11 @@ std::string MountPointOf(const std::string& folder, const std::string& mounts) {
         std::istringstream fields(line);
         std::string device, point;
         if (!(fields >> device >> point)) continue;
-        std::string prefix = WithTrailingSlash(point);
+        std::string prefix = platform::WithTrailingSlash(point);
         if (folder.compare(0, prefix.size(), prefix) == 0 && point.size() > best.size())
             best = point;
     }
-    return WithTrailingSlash(best);
+    return platform::WithTrailingSlash(best);
 }
 
 void TDesktopLoadHold::Release() {
@@ -367,7 +367,7 @@ bool PromptDownloadedBooks(IDownloadQueue& queue, IUserPrompter& prompter) {
         std::string question = ProgramString(TProgramString::psOneBookReadyToInstall);
         if (completed > 1) {
             question = ProgramString(TProgramString::psBooksReadyToInstall);
-            question.replace(question.find("%d"), 2, std::to_string(completed));
+            question = FormatNumber(question, completed);
         }
         const TPromptAnswer answer =
             prompter.Ask(TPromptKind::pkConfirmation, question, TPromptButtons::pbYesNoCancel,

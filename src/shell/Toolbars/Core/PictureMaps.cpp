@@ -7,15 +7,11 @@ namespace orinthe {
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The next field of line from pos on, moving pos past it.
 std::string_view NextField(std::string_view line, size_t& pos) {
-    while (pos < line.size() && IsSpace(line[pos])) ++pos;
+    while (pos < line.size() && IsSpaceOrTab(line[pos])) ++pos;
     const size_t start = pos;
-    while (pos < line.size() && !IsSpace(line[pos])) ++pos;
+    while (pos < line.size() && !IsSpaceOrTab(line[pos])) ++pos;
     return line.substr(start, pos - start);
 }
 

@@ -50,7 +50,7 @@ std::string ChildText(const pugi::xml_node& node, const char* name) {
 int32_t ItemInt(const pugi::xml_node& node, const char* name, const std::string& what,
                 const std::string& source) {
     const std::string text = ChildText(node, name);
-    if (xmlvalues::TrimXmlSpace(text).empty()) return 0;
+    if (TrimXmlSpace(text).empty()) return 0;
     int32_t value = 0;
     if (!xmlvalues::ParseInt32(text, value))
         throw EToolbarDefinitionError(source + ": the " + Quoted(name) + " of " + what + " is " +
@@ -61,7 +61,7 @@ int32_t ItemInt(const pugi::xml_node& node, const char* name, const std::string&
 bool ItemBool(const pugi::xml_node& node, const char* name, const std::string& what,
               const std::string& source) {
     const std::string value = ChildText(node, name);
-    const std::string_view text = xmlvalues::TrimXmlSpace(value);
+    const std::string_view text = TrimXmlSpace(value);
     if (text.empty() || SameTextNoCase(text, "false")) return false;
     if (SameTextNoCase(text, "true")) return true;
     throw EToolbarDefinitionError(source + ": the " + Quoted(name) + " of " + what + " is " +

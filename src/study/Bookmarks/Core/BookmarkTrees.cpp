@@ -22,7 +22,7 @@ constexpr const char* kNameAttr = "name";
 constexpr const char* kParentAttr = "parentid";
 
 std::string FoldersFileName(const IDesktopSettings& desktop) {
-    return WithTrailingSlash(desktop.GetFolder()) + kBookmarkFoldersFile;
+    return platform::WithTrailingSlash(desktop.GetFolder()) + kBookmarkFoldersFile;
 }
 
 [[noreturn]] void FailRead(const std::string& fileName, const std::string& problem) {

@@ -120,12 +120,6 @@ bool IsIsoForm(std::string_view text) {
     return monthLength >= 1 && monthLength <= 2 && dayLength >= 1 && dayLength <= 2;
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 TDateLocale CDateLocale() {
@@ -171,7 +165,7 @@ std::string FormatPlanDate(TPlanDate date) {
 }
 
 bool ParsePlanDate(std::string_view text, std::string_view localeDateFormat, TPlanDate& date) {
-    text = TrimBlanks(text);
+    text = TrimSpacesAndTabs(text);
     std::vector<std::string_view> runs;
     if (text.size() > 64 || !DigitRuns(text, runs) || runs.size() != 3) return false;
     std::string order = IsIsoForm(text) ? std::string("ymd") : FieldOrder(localeDateFormat);

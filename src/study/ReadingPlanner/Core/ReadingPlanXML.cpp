@@ -23,36 +23,30 @@ void TNodeRef::Fail(const std::string& problem) const {
 }
 
 int32_t TNodeRef::Integer(const char* name, int32_t low, int32_t high) const {
-    const pugi::xml_attribute attribute = FNode.attribute(name);
-    if (!attribute) Fail(std::string("has no \"") + name + "\"");
-    int32_t value = 0;
-    if (!xmlvalues::ParseInt32(attribute.value(), value) || value < low || value > high)
-        Fail(std::string("has the \"") + name + "\" \"" + attribute.value() +
+    const xmlvalues::TXmlRead<int32_t> read = IntegerAttribute(name);
+    if (read.Missing) Fail(std::string("has no \"") + name + "\"");
+    if (!read.Value || *read.Value < low || *read.Value > high)
+        Fail(std::string("has the \"") + name + "\" \"" + read.Text +
              "\", which is not a whole number from " + std::to_string(low) + " to " +
              std::to_string(high));
-    return value;
+    return *read.Value;
 }
 
 bool TNodeRef::Boolean(const char* name) const {
-    const pugi::xml_attribute attribute = FNode.attribute(name);
-    if (!attribute) Fail(std::string("has no \"") + name + "\"");
-    const std::string text = LowerCaseAsciiText(xmlvalues::TrimXmlSpace(attribute.value()));
-    if (text == "true") return true;
-    if (text == "false") return false;
-    int32_t value = 0;
-    if (!xmlvalues::ParseInt32(text, value))
-        Fail(std::string("has the \"") + name + "\" \"" + attribute.value() +
+    const xmlvalues::TXmlRead<bool> read = BooleanAttribute(name);
+    if (read.Missing) Fail(std::string("has no \"") + name + "\"");
+    if (!read.Value)
+        Fail(std::string("has the \"") + name + "\" \"" + read.Text +
              "\", which is neither \"True\" nor \"False\"");
-    return value != 0;
+    return *read.Value;
 }
 
 TPlanDate TNodeRef::Date(const char* name) const {
-    const pugi::xml_attribute attribute = FNode.attribute(name);
-    if (!attribute) Fail(std::string("has no \"") + name + "\"");
+    if (!HasAttribute(name)) Fail(std::string("has no \"") + name + "\"");
+    const std::string text = AttributeText(name);
     TPlanDate date;
-    if (!ParsePlanDate(attribute.value(), FDocument->DateFormat, date))
-        Fail(std::string("has the \"") + name + "\" \"" + attribute.value() +
-             "\", which is not a date");
+    if (!ParsePlanDate(text, FDocument->DateFormat, date))
+        Fail(std::string("has the \"") + name + "\" \"" + text + "\", which is not a date");
     return date;
 }
 
@@ -128,7 +122,7 @@ void DropText(pugi::xml_node root) {
 }  // namespace
 
 int32_t TXMLBibleLocType::StartVerse() const {
-    return FNode.attribute("StartVerse") ? Integer("StartVerse", 0, 255) : 0;
+    return HasAttribute("StartVerse") ? Integer("StartVerse", 0, 255) : 0;
 }
 
 TXMLReadingDaysType TXMLPlanType::ReadingDays() const {

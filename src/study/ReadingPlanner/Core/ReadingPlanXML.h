@@ -33,6 +33,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/Library/XmlValues.h"
 #include "study/ReadingPlanner/Core/PlanDates.h"
 
 namespace orinthe {
@@ -47,26 +48,22 @@ class EPlanFileError : public std::runtime_error {
 
 namespace readingplan_detail {
 
-struct TDocument {
-    pugi::xml_document Xml;
-    std::string Source;      // the file name, for messages
+struct TDocument : xmlvalues::TXmlDocument {
     std::string DateFormat;  // the locale's numeric date form, for older files
 };
 using TDocumentPtr = std::shared_ptr<TDocument>;
 
 // One element of a plan document; copies share the document.
-class TNodeRef {
+class TNodeRef : public xmlvalues::TXmlNode {
   public:
     TNodeRef(TDocumentPtr document, pugi::xml_node node)
-        : FDocument(std::move(document)), FNode(node) {}
-    pugi::xml_node Node() const { return FNode; }
+        : TXmlNode(node), FDocument(std::move(document)) {}
     friend bool operator==(const TNodeRef& a, const TNodeRef& b) { return a.FNode == b.FNode; }
 
   protected:
     int32_t Integer(const char* name, int32_t low, int32_t high) const;
     bool Boolean(const char* name) const;
     TPlanDate Date(const char* name) const;
-    std::string Text(const char* name) const { return FNode.attribute(name).value(); }
     // Sets an attribute; a new one goes to its place among the attributes named by order.
     void SetText(const char* name, const std::string& value,
                  std::initializer_list<const char*> order);
@@ -75,7 +72,6 @@ class TNodeRef {
     [[noreturn]] void Fail(const std::string& problem) const;
 
     TDocumentPtr FDocument;
-    pugi::xml_node FNode;
 };
 
 // The child elements of one tag below an element.
@@ -204,7 +200,7 @@ class TXMLPlanType : public readingplan_detail::TNodeRef {
 
     TPlanDate StartDate() const { return Date("StartDate"); }
     TPlanDate EndDate() const { return Date("EndDate"); }
-    std::string PlanType() const { return Text("PlanType"); }
+    std::string PlanType() const { return AttributeText("PlanType"); }
     TXMLReadingDaysType ReadingDays() const;
     TXMLReadingsType Readings() const;
     void SetStartDate(TPlanDate value) { Set("StartDate", FormatPlanDate(value)); }

@@ -5,16 +5,13 @@
 #include <charconv>
 
 #include "engine/Search/Queries.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
 
 namespace orinthe {
 
 namespace {
-
-bool IsBlankChar(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 bool IsParenthesis(char c) {
     return c == '(' || c == ')';

@@ -4,6 +4,7 @@
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Settings/DataPaths.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
@@ -41,7 +42,8 @@ void InitMCGlobals(const std::string& Folder, const std::vector<std::string>& Re
         CheckMCStyles(*gStyleManager, RequiredStyles);
         return;
     }
-    auto manager = std::make_unique<TMCStyleManager>(WithTrailingSlash(Folder) + kMCStylesFileName);
+    auto manager =
+        std::make_unique<TMCStyleManager>(platform::WithTrailingSlash(Folder) + kMCStylesFileName);
     CheckMCStyles(*manager, RequiredStyles);
     gTextRenderer = std::make_unique<TMCTextRenderer>(*manager);
     gStyleManager = std::move(manager);
