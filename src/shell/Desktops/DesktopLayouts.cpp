@@ -22,6 +22,7 @@
 #include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/ShellLayers.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
@@ -276,7 +277,7 @@ TStoredLayout TDesktopLayout::CollectLayout() const {
 void TDesktopLayout::SaveWindowLayout() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    if (StoreSyncState) StoreSyncState(desktop->Options());
+    if (FReading) FReading->StoreSyncState(desktop->Options());
     desktop->SaveSettings();
     orinthe::SaveWindowLayout(*desktop, CollectLayout());
 }
@@ -284,7 +285,7 @@ void TDesktopLayout::SaveWindowLayout() {
 void TDesktopLayout::RestoreWindowLayout() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    if (RestoreSyncState) RestoreSyncState(desktop->Options());
+    if (FReading) FReading->RestoreSyncState(desktop->Options());
     const TStoredLayout layout = LoadWindowLayout(*desktop);
     if (layout.empty()) return;
     TRestoringWindows restoring(FWindows);

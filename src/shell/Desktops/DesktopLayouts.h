@@ -21,6 +21,7 @@ class QWidget;
 
 namespace orinthe {
 
+class IReadingForShell;
 class TContentOpener;
 class TFrameWindow;
 class TWindowManager;
@@ -54,11 +55,10 @@ class TDesktopLayout : public IRestartHost {
     std::function<std::string(const TRestartCommand& command)> Starter;
     // Ends the program (the restart succeeded).
     std::function<void()> OnTerminate;
-    // The linked windows' location and word into the desktop's options ("LastContext",
-    // "LastStrongs") as the layout is saved, and taken back, without notifying anybody, before a
-    // layout is restored; unset, the options stay as they are.
-    std::function<void(TDesktopOptions& options)> StoreSyncState;
-    std::function<void(const TDesktopOptions& options)> RestoreSyncState;
+    // The reading views keep the linked windows' location and word in the desktop's options
+    // ("LastContext", "LastStrongs") as the layout is saved, and take them back, without
+    // notifying anybody, before a layout is restored; without them (null) the options stay.
+    void SetReading(IReadingForShell* reading) { FReading = reading; }
 
     // The navigator pane's part of "BookReading" ("ShowLibrary", "LibraryWidth" and what the
     // pane keeps): read at the end of LoadWindowPosition, written by SaveWindowPosition; while
@@ -99,6 +99,7 @@ class TDesktopLayout : public IRestartHost {
     QMainWindow& FForm;
     TWindowManager& FWindows;
     TContentOpener& FOpener;
+    IReadingForShell* FReading = nullptr;
 };
 
 // "restore.dat" where the start-up reads it.

@@ -185,14 +185,6 @@ void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* s
             steps.Provide(key, std::move(run));
     ConnectServices(services, maintenance, community);
     ConnectMakers(ContentMakers(), reading, study, maintenance, community);
-    if (reading) {
-        form.Layout().StoreSyncState = [reading](TDesktopOptions& options) {
-            reading->StoreSyncState(options);
-        };
-        form.Layout().RestoreSyncState = [reading](const TDesktopOptions& options) {
-            reading->RestoreSyncState(options);
-        };
-    }
 }
 
 void DisconnectLayers() {

@@ -180,17 +180,25 @@ TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
 }
 
 TEST_F(DesktopLayoutTest, TheLinkedLocationIsKeptWithTheLayout) {
-    Form->Layout().StoreSyncState = [](TDesktopOptions& options) {
-        options.LastContext = "Jn 3:16";
-        options.LastStrongs = "G25";
-    };
+    // The reading views keep the linked location; this one stores a fixed one and notes what
+    // comes back.
+    struct TSyncWatch : test::TNoReading {
+        std::string Location, Word;
+        void StoreSyncState(TDesktopOptions& options) override {
+            options.LastContext = "Jn 3:16";
+            options.LastStrongs = "G25";
+        }
+        void RestoreSyncState(const TDesktopOptions& options) override {
+            Location = options.LastContext;
+            Word = options.LastStrongs;
+        }
+    } reading;
+    Form->ConnectLayers(&reading, nullptr, nullptr, nullptr);
     Form->Layout().SaveWindowLayout();
     NewForm();
-    std::string location, word;
-    Form->Layout().RestoreSyncState = [&](const TDesktopOptions& options) {
-        location = options.LastContext;
-        word = options.LastStrongs;
-    };
+    Form->ConnectLayers(&reading, nullptr, nullptr, nullptr);
+    const std::string& location = reading.Location;
+    const std::string& word = reading.Word;
     FreeDesktop();
     LoadLastDesktop();
     EXPECT_EQ(CurrentDesktop()->Options().LastContext, "Jn 3:16");
