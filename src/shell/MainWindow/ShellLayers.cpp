@@ -7,7 +7,6 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/Content/ContentMakers.h"
-#include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"

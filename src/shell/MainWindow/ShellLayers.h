@@ -15,8 +15,6 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include <QPointer>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
