@@ -1,10 +1,15 @@
 #include "community/CommunityLayers.h"
 
+#include "community/Accounts/Core/DGServerStatus.h"
+#include "community/Discussion/GroupTreeFrames.h"
 #include "community/Discussion/GroupWindows.h"
 #include "community/Documents/EditorContentFrames.h"
+#include "community/Library/CLTreeFrames.h"
 #include "community/Library/CLibContentFrames.h"
 #include "community/Library/Core/CLCategories.h"
 #include "community/Library/Core/CLibDocCounts.h"
+#include "community/Tasks/Core/CommunityTasks.h"
+#include "community/Tasks/QtCommunityHosts.h"
 #include "foundation/Logs/AppLogs.h"
 #include "reading/ReadingLayers.h"
 #include "shell/Content/ContentOpeners.h"
@@ -13,17 +18,44 @@
 namespace orinthe {
 
 TCommunityLayer::TCommunityLayer(TMainForm& form, TReadingLayer& reading)
-    : FForm(form), FPageHooks(DefaultCommunityPageHooks(form)) {
-    FGroupWindows = InstallGroupWindows(form, FPageHooks);
-    InstallDocumentWindow(form, reading.Opener());
+    : FForm(form), FCategoryRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(&form))) {
+    FServerState.Emplace();
+    FDocumentCounts.Emplace();
+    FGroupWindows = InstallGroupWindows(form);
+    FDocumentWindows.Emplace(form, reading.Opener());
 }
 
 TCommunityLayer::~TCommunityLayer() {
-    FreeDocumentWindow();
+    // The pages live on with the main window; their trees no longer reach the layer.
+    if (TDiscussPage* discuss = DiscussPage(FForm)) {
+        discuss->GroupTree()->OnGroupClick = nullptr;
+        discuss->GroupTree()->OnCatchUp = nullptr;
+        discuss->GroupTree()->IsGroupOpen = nullptr;
+    }
+    if (FCommunityPage) FCommunityPage->TreeFrame()->OnCategoryClick = nullptr;
+    FDocumentWindows.Reset();
+    FDocumentCounts.Reset();
+    FServerState.Reset();
 }
 
 void TCommunityLayer::CreateCommunityPages() {
-    FCommunityPage = orinthe::CreateCommunityPages(FForm, FPageHooks);
+    FCommunityPage = orinthe::CreateCommunityPages(FForm, *this);
+}
+
+void TCommunityLayer::GroupClick(TNewsgroupNode& group) {
+    ClickGroup(FGroupWindows, group);
+}
+
+void TCommunityLayer::CatchUp(TNewsgroupNode& group) {
+    CatchUpGroup(FGroupWindows, group);
+}
+
+bool TCommunityLayer::IsGroupOpen(TNewsgroupNode& group) {
+    return orinthe::IsGroupOpen(FGroupWindows, group);
+}
+
+void TCommunityLayer::CategoryClick(TCLTreeFrame& frame) {
+    OpenClickedCategory(FForm, *FCategoryRunner, frame);
 }
 
 bool TCommunityLayer::RunActivity(const TActivityCommand& command) {

@@ -1,26 +1,36 @@
 // The community as one object: the group windows over the main window, the navigator's
-// "Discuss" and "Community" pages its start-up step makes, the document window's frame kind in
-// the book opener, and what the shell (ICommunityForShell) and the maintenance layer
-// (ICommunityForMaintenance: the community library's categories for downloaded documents and
-// its document counts fetched by the update checks) get from the community.
+// "Discuss" and "Community" pages its start-up step makes (the layer answers their trees), the
+// document windows in the book opener, the run's discussion server state and document counts,
+// and what the shell (ICommunityForShell) and the maintenance layer (ICommunityForMaintenance:
+// the community library's categories for downloaded documents and its document counts fetched
+// by the update checks) get from the community.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <QPointer>
 
+#include <memory>
+
 #include "community/NavigatorPages.h"
+#include "foundation/Containers/Registrations.h"
 #include "maintenance/MaintenanceLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe {
 
+class TCommunityDocumentCounts;
 class TCommunityPage;
+class TCommunityTaskRunner;
+class TDiscussionServerState;
+class TDocumentWindows;
 class TGroupWindows;
 class TMainForm;
 class TReadingLayer;
 
-class TCommunityLayer : public ICommunityForShell, public ICommunityForMaintenance {
+class TCommunityLayer : public ICommunityForShell,
+                        public ICommunityForMaintenance,
+                        private ICommunityPageHost {
   public:
     TCommunityLayer(TMainForm& form, TReadingLayer& reading);
     ~TCommunityLayer() override;
@@ -43,10 +53,20 @@ class TCommunityLayer : public ICommunityForShell, public ICommunityForMaintenan
     std::unique_ptr<IDownloadCategoryPaths> LoadCategoryPaths() override;
 
   private:
+    // ICommunityPageHost
+    void GroupClick(TNewsgroupNode& group) override;
+    void CatchUp(TNewsgroupNode& group) override;
+    bool IsGroupOpen(TNewsgroupNode& group) override;
+    void CategoryClick(TCLTreeFrame& frame) override;
+
     TMainForm& FForm;
-    TCommunityPageHooks FPageHooks;
+    TRegistered<TDiscussionServerState> FServerState;
+    TRegistered<TCommunityDocumentCounts> FDocumentCounts;
+    // The connection checks of category clicks.
+    std::unique_ptr<TCommunityTaskRunner> FCategoryRunner;
     // A child of the main window, which outlives the layer.
     TGroupWindows* FGroupWindows = nullptr;
+    TRegistered<TDocumentWindows> FDocumentWindows;
     QPointer<TCommunityPage> FCommunityPage;
 };
 

@@ -264,7 +264,7 @@ void TCommunityPage::RefreshCommunityLibrary() {
 
 // The step ---------------------------------------------------------------------------------------
 
-TCommunityPage* CreateCommunityPages(TMainForm& form, const TCommunityPageHooks& hooks) {
+TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host) {
     LoadCommunityDocumentCounts();
     TNavigatorFrame* navigator = Navigator(form);
     if (!navigator) return nullptr;
@@ -272,10 +272,13 @@ TCommunityPage* CreateCommunityPages(TMainForm& form, const TCommunityPageHooks&
     auto* community = new TCommunityPage(navigator);
     const int32_t discussIndex = navigator->AddPage(discuss, DiscussPageCaption);
     const int32_t communityIndex = navigator->AddPage(community, CommunityPageCaption);
-    discuss->GroupTree()->OnGroupClick = hooks.GroupClick;
-    discuss->GroupTree()->OnCatchUp = hooks.CatchUp;
-    discuss->GroupTree()->IsGroupOpen = hooks.IsGroupOpen;
-    community->TreeFrame()->OnCategoryClick = hooks.CategoryClick;
+    TGroupTreeFrame* groups = discuss->GroupTree();
+    groups->OnGroupClick = [&host](TNewsgroupNode& group) { host.GroupClick(group); };
+    groups->OnCatchUp = [&host](TNewsgroupNode& group) { host.CatchUp(group); };
+    groups->IsGroupOpen = [&host](TNewsgroupNode& group) { return host.IsGroupOpen(group); };
+    community->TreeFrame()->OnCategoryClick = [&host](TCLTreeFrame& frame) {
+        host.CategoryClick(frame);
+    };
     QObject::connect(navigator, &TNavigatorFrame::PageChanged, discuss,
                      [discuss, community, discussIndex, communityIndex](int index) {
                          if (index == discussIndex) discuss->PagePicked();
@@ -293,28 +296,21 @@ TCommunityPage* CreateCommunityPages(TMainForm& form, const TCommunityPageHooks&
     return community;
 }
 
-TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form) {
-    TCommunityPageHooks hooks;
-    // The connection check runs as a task; the category's page opens once it passed.
-    auto runner = std::make_shared<TCommunityTaskRunner>(GuiPoster(&form));
-    hooks.CategoryClick = [&form, runner](TCLTreeFrame& frame) {
-        const TCommunityLibraryNode* category = frame.SelectedCategory();
-        if (!category || !frame.SelectedSet()) return;
-        const int32_t setID = frame.SelectedSet()->SetID();
-        const int32_t categoryID = category->CategoryID();
-        const std::string name = category->Name();
-        auto connected = std::make_shared<bool>(false);
-        runner->Run(
-            [connected] { *connected = EnsureInternetConnection(BrowseCategoryReason, true); },
-            [&form, connected, setID, categoryID, name](const std::string& error) {
-                if (!error.empty()) {
-                    UserPrompter().ShowMessage(TPromptKind::pkError, error);
-                    return;
-                }
-                if (*connected) form.Opener().OpenCommunityCategory(setID, categoryID, name);
-            });
-    };
-    return hooks;
+void OpenClickedCategory(TMainForm& form, TCommunityTaskRunner& runner, TCLTreeFrame& frame) {
+    const TCommunityLibraryNode* category = frame.SelectedCategory();
+    if (!category || !frame.SelectedSet()) return;
+    const int32_t setID = frame.SelectedSet()->SetID();
+    const int32_t categoryID = category->CategoryID();
+    const std::string name = category->Name();
+    auto connected = std::make_shared<bool>(false);
+    runner.Run([connected] { *connected = EnsureInternetConnection(BrowseCategoryReason, true); },
+               [&form, connected, setID, categoryID, name](const std::string& error) {
+                   if (!error.empty()) {
+                       UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                       return;
+                   }
+                   if (*connected) form.Opener().OpenCommunityCategory(setID, categoryID, name);
+               });
 }
 
 bool RunNavigatorActivity(TMainForm& form, TActivityKind kind) {

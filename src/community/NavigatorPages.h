@@ -116,24 +116,23 @@ class TCommunityPage : public QWidget {
     TCLTreeFrame* FTreeFrame;
 };
 
-// Registers the step that adds the pages after the navigator was made, and the answer to
-// IShell::PostReloadCommunityLibrary (the categories again); the step also reads the community
-// document counts.
-// GroupClick and CatchUp are the main window's answers to a group click and to "Mark All as Read";
-// CategoryClick to a click on a category.
-struct TCommunityPageHooks {
-    std::function<void(TNewsgroupNode& group)> GroupClick;
-    std::function<void(TNewsgroupNode& group)> CatchUp;
-    std::function<bool(TNewsgroupNode& group)> IsGroupOpen;
-    std::function<void(TCLTreeFrame& frame)> CategoryClick;
+// What the pages' trees ask of the main window: a click on a group, "Mark All as Read" and
+// whether a group has a window (the group windows' answers), and a click on a category.
+class ICommunityPageHost {
+  public:
+    virtual ~ICommunityPageHost() = default;
+    virtual void GroupClick(TNewsgroupNode& group) = 0;
+    virtual void CatchUp(TNewsgroupNode& group) = 0;
+    virtual bool IsGroupOpen(TNewsgroupNode& group) = 0;
+    virtual void CategoryClick(TCLTreeFrame& frame) = 0;
 };
-// The start-up step: the Discuss and Community pages in the navigator, over the hooks; the
-// Community page, or null without a navigator.
-TCommunityPage* CreateCommunityPages(TMainForm& form, const TCommunityPageHooks& hooks);
-// The main window's answer to a category: the connection check as a task, then
-// OpenCommunityCategory (set, category, name). The group
-// slots are the group windows' (InstallGroupWindows).
-TCommunityPageHooks DefaultCommunityPageHooks(TMainForm& form);
+// The start-up step: the Discuss and Community pages in the navigator, their trees over the
+// host, which outlives them; the step also reads the community document counts. The Community
+// page, or null without a navigator.
+TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host);
+// The main window's answer to a category: the connection check as a task of the runner, then
+// OpenCommunityCategory (set, category, name).
+void OpenClickedCategory(TMainForm& form, TCommunityTaskRunner& runner, TCLTreeFrame& frame);
 TDiscussPage* DiscussPage(TMainForm& form);
 TCommunityPage* CommunityPage(TMainForm& form);
 // The start-up activities of the navigator and the Help menu: "read" brings the Library page to

@@ -11,6 +11,7 @@
 #include "community/Accounts/Core/CommunityLogins.h"
 #include "community/Accounts/Core/DGServerStatus.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Desktops/Core/Desktops.h"
@@ -29,8 +30,7 @@ class CommunityWindowFixture : public OnlineFixture {
         quick.StallLimit = std::chrono::seconds(2);
         platform::SetHttpSettings(quick);
         Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1"));
-        ResetOfflineMode();
-        SetWelcomeRevision(0);
+        ServerState.Emplace();
         CreateCurrentUser();
         LoadLastDesktop();
     }
@@ -39,7 +39,6 @@ class CommunityWindowFixture : public OnlineFixture {
         QTest::qWait(0);
         FreeCurrentUser();
         FreeDesktop();
-        ResetOfflineMode();
         platform::SetHttpSettings(FSavedHttp);
         OnlineFixture::TearDown();
     }
@@ -47,6 +46,7 @@ class CommunityWindowFixture : public OnlineFixture {
         return QTest::qWaitFor(condition, 20000);
     }
 
+    TRegistered<TDiscussionServerState> ServerState;
     TRecordingPrompter Prompter;
     TScopedUserPrompter Scope{Prompter};
 

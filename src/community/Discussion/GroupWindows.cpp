@@ -11,6 +11,7 @@
 #include "community/Discussion/GroupTreeFrames.h"
 #include "community/Discussion/MessageEditors.h"
 #include "community/Discussion/NewsgroupContentFrames.h"
+#include "community/NavigatorPages.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/Content/ContentOpeners.h"
@@ -247,19 +248,22 @@ std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form) {
 }
 
 TGroupWindows* InstallGroupWindows(
-    TMainForm& form, TCommunityPageHooks& hooks,
+    TMainForm& form,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose,
     std::function<std::shared_ptr<TNewsgroupNode>()> groupList) {
-    auto* windows = new TGroupWindows(form, std::move(compose), std::move(groupList));
-    QPointer<TGroupWindows> held(windows);
-    hooks.GroupClick = [held](TNewsgroupNode& group) {
-        if (held) held->GroupClick(group);
-    };
-    hooks.CatchUp = [held](TNewsgroupNode& group) {
-        if (held) held->CatchUp(group);
-    };
-    hooks.IsGroupOpen = [held](TNewsgroupNode& group) { return held && held->IsGroupOpen(group); };
-    return windows;
+    return new TGroupWindows(form, std::move(compose), std::move(groupList));
+}
+
+void ClickGroup(TGroupWindows* windows, TNewsgroupNode& group) {
+    if (windows) windows->GroupClick(group);
+}
+
+void CatchUpGroup(TGroupWindows* windows, TNewsgroupNode& group) {
+    if (windows) windows->CatchUp(group);
+}
+
+bool IsGroupOpen(TGroupWindows* windows, TNewsgroupNode& group) {
+    return windows && windows->IsGroupOpen(group);
 }
 
 TContentFrame* MakeGroupView(TGroupWindows* windows, const std::string& path) {

@@ -14,9 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "community/NavigatorPages.h"
+#include "community/Discussion/Core/NewsgroupNodes.h"
 
 namespace orinthe {
 
@@ -29,16 +30,21 @@ struct TComposeRequest;
 // The group windows of the main window's window manager.
 std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form);
 
-// Fills the hooks' group slots and closes the group windows on log-off; the main window owns
-// what it returns, which makes the discussion group views.
+// Closes the group windows on log-off; the main window owns what it returns, which makes the
+// discussion group views and answers the group tree's clicks.
 // A frame's New or Reply opens a message editor over the main window (or goes to compose when
 // given).
 // The group list comes from the Discuss page (loaded when a waiting window needs it), or from
 // groupList when given.
 TGroupWindows* InstallGroupWindows(
-    TMainForm& form, TCommunityPageHooks& hooks,
+    TMainForm& form,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose = {},
     std::function<std::shared_ptr<TNewsgroupNode>()> groupList = {});
+// A click on a group in the tree, "Mark All as Read" of a group, and whether a window shows the
+// group; nothing (false) without windows.
+void ClickGroup(TGroupWindows* windows, TNewsgroupNode& group);
+void CatchUpGroup(TGroupWindows* windows, TNewsgroupNode& group);
+bool IsGroupOpen(TGroupWindows* windows, TNewsgroupNode& group);
 // The view of a group by its path, and of a group window kept in a desktop by its number (it
 // may wait for the log-in); null without windows.
 TContentFrame* MakeGroupView(TGroupWindows* windows, const std::string& path);

@@ -21,6 +21,7 @@
 #include "engine/Documents/DocCompiler.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/TreeMonitors.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 #include "reading/Editing/EditorFrames.h"
@@ -141,9 +142,6 @@ std::vector<TEditorContentFrame*>& LiveDocumentWindows() {
     return windows;
 }
 
-// Brings the window of a file forward; set by InstallDocumentWindow.
-std::function<void(const std::string&)> GDocumentOpener;
-
 }  // namespace
 
 std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor) {
@@ -203,7 +201,8 @@ TEditorContentFrame* TEditorContentFrame::OtherWindowOf(const std::string& fileN
 
 void TEditorContentFrame::OpenDocumentFile(const std::string& fileName) {
     if (OtherWindowOf(fileName)) {
-        if (GDocumentOpener) GDocumentOpener(fileName);
+        if (TDocumentWindows* windows = TRegistered<TDocumentWindows>::Current())
+            windows->OpenDocument(fileName);
         return;
     }
     QuerySaveChanges([this, fileName] {
@@ -550,14 +549,13 @@ TContentFrame* MakeDocumentView(const std::string& fileName) {
     return frame.release();
 }
 
-void InstallDocumentWindow(TMainForm& form, TBookOpener& opener) {
+TDocumentWindows::TDocumentWindows(TMainForm& form, TBookOpener& opener) : FForm(form) {
     opener.SetFactory(TFrameKind::fkUserDocument,
                       [] { return std::make_unique<TEditorContentFrame>(); });
-    GDocumentOpener = [&form](const std::string& fileName) { form.Opener().OpenDocument(fileName); };
 }
 
-void FreeDocumentWindow() {
-    GDocumentOpener = nullptr;
+void TDocumentWindows::OpenDocument(const std::string& fileName) {
+    FForm.Opener().OpenDocument(fileName);
 }
 
 }  // namespace orinthe

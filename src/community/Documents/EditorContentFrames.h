@@ -129,10 +129,18 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
 
 // A document window over the file (an empty name: a new document).
 TContentFrame* MakeDocumentView(const std::string& fileName);
-// The user documents' frame of the book opener, and the main window's opener for a document that
-// is open elsewhere; FreeDocumentWindow lets go of the main window.
-void InstallDocumentWindow(TMainForm& form, TBookOpener& opener);
-void FreeDocumentWindow();
+// The main window's side of the document windows: the user documents' frame of the book opener,
+// and the main window's opener for a document that is open elsewhere. The community layer owns
+// it; a window asks the registered one (without one, nothing comes forward).
+class TDocumentWindows {
+  public:
+    TDocumentWindows(TMainForm& form, TBookOpener& opener);
+    // Brings the window of the file forward.
+    void OpenDocument(const std::string& fileName);
+
+  private:
+    TMainForm& FForm;
+};
 
 // "<name> is open in another window."
 std::string OpenElsewhereMessage(const std::string& fileName);

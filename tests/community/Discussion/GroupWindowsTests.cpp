@@ -43,25 +43,25 @@ class GroupWindowsTest : public test::CommunityWindowFixture {
         return true;
     }
     TMainForm Form{nullptr};
-    TCommunityPageHooks Hooks;
     std::shared_ptr<TNewsgroupNode> Groups;
 };
 
 TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
-    test::TGroupViewSlots views(InstallGroupWindows(Form, Hooks));
+    TGroupWindows* windows = InstallGroupWindows(Form);
+    test::TGroupViewSlots views(windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
-    Hooks.GroupClick(Group(*Groups, 20));
+    ClickGroup(windows, Group(*Groups, 20));
     ASSERT_EQ(GroupFrames(Form).size(), 1u);
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
     EXPECT_TRUE(Prompter.Prompts.empty()) << Prompter.Prompts[0].Text;
-    EXPECT_TRUE(Hooks.IsGroupOpen(Group(*Groups, 20)));
-    EXPECT_FALSE(Hooks.IsGroupOpen(Group(*Groups, 21)));
-    Hooks.GroupClick(Group(*Groups, 21));
+    EXPECT_TRUE(IsGroupOpen(windows, Group(*Groups, 20)));
+    EXPECT_FALSE(IsGroupOpen(windows, Group(*Groups, 21)));
+    ClickGroup(windows, Group(*Groups, 21));
     ASSERT_EQ(GroupFrames(Form).size(), 2u);
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
     // The group list loaded again: a click finds the window by number and hands it the new node.
     auto again = Tree();
-    Hooks.GroupClick(Group(*again, 20));
+    ClickGroup(windows, Group(*again, 20));
     ASSERT_EQ(GroupFrames(Form).size(), 2u);
     TNewsgroupContentFrame* kjv = nullptr;
     for (TNewsgroupContentFrame* frame : GroupFrames(Form))
@@ -69,7 +69,7 @@ TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
     ASSERT_TRUE(kjv);
     EXPECT_EQ(kjv->Session().Group(), &Group(*again, 20));
     EXPECT_EQ(Group(*again, 20).MessageCount(), 1);
-    Hooks.CatchUp(Group(*again, 20));
+    CatchUpGroup(windows, Group(*again, 20));
     EXPECT_EQ(Group(*again, 20).ReadCount(), 1);
     Groups.reset();  // the old tree lives on in the window that still shows it
     CurrentUser()->SetUser(-1, "");
@@ -77,11 +77,12 @@ TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
 }
 
 TEST_F(GroupWindowsTest, ReuseOpensTheGroupInTheFirstWindow) {
-    test::TGroupViewSlots views(InstallGroupWindows(Form, Hooks));
+    TGroupWindows* windows = InstallGroupWindows(Form);
+    test::TGroupViewSlots views(windows);
     CurrentDesktop()->Options().ReuseDGWindows = true;
-    Hooks.GroupClick(Group(*Groups, 20));
+    ClickGroup(windows, Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
-    Hooks.GroupClick(Group(*Groups, 21));
+    ClickGroup(windows, Group(*Groups, 21));
     ASSERT_EQ(GroupFrames(Form).size(), 1u);
     EXPECT_EQ(GroupFrames(Form)[0]->GroupID(), 21);
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
@@ -96,9 +97,10 @@ std::vector<std::string> StoredLinks() {
 
 TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     std::shared_ptr<TNewsgroupNode> list = Groups;
-    test::TGroupViewSlots views(InstallGroupWindows(Form, Hooks, {}, [&] { return list; }));
+    TGroupWindows* windows = InstallGroupWindows(Form, {}, [&] { return list; });
+    test::TGroupViewSlots views(windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
-    Hooks.GroupClick(Group(*Groups, 20));
+    ClickGroup(windows, Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
     Form.Layout().SaveWindowLayout();
     ASSERT_EQ(StoredLinks(), std::vector<std::string>{"DGROUP:20"});

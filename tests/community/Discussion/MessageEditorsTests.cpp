@@ -300,9 +300,9 @@ TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     group->GroupID = 20;
     group->Access = 2;
     TMainForm form{nullptr};
-    TCommunityPageHooks hooks;
-    test::TGroupViewSlots views(InstallGroupWindows(form, hooks));
-    hooks.GroupClick(*group);
+    TGroupWindows* windows = InstallGroupWindows(form);
+    test::TGroupViewSlots views(windows);
+    ClickGroup(windows, *group);
     ASSERT_EQ(GroupFrames(form).size(), 1u);
     TNewsgroupContentFrame* frame = GroupFrames(form).front();
     ASSERT_TRUE(WaitFor([&] { return !frame->Busy() && frame->Session().Root(); }));

@@ -7,6 +7,7 @@
 #include "community/Accounts/Core/UserManagers.h"
 #include "communitycore/CommunityFakes.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -25,8 +26,7 @@ class CommunityLoginTest : public test::OnlineFixture {
     void SetUp() override {
         OnlineFixture::SetUp();
         Server.Serve("/or3/", TReply::Text("ok"));
-        ResetOfflineMode();
-        SetWelcomeRevision(0);
+        ServerState.Emplace();
         CreateCurrentUser();
         LoadLastDesktop();
         CurrentUser()->OnChange.Add(this, &CommunityLoginTest::UserChanged);
@@ -35,7 +35,6 @@ class CommunityLoginTest : public test::OnlineFixture {
         CurrentUser()->OnChange.Remove(this, &CommunityLoginTest::UserChanged);
         FreeCurrentUser();
         FreeDesktop();
-        ResetOfflineMode();
         OnlineFixture::TearDown();
     }
     void UserChanged(TCurrentUser* user) {
@@ -53,6 +52,7 @@ class CommunityLoginTest : public test::OnlineFixture {
     }
     size_t AccountRequests() const { return Server.RequestsTo("/or3/dgusers.asp").size(); }
 
+    TRegistered<TDiscussionServerState> ServerState;
     TFakeHost Host;
     TRecordingPrompter Prompter;
     TScopedUserPrompter Scope{Prompter};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Updates/Core/InternetUpdates.h"
@@ -15,10 +16,15 @@ using test::TReply;
 
 class CLibDocCountsTest : public test::OnlineFixture {
   protected:
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        Counts.Emplace();
+    }
     std::string FileText() const {
         const std::string name = GetDataFile(dfDiscussion, CommunityDocCountsFileName);
         return platform::FileExists(name) ? LoadFileString(name) : "";
     }
+    TRegistered<TCommunityDocumentCounts> Counts;
 };
 
 TEST_F(CLibDocCountsTest, ASuccessReplacesSortedAndFailuresKeepTheCounts) {

@@ -1,12 +1,11 @@
 #include "community/Accounts/Core/CommunityLogins.h"
 
-#include <atomic>
-
 #include "community/Tasks/Core/CommunityHosts.h"
 #include "community/Accounts/Core/CommunityUsers.h"
 #include "community/Accounts/Core/DGServerStatus.h"
 #include "community/Accounts/Core/UserManagers.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
@@ -15,15 +14,9 @@
 
 namespace orinthe {
 
-namespace {
-std::atomic<bool> gOfflineMode{false};
-}
-
 bool OfflineMode() {
-    return gOfflineMode;
-}
-void ResetOfflineMode() {
-    gOfflineMode = false;
+    const TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current();
+    return state && state->OfflineMode();
 }
 
 bool LoginCommunityUser(int32_t userID, const std::string& screenName, ICommunityHost& host) {
@@ -32,9 +25,14 @@ bool LoginCommunityUser(int32_t userID, const std::string& screenName, ICommunit
         UserPrompter().ShowMessage(TPromptKind::pkInformation, RestrictedText);
         return false;
     }
-    if (host.IsCtrlDown()) gOfflineMode = true;
+    bool offline = OfflineMode();
+    if (host.IsCtrlDown()) {
+        offline = true;
+        if (TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current())
+            state->SetOfflineMode();
+    }
     std::string firstName, lastName;
-    if (!gOfflineMode) {
+    if (!offline) {
         if (!EnsureInternetConnection(LoginReason, false)) return false;
         try {
             CheckDiscussionServerStatus();
@@ -78,7 +76,7 @@ bool LoginCommunityUser(int32_t userID, const std::string& screenName, ICommunit
         }
     }
     host.SetUser(userID, screenName, firstName, lastName);
-    if (!gOfflineMode) ShowNewWelcomeText(host);
+    if (!offline) ShowNewWelcomeText(host);
     return true;
 }
 

@@ -47,9 +47,8 @@ inline constexpr const char* DisabledNoInfoText =
     "There is no other information available at this time. If you have further questions, "
     "please see the link below.";
 
+// The registered server state's (TDiscussionServerState); false without one.
 bool OfflineMode();
-// For a new run (tests).
-void ResetOfflineMode();
 
 inline constexpr const char* GuestItemText = "Guest";
 inline constexpr const char* LoggedInSuffix = "  (logged in)";

@@ -1,11 +1,10 @@
 #include "community/Accounts/Core/DGServerStatus.h"
 
-#include <atomic>
-
 #include "community/Tasks/Core/CommunityHosts.h"
 #include "community/Discussion/Core/DiscussionFiles.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
@@ -18,8 +17,6 @@ namespace orinthe {
 
 namespace {
 
-std::atomic<int32_t> gWelcomeRevision{0};
-
 int32_t ValueOf(const std::vector<std::string>& lines, std::string_view name) {
     return ParseInt32(LineValue(lines, name).value_or("")).value_or(0);
 }
@@ -27,10 +24,12 @@ int32_t ValueOf(const std::vector<std::string>& lines, std::string_view name) {
 }  // namespace
 
 int32_t WelcomeRevision() {
-    return gWelcomeRevision;
+    const TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current();
+    return state ? state->WelcomeRevision() : 0;
 }
 void SetWelcomeRevision(int32_t revision) {
-    gWelcomeRevision = revision;
+    if (TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current())
+        state->SetWelcomeRevision(revision);
 }
 
 void CheckDiscussionServerStatus() {
@@ -42,7 +41,7 @@ void CheckDiscussionServerStatus() {
                                  std::to_string(result.StatusCode) + ").");
     const int32_t version = ValueOf(lines, "version");
     const int32_t status = ValueOf(lines, "status");
-    gWelcomeRevision = ValueOf(lines, "revision");
+    SetWelcomeRevision(ValueOf(lines, "revision"));
     if (status == 0) {
         if (!HasSwitch("dgmaint")) throw EInternalException(MaintenanceText);
         UserPrompter().ShowMessage(TPromptKind::pkInformation, MaintenanceNoticeText);
@@ -52,7 +51,7 @@ void CheckDiscussionServerStatus() {
 }
 
 void ShowNewWelcomeText(ICommunityHost& host) {
-    const int32_t revision = gWelcomeRevision;
+    const int32_t revision = WelcomeRevision();
     if (revision == 0) return;
     auto options = TIniDocument::Open(GetUserDataFile(dfDiscussion, CommunityOptionsFileName));
     const int32_t shown =

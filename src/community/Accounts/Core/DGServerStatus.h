@@ -6,6 +6,7 @@
 // cannot take a log-in into a broken server. Thread-safety: the flow's thread; blocks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,22 @@ inline constexpr const char* UpdateNeededText =
 inline constexpr const char* CommunityOptionsFileName = "communityoptions.ini";
 // The highest protocol version this program speaks.
 inline constexpr int32_t CommunityProtocolVersion = 7;
+
+// What the run knows of the discussion server: the welcome revision of the last status reply and
+// the offline mode a log-in with Ctrl held turned on (CommunityLogins). The community layer owns
+// it; registered, the functions here and OfflineMode use it (without one: revision 0, online).
+// Set on a flow's thread, read on any.
+class TDiscussionServerState {
+  public:
+    int32_t WelcomeRevision() const { return FWelcomeRevision; }
+    void SetWelcomeRevision(int32_t revision) { FWelcomeRevision = revision; }
+    bool OfflineMode() const { return FOfflineMode; }
+    void SetOfflineMode() { FOfflineMode = true; }
+
+  private:
+    std::atomic<int32_t> FWelcomeRevision{0};
+    std::atomic<bool> FOfflineMode{false};
+};
 
 // Raises EInternalException with one of the texts above when the groups cannot be used now
 // (also for an HTTP error: "The discussion server answered with an error (status N)."). Stores

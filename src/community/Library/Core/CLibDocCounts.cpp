@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
@@ -17,16 +17,23 @@ namespace orinthe {
 
 namespace {
 
-std::mutex gCountsLock;
-std::vector<std::string> gCounts;
-
 void SetCounts(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    std::lock_guard<std::mutex> lock(gCountsLock);
-    gCounts = std::move(lines);
+    if (TCommunityDocumentCounts* counts = TRegistered<TCommunityDocumentCounts>::Current())
+        counts->Set(std::move(lines));
 }
 
 }  // namespace
+
+void TCommunityDocumentCounts::Set(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    std::lock_guard<std::mutex> lock(FLock);
+    FLines = std::move(lines);
+}
+
+std::vector<std::string> TCommunityDocumentCounts::Lines() const {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FLines;
+}
 
 void UpdateCommunityDocumentCounts() {
     if (!EnsureInternetConnection(UpdateDocCountsReason, false)) return;
@@ -61,8 +68,8 @@ void LoadCommunityDocumentCounts() {
 }
 
 std::vector<std::string> CommunityDocumentCounts() {
-    std::lock_guard<std::mutex> lock(gCountsLock);
-    return gCounts;
+    const TCommunityDocumentCounts* counts = TRegistered<TCommunityDocumentCounts>::Current();
+    return counts ? counts->Lines() : std::vector<std::string>{};
 }
 
 void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps) {

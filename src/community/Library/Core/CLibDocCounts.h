@@ -3,10 +3,14 @@
 // "communitydocs.dat" of the Discussion data folder. A reply that is not a whole success, or
 // holds no line, leaves the list and the file as they were.
 //
+// The community layer owns the list (TCommunityDocumentCounts, registered); without one the
+// functions keep no list and the file is still written.
+//
 // Thread-safety: the list is guarded; UpdateCommunityDocumentCounts blocks on the network (the
 // update check's worker).
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,17 @@ struct TInternetUpdateSteps;
 inline constexpr const char* CommunityDocCountsFileName = "communitydocs.dat";
 inline constexpr const char* UpdateDocCountsReason =
     "Orinthe is ready to update the document counts.";
+
+class TCommunityDocumentCounts {
+  public:
+    // Sorts the lines.
+    void Set(std::vector<std::string> lines);
+    std::vector<std::string> Lines() const;
+
+  private:
+    mutable std::mutex FLock;
+    std::vector<std::string> FLines;
+};
 
 // A transport failure is logged: the counts are not worth an error box of the update check.
 void UpdateCommunityDocumentCounts();
