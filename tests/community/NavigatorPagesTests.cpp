@@ -7,10 +7,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeView>
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "community/Accounts/Core/CommunityUsers.h"
 #include "community/Library/Core/CLCategories.h"
@@ -190,6 +193,69 @@ TEST_F(NavigatorPagesTest, CommunityPageOnNoConnectionAFailureAndASuccess) {
     EXPECT_EQ(model->data(model->index(0, 0, sermons), Qt::DisplayRole).toString(), "Easter (12)");
     EXPECT_TRUE(page.TreeFrame()->Tree()->isExpanded(sermons));
     EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+// Records what the pages' trees ask; every group counts as open.
+class TRecordingPageHost : public ICommunityPageHost {
+  public:
+    void GroupClick(TNewsgroupNode& group) override {
+        Calls.push_back("click " + std::to_string(group.GroupID));
+    }
+    void CatchUp(TNewsgroupNode& group) override {
+        Calls.push_back("catch up " + std::to_string(group.GroupID));
+    }
+    bool IsGroupOpen(TNewsgroupNode&) override { return true; }
+    void CategoryClick(TCLTreeFrame& frame) override {
+        const TCommunityLibraryNode* category = frame.SelectedCategory();
+        Calls.push_back("category " + (category ? category->Name() : std::string("(none)")));
+    }
+    std::vector<std::string> Calls;
+};
+
+void ClickRow(QTreeView* tree, const QModelIndex& index) {
+    const QPoint at = tree->visualRect(index).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The pages the step makes answer their trees' clicks through the host they were given.
+TEST_F(NavigatorPagesTest, ThePagesTreesAskTheirHost) {
+    Server.Serve("/or3/dggroups2.asp", TReply::Text("[10]\r\nName=Prayer\r\n"));
+    Server.Serve("/clibinfo.asp", TReply::Text(kInfo));
+    TRecordingPageHost host;  // outlives the pages, which go with the window
+    TMainForm form(nullptr);
+    TReadingLayer reading(form);
+    TStudyLayer study(form, reading);
+    test::TConnectedLayers layers(form, &reading, &study);
+    for (const auto& step : form.Stages().Sequencer().Steps())
+        if (step.Key == TStartupStep::ssCreateNavigator) step.Run();
+    TCommunityPage* community = CreateCommunityPages(form, host);
+    ASSERT_NE(community, nullptr);
+    form.resize(900, 600);
+    form.show();
+    TNavigatorFrame* navigator = Navigator(form);
+    TDiscussPage* discuss = DiscussPage(form);
+
+    CurrentUser()->SetUser(0, "Guest");
+    navigator->ShowPage(navigator->Pages()->indexOf(discuss));
+    ASSERT_TRUE(WaitFor([&] { return discuss->GroupRoot() != nullptr; }));
+    TGroupTreeFrame* groups = discuss->GroupTree();
+    const QModelIndex prayer = groups->Model()->index(0, 0);
+    ClickRow(groups->Tree(), prayer);
+    groups->Tree()->setCurrentIndex(prayer);
+    groups->LocalMenuPopup();
+    ASSERT_FALSE(groups->LocalMenu()->actions().isEmpty());
+    groups->LocalMenu()->actions().front()->trigger();
+
+    navigator->ShowPage(navigator->Pages()->indexOf(community));
+    ASSERT_TRUE(WaitFor([&] { return community->LibraryTree() != nullptr; }));
+    TCLTreeFrame* categories = community->TreeFrame();
+    const QModelIndex sermons = categories->Model()->index(0, 0);
+    ClickRow(categories->Tree(), sermons);
+    ClickRow(categories->Tree(), categories->Model()->index(0, 0, sermons));
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"click 10", "catch up 10", "category (none)",
+                                                   "category Easter"}));
+    for (const auto& p : Prompter.Prompts) ADD_FAILURE() << p.Text;
 }
 
 // The start-up activities of the navigator, on a main window as start-up makes its pane.

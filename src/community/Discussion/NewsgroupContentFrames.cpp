@@ -173,7 +173,6 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
     // Keys of the message go to the main window's menu shortcuts.
     FBrowser->SetKeyHandler([this](const QKeyEvent& event) {
         if (event.key() == Qt::Key_Shift || event.key() == Qt::Key_Control) return false;
-        if (OnShortcut) return OnShortcut(event.key(), event.modifiers());
         TKeyShift key;
         key.Key = event.key();
         key.Shift = static_cast<uint8_t>(((event.modifiers() & Qt::ControlModifier) ? ssCtrl : 0) |

@@ -129,8 +129,6 @@ class TNewsgroupContentFrame : public TContentFrame {
 
     // New and Reply, once the group allows posting (the message editor).
     std::function<void(TNewsgroupContentFrame& sender, const TComposeRequest& request)> OnCompose;
-    // Runs the menu command of a key, true when it did; without it the shell's menu shortcuts.
-    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnShortcut;
 
     void NewMessageClick();
     void ReplyClick();
