@@ -127,8 +127,8 @@ class ICommunityPageHost {
     virtual void CategoryClick(TCLTreeFrame& frame) = 0;
 };
 // The start-up step: the Discuss and Community pages in the navigator, their trees over the
-// host, which outlives them; the step also reads the community document counts. The Community
-// page, or null without a navigator.
+// host (a host that goes before them clears their callbacks); the step also reads the community
+// document counts. The Community page, or null without a navigator.
 TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host);
 // The main window's answer to a category: the connection check as a task of the runner, then
 // OpenCommunityCategory (set, category, name).
