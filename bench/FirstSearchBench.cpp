@@ -30,6 +30,7 @@
 #include "engine/Search/QueryDefinitions.h"
 #include "engine/Search/SearchResults.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
@@ -96,6 +97,8 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
     TRecordingPrompter prompter;
     TScopedUserPrompter prompts(prompter);
     LoadLastDesktop();
+    TRegistered<TMCGlobals> styles;
+    styles.Emplace();
     CreateFileManager();
     CreateResultContainer();
     CreateQueryList(CurrentDesktopSettings());
@@ -122,7 +125,7 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
     app.installEventFilter(&watch);
     {
         TMainForm form(nullptr);
-        form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form); });
+        form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form, nullptr); });
         form.resize(1200, 800);
         form.show();
         QCoreApplication::processEvents();
@@ -147,7 +150,7 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     ContentMakers().SearchResults.Provide({});
-    FreeMCGlobals();
+    styles.Reset();
     FreeToolbarManager();
     FreeLibraryManager();
     FreeResultContainer();

@@ -40,6 +40,7 @@
 #include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchResults.h"
 #include "engine/Search/SearchRuns.h"
+#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "study/Controls/VariableLists.h"
 #include "study/Library/LibraryFrames.h"
@@ -257,6 +258,8 @@ int main(int argc, char** argv) {
         TResultContainer container;
         TSearchResultSources sources;
         sources.Library = &library;
+        TRegistered<TMCGlobals> styles;
+        styles.Emplace();
         TSearchResultsFrame frame(sources, container);
         std::function<void()> onDraw;
         TVariableListBox& list = *frame.ResultView();
@@ -290,7 +293,6 @@ int main(int argc, char** argv) {
         Line("  peak memory", PeakMemoryMB(), "MB", 500);
         std::printf("%-58s %10d\n", "  open file descriptors", OpenDescriptors());
         std::printf("%-58s %10d\n", "  book files mapped", MappedFilesBelow(root + "large/"));
-        FreeMCGlobals();
     }
 
     // 5,000 books.

@@ -25,6 +25,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Search/Queries.h"
 #include "engine/Search/SearchResults.h"
+#include "foundation/Containers/Registrations.h"
 #include "study/Controls/VariableLists.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/StyledText/Core/MCGlobals.h"
@@ -169,6 +170,8 @@ int main(int argc, char** argv) {
     qputenv("ORINTHE_USER_HOME", user.string().c_str());
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
+    TRegistered<TMCGlobals> styles;
+    styles.Emplace();
     CreateFileManager();
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_searchresults.cache");
     TBench state;
@@ -217,7 +220,7 @@ int main(int argc, char** argv) {
     }
     state.Frame.reset();
     gBench = nullptr;
-    FreeMCGlobals();
+    styles.Reset();
     FreeLibraryManager();
     FreeFileManager();
     std::filesystem::remove_all(user);

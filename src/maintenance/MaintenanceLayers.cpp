@@ -6,18 +6,15 @@
 #include "maintenance/Backups/RestorePrompts.h"
 #include "maintenance/Connections/ConnectionUIs.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
-#include "maintenance/Connections/Core/URLManagers.h"
-#include "maintenance/Downloads/Core/DownloadCategoryPaths.h"
-#include "maintenance/Downloads/Core/DownloadQueues.h"
 #include "maintenance/Fonts/Core/FontManagers.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
 #include "maintenance/Install/Core/StartupRecovery.h"
 #include "maintenance/Library/Core/DownloadScanners.h"
-#include "maintenance/Updates/Core/InternetUpdates.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Shop/Core/CatalogUtils.h"
 #include "maintenance/Shop/ShoppingDlgs.h"
 #include "maintenance/Shop/SpecialOffersDlgs.h"
+#include "maintenance/Updates/Core/InternetUpdates.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
@@ -32,12 +29,7 @@ TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions option
       FBookActions(&form),
       FFontHost(&form),
       FUpdateChecks(&form) {
-    InstallDownloadScanner();
     FBookActions.SetInstallHost(&FInstallHost);
-    SetDefaultFontNeedsInstall([](const std::string& font) {
-        TFontManager* manager = FontManager();
-        return manager && manager->FontNeedsInstall(font);
-    });
     // The update check runs on a worker; its notices come to the GUI thread.
     IConnectionUI* connectionUI = options.ConnectionUI;
     if (!connectionUI) {
@@ -49,32 +41,32 @@ TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions option
 }
 
 TMaintenanceLayer::~TMaintenanceLayer() {
-    SetCommunityCountsStep({});
-    SetDownloadCategoryPathsLoader({});
-    FreeInstalledDownloadQueue(FForm, FInstallHost);
+    FUpdateChecks.SetCommunity(nullptr);
+    FCommunity = nullptr;
+    DetachInstalledDownloadQueue(FForm, FInstallHost);
+    FDownloadQueue.Free();
     SetConnectionUI(nullptr);
-    SetDefaultFontNeedsInstall({});
-    FreeFontManager();
-    FreeURLs();
+    FFontManager.Reset();
+    FURLs.Reset();
 }
 
 void TMaintenanceLayer::Connect(ICommunityForMaintenance& community) {
     // Downloaded documents join the library under their community categories.
-    SetDownloadCategoryPathsLoader([&community] { return community.LoadCategoryPaths(); });
-    SetCommunityCountsStep([&community] { community.UpdateDocumentCounts(); });
+    FCommunity = &community;
+    FUpdateChecks.SetCommunity(&community);
 }
 
 void TMaintenanceLayer::InitFontManager() {
-    InitProgramFontManager(FFontHost);
+    InitProgramFontManager(FFontManager, FFontHost);
 }
 
 void TMaintenanceLayer::InitURLs() {
     // The web services' endpoints (the publishing wizard's among them).
-    orinthe::InitURLs();
+    FURLs.Emplace();
 }
 
 IDownloadQueue* TMaintenanceLayer::InitDownloadManager() {
-    return &InitDownloadQueue(FInstallHost);
+    return &FDownloadQueue.Init(FInstallHost);
 }
 
 void TMaintenanceLayer::RestoreData(const std::vector<std::string>& lines, TRestoreDone done) {
@@ -120,7 +112,7 @@ void TMaintenanceLayer::ShowBookProperties(const TLibraryBookPtr& book) {
 }
 
 TLibraryBookPtr TMaintenanceLayer::ReadDownloadBook(const std::string& fileName) {
-    return ReadDownloadedDocument(fileName);
+    return ReadDownloadedDocument(fileName, FCommunity);
 }
 
 void TMaintenanceLayer::CheckForUpdates(bool forced, TUpdateDone done) {
@@ -149,6 +141,16 @@ void TMaintenanceLayer::Restore() {
 
 void TMaintenanceLayer::UnlockBooks() {
     RunUnlockBooks(&FForm);
+}
+
+void TMaintenanceLayer::FillLibraryBuilderOptions(TLibraryBuilderOptions& options) {
+    options.MakeDownloadScanner = [community = FCommunity](const std::string& folder) {
+        return std::make_unique<TDownloadScanner>(folder, community);
+    };
+    options.FontNeedsInstall = [](const std::string& font) {
+        TFontManager* manager = FontManager();
+        return manager && manager->FontNeedsInstall(font);
+    };
 }
 
 }  // namespace orinthe

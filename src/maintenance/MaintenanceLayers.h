@@ -1,8 +1,9 @@
 // The maintenance layer as one object: the install host, the library pane's book actions, the
 // font host, the connection UI, the update check's runner, and what the shell gets from this
-// layer (IMaintenanceForShell). What its start-up steps make (the font manager, the web
-// services' endpoints, the download queue) goes when it is destroyed, after the shell closed
-// the frame windows: the queue first, once the install host's work finished.
+// layer (IMaintenanceForShell), the library builders' downloads scanner and font check among
+// it. It owns what its start-up steps make (the font manager, the web services' endpoints, the
+// download queue), freed when it is destroyed, after the shell closed the frame windows: the
+// queue first, once the install host's work finished.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -10,6 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Containers/Registrations.h"
+#include "maintenance/CommunityForMaintenance.h"
+#include "maintenance/Connections/Core/URLManagers.h"
+#include "maintenance/Downloads/Core/DownloadQueues.h"
 #include "maintenance/Fonts/FontHosts.h"
 #include "maintenance/Install/QtInstallHosts.h"
 #include "maintenance/Library/LibraryBookActionsImpl.h"
@@ -21,18 +26,6 @@ namespace orinthe {
 class IConnectionUI;
 class TMainForm;
 class TQtConnectionUI;
-
-class IDownloadCategoryPaths;
-
-// What the community gives the maintenance layer.
-class ICommunityForMaintenance {
-  public:
-    virtual ~ICommunityForMaintenance() = default;
-    // The community library's document counts, fetched by the update checks on their worker.
-    virtual void UpdateDocumentCounts() = 0;
-    // The categories downloaded documents are filed under (the download scanner, any thread).
-    virtual std::unique_ptr<IDownloadCategoryPaths> LoadCategoryPaths() = 0;
-};
 
 // The outside seams of the layer; each one left null is the real one.
 struct TMaintenanceOptions {
@@ -46,7 +39,8 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     TMaintenanceLayer(const TMaintenanceLayer&) = delete;
     TMaintenanceLayer& operator=(const TMaintenanceLayer&) = delete;
 
-    // Takes what the community gives, once, before the start-up runs.
+    // Takes what the community gives, once, before the start-up runs; it outlives the layer's
+    // scans and update checks.
     void Connect(ICommunityForMaintenance& community);
 
     TQtInstallHost& InstallHost() { return FInstallHost; }
@@ -75,6 +69,7 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     void Backup() override;
     void Restore() override;
     void UnlockBooks() override;
+    void FillLibraryBuilderOptions(TLibraryBuilderOptions& options) override;
 
   private:
     TMainForm& FForm;
@@ -85,6 +80,11 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     TQtFontHost FFontHost;
     std::unique_ptr<TQtConnectionUI> FOwnConnectionUI;
     TUpdateCheckRunner FUpdateChecks;
+    ICommunityForMaintenance* FCommunity = nullptr;
+    // Made by the start-up steps; the destructor frees them in reverse.
+    TRegistered<TURLManager> FURLs;
+    TRegistered<TFontManager> FFontManager;
+    TProgramDownloadQueue FDownloadQueue;
 };
 
 }  // namespace orinthe

@@ -1,42 +1,38 @@
 #include "study/StudyLayers.h"
 
 #include "shell/MainWindow/MainForms.h"
-#include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkCommands.h"
-#include "study/Library/Core/LibraryBookActions.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/Notes/NotePages.h"
 #include "study/ReadingPlanner/BRPContentFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/Search/TopicSearchFrames.h"
-#include "study/StudyStartup.h"
-#include "study/StyledText/Core/MCGlobals.h"
 
 namespace orinthe {
 
 TStudyLayer::TStudyLayer(TMainForm& form, TReadingLayer& reading) : FForm(form) {
     InstallPlannerView(reading.Opener());
-    ProgramAddBookmarkDialog().SetParent(&form);
+    FBookmarks.AddBookmarkDialog().SetParent(&form);
+    // The first window that shows styled text makes them.
+    FMCGlobals.Emplace();
 }
 
 TStudyLayer::~TStudyLayer() {
-    SetLibraryBookActions(nullptr);
-    ProgramAddBookmarkDialog().SetParent(nullptr);
-    FreeMCGlobals();
-    FreeBookmarks();
+    FMCGlobals.Reset();
+    FBookmarks.Free();
 }
 
 void TStudyLayer::Connect(ILibraryBookActions& bookActions) {
-    SetLibraryBookActions(&bookActions);
+    FBookActions = &bookActions;
 }
 
 void TStudyLayer::InitBookmarks() {
-    orinthe::InitBookmarks();
+    FBookmarks.Init();
 }
 
 void TStudyLayer::CreateNavigator() {
-    FNavigator = orinthe::CreateNavigator(FForm);
+    FNavigator = orinthe::CreateNavigator(FForm, FBookActions);
 }
 
 TContentFrame* TStudyLayer::MakeTopicSearchView(const std::string& topic) {
@@ -56,7 +52,7 @@ void TStudyLayer::LoadNavigator(IPropertyCategory& reading) {
 }
 
 void TStudyLayer::Search() {
-    RunSearchCommand(FForm);
+    RunSearchCommand(FForm, FBookActions);
 }
 
 void TStudyLayer::ViewBookmarks() {

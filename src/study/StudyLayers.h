@@ -1,16 +1,19 @@
 // The study tools as one object: the planner's frame kind in the book opener, "Add Bookmark"
 // over the main window, the navigator its start-up step makes (the main window owns it), the
-// library pane's book actions it takes from the maintenance layer, and what the shell gets from
-// the study tools (IStudyForShell). The bookmark manager of its
-// start-up step and the styled-text globals go when it is destroyed.
+// library panes' book actions it takes from the maintenance layer, and what the shell gets from
+// the study tools (IStudyForShell). It owns the styled-text globals and the bookmarks of its
+// start-up step, freed in that order when it is destroyed.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
 #include <QPointer>
 
+#include "foundation/Containers/Registrations.h"
 #include "reading/ReadingLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
+#include "study/StudyStartup.h"
+#include "study/StyledText/Core/MCGlobals.h"
 
 namespace orinthe {
 
@@ -23,9 +26,10 @@ class TStudyLayer : public IStudyForShell, public IStudyForReading {
     TStudyLayer(TMainForm& form, TReadingLayer& reading);
     ~TStudyLayer() override;
     TStudyLayer(const TStudyLayer&) = delete;
-    // Takes the library pane's book actions (the maintenance layer's), once, before the start-up.
-    void Connect(ILibraryBookActions& bookActions);
     TStudyLayer& operator=(const TStudyLayer&) = delete;
+    // Takes the library panes' book actions (the maintenance layer's), once, before the
+    // start-up; they outlive the panes (the shell closes the navigator first).
+    void Connect(ILibraryBookActions& bookActions);
 
     // IStudyForShell
     void InitBookmarks() override;
@@ -42,7 +46,10 @@ class TStudyLayer : public IStudyForShell, public IStudyForReading {
 
   private:
     TMainForm& FForm;
+    ILibraryBookActions* FBookActions = nullptr;
     QPointer<TNavigatorFrame> FNavigator;
+    TStudyBookmarks FBookmarks;
+    TRegistered<TMCGlobals> FMCGlobals;
 };
 
 }  // namespace orinthe

@@ -1,11 +1,8 @@
 #include "study/StudyStartup.h"
 
-#include "reading/BookReading/Core/BookMarks.h"
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
-#include "study/Bookmarks/AddBookmarkDlgs.h"
-#include "study/Bookmarks/BookmarkCommands.h"
 #include "study/Notes/Core/BibleNoteManagers.h"
 #include "study/Notes/Core/StdNoteManagers.h"
 
@@ -15,9 +12,9 @@ namespace {
 constexpr const char* kBookmarkListsHandler = "bookmark lists";
 }  // namespace
 
-void InitBookmarks() {
-    CreateBookmarkManager(CurrentDesktopSettings());
-    SetDefaultAddBookmarkDialog(&ProgramAddBookmarkDialog());
+void TStudyBookmarks::Init() {
+    FManager.Emplace(CurrentDesktopSettings());
+    SetDefaultAddBookmarkDialog(&FAddBookmarkDialog);
     // The registry lives as long as the program; its kinds go in once.
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
@@ -30,10 +27,11 @@ void InitBookmarks() {
     });
 }
 
-void FreeBookmarks() {
+void TStudyBookmarks::Free() {
+    if (!FManager) return;
     RemoveDesktopLoadingHandler(kBookmarkListsHandler);
     SetDefaultAddBookmarkDialog(nullptr);
-    FreeBookmarkManager();
+    FManager.Reset();
 }
 
 }  // namespace orinthe

@@ -1,18 +1,36 @@
-// The study tools' part of the start-up. The "bookmarks" step of stage 1 (InitBookmarks())
+// The study tools' part of the start-up. The "bookmarks" step of stage 1 (TStudyBookmarks::Init)
 // creates the program's bookmark manager over the current desktop, makes "Add Bookmark" the
 // book windows' bookmark dialog, registers the note-manager kinds (the Bible kind first, then
 // the kind for commentaries, word books, dated books and general books) and has the bookmark lists
 // dropped whenever the main window loads a desktop, so that they are read again from the new
-// desktop's folder.
+// desktop's folder. The study layer owns the one TStudyBookmarks.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include "foundation/Containers/Registrations.h"
+#include "reading/BookReading/Core/BookMarks.h"
+#include "study/Bookmarks/AddBookmarkDlgs.h"
+
 namespace orinthe {
 
-// The bookmarks step. Running it again makes a new, empty manager.
-void InitBookmarks();
-// Frees what InitBookmarks made (the note-manager kinds stay registered).
-void FreeBookmarks();
+class TStudyBookmarks {
+  public:
+    TStudyBookmarks() = default;
+    ~TStudyBookmarks() { Free(); }
+    TStudyBookmarks(const TStudyBookmarks&) = delete;
+    TStudyBookmarks& operator=(const TStudyBookmarks&) = delete;
+
+    // The bookmarks step. Running it again makes a new, empty manager.
+    void Init();
+    // Frees what Init made (the note-manager kinds stay registered).
+    void Free();
+    // The program's "Add Bookmark", the book windows' default from the bookmarks step on.
+    TAddBookmarkDialog& AddBookmarkDialog() { return FAddBookmarkDialog; }
+
+  private:
+    TAddBookmarkDialog FAddBookmarkDialog;
+    TRegistered<TBookmarkManager> FManager;
+};
 
 }  // namespace orinthe

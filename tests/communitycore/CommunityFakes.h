@@ -1,16 +1,30 @@
 // What the community tests share: a loopback server standing in for the maker's web server,
-// and a fake of the program around the community flows.
+// a fake of the program around the community flows, and the cached category tree as the
+// download scanner's paths.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "community/Library/Core/CLCategories.h"
 #include "community/Tasks/Core/CommunityHosts.h"
 #include "foundation/Links/ServerInfo.h"
 #include "platform/HttpTransfers.h"
 #include "support/LoopbackServer.h"
 
 namespace orinthe::test {
+
+// The cached tree of the sources, as the community layer gives it to the download scanner.
+class TTreePathsSource : public IDownloadCategoryPathsSource {
+  public:
+    explicit TTreePathsSource(const TCommunityLibrarySources& sources) : FSources(sources) {}
+    std::unique_ptr<IDownloadCategoryPaths> LoadCategoryPaths() override {
+        return LoadCommunityLibraryTree(FSources);
+    }
+
+  private:
+    const TCommunityLibrarySources& FSources;
+};
 
 class TCommunityServer {
   public:

@@ -26,8 +26,9 @@ namespace {
 TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) {
     test::TUserFolderFixture user;
     LoadLastDesktop();
-    InitBookmarks();
-    InitBookmarks();
+    TStudyBookmarks bookmarks;
+    bookmarks.Init();
+    bookmarks.Init();
     ASSERT_NE(BookmarkManager(), nullptr);
     EXPECT_EQ(NoteManagerRegistry().Count(), 2);
 
@@ -45,7 +46,7 @@ TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) 
     // A window of the old desktop keeps the list it shows.
     EXPECT_EQ(first->Count(), 1);
 
-    FreeBookmarks();
+    bookmarks.Free();
     EXPECT_EQ(BookmarkManager(), nullptr);
     NotifyDesktopLoading();
     FreeDesktop();
@@ -82,7 +83,8 @@ class TMarkedPage {
 TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
     test::TUserFolderFixture user;
     LoadLastDesktop();
-    InitBookmarks();
+    TStudyBookmarks bookmarks;
+    bookmarks.Init();
     {
         TMarkedPage page;
         EXPECT_EQ(page.Filled(), "");
@@ -97,15 +99,15 @@ TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.Filled() == "bkmk2"; }, test::kPageWaitMs));
         EXPECT_EQ(BookmarkManager()->GetList(7, 42)->GetItem(0).Name, "Ge 1:2 - Genesis");
     }
-    FreeBookmarks();
+    bookmarks.Free();
 
     // The next start reads the bookmark from the desktop's file.
-    InitBookmarks();
+    bookmarks.Init();
     {
         TMarkedPage page;
         EXPECT_EQ(page.Filled(), "bkmk2");
     }
-    FreeBookmarks();
+    bookmarks.Free();
     FreeDesktop();
 }
 

@@ -61,6 +61,7 @@ class TNoMaintenance : public IMaintenanceForShell {
     void Backup() override {}
     void Restore() override {}
     void UnlockBooks() override {}
+    void FillLibraryBuilderOptions(TLibraryBuilderOptions&) override {}
 };
 
 class TNoCommunity : public ICommunityForShell {

@@ -33,20 +33,10 @@ void TellUnreadableFolders(const std::vector<std::string>& folders) {
                                kUnreadableFolderMessage + std::string(names));
 }
 
-TDownloadScannerMaker& DownloadScannerMaker() {
-    static TDownloadScannerMaker maker;
-    return maker;
-}
-
 }  // namespace
-
-void SetDownloadScannerMaker(TDownloadScannerMaker maker) {
-    DownloadScannerMaker() = std::move(maker);
-}
 
 TLibraryBuilder::TLibraryBuilder(TLibraryBuilderOptions options) : FOptions(std::move(options)) {
     if (FOptions.CacheFileName.empty()) FOptions.CacheFileName = LibraryCacheFileName();
-    if (!FOptions.FontNeedsInstall) FOptions.FontNeedsInstall = DefaultFontNeedsInstall();
     FUKLocale = FOptions.UKLocale.value_or(IsUKLocale());
 }
 
@@ -72,8 +62,8 @@ std::unique_ptr<TLibraryScanner> TLibraryBuilder::CreateScanner(TBookOrigin orig
         case TBookOrigin::boVerseList:
             return std::make_unique<TVerseListScanner>(folder);
         case TBookOrigin::boDownload:
-            if (!DownloadScannerMaker()) return nullptr;
-            return DownloadScannerMaker()(folder);
+            if (!FOptions.MakeDownloadScanner) return nullptr;
+            return FOptions.MakeDownloadScanner(folder);
         case TBookOrigin::boMyDocument:
             return std::make_unique<TMyDocsScanner>(folder);
     }
@@ -143,23 +133,6 @@ void TLibraryBuilder::SaveToCache(const TLibraryBookList& books,
                                   const TXRefBookList& xrefBooks) const {
     SaveLibraryCache(FOptions.CacheFileName, books, xrefBooks, FRootEntryCount,
                      FFolders[static_cast<size_t>(TBookOrigin::boLibrary)]);
-}
-
-namespace {
-
-TFontNeedsInstall& DefaultFontCheck() {
-    static TFontNeedsInstall check;
-    return check;
-}
-
-}  // namespace
-
-void SetDefaultFontNeedsInstall(TFontNeedsInstall check) {
-    DefaultFontCheck() = std::move(check);
-}
-
-const TFontNeedsInstall& DefaultFontNeedsInstall() {
-    return DefaultFontCheck();
 }
 
 std::shared_ptr<ILibraryBuilder> CreateLibraryBuilder(TLibraryBuilderOptions options) {

@@ -5,8 +5,8 @@
 // the folder (its stamp, the number of entries directly in the library folder, is unchanged;
 // engine/Library/LibraryCaches.h), and otherwise scans the library folder and rewrites the cache.
 // The documents folder is scanned at every build, and the set files of the library folder's
-// "sets" sub-folder are read at every build. The downloads folder is scanned by the scanner an
-// upper layer installs (SetDownloadScannerMaker; none until then), and the verse-list folder is
+// "sets" sub-folder are read at every build. The downloads folder is scanned by the scanner the
+// options' maker makes (an upper layer's; unscanned without one), and the verse-list folder is
 // never scanned. A cache that cannot be read or written, a file that cannot
 // be processed and a set file that cannot be read are reported or logged, never fatal.
 //
@@ -25,15 +25,29 @@
 
 namespace orinthe {
 
+// Makes the scanner of the downloads folder.
+using TDownloadScannerMaker =
+    std::function<std::unique_ptr<TLibraryScanner>(const std::string& folder)>;
+
 struct TLibraryBuilderOptions {
     // The library cache; LibraryCacheFileName() when empty.
     std::string CacheFileName;
     // The regional forms of the built-in books; IsUKLocale() when unset.
     std::optional<bool> UKLocale;
-    // Admits the fonts books list; DefaultFontNeedsInstall() when empty, every font when that is.
+    // Admits the fonts books list; every font when empty.
     TFontNeedsInstall FontNeedsInstall;
     // Lists the folders the scanners walk; platform::ListFolder when unset.
     TLibraryScanner::TFolderLister ListFolder;
+    // The downloads folder's scanner; the folder stays unscanned when empty.
+    TDownloadScannerMaker MakeDownloadScanner;
+};
+
+// What the layers above put into the options of the program's builders (the downloads
+// folder's scanner, the font check); GUI thread.
+class ILibraryBuilderOptionsSource {
+  public:
+    virtual ~ILibraryBuilderOptionsSource() = default;
+    virtual void FillLibraryBuilderOptions(TLibraryBuilderOptions& options) = 0;
 };
 
 class TLibraryBuilder final : public ILibraryBuilder {
@@ -67,16 +81,6 @@ class TLibraryBuilder final : public ILibraryBuilder {
     int32_t FRootEntryCount = 0;
 };
 
-// Makes the scanner of the downloads folder; installed once at start-up by the layer that reads
-// downloaded documents. An empty maker leaves the folder unscanned.
-using TDownloadScannerMaker =
-    std::function<std::unique_ptr<TLibraryScanner>(const std::string& folder)>;
-void SetDownloadScannerMaker(TDownloadScannerMaker maker);
-
 std::shared_ptr<ILibraryBuilder> CreateLibraryBuilder(TLibraryBuilderOptions options = {});
-
-// The font check of builders made without one (the font manager's, once it exists). GUI thread.
-void SetDefaultFontNeedsInstall(TFontNeedsInstall check);
-const TFontNeedsInstall& DefaultFontNeedsInstall();
 
 }  // namespace orinthe

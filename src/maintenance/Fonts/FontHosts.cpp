@@ -7,6 +7,7 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Logs/StartupLogs.h"
+#include "maintenance/Fonts/Core/FontInstallUtils.h"
 #include "maintenance/Updates/Core/Updates.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainForms.h"
@@ -33,12 +34,12 @@ void TQtFontHost::FontInstalled(const std::string& fileName) {
     QFontDatabase::addApplicationFont(QString::fromStdString(fileName));
 }
 
-void InitProgramFontManager(TQtFontHost& host) {
-    InitFontManager(host);
-    if (!FontManager()->OpenFailed()) return;
+void InitProgramFontManager(TRegistered<TFontManager>& owner, TQtFontHost& host) {
+    TFontManager& manager = owner.Emplace(host, FontCachePath(), ProgramFontsFolder());
+    if (!manager.OpenFailed()) return;
     // Without any cache there is nothing to repair, and a box at every start helps no one.
-    if (FontManager()->CacheMissing()) {
-        StartupLog("No font cache: " + FontManager()->CachePath());
+    if (manager.CacheMissing()) {
+        StartupLog("No font cache: " + manager.CachePath());
         return;
     }
     ResetProgramVersion();

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/Containers/Registrations.h"
 #include "maintenance/Fonts/Core/FontManagers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 
@@ -32,9 +33,9 @@ class TQtFontHost : public IFontHost {
     TBusyTokens FBusy;
 };
 
-// The start-up step over host; the manager is freed by FreeFontManager. A cache that failed to
-// open resets the program version (the next update check brings a sound one) and says so; a
-// missing cache is only logged.
-void InitProgramFontManager(TQtFontHost& host);
+// The start-up step over host: the manager over the shared folder's cache and the program's
+// fonts folder, into the owner's member. A cache that failed to open resets the program version
+// (the next update check brings a sound one) and says so; a missing cache is only logged.
+void InitProgramFontManager(TRegistered<TFontManager>& owner, TQtFontHost& host);
 
 }  // namespace orinthe

@@ -150,11 +150,9 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
     });
 }
 
-
-void FreeInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host) {
+void DetachInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host) {
     host.FinishWork();
     form.Stages().Services().DownloadQueue = nullptr;
-    FreeDownloadQueue();
 }
 
 }  // namespace orinthe

@@ -64,7 +64,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     TBusyTokens FBusy;
 };
 
-// Frees the queue and the manager (after the event loop), waiting for the host's work first.
-void FreeInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host);
+// Before the program's queue is freed (after the event loop): waits for the host's work and
+// takes the queue from the start-up services.
+void DetachInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host);
 
 }  // namespace orinthe

@@ -12,9 +12,10 @@
 #include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/GlobalSettings.h"
+#include "maintenance/CommunityForMaintenance.h"
+#include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Updates/Core/InternetUpdates.h"
 #include "maintenance/Updates/Core/NewsUpdates.h"
-#include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Updates/UpdatePrompts.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
@@ -80,9 +81,11 @@ namespace {
 // The steps of a run on the runner's worker: it works on a copy of the brand list taken on the
 // GUI thread, and what it changes (the check's time, news arrived) goes back to that thread.
 TInternetUpdateSteps WorkerSteps(IUpdatePrompts& prompts, const std::string& lockFile,
-                                 const std::vector<TBrand>& brands, bool automatic) {
+                                 const std::vector<TBrand>& brands, bool automatic,
+                                 ICommunityForMaintenance* community) {
     TInternetUpdateSteps steps = DefaultInternetUpdateSteps(prompts, lockFile);
     steps.Brands = brands;
+    if (community) steps.CommunityCounts = [community] { community->UpdateDocumentCounts(); };
     steps.CatalogUpdate = [&prompts, automatic] { return RunCatalogUpdateStep(prompts, automatic); };
     steps.Stamp = [](std::chrono::system_clock::time_point checked) {
         QMetaObject::invokeMethod(
@@ -120,9 +123,10 @@ void StartAutoUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFil
                           std::function<void(uint8_t bits, const std::string& error)> done) {
     const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
     runner.Start(
-        [restarted, shift, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
+        [restarted, shift, lockFile, brands = BrandsNow(),
+         community = runner.Community()](IUpdatePrompts& prompts) {
             return AutoCheckForUpdates(restarted, false, shift,
-                                       WorkerSteps(prompts, lockFile, brands, true));
+                                       WorkerSteps(prompts, lockFile, brands, true, community));
         },
         std::move(done));
 }
@@ -135,9 +139,10 @@ void StartUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFile, b
         throw EAbort();
     }
     runner.Start(
-        [forced, lockFile, brands = BrandsNow()](IUpdatePrompts& prompts) {
+        [forced, lockFile, brands = BrandsNow(),
+         community = runner.Community()](IUpdatePrompts& prompts) {
             return CheckForUpdates(forced, false, false,
-                                   WorkerSteps(prompts, lockFile, brands, false));
+                                   WorkerSteps(prompts, lockFile, brands, false, community));
         },
         [done](uint8_t bits, const std::string& error) {
             if (!error.empty()) {

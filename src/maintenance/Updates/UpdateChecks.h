@@ -20,6 +20,7 @@ class QWidget;
 
 namespace orinthe {
 
+class ICommunityForMaintenance;
 class IUpdatePrompts;
 class TQtConnectionUI;
 class TQtUpdatePrompts;
@@ -40,6 +41,9 @@ class TUpdateCheckRunner : public QObject {
     // is going on.
     void Start(TRun run, TDone done);
     bool Running() const { return FRunning; }
+    // Whose document counts the checks fetch (null: the step is skipped); it outlives the runs.
+    void SetCommunity(ICommunityForMaintenance* community) { FCommunity = community; }
+    ICommunityForMaintenance* Community() const { return FCommunity; }
     // The prompts of the run going on (GUI thread), or null.
     TQtUpdatePrompts* Prompts() const { return FPrompts; }
 
@@ -47,6 +51,7 @@ class TUpdateCheckRunner : public QObject {
     void Finished(uint8_t bits, const std::string& error);
 
     QWidget* FOwner;
+    ICommunityForMaintenance* FCommunity = nullptr;
     TQtUpdatePrompts* FPrompts = nullptr;
     std::thread FWorker;
     std::shared_ptr<std::atomic<bool>> FWorkerDone;

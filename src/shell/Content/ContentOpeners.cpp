@@ -89,7 +89,9 @@ void TContentOpener::RescanLibrary(bool force) {
     TLibraryManager* library = FLibrary ? FLibrary : LibraryManager();
     if (!library) return;
     TBusyToken busy(kScanningLibraryMessage, bpCentred);
-    auto builder = CreateLibraryBuilder();
+    TLibraryBuilderOptions options;
+    if (FBuilderOptions) FBuilderOptions->FillLibraryBuilderOptions(options);
+    auto builder = CreateLibraryBuilder(std::move(options));
     library->Rebuild(builder.get(), force);
     library->AddListedBooks();
 }

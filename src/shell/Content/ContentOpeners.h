@@ -23,6 +23,7 @@ class QWidget;
 
 namespace orinthe {
 
+class ILibraryBuilderOptionsSource;
 class TContentFrame;
 class TFrameWindow;
 class TLibraryManager;
@@ -53,6 +54,10 @@ class TContentOpener : public IJumpHandler {
     // Rebuilds the library (Force skips the cache) and merges the user's book list, under the
     // busy box; the box goes also when either fails.
     void RescanLibrary(bool force);
+    // What fills the rebuilds' builder options (the maintenance layer; null: the defaults).
+    void SetLibraryBuilderOptions(ILibraryBuilderOptionsSource* source) {
+        FBuilderOptions = source;
+    }
     // Every frame's link handler: true when the link led somewhere.
     bool DispatchLink(TContentFrame* frame, const std::string& link);
 
@@ -111,6 +116,7 @@ class TContentOpener : public IJumpHandler {
     TWindowManager& FWindows;
     TLibraryManager* FLibrary = nullptr;
     std::unique_ptr<TJumpManager> FJumps;
+    ILibraryBuilderOptionsSource* FBuilderOptions = nullptr;
     // Why the frame placed last failed (TContentContainer::LoadError).
     std::optional<std::string> FLastLoadError;
 };

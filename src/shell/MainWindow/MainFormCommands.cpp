@@ -241,6 +241,7 @@ void TMainForm::ConnectLayers(IReadingForShell* reading, IStudyForShell* study,
     FStudy = study;
     FMaintenance = maintenance;
     FCommunity = community;
+    FOpener->SetLibraryBuilderOptions(maintenance);
     FLayout->SetReading(reading);
     if (study) {
         FMenus->SetHandler("SearchAction", [study] { study->Search(); });

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/Library/LibraryBooks.h"
+#include "engine/Library/LibraryBuilders.h"
 #include "engine/Links/JumpManagers.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "shell/Dialogs/Core/SupportInfos.h"
@@ -88,8 +89,8 @@ class IStudyForShell {
     virtual void ViewBookmarks() = 0;
 };
 
-// What the maintenance layer gives the shell.
-class IMaintenanceForShell {
+// What the maintenance layer gives the shell, the library builders' options among it.
+class IMaintenanceForShell : public ILibraryBuilderOptionsSource {
   public:
     virtual ~IMaintenanceForShell() = default;
     using TUpdateDone = std::function<void(uint8_t bits)>;

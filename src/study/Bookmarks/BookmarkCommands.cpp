@@ -7,7 +7,6 @@
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
-#include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkDlgs.h"
 #include "ui/PostedCalls.h"
 
@@ -16,11 +15,6 @@ namespace orinthe {
 namespace {
 constexpr const char* kGoToCall = "BookmarkGoTo";
 }  // namespace
-
-TAddBookmarkDialog& ProgramAddBookmarkDialog() {
-    static TAddBookmarkDialog dialog;
-    return dialog;
-}
 
 TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form) {
     TLibraryManager* library = LibraryManager();

@@ -418,8 +418,7 @@ void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
     menu.clear();
     const TViewNode* node = TLibraryTreeModel::Node(FTree->currentIndex());
     if (!node) return;
-    ILibraryBookActions* actions = LibraryBookActions();
-    for (TLocalMenuItem item : LibraryLocalMenu(node, LibraryAccess(), actions != nullptr)) {
+    for (TLocalMenuItem item : LibraryLocalMenu(node, LibraryAccess(), FBookActions != nullptr)) {
         QAction* action = menu.addAction(QString::fromUtf8(LocalMenuCaption(item)));
         const QPersistentModelIndex at(FTree->currentIndex());
         switch (item) {
@@ -429,7 +428,7 @@ void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
                 connect(action, &QAction::triggered, this, [this, at] {
                     RunGuarded("UpdateAction", [this, at] {
                         const TViewNode* n = TLibraryTreeModel::Node(at);
-                        ILibraryBookActions* a = LibraryBookActions();
+                        ILibraryBookActions* a = FBookActions;
                         if (!n || !a) return;
                         a->UpdateBooks(UpdateBooks(*n, FModel->LibraryBooks()),
                                        n->IsSetNode() ? n->Set->LongName : std::string());
@@ -452,7 +451,7 @@ void TLibraryFrame::BuildLocalMenu(QMenu& menu) {
                 connect(action, &QAction::triggered, this, [this, at] {
                     RunGuarded("PropertiesAction", [this, at] {
                         const TViewNode* n = TLibraryTreeModel::Node(at);
-                        ILibraryBookActions* a = LibraryBookActions();
+                        ILibraryBookActions* a = FBookActions;
                         if (!n || !a) return;
                         if (TLibraryBookPtr book = PropertiesBook(*n, FModel->LibraryBooks()))
                             a->ShowBookProperties(*book);

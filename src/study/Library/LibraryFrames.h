@@ -29,6 +29,7 @@ class QTreeView;
 
 namespace orinthe {
 
+class ILibraryBookActions;
 class TLibraryTreeModel;
 class TTreeState;
 class TTreeViewWalk;
@@ -57,6 +58,9 @@ class TLibraryFrame : public QWidget {
     // current desktop's "LibraryViews"/"ViewMode".
     void SetLibraryManager(TLibraryManager* manager, const std::string& desktopKey);
     TLibraryManager* Library() const { return FLibrary; }
+    // What "Update book ..." and "Properties" call (the maintenance layer's); null offers
+    // neither. The actions outlive the pane.
+    void SetBookActions(ILibraryBookActions* actions) { FBookActions = actions; }
 
     // Every node gets a check box (tri-state for groups and sets). Set before binding.
     void SetCheckBoxes(bool on);
@@ -128,6 +132,7 @@ class TLibraryFrame : public QWidget {
     void WriteViewMode();
 
     TLibraryManager* FLibrary = nullptr;
+    ILibraryBookActions* FBookActions = nullptr;
     std::unique_ptr<TLibraryTreeModel> FModel;
     QTreeView* FTree = nullptr;
     TUIToolbar* FToolbar = nullptr;

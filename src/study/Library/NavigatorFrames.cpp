@@ -177,10 +177,11 @@ void TNavigatorFrame::BindLibrary(TLibraryManager* library) {
     FBoundDesktop = CurrentDesktopName();
 }
 
-TNavigatorFrame* CreateNavigator(TMainForm& form) {
+TNavigatorFrame* CreateNavigator(TMainForm& form, ILibraryBookActions* bookActions) {
     auto* navigator = new TNavigatorFrame(&form);
     form.SetNavigatorPane(navigator);
     TLibraryFrame* pane = navigator->LibraryPane();
+    pane->SetBookActions(bookActions);
     pane->AttachToolbar(kStdLibraryToolbar);
     // The pane's books are the library's own records.
     auto open = [&form](const TLibraryBookPtr& book) {

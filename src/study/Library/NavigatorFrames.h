@@ -23,6 +23,7 @@ class QToolButton;
 namespace orinthe {
 
 class IPropertyCategory;
+class ILibraryBookActions;
 class TLibraryFrame;
 class TLibraryManager;
 class TMainForm;
@@ -98,8 +99,9 @@ class TNavigatorFrame : public QWidget {
     bool FShowing = false;
 };
 
-// The start-up's "CreateNavigator" step: the navigator in the main window's strip, which owns it.
-TNavigatorFrame* CreateNavigator(TMainForm& form);
+// The start-up's "CreateNavigator" step: the navigator in the main window's strip, which owns it;
+// its library pane offers the book actions given (null: none).
+TNavigatorFrame* CreateNavigator(TMainForm& form, ILibraryBookActions* bookActions);
 // The navigator the main window shows; null before the step ran.
 TNavigatorFrame* Navigator(TMainForm& form);
 

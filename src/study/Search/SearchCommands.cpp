@@ -18,6 +18,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "study/Library/LibraryFrames.h"
 #include "study/Search/SearchDialogs.h"
 #include "ui/PostedCalls.h"
 
@@ -36,7 +37,7 @@ void SaveAllNotes(TMainForm& form) {
     }
 }
 
-void RunSearchCommand(TMainForm& form) {
+void RunSearchCommand(TMainForm& form, ILibraryBookActions* bookActions) {
     TLibraryManager* library = LibraryManager();
     if (!library) return;
     TQueryDefinitionPtr definition;
@@ -45,6 +46,7 @@ void RunSearchCommand(TMainForm& form) {
         TSearchDlg dialog(&form);
         SetupSearchLibraryPane(*dialog.LibraryFrame(), library,
                                [&form] { return form.CollectOpenBooks(); });
+        dialog.LibraryFrame()->SetBookActions(bookActions);
         definition = dialog.Execute();
         notes = dialog.Values().SearchInNotes;
     }

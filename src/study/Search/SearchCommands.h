@@ -8,11 +8,12 @@
 
 namespace orinthe {
 
+class ILibraryBookActions;
 class TMainForm;
 class TQueryDefinition;
 
-// The command.
-void RunSearchCommand(TMainForm& form);
+// The command; the dialog's library pane offers the book actions given (null: none).
+void RunSearchCommand(TMainForm& form, ILibraryBookActions* bookActions);
 // Every frame of every window writes its notes (the search waits for them); nothing is asked
 // and nothing closes or stops.
 void SaveAllNotes(TMainForm& form);

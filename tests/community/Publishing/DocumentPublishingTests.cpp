@@ -13,6 +13,7 @@
 
 #include "community/CommunityWindowFixture.h"
 #include "community/Library/CLTreeFrames.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Program/Brands.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
@@ -40,7 +41,7 @@ class DocumentPublishingTest : public test::CommunityWindowFixture {
                                   "[4]\r\nName=Fennick\r\nPath=Fennick\r\nDefaultGroups=0\r\n");
         InitBrands(0, 0);
         SetCommandLineParams({});
-        InitURLs();
+        URLs.Emplace();
         Server.Serve(test::kServicePath,
                      [this](const TRecordedRequest& r) { return Stub.Handle(r); });
         std::string text = "<html><head><title>Advent</title></head><body>";
@@ -55,7 +56,7 @@ class DocumentPublishingTest : public test::CommunityWindowFixture {
         CurrentUser()->SetUser(9, "john", "John", "Smith");
     }
     void TearDown() override {
-        FreeURLs();
+        URLs.Reset();
         FreeBrands();
         CommunityWindowFixture::TearDown();
     }
@@ -92,6 +93,7 @@ class DocumentPublishingTest : public test::CommunityWindowFixture {
         ASSERT_EQ(dialog.Page(), TPublishPage::ppStatus);
     }
 
+    TRegistered<TURLManager> URLs;
     TPublisherStub Stub;
     std::string Document;
     TDocumentInfo Info;

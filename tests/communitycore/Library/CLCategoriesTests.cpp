@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "communitycore/CommunityFakes.h"
 #include "foundation/Settings/IniFiles.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 
@@ -134,11 +135,10 @@ TEST_F(CommunityLibraryDownload, FetchesCachesAndLoadsAgain) {
     EXPECT_EQ(Describe(*tree), "Fennick(7): A=1/2 A\\B=3/12");
     EXPECT_EQ(Dir.Read("Data/clcache.dat"), kInfo);
     EXPECT_EQ(Describe(*LoadCommunityLibraryTree(Brand100)), Describe(*tree));
-    // The scanner's paths come from the same cache once installed.
-    EXPECT_EQ(LoadDownloadCategoryPaths()->CategoryPath(7, 3), "");
-    SetDownloadCategoryPathsLoader([this] { return LoadCommunityLibraryTree(Brand100); });
-    EXPECT_EQ(LoadDownloadCategoryPaths()->CategoryPath(7, 3), "A\\B");
-    SetDownloadCategoryPathsLoader({});
+    // The scanner's paths come from the same cache through the community's source.
+    EXPECT_EQ(LoadDownloadCategoryPaths(nullptr)->CategoryPath(7, 3), "");
+    test::TTreePathsSource source(Brand100);
+    EXPECT_EQ(LoadDownloadCategoryPaths(&source)->CategoryPath(7, 3), "A\\B");
 }
 
 TEST_F(CommunityLibraryDownload, FailuresKeepTheCache) {

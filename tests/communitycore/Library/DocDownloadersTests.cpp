@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "community/Library/Core/CLCategories.h"
+#include "communitycore/CommunityFakes.h"
 #include "engine/Library/FileNotifiers.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
@@ -337,10 +338,12 @@ TEST_F(DocumentDownload, TheProgramsMetaWriterAndScannerFileTheDocument) {
         "</head><body>Advent sermon</body></html>";
     Server.Serve("/docs/x/titled.html", TReply::Text(page));
     // The cached tree with this test's brands (the program's come from its brand list).
-    SetDownloadCategoryPathsLoader([this] { return LoadCommunityLibraryTree(Sources); });
+    test::TTreePathsSource source(Sources);
     CreateFileNotifier();
     TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
-    manager.OnReadDownloadBook = ReadDownloadedDocument;
+    manager.OnReadDownloadBook = [&source](const std::string& fileName) {
+        return ReadDownloadedDocument(fileName, &source);
+    };
     std::filesystem::create_directories(Downloads());
     TMetaTagsInfoFiles info;
     TProgramDownloadLibrary library;
@@ -359,7 +362,6 @@ TEST_F(DocumentDownload, TheProgramsMetaWriterAndScannerFileTheDocument) {
     EXPECT_EQ(Messages().back().find("The document has been downloaded"), 0u);
     FreeLibraryManager();
     FreeFileNotifier();
-    SetDownloadCategoryPathsLoader({});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "community/Publishing/Core/PublishWizardRules.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/CommandLines.h"
 #include "maintenance/Connections/Core/URLManagers.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
@@ -86,7 +87,7 @@ class PublishRuns : public test::OnlineFixture {
     void SetUp() override {
         OnlineFixture::SetUp();
         SetCommandLineParams({});
-        InitURLs();
+        URLs.Emplace();
         Server.Serve(test::kServicePath,
                      [this](const TRecordedRequest& r) { return Stub.Handle(r); });
         TempFolder = Dir.Folder() + "tmp/";
@@ -108,7 +109,7 @@ class PublishRuns : public test::OnlineFixture {
         Request.Keywords = "advent";
     }
     void TearDown() override {
-        FreeURLs();
+        URLs.Reset();
         OnlineFixture::TearDown();
     }
     std::vector<std::string> Run() {
@@ -121,6 +122,7 @@ class PublishRuns : public test::OnlineFixture {
         return Listener.Steps();
     }
 
+    TRegistered<TURLManager> URLs;
     TPublisherStub Stub;
     TRecordingListener Listener;
     TPublishRequest Request;

@@ -9,6 +9,7 @@
 #include "community/Publishing/Core/DocumentEncoders.h"
 #include "community/Publishing/Core/DocumentUploaders.h"
 #include "community/Publishing/Core/PublishingIntf.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/CommandLines.h"
 #include "maintenance/Connections/Core/URLManagers.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
@@ -172,12 +173,12 @@ class Publishing : public test::OnlineFixture {
     void SetUp() override {
         OnlineFixture::SetUp();
         SetCommandLineParams({});
-        InitURLs();
+        URLs.Emplace();
         Server.Serve(kServicePath, [this](const TRecordedRequest& r) { return Stub.Handle(r); });
         Document = Dir.Write("My Documents/advent.html", MakeDocument(50000));
     }
     void TearDown() override {
-        FreeURLs();
+        URLs.Reset();
         OnlineFixture::TearDown();
     }
     static std::string MakeDocument(int size) {
@@ -219,6 +220,7 @@ class Publishing : public test::OnlineFixture {
         return publisher->FinalizeDocument(id, FileChecksum(Document));
     }
 
+    TRegistered<TURLManager> URLs;
     TPublisherStub Stub;
     std::string Document;
 };

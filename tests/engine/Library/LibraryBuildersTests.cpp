@@ -236,11 +236,6 @@ TEST_F(LibraryBuilderTest, BookNineAlwaysHasRedWordsAndFontsAreFiltered) {
     // Without a font filter every font is kept on the book.
     Build(true);
     EXPECT_EQ(Books.FindBook(0, 9)->Fonts->size(), 2u);
-    // A builder made without one takes the program's font check.
-    SetDefaultFontNeedsInstall([](const std::string& font) { return font == "Ezra SIL"; });
-    Build(true);
-    SetDefaultFontNeedsInstall({});
-    EXPECT_EQ(*Books.FindBook(0, 9)->Fonts, (std::vector<std::string>{"Ezra SIL"}));
 }
 
 TEST_F(LibraryBuilderTest, BadFilesAreReportedAndTheBuildGoesOn) {
@@ -280,7 +275,7 @@ TEST_F(LibraryBuilderTest, BadFilesAreReportedAndTheBuildGoesOn) {
 TEST_F(LibraryBuilderTest, EmptyFoldersAreNotScanned) {
     Build(true);
     TLibraryPathSet folders{"", F.Docs, "", ""};
-    TLibraryBuilder builder(TLibraryBuilderOptions{{}, false, {}, {}});
+    TLibraryBuilder builder(TLibraryBuilderOptions{{}, false, {}, {}, {}});
     builder.Build(Books, XRefs, true, folders, Sets);
     EXPECT_EQ(Books.Count(), 0);
     EXPECT_EQ(XRefs.Count(), 0);

@@ -346,7 +346,8 @@ TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {
     {
         TMainForm form(nullptr);
         TQtInstallHost host(&form, &form);
-        TManagerDownloadQueue& queue = InitDownloadQueue(host);
+        TProgramDownloadQueue program;
+        TManagerDownloadQueue& queue = program.Init(host);
         form.Stages().Services().DownloadQueue = &queue;
         auto book = std::make_shared<TLibraryBook>();
         book->PubNum = 1;
@@ -375,7 +376,8 @@ TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {
         EXPECT_EQ(DownloadManager()->Count(), 0);
         EXPECT_TRUE(fs::exists(Dir.Path() / "library" / "Books" / "1-1" / "1-1.mbp"));
         EXPECT_FALSE(Exists("1-1.zip"));
-        FreeInstalledDownloadQueue(form, host);
+        DetachInstalledDownloadQueue(form, host);
+        program.Free();
     }
     FreeLibraryManager();
 }

@@ -17,9 +17,11 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
+#include "foundation/Settings/DataPaths.h"
 #include "maintenance/Downloads/Core/DownloadManagers.h"
-#include "maintenance/Library/Core/BookInfos.h"
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
+#include "maintenance/Library/Core/BookInfos.h"
 #include "maintenance/Library/LibraryBookActionsImpl.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "reading/ReadingTestSupport.h"
@@ -167,7 +169,8 @@ TEST_F(BookInfoDlgTest, ActionsShowErrorsAndHandUpdatesToTheQueue) {
     EXPECT_EQ(prompter.Prompts[1].Text, kNoDiscInstallerText);
 
     // From the Internet once the queue runs: the volumes are queued and the install step asked.
-    InitDownloadManager();
+    TRegistered<TDownloadManager> downloads;
+    downloads.Emplace(GetUserDataFolder(dfDownloads));
     test::TRecordingInstallHost host;
     actions.SetInstallHost(&host);
     prompter.Prompts.clear();
@@ -180,7 +183,6 @@ TEST_F(BookInfoDlgTest, ActionsShowErrorsAndHandUpdatesToTheQueue) {
     actions.UpdateBooks(volumes, "Two Volumes");
     EXPECT_EQ(DownloadManager()->Count(), 2);
     EXPECT_EQ(host.Calls.size(), 1u);
-    FreeDownloadManager();
 }
 
 TEST(BookUpdateTypeDlg, ButtonsGiveTheMethod) {

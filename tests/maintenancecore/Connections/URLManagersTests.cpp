@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/ServerInfo.h"
 #include "foundation/Settings/CommandLines.h"
 
@@ -32,14 +33,15 @@ TEST(URLManagers, ServiceEndpoints) {
          1,
          "https://secure.example:8443/scripts/OR3UserManager3.dll/SOAP/"},
     };
-    InitURLs();
+    TRegistered<TURLManager> urls;
+    urls.Emplace();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.URL);
         SetServer(siHttp, TServerInfo{c.Server, "", ""});
         TScopedCommandLine line(c.Switches);
         EXPECT_EQ(URLManager().GetServiceURL(c.Service), c.URL);
     }
-    FreeURLs();
+    urls.Reset();
     SetServer(siHttp, TServerInfo{});
     EXPECT_THROW(URLManager(), EInternalException);
 }

@@ -157,10 +157,10 @@ TEST(DownloadScanners, ARebuildListsDownloadedDocuments) {
         int32_t count;
     } cases[] = {{false, 0}, {true, 1}};
     for (const auto& c : cases) {
-        if (c.installed) {
-            SetDownloadCategoryPathsLoader(FakePaths);
-            InstallDownloadScanner();
-        }
+        if (c.installed)
+            options.MakeDownloadScanner = [](const std::string& folder) {
+                return std::make_unique<TDownloadScanner>(folder, FakePaths());
+            };
         TLibraryBookList books;
         TXRefBookList xrefs;
         TLibrarySetList sets;
@@ -175,8 +175,6 @@ TEST(DownloadScanners, ARebuildListsDownloadedDocuments) {
             EXPECT_EQ(book->Category, "Sermons\\Easter");
         }
     }
-    SetDownloadScannerMaker({});
-    SetDownloadCategoryPathsLoader({});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/LibraryFixtures.h"
 #include "engine/Readers/BookReadingUtils.h"
 #include "engine/SetFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Text/LetterReplacement.h"
@@ -56,8 +57,8 @@ struct TPlainPictures : IPictureSource {
 
 // The program's bookmark manager over a desktop, for one test.
 struct TScopedBookmarks {
-    explicit TScopedBookmarks(IDesktopSettings& desktop) { CreateBookmarkManager(desktop); }
-    ~TScopedBookmarks() { FreeBookmarkManager(); }
+    explicit TScopedBookmarks(IDesktopSettings& desktop) { FManager.Emplace(desktop); }
+    TRegistered<TBookmarkManager> FManager;
 };
 
 // The marker pictures of the page in order: "bkmk3+" filled, "bkmk3-" empty.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/DesktopFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "support/StrictXml.h"
 #include "support/TempDir.h"
@@ -268,14 +269,15 @@ TEST(BookmarkManagerTest, ADamagedFileGivesNoListAndIsReadAgainNextTime) {
     EXPECT_EQ(manager.GetList(1, 2)->Count(), 1);
 }
 
-TEST(BookmarkManagerTest, TheProgramsManagerLivesBetweenCreateAndFree) {
+TEST(BookmarkManagerTest, TheProgramsManagerLivesWhileItsOwnerHoldsIt) {
     test::TTempDir dir;
     test::TFolderDesktop desktop(dir.Folder());
     EXPECT_EQ(BookmarkManager(), nullptr);
-    CreateBookmarkManager(desktop);
+    TRegistered<TBookmarkManager> owner;
+    owner.Emplace(desktop);
     ASSERT_NE(BookmarkManager(), nullptr);
     EXPECT_EQ(BookmarkManager()->GetList(1, 1)->FileName(), dir.Folder() + "1-1.bkm");
-    FreeBookmarkManager();
+    owner.Reset();
     EXPECT_EQ(BookmarkManager(), nullptr);
 }
 

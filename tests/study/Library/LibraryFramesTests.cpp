@@ -34,6 +34,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "shellcore/ShellCoreFixtures.h"
+#include "study/Library/Core/LibraryBookActions.h"
 #include "study/Library/LibraryTreeModels.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/StudyLayers.h"
@@ -413,6 +414,44 @@ TEST_F(LibraryFrameTest, TheMainWindowsNavigatorHooksReachTheNavigatorItsStepMak
     ASSERT_TRUE(Navigator(form));
     form.Layout().SaveWindowPosition();
     EXPECT_EQ(reading->ReadInteger(kLibraryTabKey, -1), 0) << "the navigator wrote its page";
+}
+
+// Records the books it is asked to show.
+class TRecordingBookActions : public ILibraryBookActions {
+  public:
+    void ShowBookProperties(const TLibraryBook& book) override { Shown.push_back(book.Title); }
+    void UpdateBooks(const std::vector<TLibraryBookPtr>&, const std::string&) override {}
+    std::vector<std::string> Shown;
+};
+
+// The book actions the study layer was given reach the navigator's pane its step makes; a pane
+// without them offers no "Properties".
+TEST_F(LibraryFrameTest, TheNavigatorsPaneOffersTheBookActionsTheStudyLayerWasGiven) {
+    TMainForm form(nullptr);
+    TReadingLayer readingLayer(form);
+    TStudyLayer study(form, readingLayer);
+    TRecordingBookActions actions;
+    study.Connect(actions);
+    test::TConnectedLayers layers(form, &readingLayer, &study);
+    study.CreateNavigator();
+    ASSERT_TRUE(Navigator(form));
+    TLibraryFrame& navigatorPane = *Navigator(form)->LibraryPane();
+    navigatorPane.SetLibraryManager(Library.get(), "");
+    TLibraryFrame& plainPane = Open("");
+    for (TLibraryFrame* pane : {&navigatorPane, &plainPane}) {
+        QAbstractItemModel* model = pane->Tree()->model();
+        const QModelIndexList easton = model->match(model->index(0, 0), Qt::DisplayRole, "Easton",
+                                                    1, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(easton.size(), 1);
+        pane->Tree()->setCurrentIndex(easton.front());
+        QMenu menu;
+        pane->BuildLocalMenu(menu);
+        QAction* properties = menu.findChild<QAction*>("PropertiesAction");
+        EXPECT_EQ(properties != nullptr, pane == &navigatorPane);
+        if (properties) properties->trigger();
+    }
+    EXPECT_EQ(actions.Shown, std::vector<std::string>{"Easton"});
+    navigatorPane.SetLibraryManager(nullptr, "");
 }
 
 }  // namespace

@@ -335,7 +335,7 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
     });
     {
         TMainForm form(nullptr);
-        form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form); });
+        form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form, nullptr); });
         bool dialogSeen = false;
         std::function<void()> fill = [&] {
             auto* dialog = qobject_cast<TSearchDlg*>(QApplication::activeModalWidget());

@@ -31,6 +31,7 @@
 #include "engine/Search/SearchRuns.h"
 #include "engine/SetFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "reading/Exports/ExportContainers.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -108,7 +109,7 @@ bool WaitForSearch(const std::function<bool()>& condition) {
 class SearchResultsFrameTest : public ::testing::Test {
   protected:
     SearchResultsFrameTest() {
-        FreeMCGlobals();
+        MCGlobals.Emplace();
         std::filesystem::create_directories(Set.Library.User + "Data");
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "mcstyles.ini",
                                    Set.Library.User + "Data/mcstyles.ini");
@@ -116,7 +117,8 @@ class SearchResultsFrameTest : public ::testing::Test {
                                    Set.Library.User + "Data/SearchResults.ht");
         InitExports();
     }
-    ~SearchResultsFrameTest() override { FreeMCGlobals(); }
+
+    TRegistered<TMCGlobals> MCGlobals;
 
     TSearchResultSources Sources() {
         TSearchResultSources sources;

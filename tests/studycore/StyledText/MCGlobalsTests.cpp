@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "support/TempDir.h"
 
@@ -28,7 +29,8 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 TEST(StyledTextGlobals, AMissingFileOrStyleFailsAndCreatesNothing) {
     TTempDir dir;
-    FreeMCGlobals();
+    TRegistered<TMCGlobals> globals;
+    globals.Emplace();
     EXPECT_EQ(ErrorOf([&] { InitMCGlobals(dir.Folder(), kResultStyles); }),
               dir.Folder() + "mcstyles.ini does not exist.");
     EXPECT_EQ(MCStyleManager(), nullptr);
@@ -49,9 +51,10 @@ TEST(StyledTextGlobals, AMissingFileOrStyleFailsAndCreatesNothing) {
     InitMCGlobals(folder, {"normal"});
     EXPECT_EQ(MCStyleManager(), first);
     EXPECT_NE(ErrorOf([&] { InitMCGlobals(folder, {"link"}); }), "");
-    FreeMCGlobals();
+    globals.Reset();
     EXPECT_EQ(MCStyleManager(), nullptr);
     EXPECT_EQ(MCTextRenderer(), nullptr);
+    EXPECT_NE(ErrorOf([&] { InitMCGlobals(folder, {"normal"}); }), "") << "no owner";
 }
 
 TEST(StyledTextGlobals, TheShippedStylesHoldWhatTheResultsListAndTheMarkupName) {

@@ -1,8 +1,7 @@
 #include "maintenance/Connections/Core/URLManagers.h"
 
-#include <memory>
-
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Settings/CommandLines.h"
 
@@ -13,8 +12,6 @@ constexpr const char* kServiceNames[WebServiceCount] = {
     "GroupManager",   "UserManager3", "HeaderManager", "MessageManager",
     "PostManager_v3", "Publisher",    "Downloaders2",
 };
-
-std::unique_ptr<TURLManager> gURLManager;
 
 }  // namespace
 
@@ -28,17 +25,10 @@ std::string TURLManager::GetServiceURL(uint8_t service) const {
     return ServerURL("scripts/OR3" + name + ".dll/SOAP/");
 }
 
-void InitURLs() {
-    gURLManager = std::make_unique<TURLManager>();
-}
-
-void FreeURLs() {
-    gURLManager.reset();
-}
-
 TURLManager& URLManager() {
-    if (!gURLManager) throw EInternalException("URLManagers: InitURLs has not run");
-    return *gURLManager;
+    TURLManager* manager = TRegistered<TURLManager>::Current();
+    if (!manager) throw EInternalException("URLManagers: InitURLs has not run");
+    return *manager;
 }
 
 }  // namespace orinthe

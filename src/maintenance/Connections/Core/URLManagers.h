@@ -3,9 +3,9 @@
 // A command-line switch named like a service ("-Publisher=X") replaces the service's name; a
 // switch without a value keeps it.
 //
-// One global manager lives from InitURLs (a start-up step) to FreeURLs. Thread-safety: the manager
-// keeps no state; GetServiceURL may be called from any thread once the servers list and the
-// command line are set.
+// The program's manager is the maintenance layer's (a TRegistered<TURLManager> its InitURLs
+// start-up step makes). Thread-safety: the manager keeps no state; GetServiceURL may be called from
+// any thread once the servers list and the command line are set.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,7 @@ class TURLManager {
     std::string GetServiceURL(uint8_t service) const;
 };
 
-void InitURLs();
-void FreeURLs();
-// The global manager; raises EInternalException outside InitURLs and FreeURLs.
+// The registered manager; raises EInternalException while none is.
 TURLManager& URLManager();
 
 }  // namespace orinthe

@@ -1,7 +1,5 @@
 #include "maintenance/Downloads/Core/DownloadCategoryPaths.h"
 
-#include <utility>
-
 namespace orinthe {
 namespace {
 
@@ -10,20 +8,12 @@ class TNoCategoryPaths : public IDownloadCategoryPaths {
     std::string CategoryPath(int32_t, int32_t) const override { return {}; }
 };
 
-TDownloadCategoryPathsLoader& Loader() {
-    static TDownloadCategoryPathsLoader loader;
-    return loader;
-}
-
 }  // namespace
 
-void SetDownloadCategoryPathsLoader(TDownloadCategoryPathsLoader loader) {
-    Loader() = std::move(loader);
-}
-
-std::unique_ptr<IDownloadCategoryPaths> LoadDownloadCategoryPaths() {
+std::unique_ptr<IDownloadCategoryPaths> LoadDownloadCategoryPaths(
+    IDownloadCategoryPathsSource* source) {
     std::unique_ptr<IDownloadCategoryPaths> paths;
-    if (Loader()) paths = Loader()();
+    if (source) paths = source->LoadCategoryPaths();
     if (!paths) paths = std::make_unique<TNoCategoryPaths>();
     return paths;
 }

@@ -1,13 +1,12 @@
 // The category paths of downloaded community documents: the download scanner files a document
 // under the path of its META set and category numbers. The community layer, which keeps the
-// cached category tree, installs the loader at start-up; until it does, every path is empty.
+// cached category tree, gives them through the maintenance layer; without it every path is
+// empty.
 //
-// Thread-safety: the loader is installed once at start-up, before any scan; each scan loads its
-// own paths and uses them on its own thread.
+// Thread-safety: each scan loads its own paths and uses them on its own thread.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,11 +19,16 @@ class IDownloadCategoryPaths {
     virtual std::string CategoryPath(int32_t setID, int32_t categoryID) const = 0;
 };
 
-using TDownloadCategoryPathsLoader = std::function<std::unique_ptr<IDownloadCategoryPaths>()>;
+// Where the paths come from: the community's cached category tree.
+class IDownloadCategoryPathsSource {
+  public:
+    virtual ~IDownloadCategoryPathsSource() = default;
+    // Fresh paths, on the thread that asks; null for none.
+    virtual std::unique_ptr<IDownloadCategoryPaths> LoadCategoryPaths() = 0;
+};
 
-// Installs the loader (an empty one restores the default of empty paths).
-void SetDownloadCategoryPathsLoader(TDownloadCategoryPathsLoader loader);
-// Fresh paths from the installed loader; never null.
-std::unique_ptr<IDownloadCategoryPaths> LoadDownloadCategoryPaths();
+// Fresh paths from the source; all empty without one (or without its paths). Never null.
+std::unique_ptr<IDownloadCategoryPaths> LoadDownloadCategoryPaths(
+    IDownloadCategoryPathsSource* source);
 
 }  // namespace orinthe

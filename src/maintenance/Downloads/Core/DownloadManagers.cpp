@@ -4,6 +4,7 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Books/MorvaUtils.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -22,8 +23,6 @@ std::string WithoutExt(const std::string& name) {
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
-
-std::unique_ptr<TDownloadManager> GManager;
 
 }  // namespace
 
@@ -195,15 +194,7 @@ TDownloadUpdate::~TDownloadUpdate() {
 }
 
 TDownloadManager* DownloadManager() {
-    return GManager.get();
-}
-
-void InitDownloadManager() {
-    GManager = std::make_unique<TDownloadManager>(GetUserDataFolder(dfDownloads));
-}
-
-void FreeDownloadManager() {
-    GManager.reset();
+    return TRegistered<TDownloadManager>::Current();
 }
 
 void QueueBookDownloads(const std::vector<TLibraryBookPtr>& books, TDownloadManager& manager,

@@ -6,12 +6,11 @@
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/DataPaths.h"
 #include "maintenance/Install/Core/BookInstallUtils.h"
 
 namespace orinthe {
 namespace {
-
-std::unique_ptr<TManagerDownloadQueue> GQueue;
 
 // The prompter of the running prompt, for the reports of its installations.
 thread_local IUserPrompter* TPromptPrompter = nullptr;
@@ -93,19 +92,18 @@ void TManagerDownloadQueue::RunPrompt(IUserPrompter& prompter,
 }
 
 TManagerDownloadQueue* DownloadQueue() {
-    return GQueue.get();
+    return TRegistered<TManagerDownloadQueue>::Current();
 }
 
-TManagerDownloadQueue& InitDownloadQueue(IInstallHost& host) {
-    GQueue.reset();
-    InitDownloadManager();
-    GQueue = std::make_unique<TManagerDownloadQueue>(*DownloadManager(), host);
-    return *GQueue;
+TManagerDownloadQueue& TProgramDownloadQueue::Init(IInstallHost& host) {
+    FQueue.Reset();
+    TDownloadManager& manager = FManager.Emplace(GetUserDataFolder(dfDownloads));
+    return FQueue.Emplace(manager, host);
 }
 
-void FreeDownloadQueue() {
-    GQueue.reset();
-    FreeDownloadManager();
+void TProgramDownloadQueue::Free() {
+    FQueue.Reset();
+    FManager.Reset();
 }
 
 }  // namespace orinthe

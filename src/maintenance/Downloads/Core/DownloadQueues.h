@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/Containers/Registrations.h"
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "shell/Startup/Core/StartupStages.h"
 
@@ -58,10 +59,25 @@ class TManagerDownloadQueue : public IDownloadQueue {
     std::atomic<std::thread::id> FPromptThread{};
 };
 
-// The program's queue (null outside Init and Free): InitDownloadQueue makes the manager over the
-// user's Downloads folder and the queue over it; FreeDownloadQueue frees both.
+// The program's queue: Init makes the manager over the user's Downloads folder and the queue
+// over it (anew each time), registered while they live; Free (or the destructor) frees the
+// queue, then the manager.
+class TProgramDownloadQueue {
+  public:
+    TProgramDownloadQueue() = default;
+    ~TProgramDownloadQueue() { Free(); }
+    TProgramDownloadQueue(const TProgramDownloadQueue&) = delete;
+    TProgramDownloadQueue& operator=(const TProgramDownloadQueue&) = delete;
+
+    TManagerDownloadQueue& Init(IInstallHost& host);
+    void Free();
+
+  private:
+    TRegistered<TDownloadManager> FManager;
+    TRegistered<TManagerDownloadQueue> FQueue;
+};
+
+// The registered queue, or null.
 TManagerDownloadQueue* DownloadQueue();
-TManagerDownloadQueue& InitDownloadQueue(IInstallHost& host);
-void FreeDownloadQueue();
 
 }  // namespace orinthe

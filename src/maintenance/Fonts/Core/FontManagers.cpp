@@ -1,19 +1,12 @@
 #include "maintenance/Fonts/Core/FontManagers.h"
 
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Logs/StartupLogs.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Fonts/Core/FontInstallUtils.h"
 #include "platform/Files.h"
 
 namespace orinthe {
-namespace {
-
-std::unique_ptr<TFontManager>& Instance() {
-    static std::unique_ptr<TFontManager> instance;
-    return instance;
-}
-
-}  // namespace
 
 TFontManager::TFontManager(IFontHost& host, std::string cachePath, std::string fontsFolder,
                            std::string password)
@@ -84,16 +77,8 @@ std::string FontCachePath() {
     return SharedFilePath(kFontCacheFolder, kFontCacheName);
 }
 
-void InitFontManager(IFontHost& host) {
-    Instance() = std::make_unique<TFontManager>(host, FontCachePath(), ProgramFontsFolder());
-}
-
-void FreeFontManager() {
-    Instance().reset();
-}
-
 TFontManager* FontManager() {
-    return Instance().get();
+    return TRegistered<TFontManager>::Current();
 }
 
 }  // namespace orinthe

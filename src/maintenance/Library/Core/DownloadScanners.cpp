@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "engine/Books/FileTypes.h"
-#include "engine/Library/LibraryBuilders.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Logs/StartupLogs.h"
@@ -27,8 +26,11 @@ TDownloadScanner::TDownloadScanner(std::string rootFolder,
                                    std::unique_ptr<IDownloadCategoryPaths> paths)
     : TLibraryScanner(std::move(rootFolder)), FPaths(std::move(paths)) {
     SetRecursive(true);
-    if (!FPaths) FPaths = LoadDownloadCategoryPaths();
+    if (!FPaths) FPaths = LoadDownloadCategoryPaths(nullptr);
 }
+
+TDownloadScanner::TDownloadScanner(std::string rootFolder, IDownloadCategoryPathsSource* source)
+    : TDownloadScanner(std::move(rootFolder), LoadDownloadCategoryPaths(source)) {}
 
 void TDownloadScanner::ProcessFile(const std::string& folder, const TScanEntry& entry,
                                    TLibraryBookList& books, TXRefBookList&) {
@@ -62,19 +64,15 @@ TLibraryBookPtr TDownloadScanner::ReadBookFile(const std::string& fileName) {
     return book;
 }
 
-TLibraryBookPtr ReadDownloadedDocument(const std::string& fileName) {
+TLibraryBookPtr ReadDownloadedDocument(const std::string& fileName,
+                                       IDownloadCategoryPathsSource* source) {
     try {
-        TDownloadScanner scanner(GetMorvaPath(cpMyDownloads));
+        TDownloadScanner scanner(GetMorvaPath(cpMyDownloads), source);
         return scanner.ReadBookFile(fileName);
     } catch (const std::exception& e) {
         AddAppLog(std::string("Downloaded document not read: ") + e.what() + " " + fileName);
         return nullptr;
     }
-}
-
-void InstallDownloadScanner() {
-    SetDownloadScannerMaker(
-        [](const std::string& folder) { return std::make_unique<TDownloadScanner>(folder); });
 }
 
 }  // namespace orinthe

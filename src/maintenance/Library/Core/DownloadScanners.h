@@ -7,8 +7,8 @@
 // pump). A file that cannot be read raises the platform's file error; the scan reports it and goes
 // on. With the "scanperf" switch each file's reading time goes to the start-up log.
 //
-// Thread-safety: a scanner lives for one scan on one thread. InstallDownloadScanner is called once
-// at start-up; the category paths are loaded once per scanner, on the thread that makes it.
+// Thread-safety: a scanner lives for one scan on one thread; its category paths are loaded once,
+// on the thread that makes it.
 #pragma once
 
 #include <memory>
@@ -25,9 +25,11 @@ TAuthor SplitAuthorText(const std::string& text);
 
 class TDownloadScanner : public TLibraryScanner {
   public:
-    // Category paths from LoadDownloadCategoryPaths() when none are given.
+    // Empty category paths when none are given.
     explicit TDownloadScanner(std::string rootFolder,
                               std::unique_ptr<IDownloadCategoryPaths> paths = nullptr);
+    // Category paths from LoadDownloadCategoryPaths(source).
+    TDownloadScanner(std::string rootFolder, IDownloadCategoryPathsSource* source);
 
     TLibraryBookPtr ReadBookFile(const std::string& fileName) override;
 
@@ -39,11 +41,9 @@ class TDownloadScanner : public TLibraryScanner {
     std::unique_ptr<IDownloadCategoryPaths> FPaths;
 };
 
-// The book of one just-downloaded document, read by a scanner over the downloads folder; null
-// when it is no book or cannot be read (logged).
-TLibraryBookPtr ReadDownloadedDocument(const std::string& fileName);
-
-// Makes the library builder scan the downloads folder with TDownloadScanner.
-void InstallDownloadScanner();
+// The book of one just-downloaded document, read by a scanner over the downloads folder with
+// the source's paths; null when it is no book or cannot be read (logged).
+TLibraryBookPtr ReadDownloadedDocument(const std::string& fileName,
+                                       IDownloadCategoryPathsSource* source = nullptr);
 
 }  // namespace orinthe

@@ -9,7 +9,6 @@
 namespace orinthe {
 
 namespace {
-std::function<void()> gCommunityCountsStep;
 
 void StampCheck(const TInternetUpdateSteps& steps) {
     const auto now = steps.Now();
@@ -23,14 +22,9 @@ void StampCheck(const TInternetUpdateSteps& steps) {
 
 }  // namespace
 
-void SetCommunityCountsStep(std::function<void()> step) {
-    gCommunityCountsStep = std::move(step);
-}
-
 TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
                                                 const std::string& lockFile) {
     TInternetUpdateSteps steps;
-    steps.CommunityCounts = gCommunityCountsStep;
     steps.ProgramUpdate = [&prompts, lockFile](bool force, bool noPrompt) {
         return RunProgramUpdate(force, noPrompt, prompts, lockFile);
     };

@@ -58,13 +58,11 @@ struct TInternetUpdateSteps {
     std::function<void(int32_t brandIndex)> NewsArrived;
 };
 
-// The program update and the news over the prompts, and the community step when one was set;
-// the catalogue step is not set. LockFile: the instance lock file the update's installer waits
+// The program update and the news over the prompts; the catalogue and community steps are not
+// set. LockFile: the instance lock file the update's installer waits
 // for.
 TInternetUpdateSteps DefaultInternetUpdateSteps(IUpdatePrompts& prompts,
                                                 const std::string& lockFile = "");
-// The community step of the default steps; set once at start, before any update check.
-void SetCommunityCountsStep(std::function<void()> step);
 
 // Whether the Check for Updates command may tell "You have the most current version of
 // Orinthe.": not after a declined, failed or impossible program update.

@@ -7,6 +7,7 @@
 
 #include "engine/Library/XmlValues.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
@@ -206,20 +207,8 @@ TBookmarkListPtr TBookmarkManager::FindList(int32_t pub, int32_t book) const {
     return nullptr;
 }
 
-namespace {
-std::unique_ptr<TBookmarkManager> GBookmarkManager;
-}
-
 TBookmarkManager* BookmarkManager() {
-    return GBookmarkManager.get();
-}
-
-void CreateBookmarkManager(IDesktopSettings& desktop) {
-    GBookmarkManager = std::make_unique<TBookmarkManager>(desktop);
-}
-
-void FreeBookmarkManager() {
-    GBookmarkManager.reset();
+    return TRegistered<TBookmarkManager>::Current();
 }
 
 // ListBookmarkedBooks ---------------------------------------------------------------------------

@@ -150,10 +150,9 @@ class TBookmarkManager {
     std::vector<TBookmarkListPtr> FLists;
 };
 
-// The program's manager, null outside CreateBookmarkManager .. FreeBookmarkManager.
+// The program's manager (the registered TRegistered<TBookmarkManager>, which the study tools'
+// bookmarks step makes), or null.
 TBookmarkManager* BookmarkManager();
-void CreateBookmarkManager(IDesktopSettings& desktop);
-void FreeBookmarkManager();
 
 // Adds to List the library book of every bookmark file in the desktop folder. Files whose names
 // do not read as "<publisher>-<book>", and files of books the library does not hold, are

@@ -1,6 +1,7 @@
 // What the library pane asks of the layer that installs and downloads books: a book's
-// properties window and a new copy of books from a disc or the Internet. That layer installs
-// its one instance at start-up; while none is installed the pane offers neither command.
+// properties window and a new copy of books from a disc or the Internet. That layer hands its
+// one instance to the study layer, which gives it to the panes it makes; a pane without it
+// offers neither command.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -22,9 +23,5 @@ class ILibraryBookActions {
     virtual void UpdateBooks(const std::vector<TLibraryBookPtr>& books,
                              const std::string& setName) = 0;
 };
-
-// The installed actions; null until installed. Installing null removes them.
-void SetLibraryBookActions(ILibraryBookActions* actions);
-ILibraryBookActions* LibraryBookActions();
 
 }  // namespace orinthe

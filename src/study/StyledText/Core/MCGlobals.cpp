@@ -3,24 +3,32 @@
 #include <memory>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
 
 namespace orinthe {
 
-namespace {
-
-std::unique_ptr<TMCStyleManager> gStyleManager;
-std::unique_ptr<TMCTextRenderer> gTextRenderer;
-
-}  // namespace
+void TMCGlobals::Init(const std::string& Folder, const std::vector<std::string>& RequiredStyles) {
+    if (FStyleManager) {
+        CheckMCStyles(*FStyleManager, RequiredStyles);
+        return;
+    }
+    auto manager =
+        std::make_unique<TMCStyleManager>(platform::WithTrailingSlash(Folder) + kMCStylesFileName);
+    CheckMCStyles(*manager, RequiredStyles);
+    FTextRenderer = std::make_unique<TMCTextRenderer>(*manager);
+    FStyleManager = std::move(manager);
+}
 
 TMCStyleManager* MCStyleManager() {
-    return gStyleManager.get();
+    const TMCGlobals* globals = TRegistered<TMCGlobals>::Current();
+    return globals ? globals->StyleManager() : nullptr;
 }
 
 TMCTextRenderer* MCTextRenderer() {
-    return gTextRenderer.get();
+    const TMCGlobals* globals = TRegistered<TMCGlobals>::Current();
+    return globals ? globals->TextRenderer() : nullptr;
 }
 
 std::string MCStylesFolder() {
@@ -38,20 +46,9 @@ void CheckMCStyles(const TMCStyleManager& Manager, const std::vector<std::string
 }
 
 void InitMCGlobals(const std::string& Folder, const std::vector<std::string>& RequiredStyles) {
-    if (gStyleManager) {
-        CheckMCStyles(*gStyleManager, RequiredStyles);
-        return;
-    }
-    auto manager =
-        std::make_unique<TMCStyleManager>(platform::WithTrailingSlash(Folder) + kMCStylesFileName);
-    CheckMCStyles(*manager, RequiredStyles);
-    gTextRenderer = std::make_unique<TMCTextRenderer>(*manager);
-    gStyleManager = std::move(manager);
-}
-
-void FreeMCGlobals() {
-    gTextRenderer.reset();
-    gStyleManager.reset();
+    TMCGlobals* globals = TRegistered<TMCGlobals>::Current();
+    if (!globals) throw EInternalException("MCGlobals: no owner of the text styles.");
+    globals->Init(Folder, RequiredStyles);
 }
 
 }  // namespace orinthe
