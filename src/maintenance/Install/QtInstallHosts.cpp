@@ -153,7 +153,7 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
 
 void FreeInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host) {
     host.FinishWork();
-    form.Stages().Services().DownloadQueue = nullptr;
+    form.Stages().SetDownloadQueue(nullptr);
     FreeDownloadQueue();
 }
 

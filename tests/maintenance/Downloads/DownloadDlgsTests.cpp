@@ -347,7 +347,7 @@ TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {
         TMainForm form(nullptr);
         TQtInstallHost host(&form, &form);
         TManagerDownloadQueue& queue = InitDownloadQueue(host);
-        form.Stages().Services().DownloadQueue = &queue;
+        form.Stages().SetDownloadQueue(&queue);
         auto book = std::make_shared<TLibraryBook>();
         book->PubNum = 1;
         book->BookNum = 1;
