@@ -62,8 +62,7 @@ TContentFrame* TContentMakers::CommunityCategory(int32_t setID, int32_t category
 }
 
 void TContentMakers::PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) const {
-    CallViewMaker(FReading, "book audio",
-                  [&](IReadingForShell& r) { r.PlayAudio(book, params); });
+    CallViewMaker(FReading, "book audio", [&](IReadingForShell& r) { r.PlayAudio(book, params); });
 }
 
 void TContentMakers::OfferMissingBooks(const TLibraryBookPtr& book,

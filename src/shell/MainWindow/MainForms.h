@@ -1,9 +1,10 @@
 // The main window and switchboard of the shell. TMainForm is made hidden by the program body;
 // FormCreate runs start-up stage 0, and the later stages arrive as posted calls. It implements
 // IShell (posted messages become posted calls, dropped when the window is gone), the start-up
-// host and its services, its desktop layout's host, and the search progress display: a bar over the first status panel, with the
-// "searchlog" switch also written to "searchlog.txt". Messages from other running instances
-// (activate, library rebuilt, update shutdown) arrive through the instance bus.
+// host and its services, its desktop layout's host, and the search progress display: a bar over the
+// first status panel, with the "searchlog" switch also written to "searchlog.txt". Messages from
+// other running instances (activate, library rebuilt, update shutdown) arrive through the instance
+// bus.
 //
 // The window stays thin: what the start-up decides lives in shell/Startup/Core/StartupStages.h.
 //

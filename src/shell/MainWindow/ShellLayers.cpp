@@ -18,9 +18,9 @@ namespace {
 
 // The work of a keyed start-up step; null for the main window's own steps and for a layer not
 // given. A key added to TStartupStep without a case here does not compile (-Wswitch).
-std::function<void()> LayerStep(TStartupStep key, TStartupStages& stages,
-                                IReadingForShell* reading, IStudyForShell* study,
-                                IMaintenanceForShell* maintenance, ICommunityForShell* community) {
+std::function<void()> LayerStep(TStartupStep key, TStartupStages& stages, IReadingForShell* reading,
+                                IStudyForShell* study, IMaintenanceForShell* maintenance,
+                                ICommunityForShell* community) {
     const auto call = [](auto* layer, auto method) -> std::function<void()> {
         if (!layer) return nullptr;
         return [layer, method] { (layer->*method)(); };

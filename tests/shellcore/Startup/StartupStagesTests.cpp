@@ -334,8 +334,8 @@ TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
         TStage1End end;
     } cases[] = {
         {"library disc missing",
-         [](TServiceSlots& s) { s.Detect = [] { SetLibraryAccess(laDisc); }; },
-         [] {}, TStage1End::seNoLibraryMedia},
+         [](TServiceSlots& s) { s.Detect = [] { SetLibraryAccess(laDisc); }; }, [] {},
+         TStage1End::seNoLibraryMedia},
         {"start screen exits",
          [](TServiceSlots& s) {
              s.Page = [](const TBrand&, int32_t i) {
