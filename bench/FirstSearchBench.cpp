@@ -32,7 +32,6 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/MainForms.h"
@@ -44,6 +43,7 @@
 #include "study/Search/SearchDialogs.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/StyledText/Core/MCGlobals.h"
+#include "support/LayerFakes.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""
@@ -110,7 +110,11 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
     QElapsedTimer clock;
     double clicked = -1;
     double rowsDrawn = -1;
-    ContentMakers().SearchResults.Provide([&] {
+    struct TResultsStudy : test::TNoStudy {
+        std::function<TContentFrame*()> Make;
+        TContentFrame* MakeSearchResultsView() override { return Make(); }
+    } study;
+    study.Make = [&] {
         auto* frame = new TSearchResultsFrame();
         TVariableListBox& list = *frame->ResultView();
         const auto draw = list.OnDrawItem;
@@ -120,7 +124,8 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
             if (rowsDrawn < 0) rowsDrawn = clock.nsecsElapsed() / 1e6;
         };
         return frame;
-    });
+    };
+    test::TLayerViews views(nullptr, &study);
     TPaintWatch watch(clock);
     app.installEventFilter(&watch);
     {
@@ -149,7 +154,6 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
         while (rowsDrawn < 0 && patience.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    ContentMakers().SearchResults.Provide({});
     styles.Reset();
     FreeToolbarManager();
     FreeLibraryManager();

@@ -1,26 +1,25 @@
 // The shell's discussion group views over group windows made without the community layer, for
-// the tests of those windows: the slots are filled for the object's life.
+// the tests of those windows: a community stand-in makes them for the object's life.
 #pragma once
 
 #include "community/Discussion/GroupWindows.h"
-#include "shell/Content/ContentMakers.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe::test {
 
-class TGroupViewSlots {
+class TGroupViewSlots : TNoCommunity {
   public:
-    explicit TGroupViewSlots(TGroupWindows* windows) {
-        ContentMakers().DiscussionGroup.Provide(
-            [windows](const std::string& path) { return MakeGroupView(windows, path); });
-        ContentMakers().SavedDiscussionGroup.Provide(
-            [windows](int32_t groupID) { return MakeSavedGroupView(windows, groupID); });
+    explicit TGroupViewSlots(TGroupWindows* windows) : FWindows(windows) {}
+    TContentFrame* MakeDiscussionGroupView(const std::string& path) override {
+        return MakeGroupView(FWindows, path);
     }
-    ~TGroupViewSlots() {
-        ContentMakers().DiscussionGroup.Provide(nullptr);
-        ContentMakers().SavedDiscussionGroup.Provide(nullptr);
+    TContentFrame* MakeSavedDiscussionGroupView(int32_t groupID) override {
+        return MakeSavedGroupView(FWindows, groupID);
     }
-    TGroupViewSlots(const TGroupViewSlots&) = delete;
-    TGroupViewSlots& operator=(const TGroupViewSlots&) = delete;
+
+  private:
+    TGroupWindows* FWindows;
+    TLayerViews FViews{nullptr, nullptr, nullptr, this};
 };
 
 }  // namespace orinthe::test

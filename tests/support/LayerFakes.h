@@ -1,8 +1,10 @@
 // Stand-ins for the layers above the shell, for tests that give a main window one of them: each
-// does nothing and makes nothing, and a test overrides what it watches. TConnectedLayers wires
-// the given layers into a window and empties the shell's view slots when it goes.
+// does nothing and makes nothing, and a test overrides what it watches. TLayerViews makes the
+// shell open its views through the given layers; TConnectedLayers also wires them into a window.
 #pragma once
 
+#include "foundation/Containers/Registrations.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe::test {
@@ -78,17 +80,32 @@ class TNoCommunity : public ICommunityForShell {
     void OpenDocument(const std::string&) override {}
 };
 
+// The views the shell opens, made by the layers a test gives (null: left out), for the object's
+// life; the views a layer before it made come back after it.
+class TLayerViews {
+  public:
+    explicit TLayerViews(IReadingForShell* reading = nullptr, IStudyForShell* study = nullptr,
+                         IMaintenanceForShell* maintenance = nullptr,
+                         ICommunityForShell* community = nullptr) {
+        FMakers.Emplace(reading, study, maintenance, community);
+    }
+
+  private:
+    TRegistered<TContentMakers> FMakers;
+};
+
 // The layers a test gives (null: left out), connected to the window for the fixture's life.
 class TConnectedLayers {
   public:
     TConnectedLayers(TMainForm& form, IReadingForShell* reading = nullptr,
                      IStudyForShell* study = nullptr, IMaintenanceForShell* maintenance = nullptr,
-                     ICommunityForShell* community = nullptr) {
+                     ICommunityForShell* community = nullptr)
+        : FViews(reading, study, maintenance, community) {
         ConnectLayers(form, reading, study, maintenance, community);
     }
-    ~TConnectedLayers() { DisconnectLayers(); }
-    TConnectedLayers(const TConnectedLayers&) = delete;
-    TConnectedLayers& operator=(const TConnectedLayers&) = delete;
+
+  private:
+    TLayerViews FViews;
 };
 
 }  // namespace orinthe::test

@@ -152,7 +152,7 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
 
 void DetachInstalledDownloadQueue(TMainForm& form, TQtInstallHost& host) {
     host.FinishWork();
-    form.Stages().Services().DownloadQueue = nullptr;
+    form.Stages().SetDownloadQueue(nullptr);
 }
 
 }  // namespace orinthe

@@ -1,61 +1,76 @@
 // The views the shell opens but does not make: the reading views, study tools, maintenance and
-// community layers fill these slots when they are built (the book slot is the book opener). An
-// empty slot logs and opens nothing (shell/Content/Core/ViewMakers.h). Makers raise what their
-// loading raises; the caller decides what the user sees.
+// community layers make them (the book view is the book opener's). The shell layer registers
+// one set over the layers it was connected to; each call goes to its layer, and without that
+// layer (or before the layers are connected) it logs and opens nothing
+// (shell/Content/Core/ViewMakers.h). Makers raise what their loading raises; the caller decides
+// what the user sees.
 //
-// Thread-safety: filled at start-up, called on the GUI thread.
+// Thread-safety: registered at start-up, called on the GUI thread.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Links/JumpManagers.h"
 #include "shell/Content/Core/FramePlacements.h"
-#include "shell/Content/Core/ViewMakers.h"
 
 namespace orinthe {
 
+class ICommunityForShell;
+class IMaintenanceForShell;
+class IReadingForShell;
+class IStudyForShell;
 class TContentFrame;
 
-struct TContentMakers {
-    // The content frame of a library book, loaded; null for a kind without a frame.
-    TViewMaker<TContentFrame*(const TLibraryBookPtr& book, const TParamLines& params)> Book{
-        "book view"};
-    TViewMaker<TContentFrame*(const std::string& fileName, const TParamLines& params)> File{
-        "file view"};
-    TViewMaker<TContentFrame*(const TParamLines& params)> TSK{"TSK view"};
-    // An empty name starts a new document.
-    TViewMaker<TContentFrame*(const std::string& fileName)> Document{"document editor"};
-    TViewMaker<TContentFrame*(const std::string& topic)> TopicSearch{"topic search view"};
-    TViewMaker<TContentFrame*()> SearchResults{"search results view"};
-    TViewMaker<TContentFrame*(const std::string& group)> DiscussionGroup{"discussion group view"};
-    // The view of a group window kept in a desktop, by group number; it may wait for the log-in.
-    TViewMaker<TContentFrame*(int32_t groupID)> SavedDiscussionGroup{"saved discussion group view"};
-    // The community library's page of a category of a set (a category below 0: all of them).
-    TViewMaker<TContentFrame*(int32_t setID, int32_t categoryID, const std::string& categoryName)>
-        CommunityCategory{"community library view"};
-    TViewMaker<void(const TLibraryBookPtr& book, const TParamLines& params)> PlayAudio{
-        "book audio"};
-    // The "Install Missing Books" prompt for the clicked book (may be null) and the books.
-    TViewMaker<void(const TLibraryBookPtr& book, const TLibraryBookList& missing)>
-        OfferMissingBooks{"missing books offer"};
-    TViewMaker<void(const TLibraryBookPtr& book)> InstallFonts{"font installation"};
-    // The book properties dialog of a library book.
-    TViewMaker<void(const TLibraryBookPtr& book)> BookProperties{"book properties"};
-    TViewMaker<TLibraryBookPtr(const std::string& fileName)> ReadDownloadBook{"download scanner"};
-    // Unlinks a new Bible or scripture view from the linked windows.
-    TViewMaker<void(TContentFrame* frame)> Unlink{"window linking"};
-    // Hides and empties the cross-reference pane of a Bible view (the library is rebuilt).
-    TViewMaker<void(TContentFrame* frame)> ClearCrossReferences{"cross-reference pane"};
+class TContentMakers {
+  public:
+    // Null layers are not available.
+    TContentMakers() = default;
+    TContentMakers(IReadingForShell* reading, IStudyForShell* study,
+                   IMaintenanceForShell* maintenance, ICommunityForShell* community);
 
-    // What a frame shows, for the placement rules; without it a frame showing a book of the
-    // library folder is a book view (a Bible view for a Bible), any other tvOther.
-    std::function<TTabView(TContentFrame* frame)> Describe;
+    // The content frame of a library book, loaded; null for a kind without a frame.
+    TContentFrame* Book(const TLibraryBookPtr& book, const TParamLines& params) const;
+    TContentFrame* File(const std::string& fileName, const TParamLines& params) const;
+    TContentFrame* TSK(const TParamLines& params) const;
+    // An empty name starts a new document.
+    TContentFrame* Document(const std::string& fileName) const;
+    TContentFrame* TopicSearch(const std::string& topic) const;
+    TContentFrame* SearchResults() const;
+    TContentFrame* DiscussionGroup(const std::string& group) const;
+    // The view of a group window kept in a desktop, by group number; it may wait for the log-in.
+    TContentFrame* SavedDiscussionGroup(int32_t groupID) const;
+    // The community library's page of a category of a set (a category below 0: all of them).
+    TContentFrame* CommunityCategory(int32_t setID, int32_t categoryID,
+                                     const std::string& categoryName) const;
+    void PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) const;
+    // The "Install Missing Books" prompt for the clicked book (may be null) and the books.
+    void OfferMissingBooks(const TLibraryBookPtr& book, const TLibraryBookList& missing) const;
+    void InstallFonts(const TLibraryBookPtr& book) const;
+    // The book properties dialog of a library book.
+    void BookProperties(const TLibraryBookPtr& book) const;
+    TLibraryBookPtr ReadDownloadBook(const std::string& fileName) const;
+    // Unlinks a new Bible or scripture view from the linked windows.
+    void Unlink(TContentFrame* frame) const;
+    // Hides and empties the cross-reference pane of a Bible view (the library is rebuilt).
+    void ClearCrossReferences(TContentFrame* frame) const;
+    // What a frame shows, for the placement rules (the reading views say; without them,
+    // DescribeByLibrary).
+    TTabView Describe(TContentFrame* frame) const;
+
+  private:
+    IReadingForShell* FReading = nullptr;
+    IStudyForShell* FStudy = nullptr;
+    IMaintenanceForShell* FMaintenance = nullptr;
+    ICommunityForShell* FCommunity = nullptr;
 };
 
-// The program's one set of slots.
-TContentMakers& ContentMakers();
+// The registered set, or one without any layer.
+const TContentMakers& ContentMakers();
+
+// A frame showing a book of the library folder is a book view (a Bible view for a Bible), any
+// other tvOther.
+TTabView DescribeByLibrary(TContentFrame* frame);
 
 }  // namespace orinthe

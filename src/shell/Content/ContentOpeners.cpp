@@ -39,15 +39,6 @@ struct TWaitCursor {
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-// A frame showing a book of the library folder is a book view, a Bible view for a Bible.
-TTabView DescribeByLibrary(TContentFrame* frame) {
-    const TLibraryManager* library = LibraryManager();
-    if (!library || !frame || IsNullBookID(frame->BookID)) return TTabView::tvOther;
-    const TLibraryBookPtr book = library->Books().FindByID(frame->BookID);
-    if (!book || book->Origin != TBookOrigin::boLibrary) return TTabView::tvOther;
-    return book->BookType == TBookType::btBible ? TTabView::tvBible : TTabView::tvBook;
-}
-
 }  // namespace
 
 TContentOpener::TContentOpener(QWidget* parent, TWindowManager& windows)
@@ -60,8 +51,8 @@ TContentOpener::~TContentOpener() {
 }
 
 TFrameWindowList TContentOpener::Windows() const {
-    return TFrameWindowList(
-        FWindows, ContentMakers().Describe ? ContentMakers().Describe : DescribeByLibrary);
+    return TFrameWindowList(FWindows,
+                            [](TContentFrame* frame) { return ContentMakers().Describe(frame); });
 }
 
 // Library services ------------------------------------------------------------------------------

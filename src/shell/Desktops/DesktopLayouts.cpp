@@ -168,8 +168,13 @@ std::string RestoreFileName() {
     return GetUserFolder() + kRestoreFileName;
 }
 
-TDesktopLayout::TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener)
-    : Starter(DefaultStarter), FForm(form), FWindows(windows), FOpener(opener) {}
+std::string IDesktopLayoutHost::StartDetached(const TRestartCommand& command) {
+    return DefaultStarter(command);
+}
+
+TDesktopLayout::TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener,
+                               IDesktopLayoutHost* host)
+    : FForm(form), FWindows(windows), FOpener(opener), FHost(host) {}
 
 // Closing ----------------------------------------------------------------------------------------
 
@@ -233,7 +238,8 @@ void TDesktopLayout::LoadWindowPosition() {
     FForm.setWindowState(state);
     FForm.setGeometry(ToQRect(placement.Normal));
     if (placement.Maximised) FForm.setWindowState(state | Qt::WindowMaximized);
-    if (LoadNavigator) LoadNavigator(*desktop->OpenCategory(kBookReadingCategory));
+    if (FHost && FHost->HasNavigator())
+        FHost->LoadNavigator(*desktop->OpenCategory(kBookReadingCategory));
 }
 
 void TDesktopLayout::SaveWindowPosition() {
@@ -246,12 +252,12 @@ void TDesktopLayout::SaveWindowPosition() {
                         FForm.isMaximized() && !FForm.isMinimized()});
     auto reading = desktop->OpenCategory(kBookReadingCategory);
     // The library pane and the toolbar keep their values until they exist.
-    if (!SaveNavigator)
-        reading->WriteBool(kShowLibraryKey, reading->ReadBool(kShowLibraryKey, true));
+    const bool navigator = FHost && FHost->HasNavigator();
+    if (!navigator) reading->WriteBool(kShowLibraryKey, reading->ReadBool(kShowLibraryKey, true));
     reading->WriteBool(kShowToolbarKey,
-                       ToolbarShown ? ToolbarShown() : reading->ReadBool(kShowToolbarKey, true));
-    if (SaveNavigator) SaveNavigator(*reading);
-    QWidget* bar = WindowBar ? WindowBar() : nullptr;
+                       FHost ? FHost->ToolbarShown() : reading->ReadBool(kShowToolbarKey, true));
+    if (navigator) FHost->SaveNavigator(*reading);
+    QWidget* bar = FHost ? FHost->WindowBarWidget() : nullptr;
     reading->WriteBool(kShowWindowBarKey,
                        bar ? !bar->isHidden() : reading->ReadBool(kShowWindowBarKey, true));
 }
@@ -345,11 +351,11 @@ void TDesktopLayout::DeleteRestoreFile() {
 }
 
 std::string TDesktopLayout::StartDetached(const TRestartCommand& command) {
-    return Starter ? Starter(command) : "no restarter";
+    return FHost ? FHost->StartDetached(command) : DefaultStarter(command);
 }
 
 void TDesktopLayout::Terminate() {
-    if (OnTerminate) OnTerminate();
+    if (FHost) FHost->Terminate();
 }
 
 }  // namespace orinthe

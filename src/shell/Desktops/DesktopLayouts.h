@@ -8,7 +8,6 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,29 +41,37 @@ void WaitForCloseAnswer(QWidget* mainWindow);
 bool GoOnWithQuit();
 void DropQuit();
 
+// What the main window gives its layout: its bars, its navigator pane and the end of the program.
+class IDesktopLayoutHost {
+  public:
+    virtual ~IDesktopLayoutHost() = default;
+    // The window bar, whose visibility the layout keeps; null when there is none.
+    virtual QWidget* WindowBarWidget() const = 0;
+    // Whether the main toolbar is shown ("&Toolbar" checked).
+    virtual bool ToolbarShown() const = 0;
+    // The navigator pane's part of "BookReading" ("ShowLibrary", "LibraryWidth" and what the
+    // pane keeps): read at the end of LoadWindowPosition, written by SaveWindowPosition; while
+    // there is no pane "ShowLibrary" keeps its stored value.
+    virtual bool HasNavigator() const = 0;
+    virtual void LoadNavigator(IPropertyCategory& reading) = 0;
+    virtual void SaveNavigator(IPropertyCategory& reading) = 0;
+    // Ends the program (the restart succeeded).
+    virtual void Terminate() = 0;
+    // Starts a program detached; the error text, empty on success.
+    virtual std::string StartDetached(const TRestartCommand& command);
+};
+
 class TDesktopLayout : public IRestartHost {
   public:
-    TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener);
+    // Without a host (null) the layout keeps the stored values of the bars and the navigator,
+    // starts programs itself and does not end the program.
+    TDesktopLayout(QMainWindow& form, TWindowManager& windows, TContentOpener& opener,
+                   IDesktopLayoutHost* host);
 
-    // The window bar's visibility, which the layout keeps; null when there is none.
-    std::function<QWidget*()> WindowBar;
-    // Whether the main toolbar is shown ("&Toolbar" checked); unset, "ShowToolbar" keeps its
-    // stored value.
-    std::function<bool()> ToolbarShown;
-    // Starts a program detached; the error text, empty on success.
-    std::function<std::string(const TRestartCommand& command)> Starter;
-    // Ends the program (the restart succeeded).
-    std::function<void()> OnTerminate;
     // The reading views keep the linked windows' location and word in the desktop's options
     // ("LastContext", "LastStrongs") as the layout is saved, and take them back, without
     // notifying anybody, before a layout is restored; without them (null) the options stay.
     void SetReading(IReadingForShell* reading) { FReading = reading; }
-
-    // The navigator pane's part of "BookReading" ("ShowLibrary", "LibraryWidth" and what the
-    // pane keeps): read at the end of LoadWindowPosition, written by SaveWindowPosition; while
-    // unset "ShowLibrary" keeps its stored value.
-    std::function<void(IPropertyCategory& reading)> LoadNavigator;
-    std::function<void(IPropertyCategory& reading)> SaveNavigator;
 
     // Asks every frame window (most recently active first), then every other visible form that
     // implements ICloseQuery; on consent saves the main window's place and the window layout.
@@ -99,6 +106,7 @@ class TDesktopLayout : public IRestartHost {
     QMainWindow& FForm;
     TWindowManager& FWindows;
     TContentOpener& FOpener;
+    IDesktopLayoutHost* FHost;
     IReadingForShell* FReading = nullptr;
 };
 

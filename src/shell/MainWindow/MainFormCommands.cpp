@@ -93,23 +93,6 @@ void TMainForm::InstallCommands() {
         });
         timer->start(1000);
     }
-    TStartupServices& services = FStages->Services();
-    // Home and "Dawnpage Screen" show the shipped page when the active brand has none; the
-    // start-up shows no screen then.
-    auto onDemand = std::make_shared<bool>(false);
-    if (!services.StartPage)
-        services.StartPage = [onDemand](const TBrand& brand, int32_t index) {
-            auto page = GetStartupPage(brand, index);
-            if (!page && *onDemand && BrandList() && &brand == BrandList()->ActiveBrand())
-                page = ShippedStartupPage(ResourceLibraryPath(), index);
-            return page;
-        };
-    if (!services.ShowStartScreen)
-        services.ShowStartScreen = [this](const std::vector<TStartPage>& pages, int32_t index) {
-            return ShowStartupScreen(pages, index, this);
-        };
-    if (!services.ConnectionSettings)
-        services.ConnectionSettings = [this] { ShowProgramSettings(this, 1); };
     FMenus = new TMainMenus(*this);
     FArrangeMenu = new QMenu(this);
     FArrangeMenu->setObjectName("ArrangeMenu");
@@ -140,7 +123,7 @@ void TMainForm::InstallCommands() {
         return CanPrint(f != nullptr, f ? f->GetCapabilities() : 0);
     };
     m.HasDownloads = [this] {
-        IDownloadQueue* queue = FStages->Services().DownloadQueue;
+        IDownloadQueue* queue = FStages->DownloadQueue();
         return queue && queue->Count() > 0;
     };
     auto onFrame = [this](std::function<void(TContentFrame&)> call) {
@@ -193,8 +176,7 @@ void TMainForm::InstallCommands() {
     m.SetHandler("SpecialOffersAction", [this] { FStages->ShowOffers(true, true); });
     m.SetHandler("ResultsAction", [this] { ShowSearchResults(); });
     m.SetHandler("SearchTopicsAction", [this] { OpenTopicSearch(""); });
-    m.SetHandler("ShowDawnpageAction", [this, onDemand] {
-        *onDemand = true;
+    m.SetHandler("ShowDawnpageAction", [this] {
         FStages->SetStartScreenOnDemand(true);
         const std::string activity = FStages->ChooseStartupActivity();
         FStages->RunStartupActivity(activity);
@@ -206,7 +188,7 @@ void TMainForm::InstallCommands() {
     });
     m.SetHandler("SpellSettingsAction", [this] { ShowSpellSettings(this); });
     m.SetHandler("DownloadsAction", [this] {
-        IDownloadQueue* queue = FStages->Services().DownloadQueue;
+        IDownloadQueue* queue = FStages->DownloadQueue();
         if (queue && queue->Count() > 0)
             PostPromptDownloadedBooks();
         else
@@ -261,6 +243,57 @@ void TMainForm::ConnectLayers(IReadingForShell* reading, IStudyForShell* study,
             });
         });
     }
+}
+
+// Start-up services ---------------------------------------------------------------------------
+
+bool TMainForm::ConfigureConnection() {
+    UserPrompter().ShowMessage(TPromptKind::pkInformation,
+                               ProgramString(TProgramString::psConfigureConnection));
+    ShowProgramSettings(this, 1);
+    return true;
+}
+
+// Home and "Dawnpage Screen" show the shipped page when the active brand has none; the start-up
+// shows no screen then.
+std::optional<TStartPage> TMainForm::StartPage(const TBrand& brand, int32_t brandIndex) {
+    auto page = GetStartupPage(brand, brandIndex);
+    if (!page && FStages->StartScreenOnDemand() && BrandList() &&
+        &brand == BrandList()->ActiveBrand())
+        page = ShippedStartupPage(ResourceLibraryPath(), brandIndex);
+    return page;
+}
+
+TStartScreenResult TMainForm::ShowStartScreen(const std::vector<TStartPage>& pages,
+                                              int32_t startIndex) {
+    return ShowStartupScreen(pages, startIndex, this);
+}
+
+bool TMainForm::OpenLibraryBook(const TLibraryBookPtr& book) {
+    FOpener->OpenLibraryBook(book, {});
+    return true;
+}
+
+void TMainForm::InitLibraryServices(TLibraryManager& library) {
+    FOpener->InitLibrary(library);
+}
+
+void TMainForm::RescanLibrary(bool force) {
+    FOpener->RescanLibrary(force);
+}
+
+bool TMainForm::RunActivity(const TActivityCommand& command) {
+    // Until the layers are connected no part carries out an activity.
+    if (!FLayersConnected) return false;
+    if (FMaintenance && FMaintenance->RunActivity(command)) return true;
+    if (FCommunity && FCommunity->RunActivity(command)) return true;
+    AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
+              " is not available");
+    return true;
+}
+
+IStartupMaintenance* TMainForm::Maintenance() {
+    return FMaintenance;
 }
 
 void TMainForm::SetCommandHandler(const std::string& name, std::function<void()> handler) {
@@ -397,7 +430,7 @@ void TMainForm::OpenCategoryBook(int32_t tag) {
         return;
     }
     TLibraryBookPtr found = LibraryManager() ? LibraryManager()->Books().FindByID(book) : nullptr;
-    if (found && FStages->Services().OpenLibraryBook) FStages->Services().OpenLibraryBook(found);
+    if (found) OpenLibraryBook(found);
 }
 
 void TMainForm::CategoryDropDown(TImageButton* button) {

@@ -7,6 +7,7 @@
 #include "shell/Content/ContentFrames.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/DesktopLayouts.h"
+#include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/MainWindow/ShellLayers.h"
@@ -76,7 +77,7 @@ TKeyShift KeyShiftOf(const QKeySequence& sequence) {
 TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     : QMainWindow(parent), FBus(bus), FSearchLog(HasSwitch("searchlog")) {
     setObjectName("MainForm");
-    FStages = std::make_unique<TStartupStages>(*this, *this);
+    FStages = std::make_unique<TStartupStages>(*this, *this, *this);
     auto* workspace = new QWidget(this);
     workspace->setObjectName("WorkArea");
     FWorkLayout = new QVBoxLayout(workspace);
@@ -108,23 +109,8 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
 void TMainForm::InitContentOpening() {
     FOpener = std::make_unique<TContentOpener>(this, *FWindowManager);
     FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
-    FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener);
-    FLayout->WindowBar = [this]() -> QWidget* { return FWindowBar; };
-    FLayout->ToolbarShown = [this] {
-        QAction* a = FMenus->Action("ViewToolbarAction");
-        return !a || a->isChecked();
-    };
-    FLayout->OnTerminate = [this] { Terminate(); };
+    FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener, this);
     SetBusyDialogAnchor(this);
-    TStartupServices& services = FStages->Services();
-    services.InitLibraryServices = [this](TLibraryManager& library) {
-        FOpener->InitLibrary(library);
-    };
-    services.RescanLibrary = [this](bool force) { FOpener->RescanLibrary(force); };
-    if (!services.OpenLibraryBook)
-        services.OpenLibraryBook = [this](const TLibraryBookPtr& book) {
-            FOpener->OpenLibraryBook(book, {});
-        };
 }
 
 TMainForm::~TMainForm() {
@@ -504,7 +490,7 @@ void TMainForm::PostSearch() {
 }
 
 void TMainForm::PostConnectionSettings() {
-    Post(TShellMessage::smConnectionSettings, [this] { FStages->Services().ConnectionSettings(); });
+    Post(TShellMessage::smConnectionSettings, [this] { ShowProgramSettings(this, 1); });
 }
 
 void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
@@ -616,7 +602,7 @@ void TMainForm::PostOfferMissingBooks() {
 
 void TMainForm::PostPromptDownloadedBooks() {
     Post(TShellMessage::smPromptDownloadedBooks, [this] {
-        IDownloadQueue* queue = FStages->Services().DownloadQueue;
+        IDownloadQueue* queue = FStages->DownloadQueue();
         if (!queue) return;
         queue->RunPrompt(UserPrompter(), [this](bool installed) {
             if (installed) RescanAndRefresh();
@@ -627,7 +613,7 @@ void TMainForm::PostPromptDownloadedBooks() {
 void TMainForm::RescanAndRefresh() {
     RunGuarded(ShellMessageName(TShellMessage::smRescanLibrary), [this] {
         if (!LibraryManager()) return;
-        if (const auto& refresh = Stages().Services().RefreshFontStates) refresh();
+        if (FMaintenance) FMaintenance->RefreshFontStates();
         FOpener->RescanLibrary(true);
         LibraryManager()->Changed();
         UpdateLibraryPanel();
@@ -727,7 +713,7 @@ void TMainForm::LibraryRebuiltElsewhere() {
     AppendLogLine("The library was rebuilt by another instance");
     RunGuarded(kLibraryRebuiltMessage, [this] {
         if (!LibraryManager()) return;
-        if (const auto& refresh = Stages().Services().RefreshFontStates) refresh();
+        if (FMaintenance) FMaintenance->RefreshFontStates();
         // As the first scan: the busy box, and the listed books that have no file.
         FOpener->RescanLibrary(false);
         LibraryManager()->Changed();
@@ -784,16 +770,27 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
         SetLibraryVisible(FMenus->Action("ViewLibraryAction")->isChecked());
     });
     FOpener->HideLibrary = [this] { SetLibraryVisible(false); };
-    FLayout->LoadNavigator = [this](IPropertyCategory& reading) {
-        SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
-        SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
-        if (FStudy) FStudy->LoadNavigator(reading);
-    };
-    FLayout->SaveNavigator = [this](IPropertyCategory& reading) {
-        reading.WriteBool(kShowLibraryKey, LibraryVisible());
-        reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
-        if (FStudy) FStudy->SaveNavigator(reading);
-    };
+}
+
+QWidget* TMainForm::WindowBarWidget() const {
+    return FWindowBar;
+}
+
+bool TMainForm::ToolbarShown() const {
+    QAction* a = FMenus->Action("ViewToolbarAction");
+    return !a || a->isChecked();
+}
+
+void TMainForm::LoadNavigator(IPropertyCategory& reading) {
+    SetLibraryVisible(reading.ReadBool(kShowLibraryKey, true));
+    SetNavigatorWidth(reading.ReadInteger(kLibraryWidthKey, NavigatorWidth()));
+    if (FStudy) FStudy->LoadNavigator(reading);
+}
+
+void TMainForm::SaveNavigator(IPropertyCategory& reading) {
+    reading.WriteBool(kShowLibraryKey, LibraryVisible());
+    reading.WriteInteger(kLibraryWidthKey, NavigatorWidth());
+    if (FStudy) FStudy->SaveNavigator(reading);
 }
 
 bool TMainForm::LibraryVisible() const {

@@ -1,9 +1,10 @@
 // The main window and switchboard of the shell. TMainForm is made hidden by the program body;
 // FormCreate runs start-up stage 0, and the later stages arrive as posted calls. It implements
 // IShell (posted messages become posted calls, dropped when the window is gone), the start-up
-// host, and the search progress display: a bar over the first status panel, with the
-// "searchlog" switch also written to "searchlog.txt". Messages from other running instances
-// (activate, library rebuilt, update shutdown) arrive through the instance bus.
+// host and its services, its desktop layout's host, and the search progress display: a bar over the
+// first status panel, with the "searchlog" switch also written to "searchlog.txt". Messages from
+// other running instances (activate, library rebuilt, update shutdown) arrive through the instance
+// bus.
 //
 // The window stays thin: what the start-up decides lives in shell/Startup/Core/StartupStages.h.
 //
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/Search/QueryUtils.h"
+#include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/StartupStages.h"
@@ -44,11 +46,15 @@ class TMainMenus;
 class TWindowBar;
 class TWindowManager;
 class TContentOpener;
-class TDesktopLayout;
 
 inline constexpr const char* kSearchLogFileName = "searchlog.txt";
 
-class TMainForm : public QMainWindow, public IShell, public IStartupHost, public ISearchProgress {
+class TMainForm : public QMainWindow,
+                  public IShell,
+                  public IStartupHost,
+                  public IStartupServices,
+                  public IDesktopLayoutHost,
+                  public ISearchProgress {
     Q_OBJECT
 
   public:
@@ -112,6 +118,24 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     void Terminate() override;
     void ConnectCurrentUser(TCurrentUser& user) override;
     std::vector<IContentServiceSource*> ContentServiceSources() override;
+
+    // IStartupServices: the window's own, and the layers' once they are connected.
+    bool ConfigureConnection() override;
+    std::optional<TStartPage> StartPage(const TBrand& brand, int32_t brandIndex) override;
+    TStartScreenResult ShowStartScreen(const std::vector<TStartPage>& pages,
+                                       int32_t startIndex) override;
+    bool OpenLibraryBook(const TLibraryBookPtr& book) override;
+    void InitLibraryServices(TLibraryManager& library) override;
+    void RescanLibrary(bool force) override;
+    bool RunActivity(const TActivityCommand& command) override;
+    IStartupMaintenance* Maintenance() override;
+
+    // IDesktopLayoutHost (and Terminate above)
+    QWidget* WindowBarWidget() const override;
+    bool ToolbarShown() const override;
+    bool HasNavigator() const override { return FSplitter != nullptr; }
+    void LoadNavigator(IPropertyCategory& reading) override;
+    void SaveNavigator(IPropertyCategory& reading) override;
 
     // ISearchProgress
     // Searches on a worker post to the event loop and report a failed book through the guard.

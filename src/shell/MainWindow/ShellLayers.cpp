@@ -4,9 +4,7 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Links/ExternalPages.h"
-#include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
@@ -20,9 +18,9 @@ namespace {
 
 // The work of a keyed start-up step; null for the main window's own steps and for a layer not
 // given. A key added to TStartupStep without a case here does not compile (-Wswitch).
-std::function<void()> LayerStep(TStartupStep key, TStartupServices& services,
-                                IReadingForShell* reading, IStudyForShell* study,
-                                IMaintenanceForShell* maintenance, ICommunityForShell* community) {
+std::function<void()> LayerStep(TStartupStep key, TStartupStages& stages, IReadingForShell* reading,
+                                IStudyForShell* study, IMaintenanceForShell* maintenance,
+                                ICommunityForShell* community) {
     const auto call = [](auto* layer, auto method) -> std::function<void()> {
         if (!layer) return nullptr;
         return [layer, method] { (layer->*method)(); };
@@ -34,8 +32,8 @@ std::function<void()> LayerStep(TStartupStep key, TStartupServices& services,
             return call(maintenance, &IMaintenanceForShell::InitURLs);
         case TStartupStep::ssInitDownloadManager:
             if (!maintenance) return nullptr;
-            return [maintenance, &services] {
-                services.DownloadQueue = maintenance->InitDownloadManager();
+            return [maintenance, &stages] {
+                stages.SetDownloadQueue(maintenance->InitDownloadManager());
             };
         case TStartupStep::ssInitBookmarks:
             return call(study, &IStudyForShell::InitBookmarks);
@@ -60,82 +58,11 @@ std::function<void()> LayerStep(TStartupStep key, TStartupServices& services,
     return nullptr;
 }
 
-void ConnectServices(TStartupServices& services, IMaintenanceForShell* maintenance,
-                     ICommunityForShell* community) {
-    if (maintenance) {
-        IMaintenanceForShell& m = *maintenance;
-        services.RestoreData = [&m](const std::vector<std::string>& lines, TRestoreDone done) {
-            m.RestoreData(lines, std::move(done));
-        };
-        services.RecoverInstalls = [&m] { m.RecoverInstalls(); };
-        services.AutoCheckForUpdates = [&m](bool restarted, TUpdateCheckDone done) {
-            m.AutoCheckForUpdates(restarted, std::move(done));
-        };
-        services.ShowOffers = [&m](bool ask, bool all, IMaintenanceForShell::TOffersDone done) {
-            m.ShowOffers(ask, all, std::move(done));
-        };
-        services.RefreshFontStates = [&m] { m.RefreshFontStates(); };
-    }
-    services.RunActivity = [maintenance, community](const TActivityCommand& command) {
-        if (maintenance && maintenance->RunActivity(command)) return;
-        if (community && community->RunActivity(command)) return;
-        AddAppLog("Startup activity " + std::to_string(static_cast<int32_t>(command.Kind)) +
-                  " is not available");
-    };
-}
-
-void ConnectMakers(TContentMakers& makers, IReadingForShell* reading, IStudyForShell* study,
-                   IMaintenanceForShell* maintenance, ICommunityForShell* community) {
-    if (reading) {
-        IReadingForShell& r = *reading;
-        makers.Book.Provide([&r](const TLibraryBookPtr& book, const TParamLines& params) {
-            return r.MakeBookView(book, params);
-        });
-        makers.File.Provide([&r](const std::string& fileName, const TParamLines& params) {
-            return r.MakeFileView(fileName, params);
-        });
-        makers.TSK.Provide([&r](const TParamLines& params) { return r.MakeTSKView(params); });
-        makers.PlayAudio.Provide([&r](const TLibraryBookPtr& book, const TParamLines& params) {
-            r.PlayAudio(book, params);
-        });
-        makers.Unlink.Provide([&r](TContentFrame* frame) { r.Unlink(frame); });
-        makers.ClearCrossReferences.Provide(
-            [&r](TContentFrame* frame) { r.ClearCrossReferences(frame); });
-    }
-    if (study) {
-        IStudyForShell& s = *study;
-        makers.TopicSearch.Provide(
-            [&s](const std::string& topic) { return s.MakeTopicSearchView(topic); });
-        makers.SearchResults.Provide([&s] { return s.MakeSearchResultsView(); });
-    }
-    if (maintenance) {
-        IMaintenanceForShell& m = *maintenance;
-        makers.OfferMissingBooks.Provide(
-            [&m](const TLibraryBookPtr& book, const TLibraryBookList& missing) {
-                m.OfferMissingBooks(book, missing);
-            });
-        makers.InstallFonts.Provide([&m](const TLibraryBookPtr& book) { m.InstallFonts(book); });
-        makers.BookProperties.Provide(
-            [&m](const TLibraryBookPtr& book) { m.ShowBookProperties(book); });
-        makers.ReadDownloadBook.Provide(
-            [&m](const std::string& fileName) { return m.ReadDownloadBook(fileName); });
-    }
-    if (community) {
-        ICommunityForShell& c = *community;
-        makers.Document.Provide(
-            [&c](const std::string& fileName) { return c.MakeDocumentView(fileName); });
-        makers.DiscussionGroup.Provide(
-            [&c](const std::string& group) { return c.MakeDiscussionGroupView(group); });
-        makers.SavedDiscussionGroup.Provide(
-            [&c](int32_t groupID) { return c.MakeSavedDiscussionGroupView(groupID); });
-        makers.CommunityCategory.Provide(
-            [&c](int32_t setID, int32_t categoryID, const std::string& name) {
-                return c.MakeCommunityCategoryView(setID, categoryID, name);
-            });
-    }
-}
-
 }  // namespace
+
+TTabView IReadingForShell::DescribeView(TContentFrame* frame) {
+    return DescribeByLibrary(frame);
+}
 
 TShellLayer::TShellLayer(TShellOptions options) {
     // "orres:" serves the resource folder's files too (the atlas view's movie player).
@@ -165,7 +92,7 @@ TShellLayer::TShellLayer(TShellOptions options) {
 }
 
 TShellLayer::~TShellLayer() {
-    DisconnectLayers();
+    FMakers.Reset();
     FForm.reset();
     SetURLOpener(nullptr);
     SetUserPrompter(nullptr);
@@ -175,24 +102,18 @@ void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* s
                    IMaintenanceForShell* maintenance, ICommunityForShell* community) {
     form.ConnectLayers(reading, study, maintenance, community);
     TStartupSequencer& steps = form.Stages().Sequencer();
-    TStartupServices& services = form.Stages().Services();
     std::vector<TStartupStep> keys;
     for (const TStartupSequencer::TStep& step : steps.Steps())
         if (step.Key) keys.push_back(*step.Key);
     for (TStartupStep key : keys)
-        if (auto run = LayerStep(key, services, reading, study, maintenance, community))
+        if (auto run = LayerStep(key, form.Stages(), reading, study, maintenance, community))
             steps.Provide(key, std::move(run));
-    ConnectServices(services, maintenance, community);
-    ConnectMakers(ContentMakers(), reading, study, maintenance, community);
-}
-
-void DisconnectLayers() {
-    ContentMakers() = TContentMakers();
 }
 
 void TShellLayer::Connect(IReadingForShell& reading, IStudyForShell& study,
                           IMaintenanceForShell& maintenance, ICommunityForShell& community) {
     ConnectLayers(*FForm, &reading, &study, &maintenance, &community);
+    FMakers.Emplace(&reading, &study, &maintenance, &community);
 }
 
 int TShellLayer::Run() {

@@ -4,7 +4,8 @@
 // one of the abstract classes below: its start-up steps, the views it makes, the main window's
 // hooks it serves and the commands it carries out. TShellLayer::Connect takes the four once,
 // by reference, and wires them into the main window, its start-up stages and its content
-// opener; a piece a layer leaves out does not compile. The shell's own parts (the start-up
+// opener, and registers the views they make (shell/Content/ContentMakers.h); a piece a layer
+// leaves out does not compile. The shell's own parts (the start-up
 // host, the toolbar steps, the start screen) are its own and wired by the main window.
 //
 // The program body makes the five layer objects, lowest first, connects them and runs; they
@@ -25,6 +26,8 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Links/JumpManagers.h"
 #include "foundation/Books/MorvaTypes.h"
+#include "foundation/Containers/Registrations.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/Dialogs/Core/SupportInfos.h"
 #include "shell/Startup/Core/StartupStages.h"
 
@@ -69,6 +72,8 @@ class IReadingForShell {
     // saved, and taken back, without notifying anybody, before a layout is restored.
     virtual void StoreSyncState(TDesktopOptions& options) = 0;
     virtual void RestoreSyncState(const TDesktopOptions& options) = 0;
+    // What a frame shows, for the placement rules; by default what DescribeByLibrary says.
+    virtual TTabView DescribeView(TContentFrame* frame);
 };
 
 // What the study tools give the shell.
@@ -89,22 +94,15 @@ class IStudyForShell {
     virtual void ViewBookmarks() = 0;
 };
 
-// What the maintenance layer gives the shell, the library builders' options among it.
-class IMaintenanceForShell : public ILibraryBuilderOptionsSource {
+// What the maintenance layer gives the shell: its start-up services
+// (shell/Startup/Core/StartupStages.h says when each runs) and the library builders' options.
+class IMaintenanceForShell : public IStartupMaintenance, public ILibraryBuilderOptionsSource {
   public:
-    virtual ~IMaintenanceForShell() = default;
     using TUpdateDone = std::function<void(uint8_t bits)>;
-    using TOffersDone = std::function<void(int32_t product)>;
     // Start-up steps of stage 1; the download manager's step gives its queue.
     virtual void InitFontManager() = 0;
     virtual void InitURLs() = 0;
     virtual IDownloadQueue* InitDownloadManager() = 0;
-    // The start-up services (shell/Startup/Core/StartupStages.h says when each runs).
-    virtual void RestoreData(const std::vector<std::string>& lines, TRestoreDone done) = 0;
-    virtual void RecoverInstalls() = 0;
-    virtual void AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) = 0;
-    virtual void ShowOffers(bool ask, bool all, TOffersDone done) = 0;
-    virtual void RefreshFontStates() = 0;
     // The shop's activities (akShop, akProduct); false for any other.
     virtual bool RunActivity(const TActivityCommand& command) = 0;
     // The "Install Missing Books" prompt for the clicked book (may be null) and the books.
@@ -152,13 +150,12 @@ class ICommunityForShell {
 };
 
 // Wires the four into the main window (its hooks, commands, start-up steps and services, the
-// layout's sync state) and into the shell's view slots, once per window. The program gives all
-// four; a test may leave a layer out (null), whose steps then write "(not available)", whose
-// views are empty slots and whose commands stay disabled. DisconnectLayers empties the view
-// slots again: the layers may go.
+// layout's sync state), once per window. The program gives all four; a test may leave a layer
+// out (null), whose steps then write "(not available)" and whose commands stay disabled. The
+// views the shell opens go through a TContentMakers over the same four, registered by whoever
+// connects them (TShellLayer::Connect).
 void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* study,
                    IMaintenanceForShell* maintenance, ICommunityForShell* community);
-void DisconnectLayers();
 
 // The outside seams the shell talks through; each one left null is the real one.
 struct TShellOptions {
@@ -192,6 +189,7 @@ class TShellLayer {
     std::unique_ptr<TInstanceBus> FOwnBus;
     TInstanceBus* FBusUsed = nullptr;
     std::unique_ptr<TMainForm> FForm;
+    TRegistered<TContentMakers> FMakers;
 };
 
 }  // namespace orinthe

@@ -348,7 +348,7 @@ TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {
         TQtInstallHost host(&form, &form);
         TProgramDownloadQueue program;
         TManagerDownloadQueue& queue = program.Init(host);
-        form.Stages().Services().DownloadQueue = &queue;
+        form.Stages().SetDownloadQueue(&queue);
         auto book = std::make_shared<TLibraryBook>();
         book->PubNum = 1;
         book->BookNum = 1;

@@ -16,6 +16,7 @@
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/ContentMakers.h"
+#include "support/LayerFakes.h"
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
 
@@ -185,11 +186,16 @@ TEST_F(DocFrameTest, AWindows1252DocumentIsRead) {
 
 TEST_F(DocFrameTest, TheInfoButtonShowsTheBookProperties) {
     Open({});
-    std::vector<TLibraryBookPtr> shown;
-    ContentMakers().BookProperties.Provide([&](const TLibraryBookPtr& b) { shown.push_back(b); });
-    EXPECT_EQ(Frame.InfoButton()->toolTip(), DocInfoHint);
-    Frame.InfoButton()->click();
-    ContentMakers().BookProperties.Provide({});
+    struct TPropertiesShown : test::TNoMaintenance {
+        std::vector<TLibraryBookPtr> Shown;
+        void ShowBookProperties(const TLibraryBookPtr& b) override { Shown.push_back(b); }
+    } maintenance;
+    {
+        test::TLayerViews views(nullptr, nullptr, &maintenance);
+        EXPECT_EQ(Frame.InfoButton()->toolTip(), DocInfoHint);
+        Frame.InfoButton()->click();
+    }
+    const std::vector<TLibraryBookPtr>& shown = maintenance.Shown;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], Book);
 }

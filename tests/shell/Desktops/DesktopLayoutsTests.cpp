@@ -26,7 +26,6 @@
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
@@ -66,6 +65,18 @@ class TBookFrame : public TContentFrame {
     std::string FTitle;
 };
 
+// Book views that are book frames, and say so.
+struct TBookReading : test::TNoReading {
+    TContentFrame* MakeBookView(const TLibraryBookPtr& book, const TParamLines&) override {
+        if (!std::filesystem::exists(book->FileName))
+            throw std::runtime_error("The book file " + book->FileName + " is missing.");
+        return new TBookFrame(*book);
+    }
+    TTabView DescribeView(TContentFrame* frame) override {
+        return dynamic_cast<TBookFrame*>(frame) ? TTabView::tvBook : TTabView::tvOther;
+    }
+};
+
 class DesktopLayoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -83,28 +94,21 @@ class DesktopLayoutTest : public ::testing::Test {
         LoadLastDesktop();
         CurrentDesktop()->Options().AutoArrange = false;
         CurrentDesktop()->SaveSettings();
-        ContentMakers().Book.Provide([](const TLibraryBookPtr& book, const TParamLines&) {
-            if (!std::filesystem::exists(book->FileName))
-                throw std::runtime_error("The book file " + book->FileName + " is missing.");
-            return new TBookFrame(*book);
-        });
-        ContentMakers().Describe = [](TContentFrame* frame) {
-            return dynamic_cast<TBookFrame*>(frame) ? TTabView::tvBook : TTabView::tvOther;
-        };
+        Views = std::make_unique<test::TLayerViews>(&Reading);
         TBookFrame::Refuses = false;
         TBookFrame::FailingBook = 0;
         NewForm();
     }
     void TearDown() override {
         Form.reset();
-        ContentMakers().Book.Provide(nullptr);
-        ContentMakers().Describe = nullptr;
+        Views.reset();
         FreeDesktop();
         FreeLibraryManager();
     }
+    template <class TForm = TMainForm>
     void NewForm() {
         Form.reset();
-        Form = std::make_unique<TMainForm>(nullptr);
+        Form = std::make_unique<TForm>(nullptr);
         Form->Opener().InitLibrary(*LibraryManager());
         Form->Opener().CtrlHeld = [this] { return Ctrl; };
         Form->Opener().PostRescan = [this] { ++Rescans; };
@@ -149,6 +153,8 @@ class DesktopLayoutTest : public ::testing::Test {
 
     test::TLibraryFixture Library;
     std::string FileA, FileC;
+    TBookReading Reading;
+    std::unique_ptr<test::TLayerViews> Views;
     std::unique_ptr<TMainForm> Form;
     bool Ctrl = false;
     int Rescans = 0;
@@ -322,6 +328,16 @@ TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailu
          true},
         {"the starter fails", false, "Permission denied", {}, TRestartResult::rrStartFailed, true},
     };
+    // The main window whose layout starts no program: it notes the command.
+    struct TStartWatchForm : TMainForm {
+        using TMainForm::TMainForm;
+        std::function<std::string(const TRestartCommand& command)> Start;
+        std::string StartDetached(const TRestartCommand& command) override {
+            return Start(command);
+        }
+    };
+    NewForm<TStartWatchForm>();
+    auto& form = static_cast<TStartWatchForm&>(*Form);
     Open(1, false);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -329,7 +345,7 @@ TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailu
         ASSERT_TRUE(std::filesystem::exists(restoreFile));
         TBookFrame::Refuses = c.Refuses;
         std::vector<TRestartCommand> started;
-        Form->Layout().Starter = [&](const TRestartCommand& command) {
+        form.Start = [&](const TRestartCommand& command) {
             started.push_back(command);
             return c.StartError;
         };
@@ -391,13 +407,16 @@ TEST_F(DesktopLayoutTest, ALinkInAFrameOpensItsBookAndAMissingBookOffersTheBooks
     listed->PubNum = 80;
     listed->BookNum = 9;
     LibraryManager()->Books().Add(listed);
-    std::vector<std::pair<TLibraryBookPtr, int32_t>> offers;
-    ContentMakers().OfferMissingBooks.Provide(
-        [&](const TLibraryBookPtr& book, const TLibraryBookList& missing) {
-            offers.emplace_back(book, missing.Count());
-        });
+    struct TOffers : test::TNoMaintenance {
+        std::vector<std::pair<TLibraryBookPtr, int32_t>> Made;
+        void OfferMissingBooks(const TLibraryBookPtr& book,
+                               const TLibraryBookList& missing) override {
+            Made.emplace_back(book, missing.Count());
+        }
+    } maintenance;
+    test::TLayerViews views(&Reading, nullptr, &maintenance);
     Form->Opener().OpenLibraryBook(listed, {});
-    ContentMakers().OfferMissingBooks.Provide(nullptr);
+    const auto& offers = maintenance.Made;
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].first, listed);
     EXPECT_EQ(offers[0].second, 1);
@@ -415,15 +434,18 @@ TEST_F(DesktopLayoutTest, OpeningADocumentAlreadyOpenBringsItsWindowForward) {
       private:
         std::string FFile;
     };
-    int made = 0;
-    ContentMakers().Document.Provide([&made](const std::string& file) -> TContentFrame* {
-        ++made;
-        return new TDocumentFrame(file);
-    });
+    struct TDocuments : test::TNoCommunity {
+        int Made = 0;
+        TContentFrame* MakeDocumentView(const std::string& file) override {
+            ++Made;
+            return new TDocumentFrame(file);
+        }
+    } community;
+    test::TLayerViews views(&Reading, nullptr, nullptr, &community);
     TFrameWindow* first = Form->Opener().OpenDocument("/docs/Sermon.html");
     TFrameWindow* other = Form->Opener().OpenDocument("/docs/Notes.html");
     TFrameWindow* again = Form->Opener().OpenDocument("/docs/./Sermon.html");
-    ContentMakers().Document.Provide(nullptr);
+    const int made = community.Made;
     ASSERT_NE(first, nullptr);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(again, first);
@@ -458,7 +480,7 @@ TEST_F(DesktopLayoutTest, SearchResultsComeToTheFrontAndEmptySlotsOpenNothing) {
 TEST_F(DesktopLayoutTest, TheMainWindowsPlaceIsKeptAndAPlaceOnNoScreenComesBack) {
     QMainWindow form;
     TContentOpener opener(&form, Windows());
-    TDesktopLayout layout(form, Windows(), opener);
+    TDesktopLayout layout(form, Windows(), opener, nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     layout.LoadWindowPosition();
     EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "the first start is maximised";

@@ -146,15 +146,15 @@ TEST(MainCommands, SpecialOffersAndANewCatalogueReachTheOffersDialog) {
     test::TUserFolderFixture user;
     InitSettings();
     Settings().ShowOffers = true;
-    std::vector<std::pair<bool, bool>> calls;  // ask, all
-    form.Stages().Services().ShowOffers = [&](bool ask, bool all,
-                                              std::function<void(int32_t)> done) {
-        calls.emplace_back(ask, all);
-        done(-1);
-    };
     struct TCatalogCheck : test::TNoMaintenance {
+        std::vector<std::pair<bool, bool>> Calls;  // ask, all
         void CheckForUpdates(bool, TUpdateDone done) override { done(urCatalog); }
+        void ShowOffers(bool ask, bool all, TOffersDone done) override {
+            Calls.emplace_back(ask, all);
+            done(-1);
+        }
     } maintenance;
+    const std::vector<std::pair<bool, bool>>& calls = maintenance.Calls;
     form.ConnectLayers(nullptr, nullptr, &maintenance, nullptr);
     Action(form, "SpecialOffersAction")->trigger();
     EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{true, true}}));
@@ -374,15 +374,19 @@ TEST(MainCommands, HomeShowsTheShippedStartPageWhereTheBrandHasNone) {
     TScopedUserPrompter scoped(prompter);
     InitBrands(0, 0);
     {
-        TMainForm form(nullptr);
-        TStartupServices& services = form.Stages().Services();
+        // The start screen notes its pages and closes at once.
+        struct TScreenWatch : TMainForm {
+            using TMainForm::TMainForm;
+            std::vector<TStartPage> Shown;
+            TStartScreenResult ShowStartScreen(const std::vector<TStartPage>& pages,
+                                               int32_t) override {
+                Shown = pages;
+                return {};
+            }
+        } form(nullptr);
         // At start-up a brand without a page of its own shows no screen.
-        EXPECT_FALSE(services.StartPage(*BrandList()->ActiveBrand(), 0));
-        std::vector<TStartPage> shown;
-        services.ShowStartScreen = [&shown](const std::vector<TStartPage>& pages, int32_t) {
-            shown = pages;
-            return TStartScreenResult{};
-        };
+        EXPECT_FALSE(form.StartPage(*BrandList()->ActiveBrand(), 0));
+        const std::vector<TStartPage>& shown = form.Shown;
         form.Menus()->Run("ShowDawnpageAction");
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].FileName, GetProgramFolder() + "resources/" + kShippedStartPageFile);

@@ -17,7 +17,6 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "shell/Content/ContentFrames.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/Core/ContentServices.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
@@ -293,7 +292,6 @@ TEST(MainForm, ContentServicesComeFromTheFramesMostRecentlyActiveWindowFirst) {
 #include <filesystem>
 
 #include "foundation/Settings/DataPaths.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
@@ -302,6 +300,7 @@ TEST(MainForm, ContentServicesComeFromTheFramesMostRecentlyActiveWindowFirst) {
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shellcore/ShellCoreFixtures.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe {
 namespace {
@@ -417,11 +416,19 @@ class TZoomFrame : public TContentFrame {
     int32_t Zoom = -1;
 };
 
+// Reading views whose file views are zoom frames, the last one made kept.
+struct TZoomReading : test::TNoReading {
+    TZoomFrame* Made = nullptr;
+    TContentFrame* MakeFileView(const std::string&, const TParamLines&) override {
+        return Made = new TZoomFrame;
+    }
+};
+
 TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
     test::TUserFolderFixture user;
-    TZoomFrame* made = nullptr;
-    ContentMakers().File.Provide(
-        [&made](const std::string&, const TParamLines&) { return made = new TZoomFrame; });
+    TZoomReading reading;
+    test::TLayerViews views(&reading);
+    TZoomFrame*& made = reading.Made;
     {
         TMainForm form(nullptr);
         form.Menus()->Run("Zoom4Action");
@@ -437,19 +444,17 @@ TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
         ASSERT_NE(form.Opener().OpenFile("notes.txt", {}), nullptr);
         EXPECT_EQ(made->Zoom, 4);
     }
-    ContentMakers().File.Provide(nullptr);
 }
 
 // Regression: file views were opened without the link dispatcher, so their links did nothing.
 TEST(MainForm, AFileViewFollowsItsLinksThroughTheDispatcher) {
     test::TUserFolderFixture user;
-    TZoomFrame* made = nullptr;
-    ContentMakers().File.Provide(
-        [&made](const std::string&, const TParamLines&) { return made = new TZoomFrame; });
+    TZoomReading reading;
+    test::TLayerViews views(&reading);
+    TZoomFrame*& made = reading.Made;
     TMainForm form(nullptr);
     ASSERT_NE(form.Opener().OpenFile("study.html", {}), nullptr);
     EXPECT_TRUE(static_cast<bool>(made->OnFollowLink));
-    ContentMakers().File.Provide(nullptr);
 }
 
 TEST_F(MainToolbarFixture, AMissingDefinitionFileEndsTheStepNamingIt) {

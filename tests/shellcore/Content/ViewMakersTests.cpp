@@ -10,23 +10,26 @@
 namespace orinthe {
 namespace {
 
-TEST(ViewMakers, AnEmptySlotLogsAndOpensNothing) {
+struct TTopicLayer {
+    int Made = 0;
+    int* Make(const std::string& topic) {
+        Made = static_cast<int>(topic.size());
+        return &Made;
+    }
+};
+
+TEST(ViewMakers, AMissingLayerLogsAndOpensNothing) {
     InitAppLog();
-    TViewMaker<int*(const std::string&)> maker("topic search view");
-    EXPECT_FALSE(maker.Available());
-    EXPECT_EQ(maker("grace"), nullptr);
+    const auto make = [](TTopicLayer& layer) { return layer.Make("grace"); };
+    TTopicLayer* none = nullptr;
+    EXPECT_EQ(CallViewMaker(none, "topic search view", make), nullptr);
     const auto log = GetAppLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "topic search view (not available)"), log.end());
 
-    int made = 0;
-    maker.Provide([&](const std::string& topic) {
-        made = static_cast<int>(topic.size());
-        return &made;
-    });
-    EXPECT_EQ(maker("grace"), &made);
-    EXPECT_EQ(made, 5);
-    maker.Provide(nullptr);
-    EXPECT_EQ(maker("x"), nullptr);
+    TTopicLayer layer;
+    EXPECT_EQ(CallViewMaker(&layer, "topic search view", make), &layer.Made);
+    EXPECT_EQ(layer.Made, 5);
+    EXPECT_EQ(GetAppLog().size(), log.size()) << "a layer that is there writes no line";
     FreeAppLog();
 }
 

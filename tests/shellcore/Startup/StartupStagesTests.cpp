@@ -42,6 +42,68 @@ class TFakeHost : public IStartupHost {
     bool PrepareThrows = false;
 };
 
+// Services a test gives one by one: an empty slot is not there. The maintenance services are
+// there once one of them is given; the others then answer at once with nothing.
+class TServiceSlots : public IStartupServices, public IStartupMaintenance {
+  public:
+    std::function<void()> Detect;
+    std::function<std::optional<TStartPage>(const TBrand&, int32_t)> Page;
+    std::function<TStartScreenResult(const std::vector<TStartPage>&, int32_t)> Screen;
+    std::function<void(TLibraryManager&)> LibraryServices;
+    std::function<void(const TActivityCommand&)> Activity;
+    std::function<void(const std::vector<std::string>&, TRestoreDone)> Restore;
+    std::function<void()> Recover;
+    std::function<void(bool, TUpdateCheckDone)> UpdateCheck;
+    std::function<void(bool, bool, TOffersDone)> Offers;
+
+    void DetectLibraryAccess() override {
+        if (Detect)
+            Detect();
+        else
+            IStartupServices::DetectLibraryAccess();
+    }
+    std::optional<TStartPage> StartPage(const TBrand& brand, int32_t index) override {
+        return Page ? Page(brand, index) : std::nullopt;
+    }
+    TStartScreenResult ShowStartScreen(const std::vector<TStartPage>& pages,
+                                       int32_t index) override {
+        return Screen ? Screen(pages, index) : TStartScreenResult{};
+    }
+    void InitLibraryServices(TLibraryManager& library) override {
+        if (LibraryServices) LibraryServices(library);
+    }
+    bool RunActivity(const TActivityCommand& command) override {
+        if (!Activity) return false;
+        Activity(command);
+        return true;
+    }
+    IStartupMaintenance* Maintenance() override {
+        return Restore || Recover || UpdateCheck || Offers ? this : nullptr;
+    }
+    void RestoreData(const std::vector<std::string>& lines, TRestoreDone done) override {
+        if (Restore)
+            Restore(lines, std::move(done));
+        else
+            done("");
+    }
+    void RecoverInstalls() override {
+        if (Recover) Recover();
+    }
+    void AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) override {
+        if (UpdateCheck)
+            UpdateCheck(restarted, std::move(done));
+        else
+            done(0, "");
+    }
+    void ShowOffers(bool ask, bool all, TOffersDone done) override {
+        if (Offers)
+            Offers(ask, all, std::move(done));
+        else
+            done(-1);
+    }
+    void RefreshFontStates() override {}
+};
+
 // A program folder, a user folder and a library on disk, with a registry file naming them.
 class StartupFixture : public ::testing::Test {
   protected:
@@ -243,11 +305,10 @@ TEST_F(StartupFixture, TheStartupChecksWaitForTheDownloadedBooksQuestion) {
         SCOPED_TRACE(answered ? "answered at once" : "answered later");
         TPendingQueue queue;
         queue.Immediate = answered;
-        TStartupServices services;
-        services.DownloadQueue = &queue;
         test::TFakeShell shell;
         TFakeHost host;
-        TStartupStages stages(host, shell, services);
+        TStartupStages stages(host, shell);
+        stages.SetDownloadQueue(&queue);
         int checks = 0;
         shell.Handlers[TShellMessage::smStartupStage1] = [&] { stages.RunStage1(); };
         shell.Handlers[TShellMessage::smStartupStage2] = [&] { stages.RunStage2(); };
@@ -268,30 +329,30 @@ TEST_F(StartupFixture, TheStartupChecksWaitForTheDownloadedBooksQuestion) {
 TEST_F(StartupFixture, StageOneEndsInOneOfFourWays) {
     struct {
         const char* name;
-        std::function<void(TStartupServices&)> setUp;
+        std::function<void(TServiceSlots&)> setUp;
         std::function<void()> before;
         TStage1End end;
     } cases[] = {
         {"library disc missing",
-         [](TStartupServices& s) { s.DetectLibraryAccess = [] { SetLibraryAccess(laDisc); }; },
-         [] {}, TStage1End::seNoLibraryMedia},
+         [](TServiceSlots& s) { s.Detect = [] { SetLibraryAccess(laDisc); }; }, [] {},
+         TStage1End::seNoLibraryMedia},
         {"start screen exits",
-         [](TStartupServices& s) {
-             s.StartPage = [](const TBrand&, int32_t i) {
+         [](TServiceSlots& s) {
+             s.Page = [](const TBrand&, int32_t i) {
                  return std::optional<TStartPage>(TStartPage{i, 77, "startup.html"});
              };
-             s.ShowStartScreen = [](const std::vector<TStartPage>&, int32_t) {
+             s.Screen = [](const std::vector<TStartPage>&, int32_t) {
                  return TStartScreenResult{true, "Exit", -1};
              };
          },
          [] {}, TStage1End::seNoActivity},
-        {"window shown", [](TStartupServices&) {}, [] {}, TStage1End::seShown},
+        {"window shown", [](TServiceSlots&) {}, [] {}, TStage1End::seShown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TFakeHost host;
         test::TFakeShell shell;
-        TStartupServices services;
+        TServiceSlots services;
         c.setUp(services);
         Prompter.Answers = {TPromptAnswer::paCancel};
         TStartupStages stages(host, shell, services);
@@ -332,25 +393,25 @@ TEST_F(StartupFixture, TheUpdateCheckStartsAfterTheFirstDesktopLoadAndHoldsNothi
         SCOPED_TRACE(c.name);
         TFakeHost host;
         test::TFakeShell shell;
-        TStartupServices services;
+        TServiceSlots services;
         TUpdateCheckDone pending;
         bool loaded = false;
         bool loadedBeforeCheck = false;
-        services.AutoCheckForUpdates = [&](bool, TUpdateCheckDone done) {
+        services.UpdateCheck = [&](bool, TUpdateCheckDone done) {
             loadedBeforeCheck = loaded;
             pending = std::move(done);
         };
         std::vector<TActivityKind> activities;
-        services.RunActivity = [&](const TActivityCommand& a) { activities.push_back(a.Kind); };
+        services.Activity = [&](const TActivityCommand& a) { activities.push_back(a.Kind); };
         int32_t offers = 0;
-        services.ShowOffers = [&](bool, bool, std::function<void(int32_t)> done) {
+        services.Offers = [&](bool, bool, std::function<void(int32_t)> done) {
             ++offers;
             done(-1);
         };
-        services.StartPage = [](const TBrand&, int32_t i) {
+        services.Page = [](const TBrand&, int32_t i) {
             return std::optional<TStartPage>(TStartPage{i, 77, "startup.html"});
         };
-        services.ShowStartScreen = [](const std::vector<TStartPage>&, int32_t) {
+        services.Screen = [](const std::vector<TStartPage>&, int32_t) {
             return TStartScreenResult{true, "shop", -1};
         };
         Prompter.Prompts.clear();
@@ -393,8 +454,8 @@ TEST_F(StartupFixture, TheUpdateCheckStartsAfterTheFirstDesktopLoadAndHoldsNothi
 TEST_F(StartupFixture, AFailingStageTwoStepStillLoadsTheDesktopAndRunsTheActivity) {
     Host.PrepareThrows = true;
     std::vector<TActivityKind> activities;
-    TStartupServices services;
-    services.RunActivity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
+    TServiceSlots services;
+    services.Activity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
     TStartupStages stages(Host, Shell, services);
     Start(stages);
     ASSERT_EQ(Prompter.Prompts.size(), 1u);
@@ -428,8 +489,8 @@ TEST_F(StartupFixture, EachActivityRowReachesItsWork) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Activity);
         std::vector<TActivityKind> run;
-        TStartupServices services;
-        services.RunActivity = [&](const TActivityCommand& a) { run.push_back(a.Kind); };
+        TServiceSlots services;
+        services.Activity = [&](const TActivityCommand& a) { run.push_back(a.Kind); };
         TStartupStages stages(Host, Shell, services);
         Host.Closed = false;
         Prompter.Prompts.clear();
@@ -444,8 +505,8 @@ TEST_F(StartupFixture, EachActivityRowReachesItsWork) {
 
 TEST_F(StartupFixture, TheUpdateActivityPostsTheCheckForUpdatesCommand) {
     std::vector<TActivityKind> activities;
-    TStartupServices services;
-    services.RunActivity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
+    TServiceSlots services;
+    services.Activity = [&](const TActivityCommand& c) { activities.push_back(c.Kind); };
     TStartupStages stages(Host, Shell, services);
     stages.RunStartupActivity("UPDATE");
     EXPECT_EQ(Shell.CountOf(TShellMessage::smCheckForUpdates), 1);
@@ -474,12 +535,12 @@ TEST_F(StartupFixture, TheOffersAnswerOpensTheShopAtTheChosenOffer) {
         std::vector<int32_t> products;
         std::function<void(int32_t)> pending;
         bool asked = false;
-        TStartupServices services;
-        services.RunActivity = [&](const TActivityCommand& a) {
+        TServiceSlots services;
+        services.Activity = [&](const TActivityCommand& a) {
             EXPECT_EQ(a.Kind, TActivityKind::akProduct);
             products.push_back(a.Product);
         };
-        services.ShowOffers = [&](bool ask, bool all, std::function<void(int32_t)> done) {
+        services.Offers = [&](bool ask, bool all, std::function<void(int32_t)> done) {
             asked = ask;
             EXPECT_EQ(all, c.manual);
             pending = std::move(done);
@@ -503,8 +564,8 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
     Dir.Write("user/restore.dat", "group1\ngroup2\n");
     std::vector<std::string> restored;
     {
-        TStartupServices services;
-        services.RestoreData = [&](const std::vector<std::string>& lines, TRestoreDone) {
+        TServiceSlots services;
+        services.Restore = [&](const std::vector<std::string>& lines, TRestoreDone) {
             restored = lines;
             throw std::runtime_error("backup archive damaged");
         };
@@ -525,8 +586,8 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
 
     TFakeHost next;
     test::TFakeShell shell;
-    TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone) {
+    TServiceSlots services;
+    services.Restore = [](const std::vector<std::string>&, TRestoreDone) {
         FAIL() << "nothing to restore";
     };
     TStartupStages stages(next, shell, services);
@@ -539,8 +600,8 @@ TEST_F(StartupFixture, AFailedRestoreIsSetAsideSoTheNextStartRuns) {
 
 TEST_F(StartupFixture, ARestoreThatSucceedsRemovesItsList) {
     Dir.Write("user/restore.dat", "group1\n");
-    TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) { done(""); };
+    TServiceSlots services;
+    services.Restore = [](const std::vector<std::string>&, TRestoreDone done) { done(""); };
     TStartupStages stages(Host, Shell, services);
     Start(stages);
     EXPECT_EQ(stages.Stage1End(), TStage1End::seShown);
@@ -563,9 +624,9 @@ TEST_F(StartupFixture, StageZeroWaitsForTheRestoreBeforeTheSettingsAreRead) {
         std::filesystem::remove(User + "restore.dat.failed");
         TFakeHost host;
         test::TFakeShell shell;
-        TStartupServices services;
+        TServiceSlots services;
         TRestoreDone pending;
-        services.RestoreData = [&](const std::vector<std::string>&, TRestoreDone done) {
+        services.Restore = [&](const std::vector<std::string>&, TRestoreDone done) {
             pending = std::move(done);
         };
         TStartupStages stages(host, shell, services);
@@ -590,8 +651,8 @@ TEST_F(StartupFixture, StageZeroWaitsForTheRestoreBeforeTheSettingsAreRead) {
 
 TEST_F(StartupFixture, RestoredSettingsAreTheOnesTheOptionsStoreLoads) {
     Dir.Write("user/restore.dat", "sys\n");
-    TStartupServices services;
-    services.RestoreData = [](const std::vector<std::string>&, TRestoreDone done) {
+    TServiceSlots services;
+    services.Restore = [](const std::vector<std::string>&, TRestoreDone done) {
         platform::WriteFileAtomic(ProgramSettingsFileName(), "[Connections]\nUpdateInterval=9\n");
         done("");
     };
@@ -649,10 +710,10 @@ TEST_F(StartupFixture, WithoutARegistryTheShippedLibraryServesReadOnly) {
 
 // An installation a killed run left half done is mended before the first scan reads the library.
 TEST_F(StartupFixture, InterruptedInstallsAreRecoveredBeforeTheLibraryIsRead) {
-    TStartupServices services;
+    TServiceSlots services;
     std::vector<std::string> calls;
-    services.RecoverInstalls = [&] { calls.push_back("recover"); };
-    services.InitLibraryServices = [&](TLibraryManager&) { calls.push_back("library"); };
+    services.Recover = [&] { calls.push_back("recover"); };
+    services.LibraryServices = [&](TLibraryManager&) { calls.push_back("library"); };
     TStartupStages stages(Host, Shell, services);
     ASSERT_TRUE(stages.RunStage0());
     Shell.Queue.clear();

@@ -30,7 +30,6 @@
 #include "engine/UserPrompts.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
-#include "shell/Content/ContentMakers.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/MainForms.h"
@@ -40,6 +39,7 @@
 #include "shellcore/ShellCoreFixtures.h"
 #include "study/Library/LibraryFrames.h"
 #include "study/Search/SearchCommands.h"
+#include "support/LayerFakes.h"
 
 namespace orinthe {
 namespace {
@@ -328,12 +328,15 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
     AddSearchBooks(builder);
     CreateLibraryManager(std::make_shared<test::TFixedPathSupplier>(TLibraryPathSet{}))
         .Rebuild(&builder, true);
-    ContentMakers().SearchResults.Provide([] {
-        auto* frame = new TContentFrame;
-        frame->CloseCode = kSearchResultsCloseCode;
-        return frame;
-    });
+    struct TResultsStudy : test::TNoStudy {
+        TContentFrame* MakeSearchResultsView() override {
+            auto* frame = new TContentFrame;
+            frame->CloseCode = kSearchResultsCloseCode;
+            return frame;
+        }
+    } study;
     {
+        test::TLayerViews views(nullptr, &study);
         TMainForm form(nullptr);
         form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form, nullptr); });
         bool dialogSeen = false;
@@ -360,7 +363,6 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
         ASSERT_EQ(QueryList()->GetCount(), 1);
         EXPECT_EQ(QueryList()->GetItem(0)->Text, "love");
     }
-    ContentMakers().SearchResults.Provide({});
     FreeLibraryManager();
     FreeResultContainer();
     FreeFileManager();

@@ -1,46 +1,28 @@
-// Slots through which the shell opens views it does not make itself: the layers below the shell
-// (reading views, study tools, maintenance, community) fill a slot when they are built, and the
-// main window calls the slot. A slot nobody filled logs "<name> (not available)" and yields the
-// empty result, so the program runs at every stage of its making.
+// How the shell opens views it does not make itself: it calls the layer that makes them (reading
+// views, study tools, maintenance, community), given at start-up. Without that layer the call
+// logs "<name> (not available)" and yields the empty result, so the program runs at every stage
+// of its making.
 //
-// Thread-safety: slots are filled at start-up and called on the GUI thread.
+// Thread-safety: called on the GUI thread.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 
 namespace orinthe {
 
-// Writes the line of a call to an empty slot to the application log.
+// Writes the line of a call to a layer that is not there to the application log.
 void LogViewMakerMissing(const std::string& name);
 
-template <class Signature>
-class TViewMaker;
-
-template <class R, class... Args>
-class TViewMaker<R(Args...)> {
-  public:
-    using TMake = std::function<R(Args...)>;
-
-    explicit TViewMaker(std::string name) : FName(std::move(name)) {}
-
-    const std::string& Name() const { return FName; }
-    bool Available() const { return static_cast<bool>(FMake); }
-    // An empty function empties the slot.
-    void Provide(TMake make) { FMake = std::move(make); }
-
-    R operator()(Args... args) const {
-        if (!FMake) {
-            LogViewMakerMissing(FName);
-            return R();
-        }
-        return FMake(std::forward<Args>(args)...);
+// Make(*layer), or without the layer the line of Name and the empty result.
+template <class Layer, class Make>
+auto CallViewMaker(Layer* layer, const std::string& name, Make&& make) -> decltype(make(*layer)) {
+    using R = decltype(make(*layer));
+    if (!layer) {
+        LogViewMakerMissing(name);
+        return R();
     }
-
-  private:
-    std::string FName;
-    TMake FMake;
-};
+    return std::forward<Make>(make)(*layer);
+}
 
 }  // namespace orinthe

@@ -399,8 +399,25 @@ bool PromptDownloadedBooks(IDownloadQueue& queue, IUserPrompter& prompter) {
 
 // TStartupStages -------------------------------------------------------------------------------
 
-TStartupStages::TStartupStages(IStartupHost& host, IShell& shell, TStartupServices services)
-    : FHost(host), FShell(shell), FServices(std::move(services)) {
+void IStartupServices::DetectLibraryAccess() {
+    if (IsShippedLibrary())
+        SetLibraryAccess(laReadOnly);
+    else
+        orinthe::DetectLibraryAccess(GetMorvaPath(cpLibrary));
+}
+
+void IStartupServices::RescanLibrary(bool force) {
+    TLibraryManager* library = LibraryManager();
+    if (!library) return;
+    auto builder = CreateLibraryBuilder();
+    library->Rebuild(builder.get(), force);
+}
+
+TStartupStages::TStartupStages(IStartupHost& host, IShell& shell)
+    : TStartupStages(host, shell, FNoServices) {}
+
+TStartupStages::TStartupStages(IStartupHost& host, IShell& shell, IStartupServices& services)
+    : FHost(host), FShell(shell), FServices(services) {
     RegisterStage0();
     RegisterStage1();
     RegisterStage2();
@@ -453,14 +470,7 @@ void TStartupStages::RegisterStage0() {
 
 void TStartupStages::RegisterStage1() {
     auto& s = FSequencer;
-    s.Add(1, "DetectLibraryAccess", "", [this] {
-        if (FServices.DetectLibraryAccess)
-            FServices.DetectLibraryAccess();
-        else if (IsShippedLibrary())
-            SetLibraryAccess(laReadOnly);
-        else
-            DetectLibraryAccess(GetMorvaPath(cpLibrary));
-    });
+    s.Add(1, "DetectLibraryAccess", "", [this] { FServices.DetectLibraryAccess(); });
     s.Add(1, "Restarted", "", [this] {
         FUpdateResult = 0;
         FRestarted = GetSwitchFlag("restart", false);
@@ -558,9 +568,9 @@ void TStartupStages::RegisterStage2() {
     // Fonts install when a book asks for them: there is no finaliser to wait for.
     s.AddLine(2, "Checking installed fonts.");
     s.Add(2, "PromptDownloadedBooks", "", [this] {
-        if (!FServices.DownloadQueue) return;
+        if (!FDownloadQueue) return;
         FPromptRunning = true;
-        FServices.DownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
+        FDownloadQueue->RunPrompt(UserPrompter(), [this](bool installed) {
             FPromptRunning = false;
             if (installed) FShell.RescanAndRefresh();
             if (FChecksAfterPrompt) {
@@ -639,18 +649,13 @@ void TStartupStages::InitBrandList() {
 void TStartupStages::CheckInternetConfig() {
     if (Settings().InetConfig) return;
     StartupLog("No Internet config detected.");
-    if (!FServices.ConnectionSettings) {
-        StartupLog(kNotAvailableLine);
-        return;
-    }
-    UserPrompter().ShowMessage(TPromptKind::pkInformation,
-                               ProgramString(TProgramString::psConfigureConnection));
-    FServices.ConnectionSettings();
+    if (!FServices.ConfigureConnection()) StartupLog(kNotAvailableLine);
 }
 
 void TStartupStages::RunStartupChecks() {
     if (FTerminating) return;
-    if (!FUpdateCheckDue || !FServices.AutoCheckForUpdates) {
+    IStartupMaintenance* maintenance = FServices.Maintenance();
+    if (!FUpdateCheckDue || !maintenance) {
         if (FUpdateCheckDue) StartupLog("AutoCheckForUpdates" + std::string(kNotAvailableLine));
         RunGuarded("CheckSpecialOffers", [this] { CheckSpecialOffers(); });
         return;
@@ -664,7 +669,7 @@ void TStartupStages::RunStartupChecks() {
         RunGuarded("UpdateCheckDone", [this, bits, error] { UpdateCheckDone(bits, error); });
     };
     try {
-        FServices.AutoCheckForUpdates(FRestarted, done);
+        maintenance->AutoCheckForUpdates(FRestarted, done);
     } catch (const EAbort&) {
         done(0, "");
     } catch (const std::exception& e) {
@@ -700,7 +705,8 @@ void TStartupStages::RestorePendingData() {
     const std::string file = GetUserFolder() + kRestoreFileName;
     std::error_code error;
     if (!fs::exists(file, error)) return;
-    if (!FServices.RestoreData) {
+    IStartupMaintenance* maintenance = FServices.Maintenance();
+    if (!maintenance) {
         // Kept for the part that restores it.
         AddAppLog(std::string(kRestoreFileName) + " is waiting: the data restore is not available");
         return;
@@ -731,7 +737,7 @@ void TStartupStages::RestorePendingData() {
         });
     };
     try {
-        FServices.RestoreData(lines, done);
+        maintenance->RestoreData(lines, done);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -777,15 +783,10 @@ bool TStartupStages::VerifyLibraryMedia() {
 }
 
 void TStartupStages::InitLibrary() {
-    if (FServices.RecoverInstalls) FServices.RecoverInstalls();
+    if (IStartupMaintenance* maintenance = FServices.Maintenance()) maintenance->RecoverInstalls();
     TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
-    if (FServices.InitLibraryServices) FServices.InitLibraryServices(manager);
-    if (FServices.RescanLibrary) {
-        FServices.RescanLibrary(false);
-        return;
-    }
-    auto builder = CreateLibraryBuilder();
-    manager.Rebuild(builder.get(), false);
+    FServices.InitLibraryServices(manager);
+    FServices.RescanLibrary(false);
 }
 
 void TStartupStages::ChooseAction() {
@@ -814,7 +815,7 @@ std::string TStartupStages::ChooseStartupActivity() {
     std::vector<TStartPage> pages;
     int32_t startIndex = -1;
     for (int32_t i = 0; i < brands.Count(); ++i) brands.GetBrand(i).StartPageAge = 0;
-    for (int32_t i = 0; i < brands.Count() && FServices.StartPage; ++i) {
+    for (int32_t i = 0; i < brands.Count(); ++i) {
         TBrand& brand = brands.GetBrand(i);
         const auto page = FServices.StartPage(brand, i);
         if (!page) continue;
@@ -824,7 +825,7 @@ std::string TStartupStages::ChooseStartupActivity() {
         brand.StartPageAge = page->FileAge;
         pages.push_back(*page);
     }
-    if (pages.empty() || !FServices.ShowStartScreen) return "read";
+    if (pages.empty()) return "read";
     const TStartScreenResult result = FServices.ShowStartScreen(pages, std::max(startIndex, 0));
     if (!result.Chosen) return "read";
     if (result.PageIndex >= 0 && result.PageIndex < static_cast<int32_t>(pages.size())) {
@@ -838,11 +839,8 @@ std::string TStartupStages::ChooseStartupActivity() {
 }
 
 void TStartupStages::OpenBook(const TLibraryBookPtr& book) {
-    if (!FServices.OpenLibraryBook) {
+    if (!FServices.OpenLibraryBook(book))
         AddAppLog("Opening " + book->Title + ": book windows are not available");
-        return;
-    }
-    FServices.OpenLibraryBook(book);
 }
 
 void TStartupStages::OpenBookFromParams(const std::string& params) {
@@ -880,9 +878,7 @@ void TStartupStages::RunStartupActivity(const std::string& activity) {
             FShell.PostCheckForUpdates();
             return;
         default:
-            if (FServices.RunActivity)
-                FServices.RunActivity(command);
-            else
+            if (!FServices.RunActivity(command))
                 AddAppLog("Startup activity \"" + activity + "\" is not available");
             return;
     }
@@ -891,7 +887,7 @@ void TStartupStages::RunStartupActivity(const std::string& activity) {
 void TStartupStages::CheckSpecialOffers() {
     // Without the offers dialog the last offer stays as it is, so the offers are due once it
     // comes.
-    if (!FServices.ShowOffers) return;
+    if (!FServices.Maintenance()) return;
     if (!OffersDue(Settings(), FUpdateResult, std::chrono::system_clock::now())) return;
     Settings().LastOffer = std::chrono::system_clock::now();
     Settings().Save();
@@ -899,15 +895,16 @@ void TStartupStages::CheckSpecialOffers() {
 }
 
 void TStartupStages::ShowOffers(bool manual, bool all) {
-    if (!FServices.ShowOffers) {
+    IStartupMaintenance* maintenance = FServices.Maintenance();
+    if (!maintenance) {
         AddAppLog("Special offers are not available");
         return;
     }
-    FServices.ShowOffers(manual, all, [this, manual](int32_t product) {
+    maintenance->ShowOffers(manual, all, [this, manual](int32_t product) {
         if (product < 0 && manual)
             UserPrompter().ShowMessage(TPromptKind::pkInformation,
                                        ProgramString(TProgramString::psNoSpecialOffers));
-        if (product > 0 && FServices.RunActivity)
+        if (product > 0)
             FServices.RunActivity(TActivityCommand{TActivityKind::akProduct, "", product});
     });
 }

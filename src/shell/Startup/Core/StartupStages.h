@@ -298,50 +298,66 @@ struct TStartScreenResult {
 using TUpdateCheckDone = std::function<void(uint8_t bits, const std::string& error)>;
 using TRestoreDone = std::function<void(const std::string& error)>;
 
-// The services of other parts of the program that the stages call. An unset one is not
-// available yet: its step writes "(not available)" or does nothing, as noted.
-struct TStartupServices {
-    // Probes the library folder (default: DetectLibraryAccess of the library folder; the shipped
-    // library is read only).
-    std::function<void()> DetectLibraryAccess;
-    // "Program Settings" at the connection page, modal.
-    std::function<void()> ConnectionSettings;
-    // The automatic update check. It runs off the GUI thread: it returns at once and calls Done
-    // once, later, on the GUI thread from the event loop, with the result bits or the message of
-    // the exception that ended the check (then the bits are 0). Nothing waits for it: it starts
-    // after the first desktop load. Done may also be called before it returns.
-    std::function<void(bool restarted, TUpdateCheckDone done)> AutoCheckForUpdates;
+// The maintenance layer's services that the stages call (its object gives them with the rest of
+// what it gives the shell).
+class IStartupMaintenance {
+  public:
+    virtual ~IStartupMaintenance() = default;
+    using TOffersDone = std::function<void(int32_t product)>;
     // Extracts the backup groups "restore.dat" lists. Like the update check it may finish
     // later: it calls Done once, with the message of the failure (empty when it worked), on the
     // GUI thread from the event loop or before it returns; a failure may also be raised. Stage 0
     // waits for it and goes on at its next step.
-    std::function<void(const std::vector<std::string>& lines, TRestoreDone done)> RestoreData;
-    // A brand's start page, or none.
-    std::function<std::optional<TStartPage>(const TBrand& brand, int32_t brandIndex)> StartPage;
-    // The start screen over the pages, starting at StartIndex.
-    std::function<TStartScreenResult(const std::vector<TStartPage>& pages, int32_t startIndex)>
-        ShowStartScreen;
+    virtual void RestoreData(const std::vector<std::string>& lines, TRestoreDone done) = 0;
+    // Finishes or rolls back the book installations a killed run left in the library folder,
+    // before the library manager reads it.
+    virtual void RecoverInstalls() = 0;
+    // The automatic update check. It runs off the GUI thread: it returns at once and calls Done
+    // once, later, on the GUI thread from the event loop, with the result bits or the message of
+    // the exception that ended the check (then the bits are 0). Nothing waits for it: it starts
+    // after the first desktop load. Done may also be called before it returns.
+    virtual void AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) = 0;
     // The special-offers dialog, opened without waiting for it; Done gets the chosen product
     // number once it closed (0 none), -1 when there were no offers. Ask lets a missing catalogue
     // be fetched first.
-    std::function<void(bool ask, bool all, std::function<void(int32_t product)> done)> ShowOffers;
-    // The download queue (null: nothing is waiting).
-    IDownloadQueue* DownloadQueue = nullptr;
-    // Opens a library book in a window.
-    std::function<void(const TLibraryBookPtr& book)> OpenLibraryBook;
-    // Finishes or rolls back the book installations a killed run left in the library folder,
-    // before the library manager reads it.
-    std::function<void()> RecoverInstalls;
-    // The library services the shell adds once the library manager exists (the link
-    // dispatcher), and the first scan of the library (without it, a plain rebuild).
-    std::function<void(TLibraryManager& library)> InitLibraryServices;
-    std::function<void(bool force)> RescanLibrary;
+    virtual void ShowOffers(bool ask, bool all, TOffersDone done) = 0;
     // Refreshes the installed state of the font cache's fonts, before a rescan of the library
     // that this instance or another one asked for.
-    std::function<void()> RefreshFontStates;
+    virtual void RefreshFontStates() = 0;
+};
+
+// The services of other parts of the program that the stages call. Each one here does what the
+// stages do while that service is not there yet (its step writes "(not available)" or does
+// nothing, as noted); the main window overrides them with its own and its layers'.
+class IStartupServices {
+  public:
+    virtual ~IStartupServices() = default;
+    // Probes the library folder (here: DetectLibraryAccess of the library folder; the shipped
+    // library is read only).
+    virtual void DetectLibraryAccess();
+    // Asks for the connection settings: a message, then "Program Settings" at the connection
+    // page, modal. False when not available.
+    virtual bool ConfigureConnection() { return false; }
+    // A brand's start page, or none.
+    virtual std::optional<TStartPage> StartPage(const TBrand& /*brand*/, int32_t /*brandIndex*/) {
+        return std::nullopt;
+    }
+    // The start screen over the pages, starting at StartIndex (here nothing is chosen).
+    virtual TStartScreenResult ShowStartScreen(const std::vector<TStartPage>& /*pages*/,
+                                               int32_t /*startIndex*/) {
+        return {};
+    }
+    // Opens a library book in a window; false when book windows are not available.
+    virtual bool OpenLibraryBook(const TLibraryBookPtr& /*book*/) { return false; }
+    // The library services the shell adds once the library manager exists (the link
+    // dispatcher), and the first scan of the library (here a plain rebuild).
+    virtual void InitLibraryServices(TLibraryManager& /*library*/) {}
+    virtual void RescanLibrary(bool force);
     // The activities that other parts carry out (read, discuss, community, videos, shop,
-    // update, product).
-    std::function<void(const TActivityCommand& command)> RunActivity;
+    // update, product); false when not available.
+    virtual bool RunActivity(const TActivityCommand& /*command*/) { return false; }
+    // The maintenance layer's services; null while it is not there.
+    virtual IStartupMaintenance* Maintenance() { return nullptr; }
 };
 
 // How stage 1 ended.
@@ -349,13 +365,17 @@ enum class TStage1End { seNotRun, seUpdated, seNoLibraryMedia, seNoActivity, seS
 
 class TStartupStages {
   public:
-    TStartupStages(IStartupHost& host, IShell& shell, TStartupServices services = {});
+    // Without services, each is not available (IStartupServices' own behaviour).
+    TStartupStages(IStartupHost& host, IShell& shell);
+    TStartupStages(IStartupHost& host, IShell& shell, IStartupServices& services);
     ~TStartupStages();
     TStartupStages(const TStartupStages&) = delete;
     TStartupStages& operator=(const TStartupStages&) = delete;
 
     TStartupSequencer& Sequencer() { return FSequencer; }
-    TStartupServices& Services() { return FServices; }
+    // The download queue (null: nothing is waiting), which the download manager's step gives.
+    IDownloadQueue* DownloadQueue() const { return FDownloadQueue; }
+    void SetDownloadQueue(IDownloadQueue* queue) { FDownloadQueue = queue; }
 
     // Stage 0; false when the program must end (main then returns before the event loop).
     bool RunStage0();
@@ -385,6 +405,7 @@ class TStartupStages {
     const std::string& StartupActivity() const { return FStartupActivity; }
     TDesktopLoadHold& LoadHold() { return FLoadHold; }
     void SetStartScreenOnDemand(bool value) { FStartScreenOnDemand = value; }
+    bool StartScreenOnDemand() const { return FStartScreenOnDemand; }
     // The start screen (or the stored action's activity); the activity to run.
     std::string ChooseStartupActivity();
 
@@ -413,7 +434,9 @@ class TStartupStages {
 
     IStartupHost& FHost;
     IShell& FShell;
-    TStartupServices FServices;
+    IStartupServices FNoServices;
+    IStartupServices& FServices;
+    IDownloadQueue* FDownloadQueue = nullptr;
     TStartupSequencer FSequencer;
     TDesktopLoadHold FLoadHold;
     TStage1End FStage1End = TStage1End::seNotRun;
