@@ -67,4 +67,8 @@ void TStudyLayer::PrepareNoteEditor(TEditorFrame& frame) {
     PrepareNoteEditorFrame(frame);
 }
 
+IAddBookmarkDialog& TStudyLayer::AddBookmarkDialog() {
+    return ProgramAddBookmarkDialog();
+}
+
 }  // namespace orinthe

@@ -4,8 +4,6 @@
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
-#include "study/Bookmarks/AddBookmarkDlgs.h"
-#include "study/Bookmarks/BookmarkCommands.h"
 #include "study/Notes/Core/BibleNoteManagers.h"
 #include "study/Notes/Core/StdNoteManagers.h"
 
@@ -17,7 +15,6 @@ constexpr const char* kBookmarkListsHandler = "bookmark lists";
 
 void InitBookmarks() {
     CreateBookmarkManager(CurrentDesktopSettings());
-    SetDefaultAddBookmarkDialog(&ProgramAddBookmarkDialog());
     // The registry lives as long as the program; its kinds go in once.
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
@@ -32,7 +29,6 @@ void InitBookmarks() {
 
 void FreeBookmarks() {
     RemoveDesktopLoadingHandler(kBookmarkListsHandler);
-    SetDefaultAddBookmarkDialog(nullptr);
     FreeBookmarkManager();
 }
 

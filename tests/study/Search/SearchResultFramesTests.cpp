@@ -31,6 +31,7 @@
 #include "engine/Search/SearchRuns.h"
 #include "engine/SetFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "reading/Exports/ExportContainers.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -114,7 +115,7 @@ class SearchResultsFrameTest : public ::testing::Test {
                                    Set.Library.User + "Data/mcstyles.ini");
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "SearchResults.ht",
                                    Set.Library.User + "Data/SearchResults.ht");
-        InitExports();
+        Exports.Emplace(ExportContainerFactory());
     }
     ~SearchResultsFrameTest() override { FreeMCGlobals(); }
 
@@ -184,6 +185,7 @@ class SearchResultsFrameTest : public ::testing::Test {
     test::TSetFixture Set;
     TResultContainer Container;
     std::vector<std::string> Followed;
+    TRegistered<TExportContainerFactory> Exports;
 };
 
 TEST_F(SearchResultsFrameTest, ASearchShowsItsRowsAsTheyComeAndEndsAsARefillWouldShowIt) {
