@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/UserPrompts.h"
+#include "reading/Highlighting/Core/Highlighting.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ToolbarManagers.h"

@@ -14,13 +14,13 @@
 #include <functional>
 
 #include "foundation/Containers/Registrations.h"
-#include "reading/Highlighting/Core/Highlighting.h"
 
 class QMenu;
 class QWidget;
 
 namespace orinthe {
 
+class THighlightManager;
 
 inline constexpr const char* kHighlightEraserText = "Highlight Eraser";
 inline constexpr const char* kHighlightEraserHint =
