@@ -17,6 +17,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
     CreateHistoryManager();
     CreateFileManager();
     InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    CreateContentSyncManager();
-    BroadcastWhenIdle(*ContentSyncManager());
+    TRegistered<TContentSyncManager> syncing;
+    BroadcastWhenIdle(syncing.Emplace());
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_linkedwindows.cache");
     TBookOpener opener;
     std::vector<std::unique_ptr<TContentFrame>> owned;
@@ -90,6 +91,6 @@ int main(int argc, char** argv) {
         times[times.size() / 2], times.back(), times.size());
     owned.clear();
     FreeLibraryManager();
-    FreeContentSyncManager();
+    syncing.Reset();
     return 0;
 }

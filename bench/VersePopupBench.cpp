@@ -20,6 +20,7 @@
 #include "SampleLibraries.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/Registrations.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Links/SmartLinks.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     const TLibraryBookPtr kjv = bench::FindSampleBook(library, "kjv.mbp");
     const TLibraryBookPtr nave = bench::FindSampleBook(library, "nave.mbp");
     if (!kjv || !nave) return 1;
-    TSmartLinkManager& manager = CreateSmartLinkManager();
+    TRegistered<TSmartLinkManager> smartLinks;
+    TSmartLinkManager& manager = smartLinks.Emplace();
     manager.SetDefaultBible(kjv->GetBookID());
     QPoint mouse;
     manager.CursorPosition = [&] { return mouse; };
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
         "(%zu runs, %lld links)\n",
         times[times.size() / 2], times.back(), times.size(), static_cast<long long>(links.size()));
     owned.reset();
-    FreeSmartLinkManager();
+    smartLinks.Reset();
     FreeLibraryManager();
     return 0;
 }

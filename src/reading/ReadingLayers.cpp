@@ -2,10 +2,8 @@
 
 #include "engine/Readers/UnicodeCaches.h"
 #include "reading/Atlases/AtlasContentFrames.h"
-#include "reading/Audio/AudioPlayers.h"
 #include "reading/Exports/ExportContainers.h"
 #include "reading/Files/FileContentFrames.h"
-#include "reading/Frames/BookNotesPanes.h"
 #include "reading/Frames/BookWindows.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/DocContentFrames.h"
@@ -19,10 +17,16 @@
 
 namespace orinthe {
 
+IStudyForReading* ConnectedStudy() {
+    TStudyConnection* connection = TRegistered<TStudyConnection>::Current();
+    return connection ? &connection->Study : nullptr;
+}
+
 TReadingLayer::TReadingLayer(TMainForm& form) : FForm(form) {
-    InitExports();
+    FExports.Emplace(ExportContainerFactory());
+    FPens.Emplace();
     // Linked windows follow each other once the event loop is idle again.
-    if (!ContentSyncManager()) CreateContentSyncManager();
+    if (!ContentSyncManager()) FContentSync.Emplace();
     BroadcastWhenIdle(*ContentSyncManager());
     InstallAtlasView(FOpener);
     InstallDocumentView(FOpener);
@@ -31,29 +35,32 @@ TReadingLayer::TReadingLayer(TMainForm& form) : FForm(form) {
 }
 
 TReadingLayer::~TReadingLayer() {
-    SetNotesEditorHook(nullptr);
-    FreeAudioPlayer();
-    FreeSmartLinkManager();
-    FreeStrongsMap();
+    FStudy.Reset();
+    FAudio.Free();
+    FSmartLinks.Reset();
+    FStrongsMap.Reset();
     FreeTOCCache();
-    FreeContentSyncManager();
-    FreeHighlighting();
+    FContentSync.Reset();
+    FHighlights.reset();
+    FPens.Reset();
 }
 
 void TReadingLayer::Connect(IStudyForReading& study) {
-    SetNotesEditorHook([&study](TEditorFrame& frame) { study.PrepareNoteEditor(frame); });
+    FStudy.Emplace(study);
 }
 
 void TReadingLayer::InitSmartLinks() {
-    CreateSmartLinkManager();
+    FSmartLinks.Emplace();
 }
 
 void TReadingLayer::InitStrongsMap() {
-    CreateStrongsMap();
+    FStrongsMap.Adopt(ReadStrongsMap());
 }
 
 void TReadingLayer::InitHighlighting() {
-    orinthe::InitHighlighting();
+    // The handler of the step before goes first: both have one name.
+    FHighlights.reset();
+    FHighlights = std::make_unique<TProgramHighlights>();
 }
 
 TContentFrame* TReadingLayer::MakeBookView(const TLibraryBookPtr& book,
@@ -71,7 +78,7 @@ TContentFrame* TReadingLayer::MakeTSKView(const TParamLines& params) {
 }
 
 void TReadingLayer::PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) {
-    PlayLinkAudio(book, params);
+    FAudio.PlayLink(book, params);
 }
 
 void TReadingLayer::Unlink(TContentFrame* frame) {

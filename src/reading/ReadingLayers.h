@@ -1,20 +1,32 @@
 // The reading views as one object: the book opener and its frame kinds, the linked windows'
 // manager broadcasting once the event loop is idle, the export container, and what the shell
 // gets from the reading views (IReadingForShell); the study tools give it the notes pane's note
-// page (IStudyForReading). What its start-up steps make (the smart-link
-// pop-ups, the Strong's map, the highlights) and what it made itself go when it is destroyed,
-// after the shell closed the frame windows.
+// page and the book windows' "Add Bookmark" dialog (IStudyForReading). What its start-up steps
+// make (the smart-link pop-ups, the Strong's map, the highlights) and what it made itself are
+// its members, registered for their modules' accessors; they go when it is destroyed, after the
+// shell closed the frame windows.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <memory>
+
+#include "foundation/Containers/Registrations.h"
+#include "reading/Audio/AudioPlayers.h"
+#include "reading/Exports/Core/ExportsIntf.h"
 #include "reading/Frames/BookOpeners.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe {
 
+class IAddBookmarkDialog;
+class TContentSyncManager;
 class TEditorFrame;
+class THighlightPens;
 class TMainForm;
+class TProgramHighlights;
+class TSmartLinkManager;
+class TStrongsMap;
 
 // What the study tools give the reading views.
 class IStudyForReading {
@@ -22,7 +34,18 @@ class IStudyForReading {
     virtual ~IStudyForReading() = default;
     // Makes the notes pane's new editor frame a note page.
     virtual void PrepareNoteEditor(TEditorFrame& frame) = 0;
+    // Asks for a new bookmark's caption and folder, for a book window without its own dialog.
+    virtual IAddBookmarkDialog& AddBookmarkDialog() = 0;
 };
+
+// The study tools a reading layer was connected to, registered while the layer lives.
+struct TStudyConnection {
+    IStudyForReading& Study;
+};
+
+// The study tools of the program's reading layer; null without a connected one (a test's views
+// alone): the notes editor stays a plain editor and "Add Bookmark" takes the proposed caption.
+IStudyForReading* ConnectedStudy();
 
 class TReadingLayer : public IReadingForShell {
   public:
@@ -54,7 +77,16 @@ class TReadingLayer : public IReadingForShell {
 
   private:
     TMainForm& FForm;
+    TRegistered<TExportContainerFactory> FExports;
     TBookOpener FOpener;
+    // Freed in the reverse order, by the destructor.
+    TRegistered<THighlightPens> FPens;
+    std::unique_ptr<TProgramHighlights> FHighlights;
+    TRegistered<TContentSyncManager> FContentSync;
+    TRegistered<TStrongsMap> FStrongsMap;
+    TRegistered<TSmartLinkManager> FSmartLinks;
+    TBookAudio FAudio;
+    TRegistered<TStudyConnection> FStudy;
 };
 
 }  // namespace orinthe

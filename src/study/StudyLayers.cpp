@@ -63,4 +63,8 @@ void TStudyLayer::PrepareNoteEditor(TEditorFrame& frame) {
     PrepareNoteEditorFrame(frame);
 }
 
+IAddBookmarkDialog& TStudyLayer::AddBookmarkDialog() {
+    return FBookmarks.AddBookmarkDialog();
+}
+
 }  // namespace orinthe

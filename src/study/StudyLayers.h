@@ -43,6 +43,7 @@ class TStudyLayer : public IStudyForShell, public IStudyForReading {
 
     // IStudyForReading
     void PrepareNoteEditor(TEditorFrame& frame) override;
+    IAddBookmarkDialog& AddBookmarkDialog() override;
 
   private:
     TMainForm& FForm;

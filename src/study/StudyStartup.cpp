@@ -14,7 +14,6 @@ constexpr const char* kBookmarkListsHandler = "bookmark lists";
 
 void TStudyBookmarks::Init() {
     FManager.Emplace(CurrentDesktopSettings());
-    SetDefaultAddBookmarkDialog(&FAddBookmarkDialog);
     // The registry lives as long as the program; its kinds go in once.
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
@@ -30,7 +29,6 @@ void TStudyBookmarks::Init() {
 void TStudyBookmarks::Free() {
     if (!FManager) return;
     RemoveDesktopLoadingHandler(kBookmarkListsHandler);
-    SetDefaultAddBookmarkDialog(nullptr);
     FManager.Reset();
 }
 

@@ -1,9 +1,9 @@
 // The study tools' part of the start-up. The "bookmarks" step of stage 1 (TStudyBookmarks::Init)
-// creates the program's bookmark manager over the current desktop, makes "Add Bookmark" the
-// book windows' bookmark dialog, registers the note-manager kinds (the Bible kind first, then
-// the kind for commentaries, word books, dated books and general books) and has the bookmark lists
-// dropped whenever the main window loads a desktop, so that they are read again from the new
-// desktop's folder. The study layer owns the one TStudyBookmarks.
+// creates the program's bookmark manager over the current desktop, registers the note-manager
+// kinds (the Bible kind first, then the kind for commentaries, word books, dated books and
+// general books) and has the bookmark lists dropped whenever the main window loads a desktop, so
+// that they are read again from the new desktop's folder. The study layer owns the one
+// TStudyBookmarks; its "Add Bookmark" is the book windows' bookmark dialog (IStudyForReading).
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -25,7 +25,7 @@ class TStudyBookmarks {
     void Init();
     // Frees what Init made (the note-manager kinds stay registered).
     void Free();
-    // The program's "Add Bookmark", the book windows' default from the bookmarks step on.
+    // The program's "Add Bookmark", the book windows' dialog while the study layer is connected.
     TAddBookmarkDialog& AddBookmarkDialog() { return FAddBookmarkDialog; }
 
   private:

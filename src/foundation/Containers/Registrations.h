@@ -1,7 +1,7 @@
 // One instance a layer object owns and the accessors of its module find. The owner's member
 // makes it (Emplace, Adopt), registers it while it lives and frees it with the member, so the
 // owner's destructor frees its instances in reverse order. A second registration of the same
-// type (a test's fake) hides the first until it goes; Current() then sees the first again.
+// type (a test's fake) hides the first until it goes; Current() then sees the first again, whatever order they go in.
 //
 // Thread-safety: made and freed on one thread; Current() reads a plain pointer, like the
 // accessor it stands behind.
@@ -29,17 +29,22 @@ class TRegistered {
     T* Adopt(std::unique_ptr<T> value) {
         Reset();
         if (!value) return nullptr;
-        FPrevious = Slot();
         FValue = std::move(value);
-        Slot() = FValue.get();
+        FBelow = Top();
+        if (FBelow) FBelow->FAbove = this;
+        Top() = this;
         return FValue.get();
     }
     // Unregisters, then frees: while the instance's destructor runs, Current() no longer
-    // returns it.
+    // returns it. Registrations may go in any order: the others stay registered.
     void Reset() {
         if (!FValue) return;
-        if (Slot() == FValue.get()) Slot() = FPrevious;
-        FPrevious = nullptr;
+        if (FAbove)
+            FAbove->FBelow = FBelow;
+        else
+            Top() = FBelow;
+        if (FBelow) FBelow->FAbove = FAbove;
+        FAbove = FBelow = nullptr;
         FValue.reset();
     }
 
@@ -48,17 +53,19 @@ class TRegistered {
     T& operator*() const { return *FValue; }
     explicit operator bool() const { return FValue != nullptr; }
 
-    // The registered instance of the program, or null.
-    static T* Current() { return Slot(); }
+    // The registered instance of the program (the latest one living), or null.
+    static T* Current() { return Top() ? Top()->FValue.get() : nullptr; }
 
   private:
-    static T*& Slot() {
-        static T* current = nullptr;
-        return current;
+    static TRegistered*& Top() {
+        static TRegistered* top = nullptr;
+        return top;
     }
 
     std::unique_ptr<T> FValue;
-    T* FPrevious = nullptr;
+    // The registrations living before and after this one.
+    TRegistered* FBelow = nullptr;
+    TRegistered* FAbove = nullptr;
 };
 
 }  // namespace orinthe

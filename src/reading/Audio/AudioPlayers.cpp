@@ -13,12 +13,6 @@
 
 namespace orinthe {
 
-namespace {
-
-TAudioPlayer* GPlayer = nullptr;
-
-}  // namespace
-
 TAudioPlayer::TAudioPlayer(QObject* parent) : QObject(parent) {
     FPlayer = new QMediaPlayer(this);
     FOutput = new QAudioOutput(this);
@@ -128,7 +122,7 @@ void TAudioPlayer::Failed(const std::string& step, const std::string& error) {
     });
 }
 
-void PlayBookAudio(const std::string& audioFile, const std::string& name) {
+void TBookAudio::Play(const std::string& audioFile, const std::string& name) {
     const std::string indexFile = ChangeExtension(audioFile, kAudioIndexExtension);
     if (!platform::FileExists(indexFile)) {
         AddAppLog("Book audio: no index " + indexFile);
@@ -142,23 +136,17 @@ void PlayBookAudio(const std::string& audioFile, const std::string& name) {
         AddAppLog("Book audio: no passage \"" + name + "\" to play in " + indexFile);
         return;
     }
-    AudioPlayer().Play(audioFile, *window);
+    Player().Play(audioFile, *window);
 }
 
-TAudioPlayer& AudioPlayer() {
-    if (!GPlayer) GPlayer = new TAudioPlayer();
-    return *GPlayer;
+TAudioPlayer& TBookAudio::Player() {
+    if (!FPlayer) FPlayer = std::make_unique<TAudioPlayer>();
+    return *FPlayer;
 }
 
-void FreeAudioPlayer() {
-    delete GPlayer;
-    GPlayer = nullptr;
-}
-
-void PlayLinkAudio(const TLibraryBookPtr& book, const TParamLines& params) {
+void TBookAudio::PlayLink(const TLibraryBookPtr& book, const TParamLines& params) {
     if (!book) return;
-    PlayBookAudio(ChangeExtension(book->FileName, kAudioFileExtension),
-                  GetParamValue(params, kWaveParam));
+    Play(ChangeExtension(book->FileName, kAudioFileExtension), GetParamValue(params, kWaveParam));
 }
 
 }  // namespace orinthe

@@ -1,11 +1,11 @@
 // Book audio: plays a named passage of a book's recording (Core/AudioTypes.h) on the program's
-// one QMediaPlayer, made on first use and freed at shutdown. Playing never blocks: the player
-// seeks to the passage once the recording is loaded and stops when its position passes the end
-// of the passage and 200 ms, or after four times the passage's length, whichever comes first. A
-// new passage stops the one playing. A missing or foreign index, an unknown name and a passage
-// that cannot play (a length of 0 or less, a start before 0) play nothing and are logged; a step
-// that fails stops playback and shows one box, from a posted call, naming the step and the
-// player's error.
+// one QMediaPlayer, which the reading layer's TBookAudio makes on first use and frees. Playing
+// never blocks: the player seeks to the passage once the recording is loaded and stops when its
+// position passes the end of the passage and 200 ms, or after four times the passage's length,
+// whichever comes first. A new passage stops the one playing. A missing or foreign index, an
+// unknown name and a passage that cannot play (a length of 0 or less, a start before 0) play
+// nothing and are logged; a step that fails stops playback and shows one box, from a posted call,
+// naming the step and the player's error.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Library/LibraryBooks.h"
@@ -61,13 +62,20 @@ class TAudioPlayer : public QObject {
     bool FStarted = false;
 };
 
-// Plays the passage Name of AudioFile (its index is the file with ".aidx"); see above.
-void PlayBookAudio(const std::string& audioFile, const std::string& name);
-// The program's player, made on first use.
-TAudioPlayer& AudioPlayer();
-// Frees the player (shutdown).
-void FreeAudioPlayer();
-// A link's "wave" passage of the book's ".mp3"; nothing without a book.
-void PlayLinkAudio(const TLibraryBookPtr& book, const TParamLines& params);
+// The passages played through one player, made when the first one plays.
+class TBookAudio {
+  public:
+    // Plays the passage Name of AudioFile (its index is the file with ".aidx"); see above.
+    void Play(const std::string& audioFile, const std::string& name);
+    // A link's "wave" passage of the book's ".mp3"; nothing without a book.
+    void PlayLink(const TLibraryBookPtr& book, const TParamLines& params);
+    // The player, made on first use.
+    TAudioPlayer& Player();
+    // Frees the player (shutdown).
+    void Free() { FPlayer.reset(); }
+
+  private:
+    std::unique_ptr<TAudioPlayer> FPlayer;
+};
 
 }  // namespace orinthe

@@ -119,8 +119,8 @@ void TExportContainer::Print() {
     }
 }
 
-void InitExports() {
-    RegisterExportContainerFactory([] { return std::make_shared<TExportContainer>(); });
+TExportContainerFactory ExportContainerFactory() {
+    return [] { return std::make_shared<TExportContainer>(); };
 }
 
 }  // namespace orinthe

@@ -1,6 +1,7 @@
 // The export container of the program: an HTML document and a text document built over the same
 // source, copied to the clipboard together (text/html and text/plain in one QMimeData), or the
-// HTML one printed (or previewed) through an off-screen page. InitExports registers its factory.
+// HTML one printed (or previewed) through an off-screen page. The reading layer registers its
+// factory.
 //
 // Printing is asynchronous: the page loads first, and the container keeps what it needs alive
 // until the print is done. A print goes to the default printer unasked; without one the print
@@ -43,7 +44,7 @@ class TExportContainer : public IExportContainer, public IExportPrinter, public 
     bool FPreview = false;
 };
 
-// Registers the factory of TExportContainer.
-void InitExports();
+// The factory of TExportContainer.
+TExportContainerFactory ExportContainerFactory();
 
 }  // namespace orinthe

@@ -35,6 +35,7 @@
 #include "platform/Files.h"
 #include "reading/BookReading/BookmarkMarkerPages.h"
 #include "reading/BookReading/Core/BookMarks.h"
+#include "reading/BookReading/Core/BookmarkMarkers.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/Core/PageInput.h"
 #include "reading/Frames/TOCManagers.h"
@@ -45,6 +46,7 @@
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
+#include "reading/ReadingLayers.h"
 #include "shell/Controls/PictureMenus.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
@@ -705,8 +707,13 @@ void TBookContentFrame::RemoveBookmarkMarkers() {
 
 void TBookContentFrame::ToggleBookmarkAt(int32_t position) {
     if (!FCore.HasReader()) return;
+    IStudyForReading* study = ConnectedStudy();
+    // Answers at once, before it goes.
+    TAcceptingAddBookmarkDialog standIn;
     FMarkers->ToggleBookmarkAt(position, FCore.Reader(),
-                               AddBookmarkDialog ? *AddBookmarkDialog : DefaultAddBookmarkDialog());
+                               AddBookmarkDialog ? *AddBookmarkDialog
+                               : study           ? study->AddBookmarkDialog()
+                                                 : standIn);
 }
 
 void TBookContentFrame::UpdateNavigationButtons(int32_t) {

@@ -216,7 +216,8 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
 
     // Where the frame finds the book's highlights; none until the highlight manager exists.
     IHighlightSource* Highlights = nullptr;
-    // Asks for a new bookmark's caption and folder; unset, DefaultAddBookmarkDialog.
+    // Asks for a new bookmark's caption and folder; unset, the connected study tools' dialog,
+    // else the proposed caption is taken.
     IAddBookmarkDialog* AddBookmarkDialog = nullptr;
     // Hooks of the parts that build on the frame: a bookmark link clicked (its set-wide
     // position) and a loaded page's markers, each after the frame's own work; the page's copy

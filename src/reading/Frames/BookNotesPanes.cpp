@@ -11,17 +11,13 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Editing/EditorFrames.h"
+#include "reading/ReadingLayers.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
 
 namespace {
-
-std::function<void(TEditorFrame&)>& NotesEditorHook() {
-    static std::function<void(TEditorFrame&)> hook;
-    return hook;
-}
 
 // The pane's first height; the user drags it from there.
 constexpr int kNotesPaneHeight = 103;
@@ -37,10 +33,6 @@ struct TNotesRetirement {
 };
 
 }  // namespace
-
-void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook) {
-    NotesEditorHook() = std::move(hook);
-}
 
 TBookNotesPane::TBookNotesPane(INotesPaneHost& host, QWidget* parent)
     : QWidget(parent), FHost(host) {
@@ -88,7 +80,8 @@ void TBookNotesPane::CreateManager() {
         }
         box->addWidget(FEditor);
         FEditor->SetToolbar("NotesToolbar");
-        if (NotesEditorHook()) NotesEditorHook()(*FEditor);
+        // The study tools make it a note page (the note module and the notes' own links).
+        if (IStudyForReading* study = ConnectedStudy()) study->PrepareNoteEditor(*FEditor);
         FEditor->OnLinkClick = [this](const std::string& url) { FHost.FollowNoteLink(url); };
         FEditor->show();
     }

@@ -27,10 +27,6 @@ class IBookReader;
 class TEditorFrame;
 class TNoteManager;
 
-// What the parts built on the reading views give the notes pane's editor before it shows a
-// note file (the note module of the page and the notes' own links); set once at start-up.
-void SetNotesEditorHook(std::function<void(TEditorFrame&)> hook);
-
 // What the pane asks of its book window.
 class INotesPaneHost {
   public:

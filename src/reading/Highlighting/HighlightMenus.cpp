@@ -5,11 +5,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <memory>
 #include <string>
 
 #include "engine/UserPrompts.h"
@@ -25,9 +23,6 @@ namespace {
 constexpr const char* kHighlightsHandler = "highlights";
 constexpr const char* kPenSet = "HighlightingPens";
 
-QPointer<QMenu> GMenu;
-std::function<void(int32_t)> GChosen;
-
 QPixmap DrawnPen(int32_t pen) {
     QPixmap swatch(16, 16);
     swatch.fill(Qt::transparent);
@@ -40,23 +35,26 @@ QPixmap DrawnPen(int32_t pen) {
 
 }  // namespace
 
-void InitHighlighting() {
-    CreateHighlightManager([] { return CurrentDesktopSettings().GetFolder(); });
-    HighlightManager()->OnFileError = [](const std::string& message) {
+TProgramHighlights::TProgramHighlights() {
+    FManager.Emplace([] { return CurrentDesktopSettings().GetFolder(); });
+    FManager->OnFileError = [](const std::string& message) {
         // Found while a page renders: the box waits for the event loop.
         QTimer::singleShot(0, qApp, [message] {
             RunGuarded("highlights file",
                        [&] { UserPrompter().ShowMessage(TPromptKind::pkError, message); });
         });
     };
-    AddDesktopLoadingHandler(kHighlightsHandler, [] { ResetHighlightManager(); });
+    AddDesktopLoadingHandler(kHighlightsHandler, [this] { FManager->Reset(); });
 }
 
-void FreeHighlighting() {
+TProgramHighlights::~TProgramHighlights() {
     RemoveDesktopLoadingHandler(kHighlightsHandler);
-    FreeHighlightManager();
-    GChosen = nullptr;
-    delete GMenu.data();
+    FManager.Reset();
+}
+
+THighlightPens::~THighlightPens() {
+    FChosen = nullptr;
+    delete FMenu.data();
 }
 
 QPixmap PenPicture(int32_t pen) {
@@ -73,16 +71,16 @@ QPixmap PenPicture(int32_t pen) {
     return DrawnPen(pen);
 }
 
-QMenu* HighlightMenu() {
-    if (GMenu) return GMenu;
-    GMenu = new QMenu();
-    GMenu->setObjectName("HighlightMenu");
-    GMenu->setToolTipsVisible(true);
-    auto* group = new QActionGroup(GMenu);
+QMenu* THighlightPens::Menu() {
+    if (FMenu) return FMenu;
+    FMenu = new QMenu();
+    FMenu->setObjectName("HighlightMenu");
+    FMenu->setToolTipsVisible(true);
+    auto* group = new QActionGroup(FMenu);
     for (int32_t pen = 0; pen < kPenCount; ++pen) {
         const bool eraser = pen == kEraserPen;
         QAction* action =
-            GMenu->addAction(QIcon(PenPicture(pen)), eraser ? QString(kHighlightEraserText)
+            FMenu->addAction(QIcon(PenPicture(pen)), eraser ? QString(kHighlightEraserText)
                                                             : QString("Pen %1").arg(pen + 1));
         action->setData(pen);
         action->setCheckable(true);
@@ -92,21 +90,32 @@ QMenu* HighlightMenu() {
             action->setStatusTip(kHighlightEraserHint);
         }
     }
-    QObject::connect(GMenu, &QMenu::triggered, GMenu, [](QAction* action) {
-        auto chosen = std::move(GChosen);
-        GChosen = nullptr;
+    QObject::connect(FMenu, &QMenu::triggered, FMenu, [this](QAction* action) {
+        auto chosen = std::move(FChosen);
+        FChosen = nullptr;
         if (chosen) RunGuarded("ChoosePen", [&] { chosen(action->data().toInt()); });
     });
-    return GMenu;
+    return FMenu;
+}
+
+void THighlightPens::Show(QWidget* button, int32_t currentPen,
+                          std::function<void(int32_t)> chosen) {
+    QMenu* menu = Menu();
+    for (QAction* action : menu->actions())
+        action->setChecked(action->data().toInt() == currentPen);
+    FChosen = std::move(chosen);
+    const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+    menu->popup(at);
+}
+
+QMenu* HighlightMenu() {
+    THighlightPens* pens = TRegistered<THighlightPens>::Current();
+    return pens ? pens->Menu() : nullptr;
 }
 
 void ShowHighlightPens(QWidget* button, int32_t currentPen, std::function<void(int32_t)> chosen) {
-    QMenu* menu = HighlightMenu();
-    for (QAction* action : menu->actions())
-        action->setChecked(action->data().toInt() == currentPen);
-    GChosen = std::move(chosen);
-    const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
-    menu->popup(at);
+    if (THighlightPens* pens = TRegistered<THighlightPens>::Current())
+        pens->Show(button, currentPen, std::move(chosen));
 }
 
 }  // namespace orinthe

@@ -12,9 +12,9 @@
 #include <QWidget>
 
 #include <exception>
-#include <memory>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Logs/AppLogs.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "ui/BrowserSchemes.h"
@@ -23,8 +23,6 @@
 namespace orinthe {
 
 namespace {
-
-std::unique_ptr<TSmartLinkManager> GManager;
 
 // The frame around the pop-up's view.
 constexpr int32_t kFrame = 1;
@@ -199,16 +197,7 @@ void TSmartLinkManager::ShowFilled(uint64_t fill, int32_t contentHeight, const Q
 }
 
 TSmartLinkManager* SmartLinkManager() {
-    return GManager.get();
-}
-
-TSmartLinkManager& CreateSmartLinkManager() {
-    GManager = std::make_unique<TSmartLinkManager>();
-    return *GManager;
-}
-
-void FreeSmartLinkManager() {
-    GManager.reset();
+    return TRegistered<TSmartLinkManager>::Current();
 }
 
 void ReportLinkHover(const TLinkHover& hover, TBookID bookID) {

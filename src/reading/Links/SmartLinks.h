@@ -96,10 +96,9 @@ class TSmartLinkManager : public QObject {
     uint64_t FFill = 0;
 };
 
-// The program's manager; null before CreateSmartLinkManager and after FreeSmartLinkManager.
+// The program's manager: the registered one (the reading layer's, made by its start-up step),
+// else null.
 TSmartLinkManager* SmartLinkManager();
-TSmartLinkManager& CreateSmartLinkManager();
-void FreeSmartLinkManager();
 
 // What a page reports of its links: a link without a title arms the pop-up, leaving one hides
 // it. Nothing without a manager.

@@ -49,8 +49,24 @@ TEST(Registered, AScopedFakeHidesTheProgramsInstanceUntilItGoes) {
         EXPECT_EQ(TRegistered<TThing>::Current()->Name, "fake");
     }
     EXPECT_EQ(TRegistered<TThing>::Current(), program.Get());
-    program.Reset();
+    // Freed out of order, the first does not come back after the second goes.
+    {
+        TRegistered<TThing> second;
+        second.Emplace("second");
+        program.Reset();
+        EXPECT_EQ(TRegistered<TThing>::Current(), second.Get());
+    }
     EXPECT_EQ(TRegistered<TThing>::Current(), nullptr);
+    program.Emplace("again");
+    {
+        TRegistered<TThing> second;
+        second.Emplace("second");
+        program.Reset();
+        program.Emplace("third");
+        EXPECT_EQ(TRegistered<TThing>::Current()->Name, "third");
+    }
+    EXPECT_EQ(TRegistered<TThing>::Current()->Name, "third");
+    program.Reset();
     program.Adopt(nullptr);
     EXPECT_FALSE(program);
 }

@@ -44,8 +44,6 @@ std::string ToneWav(int seconds) {
 
 class AudioPlayerTest : public ::testing::Test {
   protected:
-    void TearDown() override { FreeAudioPlayer(); }
-
     // The 20-second recording of a book and its index; false when lame is not installed.
     bool MakeRecording(const std::string& index) {
         const QString lame = QStandardPaths::findExecutable("lame");
@@ -62,12 +60,13 @@ class AudioPlayerTest : public ::testing::Test {
 
     test::TTempDir Dir;
     std::string Mp3;
+    TBookAudio Audio;
 };
 
 TEST_F(AudioPlayerTest, APassagePlaysFromItsStartToItsLengthAnd200MsMore) {
     if (!MakeRecording(Record("Hear", 12, 3500) + Record("Long", 1, 15000)))
         GTEST_SKIP() << "lame is not installed";
-    TAudioPlayer& player = AudioPlayer();
+    TAudioPlayer& player = Audio.Player();
     std::vector<int64_t> started, stopped;
     std::string failure;
     player.OnStarted = [&](int64_t p) { started.push_back(p); };
@@ -75,10 +74,10 @@ TEST_F(AudioPlayerTest, APassagePlaysFromItsStartToItsLengthAnd200MsMore) {
     player.OnFailure = [&](const std::string& text) { failure = text; };
 
     // A new passage stops the one playing.
-    PlayBookAudio(Mp3, "long");
+    Audio.Play(Mp3, "long");
     ASSERT_TRUE(test::WaitFor([&] { return !started.empty() || !failure.empty(); }));
     if (!failure.empty()) GTEST_SKIP() << "the media back-end cannot play here: " << failure;
-    PlayBookAudio(Mp3, "HEAR");
+    Audio.Play(Mp3, "HEAR");
     ASSERT_EQ(stopped.size(), 1u);
     QElapsedTimer clock;
     clock.start();
@@ -95,19 +94,19 @@ TEST_F(AudioPlayerTest, ADamagedIndexOrAnUnknownNamePlaysNothing) {
     if (!MakeRecording(Record("Zero", 1, 0) + Record("Neg", 1, -20) + Record("Early", -3, 500)))
         GTEST_SKIP() << "lame is not installed";
     for (const char* name : {"Zero", "Neg", "Early", "Missing"}) {
-        PlayBookAudio(Mp3, name);
-        EXPECT_FALSE(AudioPlayer().IsPlaying()) << name;
+        Audio.Play(Mp3, name);
+        EXPECT_FALSE(Audio.Player().IsPlaying()) << name;
     }
-    PlayBookAudio(Dir.Folder() + "none.mp3", "Zero");
-    EXPECT_FALSE(AudioPlayer().IsPlaying());
+    Audio.Play(Dir.Folder() + "none.mp3", "Zero");
+    EXPECT_FALSE(Audio.Player().IsPlaying());
 }
 
 TEST_F(AudioPlayerTest, ARecordingThatCannotBeReadReportsOneFailure) {
     Dir.Write("bad.aidx", "ORAUDIO" + Int32(4) + Record("Hear", 1, 1000));
     Dir.Write("bad.mp3", std::string(4096, 'x'));
     std::vector<std::string> failures;
-    AudioPlayer().OnFailure = [&](const std::string& text) { failures.push_back(text); };
-    PlayBookAudio(Dir.Folder() + "bad.mp3", "Hear");
+    Audio.Player().OnFailure = [&](const std::string& text) { failures.push_back(text); };
+    Audio.Play(Dir.Folder() + "bad.mp3", "Hear");
     ASSERT_TRUE(test::WaitFor([&] { return !failures.empty(); }));
     QElapsedTimer settle;
     settle.start();
@@ -115,7 +114,7 @@ TEST_F(AudioPlayerTest, ARecordingThatCannotBeReadReportsOneFailure) {
     EXPECT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("Internal failure point: loading " + Dir.Folder() + "bad.mp3"),
               std::string::npos);
-    EXPECT_FALSE(AudioPlayer().IsPlaying());
+    EXPECT_FALSE(Audio.Player().IsPlaying());
 }
 
 }  // namespace

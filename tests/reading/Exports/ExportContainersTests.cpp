@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/LinkUtils.h"
 #include "platform/Files.h"
 #include "reading/ReadingTestSupport.h"
@@ -51,14 +52,14 @@ TEST(ExportContainer, CopiesHtmlAndTextToTheClipboardTogether) {
 }
 
 TEST(ExportContainer, TheRegisteredFactoryMakesItAndAMissingTemplateRaises) {
-    InitExports();
+    TRegistered<TExportContainerFactory> factory;
+    factory.Emplace(ExportContainerFactory());
     const IExportContainerPtr container = CreateExportContainer();
     EXPECT_NE(dynamic_cast<TExportContainer*>(container.get()), nullptr);
     TTempDir dir;
     TExportContainer empty(dir.Folder());
     TRowsExporter exporter;
     EXPECT_THROW(empty.Build(exporter), std::exception);
-    RegisterExportContainerFactory({});
 }
 
 TEST(ExportContainer, PrintsTheHtmlOnceItHasLoaded) {

@@ -72,7 +72,6 @@ class DesktopLinkingTest : public ::testing::Test {
         if (Form) Form->CloseContent();
         Reading.reset();
         Form.reset();
-        FreeContentSyncManager();
     }
     // A main window as the program makes it, with the reading views over a fresh content
     // synchronisation manager.

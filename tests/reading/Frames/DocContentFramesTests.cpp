@@ -12,6 +12,7 @@
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/Documents/DocReaders.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Text/Base64.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
@@ -162,7 +163,8 @@ TEST_F(DocFrameTest, LinksGoToTheProgramAndAnchorsScrollInThePage) {
 
 TEST_F(DocFrameTest, OnlyLinksWithoutATitleAskForAVersePopUp) {
     Open({});
-    TSmartLinkManager& manager = CreateSmartLinkManager();
+    TRegistered<TSmartLinkManager> smartLinks;
+    TSmartLinkManager& manager = smartLinks.Emplace();
     TLinkHover hover;
     hover.Over = true;
     hover.Href = hover.Url = "http://library.orinthe.invalid/y";
@@ -172,7 +174,7 @@ TEST_F(DocFrameTest, OnlyLinksWithoutATitleAskForAVersePopUp) {
     hover.Title.clear();
     emit Frame.Browser()->LinkHovered(hover);
     EXPECT_TRUE(manager.HasPendingLink());
-    FreeSmartLinkManager();
+    smartLinks.Reset();
 }
 
 TEST_F(DocFrameTest, AWindows1252DocumentIsRead) {

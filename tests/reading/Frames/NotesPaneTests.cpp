@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Containers/Registrations.h"
+#include "reading/BookReading/Core/BookmarkMarkers.h"
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "reading/ReadingLayers.h"
 #include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
@@ -43,6 +46,18 @@ class TLoggingNoteManager : public TNoteManager {
         ++Log().Closes;
         Log().PendingClose = std::move(done);
     }
+};
+
+// Study tools that record the editors they were asked to prepare.
+class TPreparingStudy : public IStudyForReading {
+  public:
+    void PrepareNoteEditor(TEditorFrame& frame) override { Prepared.push_back(&frame); }
+    IAddBookmarkDialog& AddBookmarkDialog() override { return FDialog; }
+
+    std::vector<TEditorFrame*> Prepared;
+
+  private:
+    TAcceptingAddBookmarkDialog FDialog;
 };
 
 class NotesPaneTest : public ::testing::Test {
@@ -146,6 +161,18 @@ TEST_F(NotesPaneTest, ALinkInANoteIsFollowedByTheFrame) {
     Evaluate(editor.Editor(), "document.getElementById('l').click(), 1");
     ASSERT_TRUE(WaitFor([&] { return !followed.empty(); }));
     EXPECT_EQ(followed[0], "http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16");
+}
+
+// The study tools the reading layer was connected to make the new editor a note page, once.
+TEST_F(NotesPaneTest, TheConnectedStudyToolsPrepareTheNewEditorOnce) {
+    TPreparingStudy study;
+    TRegistered<TStudyConnection> connection;
+    connection.Emplace(study);
+    Frame->SetNotesVisible(true);
+    Frame->SetNotesVisible(false);
+    Frame->SetNotesVisible(true);
+    ASSERT_NE(Frame->NotesEditor(), nullptr);
+    EXPECT_EQ(study.Prepared, std::vector<TEditorFrame*>{Frame->NotesEditor()});
 }
 
 }  // namespace orinthe::test

@@ -14,6 +14,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/BookWindows.h"
@@ -34,8 +35,8 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     if (!HistoryManager()) CreateHistoryManager();
     if (!FileManager()) CreateFileManager();
     if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    CreateContentSyncManager();
-    BroadcastWhenIdle(*ContentSyncManager());
+    TRegistered<TContentSyncManager> syncing;
+    BroadcastWhenIdle(syncing.Emplace());
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp"),
@@ -108,7 +109,7 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     }
     windows.CloseAllWindows();
     FreeLibraryManager();
-    FreeContentSyncManager();
+    syncing.Reset();
 }
 
 }  // namespace orinthe::test

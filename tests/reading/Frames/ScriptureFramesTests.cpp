@@ -9,6 +9,7 @@
 
 #include "engine/Books/MapFiles.h"
 #include "engine/Library/LibraryBooks.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/Core/ContentSyncing.h"
@@ -37,13 +38,10 @@ class ScriptureFrameTest : public ::testing::Test {
         if (!HistoryManager()) CreateHistoryManager();
         if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
     }
-    void SetUp() override {
-        CreateContentSyncManager();
-        BroadcastWhenIdle(*ContentSyncManager());
-    }
+    void SetUp() override { BroadcastWhenIdle(Syncing.Emplace()); }
     void TearDown() override {
         Frames.clear();
-        FreeContentSyncManager();
+        Syncing.Reset();
     }
     template <class TFrame>
     TFrame& Open(const TBookDesc& desc, const TParamLines& params,
@@ -138,6 +136,7 @@ class ScriptureFrameTest : public ::testing::Test {
 
     TFakeShell Shell;
     TReadingFixture Fixture;
+    TRegistered<TContentSyncManager> Syncing;
     std::vector<std::unique_ptr<TBookContentFrame>> Frames;
 };
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/Books/FileOpeners.h"
+#include "foundation/Containers/Registrations.h"
 #include "reading/Exports/ExportContainers.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
@@ -54,12 +55,12 @@ class TopicFrameTest : public ::testing::Test {
     void SetUp() override {
         Library = std::make_unique<TTopicLibrary>(true);
         AddJohnBible(Library->Library.Lib);
-        CreateSmartLinkManager().SetDefaultBible(TBookID{5, 1});
+        SmartLinks.Emplace().SetDefaultBible(TBookID{5, 1});
         Nave = Library->Book({21, 1});
         ASSERT_NE(Nave, nullptr);
     }
     void TearDown() override {
-        FreeSmartLinkManager();
+        SmartLinks.Reset();
         Library.reset();
     }
     // The export template of the user's Data folder and the program's export container.
@@ -68,7 +69,7 @@ class TopicFrameTest : public ::testing::Test {
         Library->Library.Dir.Write("user/Data/Topics.ht", "<h1><#name></h1><#data>");
         ASSERT_TRUE(std::filesystem::exists(Library->Library.User + "Data/Topics.ht"))
             << Library->Library.User;
-        InitExports();
+        Exports.Emplace(ExportContainerFactory());
     }
     // Nave's outline of Jerusalem in a shown, active frame.
     void ShowJerusalem(TTopicContentFrame& frame) {
@@ -79,6 +80,8 @@ class TopicFrameTest : public ::testing::Test {
     }
 
     std::unique_ptr<TTopicLibrary> Library;
+    TRegistered<TSmartLinkManager> SmartLinks;
+    TRegistered<TExportContainerFactory> Exports;
     TLibraryBookPtr Nave;
 };
 
@@ -210,7 +213,7 @@ TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {
     frame.Navigator()->selectAll();
     frame.Copy();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Jerusalem");
-    RegisterExportContainerFactory({});
+    Exports.Reset();
 }
 
 TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline) {
@@ -219,7 +222,7 @@ TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline)
     UseTopicsTemplate();
     // The file is there from the printer's first page on: the run's end says it is whole.
     const auto printed = std::make_shared<int>(0);
-    RegisterExportContainerFactory([printed] {
+    Exports.Emplace([printed] {
         auto container = std::make_shared<TExportContainer>();
         container->OnPrinted = [printed](bool ok) { *printed += ok ? 1 : 100; };
         return container;
@@ -241,7 +244,7 @@ TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline)
     const QString text = document.getAllText(0).text();
     EXPECT_TRUE(text.contains("Nave Topics for Jerusalem")) << text.toStdString();
     EXPECT_TRUE(text.contains("History")) << text.toStdString();
-    RegisterExportContainerFactory({});
+    Exports.Reset();
 }
 
 }  // namespace

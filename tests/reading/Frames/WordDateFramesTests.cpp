@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "foundation/Containers/Registrations.h"
 #include "platform/Clock.h"
 #include "reading/Frames/Core/ContentSyncing.h"
 #include "reading/Frames/DateContentFrames.h"
@@ -130,7 +131,8 @@ TEST(WordContentFrame, AKeyOpensItsEntryAndTheSavedLinkKeepsTheSectionNotTheKey)
 
 TEST(WordContentFrame, ALinkedWindowOpensAtTheSharedWord) {
     const bool made = ContentSyncManager() == nullptr;
-    if (made) CreateContentSyncManager();
+    TRegistered<TContentSyncManager> syncing;
+    if (made) syncing.Emplace();
     ContentSyncManager()->SetWord("G26");
     {
         TReadingFixture fixture;
@@ -155,7 +157,7 @@ TEST(WordContentFrame, ALinkedWindowOpensAtTheSharedWord) {
         EXPECT_FALSE(ContentSyncManager()->IsSuspended(client));
     }
     ContentSyncManager()->SetWord("");
-    if (made) FreeContentSyncManager();
+    if (made) syncing.Reset();
 }
 
 TEST(DateContentFrame, OpensAtTodayAndShowsTheReadingsOfTheDay) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "reading/Highlighting/Core/Highlighting.h"
 #include "reading/ReadingTestSupport.h"
@@ -26,14 +27,16 @@ constexpr const char* kWords = "alpha beta gamma delta epsilon zeta eta theta";
 class HighlightFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        CreateHighlightManager([this] { return Fixture.DesktopFolder; });
+        Highlights.Emplace([this] { return Fixture.DesktopFolder; });
+        Pens.Emplace();
         Desc = OneSectionBook(9, TBookType::btLiterature,
                               {PageUnit("<p id=\"a\">" + std::string(kWords) + "</p>"),
                                PageUnit("<p id=\"b\">iota kappa lambda</p>")});
     }
     void TearDown() override {
         Frame.reset();
-        FreeHighlighting();
+        Highlights.Reset();
+        Pens.Reset();
     }
     void Open() {
         auto reader = Fixture.Open(Desc, "book9");
@@ -81,6 +84,8 @@ class HighlightFrameTest : public ::testing::Test {
 
     TFakeShell Shell;
     TReadingFixture Fixture;
+    TRegistered<THighlightManager> Highlights;
+    TRegistered<THighlightPens> Pens;
     TBookDesc Desc;
     TParamLines Params;
     std::unique_ptr<TBookContentFrame> Frame;

@@ -14,6 +14,7 @@
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
@@ -70,7 +71,8 @@ TEST(SampleHighlights, WordsOfJohn316StayColouredAfterTheBookOpensAgain) {
     if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
     const std::string desktop = user.Dir.Folder() + "desktop/";
     std::filesystem::create_directories(desktop);
-    CreateHighlightManager([desktop] { return desktop; });
+    TRegistered<THighlightManager> highlights;
+    highlights.Emplace([desktop] { return desktop; });
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");
@@ -109,12 +111,12 @@ TEST(SampleHighlights, WordsOfJohn316StayColouredAfterTheBookOpensAgain) {
         windows.CollectFrames(left);
         return left.empty();
     }));
-    ResetHighlightManager();
+    highlights->Reset();
     frame = OpenJohn3(windows, opener, kjv);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Coloured(*frame), "For God so loved the world|rgb(255, 255, 128)");
     windows.CloseAllWindows();
-    FreeHighlighting();
+    highlights.Reset();
     FreeLibraryManager();
 }
 

@@ -21,6 +21,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/Readers/BookReadingUtils.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
@@ -71,7 +72,8 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     LoadLastDesktop();
     TBookID none;
     ASSERT_TRUE(CurrentDesktop()->GetDefaultBible(none));
-    TSmartLinkManager& manager = CreateSmartLinkManager();
+    TRegistered<TSmartLinkManager> smartLinks;
+    TSmartLinkManager& manager = smartLinks.Emplace();
     manager.SetDefaultBible(none);
 
     TBookOpener opener;
@@ -144,7 +146,7 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     EXPECT_TRUE(WaitFor([&] { return !manager.PopupVisible(); }));
     owned.reset();
     bible.reset();
-    FreeSmartLinkManager();
+    smartLinks.Reset();
     FreeDesktop();
     FreeLibraryManager();
 }

@@ -14,6 +14,7 @@
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/BookContentFrames.h"
@@ -64,7 +65,7 @@ class SmartLinksTest : public ::testing::Test {
         CreateLibraryManager(std::make_shared<TFixedPathSupplier>(Library.Folders()));
         AddJohnBible(Library.Lib);
 
-        Manager = &CreateSmartLinkManager();
+        Manager = &SmartLinks.Emplace();
         Manager->SetDefaultBible(TBookID{5, 1});
         Manager->CursorPosition = [this] {
             ++Looks;
@@ -92,7 +93,7 @@ class SmartLinksTest : public ::testing::Test {
         QTest::mouseMove(Input(), QPoint(0, 0));
     }
     void TearDown() override {
-        FreeSmartLinkManager();
+        SmartLinks.Reset();
         FreeLibraryManager();
     }
 
@@ -124,6 +125,7 @@ class SmartLinksTest : public ::testing::Test {
 
     TLibraryFixture Library;
     TReadingFixture Pages;
+    TRegistered<TSmartLinkManager> SmartLinks;
     TSmartLinkManager* Manager = nullptr;
     TBookContentFrame Frame;
     bool Moving = false;

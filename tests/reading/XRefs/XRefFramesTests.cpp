@@ -18,6 +18,7 @@
 #include "engine/Library/FileNotifiers.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/LibraryFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "reading/Frames/ScriptureContentFrames.h"
@@ -66,7 +67,7 @@ class XRefFrameTest : public ::testing::Test {
             CreateFileManager();
             FOwnsFileManager = true;
         }
-        CreateContentSyncManager();
+        Syncing.Emplace();
         std::vector<TTSKEntry> entries(3);
         entries[0].Groups = {{"Love", {{45, 5, 8, 8}, {62, 4, 9, 10}}}};
         entries[1].Groups = {{"", {{43, 1, 1, 1}}}};
@@ -88,7 +89,7 @@ class XRefFrameTest : public ::testing::Test {
     void TearDown() override {
         Pane.reset();
         Library.reset();
-        FreeContentSyncManager();
+        Syncing.Reset();
         FreeFileNotifier();
         if (FOwnsFileManager) FreeFileManager();
     }
@@ -113,6 +114,7 @@ class XRefFrameTest : public ::testing::Test {
     std::string Document;
     std::string Desktop;
     bool FOwnsFileManager = false;
+    TRegistered<TContentSyncManager> Syncing;
 };
 
 TEST_F(XRefFrameTest, VersesLessThan250msApartGatherOnceForTheLast) {

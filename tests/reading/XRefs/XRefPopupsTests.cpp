@@ -12,6 +12,7 @@
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
+#include "foundation/Containers/Registrations.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Controls/CaptionTreeViews.h"
@@ -24,7 +25,8 @@ TEST(XRefPopups, AReferenceShowsItsVersesWithoutAHintOverThem) {
     TLibraryFixture library;
     CreateLibraryManager(std::make_shared<TFixedPathSupplier>(library.Folders()));
     AddJohnBible(library.Lib);
-    TSmartLinkManager& manager = CreateSmartLinkManager();
+    TRegistered<TSmartLinkManager> smartLinks;
+    TSmartLinkManager& manager = smartLinks.Emplace();
     manager.SetDefaultBible(TBookID{5, 1});
     {
         QStandardItemModel model;
@@ -67,7 +69,7 @@ TEST(XRefPopups, AReferenceShowsItsVersesWithoutAHintOverThem) {
         EXPECT_FALSE(popups.PopupShown());
         QToolTip::hideText();
     }
-    FreeSmartLinkManager();
+    smartLinks.Reset();
     FreeLibraryManager();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/LinkUtils.h"
 #include "support/TempDir.h"
 
@@ -224,17 +225,16 @@ class TFakeContainer : public IExportContainer, public IExportClipboard, public 
 
 TEST(Exports, CopyAndPrintGoThroughTheRegisteredFactory) {
     TFakeExporter exporter({});
-    RegisterExportContainerFactory({});
     EXPECT_THROW(CopyExportToClipboard(exporter), EInternalException);
     EXPECT_THROW(PrintExport(exporter, false), EInternalException);
 
     std::vector<std::string> calls;
-    RegisterExportContainerFactory([&calls] { return std::make_shared<TFakeContainer>(calls); });
+    TRegistered<TExportContainerFactory> factory;
+    factory.Emplace([&calls] { return std::make_shared<TFakeContainer>(calls); });
     CopyExportToClipboard(exporter);
     PrintExport(exporter, true);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"build Fake", "copy", "build Fake", "preview", "print"}));
-    RegisterExportContainerFactory({});
 }
 
 }  // namespace

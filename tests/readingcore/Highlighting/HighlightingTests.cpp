@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
 
@@ -232,19 +233,20 @@ TEST_F(HighlightListTest, WalksGoThroughTheRecordsInListOrder) {
 }
 
 TEST_F(HighlightListTest, TheManagerCachesListsUntilReset) {
-    CreateHighlightManager([this] { return FDir.Folder(); });
+    TRegistered<THighlightManager> registered;
+    registered.Emplace([this] { return FDir.Folder(); });
     THighlightListPtr list = HighlightManager()->GetBookList(kBook);
     EXPECT_EQ(HighlightManager()->GetBookList(kBook), list);
     list->Add(W(2, 8, 3));
     list.reset();
-    ResetHighlightManager();
+    HighlightManager()->Reset();
     ASSERT_NE(HighlightManager(), nullptr);
     EXPECT_EQ(HighlightManager()->Find(kBook), nullptr);
     EXPECT_EQ(HighlightManager()->GetList(kBook)->Count(), 1);
     HighlightManager()->Retire(kBook);
     EXPECT_EQ(HighlightManager()->Find(kBook), nullptr);
     EXPECT_TRUE(platform::FileExists(FileName() + ".del"));
-    FreeHighlightManager();
+    registered.Reset();
     EXPECT_EQ(HighlightManager(), nullptr);
 }
 

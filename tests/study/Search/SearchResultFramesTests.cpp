@@ -115,7 +115,7 @@ class SearchResultsFrameTest : public ::testing::Test {
                                    Set.Library.User + "Data/mcstyles.ini");
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "SearchResults.ht",
                                    Set.Library.User + "Data/SearchResults.ht");
-        InitExports();
+        Exports.Emplace(ExportContainerFactory());
     }
 
     TRegistered<TMCGlobals> MCGlobals;
@@ -186,6 +186,7 @@ class SearchResultsFrameTest : public ::testing::Test {
     test::TSetFixture Set;
     TResultContainer Container;
     std::vector<std::string> Followed;
+    TRegistered<TExportContainerFactory> Exports;
 };
 
 TEST_F(SearchResultsFrameTest, ASearchShowsItsRowsAsTheyComeAndEndsAsARefillWouldShowIt) {

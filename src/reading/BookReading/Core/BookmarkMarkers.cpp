@@ -88,19 +88,6 @@ void TAcceptingAddBookmarkDialog::ExecuteAddBookmarkDialog(const std::string& ca
     if (done) done(true, caption, folder);
 }
 
-namespace {
-IAddBookmarkDialog* gDefaultAddBookmarkDialog = nullptr;
-}  // namespace
-
-IAddBookmarkDialog& DefaultAddBookmarkDialog() {
-    static TAcceptingAddBookmarkDialog standIn;
-    return gDefaultAddBookmarkDialog ? *gDefaultAddBookmarkDialog : standIn;
-}
-
-void SetDefaultAddBookmarkDialog(IAddBookmarkDialog* dialog) {
-    gDefaultAddBookmarkDialog = dialog;
-}
-
 void ToggleBookmarkAt(const TBookmarkListPtr& list, IBookReader& reader, int32_t position,
                       IAddBookmarkDialog& dialog) {
     if (!list) return;

@@ -91,12 +91,6 @@ class TAcceptingAddBookmarkDialog : public IAddBookmarkDialog {
     void ExecuteAddBookmarkDialog(const std::string& caption, int32_t folder, TDone done) override;
 };
 
-// The dialog the book windows ask when they have none of their own: the one installed, else
-// the accepting stand-in.
-IAddBookmarkDialog& DefaultAddBookmarkDialog();
-// Installs the default (null: the stand-in again). The caller keeps ownership.
-void SetDefaultAddBookmarkDialog(IAddBookmarkDialog* dialog);
-
 // The action of a marker: deletes the bookmark at the position, or asks the dialog (with the
 // proposed caption, root folder) and adds the bookmark it accepts. The list's change event
 // updates the picture. Raises EBookmarkFileError when the file cannot be written (from the

@@ -1,26 +1,13 @@
 #include "reading/Exports/Core/ExportsIntf.h"
 
-#include <utility>
-
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/Containers/Registrations.h"
 
 namespace orinthe {
 
-namespace {
-
-TExportContainerFactory& Factory() {
-    static TExportContainerFactory factory;
-    return factory;
-}
-
-}  // namespace
-
-void RegisterExportContainerFactory(TExportContainerFactory Factory_) {
-    Factory() = std::move(Factory_);
-}
-
 IExportContainerPtr CreateExportContainer() {
-    IExportContainerPtr container = Factory() ? Factory()() : nullptr;
+    const TExportContainerFactory* factory = TRegistered<TExportContainerFactory>::Current();
+    IExportContainerPtr container = factory && *factory ? (*factory)() : nullptr;
     if (!container) throw EInternalException("ExportsIntf: no export container factory");
     return container;
 }

@@ -7,7 +7,7 @@
 // Formatter texts are markup: a source escapes its plain text (EscapeHTML) before writing it, so
 // that a "<G3439>" of a search text stays text in both outputs.
 //
-// Thread-safety: GUI thread; the factory is set once at start-up.
+// Thread-safety: GUI thread; the factory is registered once at start-up (TRegistered).
 #pragma once
 
 #include <cstdint>
@@ -99,9 +99,8 @@ class IExportClipboard {
 
 using TExportContainerFactory = std::function<IExportContainerPtr()>;
 
-// Stores the factory (an empty one unregisters).
-void RegisterExportContainerFactory(TExportContainerFactory Factory);
-// A new container from the factory; EInternalException naming ExportsIntf when none is set.
+// A new container from the registered factory (the reading layer's); EInternalException naming
+// ExportsIntf when none is registered.
 IExportContainerPtr CreateExportContainer();
 // Builds a container over the source and copies its documents to the clipboard.
 void CopyExportToClipboard(IDataExporter& Exporter);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleRefs.h"
@@ -10,12 +11,6 @@
 #include "shell/Desktops/Core/WindowLayouts.h"
 
 namespace orinthe {
-
-namespace {
-
-std::unique_ptr<TContentSyncManager> GManager;
-
-}  // namespace
 
 TClient* TContentSyncManager::AddClient(const void* Owner, TSyncWordEvent OnWord,
                                         TSyncLocationEvent OnLocation) {
@@ -152,15 +147,7 @@ void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Optio
 }
 
 TContentSyncManager* ContentSyncManager() {
-    return GManager.get();
-}
-
-void CreateContentSyncManager() {
-    GManager = std::make_unique<TContentSyncManager>();
-}
-
-void FreeContentSyncManager() {
-    GManager.reset();
+    return TRegistered<TContentSyncManager>::Current();
 }
 
 }  // namespace orinthe

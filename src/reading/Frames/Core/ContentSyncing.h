@@ -84,9 +84,7 @@ class TContentSyncManager {
 void StoreSyncState(const TContentSyncManager& Manager, TDesktopOptions& Options);
 void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Options);
 
-// The program's instance; null before CreateContentSyncManager and after FreeContentSyncManager.
+// The program's instance: the registered one (the reading layer's), else null.
 TContentSyncManager* ContentSyncManager();
-void CreateContentSyncManager();
-void FreeContentSyncManager();
 
 }  // namespace orinthe

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/Books/ByteViews.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
 #include "platform/MappedFiles.h"
@@ -344,6 +345,11 @@ bool THighlightManager::HasHighlights(TBookID book) const {
     return platform::FileExists(HighlightFileName(FDesktopFolder(), book));
 }
 
+void THighlightManager::Reset() {
+    FLists.clear();
+    FDamaged.clear();
+}
+
 void THighlightManager::Forget(const THighlightListPtr& list) {
     std::erase(FLists, list);
 }
@@ -365,32 +371,8 @@ void THighlightManager::Retire(TBookID book) {
     Forget(list);
 }
 
-namespace {
-std::unique_ptr<THighlightManager> GHighlightManager;
-std::function<std::string()> GDesktopFolder;
-}  // namespace
-
 THighlightManager* HighlightManager() {
-    return GHighlightManager.get();
-}
-
-void CreateHighlightManager(std::function<std::string()> desktopFolder) {
-    GDesktopFolder = std::move(desktopFolder);
-    GHighlightManager = std::make_unique<THighlightManager>(GDesktopFolder);
-}
-
-void ResetHighlightManager() {
-    std::function<void(const std::string&)> onError;
-    if (GHighlightManager) onError = GHighlightManager->OnFileError;
-    GHighlightManager.reset();
-    if (!GDesktopFolder) return;
-    GHighlightManager = std::make_unique<THighlightManager>(GDesktopFolder);
-    GHighlightManager->OnFileError = std::move(onError);
-}
-
-void FreeHighlightManager() {
-    GHighlightManager.reset();
-    GDesktopFolder = nullptr;
+    return TRegistered<THighlightManager>::Current();
 }
 
 }  // namespace orinthe

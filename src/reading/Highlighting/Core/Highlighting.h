@@ -126,6 +126,9 @@ class THighlightManager : public IHighlightSource {
     // Drops the list from the cache; it is saved when its last holder lets it go.
     void Forget(const THighlightListPtr& list);
     int32_t Count() const { return static_cast<int32_t>(FLists.size()); }
+    // Saves and lets go of every cached list and forgets the damaged files (a new desktop was
+    // loaded).
+    void Reset();
     // Whether the book has highlights (its cached list, else its file).
     bool HasHighlights(TBookID book) const;
 
@@ -142,11 +145,7 @@ class THighlightManager : public IHighlightSource {
     std::set<TBookID> FDamaged;
 };
 
-// The program's manager, null outside CreateHighlightManager .. FreeHighlightManager.
+// The program's manager: the registered one (the highlighting step's), else null.
 THighlightManager* HighlightManager();
-void CreateHighlightManager(std::function<std::string()> desktopFolder);
-// Saves and frees every cached list and starts an empty manager (a new desktop was loaded).
-void ResetHighlightManager();
-void FreeHighlightManager();
 
 }  // namespace orinthe

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <filesystem>
-#include <memory>
 
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kMapFileName = "strongs.map";
 // Far beyond any real map; a bigger file is not read.
 constexpr size_t kMaxMapSize = 1 << 20;
-
-std::unique_ptr<TStrongsMap> GStrongsMap;
 
 std::optional<int32_t> ParseNumber(std::string_view text) {
     text = TrimXmlSpace(text);
@@ -67,7 +65,7 @@ void TStrongsMap::Load(std::string_view text, const TInLibrary& InLibrary) {
     }
 }
 
-void CreateStrongsMap() {
+std::unique_ptr<TStrongsMap> ReadStrongsMap() {
     auto map = std::make_unique<TStrongsMap>();
     const std::string path = GetDataFile(dfData, kMapFileName);
     try {
@@ -84,15 +82,11 @@ void CreateStrongsMap() {
         AddAppLog(std::string("The Strong's map was not read: ") + e.what());
         map = std::make_unique<TStrongsMap>();
     }
-    GStrongsMap = std::move(map);
-}
-
-void FreeStrongsMap() {
-    GStrongsMap.reset();
+    return map;
 }
 
 const TStrongsMap* StrongsMap() {
-    return GStrongsMap.get();
+    return TRegistered<TStrongsMap>::Current();
 }
 
 }  // namespace orinthe

@@ -4,10 +4,12 @@
 // lines, lines starting with ";" and lines without "=" are skipped. A line naming a book that is
 // not in the library is left out; a malformed identifier is left out with a log line.
 //
-// Thread-safety: the global map is made and freed on the GUI thread during start-up and shutdown.
+// Thread-safety: the program's map is made and freed on the GUI thread during start-up and
+// shutdown.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +40,10 @@ class TStrongsMap {
 // "7-12" or "7:12", spaces around the parts allowed; nullopt for anything else.
 std::optional<TBookID> ParseMapBookID(std::string_view text);
 
-// Makes the global map from "strongs.map" of the Data folder over the books of the library
-// manager; no file gives an empty map, and so does an unreadable or oversized one (logged).
-void CreateStrongsMap();
-void FreeStrongsMap();
-// Null before CreateStrongsMap and after FreeStrongsMap.
+// Reads the map from "strongs.map" of the Data folder over the books of the library manager; no
+// file gives an empty map, and so does an unreadable or oversized one (logged).
+std::unique_ptr<TStrongsMap> ReadStrongsMap();
+// The program's map: the registered one (the reading layer's start-up step reads it), else null.
 const TStrongsMap* StrongsMap();
 
 }  // namespace orinthe
