@@ -17,6 +17,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
@@ -40,9 +41,11 @@ int main(int argc, char** argv) {
     }
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
-    CreateHistoryManager();
+    TRegistered<THistoryManager> history;
+    history.Emplace();
     CreateFileManager();
-    InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    TRegistered<TToolbarManager> toolbars;
+    toolbars.Emplace(ORINTHE_RESOURCES_DIR);
     CreateContentSyncManager();
     BroadcastWhenIdle(*ContentSyncManager());
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_linkedwindows.cache");

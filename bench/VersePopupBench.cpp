@@ -20,6 +20,7 @@
 #include "SampleLibraries.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/Registrations.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Links/SmartLinks.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     }
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
-    CreateHistoryManager();
+    TRegistered<THistoryManager> history;
+    history.Emplace();
     CreateFileManager();
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_versepopup.cache");
     const TLibraryBookPtr kjv = bench::FindSampleBook(library, "kjv.mbp");

@@ -16,6 +16,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -31,14 +32,14 @@ class CommunityWindowFixture : public OnlineFixture {
         Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1"));
         ResetOfflineMode();
         SetWelcomeRevision(0);
-        CreateCurrentUser();
-        LoadLastDesktop();
+        User.Emplace();
+        Desktops.Emplace().LoadLast();
     }
     void TearDown() override {
         // Posted calls of the test's windows run before their globals go.
         QTest::qWait(0);
-        FreeCurrentUser();
-        FreeDesktop();
+        User.Reset();
+        Desktops.Reset();
         ResetOfflineMode();
         platform::SetHttpSettings(FSavedHttp);
         OnlineFixture::TearDown();
@@ -47,6 +48,9 @@ class CommunityWindowFixture : public OnlineFixture {
         return QTest::qWaitFor(condition, 20000);
     }
 
+    TRegisteredInstance<TBusyBox> BusyBox;
+    TRegistered<TCurrentUser> User;
+    TRegistered<TDesktopSwitch> Desktops;
     TRecordingPrompter Prompter;
     TScopedUserPrompter Scope{Prompter};
 

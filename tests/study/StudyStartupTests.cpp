@@ -17,6 +17,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "shellcore/ShellCoreFixtures.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     InitBookmarks();
     InitBookmarks();
@@ -48,7 +50,7 @@ TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) 
     FreeBookmarks();
     EXPECT_EQ(BookmarkManager(), nullptr);
     NotifyDesktopLoading();
-    FreeDesktop();
+    desktops.Reset();
 }
 
 // A bookmark page's markers over the program's manager, on a page of unit anchors.
@@ -81,6 +83,7 @@ class TMarkedPage {
 
 TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     InitBookmarks();
     {
@@ -106,7 +109,7 @@ TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
         EXPECT_EQ(page.Filled(), "bkmk2");
     }
     FreeBookmarks();
-    FreeDesktop();
+    desktops.Reset();
 }
 
 }  // namespace

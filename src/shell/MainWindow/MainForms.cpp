@@ -115,6 +115,7 @@ void TMainForm::InitContentOpening() {
         return !a || a->isChecked();
     };
     FLayout->OnTerminate = [this] { Terminate(); };
+    FBusyBox.Emplace();
     SetBusyDialogAnchor(this);
     TStartupServices& services = FStages->Services();
     services.InitLibraryServices = [this](TLibraryManager& library) {
@@ -137,8 +138,8 @@ TMainForm::~TMainForm() {
     if (FStages->Initialized()) FStages->FreeManagers();
     if (FToolbarsMade) {
         delete FMainToolbar.data();
-        FreeChevronManagers();
-        FreeToolbarManager();
+        FChevrons.Reset();
+        FToolbars.Reset();
     }
 }
 
@@ -313,11 +314,11 @@ void TMainForm::PrepareMainWindow() {
 void TMainForm::ProvideToolbarSteps() {
     auto& steps = FStages->Sequencer();
     steps.Provide(TStartupStep::ssInitToolbarManager, [this] {
-        InitToolbarManager(ResourceLibraryPath());
+        FToolbars.Emplace(ResourceLibraryPath());
         FToolbarsMade = true;
     });
     steps.Provide(TStartupStep::ssInitToolBars, [this] {
-        InitChevronManagers();
+        if (!FChevrons) FChevrons.Emplace();
         FToolbarsMade = true;
     });
     steps.Provide(TStartupStep::ssCreateMainToolbar, [this] { CreateMainToolbar(); });

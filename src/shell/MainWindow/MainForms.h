@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Search/QueryUtils.h"
+#include "foundation/Containers/Registrations.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/StartupStages.h"
@@ -43,6 +44,9 @@ class TInstanceBus;
 class TMainMenus;
 class TWindowBar;
 class TWindowManager;
+class TBusyBox;
+class TChevronManagers;
+class TToolbarManager;
 class TContentOpener;
 class TDesktopLayout;
 
@@ -220,6 +224,10 @@ class TMainForm : public QMainWindow, public IShell, public IStartupHost, public
     QVBoxLayout* FWorkLayout = nullptr;
     QPointer<TUIToolbar> FMainToolbar;
     bool FToolbarsMade = false;
+    TRegistered<TBusyBox> FBusyBox;
+    // Made by the toolbar steps of stage 1; freed after the main toolbar.
+    TRegistered<TToolbarManager> FToolbars;
+    TRegistered<TChevronManagers> FChevrons;
     std::unique_ptr<TStartupStages> FStages;
     std::unique_ptr<TContentOpener> FOpener;
     std::unique_ptr<TDesktopLayout> FLayout;

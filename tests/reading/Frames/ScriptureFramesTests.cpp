@@ -22,6 +22,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -33,10 +34,8 @@ TVerseRef John(int32_t chapter, int32_t verse) {
 
 class ScriptureFrameTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    }
+    test::TRegisteredInstance<THistoryManager> History;
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override {
         CreateContentSyncManager();
         BroadcastWhenIdle(*ContentSyncManager());
@@ -547,8 +546,8 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
 namespace orinthe::test {
 
 TEST(ScriptureFrameHelp, F1OverEachWindowFindsItsHelpPage) {
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<THistoryManager> history;
     const struct {
         const char* Name;
         std::function<TContentFrame*()> Make;

@@ -80,6 +80,7 @@ class DesktopLayoutTest : public ::testing::Test {
         options.CacheFileName = Library.Dir.Folder() + "librarycache.dat";
         TLibraryBuilder builder(options);
         manager.Rebuild(&builder, true);
+        Desktops.Emplace();
         LoadLastDesktop();
         CurrentDesktop()->Options().AutoArrange = false;
         CurrentDesktop()->SaveSettings();
@@ -99,7 +100,7 @@ class DesktopLayoutTest : public ::testing::Test {
         Form.reset();
         ContentMakers().Book.Provide(nullptr);
         ContentMakers().Describe = nullptr;
-        FreeDesktop();
+        Desktops.Reset();
         FreeLibraryManager();
     }
     void NewForm() {
@@ -152,6 +153,7 @@ class DesktopLayoutTest : public ::testing::Test {
     std::unique_ptr<TMainForm> Form;
     bool Ctrl = false;
     int Rescans = 0;
+    TRegistered<TDesktopSwitch> Desktops;
 };
 
 TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
@@ -199,7 +201,7 @@ TEST_F(DesktopLayoutTest, TheLinkedLocationIsKeptWithTheLayout) {
     Form->ConnectLayers(&reading, nullptr, nullptr, nullptr);
     const std::string& location = reading.Location;
     const std::string& word = reading.Word;
-    FreeDesktop();
+    Desktops.Emplace();
     LoadLastDesktop();
     EXPECT_EQ(CurrentDesktop()->Options().LastContext, "Jn 3:16");
     Form->Layout().RestoreWindowLayout();
