@@ -96,13 +96,15 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
     QApplication app(argc, argv);
     TRecordingPrompter prompter;
     TScopedUserPrompter prompts(prompter);
-    LoadLastDesktop();
+    TRegistered<TDesktopSwitch> desktops;
+    desktops.Emplace().LoadLast();
     TRegistered<TMCGlobals> styles;
     styles.Emplace();
     CreateFileManager();
     CreateResultContainer();
     CreateQueryList(CurrentDesktopSettings());
-    InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    TRegistered<TToolbarManager> toolbars;
+    toolbars.Emplace(ORINTHE_RESOURCES_DIR);
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_firstsearch.cache");
     const TLibraryBookPtr kjv = bench::FindSampleBook(library, "kjv.mbp");
     if (!kjv) return 1;
@@ -155,12 +157,12 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     styles.Reset();
-    FreeToolbarManager();
+    toolbars.Reset();
     FreeLibraryManager();
     FreeResultContainer();
     FreeFileManager();
     FreeQueryList(nullptr);
-    FreeDesktop();
+    desktops.Reset();
     std::filesystem::remove_all(user);
     if (rowsDrawn < 0 || clicked < 0) return 1;
     std::printf("%.2f %.2f\n", watch.DialogPainted, rowsDrawn - clicked);

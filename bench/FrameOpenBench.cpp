@@ -17,6 +17,7 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     }
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
-    CreateHistoryManager();
+    TRegistered<THistoryManager> history;
+    history.Emplace();
     CreateFileManager();
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_frameopen.cache");
     const TLibraryBookPtr kjv = bench::FindSampleBook(library, "kjv.mbp");

@@ -41,9 +41,11 @@ int main(int argc, char** argv) {
     }
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
-    CreateHistoryManager();
+    TRegistered<THistoryManager> history;
+    history.Emplace();
     CreateFileManager();
-    InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    TRegistered<TToolbarManager> toolbars;
+    toolbars.Emplace(ORINTHE_RESOURCES_DIR);
     TRegistered<TContentSyncManager> syncing;
     BroadcastWhenIdle(syncing.Emplace());
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_linkedwindows.cache");

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     }
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
-    CreateHistoryManager();
+    TRegistered<THistoryManager> history;
+    history.Emplace();
     CreateFileManager();
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_versepopup.cache");
     const TLibraryBookPtr kjv = bench::FindSampleBook(library, "kjv.mbp");

@@ -25,6 +25,7 @@
 #include "platform/Files.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "study/Library/NavigatorFrames.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -47,9 +48,9 @@ constexpr const char* kInfo =
 
 class CommunityLook : public test::CommunityWindowFixture {
   protected:
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override {
         CommunityWindowFixture::SetUp();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
         const std::string brands = GetUserDataFile(dfData, BrandsFileName);
         std::filesystem::create_directories(std::filesystem::path(brands).parent_path());
         platform::WriteFileAtomic(brands,

@@ -17,6 +17,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -31,14 +32,14 @@ class CommunityWindowFixture : public OnlineFixture {
         platform::SetHttpSettings(quick);
         Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1"));
         ServerState.Emplace();
-        CreateCurrentUser();
-        LoadLastDesktop();
+        User.Emplace();
+        Desktops.Emplace().LoadLast();
     }
     void TearDown() override {
         // Posted calls of the test's windows run before their globals go.
         QTest::qWait(0);
-        FreeCurrentUser();
-        FreeDesktop();
+        User.Reset();
+        Desktops.Reset();
         platform::SetHttpSettings(FSavedHttp);
         OnlineFixture::TearDown();
     }
@@ -47,6 +48,9 @@ class CommunityWindowFixture : public OnlineFixture {
     }
 
     TRegistered<TDiscussionServerState> ServerState;
+    TRegisteredInstance<TBusyBox> BusyBox;
+    TRegistered<TCurrentUser> User;
+    TRegistered<TDesktopSwitch> Desktops;
     TRecordingPrompter Prompter;
     TScopedUserPrompter Scope{Prompter};
 

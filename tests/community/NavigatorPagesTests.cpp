@@ -35,6 +35,7 @@
 #include "study/Library/NavigatorFrames.h"
 #include "study/StudyLayers.h"
 #include "support/LayerFakes.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe {
 namespace {
@@ -47,9 +48,9 @@ constexpr const char* kInfo =
 
 class NavigatorPagesTest : public test::CommunityWindowFixture {
   protected:
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override {
         CommunityWindowFixture::SetUp();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
         const std::string brands = GetUserDataFile(dfData, BrandsFileName);
         std::filesystem::create_directories(std::filesystem::path(brands).parent_path());
         platform::WriteFileAtomic(brands,

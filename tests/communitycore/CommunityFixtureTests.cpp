@@ -159,9 +159,12 @@ TEST_F(CommunityFixtureTest, TheKJVGroupCanHoldManyConversations) {
 
 TEST_F(CommunityFixtureTest, TheUserFolderLogsAnnInAgain) {
     ASSERT_EQ(Run("--user '" + Dir.Folder() + "'"), 0);
-    LoadLastDesktop();
-    const std::optional<TCommunityUser> user = FindAutoLoginUser();
-    FreeDesktop();
+    std::optional<TCommunityUser> user;
+    {
+        TRegistered<TDesktopSwitch> desktops;
+        desktops.Emplace().LoadLast();
+        user = FindAutoLoginUser();
+    }
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->GetScreenName(), "Ann");
     EXPECT_EQ(user->UserID, 41);

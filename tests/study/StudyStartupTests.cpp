@@ -17,6 +17,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "shellcore/ShellCoreFixtures.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     TStudyBookmarks bookmarks;
     bookmarks.Init();
@@ -49,7 +51,7 @@ TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) 
     bookmarks.Free();
     EXPECT_EQ(BookmarkManager(), nullptr);
     NotifyDesktopLoading();
-    FreeDesktop();
+    desktops.Reset();
 }
 
 // A bookmark page's markers over the program's manager, on a page of unit anchors.
@@ -82,6 +84,7 @@ class TMarkedPage {
 
 TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     TStudyBookmarks bookmarks;
     bookmarks.Init();
@@ -108,7 +111,7 @@ TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
         EXPECT_EQ(page.Filled(), "bkmk2");
     }
     bookmarks.Free();
-    FreeDesktop();
+    desktops.Reset();
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/Containers/Registrations.h"
+
 namespace orinthe {
 
 namespace {
@@ -21,8 +23,27 @@ namespace {
 constexpr int kClientWidth = 255;
 constexpr int kClientHeight = 62;
 
+TBusyBox* Registered() {
+    return TRegistered<TBusyBox>::Current();
+}
+
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void StartToken(const std::string& message, int position) {
+    if (TBusyBox* box = Registered()) box->StartToken(message, position);
+}
+
+void EndToken() {
+    if (TBusyBox* box = Registered()) box->EndToken();
+}
+
+}  // namespace
+
 // The form: a raised panel over the whole client area, the caption line and the framed message.
-class TProgressDlg : public QFrame {
+class TBusyBox::TProgressDlg : public QFrame {
   public:
     TProgressDlg()
         : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -49,18 +70,17 @@ class TProgressDlg : public QFrame {
     QLabel* Message = nullptr;
 };
 
-std::unique_ptr<TProgressDlg> gDialog;
-QPointer<QWidget> gAnchor;
+TBusyBox::TBusyBox() = default;
 
-QScreen* AnchorScreen() {
-    if (gAnchor && gAnchor->screen()) return gAnchor->screen();
-    return QGuiApplication::primaryScreen();
+TBusyBox::~TBusyBox() {
+    Hide();
 }
 
-void Place(QWidget& box, int position) {
-    QScreen* screen = AnchorScreen();
+void TBusyBox::Place(QWidget& box, int position) const {
+    QScreen* screen =
+        FAnchor && FAnchor->screen() ? FAnchor->screen() : QGuiApplication::primaryScreen();
     if (position == bpCentred) {
-        const QRect around = gAnchor && gAnchor->isVisible() ? gAnchor->frameGeometry()
+        const QRect around = FAnchor && FAnchor->isVisible() ? FAnchor->frameGeometry()
                              : screen                        ? screen->availableGeometry()
                                                              : QRect();
         if (around.isValid()) box.move(around.center() - QPoint(box.width() / 2, box.height() / 2));
@@ -70,66 +90,64 @@ void Place(QWidget& box, int position) {
     }
 }
 
-}  // namespace
-
-void SetBusyDialogAnchor(QWidget* mainWindow) {
-    gAnchor = mainWindow;
-}
-
-void ShowBusyDialog(const std::string& message, int position) {
-    if (gDialog) return;
+void TBusyBox::Show(const std::string& message, int position) {
+    if (FDialog) return;
     static const bool cleanUp = [] {
         qAddPostRoutine(HideBusyDialog);
         return true;
     }();
     (void)cleanUp;
     try {
-        gDialog = std::make_unique<TProgressDlg>();
-        Place(*gDialog, position);
-        gDialog->Message->setText(QString::fromStdString(message));
-        gDialog->show();
-        gDialog->raise();
-        gDialog->repaint();
+        FDialog = std::make_unique<TProgressDlg>();
+        Place(*FDialog, position);
+        FDialog->Message->setText(QString::fromStdString(message));
+        FDialog->show();
+        FDialog->raise();
+        FDialog->repaint();
     } catch (...) {
-        gDialog.reset();
+        FDialog.reset();
         throw;
     }
 }
 
+void TBusyBox::Hide() {
+    if (!FDialog) return;
+    FDialog->hide();
+    FDialog.reset();
+}
+
+QWidget* TBusyBox::Dialog() const {
+    return FDialog.get();
+}
+
+void TBusyBox::StartToken(const std::string& message, int position) {
+    if (FTokens == 0) {
+        FTokensShowed = !FDialog;
+        Show(message, position);
+    }
+    ++FTokens;
+}
+
+void TBusyBox::EndToken() {
+    if (FTokens > 0 && --FTokens == 0 && FTokensShowed) Hide();
+}
+
+void SetBusyDialogAnchor(QWidget* mainWindow) {
+    if (TBusyBox* box = Registered()) box->SetAnchor(mainWindow);
+}
+
+void ShowBusyDialog(const std::string& message, int position) {
+    if (TBusyBox* box = Registered()) box->Show(message, position);
+}
+
 void HideBusyDialog() {
-    if (!gDialog) return;
-    gDialog->hide();
-    gDialog.reset();
+    if (TBusyBox* box = Registered()) box->Hide();
 }
 
 QWidget* BusyDialog() {
-    return gDialog.get();
+    TBusyBox* box = Registered();
+    return box ? box->Dialog() : nullptr;
 }
-
-namespace {
-
-int gTokens = 0;
-// The tokens showed the box: a box shown by a direct call stays its caller's to hide.
-bool gTokensShowed = false;
-
-bool OnGuiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
-void StartToken(const std::string& message, int position) {
-    if (gTokens == 0) {
-        gTokensShowed = BusyDialog() == nullptr;
-        ShowBusyDialog(message, position);
-    }
-    ++gTokens;
-}
-
-void EndToken() {
-    if (gTokens > 0 && --gTokens == 0 && gTokensShowed) HideBusyDialog();
-}
-
-}  // namespace
 
 TBusyToken::TBusyToken(const std::string& message, int position) : FPosted(!OnGuiThread()) {
     if (!FPosted) {
@@ -151,7 +169,8 @@ TBusyToken::~TBusyToken() {
 }
 
 int BusyTokenCount() {
-    return gTokens;
+    TBusyBox* box = Registered();
+    return box ? box->TokenCount() : 0;
 }
 
 struct TBusyTokens::TState {

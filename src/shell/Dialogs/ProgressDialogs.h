@@ -1,16 +1,19 @@
 // The busy box: a borderless "One moment please..." box with a one-line message, shown around a
 // long operation and hidden when it ends. At most one exists; a second ShowBusyDialog inside the
-// bracket changes nothing. Callers hold a TBusyToken, counted, rather than pairing the calls. The box paints itself before ShowBusyDialog returns, so its text is
-// on the screen before the caller's work starts (the caller does not go back to the event loop
-// in between). Nothing here processes events.
+// bracket changes nothing. Callers hold a TBusyToken, counted, rather than pairing the calls. The
+// box paints itself before ShowBusyDialog returns, so its text is on the screen before the caller's
+// work starts (the caller does not go back to the event loop in between). Nothing here processes
+// events. The box and its count belong to a TBusyBox that the main window owns (TRegistered); while
+// none is registered the calls below show nothing.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 #include <string>
-
-class QWidget;
 
 namespace orinthe {
 
@@ -19,6 +22,33 @@ inline constexpr const char* kBusyCaption = "One moment please...";
 enum TBusyPosition : int {
     bpCentred = 0,      // centred on the main window
     bpBottomRight = 1,  // at the bottom right of the main window's screen's work area
+};
+
+// The box, the window it is placed by and the tokens alive; see the functions below.
+class TBusyBox {
+  public:
+    TBusyBox();
+    ~TBusyBox();
+    TBusyBox(const TBusyBox&) = delete;
+    TBusyBox& operator=(const TBusyBox&) = delete;
+
+    void SetAnchor(QWidget* mainWindow) { FAnchor = mainWindow; }
+    void Show(const std::string& message, int position);
+    void Hide();
+    QWidget* Dialog() const;
+    void StartToken(const std::string& message, int position);
+    void EndToken();
+    int TokenCount() const { return FTokens; }
+
+  private:
+    class TProgressDlg;
+    void Place(QWidget& box, int position) const;
+
+    std::unique_ptr<TProgressDlg> FDialog;
+    QPointer<QWidget> FAnchor;
+    int FTokens = 0;
+    // The tokens showed the box: a box shown by a direct call stays its caller's to hide.
+    bool FTokensShowed = false;
 };
 
 // The window the box is placed by (the main window); without one, the primary screen.

@@ -110,6 +110,7 @@ void TMainForm::InitContentOpening() {
     FOpener = std::make_unique<TContentOpener>(this, *FWindowManager);
     FOpener->PostRescan = [this] { PostRescanAndRefresh(); };
     FLayout = std::make_unique<TDesktopLayout>(*this, *FWindowManager, *FOpener, this);
+    FBusyBox.Emplace();
     SetBusyDialogAnchor(this);
 }
 
@@ -123,8 +124,8 @@ TMainForm::~TMainForm() {
     if (FStages->Initialized()) FStages->FreeManagers();
     if (FToolbarsMade) {
         delete FMainToolbar.data();
-        FreeChevronManagers();
-        FreeToolbarManager();
+        FChevrons.Reset();
+        FToolbars.Reset();
     }
 }
 
@@ -299,11 +300,11 @@ void TMainForm::PrepareMainWindow() {
 void TMainForm::ProvideToolbarSteps() {
     auto& steps = FStages->Sequencer();
     steps.Provide(TStartupStep::ssInitToolbarManager, [this] {
-        InitToolbarManager(ResourceLibraryPath());
+        FToolbars.Emplace(ResourceLibraryPath());
         FToolbarsMade = true;
     });
     steps.Provide(TStartupStep::ssInitToolBars, [this] {
-        InitChevronManagers();
+        if (!FChevrons) FChevrons.Emplace();
         FToolbarsMade = true;
     });
     steps.Provide(TStartupStep::ssCreateMainToolbar, [this] { CreateMainToolbar(); });

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Search/QueryUtils.h"
+#include "foundation/Containers/Registrations.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -45,6 +46,9 @@ class TInstanceBus;
 class TMainMenus;
 class TWindowBar;
 class TWindowManager;
+class TBusyBox;
+class TChevronManagers;
+class TToolbarManager;
 class TContentOpener;
 
 inline constexpr const char* kSearchLogFileName = "searchlog.txt";
@@ -244,6 +248,10 @@ class TMainForm : public QMainWindow,
     QVBoxLayout* FWorkLayout = nullptr;
     QPointer<TUIToolbar> FMainToolbar;
     bool FToolbarsMade = false;
+    TRegistered<TBusyBox> FBusyBox;
+    // Made by the toolbar steps of stage 1; freed after the main toolbar.
+    TRegistered<TToolbarManager> FToolbars;
+    TRegistered<TChevronManagers> FChevrons;
     std::unique_ptr<TStartupStages> FStages;
     std::unique_ptr<TContentOpener> FOpener;
     std::unique_ptr<TDesktopLayout> FLayout;

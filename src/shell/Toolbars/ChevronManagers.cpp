@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/Containers/Registrations.h"
 #include "shell/Toolbars/Core/ToolbarLayouts.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -19,8 +20,6 @@ namespace orinthe {
 namespace {
 
 constexpr int32_t kPanelTint = 220;
-
-std::vector<std::unique_ptr<TChevronManager>>* gManagers = nullptr;
 
 QIcon ChevronIcon() {
     if (TToolbarManager* manager = ToolbarManager()) {
@@ -136,36 +135,39 @@ void TChevronManager::ShowMenu() {
                     {buttons.begin() + static_cast<std::ptrdiff_t>(FFirstHidden), buttons.end()});
 }
 
-void InitChevronManagers() {
-    if (!gManagers) gManagers = new std::vector<std::unique_ptr<TChevronManager>>;
+void TChevronManagers::Register(QWidget* panel) {
+    Unregister(panel);
+    // Managers of panels freed without unregistering.
+    std::erase_if(FManagers, [](const auto& m) { return !m->Panel(); });
+    FManagers.push_back(std::make_unique<TChevronManager>(panel));
+    FManagers.back()->Arrange();
 }
 
-void FreeChevronManagers() {
-    delete gManagers;
-    gManagers = nullptr;
+void TChevronManagers::Unregister(QWidget* panel) {
+    auto it = std::find_if(FManagers.begin(), FManagers.end(),
+                           [panel](const auto& m) { return m->Panel() == panel; });
+    if (it != FManagers.end()) FManagers.erase(it);
+}
+
+TChevronManager* TChevronManagers::Find(QWidget* panel) const {
+    for (const auto& m : FManagers)
+        if (m->Panel() == panel) return m.get();
+    return nullptr;
 }
 
 void RegisterChevronPanel(QWidget* panel) {
-    InitChevronManagers();
-    UnregisterChevronPanel(panel);
-    // Managers of panels freed without unregistering.
-    std::erase_if(*gManagers, [](const auto& m) { return !m->Panel(); });
-    gManagers->push_back(std::make_unique<TChevronManager>(panel));
-    gManagers->back()->Arrange();
+    if (TChevronManagers* managers = TRegistered<TChevronManagers>::Current())
+        managers->Register(panel);
 }
 
 void UnregisterChevronPanel(QWidget* panel) {
-    if (!gManagers) return;
-    auto it = std::find_if(gManagers->begin(), gManagers->end(),
-                           [panel](const auto& m) { return m->Panel() == panel; });
-    if (it != gManagers->end()) gManagers->erase(it);
+    if (TChevronManagers* managers = TRegistered<TChevronManagers>::Current())
+        managers->Unregister(panel);
 }
 
 TChevronManager* FindChevronManager(QWidget* panel) {
-    if (!gManagers) return nullptr;
-    for (const auto& m : *gManagers)
-        if (m->Panel() == panel) return m.get();
-    return nullptr;
+    TChevronManagers* managers = TRegistered<TChevronManagers>::Current();
+    return managers ? managers->Find(panel) : nullptr;
 }
 
 }  // namespace orinthe

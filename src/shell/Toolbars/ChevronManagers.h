@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 #include <QToolButton>
@@ -58,10 +59,20 @@ class TChevronManager : public QObject {
     size_t FFirstHidden = 0;
 };
 
-// The global list of chevron managers: made at start-up, freed at shutdown.
-void InitChevronManagers();
-void FreeChevronManagers();
-// Colours the panel with the toolbar tint and arranges it under a new manager.
+// The chevron managers of the panels; the main window owns the program's list (TRegistered) from
+// its toolbar steps of stage 1 until shutdown.
+class TChevronManagers {
+  public:
+    void Register(QWidget* panel);
+    void Unregister(QWidget* panel);
+    TChevronManager* Find(QWidget* panel) const;
+
+  private:
+    std::vector<std::unique_ptr<TChevronManager>> FManagers;
+};
+
+// Colours the panel with the toolbar tint and arranges it under a new manager of the registered
+// list; nothing while no list is registered.
 void RegisterChevronPanel(QWidget* panel);
 // Frees the panel's manager; nothing when it has none.
 void UnregisterChevronPanel(QWidget* panel);

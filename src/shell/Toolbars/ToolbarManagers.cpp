@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
 #include "shell/Controls/ScriptureCombos.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr int kSwatchSize = 16;
 constexpr int32_t kToolbarTint = 220;
 constexpr const char* kMainToolbar = "MainToolbar";
-
-TToolbarManager* gManager = nullptr;
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -287,19 +286,8 @@ std::unique_ptr<TUICommandSet> TToolbarManager::CreateCommandSet(std::string_vie
     return set;
 }
 
-void InitToolbarManager(const std::string& path) {
-    auto manager = std::make_unique<TToolbarManager>(path);
-    FreeToolbarManager();
-    gManager = manager.release();
-}
-
-void FreeToolbarManager() {
-    delete gManager;
-    gManager = nullptr;
-}
-
 TToolbarManager* ToolbarManager() {
-    return gManager;
+    return TRegistered<TToolbarManager>::Current();
 }
 
 }  // namespace orinthe

@@ -116,10 +116,8 @@ class TToolbarManager {
     std::shared_ptr<IPictureSource> FPictures;
 };
 
-// The program-wide manager over the resource folder Path; raises as the constructor.
-void InitToolbarManager(const std::string& path);
-void FreeToolbarManager();
-// Null before InitToolbarManager and after FreeToolbarManager.
+// The program's manager, which the main window owns (TRegistered) from its toolbar step of stage
+// 1; null while none is registered.
 TToolbarManager* ToolbarManager();
 
 }  // namespace orinthe

@@ -27,6 +27,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Windowing/WindowRects.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -36,9 +37,9 @@ using test::TReply;
 
 class MessageEditorTest : public test::CommunityWindowFixture {
   protected:
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override {
         CommunityWindowFixture::SetUp();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
         const std::string written = GetUserDataFile(dfData, MsgWriteTemplateFileName);
         std::filesystem::create_directories(std::filesystem::path(written).parent_path());
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + MsgWriteTemplateFileName,

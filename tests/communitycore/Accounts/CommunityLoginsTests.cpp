@@ -27,14 +27,14 @@ class CommunityLoginTest : public test::OnlineFixture {
         OnlineFixture::SetUp();
         Server.Serve("/or3/", TReply::Text("ok"));
         ServerState.Emplace();
-        CreateCurrentUser();
-        LoadLastDesktop();
+        User.Emplace();
+        Desktops.Emplace().LoadLast();
         CurrentUser()->OnChange.Add(this, &CommunityLoginTest::UserChanged);
     }
     void TearDown() override {
         CurrentUser()->OnChange.Remove(this, &CommunityLoginTest::UserChanged);
-        FreeCurrentUser();
-        FreeDesktop();
+        User.Reset();
+        Desktops.Reset();
         OnlineFixture::TearDown();
     }
     void UserChanged(TCurrentUser* user) {
@@ -53,6 +53,8 @@ class CommunityLoginTest : public test::OnlineFixture {
     size_t AccountRequests() const { return Server.RequestsTo("/or3/dgusers.asp").size(); }
 
     TRegistered<TDiscussionServerState> ServerState;
+    TRegistered<TCurrentUser> User;
+    TRegistered<TDesktopSwitch> Desktops;
     TFakeHost Host;
     TRecordingPrompter Prompter;
     TScopedUserPrompter Scope{Prompter};

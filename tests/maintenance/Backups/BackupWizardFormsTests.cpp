@@ -24,6 +24,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 
 class BackupWizardFormsTest : public test::BackupFoldersTest {
   protected:
+    test::TRegisteredInstance<TBusyBox> BusyBox;
     void SetUp() override {
         BackupFoldersTest::SetUp();
         Dir.Write("user/orinthe.ini", "[Options]\n");

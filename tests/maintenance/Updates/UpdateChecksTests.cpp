@@ -33,6 +33,7 @@
 #include "shell/Startup/Core/StartupStages.h"
 #include "support/LayerFakes.h"
 #include "support/LoopbackServer.h"
+#include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
 
 namespace orinthe {
@@ -166,6 +167,7 @@ namespace orinthe {
 namespace {
 
 TEST(UpdateChecks, ANestedBusyStepLeavesTheOuterBoxUp) {
+    test::TRegisteredInstance<TBusyBox> busy;
     TQtConnectionUI ui([] {});
     QString shownInside;
     bool upInside = false;

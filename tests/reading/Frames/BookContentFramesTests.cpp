@@ -33,6 +33,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 #include "ui/ViewScripts.h"
 
 namespace orinthe::test {
@@ -108,9 +109,7 @@ std::string HitsText(TBookID book, int32_t section,
 class BookFrameTest : public ::testing::Test {
   protected:
     // Frames find their history lists when they are made.
-    static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
-    }
+    test::TRegisteredInstance<THistoryManager> Histories;
     void SetUp() override {
         const TBookDesc desc = TallBook();
         Reader = Fixture.Open(desc, "tall");
@@ -297,7 +296,7 @@ TEST_F(BookFrameTest, TheContentsPaneOpens132PixelsWideBesideTheRestOfThePage) {
 }
 
 TEST_F(BookFrameTest, DictionariesAndGeneralBooksPageOnFromTheirFirstSection) {
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
     // Button names compare without case.
     const char* const lowerCase = R"(<resources><toolbar name="Book" height="26"><contents>
       <item name="prevbtn"><kind>ImageButton</kind><image>Prev</image></item>
@@ -566,7 +565,7 @@ TEST_F(BookFrameTest, ReloadKeepsTheScrollOffset) {
 }
 
 TEST(BookFrameSetTest, TheTopPositionOfALaterVolumeIsSetWide) {
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     TSetFixture set;
     TLibraryBookPtr volume = set.VolumeBook(1);
     TBookContentFrame frame;
@@ -579,7 +578,7 @@ TEST(BookFrameSetTest, TheTopPositionOfALaterVolumeIsSetWide) {
 }
 
 TEST(BookFrameSetTest, AVolumesMarkersStandForSetWidePositionsOfItsList) {
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     TSetFixture set;
     TReadingFixture desktop;
     TScopedBookmarks bookmarks(desktop.Desktop);

@@ -12,6 +12,7 @@
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -20,8 +21,8 @@ namespace {
 // A program-wide library and file manager for the opener, over a temporary library.
 class BookOpenerTest : public ::testing::Test {
   protected:
+    test::TRegisteredInstance<THistoryManager> History;
     void SetUp() override {
-        if (!HistoryManager()) CreateHistoryManager();
         if (!FileManager()) CreateFileManager();
         CreateLibraryManager(std::make_shared<TFixedPathSupplier>(Library.Folders()));
     }
@@ -162,7 +163,7 @@ TEST_F(BookOpenerTest, EachKindShowsTheToolbarOfItsFrame) {
       <toolbar name="LitToolbar" height="26"><contents>
         <item name="BookmarkBtn"><kind>ImageButton</kind><caption>B</caption><twostate>true</twostate></item>
       </contents></toolbar></resources>)";
-    InitToolbarManager(resources);
+    test::TRegisteredInstance<TToolbarManager> toolbars(resources);
     struct TCase {
         TBookType Type;
         bool Toolbar;
@@ -194,7 +195,6 @@ TEST_F(BookOpenerTest, EachKindShowsTheToolbarOfItsFrame) {
         toolbar->FindButton("BookmarkBtn")->Click();
         EXPECT_FALSE(book->MarkersVisible()) << name;
     }
-    FreeToolbarManager();
 }
 
 }  // namespace orinthe::test

@@ -28,6 +28,7 @@
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "support/LayerFakes.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -35,11 +36,11 @@ namespace {
 
 class DesktopLinkingTest : public ::testing::Test {
   protected:
+    test::TRegisteredInstance<THistoryManager> History;
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override {
         InitPropertyStreams();
-        if (!HistoryManager()) CreateHistoryManager();
         if (!FileManager()) CreateFileManager();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
         for (int32_t pub : {61, 62}) {
             TBookPropertiesDesc p;
             p.Pub = pub;
@@ -56,6 +57,7 @@ class DesktopLinkingTest : public ::testing::Test {
         TLibraryBuilderOptions options;
         options.CacheFileName = Library.CacheFile();
         manager.Rebuild(CreateLibraryBuilder(options).get(), true);
+        Desktops.Emplace();
         LoadLastDesktop();
         CurrentDesktop()->Options().AutoArrange = false;
         CurrentDesktop()->Options().AutoLink = true;
@@ -63,7 +65,7 @@ class DesktopLinkingTest : public ::testing::Test {
     }
     void TearDown() override {
         FreeForm();
-        FreeDesktop();
+        Desktops.Reset();
         FreeLibraryManager();
     }
     // The reading views go after the window's frames, before the window.
@@ -105,6 +107,7 @@ class DesktopLinkingTest : public ::testing::Test {
     std::unique_ptr<TReadingLayer> Reading;
     std::unique_ptr<TConnectedLayers> Layers;
     std::unique_ptr<TMainForm> Form;
+    TRegistered<TDesktopSwitch> Desktops;
 };
 
 }  // namespace
@@ -130,7 +133,7 @@ TEST_F(DesktopLinkingTest, TwoLinkedBiblesComeBackLinkedAtTheLastVerse) {
     ASSERT_TRUE(Form->Layout().FormCloseQuery());
     EXPECT_EQ(CurrentDesktop()->Options().LastContext, "Jn 3:16");
     // A new start: the desktop read back from its folder, a manager that knows nothing.
-    FreeDesktop();
+    Desktops.Emplace();
     LoadLastDesktop();
     NewForm();
     ASSERT_FALSE(ContentSyncManager()->LinkNewWindows());

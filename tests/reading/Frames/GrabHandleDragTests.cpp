@@ -20,6 +20,7 @@
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/RegisteredInstances.h"
 #include "support/TabDrags.h"
 
 namespace orinthe::test {
@@ -35,8 +36,8 @@ class TToolbarBookFrame : public TBookContentFrame {
 
 TEST(GrabHandleDragTest, AOneTabWindowsHandleDragsItsFrameIntoAnotherWindow) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "offscreen only";
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<THistoryManager> history;
     const struct {
         const char* Name;
         std::function<TContentFrame*()> Make;

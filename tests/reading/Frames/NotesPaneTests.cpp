@@ -19,6 +19,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 
@@ -62,8 +63,8 @@ class TPreparingStudy : public IStudyForReading {
 
 class NotesPaneTest : public ::testing::Test {
   protected:
+    test::TRegisteredInstance<THistoryManager> History;
     static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
         static const bool registered = [] {
             RegisterNoteManagerClass(
                 {"TLoggingNoteManager", [](IBookReader&) { return true; },

@@ -23,6 +23,7 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowBars.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserPrinting.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
@@ -35,7 +36,7 @@ TEST(SampleBibleTest, TheKjvOpensAtJohnThreeInAFrameWindow) {
     const std::string root = ORINTHE_SAMPLELIB_DIR;
     if (!std::filesystem::exists(root + "Library/kjv/kjv.mbp")) GTEST_SKIP() << "no sample library";
     TLibraryFixture user;  // the user folder and registry of the test
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     if (!FileManager()) CreateFileManager();
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");

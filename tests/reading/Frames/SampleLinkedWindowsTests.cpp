@@ -25,6 +25,7 @@
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -32,9 +33,9 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     const std::string root = ORINTHE_SAMPLELIB_DIR;
     if (!std::filesystem::exists(root + "Library/mhcc")) GTEST_SKIP() << "no sample library";
     TLibraryFixture user;
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     if (!FileManager()) CreateFileManager();
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
     TRegistered<TContentSyncManager> syncing;
     BroadcastWhenIdle(syncing.Emplace());
     TLibraryManager& library =

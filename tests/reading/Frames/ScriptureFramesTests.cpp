@@ -23,6 +23,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -34,10 +35,8 @@ TVerseRef John(int32_t chapter, int32_t verse) {
 
 class ScriptureFrameTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    }
+    test::TRegisteredInstance<THistoryManager> History;
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override { BroadcastWhenIdle(Syncing.Emplace()); }
     void TearDown() override {
         Frames.clear();
@@ -546,8 +545,8 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
 namespace orinthe::test {
 
 TEST(ScriptureFrameHelp, F1OverEachWindowFindsItsHelpPage) {
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<THistoryManager> history;
     const struct {
         const char* Name;
         std::function<TContentFrame*()> Make;

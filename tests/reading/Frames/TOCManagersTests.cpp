@@ -15,6 +15,7 @@
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Toolbars/ImageButtons.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 namespace {
@@ -124,7 +125,7 @@ TEST(TOCManager, APositionSelectsItsEntryOnlyWhileShownAndAClickReportsIt) {
 }
 
 TEST(TOCManager, ABookWithUnreadableTourPicturesOpensAndItsContentsMoveThePage) {
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     TouredBook book;
     auto library = std::make_shared<TLibraryBook>();
     library->PubNum = 6;

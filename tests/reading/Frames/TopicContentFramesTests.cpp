@@ -27,6 +27,7 @@
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
 
 #ifndef ORINTHE_RESOURCES_DIR
@@ -47,10 +48,10 @@ std::vector<std::string> Captions(TTopicContentFrame& frame, const QModelIndex& 
 // The topic library as the program's, with a John Bible (5-1) as the pop-ups' Bible.
 class TopicFrameTest : public ::testing::Test {
   protected:
+    test::TRegisteredInstance<THistoryManager> History;
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
         if (!FileManager()) CreateFileManager();
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
     }
     void SetUp() override {
         Library = std::make_unique<TTopicLibrary>(true);

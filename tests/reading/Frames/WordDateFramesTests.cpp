@@ -25,6 +25,7 @@
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 namespace {
@@ -42,10 +43,8 @@ TLibraryBookPtr LibraryBook(int32_t pub, int32_t number, TBookType type,
 
 // The program's toolbars and history, before any frame is made.
 struct TFrameManagers {
-    TFrameManagers() {
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-        if (!HistoryManager()) CreateHistoryManager();
-    }
+    test::TRegisteredInstance<THistoryManager> History;
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
 };
 
 // A frame shown and loaded with the parameters.

@@ -26,6 +26,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/RegisteredInstances.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
 #define ORINTHE_SAMPLELIB_DIR ""
@@ -66,9 +67,9 @@ TEST(SampleHighlights, WordsOfJohn316StayColouredAfterTheBookOpensAgain) {
     const std::string root = ORINTHE_SAMPLELIB_DIR;
     if (!std::filesystem::exists(root + "Library/kjv/kjv.mbp")) GTEST_SKIP() << "no sample library";
     TLibraryFixture user;
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     if (!FileManager()) CreateFileManager();
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
     const std::string desktop = user.Dir.Folder() + "desktop/";
     std::filesystem::create_directories(desktop);
     TRegistered<THighlightManager> highlights;

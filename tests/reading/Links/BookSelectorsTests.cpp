@@ -15,6 +15,7 @@
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -36,8 +37,8 @@ class TSelectorToolbar : public IFrameToolbar {
 // A library of three books of one kind and category and one of another kind, the first shown.
 class BookSelectorTest : public ::testing::Test {
   protected:
+    test::TRegisteredInstance<THistoryManager> History;
     void SetUp() override {
-        if (!HistoryManager()) CreateHistoryManager();
         if (!FileManager()) CreateFileManager();
         Add("alpha", 10, 1, "Alpha", "btLiterature");
         Add("beta", 10, 2, "Beta", "btLiterature");

@@ -32,6 +32,7 @@
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -60,7 +61,7 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     if (!std::filesystem::exists(root + "Library/nave")) GTEST_SKIP() << "no sample library";
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the pointer cannot move here";
     TLibraryFixture user;
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     if (!FileManager()) CreateFileManager();
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
@@ -69,6 +70,7 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     ASSERT_TRUE(kjv && nave);
     // A new user's desktop: no Bible is known until one is opened.
     InitPropertyStreams();
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     TBookID none;
     ASSERT_TRUE(CurrentDesktop()->GetDefaultBible(none));
@@ -147,7 +149,7 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     owned.reset();
     bible.reset();
     smartLinks.Reset();
-    FreeDesktop();
+    desktops.Reset();
     FreeLibraryManager();
 }
 

@@ -23,6 +23,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
 
@@ -57,8 +58,8 @@ TBookDesc LinkBook() {
 
 class SmartLinksTest : public ::testing::Test {
   protected:
+    test::TRegisteredInstance<THistoryManager> History;
     static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
         if (!FileManager()) CreateFileManager();
     }
     void SetUp() override {
@@ -252,6 +253,7 @@ TEST_F(SmartLinksTest, LeavingBeforeThePopupIsFilledShowsNone) {
 TEST_F(SmartLinksTest, ThePopupFollowsTheDesktopsBibleOnceOneIsOpened) {
     // A new user's desktop knows no Bible when it loads.
     InitPropertyStreams();
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     TBookID none;
     ASSERT_TRUE(CurrentDesktop()->GetDefaultBible(none));
@@ -261,7 +263,7 @@ TEST_F(SmartLinksTest, ThePopupFollowsTheDesktopsBibleOnceOneIsOpened) {
     // Opening a Bible makes it the desktop's last one; the next pop-up reads it.
     CurrentDesktop()->SetLastBible(TBookID{5, 1});
     EXPECT_NE(Manager->GetVerseHTML(link).find("Text of this verse"), std::string::npos);
-    FreeDesktop();
+    desktops.Reset();
 }
 
 }  // namespace orinthe::test

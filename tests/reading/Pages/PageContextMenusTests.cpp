@@ -22,6 +22,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe::test {
@@ -42,9 +43,7 @@ TBookDesc MenuBook() {
 
 class PageContextMenuTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
-    }
+    test::TRegisteredInstance<THistoryManager> History;
     void SetUp() override {
         // The library: the shown book, and two Bibles of which one carries Strong's numbers.
         auto add = [&](const char* folder, int32_t pub, const char* type, bool strongs,
@@ -117,7 +116,7 @@ class PageContextMenuTest : public ::testing::Test {
 }  // namespace
 
 TEST(PageContextMenuSwitchTest, ShowSourceTakesTheFlagDev) {
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     const struct {
         std::vector<std::string> Params;
         bool Shown;

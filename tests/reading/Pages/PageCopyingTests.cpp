@@ -21,6 +21,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -84,9 +85,7 @@ QString Select(const std::string& from, const std::string& to) {
 
 class PageCopyTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
-    }
+    test::TRegisteredInstance<THistoryManager> History;
     template <class TFrame>
     TFrame& Open(const TBookDesc& desc, const TParamLines& params, bool strongs = false) {
         auto reader = Fixture.Open(desc, "book" + std::to_string(desc.Pub));

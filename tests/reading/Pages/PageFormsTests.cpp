@@ -12,6 +12,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 
@@ -46,9 +47,7 @@ TBookDesc WorkSheetBook(int32_t number = 2) {
 
 class PageFormsTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!HistoryManager()) CreateHistoryManager();
-    }
+    test::TRegisteredInstance<THistoryManager> History;
     void SetUp() override {
         const TBookDesc desc = WorkSheetBook();
         Reader = Fixture.Open(desc, "sheet");

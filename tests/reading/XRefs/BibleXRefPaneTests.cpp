@@ -21,6 +21,7 @@
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/RegisteredInstances.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
 #define ORINTHE_SAMPLELIB_DIR ""
@@ -33,9 +34,9 @@ TEST(BibleXRefPane, FollowsTheVerseBesideTheTextAndOpensItsLinks) {
     if (!std::filesystem::exists(root + "Library/SampleXRefs/SampleXRefs.mxp"))
         GTEST_SKIP() << "no sample library";
     TLibraryFixture user;
-    if (!HistoryManager()) CreateHistoryManager();
+    test::TRegisteredInstance<THistoryManager> history;
     if (!FileManager()) CreateFileManager();
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");

@@ -29,6 +29,7 @@
 #include "shell/Controls/ComboPopups.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe::test {
 namespace {
@@ -56,9 +57,7 @@ void Captions(const QAbstractItemModel& model, const QModelIndex& parent, std::s
 // 3:16, made with the book writer.
 class XRefFrameTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
-    }
+    test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
     void SetUp() override {
         InitPropertyStreams();
         CreateFileNotifier();

@@ -91,6 +91,7 @@ class DesktopLayoutTest : public ::testing::Test {
         options.CacheFileName = Library.Dir.Folder() + "librarycache.dat";
         TLibraryBuilder builder(options);
         manager.Rebuild(&builder, true);
+        Desktops.Emplace();
         LoadLastDesktop();
         CurrentDesktop()->Options().AutoArrange = false;
         CurrentDesktop()->SaveSettings();
@@ -102,7 +103,7 @@ class DesktopLayoutTest : public ::testing::Test {
     void TearDown() override {
         Form.reset();
         Views.reset();
-        FreeDesktop();
+        Desktops.Reset();
         FreeLibraryManager();
     }
     template <class TForm = TMainForm>
@@ -158,6 +159,7 @@ class DesktopLayoutTest : public ::testing::Test {
     std::unique_ptr<TMainForm> Form;
     bool Ctrl = false;
     int Rescans = 0;
+    TRegistered<TDesktopSwitch> Desktops;
 };
 
 TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
@@ -205,7 +207,7 @@ TEST_F(DesktopLayoutTest, TheLinkedLocationIsKeptWithTheLayout) {
     Form->ConnectLayers(&reading, nullptr, nullptr, nullptr);
     const std::string& location = reading.Location;
     const std::string& word = reading.Word;
-    FreeDesktop();
+    Desktops.Emplace();
     LoadLastDesktop();
     EXPECT_EQ(CurrentDesktop()->Options().LastContext, "Jn 3:16");
     Form->Layout().RestoreWindowLayout();

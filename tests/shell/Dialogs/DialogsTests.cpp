@@ -14,6 +14,7 @@
 #include "engine/Library/LibraryBooks.h"
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe {
 namespace {
@@ -23,6 +24,7 @@ QString MessageOf(QWidget* box) {
 }
 
 TEST(BusyDialog, TheFirstMessageStaysUntilHidden) {
+    test::TRegisteredInstance<TBusyBox> busy;
     ShowBusyDialog("A", bpCentred);
     QWidget* box = BusyDialog();
     ASSERT_NE(box, nullptr);
@@ -38,6 +40,7 @@ TEST(BusyDialog, TheFirstMessageStaysUntilHidden) {
 }
 
 TEST(BusyDialog, PlacedOnTheMainWindowOrTheWorkAreasBottomRight) {
+    test::TRegisteredInstance<TBusyBox> busy;
     QWidget main;
     main.setGeometry(100, 100, 600, 400);
     main.show();
@@ -57,6 +60,7 @@ TEST(BusyDialog, PlacedOnTheMainWindowOrTheWorkAreasBottomRight) {
 }
 
 TEST(BusyDialog, AScopeHidesOnlyTheBoxItShowed) {
+    test::TRegisteredInstance<TBusyBox> busy;
     {
         TBusyToken outer("outer");
         {
@@ -69,6 +73,7 @@ TEST(BusyDialog, AScopeHidesOnlyTheBoxItShowed) {
 }
 
 TEST(BusyDialog, TokensAreCountedWhoeverEndsFirstAndFromAnyThread) {
+    test::TRegisteredInstance<TBusyBox> busy;
     const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
     {
         auto a = std::make_unique<TBusyToken>("A");

@@ -42,6 +42,7 @@
 #include "shellcore/ShellCoreFixtures.h"
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe {
 namespace {
@@ -291,6 +292,7 @@ TEST(MainCommands, PasteGoesToTheFocusedTextBoxUnlessTheFocusIsInTheFrame) {
 
 TEST(MainCommands, ASwitchStopsWhenAWindowRefusesToClose) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     {
         TMainForm form(nullptr);
@@ -302,12 +304,13 @@ TEST(MainCommands, ASwitchStopsWhenAWindowRefusesToClose) {
         EXPECT_TRUE(window);
         EXPECT_EQ(form.WindowManager()->GetWindowCount(), 1);
     }
-    FreeDesktop();
+    desktops.Reset();
 }
 
 TEST(DesktopDialogs, DeleteIsDisabledForTheCurrentDesktopAndMyDesktopInAnyCase) {
     test::TUserFolderFixture user;
     for (const char* name : {"Alpha", "MY DESKTOP", "Work"}) TDesktop(name).SaveSettings();
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     SwitchDesktop("Work");
     TRecordingPrompter prompter;
     TScopedUserPrompter scoped(prompter);
@@ -327,7 +330,7 @@ TEST(DesktopDialogs, DeleteIsDisabledForTheCurrentDesktopAndMyDesktopInAnyCase) 
     dialog.DeleteClick();
     EXPECT_EQ(list->count(), 2);
     EXPECT_FALSE(user.Exists("Desktops/Alpha"));
-    FreeDesktop();
+    desktops.Reset();
 }
 
 TEST(DesktopDialogs, TheNameDialogRefusesAndTrims) {
@@ -346,6 +349,7 @@ TEST(DesktopDialogs, TheNameDialogRefusesAndTrims) {
 
 TEST(MainCommands, TheArrangeMenuTilesAndKeepsTheOrientation) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     {
         TMainForm form(nullptr);
@@ -364,7 +368,7 @@ TEST(MainCommands, TheArrangeMenuTilesAndKeepsTheOrientation) {
         EXPECT_FALSE(form.WindowManager()->Orientation);
         EXPECT_EQ(CurrentDesktop()->Options().Orientation, 0);
     }
-    FreeDesktop();
+    desktops.Reset();
 }
 
 TEST(MainCommands, HomeShowsTheShippedStartPageWhereTheBrandHasNone) {
@@ -583,6 +587,7 @@ TEST(AboutBox, NamesTheLicence) {
 }
 
 TEST(Diagnostics, EachCheckShowsConnectingUntilItAnswers) {
+    test::TRegisteredInstance<TBusyBox> busy;
     test::TUserFolderFixture user;
     TRecordingPrompter prompter;
     TScopedUserPrompter scoped(prompter);

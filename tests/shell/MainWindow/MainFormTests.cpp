@@ -20,6 +20,7 @@
 #include "shell/Content/Core/ContentServices.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "ui/OneInst.h"
 
@@ -295,7 +296,9 @@ TEST(MainForm, ContentServicesComeFromTheFramesMostRecentlyActiveWindowFirst) {
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainMenus.h"
+#include "shell/Toolbars/ChevronManagers.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/WindowBars.h"
@@ -318,6 +321,23 @@ class MainToolbarFixture : public ::testing::Test {
             if (step.Name == name) step.Run();
     }
 };
+
+TEST_F(MainToolbarFixture, TheToolbarManagersAndTheBusyBoxGoWithTheWindow) {
+    QWidget panel;
+    {
+        TMainForm form(nullptr);
+        EXPECT_EQ(ToolbarManager(), nullptr);
+        for (const char* step : {"InitToolbarManager", "InitToolBars"}) RunStep(form, step);
+        EXPECT_NE(ToolbarManager(), nullptr);
+        RegisterChevronPanel(&panel);
+        EXPECT_NE(FindChevronManager(&panel), nullptr);
+        ShowBusyDialog("busy");
+        EXPECT_NE(BusyDialog(), nullptr);
+    }
+    EXPECT_EQ(ToolbarManager(), nullptr);
+    EXPECT_EQ(FindChevronManager(&panel), nullptr);
+    EXPECT_EQ(BusyDialog(), nullptr);
+}
 
 TEST_F(MainToolbarFixture, StartUpPutsTheMainToolbarWithItsPicturesOnTop) {
     TMainForm form(nullptr);
@@ -379,6 +399,7 @@ TEST_F(MainToolbarFixture, TheActiveFramesHistoryEnablesTheToolbarsBackAndForwar
 TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {
     test::TUserFolderFixture user;
     user.Env.Variables["ORINTHE_HOME"] = std::filesystem::path(ORINTHE_PROGRAM).parent_path();
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     const char* steps[] = {"InitToolbarManager", "InitToolBars", "Creating main toolbar",
                            "ApplyDesktopView", "LoadDesktopSettings"};
@@ -394,7 +415,7 @@ TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {
         form.Layout().SaveWindowPosition();
         form.Layout().SaveWindowLayout();
     }
-    FreeDesktop();
+    desktops.Emplace();
     LoadLastDesktop();
     {
         TMainForm form(nullptr);
@@ -406,7 +427,7 @@ TEST_F(MainToolbarFixture, TheToolbarAndTheWindowBarStayHiddenAfterARestart) {
         EXPECT_FALSE(form.WindowBar()->isVisible());
         EXPECT_TRUE(form.Stages().Sequencer().IsAvailable(TStartupStep::ssLoadDesktopSettings));
     }
-    FreeDesktop();
+    desktops.Reset();
 }
 
 // A file view that records the text size it is given.

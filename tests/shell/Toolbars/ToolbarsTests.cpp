@@ -365,6 +365,7 @@ TEST(ImageButton, OnWhiteTheHoverIsSkyBlueAndDownIsTheTooltipColour) {
 #include <filesystem>
 
 #include "shell/Toolbars/ChevronManagers.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe {
 namespace {
@@ -457,6 +458,7 @@ TEST_F(ChevronMenu, ClosedWithoutChoiceClicksNothing) {
 }
 
 TEST(ChevronManager, HidesWhatDoesNotFitAndUnregisters) {
+    test::TRegisteredInstance<TChevronManagers> chevrons;
     QWidget panel;
     QPixmap picture(16, 16);
     picture.fill(Qt::green);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Containers/Registrations.h"
+
 namespace orinthe {
 namespace {
 
@@ -37,23 +39,23 @@ std::vector<std::string> Names(const TContentServiceList& list) {
 }
 
 TEST(ContentServicesTest, WithoutAProviderTheListStaysAsItIs) {
-    SetContentServiceProvider(nullptr);
     TContentServiceList list{std::make_shared<TNamedService>("kept")};
     GetContentServices(kVerseListService, list);
     EXPECT_EQ(Names(list), std::vector<std::string>{"kept"});
 }
 
 TEST(ContentServicesTest, TheLastProviderAnswers) {
-    SetContentServiceProvider([](uint8_t, TContentServiceList& list) {
+    TRegistered<TContentServiceProvider> first;
+    first.Emplace([](uint8_t, TContentServiceList& list) {
         list.push_back(std::make_shared<TNamedService>("first"));
     });
-    SetContentServiceProvider([](uint8_t kind, TContentServiceList& list) {
+    TRegistered<TContentServiceProvider> last;
+    last.Emplace([](uint8_t kind, TContentServiceList& list) {
         list.push_back(std::make_shared<TNamedService>("kind " + std::to_string(kind)));
     });
     TContentServiceList list;
     GetContentServices(3, list);
     EXPECT_EQ(Names(list), std::vector<std::string>{"kind 3"});
-    SetContentServiceProvider(nullptr);
 }
 
 TEST(ContentServicesTest, CollectsInSourceOrderSkippingEmptyAnswers) {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/Containers/Registrations.h"
+
 namespace orinthe {
 namespace {
 
@@ -156,9 +158,10 @@ TEST(NavigationStateTest, AnInactiveFrameOffersNeitherStep) {
 
 TEST(HistoryManagerTest, TheProgramHasOneManager) {
     EXPECT_EQ(HistoryManager(), nullptr);
-    THistoryManager& manager = CreateHistoryManager();
+    TRegistered<THistoryManager> owner;
+    THistoryManager& manager = owner.Emplace();
     EXPECT_EQ(HistoryManager(), &manager);
-    FreeHistoryManager();
+    owner.Reset();
     EXPECT_EQ(HistoryManager(), nullptr);
 }
 

@@ -17,13 +17,15 @@ TEST(DesktopHooksTest, TheSettingsFollowTheCurrentDesktop) {
     test::TUserFolderFixture user;
     TCurrentDesktopSettings& settings = CurrentDesktopSettings();
     EXPECT_THROW(settings.GetFolder(), EInternalException);
+    TRegistered<TDesktopSwitch> desktops;
+    desktops.Emplace();
     LoadLastDesktop();
     EXPECT_EQ(settings.GetFolder(), user.DesktopFolder("My Desktop"));
     SwitchDesktop("Other");
     EXPECT_EQ(settings.GetFolder(), user.DesktopFolder("Other"));
     settings.OpenCategory("Notes")->WriteString("Key", "value");
     EXPECT_TRUE(user.Exists("Desktops/Other/Notes.ini"));
-    FreeDesktop();
+    desktops.Reset();
     EXPECT_THROW(settings.OpenCategory("Notes"), EInternalException);
 }
 

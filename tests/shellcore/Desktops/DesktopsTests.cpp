@@ -12,10 +12,7 @@ namespace {
 
 class DesktopsTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        FreeDesktop();
-        SetDesktopLoadRequest(nullptr);
-    }
+    DesktopsTest() { Desktops.Emplace(); }
 
     // The value stored in a desktop's "options.ini".
     std::string Stored(const std::string& desktop, const char* section, const char* key) {
@@ -24,6 +21,7 @@ class DesktopsTest : public ::testing::Test {
     }
 
     test::TUserFolderFixture User;
+    TRegistered<TDesktopSwitch> Desktops;
 };
 
 TEST_F(DesktopsTest, AFreshInstallationStartsOnMyDesktopWithTheDefaultsWrittenBack) {
@@ -227,7 +225,7 @@ TEST_F(DesktopsTest, ASwitchStoresTheNameAndAsksForOneLoad) {
     EXPECT_EQ(CurrentDesktop()->Name(), "Second");
     EXPECT_EQ(loads, 1);
 
-    FreeDesktop();
+    Desktops.Emplace();
     LoadLastDesktop();
     EXPECT_EQ(CurrentDesktop()->Name(), "Second");
 }

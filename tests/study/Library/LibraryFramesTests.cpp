@@ -40,6 +40,7 @@
 #include "study/StudyLayers.h"
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe {
 namespace {
@@ -47,6 +48,7 @@ namespace {
 class LibraryFrameTest : public ::testing::Test {
   protected:
     LibraryFrameTest() {
+        Desktops.Emplace();
         LoadLastDesktop();
         CreateFileNotifier();
         Library = std::make_unique<TLibraryManager>(std::make_shared<test::TFixedPathSupplier>(
@@ -69,7 +71,7 @@ class LibraryFrameTest : public ::testing::Test {
         Frame.reset();
         Library.reset();
         FreeFileNotifier();
-        FreeDesktop();
+        Desktops.Reset();
     }
     std::string Docs() const { return User.User + "docs/"; }
     TLibraryBookPtr Add(const std::string& title, const std::string& category,
@@ -117,6 +119,7 @@ class LibraryFrameTest : public ::testing::Test {
     test::TFixedLibraryBuilder Builder;
     std::unique_ptr<TLibraryManager> Library;
     std::unique_ptr<TLibraryFrame> Frame;
+    TRegistered<TDesktopSwitch> Desktops;
 };
 
 TEST_F(LibraryFrameTest,
@@ -301,7 +304,7 @@ TEST_F(LibraryFrameTest, DeleteAsksThenTrashesTheDocumentAndItsCompanionsAndTheL
 }
 
 TEST_F(LibraryFrameTest, TheToolbarsButtonsActOnThePane) {
-    if (!ToolbarManager()) InitToolbarManager(ORINTHE_RESOURCES_DIR);
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
     test::TFakeShell shell;
     TLibraryFrame& main = Open(kMainLibraryDesktopKey);
     main.AttachToolbar(kStdLibraryToolbar);

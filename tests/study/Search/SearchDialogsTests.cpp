@@ -40,6 +40,7 @@
 #include "study/Library/LibraryFrames.h"
 #include "study/Search/SearchCommands.h"
 #include "support/LayerFakes.h"
+#include "support/RegisteredInstances.h"
 
 namespace orinthe {
 namespace {
@@ -80,13 +81,14 @@ QModelIndex FindCaption(const QAbstractItemModel& model, const QString& caption,
 class SearchDialog : public ::testing::Test {
   protected:
     void SetUp() override {
+        Desktops.Emplace();
         LoadLastDesktop();
         AddSearchBooks(Builder);
         Library.Rebuild(&Builder, true);
     }
     void TearDown() override {
         FreeQueryList(nullptr);
-        FreeDesktop();
+        Desktops.Reset();
     }
     std::unique_ptr<TSearchDlg> Open() {
         auto dialog = std::make_unique<TSearchDlg>(nullptr, PresetsFile);
@@ -126,6 +128,7 @@ class SearchDialog : public ::testing::Test {
     test::TFixedLibraryBuilder Builder;
     TLibraryManager Library{std::make_shared<test::TFixedPathSupplier>(TLibraryPathSet{})};
     std::string PresetsFile = std::string(ORINTHE_SOURCE_DATA_DIR) + kBibleRangesFileName;
+    TRegistered<TDesktopSwitch> Desktops;
 };
 
 TEST_F(SearchDialog, ACaptionClickTogglesTheBooksCheckAndSearchFollowsIt) {
@@ -320,6 +323,7 @@ TEST_F(SearchDialog, ADamagedRangesFileLeavesTheWholeBibleAsACustomRange) {
 // dialog is gone, its results shown in the results view.
 TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
     test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
     LoadLastDesktop();
     CreateFileManager();
     CreateResultContainer();
@@ -367,7 +371,7 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
     FreeResultContainer();
     FreeFileManager();
     FreeQueryList(nullptr);
-    FreeDesktop();
+    desktops.Reset();
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "study/Controls/VariableLists.h"
 #include "study/StyledText/Core/MCGlobals.h"
 #include "support/FakeShell.h"
+#include "support/RegisteredInstances.h"
 #include "ui/PostedCalls.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
@@ -412,7 +413,7 @@ TEST_F(SearchResultsFrameTest, TheToolbarHidesExportAndRunsItsButtons) {
         <item name="exportbtn"><kind>ImageButton</kind><caption>E</caption></item>
         <item name="checknonebtn"><kind>ImageButton</kind><caption>N</caption></item>
       </contents></toolbar></resources>)");
-    InitToolbarManager(resources);
+    test::TRegisteredInstance<TToolbarManager> toolbars(resources);
     auto frame = Shown(VolumeHits());
     TUIToolbar* toolbar = frame->Toolbar();
     ASSERT_NE(toolbar, nullptr);
@@ -424,7 +425,6 @@ TEST_F(SearchResultsFrameTest, TheToolbarHidesExportAndRunsItsButtons) {
     QTest::mouseClick(none, Qt::LeftButton);
     for (int row = 0; row < 4; ++row) EXPECT_FALSE(frame->ResultView()->GetChecked(row)) << row;
     frame.reset();
-    FreeToolbarManager();
 }
 
 TEST_F(SearchResultsFrameTest, CreationFailsWhenAStyleIsMissing) {

@@ -1,18 +1,12 @@
 #include "shell/Content/Core/ContentServices.h"
 
+#include "foundation/Containers/Registrations.h"
+
 namespace orinthe {
-namespace {
-
-TContentServiceProvider gProvider;
-
-}  // namespace
-
-void SetContentServiceProvider(TContentServiceProvider Provider) {
-    gProvider = std::move(Provider);
-}
 
 void GetContentServices(uint8_t Kind, TContentServiceList& List) {
-    if (gProvider) gProvider(Kind, List);
+    const TContentServiceProvider* provider = TRegistered<TContentServiceProvider>::Current();
+    if (provider && *provider) (*provider)(Kind, List);
 }
 
 void CollectContentServices(const std::vector<IContentServiceSource*>& Sources, uint8_t Kind,

@@ -71,11 +71,12 @@ class IContentServiceSource {
     virtual std::shared_ptr<IContentService> GetService(uint8_t Kind) = 0;
 };
 
+// The shell's start-up owns the program's provider (TRegistered); a second one registered hides
+// it while it lives.
 using TContentServiceProvider = std::function<void(uint8_t Kind, TContentServiceList& List)>;
 
-// Registers the one provider; a later call replaces it, an empty one removes it.
-void SetContentServiceProvider(TContentServiceProvider Provider);
-// Lets the provider append every service of the kind; without one the list stays as it is.
+// Lets the registered provider append every service of the kind; without one the list stays as
+// it is.
 void GetContentServices(uint8_t Kind, TContentServiceList& List);
 
 // The provider's walk: for each source in the order given (the main window gives its frames,

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
+#include "foundation/Containers/Registrations.h"
+
 namespace orinthe {
-namespace {
-
-std::unique_ptr<THistoryManager> gHistoryManager;
-
-}  // namespace
 
 void THistoryList::Add(TBookID BookID, int32_t Section) {
     if (FSuppressCount > 0) return;
@@ -62,16 +59,7 @@ bool StepHistory(THistoryList& List, bool Forward, const TGoToLocation& GoToLoca
 }
 
 THistoryManager* HistoryManager() {
-    return gHistoryManager.get();
-}
-
-THistoryManager& CreateHistoryManager() {
-    gHistoryManager = std::make_unique<THistoryManager>();
-    return *gHistoryManager;
-}
-
-void FreeHistoryManager() {
-    gHistoryManager.reset();
+    return TRegistered<THistoryManager>::Current();
 }
 
 }  // namespace orinthe

@@ -102,9 +102,8 @@ TNavigationState NavigationState(const THistoryList* List, bool Active);
 using TGoToLocation = std::function<void(TBookID BookID, int32_t Section)>;
 bool StepHistory(THistoryList& List, bool Forward, const TGoToLocation& GoToLocation);
 
-// The program's one manager: null before CreateHistoryManager and after FreeHistoryManager.
+// The program's manager, which the shell's start-up owns (TRegistered); null while none is
+// registered.
 THistoryManager* HistoryManager();
-THistoryManager& CreateHistoryManager();
-void FreeHistoryManager();
 
 }  // namespace orinthe

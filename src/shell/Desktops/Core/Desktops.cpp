@@ -13,8 +13,11 @@
 namespace orinthe {
 namespace {
 
-std::unique_ptr<TDesktop> gDesktop;
-TDesktopLoadRequest gLoadRequest;
+TDesktopSwitch& RegisteredSwitch() {
+    TDesktopSwitch* desktops = TRegistered<TDesktopSwitch>::Current();
+    if (!desktops) throw EInternalException("Desktops: no desktop switch");
+    return *desktops;
+}
 
 // The [Settings] keys in the order they are written, with the option each holds.
 using TOptionField = std::variant<bool TDesktopOptions::*, int32_t TDesktopOptions::*,
@@ -226,38 +229,43 @@ std::string TDesktop::GetOptionsFileName() const {
 
 // ---- the current desktop ----
 
-TDesktop* CurrentDesktop() {
-    return gDesktop.get();
-}
-
-void LoadLastDesktop() {
+void TDesktopSwitch::LoadLast() {
     std::string name = OpenProgramSettings()
                            ->GetCategory(kDesktopsSection)
                            ->ReadString(kLastDesktopKey, kDefaultDesktopName);
     if (!IsValidDesktopName(name)) name = kDefaultDesktopName;
-    gDesktop.reset();
-    gDesktop = std::make_unique<TDesktop>(name);
+    FCurrent.reset();
+    FCurrent = std::make_unique<TDesktop>(name);
     try {
-        gDesktop->SaveSettings();
+        FCurrent->SaveSettings();
     } catch (const std::exception& e) {
         ReportPropertyStreamError(e.what());
     }
 }
 
-void FreeDesktop() {
-    gDesktop.reset();
+void TDesktopSwitch::Switch(const std::string& Name) {
+    CheckDesktopName(Name);
+    auto next = std::make_unique<TDesktop>(Name);
+    FCurrent = std::move(next);
+    StoreLastDesktop(FCurrent->Name());
+    if (FLoadRequest) FLoadRequest();
+}
+
+TDesktop* CurrentDesktop() {
+    TDesktopSwitch* desktops = TRegistered<TDesktopSwitch>::Current();
+    return desktops ? desktops->Current() : nullptr;
+}
+
+void LoadLastDesktop() {
+    RegisteredSwitch().LoadLast();
 }
 
 void SetDesktopLoadRequest(TDesktopLoadRequest Request) {
-    gLoadRequest = std::move(Request);
+    RegisteredSwitch().SetLoadRequest(std::move(Request));
 }
 
 void SwitchDesktop(const std::string& Name) {
-    CheckDesktopName(Name);
-    auto next = std::make_unique<TDesktop>(Name);
-    gDesktop = std::move(next);
-    StoreLastDesktop(gDesktop->Name());
-    if (gLoadRequest) gLoadRequest();
+    RegisteredSwitch().Switch(Name);
 }
 
 // ---- the desktops folder ----

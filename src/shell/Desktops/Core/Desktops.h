@@ -10,10 +10,12 @@
 // folder itself). A name finds its folder without regard to case, the exact spelling first, so a
 // desktop keeps one folder whatever case it is asked for in.
 //
-// Switching asks for the load of the new desktop's state through the callback the main window
-// installs (SetDesktopLoadRequest); this module knows no window.
+// The current desktop belongs to a TDesktopSwitch that the shell's start-up owns and registers
+// (TRegistered); the functions below act on the registered one. Switching asks for the load of
+// the new desktop's state through the callback the main window installs
+// (SetDesktopLoadRequest); this module knows no window.
 //
-// Thread-safety: GUI thread only; the current desktop is a program-wide object.
+// Thread-safety: GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 
 #include "engine/Search/QueryDefinitions.h"
 #include "foundation/Books/MorvaTypes.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
 
 namespace orinthe {
@@ -156,19 +159,35 @@ class TDesktopUpdate {
     TDesktop& FDesktop;
 };
 
-// The current desktop; null before LoadLastDesktop and after FreeDesktop.
+// How a switch asks the main window to load the new desktop's state.
+using TDesktopLoadRequest = std::function<void()>;
+
+// The current desktop and the switch to another one.
+class TDesktopSwitch {
+  public:
+    TDesktop* Current() const { return FCurrent.get(); }
+    // See LoadLastDesktop, SetDesktopLoadRequest and SwitchDesktop.
+    void LoadLast();
+    void SetLoadRequest(TDesktopLoadRequest Request) { FLoadRequest = std::move(Request); }
+    void Switch(const std::string& Name);
+
+  private:
+    std::unique_ptr<TDesktop> FCurrent;
+    TDesktopLoadRequest FLoadRequest;
+};
+
+// The current desktop of the registered switch; null before LoadLastDesktop, and while no switch
+// is registered.
 TDesktop* CurrentDesktop();
 // Makes the desktop named by "LastDesktop" current ("My Desktop" when it is missing or no valid
 // name) and saves it at once, so its folder and "options.ini" exist. A save that fails is
-// reported (ReportPropertyStreamError) and the desktop stays current.
+// reported (ReportPropertyStreamError) and the desktop stays current. Without a registered
+// switch it raises EInternalException.
 void LoadLastDesktop();
-void FreeDesktop();
-
-// How a switch asks the main window to load the new desktop's state.
-using TDesktopLoadRequest = std::function<void()>;
 void SetDesktopLoadRequest(TDesktopLoadRequest Request);
 // Makes the named desktop current, stores its name as "LastDesktop" and asks for one load. An
-// invalid name raises EInternalException and the current desktop stays.
+// invalid name raises EInternalException and the current desktop stays; so does a missing
+// switch.
 void SwitchDesktop(const std::string& Name);
 
 // The desktops folder, ending in "/".

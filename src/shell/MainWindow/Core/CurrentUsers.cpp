@@ -1,15 +1,10 @@
 #include "shell/MainWindow/Core/CurrentUsers.h"
 
-#include <memory>
-
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Logs/AppLogs.h"
 #include "shell/Desktops/Core/Desktops.h"
 
 namespace orinthe {
-
-namespace {
-std::unique_ptr<TCurrentUser> gCurrentUser;
-}
 
 void TCurrentUser::SetUser(int32_t userID, const std::string& screenName,
                            const std::string& firstName, const std::string& lastName) {
@@ -39,15 +34,7 @@ void TCurrentUser::SetUser(int32_t userID, const std::string& screenName,
 }
 
 TCurrentUser* CurrentUser() {
-    return gCurrentUser.get();
-}
-
-void CreateCurrentUser() {
-    if (!gCurrentUser) gCurrentUser = std::make_unique<TCurrentUser>();
-}
-
-void FreeCurrentUser() {
-    gCurrentUser.reset();
+    return TRegistered<TCurrentUser>::Current();
 }
 
 }  // namespace orinthe

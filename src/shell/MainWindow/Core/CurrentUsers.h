@@ -1,5 +1,5 @@
-// The community user who is logged in: one global TCurrentUser, created in start-up stage 1 and
-// freed at shutdown. UserID is -1 while nobody is logged in, 0 for the guest, above 0 for a
+// The community user who is logged in: one TCurrentUser, made in start-up stage 1 and freed at
+// shutdown. UserID is -1 while nobody is logged in, 0 for the guest, above 0 for a
 // registered screen name. Listeners (the main window, the navigator) learn of a log-in or
 // log-out through OnChange: a change from one user to another first logs the old one off (one
 // OnChange with UserID -1 and the old names), then logs the new one in (a second OnChange). A
@@ -36,9 +36,8 @@ class TCurrentUser {
     std::string FLastName;
 };
 
-// The global user; null before CreateCurrentUser and after FreeCurrentUser.
+// The program's user, which the shell's start-up owns (TRegistered); null while none is
+// registered.
 TCurrentUser* CurrentUser();
-void CreateCurrentUser();
-void FreeCurrentUser();
 
 }  // namespace orinthe

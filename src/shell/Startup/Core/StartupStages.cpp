@@ -485,7 +485,7 @@ void TStartupStages::RegisterStage1() {
     // The verse pop-ups render without a hidden browser of their own.
     s.AddLine(1, "Init Smartlink browser");
     s.Add(1, "InitCurrentUsers()", "InitCurrentUsers()", [this] {
-        CreateCurrentUser();
+        if (!CurrentUser()) FCurrentUser.Emplace();
         FHost.ConnectCurrentUser(*CurrentUser());
     });
     // The shared images are read with the toolbars' picture map.
@@ -507,12 +507,12 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, "InitFileOpeners()", "InitFileOpeners()", [] { CreateFileManager(); });
     s.Add(1, TStartupStep::ssInitURLs, "InitURLs()", "InitURLs()");
     s.Add(1, "InitMonitors()", "InitMonitors()", [] { CreateMonitorManager(); });
-    s.Add(1, "InitHistory()", "InitHistory()", [] { CreateHistoryManager(); });
+    s.Add(1, "InitHistory()", "InitHistory()", [this] { FHistory.Emplace(); });
     s.Add(1, TStartupStep::ssInitBookmarks, "InitBookmarks()", "InitBookmarks()");
     s.Add(1, TStartupStep::ssInitSmartLinks, "InitSmartLinks()", "InitSmartLinks()");
     s.Add(1, TStartupStep::ssInitStrongsMap, "InitStrongsMap()", "InitStrongsMap()");
     s.Add(1, "InitContentServices()", "InitContentServices()", [this] {
-        SetContentServiceProvider([this](uint8_t kind, TContentServiceList& list) {
+        FContentServices.Emplace([this](uint8_t kind, TContentServiceList& list) {
             CollectContentServices(FHost.ContentServiceSources(), kind, list);
         });
     });
@@ -526,9 +526,9 @@ void TStartupStages::RegisterStage1() {
     s.Add(1, TStartupStep::ssInitHighlighting, "InitHighlighting()", "InitHighlighting()");
     s.Add(1, "HoldDesktopLoad", "", [this] { FLoadHold.Hold(); });
     s.Add(1, "InitDesktops()", "InitDesktops()", [this] {
-        LoadLastDesktop();
+        FDesktops.Emplace().LoadLast();
         // A desktop switch asks for the load of the new desktop's windows.
-        SetDesktopLoadRequest([this] { FShell.PostLoadDesktop(); });
+        FDesktops->SetLoadRequest([this] { FShell.PostLoadDesktop(); });
     });
     s.Add(1, "InitQueries()", "InitQueries()", [] {
         if (!CurrentDesktop())
@@ -914,15 +914,14 @@ void TStartupStages::FreeManagers() {
     FManagersFreed = true;
     FreeQueryList(CurrentDesktop());
     FreeResultContainer();
-    SetDesktopLoadRequest(nullptr);
-    FreeDesktop();
-    SetContentServiceProvider(nullptr);
-    FreeHistoryManager();
+    FDesktops.Reset();
+    FContentServices.Reset();
+    FHistory.Reset();
     FreeMonitorManager();
     FreeFileManager();
     FreeLibraryManager();
     FreeFileNotifier();
-    FreeCurrentUser();
+    FCurrentUser.Reset();
     FreeBrands();
     FreeSettings();
 }

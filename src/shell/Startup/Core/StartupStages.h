@@ -30,7 +30,12 @@
 
 #include "engine/Library/LibraryBooks.h"
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/GlobalSettings.h"
+#include "shell/Content/Core/ContentServices.h"
+#include "shell/Content/Core/HistoryManagers.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/Core/CurrentUsers.h"
 
 namespace orinthe {
 
@@ -452,6 +457,11 @@ class TStartupStages {
     // The downloaded books' question is open; the start-up checks wait for its end.
     bool FPromptRunning = false;
     bool FChecksAfterPrompt = false;
+    // What stage 1 makes, in that order (FreeManagers frees them in reverse).
+    TRegistered<TCurrentUser> FCurrentUser;
+    TRegistered<THistoryManager> FHistory;
+    TRegistered<TContentServiceProvider> FContentServices;
+    TRegistered<TDesktopSwitch> FDesktops;
 };
 
 }  // namespace orinthe
