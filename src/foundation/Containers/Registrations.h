@@ -32,7 +32,15 @@ class TRegistered {
         FValue = std::move(value);
         FBelow = Top();
         if (FBelow) FBelow->FAbove = this;
+        // A local registration (a test's) leaves the chain in its destructor.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         Top() = this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         return FValue.get();
     }
     // Unregisters, then frees: while the instance's destructor runs, Current() no longer
