@@ -60,6 +60,7 @@ TAddBookmarkDlg::TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& deskto
     FTree->setObjectName("BookmarkTree");
     FTree->Tree()->header()->hide();
     FTree->setMinimumSize(345, 249);
+    FTree->SetNameColumnFillsFrame(true);
     auto* newFolder = new QPushButton("New...", FFolderPart);
     newFolder->setObjectName("Button1");
     newFolder->setAutoDefault(false);

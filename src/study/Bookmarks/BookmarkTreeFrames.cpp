@@ -228,6 +228,21 @@ TBookmarkTreeFrame::TBookmarkTreeFrame(QWidget* parent)
 
 TBookmarkTreeFrame::~TBookmarkTreeFrame() = default;
 
+void TBookmarkTreeFrame::SetNameColumnFillsFrame(bool fills) {
+    FNameColumnFills = fills;
+    FTree->header()->setStretchLastSection(!fills);
+    FitNameColumn();
+}
+
+void TBookmarkTreeFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitNameColumn();
+}
+
+void TBookmarkTreeFrame::FitNameColumn() {
+    if (FNameColumnFills) FTree->header()->resizeSection(0, std::max(width() - 10, 0));
+}
+
 void TBookmarkTreeFrame::SetRoot(TTreeNode* root) {
     FModel->SetRoot(root);
     if (root) FTree->expand(FModel->index(0, 0));

@@ -21,6 +21,7 @@
 #include "study/Bookmarks/Core/BookmarkTreeRules.h"
 #include "study/Trees/Core/TreeStates.h"
 
+class QResizeEvent;
 class QTreeView;
 
 namespace orinthe {
@@ -101,15 +102,24 @@ class TBookmarkTreeFrame : public QWidget {
     // frame focuses it) and writes the desktop's folder file at once. False when cancelled.
     bool NewFolder(const TInputQuery& query, const IDesktopSettings& desktop);
 
+    // Column 0 as wide as the frame less 10, now and at every resize (the folder pickers).
+    void SetNameColumnFillsFrame(bool fills);
+
     QTreeView* Tree() const { return FTree; }
     TBookmarkTreeModel* Model() const { return FModel; }
     std::function<void()> OnFocusChanged;
     std::function<void()> OnDoubleClick;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void FitNameColumn();
+
     QTreeView* FTree = nullptr;
     TBookmarkTreeModel* FModel = nullptr;
     TTreeState FTreeState;
+    bool FNameColumnFills = false;
 };
 
 }  // namespace orinthe

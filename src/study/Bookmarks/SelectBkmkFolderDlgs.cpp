@@ -22,6 +22,7 @@ TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, const IDesktopSettin
     FTree->setObjectName("BookmarkTree");
     FTree->Tree()->header()->hide();
     FTree->setMinimumSize(249, 265);
+    FTree->SetNameColumnFillsFrame(true);
     const TOKCancelButtons buttons = MakeOKCancelButtons(*this);
     FOK = buttons.OK;
     FOK->setEnabled(false);

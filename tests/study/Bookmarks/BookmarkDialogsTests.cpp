@@ -247,6 +247,37 @@ TEST_F(BookmarkDialogTest, AddBookmarkAnswersTheNameAndTheFocusedSubfolder) {
     EXPECT_THAT(FolderFile(), HasSubstr("name=\"Psalms\""));
 }
 
+TEST_F(BookmarkDialogTest, TheFolderPickersShowALongFolderNameWholeAtEveryWidth) {
+    const std::string name = "Sermons on the Mount and on the Plain";
+    {
+        std::unique_ptr<TTreeNode> root = LoadBookmarkFolders(Desktop);
+        root->FindById(1)->AddChild(name);
+        SaveBookmarkFolders(*root, Desktop);
+    }
+    TAddBookmarkDlg add(nullptr, Desktop);
+    add.Start("x", 0, {});
+    add.CreateButtonClick();
+    TSelectBkmkFolderDlg select(nullptr, Desktop);
+    select.Start({});
+    for (TBookmarkTreeFrame* frame : {add.BookmarkTree(), select.BookmarkTree()}) {
+        const QModelIndex top = frame->Tree()->model()->index(0, 0);
+        const QModelIndex sermons = Child(*frame, top, "Sermons");
+        frame->Tree()->expand(sermons);
+        const QModelIndex folder = Child(*frame, sermons, name);
+        ASSERT_TRUE(folder.isValid());
+        for (int width : {345, 600, 345}) {
+            frame->resize(width, 249);
+            EXPECT_EQ(frame->Tree()->columnWidth(0), width - 10) << width;
+            const QRect cell = frame->Tree()->visualRect(folder);
+            EXPECT_GE(cell.width(), frame->Tree()->fontMetrics().horizontalAdvance(
+                                        QString::fromStdString(name)))
+                << width;
+        }
+    }
+    add.reject();
+    select.reject();
+}
+
 TEST_F(BookmarkDialogTest, AnEmptyMarkerOverADamagedFolderFileNamesTheFileAndOpensNothing) {
     const std::string written = FolderFile();
     const std::string cut = written.substr(0, written.size() / 2);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/UserPrompts.h"
 #include "platform/Files.h"
@@ -24,6 +25,7 @@
 #include "studycore/ReadingPlanner/PlannerFolders.h"
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserView.h"
+#include "ui/ViewScripts.h"
 
 namespace orinthe {
 namespace {
@@ -114,6 +116,34 @@ TEST_F(PlannerViewTest, ACancelledFirstWizardLeavesAFrameThatSaysThereIsNoPlan) 
     ASSERT_NE(frame->Wizard(), nullptr);
     frame->Wizard()->reject();
     ASSERT_TRUE(PageLoaded(*frame));
+    frame.reset();
+}
+
+// The shown headers, each with " overflows" when its text runs past its column.
+std::vector<std::string> WeekdayHeaders(TBRPContentFrame& frame) {
+    return test::EvalTexts(
+        *frame.Browser(),
+        "Array.from(document.querySelectorAll('table.month th'))"
+        ".filter(h => h.offsetWidth > 0)"
+        ".map(h => h.textContent + (h.scrollWidth > h.clientWidth ? ' overflows' : ''))");
+}
+
+TEST_F(PlannerViewTest, WeekdayHeadersStayInsideTheirColumnsAtEveryWidth) {
+    const std::vector<std::string> full{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    const std::vector<std::string> brief{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
+    frame->resize(1200, 500);
+    frame->show();
+    ASSERT_TRUE(PageLoaded(*frame));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WeekdayHeaders(*frame) == full; }, 10000))
+        << testing::PrintToString(WeekdayHeaders(*frame));
+    frame->resize(500, 500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WeekdayHeaders(*frame) == brief; }, 10000))
+        << testing::PrintToString(WeekdayHeaders(*frame));
+    frame->resize(1200, 500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WeekdayHeaders(*frame) == full; }, 10000))
+        << testing::PrintToString(WeekdayHeaders(*frame));
     frame.reset();
 }
 
