@@ -15,6 +15,7 @@
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
 #include "maintenance/Shop/ShoppingDlgs.h"
 #include "maintenance/WorkerRuns.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
@@ -22,6 +23,14 @@
 namespace orinthe {
 
 namespace {
+
+// The catalogue fetch on its way, 0 for none (GUI thread).
+uint64_t gCatalogRun = 0;
+uint64_t gLastCatalogRun = 0;
+
+void EndCatalogRun(uint64_t run) {
+    if (gCatalogRun == run) gCatalogRun = 0;
+}
 
 bool DownloadInDialog(const std::string& url, const std::string& folder,
                       const std::string& caption, uint64_t limit) {
@@ -69,16 +78,42 @@ TCatalogStatus RunCatalogUpdateStep(IUpdatePrompts& prompts, bool automatic) {
     return status;
 }
 
-void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done) {
-    RunOnWorker(owner, [done = std::move(done)]() -> std::function<void()> {
+bool CatalogUpdateRunning() {
+    return gCatalogRun != 0;
+}
+
+bool RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done) {
+    if (CatalogUpdateRunning()) return false;
+    const uint64_t run = gCatalogRun = ++gLastCatalogRun;
+    // The worker's busy calls become counted tokens, posted to the GUI thread in order.
+    auto busy = std::make_shared<TBusyTokens>();
+    TCatalogUpdateHooks hooks = DialogCatalogHooks(nullptr);
+    hooks.BeginBusy = [busy](const std::string& text) { busy->Push(text); };
+    hooks.EndBusy = [busy] { busy->Pop(); };
+    // Cleared on the GUI thread also when the owner is gone and done never runs.
+    struct TRunning {
+        uint64_t Run;
+        ~TRunning() {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [run = Run] { EndCatalogRun(run); },
+                Qt::QueuedConnection);
+        }
+    };
+    auto running = std::make_shared<TRunning>(run);
+    RunOnWorker(owner, [done = std::move(done), hooks = std::move(hooks),
+                        running]() -> std::function<void()> {
         TCatalogStatus status = csIncomplete;
         try {
-            status = CheckCatalogStatus(DialogCatalogHooks(nullptr));
+            status = CheckCatalogStatus(hooks);
         } catch (const std::exception&) {
             status = csIncomplete;
         }
-        return [done, status] { RunGuarded("CatalogUpdateDone", [&] { done(status); }); };
+        return [done, status, running] {
+            EndCatalogRun(running->Run);
+            RunGuarded("CatalogUpdateDone", [&] { done(status); });
+        };
     });
+    return true;
 }
 
 void RunUnlockBooks(QWidget* owner) {

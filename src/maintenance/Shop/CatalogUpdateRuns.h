@@ -23,9 +23,12 @@ TCatalogUpdateHooks DialogCatalogHooks(IUpdatePrompts* prompts);
 // incomplete update tells CatalogIncompleteText, in a box when the user asked for the check, in
 // the start-up log for the automatic one.
 TCatalogStatus RunCatalogUpdateStep(IUpdatePrompts& prompts, bool automatic);
-// Runs CheckCatalogStatus on a worker; done gets the status on the GUI thread (dropped when the
-// owner is gone).
-void RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);
+// Runs CheckCatalogStatus on a worker, with the busy box up while the version page comes; done
+// gets the status on the GUI thread (dropped when the owner is gone). One fetch at a time: while
+// one runs, nothing starts and the answer is false.
+bool RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);
+// A fetch started by RunCatalogUpdate has not ended yet.
+bool CatalogUpdateRunning();
 
 // "Add-on Books...": the shop (Ctrl: all products); with Shift the Catalog Viewer.
 void RunUnlockBooks(QWidget* owner);

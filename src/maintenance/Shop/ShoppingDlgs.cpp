@@ -359,6 +359,8 @@ void TShopDlg::done(int result) {
 
 void ShowShop(QWidget* parent, bool showAll, int32_t product) {
     if (!platform::FileExists(SharedFolderPath("Products") + ProductCatalogFileName)) {
+        // The catalogue asked for a moment ago is still on its way: one shop, when it comes.
+        if (CatalogUpdateRunning()) return;
         switch (UserPrompter().Ask(TPromptKind::pkConfirmation, CatalogMissingQuestion,
                                    TPromptButtons::pbYesNoCancel, TPromptAnswer::paCancel)) {
             case TPromptAnswer::paYes:

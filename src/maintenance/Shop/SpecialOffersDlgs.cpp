@@ -116,6 +116,11 @@ void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDon
             done(-1);
             return;
         }
+        // The catalogue asked for a moment ago is still on its way: one shop, when it comes.
+        if (CatalogUpdateRunning()) {
+            done(-1);
+            return;
+        }
         switch (UserPrompter().Ask(TPromptKind::pkConfirmation, CatalogMissingQuestion,
                                    TPromptButtons::pbYesNoCancel, TPromptAnswer::paCancel)) {
             case TPromptAnswer::paYes:

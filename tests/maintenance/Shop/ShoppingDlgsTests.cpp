@@ -14,10 +14,15 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "foundation/Links/ServerInfo.h"
+#include "maintenance/Shop/CatalogUpdateRuns.h"
+#include "maintenance/Shop/Core/CatalogUpdates.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
@@ -29,8 +34,11 @@
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "support/FakeShell.h"
 #include "support/LoopbackServer.h"
+#include "support/RegisteredInstances.h"
+#include "support/ZipFixtures.h"
 
 namespace orinthe {
 namespace {
@@ -153,6 +161,49 @@ TEST_F(ShopDlgTest, ADamagedCatalogueIsReportedAndLeftAsItIs) {
     EXPECT_ANY_THROW(ShowShop(nullptr, false, 0));
     EXPECT_EQ(Dir.Read("shared/Products/products.xml"), damaged);
     EXPECT_TRUE(Prompter.Prompts.empty());  // no catalogue question: the file is there
+}
+
+TEST_F(ShopDlgTest, AMissingCatalogueIsFetchedOnceUnderTheBusyBoxAndOpensOneShop) {
+    struct {
+        const char* Name;
+        bool Found;  // the version page names a catalogue the server has
+    } const cases[] = {{"late, then a catalogue", true}, {"late, then 404", false}};
+    const std::string zip = Dir.Folder() + "cat.zip";
+    test::WriteZipFixture(zip, {{"products.xml", test::CatalogXml(Products, "")}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Dir.Path() / "shared/Products");
+        test::TRegisteredInstance<TBusyBox> busy;
+        test::TLoopbackServer server;
+        SetServer(siHttp, TServerInfo{server.Host(), "", ""});
+        const bool found = c.Found;
+        server.Serve("/or3/catalogs/catalogversion2.asp", [found](const test::TRecordedRequest&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return found ? test::TReply::Text("version=4\nfilename=cat.zip\n")
+                         : test::TReply::Text("", 404);
+        });
+        server.Serve("/or3/catalogs/cat.zip", test::TReply{.File = zip});
+        Prompter.Prompts.clear();
+        Prompter.Answers = {TPromptAnswer::paYes, TPromptAnswer::paYes};
+        QWidget owner;
+        ShowShop(&owner, false, 0);
+        EXPECT_TRUE(QTest::qWaitFor([] { return BusyDialog() != nullptr; }, 5000));
+        ShowShop(&owner, false, 0);  // a second click while the page comes
+        EXPECT_TRUE(QTest::qWaitFor([] { return !CatalogUpdateRunning(); }, 20000));
+        QTest::qWait(50);
+        EXPECT_EQ(BusyDialog(), nullptr);
+        EXPECT_EQ(server.RequestsTo("/or3/catalogs/catalogversion2.asp").size(), 1u);
+        ASSERT_FALSE(Prompter.Prompts.empty());
+        EXPECT_EQ(Prompter.Prompts[0].Text, CatalogMissingQuestion);
+        int shops = 0;
+        for (TShopDlg* shop : owner.findChildren<TShopDlg*>()) shops += shop->isVisible();
+        EXPECT_EQ(shops, c.Found ? 1 : 0);
+        EXPECT_EQ(Prompter.Prompts.size(), c.Found ? 1u : 2u);
+        if (!c.Found) {
+            EXPECT_EQ(Prompter.Prompts.back().Text, CatalogIncompleteText);
+        }
+        SetServer(siHttp, TServerInfo{});
+    }
 }
 
 // Public test card numbers only.
