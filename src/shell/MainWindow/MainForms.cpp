@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 
 #include <chrono>
 #include <exception>
@@ -239,6 +241,14 @@ void TMainForm::TracePageLoads() {
 
 void TMainForm::SetCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+}
+
+void TMainForm::SetGenericIcon() {
+    // The desktop theme's icon of a program, else the style's stock computer icon.
+    QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
 }
 
 void TMainForm::LoadWindowPosition() {

@@ -115,6 +115,7 @@ class TMainForm : public QMainWindow,
 
     // IStartupHost
     void SetCaption(const std::string& caption) override;
+    void SetGenericIcon() override;
     void LoadWindowPosition() override;
     void ShowMainWindow() override;
     void PrepareMainWindow() override;

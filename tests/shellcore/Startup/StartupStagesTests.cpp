@@ -12,6 +12,7 @@
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Program/ProgramStrings.h"
+#include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
@@ -27,6 +28,7 @@ namespace {
 class TFakeHost : public IStartupHost {
   public:
     void SetCaption(const std::string& caption) override { Caption = caption; }
+    void SetGenericIcon() override { GenericIcon = true; }
     void LoadWindowPosition() override {}
     void ShowMainWindow() override { Shown = true; }
     void PrepareMainWindow() override {
@@ -36,6 +38,7 @@ class TFakeHost : public IStartupHost {
     void Terminate() override { Terminated = true; }
 
     std::string Caption;
+    bool GenericIcon = false;
     bool Shown = false;
     bool Closed = false;
     bool Terminated = false;
@@ -263,6 +266,19 @@ concept ProvidedBy = requires(TStartupSequencer& s, Key key) {
 static_assert(ProvidedBy<TStartupStep>);
 static_assert(!ProvidedBy<const char*>);
 static_assert(!ProvidedBy<std::string>);
+
+TEST_F(StartupFixture, OnlyTheGenericSwitchSetsTheStockIcon) {
+    for (const bool generic : {false, true}) {
+        SCOPED_TRACE(generic ? "-generic" : "no switch");
+        TScopedCommandLine line(generic ? std::vector<std::string>{"-generic"}
+                                        : std::vector<std::string>{});
+        TFakeHost host;
+        TStartupStages stages(host, Shell);
+        ASSERT_TRUE(stages.RunStage0());
+        EXPECT_EQ(host.GenericIcon, generic);
+        stages.FreeManagers();
+    }
+}
 
 TEST_F(StartupFixture, AProvidedStepRunsInPlaceOfTheMissingOne) {
     TStartupStages stages(Host, Shell);

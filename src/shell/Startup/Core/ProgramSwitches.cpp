@@ -33,7 +33,7 @@ const std::vector<TSwitchHelp>& ProgramSwitches() {
         {"-restart+", "started again after a program update"},
         {"-ns", "show no start screen"},
         {"-nsc", "do not test the connection to the server"},
-        {"-generic", "the caption shows only the desktop's name"},
+        {"-generic", "the caption shows only the desktop's name; the stock program icon"},
         {"-nodups", "do not ask about duplicate books in the library"},
         {"-<service>=<name>", "another name for a web service (GroupManager, UserManager3, ...)"},
         {"-dev+", "developer aids: the page source in a page's menu, range warnings"},

@@ -465,6 +465,9 @@ void TStartupStages::RegisterStage0() {
     s.Add(0, "InitSettings()", "InitSettings()", [] { InitSettings(); });
     s.Add(0, "InitBrands()", "InitBrands()", [this] { InitBrandList(); });
     s.Add(0, "InitServers()", "InitServers()", [] { InitServers(); });
+    s.Add(0, "GenericIcon", "", [this] {
+        if (HasSwitch("generic")) FHost.SetGenericIcon();
+    });
     s.Add(0, "PostStartupStage1", "", [this] { FShell.PostStartupStage1(); });
 }
 

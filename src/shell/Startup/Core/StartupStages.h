@@ -271,6 +271,8 @@ class IStartupHost {
   public:
     virtual ~IStartupHost() = default;
     virtual void SetCaption(const std::string& caption) = 0;
+    // The program's icon becomes the system's stock program icon (stage 0, switch "generic").
+    virtual void SetGenericIcon() = 0;
     // The main window's place (stage 1, "LoadWindowPosition").
     virtual void LoadWindowPosition() = 0;
     // Shows the main window (stage 1, "Show").
