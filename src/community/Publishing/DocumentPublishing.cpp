@@ -20,6 +20,7 @@
 #include "foundation/Links/ExternalPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
 
 namespace orinthe {
 
@@ -316,6 +317,8 @@ void TPublishDlg::PublishEnded(bool complete) {
         FProgress->setValue(FProgress->maximum());
         FCancel->setText("Close");
         FDone->show();
+        // The navigator fetches the community library's tree again.
+        if (HasShell()) Shell().PostReloadCommunityLibrary();
         if (OnPublished) RunGuarded("Published", OnPublished);
     }
     if (FCloseWhenEnded) close();

@@ -42,7 +42,8 @@ class TPublishDlg : public QDialog, public IPublishListener {
                 std::unique_ptr<TCommunityLibraryTree> tree, QWidget* parent = nullptr);
     ~TPublishDlg() override;
 
-    // After a complete run (IShell::PostReloadCommunityLibrary).
+    // After a complete run, once the main window was told to reload the community library
+    // (IShell::PostReloadCommunityLibrary).
     std::function<void()> OnPublished;
     // The publisher of the run's threads (MakePublisher when empty).
     TPublisherMaker MakePublisher;

@@ -19,6 +19,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Connections/Core/URLManagers.h"
 #include "platform/Files.h"
+#include "support/FakeShell.h"
 #include "support/PublisherStub.h"
 
 namespace orinthe {
@@ -94,6 +95,7 @@ class DocumentPublishingTest : public test::CommunityWindowFixture {
     }
 
     TRegistered<TURLManager> URLs;
+    test::TFakeShell Shell;
     TPublisherStub Stub;
     std::string Document;
     TDocumentInfo Info;
@@ -153,6 +155,8 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     EXPECT_EQ(dialog->StatusLine()->text(), "Complete.");
     EXPECT_EQ(dialog->CancelButton()->text(), "Close");
     EXPECT_EQ(Published, 1);
+    // The main window is told to fetch the community library's tree again.
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smReloadCommunityLibrary), 1);
     Shot(dialog, "g3-wizard-4-complete.png");
     dialog->CancelButton()->click();
     EXPECT_TRUE(WaitFor([&] { return dialog.isNull(); }));
@@ -169,7 +173,7 @@ TEST_F(DocumentPublishingTest, CancelThenCloseAndTheCloseBoxDuringTheRun) {
         ASSERT_TRUE(WaitFor([&] { return dialog->StatusLine()->text() == "Cancelled."; }));
         ASSERT_TRUE(WaitFor([&] { return !dialog->Running(); }));
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(Stub.Cancelled.size(), 1u);
+        EXPECT_TRUE(Stub.Cancelled.empty()) << "a cancelled upload is left to the server";
         dialog->CancelButton()->click();
         EXPECT_TRUE(WaitFor([&] { return dialog.isNull(); }));
     }
@@ -181,10 +185,11 @@ TEST_F(DocumentPublishingTest, CancelThenCloseAndTheCloseBoxDuringTheRun) {
         dialog->close();
         EXPECT_FALSE(dialog.isNull()) << "freed while the worker runs";
         EXPECT_TRUE(WaitFor([&] { return dialog.isNull(); }));
-        EXPECT_EQ(Stub.Cancelled.size(), 2u);
+        EXPECT_TRUE(Stub.Cancelled.empty());
     }
     EXPECT_EQ(std::count(Stub.Operations.begin(), Stub.Operations.end(), "FinalizeDocument"), 0);
     EXPECT_EQ(Published, 0);
+    EXPECT_EQ(Shell.CountOf(TShellMessage::smReloadCommunityLibrary), 0);
 }
 
 }  // namespace

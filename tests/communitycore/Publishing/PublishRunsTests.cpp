@@ -148,42 +148,35 @@ TEST_F(PublishRuns, Success) {
     EXPECT_TRUE(Stub.Cancelled.empty());
 }
 
-TEST_F(PublishRuns, RefusalsAndFailuresCancelOnTheServer) {
+TEST_F(PublishRuns, RefusalsAndFailuresAreToldAndNeverWithdrawTheDocument) {
     const std::string finalizeBox =
         "message The Community Library was unable to receive and publish the document. Please "
         "try again later.";
     const struct {
         TPublisherStub::TMode Mode;
         std::vector<std::string> Tail;  // the last steps
-        bool Cancelled;
     } cases[] = {
         {TPublisherStub::TMode::Refuse,
          {"status Not complete due to errors.",
           "message There was an error registering your document with the Community Library "
           "server. Please try again later.",
-          "ended"},
-         false},
+          "ended"}},
         {TPublisherStub::TMode::RefuseNegative,
          {"status Not complete due to errors.",
           "message There was an error registering your document with the Community Library "
           "server. Please try again later.",
-          "ended"},
-         false},
+          "ended"}},
         {TPublisherStub::TMode::CorruptPart,
          {"status Finalizing document...", "status Not complete due to errors.", finalizeBox,
-          "ended"},
-         true},
+          "ended"}},
         {TPublisherStub::TMode::Inactive,
-         {"status Activating document...", "status Not complete due to errors.", "ended"},
-         true},
+         {"status Activating document...", "status Not complete due to errors.", "ended"}},
         {TPublisherStub::TMode::Fault,
          {"status Registering document...",
-          "error The publishing service reported an error: Disk full on server", "ended"},
-         false},
+          "error The publishing service reported an error: Disk full on server", "ended"}},
         {TPublisherStub::TMode::UploadFault,
          {"status Finalizing document...", "status Not complete due to errors.",
-          finalizeBox + "\nThe publishing service reported an error: Disk full on server", "ended"},
-         true},
+          finalizeBox + "\nThe publishing service reported an error: Disk full on server", "ended"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Mode));
@@ -200,7 +193,7 @@ TEST_F(PublishRuns, RefusalsAndFailuresCancelOnTheServer) {
         const auto steps = listener.Steps();
         ASSERT_GE(steps.size(), c.Tail.size());
         EXPECT_EQ(std::vector<std::string>(steps.end() - c.Tail.size(), steps.end()), c.Tail);
-        EXPECT_EQ(!Stub.Cancelled.empty(), c.Cancelled);
+        EXPECT_TRUE(Stub.Cancelled.empty());
     }
 }
 
@@ -222,7 +215,7 @@ TEST_F(PublishRuns, CancelDuringASlowUploadSkipsFinalising) {
     EXPECT_EQ(steps[steps.size() - 2], "status Cancelled.");
     EXPECT_EQ(steps.back(), "ended");
     EXPECT_EQ(std::count(Stub.Operations.begin(), Stub.Operations.end(), "FinalizeDocument"), 0);
-    EXPECT_EQ(Stub.Cancelled, std::vector<int>{42});
+    EXPECT_TRUE(Stub.Cancelled.empty());  // a cancelled upload is not withdrawn
     EXPECT_LT(Stub.Parts[42].size(), 4u);
 }
 

@@ -68,27 +68,19 @@ void TPublishRun::Status(const std::string& text) {
 }
 
 void TPublishRun::Execute() {
-    int32_t documentID = -1;
     bool complete = false;
     try {
-        complete = Run(documentID);
+        complete = Run();
     } catch (const std::exception& e) {
         // The status line keeps the last step's text.
         const std::string message = e.what();
         Post([this, message] { FListener.PublishError(message); });
     }
-    if (!complete && documentID >= 0) {
-        // Nothing half-registered stays on the server.
-        try {
-            FMakePublisher()->CancelDocument(documentID);
-        } catch (const std::exception&) {
-        }
-    }
     FRunning = false;
     Post([this, complete] { FListener.PublishEnded(complete); });
 }
 
-bool TPublishRun::Run(int32_t& documentID) {
+bool TPublishRun::Run() {
     const auto fail = [this](const std::string& message) {
         Status(PublishFailed);
         if (!message.empty()) Post([this, message] { FListener.PublishMessage(message); });
@@ -111,7 +103,6 @@ bool TPublishRun::Run(int32_t& documentID) {
     Status(PublishRegistering);
     const int32_t id = publisher->RegisterDocument(Registration(FRequest));
     if (id < 0) return fail(RegisterRefused);
-    documentID = id;
     if (cancelled()) return false;
     Status(PublishPreparing);
     std::string uploadError;

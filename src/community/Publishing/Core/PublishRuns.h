@@ -8,8 +8,8 @@
 // A file that is empty or cannot be read is refused before the service hears of it. Every
 // negative registration answer is a refusal. Cancel stops the upload before its next part and
 // any other step before the next one. A document that was registered but did not end up active
-// (cancelled, failed, refused at activation) is cancelled on the server. The encoded temporary
-// file is deleted on every path.
+// (cancelled, failed, refused at activation) is left to the server: the run never withdraws it.
+// The encoded temporary file is deleted on every path.
 //
 // Thread-safety: Start, Cancel, WaitFor and the destructor on the owner's thread (Cancel from any
 // thread). The destructor cancels and waits. The listener must outlive the calls posted to it.
@@ -88,7 +88,7 @@ class TPublishRun {
 
   private:
     void Execute();
-    bool Run(int32_t& documentID);
+    bool Run();
     void Post(std::function<void()> call);
     void Status(const std::string& text);
 
