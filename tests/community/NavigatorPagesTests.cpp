@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -156,6 +158,33 @@ TEST_F(NavigatorPagesTest, GroupTreeClicks) {
     // The old tree's nodes no longer reach the frame.
     frame.SetRoot(nullptr);
     EXPECT_FALSE(root->FindChild("Prayer")->OnChange);
+}
+
+TEST_F(NavigatorPagesTest, GroupTextsShowWholeAndTheColumnScrollsSideways) {
+    TGroupTreeFrame frame;
+    frame.resize(120, 300);
+    frame.show();
+    auto root = std::make_shared<TNewsgroupNode>();
+    TNewsgroupNode* kjv = root->AddGroup(10, "Bibles\\King James Version");
+    kjv->GroupID = 10;
+    kjv->SetMessageCount(4);
+    root->AddGroup(11, "Prayer")->GroupID = 11;
+    frame.SetRoot(root);
+    QTreeView* tree = frame.Tree();
+    const QModelIndex folder = frame.Model()->index(0, 0);
+    tree->expand(folder);
+    const QModelIndex group = frame.Model()->index(0, 0, folder);
+    ASSERT_EQ(group.data().toString(), "King James Version (4)");
+    QFont bold = tree->font();
+    bold.setBold(true);
+    const int textWidth = QFontMetrics(bold).horizontalAdvance(group.data().toString());
+    EXPECT_GE(tree->visualRect(group).width(), textWidth);
+    EXPECT_GT(tree->columnWidth(0), tree->viewport()->width());
+    // Wider than its texts, the column fills the view.
+    frame.resize(900, 300);
+    QTest::qWait(0);
+    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width());
+    frame.SetRoot(nullptr);
 }
 
 TEST_F(NavigatorPagesTest, CommunityPageOnNoConnectionAFailureAndASuccess) {

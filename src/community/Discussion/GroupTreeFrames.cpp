@@ -155,7 +155,13 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent) : QWidget(parent) {
     FTree->setExpandsOnDoubleClick(false);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FTree->header()->setSectionsClickable(false);
+    FTree->header()->setStretchLastSection(false);
     FTree->viewport()->installEventFilter(this);
+    connect(FTree, &QTreeView::expanded, this, [this] { FitGroupColumn(); });
+    connect(FTree, &QTreeView::collapsed, this, [this] { FitGroupColumn(); });
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { FitGroupColumn(); });
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { FitGroupColumn(); });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { FitGroupColumn(); });
     layout->addWidget(FTree, 1);
     FEmpty = new QLabel(NoGroupsCaption(), FTree);
     FEmpty->setObjectName("EmptyLabel");
@@ -194,6 +200,13 @@ void TGroupTreeFrame::SetRoot(std::shared_ptr<TNewsgroupNode> root) {
     FModel->SetRoot(std::move(root));
     FEmpty->setGeometry(FTree->rect().adjusted(2, 2 + FTree->header()->height(), -2, -2));
     FEmpty->setVisible(empty);
+    FitGroupColumn();
+}
+
+void TGroupTreeFrame::FitGroupColumn() {
+    FTree->resizeColumnToContents(0);
+    if (FTree->columnWidth(0) < FTree->viewport()->width())
+        FTree->header()->resizeSection(0, FTree->viewport()->width());
 }
 
 void TGroupTreeFrame::LocalMenuPopup() {
@@ -226,8 +239,10 @@ void TGroupTreeFrame::ToolbarClick(const std::string& name) {
 
 bool TGroupTreeFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched != FTree->viewport()) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
         FEmpty->setGeometry(FTree->rect().adjusted(2, 2 + FTree->header()->height(), -2, -2));
+        FitGroupColumn();
+    }
     if (event->type() == QEvent::MouseMove) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const TNewsgroupNode* node =

@@ -83,6 +83,9 @@ class TGroupTreeFrame : public QWidget {
   private:
     static QString NoGroupsCaption();
     void ShowWindowButtons();
+    // The column is as wide as its widest text (bold where the node is), at least the view's
+    // width; a longer text scrolls sideways rather than being cut.
+    void FitGroupColumn();
 
     TUIToolbar* FToolbar = nullptr;
     QTreeView* FTree;

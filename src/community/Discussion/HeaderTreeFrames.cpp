@@ -34,11 +34,14 @@ namespace {
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // The date and the time apart: a local QDateTime would move a time in a daylight-saving gap.
+// The stored wall clock has no zone: the long time goes without one.
 QString DateText(double date) {
     const TWallClock when = WallClockOf(date);
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
+    const std::string timeFormat =
+        TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString());
     return locale.toString(QDate(when.Year, when.Month, when.Day), QLocale::ShortFormat) + " " +
-           locale.toString(QTime(when.Hour, when.Minute, when.Second), QLocale::LongFormat);
+           locale.toString(QTime(when.Hour, when.Minute, when.Second), Q(timeFormat));
 }
 
 // Bold rows: the rule needs the view's expansion, which the model does not know.

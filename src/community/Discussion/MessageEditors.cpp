@@ -5,7 +5,9 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "community/Tasks/Core/CommunityTasks.h"
 #include "community/Discussion/Core/MessageTexts.h"
@@ -37,7 +39,9 @@ bool SameCommand(const std::string& a, const char* b) {
 }  // namespace
 
 TMessageEditor::TMessageEditor(QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    // A dialog window: the window manager keeps a transient one above its main window.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       FEditor(new TEditorFrame(this)),
       FGroupName(new QLineEdit(this)),
       FUserName(new QLineEdit(this)),
@@ -229,6 +233,13 @@ void TMessageEditor::StoreBounds() {
     } catch (const std::exception& e) {
         AddAppLog(std::string("The message editor's position was not saved: ") + e.what());
     }
+}
+
+void TMessageEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 bool TMessageEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -20,6 +20,7 @@
 #include "shell/Desktops/DesktopLayouts.h"
 
 class QCloseEvent;
+class QShowEvent;
 class QLineEdit;
 
 namespace orinthe {
@@ -63,6 +64,8 @@ class TMessageEditor : public QWidget, public ICloseQuery {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the editor above the main window (transient for it), not above other programs.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

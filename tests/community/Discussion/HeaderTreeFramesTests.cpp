@@ -1,13 +1,19 @@
 #include "community/Discussion/HeaderTreeFrames.h"
+#include "community/Discussion/Core/HeaderTreeRules.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 
 namespace orinthe {
 namespace {
@@ -48,6 +54,51 @@ class HeaderTreeFrameTest : public ::testing::Test {
     THeaderTreeFrame Frame;
     std::vector<THeaderNode*> Selected;
 };
+
+// Days since 30 December 1899, as headers keep their local date-time.
+double StoredDate(int year, unsigned month, unsigned day, int hour, int minute, int second) {
+    using namespace std::chrono;
+    const auto days = sys_days(std::chrono::year(year) / std::chrono::month(month) /
+                               std::chrono::day(day)) -
+                      sys_days(std::chrono::year(1899) / December / std::chrono::day(30));
+    return double(days.count()) + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+TEST(HeaderTreeDateTest, TheDateColumnShowsTheWallClockWithoutAZone) {
+    struct {
+        const char* Zone;
+        const char* Locale;
+        double Date;
+        const char* Expected;
+    } const cases[] = {
+        {"Europe/Berlin", "en_GB", StoredDate(2026, 12, 1, 9, 30, 0), "01/12/2026 09:30:00"},
+        {"Europe/Berlin", "en_GB", StoredDate(2026, 7, 1, 14, 5, 9), "01/07/2026 14:05:09"},
+        {"Europe/Berlin", "de_DE", StoredDate(2026, 12, 1, 9, 30, 0), "01.12.26 09:30:00"},
+        {"America/New_York", "de_DE", StoredDate(2026, 7, 1, 14, 5, 9), "01.07.26 14:05:09"},
+        {"America/New_York", "en_GB", StoredDate(2026, 12, 1, 9, 30, 0), "01/12/2026 09:30:00"},
+    };
+    const QLocale saved;
+    const char* savedZone = std::getenv("TZ");
+    const std::string zoneBefore = savedZone ? savedZone : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Zone) + " " + c.Locale);
+        qputenv("TZ", c.Zone);
+        tzset();
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+        THeaderNode root;
+        root.AddHeader(Header(1, 1, 0, c.Date));
+        THeaderTreeFrame frame;
+        frame.SetHeaders(5, &root);
+        EXPECT_EQ(frame.Model()->index(0, DateColumn).data().toString().toStdString(),
+                  c.Expected);
+    }
+    QLocale::setDefault(saved);
+    if (savedZone)
+        qputenv("TZ", zoneBefore.c_str());
+    else
+        qunsetenv("TZ");
+    tzset();
+}
 
 TEST_F(HeaderTreeFrameTest, OrderAndLiveChanges) {
     ASSERT_EQ(Frame.Model()->rowCount(), 12);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include "community/CommunityWindowFixture.h"
 #include "community/Discussion/Core/HeaderNodes.h"
@@ -301,6 +302,7 @@ TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     group->GroupID = 20;
     group->Access = 2;
     TMainForm form{nullptr};
+    form.winId();
     TGroupWindows* windows = InstallGroupWindows(form);
     test::TGroupViewSlots views(windows);
     ClickGroup(windows, *group);
@@ -318,6 +320,11 @@ TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     EXPECT_EQ(editor->Subject()->text().toStdString(), "Re: Psalm 23");
     EXPECT_EQ(editor->GroupName()->text().toStdString(), "Bibles\\KJV");
     EXPECT_TRUE(editor->isVisible());
+    // Stays above the main window: a transient dialog window of it.
+    EXPECT_EQ(editor->windowType(), Qt::Dialog);
+    ASSERT_NE(editor->windowHandle(), nullptr);
+    EXPECT_EQ(editor->windowHandle()->transientParent(), form.windowHandle());
+    EXPECT_FALSE(editor->isModal());
     bool ready = false;
     editor->Editor().WhenReady([&](bool) { ready = true; });
     ASSERT_TRUE(WaitFor([&] { return ready; }));

@@ -19,6 +19,22 @@ std::unique_ptr<THeaderNode> Header(int32_t conversation, int32_t message, int32
     return h;
 }
 
+TEST(HeaderDateTextTest, TheTimeFormatLosesItsZoneAndKeepsQuotedText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HH:mm:ss t", "HH:mm:ss"},
+        {"h:mm:ss AP t", "h:mm:ss AP"},
+        {"h:mm:ss\xE2\x80\xAF" "AP tttt", "h:mm:ss\xE2\x80\xAF" "AP"},
+        {"t HH:mm:ss", "HH:mm:ss"},
+        {"HH:mm:ss 'at' t", "HH:mm:ss 'at'"},
+        {"HH 'Uhr' mm t", "HH 'Uhr' mm"},
+        {"'t' HH:mm", "'t' HH:mm"},
+        {"HH:mm:ss", "HH:mm:ss"},
+        {"", ""},
+    };
+    for (const auto& [format, expected] : cases)
+        EXPECT_EQ(TimeFormatWithoutZone(format), expected) << format;
+}
+
 TEST(AuthorColorsTest, ValuesOfEachForm) {
     struct TCase {
         const char* value;

@@ -163,4 +163,57 @@ std::optional<TAuthorColor> TAuthorColors::Find(std::string_view screenName) con
     return it->second;
 }
 
+namespace {
+
+// A blank at the end of Text: a space, a no-break space or a narrow no-break space.
+size_t TrailingBlank(const std::string& text) {
+    if (!text.empty() && text.back() == ' ') return 1;
+    for (std::string_view blank : {std::string_view("\xC2\xA0"), std::string_view("\xE2\x80\xAF")})
+        if (text.ends_with(blank)) return blank.size();
+    return 0;
+}
+
+size_t LeadingBlank(std::string_view text) {
+    if (text.starts_with(' ')) return 1;
+    for (std::string_view blank : {std::string_view("\xC2\xA0"), std::string_view("\xE2\x80\xAF")})
+        if (text.starts_with(blank)) return blank.size();
+    return 0;
+}
+
+}  // namespace
+
+std::string TimeFormatWithoutZone(std::string_view format) {
+    std::string result;
+    bool quoted = false;
+    bool dropBlanks = false;  // a zone at the start takes the blanks after it
+    size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c == '\'') {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            dropBlanks = false;
+            continue;
+        }
+        if (!quoted && c == 't') {
+            while (i < format.size() && format[i] == 't') ++i;
+            while (size_t n = TrailingBlank(result)) result.resize(result.size() - n);
+            dropBlanks = result.empty();
+            continue;
+        }
+        if (dropBlanks) {
+            if (size_t n = LeadingBlank(format.substr(i))) {
+                i += n;
+                continue;
+            }
+            dropBlanks = false;
+        }
+        result += c;
+        ++i;
+    }
+    while (size_t n = TrailingBlank(result)) result.resize(result.size() - n);
+    return result;
+}
+
 }  // namespace orinthe

@@ -36,6 +36,10 @@ bool HeaderIsBold(const THeaderNode& header, bool expanded);
 
 // Subject (0), author (1); the date column is formatted by the view.
 std::string HeaderCellText(const THeaderNode& header, int32_t column);
+// A time format of the locale (Qt's pattern letters) without its time zone: the "t" fields
+// outside quotes and the blanks between them and the rest go. The header dates are the stored
+// wall clock, which has no zone.
+std::string TimeFormatWithoutZone(std::string_view format);
 
 // The Subject column's new width, or current when the rest would leave it 140 or less.
 int32_t SubjectColumnWidth(int32_t clientWidth, int32_t fromWidth, int32_t dateWidth,
