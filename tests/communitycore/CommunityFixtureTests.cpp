@@ -87,6 +87,29 @@ TEST_F(CommunityFixtureTest, PagesAnswerByTheLongestQueryAndNothingLeavesTheFold
     for (const auto& [target, body] : cases) EXPECT_EQ(Get(target), body) << target;
 }
 
+TEST_F(CommunityFixtureTest, ALatePageAnswersAfterItsDelay) {
+    Dir.Write("pages/late.asp", "late");
+    Dir.Write("pages/quick.asp", "quick");
+    std::ostringstream errors;
+    using std::chrono::milliseconds;
+    test::ServePageFolder(Dir.Folder() + "pages", Server, errors,
+                          {{"/late.asp", milliseconds(400)}, {"/gone.asp", milliseconds(400)}});
+    const struct {
+        const char* Target;
+        const char* Body;
+        bool Late;
+    } cases[] = {{"/late.asp", "late", true}, {"/gone.asp", "status 404", true},
+                 {"/quick.asp", "quick", false}};
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Get(c.Target), c.Body);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (c.Late) {
+            EXPECT_GE(took, milliseconds(400)) << c.Target;
+        }
+    }
+}
+
 TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     const std::string pages = Dir.Folder() + "pages";
     ASSERT_EQ(Run("'" + pages + "'"), 0);

@@ -1,11 +1,13 @@
 #include "support/PageFolders.h"
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace orinthe::test {
 
@@ -53,7 +55,8 @@ TReply FileReply(const fs::path& file, const std::string& page) {
 
 }  // namespace
 
-int ServePageFolder(const fs::path& root, TLoopbackServer& server, std::ostream& errors) {
+int ServePageFolder(const fs::path& root, TLoopbackServer& server, std::ostream& errors,
+                    const std::map<std::string, std::chrono::milliseconds>& delays) {
     std::map<std::string, TPage> pages;
     int count = 0;
     std::error_code ec;
@@ -78,8 +81,16 @@ int ServePageFolder(const fs::path& root, TLoopbackServer& server, std::ostream&
         ++count;
     }
     if (ec) errors << root << ": " << ec.message() << "\n";
+    // A late page answers after its delay, with 404 when the folder does not hold it.
+    for (const auto& [path, delay] : delays) pages[path];
     for (auto& [path, page] : pages) {
-        if (page.ByQuery.empty())
+        if (const auto late = delays.find(path); late != delays.end())
+            server.Serve(path, [page = std::move(page), delay = late->second](
+                                   const TRecordedRequest& request) {
+                std::this_thread::sleep_for(delay);
+                return page.Answer(request.Query);
+            });
+        else if (page.ByQuery.empty())
             server.Serve(path, *page.Plain);
         else
             server.Serve(path, [page = std::move(page)](const TRecordedRequest& request) {

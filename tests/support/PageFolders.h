@@ -6,16 +6,21 @@
 // without a plain file answers those with 404. Queries are compared as sent, still encoded.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <string>
 
 #include "support/LoopbackServer.h"
 
 namespace orinthe::test {
 
 // Serves the folder's files; the number of files served. A folder that cannot be read whole is
-// reported to errors and served as far as it was read.
+// reported to errors and served as far as it was read. A page named in delays ("/dir/page.asp")
+// answers only after its delay, with 404 when the folder has no file for it.
 int ServePageFolder(const std::filesystem::path& root, TLoopbackServer& server,
-                    std::ostream& errors);
+                    std::ostream& errors,
+                    const std::map<std::string, std::chrono::milliseconds>& delays = {});
 
 }  // namespace orinthe::test

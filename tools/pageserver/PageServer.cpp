@@ -1,7 +1,7 @@
 // orinthe_pageserver: serves a folder on 127.0.0.1 over the tests' loopback server, for trying the
 // program's downloads by hand or from a script under Xvfb.
 //
-//   orinthe_pageserver FOLDER [--port-file FILE] [--publisher] [--log FILE]
+//   orinthe_pageserver FOLDER [--port-file FILE] [--publisher] [--log FILE] [--slow PAGE MS]...
 //
 // The folder is served as tests/support/PageFolders.h says: each file at its relative path, and
 // a file named "PAGE?QUERY" for that query of PAGE. The server's address
@@ -10,13 +10,17 @@
 // ("/scripts/OR3Publisher.dll/SOAP/") as the tests' publisher stub does: every document is
 // accepted, checked against its checksum and made public. With --log every request is appended
 // to FILE as it arrives, one line each, flushed at once: the method, the path with its query as
-// sent and, for a POST, its body (a backslash, CR and LF written as \\, \r and \n).
+// sent and, for a POST, its body (a backslash, CR and LF written as \\, \r and \n). With
+// --slow the page at the path PAGE ("/or3/catalogs/catalogversion2.asp") answers only after MS
+// milliseconds, with 404 when the folder has no file for it.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "support/PageFolders.h"
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
     std::string portFile;
     std::string logFile;
     bool publisher = false;
+    std::map<std::string, std::chrono::milliseconds> delays;
     bool usage = argc < 2;
     for (int i = 2; i < argc && !usage; ++i) {
         const std::string arg = argv[i];
@@ -60,11 +65,20 @@ int main(int argc, char** argv) {
             logFile = argv[++i];
         else if (arg == "--publisher")
             publisher = true;
-        else
+        else if (arg == "--slow" && i + 2 < argc) {
+            const std::string page = argv[++i];
+            const std::string ms = argv[++i];
+            if (page.empty() || page.front() != '/' || ms.empty() ||
+                ms.find_first_not_of("0123456789") != std::string::npos || ms.size() > 7)
+                usage = true;
+            else
+                delays[page] = std::chrono::milliseconds(std::stol(ms));
+        } else
             usage = true;
     }
     if (usage) {
-        std::cerr << "usage: orinthe_pageserver FOLDER [--port-file FILE] [--publisher] [--log FILE]\n";
+        std::cerr << "usage: orinthe_pageserver FOLDER [--port-file FILE] [--publisher] "
+                     "[--log FILE] [--slow PAGE MS]...\n";
         return 2;
     }
     const fs::path root = argv[1];
@@ -94,7 +108,7 @@ int main(int argc, char** argv) {
             std::fwrite(line.data(), 1, line.size(), log);
             std::fflush(log);
         });
-    const int count = orinthe::test::ServePageFolder(root, server, std::cerr);
+    const int count = orinthe::test::ServePageFolder(root, server, std::cerr, delays);
     orinthe::test::TPublisherStub stub;
     if (publisher)
         server.Serve(orinthe::test::kServicePath,
