@@ -81,8 +81,9 @@ bool TInstanceBus::TryLock() {
             FLocked = false;
             break;
         case platform::TLockResult::lrFailed:
-            // A folder the lock cannot be taken in is no reason to stop.
-            AddAppLog("Single instance: " + FLock.Error() + "; running without the lock");
+            // A folder the lock cannot be taken in is no reason to stop. This runs before the
+            // application log exists: the debug log and stderr tell.
+            AppendLogLine("Single instance: " + FLock.Error() + "; running without the lock");
             std::fprintf(stderr, "orinthe: %s; running without the instance lock\n",
                          FLock.Error().c_str());
             FLocked = true;
