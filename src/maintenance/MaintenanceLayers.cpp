@@ -24,7 +24,7 @@ namespace orinthe {
 
 TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions options)
     : FForm(form),
-      FLockFile(form.Bus() ? form.Bus()->LockFileName().toStdString() : std::string()),
+      FLockFile(form.Bus() ? form.Bus()->LockFileName() : std::string()),
       FInstallHost(&form, &form),
       FBookActions(&form),
       FFontHost(&form),

@@ -1,19 +1,20 @@
 // orinthe-restart: started by the program after a restore of backed-up data, with the program's
 // file name, "ORINTHE" and "brand=<id>", in the program file's folder. It waits until the
-// instance that started it has let go of its instance lock (the lock of the same user folder, see
-// ui/OneInst), then starts the program from the current folder with "brand=<id>" and ends. The
+// instance that started it has let go of its instance lock ("instance.lock" in the user folder,
+// see ui/OneInst), then starts the program from the current folder with "brand=<id>" and ends. The
 // program is started with an argument vector, never through a shell, and only by a plain file
 // name.
 #include <QCoreApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QProcess>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/Settings/DataPaths.h"
+#include "platform/FileLocks.h"
 #include "shell/Startup/Core/RestoreRestarts.h"
 #include "ui/OneInst.h"
 
@@ -26,15 +27,11 @@ void Fail(const std::string& message) {
     std::fprintf(stderr, "orinthe-restart: %s\n", message.c_str());
 }
 
-// True once nobody holds the instance lock (or there is no lock to wait for).
+// True once nobody holds the instance lock of the user folder.
 bool WaitForInstanceToEnd() {
-    const QString folder = orinthe::InstanceRuntimeFolder();
-    if (folder.isEmpty()) return true;
-    QLockFile lock(folder + "/" + orinthe::InstanceName(orinthe::GetUserFolder()) + ".lock");
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(kWaitForInstanceMs)) return false;
-    lock.unlock();
-    return true;
+    return orinthe::platform::WaitForFileLockFree(
+        orinthe::InstanceLockFile(orinthe::GetUserFolder()),
+        std::chrono::milliseconds(kWaitForInstanceMs));
 }
 
 }  // namespace

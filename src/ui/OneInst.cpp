@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "foundation/Logs/AppLogs.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 
@@ -47,10 +49,12 @@ bool NobodyListens(const QLocalSocket& socket) {
 
 }  // namespace
 
-TInstanceBus::TInstanceBus(QString runtimeFolder, QString instanceName, QObject* parent)
+TInstanceBus::TInstanceBus(QString runtimeFolder, QString instanceName, std::string lockFile,
+                           QObject* parent)
     : QObject(parent),
       FRuntimeFolder(std::move(runtimeFolder)),
       FInstanceName(std::move(instanceName)),
+      FLockFile(std::move(lockFile)),
       FPeerName(QString(kPeerPrefix) + QUuid::createUuid().toString(QUuid::Id128)) {}
 
 TInstanceBus::~TInstanceBus() {
@@ -62,45 +66,61 @@ QString TInstanceBus::OwnSocketName() const {
     return JoinPath(FRuntimeFolder, FPeerName);
 }
 
-QString TInstanceBus::LockFileName() const {
-    return FRuntimeFolder.isEmpty() ? QString() : JoinPath(FRuntimeFolder, FInstanceName + ".lock");
-}
-
 bool TInstanceBus::TryLock() {
-    if (FRuntimeFolder.isEmpty()) {
-        // No private folder: nothing can be shared, so this process runs alone.
-        AddAppLog("Single instance: no private runtime folder; running without one");
+    if (FLocked) return true;
+    if (FLockFile.empty()) {
+        AddAppLog("Single instance: no lock file; running without one");
         FLocked = true;
         return true;
     }
-    FLock = std::make_unique<QLockFile>(LockFileName());
-    FLock->setStaleLockTime(0);
-    FLocked = FLock->tryLock(0);
+    switch (FLock.TryLock(FLockFile)) {
+        case platform::TLockResult::lrTaken:
+            FLocked = true;
+            break;
+        case platform::TLockResult::lrHeld:
+            FLocked = false;
+            break;
+        case platform::TLockResult::lrFailed:
+            // A folder the lock cannot be taken in is no reason to stop. This runs before the
+            // application log exists: the debug log and stderr tell.
+            AppendLogLine("Single instance: " + FLock.Error() + "; running without the lock");
+            std::fprintf(stderr, "orinthe: %s; running without the instance lock\n",
+                         FLock.Error().c_str());
+            FLocked = true;
+            break;
+    }
     return FLocked;
+}
+
+bool TInstanceBus::OpenServer(QLocalServer*& server, const QString& path) {
+    server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Only the lock holder or this instance's own name gets here, so a socket file left behind
+    // is a dead one.
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+        AddAppLog("Single instance: cannot listen on " + path.toStdString() + ": " +
+                  server->errorString().toStdString());
+        delete server;
+        server = nullptr;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this,
+            [this, server] { AcceptConnections(server); });
+    return true;
 }
 
 bool TInstanceBus::Listen() {
     if (FRuntimeFolder.isEmpty()) return false;
-    auto open = [this](QLocalServer*& server, const QString& path) {
-        server = new QLocalServer(this);
-        server->setSocketOptions(QLocalServer::UserAccessOption);
-        // Only the lock holder gets here, so a socket file left behind is a dead one.
-        QLocalServer::removeServer(path);
-        if (!server->listen(path)) {
-            AddAppLog("Single instance: cannot listen on " + path.toStdString() + ": " +
-                      server->errorString().toStdString());
-            delete server;
-            server = nullptr;
-            return false;
-        }
-        connect(server, &QLocalServer::newConnection, this,
-                [this, server] { AcceptConnections(server); });
-        return true;
-    };
-    bool ok = true;
-    if (FLocked && !FServer) ok = open(FServer, JoinPath(FRuntimeFolder, FInstanceName)) && ok;
-    if (!FPeerServer) ok = open(FPeerServer, OwnSocketName()) && ok;
+    bool ok = !FLocked || ServeInstance();
+    if (!FPeerServer) ok = OpenServer(FPeerServer, OwnSocketName()) && ok;
     return ok;
+}
+
+bool TInstanceBus::ServeInstance() {
+    if (FRuntimeFolder.isEmpty() || !FLocked) return false;
+    if (!FServer) OpenServer(FServer, JoinPath(FRuntimeFolder, FInstanceName));
+    return FServer != nullptr;
 }
 
 void TInstanceBus::AcceptConnections(QLocalServer* server) {
@@ -232,9 +252,20 @@ QString InstanceRuntimeFolder() {
 }
 
 QString InstanceName(const std::string& userFolder) {
+    const std::string real =
+        platform::WithTrailingSlash(platform::RealPath(userFolder).value_or(userFolder));
     const QByteArray hash =
-        QCryptographicHash::hash(QByteArray::fromStdString(userFolder), QCryptographicHash::Sha1);
+        QCryptographicHash::hash(QByteArray::fromStdString(real), QCryptographicHash::Sha1);
     return "ORINTHE-" + QString::fromLatin1(hash.toHex().left(16));
+}
+
+std::string InstanceLockFile(const std::string& userFolder) {
+    return platform::WithTrailingSlash(userFolder) + "instance.lock";
+}
+
+std::string AlreadyRunningMessage(const std::string& userFolder) {
+    return "Orinthe is already running with the user folder " + userFolder +
+           " and could not be brought to the front.";
 }
 
 bool CheckSingleInstance(TInstanceBus& bus) {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -90,16 +91,50 @@ class ProgramFixture : public ::testing::Test {
 TEST_F(ProgramFixture, ASecondStartActivatesTheFirstAndEndsWithoutAWindow) {
     QProcess& first = Start();
     ASSERT_TRUE(WaitStarted());
+    QElapsedTimer handOver;
+    handOver.start();
     QProcess& second = Start();
     ASSERT_TRUE(second.waitForFinished(20000));
+    std::printf("The second start handed over and ended in %lld ms\n",
+                static_cast<long long>(handOver.elapsed()));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(WaitFor("user/or3log.txt", "Activated by another start"));
     EXPECT_TRUE(StillRunning(first, 200));
-    // The second start rewrote the start-up log with its stage 0 only.
+    // The second start touched none of the user folder's start: the log is the first's.
     const std::string log = Read("user/startup.log");
-    EXPECT_NE(log.find("InitServers()"), std::string::npos);
-    EXPECT_EQ(log.find("InitCurrentUsers()"), std::string::npos);
+    EXPECT_NE(log.find("InitCurrentUsers()"), std::string::npos);
+}
+
+// Two sessions on one user folder: the runtime folder of the first is not the second's.
+TEST_F(ProgramFixture, ASecondStartWithAnotherRuntimeFolderEndsAndTellsWhy) {
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitStarted());
+    std::filesystem::create_directories(Dir.Path() / "run2");
+    std::filesystem::permissions(Dir.Path() / "run2", std::filesystem::perms::owner_all);
+    Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.Folder() + "run2"));
+    QProcess& second = Start();
+    EXPECT_TRUE(WaitFor("user/or3log.txt", "Orinthe is already running with the user folder " +
+                                               Dir.Folder() + "user/ and could not be brought "
+                                                              "to the front."));
+    // Its box waits for the user; it made no window of its own and ran no stage.
+    EXPECT_NE(Read("user/startup.log").find("InitCurrentUsers()"), std::string::npos);
+    EXPECT_EQ(Read("user/or3log.txt").find("Activated by another start"), std::string::npos);
+    second.kill();
+    second.waitForFinished(5000);
+    EXPECT_TRUE(StillRunning(first, 200));
+}
+
+// A restore waiting for the next start is left to the running instance's next start.
+TEST_F(ProgramFixture, ASecondStartLeavesAPendingRestore) {
+    QProcess& first = Start();
+    ASSERT_TRUE(WaitStarted());
+    Dir.Write("user/restore.dat", "backup.zip\n");
+    QProcess& second = Start();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(Read("user/restore.dat"), "backup.zip\n");
+    EXPECT_TRUE(StillRunning(first, 200));
 }
 
 // Without a display and without touching the user folder: nothing but the text is made.

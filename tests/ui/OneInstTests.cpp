@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <sys/stat.h>
 
+#include "platform/FileLocks.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -26,25 +28,57 @@ class OneInstFixture : public ::testing::Test {
 };
 
 TEST_F(OneInstFixture, TheFirstTakesTheLockAndALaterStartActivatesIt) {
-    TInstanceBus first(Folder(), "ORINTHE-a");
+    const std::string lock = InstanceLockFile(Dir.Folder() + "user/");
+    std::filesystem::create_directories(Dir.Path() / "user");
+    TInstanceBus first(Folder(), "ORINTHE-a", lock);
     ASSERT_TRUE(CheckSingleInstance(first));
     QSignalSpy activated(&first, &TInstanceBus::ActivateRequested);
 
-    TInstanceBus second(Folder(), "ORINTHE-a");
+    TInstanceBus second(Folder(), "ORINTHE-a", lock);
     EXPECT_FALSE(second.TryLock());
     EXPECT_TRUE(second.SignalRunningInstance(1000));
     EXPECT_TRUE(activated.wait(2000));
     EXPECT_EQ(activated.count(), 1);
 
     // Another user folder's instance runs beside it.
-    TInstanceBus other(Folder(), "ORINTHE-b");
+    TInstanceBus other(Folder(), "ORINTHE-b", Dir.Folder() + "instance.lock");
     EXPECT_TRUE(CheckSingleInstance(other));
+    EXPECT_EQ(first.LockFileName(), Dir.Folder() + "user/instance.lock");
+    EXPECT_TRUE(platform::FileLockHeld(lock));
+}
 
-    // The lock file names its holder on its first line: the update's installer waits for it.
-    QFile lock(first.LockFileName());
-    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
-    EXPECT_EQ(lock.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
-    EXPECT_TRUE(TInstanceBus("", "ORINTHE-a").LockFileName().isEmpty());
+TEST_F(OneInstFixture, TheLockBindsTheUserFolderByAnyRuntimeFolderOrSpelling) {
+    std::filesystem::create_directories(Dir.Path() / "user");
+    std::filesystem::create_directories(Dir.Path() / "run1");
+    std::filesystem::create_directories(Dir.Path() / "run2");
+    std::filesystem::create_symlink(Dir.Path() / "user", Dir.Path() / "link");
+    const std::string user = Dir.Folder() + "user/";
+    const QString run1 = Folder() + "/run1";
+    TInstanceBus first(run1, InstanceName(user), InstanceLockFile(user));
+    ASSERT_TRUE(CheckSingleInstance(first));
+    for (const std::string& spelling :
+         {user, Dir.Folder() + "link/", Dir.Folder() + "user//", Dir.Folder() + "run1/../user/"}) {
+        SCOPED_TRACE(spelling);
+        // Every spelling finds the running instance's name too.
+        EXPECT_EQ(InstanceName(spelling), InstanceName(user));
+        TInstanceBus elsewhere(Folder() + "/run2", InstanceName(spelling),
+                               InstanceLockFile(spelling));
+        EXPECT_FALSE(elsewhere.TryLock());
+        // Another runtime folder: nobody answers there.
+        EXPECT_FALSE(elsewhere.SignalRunningInstance(100));
+        TInstanceBus same(run1, InstanceName(spelling), InstanceLockFile(spelling));
+        EXPECT_FALSE(same.TryLock());
+        EXPECT_TRUE(same.SignalRunningInstance(1000));
+    }
+    EXPECT_NE(AlreadyRunningMessage(user).find("already running with the user folder " + user),
+              std::string::npos);
+}
+
+TEST_F(OneInstFixture, ALockThatCannotBeTakenIsLoggedAndTheProgramRuns) {
+    TInstanceBus bus(Folder(), "ORINTHE-a", Dir.Folder() + "no/such/folder/instance.lock");
+    EXPECT_TRUE(bus.TryLock());
+    EXPECT_TRUE(TInstanceBus(Folder(), "ORINTHE-a").TryLock());
+    EXPECT_TRUE(TInstanceBus(Folder(), "ORINTHE-a").LockFileName().empty());
 }
 
 TEST_F(OneInstFixture, ABroadcastReachesEveryOtherInstanceOnceAndNeverTheSender) {

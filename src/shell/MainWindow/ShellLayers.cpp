@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 #include "engine/UserPrompts.h"
 #include "foundation/Links/ExternalPages.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
@@ -83,7 +86,8 @@ TShellLayer::TShellLayer(TShellOptions options) {
     FBusUsed = options.Bus;
     if (!FBusUsed) {
         FOwnBus = std::make_unique<TInstanceBus>(InstanceRuntimeFolder(),
-                                                 InstanceName(GetUserFolder()));
+                                                 InstanceName(GetUserFolder()),
+                                                 InstanceLockFile(GetUserFolder()));
         FBusUsed = FOwnBus.get();
     }
     StartupTrace("main window");
@@ -117,10 +121,27 @@ void TShellLayer::Connect(IReadingForShell& reading, IStudyForShell& study,
 }
 
 int TShellLayer::Run() {
+    // The user folder's lock comes before stage 0, so a later start of the folder changes none
+    // of its files (its start-up log, a pending restore). A later start hands over and ends.
+    if (!FBusUsed->TryLock()) {
+        int result = 0;
+        if (!FBusUsed->SignalRunningInstance()) {
+            const std::string message = AlreadyRunningMessage(GetUserFolder());
+            std::fprintf(stderr, "orinthe: %s\n", message.c_str());
+            AppendLogLine(message);
+            UserPrompter().ShowMessage(TPromptKind::pkError, message);
+            result = 1;
+        }
+        Shutdown();
+        return result;
+    }
+    // Reached from here on: a later start waits for no stage of this one.
+    FBusUsed->ServeInstance();
     int result = 0;
-    if (!FForm->FormCreate())
+    if (!FForm->FormCreate()) {
         result = 1;
-    else if (CheckSingleInstance(*FBusUsed)) {
+    } else {
+        FBusUsed->Listen();
         StartupTrace("event loop");
         result = QApplication::exec();
     }

@@ -141,12 +141,14 @@ void TAddBookmarkDlg::NewButtonClick() {
 
 void TAddBookmarkDialog::ExecuteAddBookmarkDialog(const std::string& caption, int32_t folder,
                                                   TDone done) {
-    QWidget* parent = FParent ? FParent.data() : QApplication::activeWindow();
+    QPointer<QWidget> parent = FParent ? FParent.data() : QApplication::activeWindow();
     const IDesktopSettings& desktop = FDesktop ? *FDesktop : CurrentDesktopSettings();
-    std::unique_ptr<TTreeNode> root = LoadBookmarkFolders(desktop);
-    auto* dialog = new TAddBookmarkDlg(parent, desktop, std::move(root));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->Start(caption, folder, std::move(done));
+    LoadFoldersForDialog(desktop, [parent, desktop = &desktop, caption, folder,
+                                   done = std::move(done)](std::unique_ptr<TTreeNode> root) {
+        auto* dialog = new TAddBookmarkDlg(parent, *desktop, std::move(root));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->Start(caption, folder, done);
+    });
 }
 
 }  // namespace orinthe

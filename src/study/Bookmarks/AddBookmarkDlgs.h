@@ -58,8 +58,8 @@ class TAddBookmarkDlg : public QDialog {
 };
 
 // Opens "Add Bookmark" over the window given (or the active one) for the desktop given (or the
-// current one). A folder file that cannot be read raises EBookmarkFolderError, and no dialog
-// opens.
+// current one). Over a folder file that cannot be read it asks first whether to set the file
+// aside; after Cancel no dialog opens and Done hears nothing.
 class TAddBookmarkDialog : public IAddBookmarkDialog {
   public:
     explicit TAddBookmarkDialog(const IDesktopSettings* desktop = nullptr) : FDesktop(desktop) {}

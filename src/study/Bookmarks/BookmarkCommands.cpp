@@ -16,21 +16,25 @@ namespace {
 constexpr const char* kGoToCall = "BookmarkGoTo";
 }  // namespace
 
-TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form) {
-    TLibraryManager* library = LibraryManager();
-    TBookmarkManager* manager = BookmarkManager();
-    if (!library || !manager) return nullptr;
-    auto* dialog = new TBookmarkDlg(&form, CurrentDesktopSettings(), *library, *manager);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+void ExecuteBookmarkDialog(TMainForm& form) {
+    if (!LibraryManager() || !BookmarkManager()) return;
     QPointer<TMainForm> owner = &form;
-    dialog->Start([owner](const std::string& link) {
-        PostCall(owner, kGoToCall, [owner, link] {
-            RunGuarded(kGoToCall, [&] {
-                if (TMainForm* target = owner.data()) target->Opener().DispatchLink(nullptr, link);
+    const IDesktopSettings& desktop = CurrentDesktopSettings();
+    LoadFoldersForDialog(desktop, [owner, desktop = &desktop](std::unique_ptr<TTreeNode> root) {
+        TLibraryManager* library = LibraryManager();
+        TBookmarkManager* manager = BookmarkManager();
+        if (!owner || !library || !manager) return;
+        auto* dialog = new TBookmarkDlg(owner, *desktop, std::move(root), *library, *manager);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->Start([owner](const std::string& link) {
+            PostCall(owner, kGoToCall, [owner, link] {
+                RunGuarded(kGoToCall, [&] {
+                    if (TMainForm* target = owner.data())
+                        target->Opener().DispatchLink(nullptr, link);
+                });
             });
         });
     });
-    return dialog;
 }
 
 }  // namespace orinthe

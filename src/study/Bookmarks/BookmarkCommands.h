@@ -7,10 +7,10 @@
 
 namespace orinthe {
 
-class TBookmarkDlg;
 class TMainForm;
 
-// The command: the dialog opened over the form, or null without a library or bookmarks.
-TBookmarkDlg* ExecuteBookmarkDialog(TMainForm& form);
+// The command: opens the dialog over the form (nothing without a library or bookmarks). Over a
+// folder file that cannot be read it asks first whether to set the file aside.
+void ExecuteBookmarkDialog(TMainForm& form);
 
 }  // namespace orinthe

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -38,7 +39,12 @@ const TButtonDef kButtons[] = {
 
 TBookmarkDlg::TBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
                            const TLibraryManager& library, TBookmarkManager& manager)
-    : QDialog(parent), FDesktop(desktop), FRoot(LoadBookmarkFolders(desktop)) {
+    : TBookmarkDlg(parent, desktop, LoadBookmarkFolders(desktop), library, manager) {}
+
+TBookmarkDlg::TBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
+                           std::unique_ptr<TTreeNode> root, const TLibraryManager& library,
+                           TBookmarkManager& manager)
+    : QDialog(parent), FDesktop(desktop), FRoot(std::move(root)) {
     setWindowTitle("Manage and Use Bookmarks");
     setObjectName("BookmarkDlg");
     InputQuery = DialogInputQuery(this);
@@ -140,37 +146,41 @@ void TBookmarkDlg::GoToButtonClick() {
 }
 
 void TBookmarkDlg::NewFolderButtonClick() {
-    FTree->NewFolder(InputQuery, FDesktop);
-    UpdateButtons();
+    FTree->NewFolder(InputQuery, FDesktop, [this] { UpdateButtons(); });
 }
 
 void TBookmarkDlg::RenameButtonClick() {
     const TBookmarkTreeItem* focused = Focused();
     if (!focused) return;
+    // The box is modal over this dialog: the entry stays as it is until the answer.
     if (TTreeNode* folder = FTree->FocusedSubfolder()) {
-        std::string name = folder->Name();
-        if (!InputQuery(kRenameFolderTitle, kRenamePrompt, name)) return;
-        const std::string old = folder->Name();
-        folder->Rename(name);
-        try {
-            SaveBookmarkFolders(*FRoot, FDesktop);
-        } catch (...) {
-            folder->Rename(old);
-            throw;
-        }
+        InputQuery(kRenameFolderTitle, kRenamePrompt, folder->Name(),
+                   [this, folder](const std::string& name) {
+                       const std::string old = folder->Name();
+                       if (name == old) return;
+                       folder->Rename(name);
+                       try {
+                           SaveBookmarkFolders(*FRoot, FDesktop);
+                       } catch (...) {
+                           folder->Rename(old);
+                           throw;
+                       }
+                   });
     } else if (TBookmark* bookmark = focused->Bookmark) {
         TTreeNode* holder = focused->Folder;
-        std::string name = bookmark->Name;
-        if (!InputQuery(kRenameBookmarkTitle, kRenamePrompt, name)) return;
-        const std::string old = bookmark->Name;
-        bookmark->Name = name;
-        try {
-            if (bookmark->Owner) bookmark->Owner->SaveToFile();
-        } catch (...) {
-            bookmark->Name = old;
-            throw;
-        }
-        holder->Notify(kTreeNodeChanged);
+        InputQuery(kRenameBookmarkTitle, kRenamePrompt, bookmark->Name,
+                   [bookmark, holder](const std::string& name) {
+                       const std::string old = bookmark->Name;
+                       if (name == old) return;
+                       bookmark->Name = name;
+                       try {
+                           if (bookmark->Owner) bookmark->Owner->SaveToFile();
+                       } catch (...) {
+                           bookmark->Name = old;
+                           throw;
+                       }
+                       holder->Notify(kTreeNodeChanged);
+                   });
     }
 }
 
@@ -195,10 +205,19 @@ void TBookmarkDlg::DeleteButtonClick() {
 void TBookmarkDlg::MoveButtonClick() {
     TBookmark* bookmark = FTree->FocusedBookmark();
     if (!bookmark) return;
-    auto* select = new TSelectBkmkFolderDlg(this, FDesktop);
+    QPointer<TBookmarkDlg> self = this;
+    LoadFoldersForDialog(FDesktop, [self, bookmark](std::unique_ptr<TTreeNode> folders) {
+        // A question about the folder file may have come between.
+        if (!self || self->FTree->FocusedBookmark() != bookmark) return;
+        self->ChooseMoveTarget(*bookmark, std::move(folders));
+    });
+}
+
+void TBookmarkDlg::ChooseMoveTarget(TBookmark& bookmark, std::unique_ptr<TTreeNode> folders) {
+    auto* select = new TSelectBkmkFolderDlg(this, std::move(folders));
     select->setAttribute(Qt::WA_DeleteOnClose);
     // The chooser is a child of this dialog: it never answers after this one is gone.
-    select->Start([this, bookmark](std::optional<int32_t> folderId) {
+    select->Start([this, bookmark = &bookmark](std::optional<int32_t> folderId) {
         if (!folderId) return;
         const TMoveResult result =
             MoveBookmark(*FRoot, *bookmark, *folderId,

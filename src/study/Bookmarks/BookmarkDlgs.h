@@ -31,8 +31,12 @@ class TBookmarkDlg : public QDialog {
   public:
     using TGoTo = std::function<void(const std::string& link)>;
 
-    // Loads the folder tree and the bookmarks of the desktop's books that the library holds;
-    // raises EBookmarkFolderError for a folder file that cannot be read.
+    // Over the folder tree loaded before, with the bookmarks of the desktop's books that the
+    // library holds.
+    TBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop, std::unique_ptr<TTreeNode> root,
+                 const TLibraryManager& library, TBookmarkManager& manager);
+    // Loads the folder tree too; raises EBookmarkFolderError for a folder file that cannot be
+    // read.
     TBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop, const TLibraryManager& library,
                  TBookmarkManager& manager);
     ~TBookmarkDlg() override;
@@ -58,6 +62,7 @@ class TBookmarkDlg : public QDialog {
 
   private:
     const TBookmarkTreeItem* Focused() const;
+    void ChooseMoveTarget(TBookmark& bookmark, std::unique_ptr<TTreeNode> folders);
 
     const IDesktopSettings& FDesktop;
     std::unique_ptr<TTreeNode> FRoot;

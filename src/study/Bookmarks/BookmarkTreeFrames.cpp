@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
@@ -10,10 +12,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
+#include "engine/UserPrompts.h"
+#include "foundation/Logs/AppLogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "study/Bookmarks/Core/BookmarkDialogRules.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
 #include "study/Trees/TreeViewWalks.h"
+#include "ui/DialogButtons.h"
 
 namespace orinthe {
 
@@ -25,14 +32,55 @@ constexpr int kColumnCount = 2;
 
 TInputQuery DialogInputQuery(QWidget* parent) {
     QPointer<QWidget> owner = parent;
-    return [owner](const std::string& title, const std::string& prompt, std::string& value) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            owner, QString::fromStdString(title), QString::fromStdString(prompt), QLineEdit::Normal,
-            QString::fromStdString(value), &ok);
-        if (ok) value = text.toStdString();
-        return ok;
+    return [owner](const std::string& title, const std::string& prompt, const std::string& value,
+                   TInputAccepted accepted) {
+        auto* box = new QDialog(owner);
+        box->setObjectName("InputQueryBox");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowTitle(QString::fromStdString(title));
+        auto* label = new QLabel(QString::fromStdString(prompt), box);
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName("Value");
+        // A name longer than QLineEdit's usual 32,767 characters is kept whole.
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setText(QString::fromStdString(value));
+        edit->selectAll();
+        label->setBuddy(edit);
+        const TOKCancelButtons buttons = MakeOKCancelButtons(*box);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        layout->addWidget(buttons.Box);
+        QObject::connect(buttons.Box, &QDialogButtonBox::accepted, box, &QDialog::accept);
+        QObject::connect(box, &QDialog::accepted, box, [box, edit, title, accepted] {
+            const std::string text = edit->text().toStdString();
+            box->hide();
+            if (accepted) RunGuarded(title, [&] { accepted(text); });
+        });
+        box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+        box->open();
+        edit->setFocus();
     };
+}
+
+void LoadFoldersForDialog(const IDesktopSettings& desktop,
+                          std::function<void(std::unique_ptr<TTreeNode> root)> opened) {
+    std::unique_ptr<TTreeNode> root;
+    try {
+        root = LoadBookmarkFolders(desktop);
+    } catch (const EBookmarkFolderError& e) {
+        UserPrompter().OpenQuestion(
+            TPromptKind::pkWarning, DamagedFoldersQuestion(e.what()), TPromptButtons::pbOKCancel,
+            TPromptAnswer::paCancel,
+            [desktop = &desktop, opened = std::move(opened)](TPromptAnswer answer) {
+                if (answer != TPromptAnswer::paOK) return;
+                const std::string aside = SetBookmarkFoldersAside(*desktop);
+                AddAppLog("Bookmark folders set aside as " + aside);
+                opened(LoadBookmarkFolders(*desktop));
+            });
+        return;
+    }
+    opened(std::move(root));
 }
 
 TBookmarkTreeModel::TBookmarkTreeModel(QObject* parent) : TLazyTreeModel(parent) {
@@ -300,19 +348,25 @@ void TBookmarkTreeFrame::Rebuild() {
     FModel->Reset();
 }
 
-bool TBookmarkTreeFrame::NewFolder(const TInputQuery& query, const IDesktopSettings& desktop) {
-    TTreeNode* folder = FocusedFolder();
-    if (!folder) return false;
-    std::string name = kNewFolderDefault;
-    if (!query(kNewFolderTitle, kNewFolderPrompt, name)) return false;
-    TTreeNode& added = folder->AddChild(name);
-    try {
-        SaveBookmarkFolders(*Root(), desktop);
-    } catch (...) {
-        folder->DeleteChild(added);
-        throw;
-    }
-    return true;
+void TBookmarkTreeFrame::NewFolder(const TInputQuery& query, const IDesktopSettings& desktop,
+                                   std::function<void()> added) {
+    if (!FocusedFolder()) return;
+    QPointer<TBookmarkTreeFrame> self = this;
+    query(kNewFolderTitle, kNewFolderPrompt, kNewFolderDefault,
+          [self, desktop = &desktop, added = std::move(added)](const std::string& name) {
+              if (!self) return;
+              // The focus of now: the box was modal over the tree.
+              TTreeNode* folder = self->FocusedFolder();
+              if (!folder) return;
+              TTreeNode& child = folder->AddChild(name);
+              try {
+                  SaveBookmarkFolders(*self->Root(), *desktop);
+              } catch (...) {
+                  folder->DeleteChild(child);
+                  throw;
+              }
+              if (added) added();
+          });
 }
 
 }  // namespace orinthe

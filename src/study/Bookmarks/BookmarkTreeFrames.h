@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,11 +29,20 @@ namespace orinthe {
 
 class IDesktopSettings;
 
-// An input box: true with the edited Value on OK.
-using TInputQuery =
-    std::function<bool(const std::string& title, const std::string& prompt, std::string& value)>;
-// The input box of the dialogs (QInputDialog), over Parent.
+// An input box that opens with Value and does not wait: Accepted hears the edited text on OK
+// (nothing is heard on Cancel).
+using TInputAccepted = std::function<void(const std::string& value)>;
+using TInputQuery = std::function<void(const std::string& title, const std::string& prompt,
+                                       const std::string& value, TInputAccepted accepted)>;
+// The input box of the dialogs, window-modal over Parent and opened with open(); the text has no
+// length limit. The answer runs through the command guard.
 TInputQuery DialogInputQuery(QWidget* parent);
+
+// The desktop's folder tree for a dialog: Opened hears it at once, or, when the file cannot be
+// read, after the user agreed (a question opened with open()) to set the file aside and start
+// with no folders. After Cancel nothing more happens. Desktop must outlive the question.
+void LoadFoldersForDialog(const IDesktopSettings& desktop,
+                          std::function<void(std::unique_ptr<TTreeNode> root)> opened);
 
 // The tree model over the folders and their bookmarks; a node is a folder's or a bookmark's
 // address.
@@ -99,8 +109,10 @@ class TBookmarkTreeFrame : public QWidget {
     TTreeNode* FindFolderById(int32_t id) const;
     void Rebuild();
     // "Create New Folder": asks for a name and adds the folder below the focused folder (the
-    // frame focuses it) and writes the desktop's folder file at once. False when cancelled.
-    bool NewFolder(const TInputQuery& query, const IDesktopSettings& desktop);
+    // frame focuses it) and writes the desktop's folder file at once; then Added runs. Nothing
+    // happens on Cancel.
+    void NewFolder(const TInputQuery& query, const IDesktopSettings& desktop,
+                   std::function<void()> added = {});
 
     // Column 0 as wide as the frame less 10, now and at every resize (the folder pickers).
     void SetNameColumnFillsFrame(bool fills);

@@ -13,8 +13,8 @@
 
 namespace orinthe {
 
-TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, const IDesktopSettings& desktop)
-    : QDialog(parent), FRoot(LoadBookmarkFolders(desktop)) {
+TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, std::unique_ptr<TTreeNode> root)
+    : QDialog(parent), FRoot(std::move(root)) {
     setWindowTitle("Select Folder");
     setObjectName("SelectBkmkFolderDlg");
     auto* label = new QLabel("Select a bookmark folder", this);

@@ -23,8 +23,8 @@ class TSelectBkmkFolderDlg : public QDialog {
   public:
     using TDone = std::function<void(std::optional<int32_t> folderId)>;
 
-    // Loads the desktop's folder tree; raises EBookmarkFolderError.
-    TSelectBkmkFolderDlg(QWidget* parent, const IDesktopSettings& desktop);
+    // Over a folder tree of its own, loaded before.
+    TSelectBkmkFolderDlg(QWidget* parent, std::unique_ptr<TTreeNode> root);
     ~TSelectBkmkFolderDlg() override;
 
     void Start(TDone done);

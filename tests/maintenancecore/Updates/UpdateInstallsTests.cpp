@@ -14,6 +14,7 @@
 #include "maintenance/Updates/Core/Updates.h"
 #include "maintenance/Updates/Core/UpdrellGlobals.h"
 #include "platform/Digests.h"
+#include "platform/FileLocks.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
 
@@ -60,13 +61,19 @@ TEST_F(UpdateInstallsTest, VerifiedFilesArePutInPlaceAndTheVersionWritten) {
 }
 
 TEST_F(UpdateInstallsTest, NothingIsInstalledWhileTheProgramRunsOrAFileFailsItsCheck) {
+    platform::TFileLock held;
     struct TCase {
         const char* name;
         std::function<std::string()> prepare;  // answers the lock file
         int code;
     } cases[] = {
-        {"lock held by a running process",
-         [&] { return Dir.Write("orinthe.lock", std::to_string(getpid()) + "\napp\nhost\n"); }, 2},
+        {"lock held by a running instance",
+         [&] {
+             const std::string lock = Dir.Write("instance.lock", "");
+             EXPECT_EQ(held.TryLock(lock), platform::TLockResult::lrTaken);
+             return lock;
+         },
+         2},
         {"new file changed after its check",
          [&] {
              Dir.Write("Updates/NewFiles/Shared/s.txt", "tampered");
@@ -97,8 +104,10 @@ TEST_F(UpdateInstallsTest, NothingIsInstalledWhileTheProgramRunsOrAFileFailsItsC
                             std::filesystem::directory_iterator()),
               1);
     EXPECT_EQ(Dir.Read("versions.ini"), "Orinthe2=170\nUpdrell2=5\n");
-    // A lock file left by a process that has ended does not hold the installer back.
+    // A lock file left by a process that has ended does not hold the installer back, nor one
+    // naming a running process that does not hold it.
     EXPECT_FALSE(InstanceLockHeld(Dir.Write("stale.lock", "999999999\n")));
+    EXPECT_FALSE(InstanceLockHeld(Dir.Write("named.lock", std::to_string(getpid()) + "\n")));
     EXPECT_FALSE(InstanceLockHeld(Dir.Folder() + "none.lock"));
     EXPECT_FALSE(InstanceLockHeld(""));
 }

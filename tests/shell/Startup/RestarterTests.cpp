@@ -55,10 +55,9 @@ class RestarterTest : public ::testing::Test {
 };
 
 TEST_F(RestarterTest, WaitsForTheInstanceLockThenStartsTheProgramWithTheBrand) {
-    auto old = std::make_unique<TInstanceBus>(QString::fromStdString(Dir.Folder() + "run/orinthe"),
-                                              InstanceName(User()));
-    std::filesystem::create_directories(Dir.Path() / "run/orinthe");
-    std::filesystem::permissions(Dir.Path() / "run/orinthe", std::filesystem::perms::owner_all);
+    // The old instance ran with another runtime folder: the lock of the user folder still counts.
+    auto old = std::make_unique<TInstanceBus>(QString::fromStdString(Dir.Folder() + "elsewhere"),
+                                              InstanceName(User()), InstanceLockFile(User()));
     ASSERT_TRUE(old->TryLock());
     Start({"fake-orinthe", "ORINTHE", "brand=7"});
     EXPECT_FALSE(Restarter.waitForFinished(300)) << "it must wait while the lock is held";

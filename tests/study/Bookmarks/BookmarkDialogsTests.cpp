@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,10 +31,15 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 TInputQuery Answer(const std::string& text) {
-    return [text](const std::string&, const std::string&, std::string& value) {
-        value = text;
-        return true;
-    };
+    return [text](const std::string&, const std::string&, const std::string&,
+                  TInputAccepted accepted) { accepted(text); };
+}
+
+// The dialogs' own input box shown over Owner, if any.
+QDialog* ShownInputBox(QWidget& owner) {
+    for (auto* box : owner.findChildren<QDialog*>("InputQueryBox"))
+        if (box->isVisible()) return box;
+    return nullptr;
 }
 
 TSelectBkmkFolderDlg* ShownChooser(QWidget& owner) {
@@ -94,7 +100,7 @@ TEST_F(BookmarkDialogTest, TheTreeFrameFocusesNewFoldersAndKeepsExpansionThrough
     EXPECT_EQ(frame.FocusedSubfolder(), nullptr);
 
     frame.Focus({&sermons, nullptr});
-    ASSERT_TRUE(frame.NewFolder(Answer("Lent"), Desktop));
+    frame.NewFolder(Answer("Lent"), Desktop);
     ASSERT_NE(frame.FocusedSubfolder(), nullptr);
     EXPECT_EQ(frame.FocusedSubfolder()->Name(), "Lent");
     EXPECT_THAT(FolderFile(), HasSubstr("name=\"Lent\""));
@@ -123,7 +129,7 @@ TEST_F(BookmarkDialogTest, AFolderAddedToAnEmptyRootShowsAtOnce) {
     QTreeView& tree = *frame.Tree();
     const QModelIndex top = tree.model()->index(0, 0);
     EXPECT_FALSE(tree.indexBelow(top).isValid());
-    ASSERT_TRUE(frame.NewFolder(Answer("Sermons"), Desktop));
+    frame.NewFolder(Answer("Sermons"), Desktop);
     // The view itself, not only the model, has the row below the root.
     EXPECT_EQ(tree.indexBelow(top).data().toString(), "Sermons");
     EXPECT_EQ(tree.currentIndex(), tree.indexBelow(top));
@@ -257,7 +263,7 @@ TEST_F(BookmarkDialogTest, TheFolderPickersShowALongFolderNameWholeAtEveryWidth)
     TAddBookmarkDlg add(nullptr, Desktop);
     add.Start("x", 0, {});
     add.CreateButtonClick();
-    TSelectBkmkFolderDlg select(nullptr, Desktop);
+    TSelectBkmkFolderDlg select(nullptr, LoadBookmarkFolders(Desktop));
     select.Start({});
     for (TBookmarkTreeFrame* frame : {add.BookmarkTree(), select.BookmarkTree()}) {
         const QModelIndex top = frame->Tree()->model()->index(0, 0);
@@ -278,23 +284,120 @@ TEST_F(BookmarkDialogTest, TheFolderPickersShowALongFolderNameWholeAtEveryWidth)
     select.reject();
 }
 
-TEST_F(BookmarkDialogTest, AnEmptyMarkerOverADamagedFolderFileNamesTheFileAndOpensNothing) {
+TEST_F(BookmarkDialogTest, ADamagedFolderFileIsSetAsideOnlyWhenTheUserAgrees) {
     const std::string written = FolderFile();
     const std::string cut = written.substr(0, written.size() / 2);
     Dir.Write(kBookmarkFoldersFile, cut);
     TBookmarkListPtr list = Manager.GetList(5, 1);
     TAddBookmarkDialog dialog(&Desktop);
-    // The book window's marker page reports a bookmark file error in a box.
-    try {
-        dialog.ExecuteAddBookmarkDialog("Ge 1:1", 0, [](bool, const std::string&, int32_t) {});
-        ADD_FAILURE() << "no error";
-    } catch (const EBookmarkFileError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(kBookmarkFoldersFile));
-    }
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        EXPECT_EQ(qobject_cast<TAddBookmarkDlg*>(widget), nullptr);
+    auto shownDialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<TAddBookmarkDlg*>(widget); shown && shown->isVisible())
+                return shown;
+        return static_cast<TAddBookmarkDlg*>(nullptr);
+    };
+    // Cancel: the question named the file, nothing opens, nothing changes.
+    Prompter.Answers = {TPromptAnswer::paCancel};
+    dialog.ExecuteAddBookmarkDialog("Ge 1:1", 0, [](bool, const std::string&, int32_t) {});
+    ASSERT_EQ(Prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(Prompter.Prompts[0].Later) << "asked without waiting";
+    EXPECT_THAT(Prompter.Prompts[0].Text, HasSubstr(Dir.Folder() + kBookmarkFoldersFile));
+    EXPECT_THAT(Prompter.Prompts[0].Text, HasSubstr("Set it aside as \"bookmarktrees.xml.damaged\""));
+    EXPECT_EQ(shownDialog(), nullptr);
     EXPECT_EQ(FolderFile(), cut);
+
+    // OK: the file set aside, the dialog over no folders.
+    Prompter.Answers = {TPromptAnswer::paOK};
+    dialog.ExecuteAddBookmarkDialog("Ge 1:1", 0, [](bool, const std::string&, int32_t) {});
+    TAddBookmarkDlg* shown = shownDialog();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->BookmarkTree()->Root()->ChildCount(), 0);
+    EXPECT_EQ(Dir.Read("bookmarktrees.xml.damaged"), cut);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / kBookmarkFoldersFile));
+    // A new folder is numbered above those the bookmarks still name.
+    shown->InputQuery = Answer("Fresh");
+    shown->CreateButtonClick();
+    shown->NewButtonClick();
+    EXPECT_THAT(FolderFile(), HasSubstr("id=\"3\" name=\"Fresh\""));
+    shown->reject();
     EXPECT_EQ(list->Count(), 3);
+
+    // "Manage and Use Bookmarks" over what is left: every bookmark under the root.
+    TBookmarkDlg manage(nullptr, Desktop, Library, Manager);
+    EXPECT_EQ(manage.BookmarkTree()->Root()->Bookmarks().size(), 3u);
+}
+
+TEST_F(BookmarkDialogTest, RenameKeepsALongNameWholeAndAnUnchangedOneWritesNothing) {
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    dialog.InputQuery = DialogInputQuery(&dialog);
+    dialog.show();
+    TBookmarkTreeFrame& frame = *dialog.BookmarkTree();
+    TTreeNode& sermons = *frame.Root()->FindById(1);
+    const std::string longName(100'000, 'n');
+    sermons.Rename(longName);
+    SaveBookmarkFolders(*frame.Root(), Desktop);
+    const auto folderDate = std::filesystem::last_write_time(Dir.Path() / kBookmarkFoldersFile);
+    Dir.Write("5-1.bkm", Dir.Read("5-1.bkm"));
+    const auto bookmarkDate = std::filesystem::last_write_time(Dir.Path() / "5-1.bkm");
+    std::filesystem::last_write_time(Dir.Path() / kBookmarkFoldersFile,
+                                     folderDate - std::chrono::hours(1));
+    std::filesystem::last_write_time(Dir.Path() / "5-1.bkm", bookmarkDate - std::chrono::hours(1));
+
+    // OK unedited, on a folder and on a bookmark.
+    frame.Focus({&sermons, nullptr});
+    dialog.RenameButtonClick();
+    QDialog* box = ShownInputBox(dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findChild<QLineEdit*>("Value")->text().size(), 100'000);
+    EXPECT_TRUE(box->isModal());
+    box->accept();
+    EXPECT_EQ(sermons.Name(), longName);
+    frame.Focus({&sermons, sermons.Bookmarks().at(0)});
+    dialog.RenameButtonClick();
+    box = ShownInputBox(dialog);
+    ASSERT_NE(box, nullptr);
+    box->accept();
+    EXPECT_EQ(std::filesystem::last_write_time(Dir.Path() / kBookmarkFoldersFile),
+              folderDate - std::chrono::hours(1));
+    EXPECT_EQ(std::filesystem::last_write_time(Dir.Path() / "5-1.bkm"),
+              bookmarkDate - std::chrono::hours(1));
+
+    // An edited name is written; Cancel changes nothing.
+    frame.Focus({&sermons, nullptr});
+    dialog.RenameButtonClick();
+    box = ShownInputBox(dialog);
+    ASSERT_NE(box, nullptr);
+    box->findChild<QLineEdit*>("Value")->setText(QString::fromStdString(longName + "!"));
+    box->accept();
+    EXPECT_EQ(LoadBookmarkFolders(Desktop)->FindById(1)->Name(), longName + "!");
+    dialog.RenameButtonClick();
+    box = ShownInputBox(dialog);
+    ASSERT_NE(box, nullptr);
+    box->findChild<QLineEdit*>("Value")->setText("other");
+    box->reject();
+    EXPECT_EQ(sermons.Name(), longName + "!");
+}
+
+TEST_F(BookmarkDialogTest, MoveOverADamagedFolderFileAsksBeforeTheChooser) {
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    TBookmarkTreeFrame& frame = *dialog.BookmarkTree();
+    TBookmark* mark = frame.Root()->Bookmarks().at(0);
+    frame.Focus({frame.Root(), mark});
+    Dir.Write(kBookmarkFoldersFile,
+              "<bookmarktree><folder id=\"1\" name=\"Sermons\" parentid=\"0\"/>"
+              "<folder id=\"1\" name=\"Twin\" parentid=\"0\"/></bookmarktree>");
+    Prompter.Answers = {TPromptAnswer::paCancel};
+    dialog.MoveButtonClick();
+    ASSERT_FALSE(Prompter.Prompts.empty());
+    EXPECT_THAT(Prompter.Prompts.back().Text, HasSubstr("Sermons and Twin"));
+    EXPECT_EQ(ShownChooser(dialog), nullptr);
+    Prompter.Answers = {TPromptAnswer::paOK};
+    dialog.MoveButtonClick();
+    TSelectBkmkFolderDlg* select = ShownChooser(dialog);
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->BookmarkTree()->Root()->ChildCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Dir.Path() / "bookmarktrees.xml.damaged"));
+    select->reject();
 }
 
 }  // namespace

@@ -155,6 +155,22 @@ TEST_F(BookmarkTreesTest, DamagedFilesRaiseAnErrorNamingThem) {
         {"<bookmarktree><folder id=\"1\" name=\"f\"/></bookmarktree>", "\"parentid\""},
         {"<bookmarks/>", "bookmarktree"},
         {"<bookmarktree><folder", "well-formed"},
+        // One number, two folders: a move to Twin would file into Sermons.
+        {"<bookmarktree><folder id=\"1\" name=\"Sermons\" parentid=\"0\"/>"
+         "<folder id=\"1\" name=\"Twin\" parentid=\"0\"/></bookmarktree>",
+         "the folders Sermons and Twin have the same \"id\" 1"},
+        {"<bookmarktree><folder id=\"0\" name=\"Zero\" parentid=\"0\"/></bookmarktree>",
+         "the folders My Bookmarks and Zero have the same \"id\" 0"},
+        {"<bookmarktree><folder id=\"-2\" name=\"f\" parentid=\"0\"/></bookmarktree>", "\"id\""},
+        // A fuzzer's find: folder 4 twice, the second below folder 3.
+        {"codingTF-8\"?>\n<bookmarktree>\n"
+         "  <folder id=\"3\" jame=\"Se\" name=\"Easterrmonons\" parentid=\"0\"/>\n"
+         "  <folder id=\"7\" name=\"Easter\" parentid=\"3\"/>\n"
+         "  <folder id=\"4\" name=\"s\" parentid=\"0\"/>\n"
+         "  <folder id=\"4\" name=\"Easter\" parentid=\"3\"/>\n"
+         "  <folder id=\"9\" name=\"A<bookmarktree>dvens\" parentid=\"4\"/>\n"
+         "</bookmarktree>\n",
+         "the folders s and Easter have the same \"id\" 4"},
     };
     for (const auto& [text, problem] : cases) {
         const std::string file = FDir.Write("bookmarktrees.xml", text);
@@ -166,6 +182,46 @@ TEST_F(BookmarkTreesTest, DamagedFilesRaiseAnErrorNamingThem) {
             EXPECT_THAT(e.what(), HasSubstr(problem));
         }
         EXPECT_EQ(FDir.Read("bookmarktrees.xml"), text);
+    }
+}
+
+TEST_F(BookmarkTreesTest, ADamagedFileSetAsideLeavesTheBookmarksUnderTheRoot) {
+    const std::string damaged =
+        "<bookmarktree><folder id=\"1\" name=\"Sermons\" parentid=\"0\"/>"
+        "<folder id=\"1\" name=\"Twin\" parentid=\"0\"/></bookmarktree>";
+    FDir.Write(kBookmarkFoldersFile, damaged);
+    TBookmarkList kjv(FDir.Folder(), 5, 1);
+    kjv.Add(10, "In Sermons", 1);
+    kjv.Add(20, "In Five", 5);
+    std::string question;
+    try {
+        LoadBookmarkFolders(FDesktop);
+        ADD_FAILURE() << "no error";
+    } catch (const EBookmarkFolderError& e) {
+        question = DamagedFoldersQuestion(e.what());
+    }
+    EXPECT_THAT(question, HasSubstr("Twin"));
+    EXPECT_THAT(question, HasSubstr("Set it aside as \"bookmarktrees.xml.damaged\" and start "
+                                    "with no folders? Your bookmarks are kept."));
+
+    EXPECT_EQ(SetBookmarkFoldersAside(FDesktop), FDir.Folder() + "bookmarktrees.xml.damaged");
+    EXPECT_EQ(FDir.Read("bookmarktrees.xml.damaged"), damaged);
+    auto root = LoadBookmarkFolders(FDesktop);
+    for (int32_t i = 0; i < kjv.Count(); ++i)
+        root->AttachBookmark(&kjv.GetItem(i), kjv.GetItem(i).Category);
+    EXPECT_EQ(root->Bookmarks().size(), 2u);
+    // Above every number the bookmarks still name.
+    EXPECT_EQ(root->AddChild("New").Id(), 6);
+    // A second set-aside writes over none.
+    FDir.Write(kBookmarkFoldersFile, damaged + " ");
+    EXPECT_EQ(SetBookmarkFoldersAside(FDesktop), FDir.Folder() + "bookmarktrees.xml.damaged2");
+    EXPECT_EQ(FDir.Read("bookmarktrees.xml.damaged"), damaged);
+    // Nothing to set aside is an error naming the file.
+    try {
+        SetBookmarkFoldersAside(FDesktop);
+        ADD_FAILURE() << "no error";
+    } catch (const EBookmarkFolderError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(FDir.Folder() + kBookmarkFoldersFile));
     }
 }
 

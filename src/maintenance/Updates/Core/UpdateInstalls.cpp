@@ -1,6 +1,5 @@
 #include "maintenance/Updates/Core/UpdateInstalls.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "maintenance/Updates/Core/Updates.h"
 #include "maintenance/Updates/Core/UpdrellGlobals.h"
 #include "platform/Digests.h"
+#include "platform/FileLocks.h"
 #include "platform/Files.h"
 
 extern char** environ;
@@ -128,17 +128,7 @@ void StartProgram(const std::string& run, const std::string& params) {
 }  // namespace
 
 bool InstanceLockHeld(const std::string& lockFile) {
-    if (lockFile.empty() || !platform::FileExists(lockFile)) return false;
-    std::string text;
-    try {
-        text = platform::ReadWholeFile(lockFile);
-    } catch (const std::exception&) {
-        return true;
-    }
-    const auto lines = TextToLines(text);
-    const int64_t pid = lines.empty() ? -1 : VersionNumber(lines[0]);
-    if (pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return platform::FileLockHeld(lockFile);
 }
 
 bool RecoverInterruptedUpdate(const std::string& updatesFolder) {

@@ -27,7 +27,7 @@ int RunUpdateInstaller(const std::string& iniFile, std::chrono::milliseconds loc
 // Undoes an installation the journal in the update area shows unfinished, or removes the kept
 // links of one that had finished; true when there was a journal. Raises when it cannot be read.
 bool RecoverInterruptedUpdate(const std::string& updatesFolder);
-// True while the lock file exists and names a running process.
+// True while a running instance holds the lock file (see platform/FileLocks).
 bool InstanceLockHeld(const std::string& lockFile);
 
 }  // namespace orinthe

@@ -1,6 +1,8 @@
 #include "study/Bookmarks/Core/BookmarkTrees.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +22,7 @@ constexpr const char* kFolderTag = "folder";
 constexpr const char* kIdAttr = "id";
 constexpr const char* kNameAttr = "name";
 constexpr const char* kParentAttr = "parentid";
+constexpr const char* kDamagedSuffix = ".damaged";
 
 std::string FoldersFileName(const IDesktopSettings& desktop) {
     return platform::WithTrailingSlash(desktop.GetFolder()) + kBookmarkFoldersFile;
@@ -49,8 +52,7 @@ std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop) 
     const std::string problem = xmlvalues::LoadXmlDocument(xml, bytes, kRootTag);
     if (!problem.empty()) FailRead(fileName, problem);
 
-    // The first node of each identifier, as a pre-order search from the root finds it while
-    // every folder comes after its parent; kept in a map so that a long file loads in linear time.
+    // Every identifier names one folder, kept in a map so that a long file loads in linear time.
     std::unordered_map<int32_t, TTreeNode*> byId{{0, root.get()}};
     int32_t greatest = 0;
     for (pugi::xml_node node : xml.document_element().children(kFolderTag)) {
@@ -63,15 +65,34 @@ std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop) 
             FailRead(fileName, "the folder " + name + " has no valid \"id\"");
         if (!xmlvalues::ParseInt32(node.attribute(kParentAttr).value(), parentId))
             FailRead(fileName, "the folder " + name + " has no valid \"parentid\"");
+        // A number given twice (0 is the root's): which folder its bookmarks meant is unknowable.
+        if (const auto same = byId.find(id); same != byId.end())
+            FailRead(fileName, "the folders " + same->second->Name() + " and " + name +
+                                   " have the same \"id\" " + std::to_string(id));
+        if (id < 0) FailRead(fileName, "the folder " + name + " has no valid \"id\"");
         const auto parent = byId.find(parentId);
         if (parent == byId.end()) FailRead(fileName, "Could not find parent for folder " + name);
         TTreeNode& child = parent->second->AddChild(name);
         child.SetId(id);
-        byId.try_emplace(id, &child);
+        byId.emplace(id, &child);
         greatest = std::max(greatest, id);
     }
     root->SetNextId(std::max(greatest, GreatestBookmarkFolder(desktop.GetFolder())) + 1);
     return root;
+}
+
+std::string SetBookmarkFoldersAside(const IDesktopSettings& desktop) {
+    const std::string fileName = FoldersFileName(desktop);
+    const std::string aside = platform::SetFileAside(fileName, kDamagedSuffix);
+    if (aside.empty())
+        throw EBookmarkFolderError("The bookmark folders file \"" + fileName +
+                                   "\" cannot be set aside: " + std::strerror(errno) + ".");
+    return aside;
+}
+
+std::string DamagedFoldersQuestion(const std::string& error) {
+    return error + "\n\nSet it aside as \"" + std::string(kBookmarkFoldersFile) + kDamagedSuffix +
+           "\" and start with no folders? Your bookmarks are kept.";
 }
 
 void SaveBookmarkFolders(const TTreeNode& root, const IDesktopSettings& desktop) {

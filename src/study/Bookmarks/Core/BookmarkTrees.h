@@ -10,8 +10,10 @@
 //
 // Loading gives new folders identifiers above every stored one and above every folder that a
 // bookmark file of the desktop names (bookmarks of a lost folder keep its number). The file is
-// written to a temporary file and renamed; a file that cannot be read raises EBookmarkFolderError
-// naming it, so no dialog opens over it and it is never written over.
+// written to a temporary file and renamed; a file that cannot be read (damaged, or a number
+// given twice or given to a folder as the root's 0) raises EBookmarkFolderError naming it, so no
+// dialog opens over it and it is never written over. The user may set it aside instead and start
+// again with no folders: the bookmarks then show under the root.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -36,6 +38,11 @@ class EBookmarkFolderError : public EBookmarkFileError {
 // A new root "My Bookmarks" with the desktop's folders below it; the root alone when the desktop
 // has no file. Raises EBookmarkFolderError.
 std::unique_ptr<TTreeNode> LoadBookmarkFolders(const IDesktopSettings& desktop);
+// Renames the desktop's folder file to "bookmarktrees.xml.damaged" (a number after it when that
+// is taken) and returns the new name. Raises EBookmarkFolderError when it cannot be renamed.
+std::string SetBookmarkFoldersAside(const IDesktopSettings& desktop);
+// The question that offers it, after the load's error.
+std::string DamagedFoldersQuestion(const std::string& error);
 // Writes the folders below Root (not Root itself) to the desktop's file. Raises
 // EBookmarkFolderError.
 void SaveBookmarkFolders(const TTreeNode& root, const IDesktopSettings& desktop);
