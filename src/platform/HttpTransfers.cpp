@@ -89,7 +89,8 @@ struct TTransferState {
     std::exception_ptr Error;
 
     bool CancelRequested() const {
-        return Request->Cancel && Request->Cancel->load(std::memory_order_relaxed);
+        return (Request->Cancel && Request->Cancel->load(std::memory_order_relaxed)) ||
+               (Request->CancelQuery && Request->CancelQuery());
     }
 };
 

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,6 +92,9 @@ struct THttpRequest {
     bool FollowRedirects = true;
     // Set from any thread to stop the transfer; may be null.
     const std::atomic<bool>* Cancel = nullptr;
+    // The caller's own stop, asked with Cancel (at every block and at least once a second, on
+    // the transfer's thread); may be empty. It must be safe to call from that thread.
+    std::function<bool()> CancelQuery;
 };
 
 struct THttpReply {

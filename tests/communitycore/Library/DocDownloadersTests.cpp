@@ -16,6 +16,7 @@
 #include "maintenance/Library/Core/DownloadScanners.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "reading/Pages/Core/MetaTags.h"
+#include "support/CancelCases.h"
 
 namespace orinthe {
 namespace {
@@ -276,6 +277,35 @@ TEST_F(DocumentDownload, ReplaceWithAFailingTransferKeepsTheOldFile) {
     ASSERT_EQ(Prompter.Prompts.size(), 3u);  // the cancel is the user's own
     EXPECT_EQ(Messages()[0],
               "Orinthe was unable to obtain the requested document. (404 Not Found)");
+}
+
+TEST_F(DocumentDownload, CancelAtAnyMomentKeepsTheUsersEditAndFilesNothing) {
+    const std::string edited = "<html><body>grace, edited by its reader</body></html>";
+    const std::string served(8 * test::kDripBlock, 's');
+    for (const auto& c : test::kCancelCases) {
+        Dir.Write("My Downloads/grace.html", edited);
+        Server.Serve("/docs/grace.html", test::CancelCaseReply(c.At, served));
+        TDocDownloadPlan plan = PrepareDocumentDownload(Link("docs/grace.html", "grace.html"));
+        ASSERT_TRUE(plan.Clash) << c.Name;
+        ASSERT_TRUE(ResolveDownloadClash(plan, TClashChoice::Replace));
+        test::TCancelTrigger trigger(c.At);
+        const TDocTransfer transfer = TransferDocument(
+            plan, [&](int64_t total, int64_t current) { trigger.Progress(current, total); },
+            [&] { return trigger.Cancelled(); });
+        const size_t infoCalls = Info.Calls.size();
+        const TDocDownloadOutcome outcome = FinishDocumentDownload(plan, transfer, Context);
+        EXPECT_EQ(DownloadFiles(), std::vector<std::string>{"grace.html"}) << c.Name;
+        if (c.At == test::TCancelAt::None) {
+            EXPECT_EQ(outcome, TDocDownloadOutcome::Done);
+            EXPECT_EQ(Dir.Read("My Downloads/grace.html"), served);
+            EXPECT_GE(trigger.MovedBetweenBlocks.load(), 3) << "the bar follows the bytes";
+            continue;
+        }
+        EXPECT_EQ(outcome, TDocDownloadOutcome::Cancelled) << c.Name;
+        EXPECT_LT(trigger.SinceSet(), milliseconds(1500)) << c.Name;
+        EXPECT_EQ(Dir.Read("My Downloads/grace.html"), edited) << c.Name;
+        EXPECT_EQ(Info.Calls.size(), infoCalls) << c.Name;
+    }
 }
 
 TEST_F(DocumentDownload, HostileLinksStayInsideMyDownloads) {

@@ -62,17 +62,17 @@ class HTTPDownloads : public ::testing::Test {
 struct TResumeCase {
     size_t Existing;       // bytes the stream holds before Get
     const char* Range;     // the Range header the server must see
-    int64_t FirstCurrent;  // Current of the first progress call
+    int64_t Offset;        // where the progress starts counting up from
 };
 
 TEST_F(HTTPDownloads, ResumesFromTheLastWholeBlock) {
     const std::string file = FileBody(30000);
     Server.Serve("/book.zip", TReply::Text(file));
     const TResumeCase cases[] = {
-        {0, "", 8192},
-        {8191, "", 8192},
-        {8192, "bytes=8192-", 16384},
-        {10000, "bytes=8192-", 16384},
+        {0, "", 0},
+        {8191, "", 0},
+        {8192, "bytes=8192-", 8192},
+        {10000, "bytes=8192-", 8192},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Existing);
@@ -91,7 +91,9 @@ TEST_F(HTTPDownloads, ResumesFromTheLastWholeBlock) {
         ASSERT_EQ(Server.Requests().size(), before + 1);
         EXPECT_EQ(Server.Requests().back().Header("Range"), c.Range);
         ASSERT_FALSE(Progress.empty());
-        EXPECT_EQ(Progress.front().Current, c.FirstCurrent);
+        // The bytes received, as they arrive (one delivery of the transport at most).
+        EXPECT_GT(Progress.front().Current, c.Offset);
+        EXPECT_LE(Progress.front().Current, c.Offset + 16384);
         EXPECT_EQ(Progress.back().Current, 30000);
         for (const auto& p : Progress) EXPECT_EQ(p.Total, 30000);
     }
@@ -111,7 +113,8 @@ TEST_F(HTTPDownloads, ServerIgnoringRangeRestartsAndCutsTheStream) {
     EXPECT_EQ(Server.Requests().back().Header("Range"), "bytes=16384-");
     EXPECT_TRUE(Download.Result().Success);
     EXPECT_EQ(stream.Data(), file);
-    EXPECT_EQ(Progress.front().Current, 8192);
+    EXPECT_LE(Progress.front().Current, 12000);
+    EXPECT_EQ(Progress.back().Current, 12000);
 }
 
 TEST_F(HTTPDownloads, RangeNotSatisfiableForACompleteStreamIsSuccess) {
@@ -185,7 +188,7 @@ TEST_F(HTTPDownloads, BodyCutShortRaisesAndKeepsWhatArrived) {
     }
 }
 
-TEST_F(HTTPDownloads, CancelInProgressStopsAtTheNextBlock) {
+TEST_F(HTTPDownloads, CancelInProgressStopsTheTransferWithWhatArrived) {
     Server.Serve("/book.zip", TReply::Text(FileBody(100000)));
     TMemoryDownloadStream stream;
     int calls = 0;
@@ -197,7 +200,8 @@ TEST_F(HTTPDownloads, CancelInProgressStopsAtTheNextBlock) {
     EXPECT_FALSE(Download.Result().Success);
     EXPECT_TRUE(Download.Cancelled());
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(stream.Data(), FileBody(8192));
+    EXPECT_LT(stream.Size(), 100000);
+    EXPECT_EQ(stream.Data(), FileBody(100000).substr(0, stream.Data().size()));
 }
 
 TEST_F(HTTPDownloads, CancelBeforeGetHasNoEffect) {

@@ -253,10 +253,10 @@ TDocTransfer TransferDocument(const TDocDownloadPlan& plan,
     TDocTransfer transfer;
     THTTPDownload download;
     download.SetKind(TDownloadKind::dkDocument);
-    download.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
+    download.SetOnProgress([&](THTTPDownload&, int64_t total, int64_t current) {
         if (progress) progress(total < 0 ? 0 : total, current < 0 ? 0 : current);
-        if (cancelled && cancelled()) sender.Cancel();
     });
+    download.SetCancelQuery(cancelled);
     try {
         download.GetToFile(plan.URL, plan.Target);
     } catch (const std::exception& e) {

@@ -171,8 +171,9 @@ struct TDocTransfer {
     std::string Message;  // for Failed: what to tell the user
 };
 // Fetches the file to the target (an existing one stays until the new one is whole) and sets its
-// date. Progress gets the whole length (0 when unknown) and the bytes so far; Cancelled is read
-// after every block. Both are called on the worker.
+// date. Progress gets the whole length (0 when unknown) and the bytes so far; Cancelled is asked
+// at every block and at least once a second, and a cancel seen at any point keeps the old file.
+// Both are called on the worker.
 TDocTransfer TransferDocument(const TDocDownloadPlan& plan,
                               const std::function<void(int64_t total, int64_t current)>& progress,
                               const std::function<bool()>& cancelled);
