@@ -314,7 +314,13 @@ TEST_F(DocumentDownload, HostileLinksStayInsideMyDownloads) {
         EXPECT_EQ(Download("docs/x/report.html", name), TDocDownloadOutcome::Refused) << name;
     EXPECT_TRUE(DownloadFiles().empty());
     EXPECT_TRUE(Server.RequestsTo("/docs/x/report.html").empty());
-    for (const auto& text : Messages()) EXPECT_EQ(text, DocumentNotObtainedText);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages[2],
+              "Orinthe was unable to obtain the requested document. (the link names no file "
+              "that can be saved: \"..\")");
+    for (const auto& text : messages)
+        EXPECT_EQ(text.rfind(DocumentNotObtainedText, 0), 0u) << text;
     // A file where the folder should be.
     SetMorvaPath(cpMyDownloads, Dir.Write("blocked", "x") + "/sub");
     EXPECT_EQ(Download("docs/x/report.html", "report.html"), TDocDownloadOutcome::Failed);

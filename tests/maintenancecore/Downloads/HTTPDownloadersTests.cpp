@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -227,6 +228,38 @@ TEST_F(HTTPDownloads, CancelFromAnotherThreadEndsAThrottledTransfer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(Download.Result().Success);
     EXPECT_LT(stream.Size(), 8192 * 400);
+}
+
+TEST_F(HTTPDownloads, TheCallersTokenIsNeverClearedAndTheThreadsStopEndsAHeldBackBody) {
+    TReply held = TReply::Text(FileBody(50000));
+    held.CutAfter = 0;
+    held.StallAtCut = true;
+    Server.Serve("/held.zip", held);
+    Server.Serve("/book.zip", TReply::Text(FileBody(20000)));
+    // A cancel before Get is kept when it is the caller's own.
+    std::atomic<bool> token{true};
+    Download.SetCancelQuery([&] { return token.load(); });
+    TMemoryDownloadStream early;
+    Download.Get(Server.URL("/book.zip"), early);
+    EXPECT_FALSE(Download.Result().Success);
+    EXPECT_TRUE(Download.Cancelled());
+    Download.SetCancelQuery({});
+
+    // A worker's own stop reaches a transfer that nobody handed a token.
+    std::atomic<bool> stop{false};
+    TMemoryDownloadStream stream;
+    std::chrono::steady_clock::time_point stopped;
+    std::thread worker([&] {
+        const platform::TThreadCancel scope(&stop);
+        Download.Get(Server.URL("/held.zip"), stream);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stopped = std::chrono::steady_clock::now();
+    stop.store(true);
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(Download.Result().Success);
+    EXPECT_EQ(stream.Size(), 0);
 }
 
 TEST_F(HTTPDownloads, SendsItsUserAgentAndFollowsRedirects) {

@@ -79,7 +79,7 @@ void TRegistrationWizardSteps::CheckName() {
     FChecking = true;
     const std::string name = FScreenName;
     auto result = std::make_shared<TLookUp>();
-    FHost.StartWork(CheckingNameText, LookUpWork(name, result),
+    FHost.StartLookUp(CheckingNameText, LookUpWork(name, result),
                     [this, name, result](const std::string& message) {
                         FChecking = false;
                         if (!message.empty()) {
@@ -173,7 +173,7 @@ bool TRegistrationWizardSteps::ValidatePage(int32_t page) {
     if (page != rpExistingName || TakePageWorkDone()) return true;
     const std::string name = FExistingScreenName;
     auto result = std::make_shared<TLookUp>();
-    FHost.StartWork(CheckingNameText, LookUpWork(name, result),
+    FHost.StartLookUp(CheckingNameText, LookUpWork(name, result),
                     [this, name, result](const std::string& message) {
                         if (!message.empty()) {
                             FHost.ShowMessage(message);
