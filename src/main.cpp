@@ -52,5 +52,8 @@ int main(int argc, char** argv) {
     study.Connect(maintenance.BookActions());
     maintenance.Connect(community);
     shell.Connect(reading, study, maintenance, community);
-    return shell.Run();
+    const int code = shell.Run();
+    // Work still running ends while every layer it may reach still stands.
+    maintenance.StopWork();
+    return code;
 }

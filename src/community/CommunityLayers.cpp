@@ -26,6 +26,8 @@ TCommunityLayer::TCommunityLayer(TMainForm& form, TReadingLayer& reading)
 }
 
 TCommunityLayer::~TCommunityLayer() {
+    // Works of closed windows end before what they reach goes.
+    JoinLeftCommunityWork();
     // The pages live on with the main window; their trees no longer reach the layer.
     if (TDiscussPage* discuss = DiscussPage(FForm)) {
         discuss->GroupTree()->OnGroupClick = nullptr;

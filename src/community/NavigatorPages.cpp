@@ -142,7 +142,7 @@ void TDiscussPage::LoadGroups() {
                          if (OnGroupsLoaded) OnGroupsLoaded(stale);
                      };
                      if (!error.empty()) {
-                         UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                         UserPrompter().OpenMessage(TPromptKind::pkError, error);
                          loadedNow(false);
                          return;
                      }
@@ -173,7 +173,7 @@ void TDiscussPage::AutoLogin() {
     FRunner->Run([host] { AutoLoginCommunity(*host); },
                  [this](const std::string& error) {
                      if (!error.empty()) {
-                         UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                         UserPrompter().OpenMessage(TPromptKind::pkError, error);
                          return;
                      }
                      // The change of user came while this task still ran.
@@ -237,12 +237,12 @@ void TCommunityPage::LoadCommunityLibrary() {
         [this, download](const std::string& error) {
             FSheets->setCurrentWidget(FConnectPage);
             if (!error.empty()) {
-                UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                UserPrompter().OpenMessage(TPromptKind::pkError, error);
                 return;
             }
             if (!download->Connected) return;
             if (!download->Result.Success || !download->Tree) {
-                UserPrompter().ShowMessage(
+                UserPrompter().OpenMessage(
                     TPromptKind::pkError,
                     FormatText(CategoriesFailedText, std::to_string(download->Result.StatusCode)));
                 return;
@@ -306,7 +306,7 @@ void OpenClickedCategory(TMainForm& form, TCommunityTaskRunner& runner, TCLTreeF
     runner.Run([connected] { *connected = EnsureInternetConnection(BrowseCategoryReason, true); },
                [&form, connected, setID, categoryID, name](const std::string& error) {
                    if (!error.empty()) {
-                       UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                       UserPrompter().OpenMessage(TPromptKind::pkError, error);
                        return;
                    }
                    if (*connected) form.Opener().OpenCommunityCategory(setID, categoryID, name);

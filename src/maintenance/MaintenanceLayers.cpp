@@ -15,9 +15,12 @@
 #include "maintenance/Shop/ShoppingDlgs.h"
 #include "maintenance/Shop/SpecialOffersDlgs.h"
 #include "maintenance/Updates/Core/InternetUpdates.h"
+#include "maintenance/WorkerRuns.h"
+#include "platform/HttpTransfers.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
+#include "ui/GuiWaits.h"
 #include "ui/OneInst.h"
 
 namespace orinthe {
@@ -40,7 +43,18 @@ TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions option
     SetConnectionUI(connectionUI);
 }
 
+void TMaintenanceLayer::StopWork() {
+    platform::CancelAllTransfers();
+    if (FOwnConnectionUI) FOwnConnectionUI->Stop();
+    ProgramGuiWaits().Stop();
+    FUpdateChecks.Stop();
+    JoinWorkerRuns();
+}
+
 TMaintenanceLayer::~TMaintenanceLayer() {
+    if (FOwnConnectionUI) FOwnConnectionUI->Stop();
+    FUpdateChecks.Stop();
+    JoinWorkerRuns();
     FUpdateChecks.SetCommunity(nullptr);
     FCommunity = nullptr;
     DetachInstalledDownloadQueue(FForm, FInstallHost);

@@ -40,8 +40,11 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     TMaintenanceLayer& operator=(const TMaintenanceLayer&) = delete;
 
     // Takes what the community gives, once, before the start-up runs; it outlives the layer's
-    // scans and update checks.
+    // scans and update checks (StopWork ends them first).
     void Connect(ICommunityForMaintenance& community);
+    // After the event loop, before any layer goes: the connection notices' waits answer, the
+    // update check and the windows' works are stopped and joined.
+    void StopWork();
 
     TQtInstallHost& InstallHost() { return FInstallHost; }
     // The library pane's book actions, which the study tools take.

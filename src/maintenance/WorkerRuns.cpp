@@ -4,13 +4,66 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace orinthe {
 
+namespace {
+
+// The works started and not yet joined; finished ones are joined as new ones start.
+struct TWorkerRuns {
+    // Never joined before the process ends (a test's works): the process takes them.
+    ~TWorkerRuns() {
+        for (auto& run : Threads) run.first.detach();
+    }
+    std::mutex Mutex;
+    std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> Threads;
+};
+
+TWorkerRuns& Runs() {
+    static TWorkerRuns runs;
+    return runs;
+}
+
+void JoinFinished(TWorkerRuns& runs) {
+    for (auto it = runs.Threads.begin(); it != runs.Threads.end();) {
+        if (!it->second->load()) {
+            ++it;
+            continue;
+        }
+        it->first.join();
+        it = runs.Threads.erase(it);
+    }
+}
+
+}  // namespace
+
+void JoinWorkerRuns() {
+    TWorkerRuns& runs = Runs();
+    std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+    {
+        std::lock_guard lock(runs.Mutex);
+        threads.swap(runs.Threads);
+    }
+    for (auto& [thread, done] : threads) thread.join();
+}
+
 void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
     QPointer<QObject> guard(owner);
-    std::thread([guard, work = std::move(work)] {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    TWorkerRuns& runs = Runs();
+    std::lock_guard lock(runs.Mutex);
+    JoinFinished(runs);
+    runs.Threads.emplace_back(std::thread([guard, finished, work = std::move(work)] {
+        struct TFinished {
+            std::atomic<bool>& Flag;
+            ~TFinished() { Flag.store(true); }
+        } mark{*finished};
         std::function<void()> then = work();
         // The program ended while the work ran: nobody is left to go on.
         QCoreApplication* app = QCoreApplication::instance();
@@ -21,7 +74,7 @@ void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
                 if (guard && then) then();
             },
             Qt::QueuedConnection);
-    }).detach();
+    }), finished);
 }
 
 }  // namespace orinthe

@@ -89,7 +89,9 @@ struct TTransferState {
     std::exception_ptr Error;
 
     bool CancelRequested() const {
-        return Request->Cancel && Request->Cancel->load(std::memory_order_relaxed);
+        return AllTransfersCancelled() || ThreadCancelled() ||
+               (Request->Cancel && Request->Cancel->load(std::memory_order_relaxed)) ||
+               (Request->CancelQuery && Request->CancelQuery());
     }
 };
 
@@ -196,6 +198,31 @@ std::string THttpReply::Header(std::string_view name) const {
     for (const auto& [key, value] : Headers)
         if (Lower(key) == wanted) return value;
     return {};
+}
+
+namespace {
+std::atomic<bool> gAllCancelled{false};
+thread_local const std::atomic<bool>* tThreadCancel = nullptr;
+}  // namespace
+
+TThreadCancel::TThreadCancel(const std::atomic<bool>* token) : FSaved(tThreadCancel) {
+    tThreadCancel = token;
+}
+
+TThreadCancel::~TThreadCancel() {
+    tThreadCancel = FSaved;
+}
+
+bool ThreadCancelled() {
+    return tThreadCancel && tThreadCancel->load(std::memory_order_relaxed);
+}
+
+void CancelAllTransfers() {
+    gAllCancelled.store(true);
+}
+
+bool AllTransfersCancelled() {
+    return gAllCancelled.load(std::memory_order_relaxed);
 }
 
 THttpSettings HttpSettings() {

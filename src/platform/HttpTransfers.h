@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,25 @@ struct THttpSettings {
 
 THttpSettings HttpSettings();
 void SetHttpSettings(const THttpSettings& settings);
+// The stop of the calling thread's work: while one lives, every transfer on this thread also
+// stops when Token is set (within a second, as cancelled). Work that cannot pass a token down
+// (a look-up behind a service call) runs under one.
+class TThreadCancel {
+  public:
+    explicit TThreadCancel(const std::atomic<bool>* token);
+    ~TThreadCancel();
+    TThreadCancel(const TThreadCancel&) = delete;
+    TThreadCancel& operator=(const TThreadCancel&) = delete;
+
+  private:
+    const std::atomic<bool>* FSaved;
+};
+// The calling thread's stop is set.
+bool ThreadCancelled();
+
+// The program's end: every transfer running or to come stops within a second, as cancelled.
+void CancelAllTransfers();
+bool AllTransfersCancelled();
 
 inline constexpr int MaxRedirects = 5;
 
@@ -91,6 +111,9 @@ struct THttpRequest {
     bool FollowRedirects = true;
     // Set from any thread to stop the transfer; may be null.
     const std::atomic<bool>* Cancel = nullptr;
+    // The caller's own stop, asked with Cancel (at every block and at least once a second, on
+    // the transfer's thread); may be empty. It must be safe to call from that thread.
+    std::function<bool()> CancelQuery;
 };
 
 struct THttpReply {

@@ -84,6 +84,10 @@ std::pair<QJsonArray, bool> MarkerList(const std::vector<TPageMarker>& markers) 
 
 const char* const TBrowserView::kContentPolicy =
     "script-src 'none'; object-src 'none'; worker-src 'none'; manifest-src 'none'";
+const char* const TBrowserView::kLocalOnlyPolicy =
+    "default-src 'none'; img-src data:; style-src 'unsafe-inline' data:; font-src data:; "
+    "media-src data:; script-src 'none'; object-src 'none'; worker-src 'none'; "
+    "manifest-src 'none'; frame-src 'none'; form-action 'none'";
 
 std::optional<TEditKey> ClassifyEditKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers m =

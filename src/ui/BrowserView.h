@@ -82,6 +82,9 @@ class TBrowserView : public QWebEngineView {
     // How long a navigation made again waits for the engine to drop the one it replaces.
     static constexpr int kDeferWaitMs = 1000;
     static const char* const kContentPolicy;
+    // Content built from the program's own files (the catalogue's offers and products): it
+    // loads nothing but what the page carries (data: addresses), never the web.
+    static const char* const kLocalOnlyPolicy;
 
     explicit TBrowserView(QWidget* parent = nullptr);
     ~TBrowserView() override;

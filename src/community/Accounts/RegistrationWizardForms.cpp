@@ -333,6 +333,8 @@ void TRegistrationWizard::accept() {
 }
 
 void TRegistrationWizard::reject() {
+    // A look-up stops and the wizard ends; a creation may have reached the server: it runs on.
+    if (Host.LookingUp()) Host.StopLookUp();
     if (Host.Working() || Steps().Finishing()) return;
     TBaseWizard::reject();
 }

@@ -34,6 +34,12 @@ class TRegistrationWizardHost : public IRegistrationWizardHost {
                    std::function<void(const std::string& message)> done) override {
         FWork.StartWork(busyText, std::move(work), std::move(done));
     }
+    void StartLookUp(const std::string& busyText, std::function<std::string()> work,
+                     std::function<void(const std::string& message)> done) override {
+        FWork.StartLookUp(busyText, std::move(work), std::move(done));
+    }
+    bool LookingUp() const { return FWork.LookingUp(); }
+    void StopLookUp() { FWork.StopLookUp(); }
     void ShowMessage(const std::string& text) override { FWork.ShowMessage(text); }
     bool Confirm(const std::string& text) override { return FWork.Confirm(text); }
     void GoNext() override { FWork.GoNext(); }

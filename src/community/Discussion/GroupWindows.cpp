@@ -211,17 +211,21 @@ class TGroupWindows : public QObject {
         FWatched = user;
     }
 
-    void UserChanged(TCurrentUser*) {
-        // A change of user (or a log-off) ends every group window and editor; the windows still
-        // waiting for their group try again once the new user's list is asked for.
-        FForm.WindowManager()->CloseWindowsWhere([](const TContentFrame* frame) {
-            const auto* group = dynamic_cast<const TNewsgroupContentFrame*>(frame);
-            return group && !group->Waiting();
-        });
+    void UserChanged(TCurrentUser* user) {
+        // A log-off (a change of user logs the old one off first) ends every group window and
+        // editor; a log-in leaves alone what the log-off kept. The windows still waiting for
+        // their group try again at every change, once the new user's list is asked for.
+        const bool loggedOff = !user || !user->LoggedIn();
+        if (loggedOff)
+            FForm.WindowManager()->CloseWindowsWhere([](const TContentFrame* frame) {
+                const auto* group = dynamic_cast<const TNewsgroupContentFrame*>(frame);
+                return group && !group->Waiting();
+            });
         QPointer<TGroupWindows> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) self->OpenWaiting(true);
         });
+        if (!loggedOff) return;
         // An editor with unsent text still asks before it goes.
         for (const QPointer<TMessageEditor>& editor : FEditors)
             if (editor) editor->close();

@@ -132,7 +132,7 @@ void TMessageEditor::StartPost(const std::string& bodyHTML) {
     // Kept through a log-off or a change of user: it never posts as someone else.
     const TCurrentUser* user = CurrentUser();
     if (!user || !user->LoggedIn() || user->UserID() != FPost.UserID) {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+        UserPrompter().OpenMessage(TPromptKind::pkInformation,
                                    NoLongerLoggedInMessage(FUserName->text().toStdString()));
         return;
     }
@@ -157,12 +157,12 @@ void TMessageEditor::PostDone(const TPostResult& result, const std::string& erro
     unsetCursor();
     if (!error.empty()) {
         AddAppLog("Message post failed: " + error);
-        UserPrompter().ShowMessage(TPromptKind::pkError, error);
+        UserPrompter().OpenMessage(TPromptKind::pkError, error);
         return;
     }
     if (!result.Posted) {
         AddAppLog("Message post refused for group " + std::to_string(FPost.GroupID));
-        UserPrompter().ShowMessage(TPromptKind::pkInformation, result.Error);
+        UserPrompter().OpenMessage(TPromptKind::pkInformation, result.Error);
         return;
     }
     FPosted = true;

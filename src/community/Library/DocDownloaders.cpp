@@ -94,8 +94,10 @@ void TDocDownloader::reject() {
         QDialog::reject();
         return;
     }
+    // The transfer stops within a second and keeps the old file; the dialog does not wait.
     FCancel->store(true);
-    FCancelButton->setEnabled(false);
+    FRunning = false;
+    QDialog::reject();
 }
 
 }  // namespace orinthe

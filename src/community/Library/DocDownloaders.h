@@ -1,7 +1,7 @@
 // "Downloading Document": the transfer of a community library document, run on the window's
 // task runner while the dialog shows its progress. Cancel (also Escape and the close box) asks
-// the transfer to stop; the dialog closes once the transfer has ended, and Done then gets the
-// transfer's result. The dialog never waits for the worker and the worker never for the dialog.
+// the transfer to stop and closes the dialog at once; Done gets the transfer's result once the
+// transfer has ended (a cancelled one files nothing). The dialog never waits for the worker and the worker never for the dialog.
 //
 // Thread-safety: GUI thread only; the transfer's progress reaches it posted.
 #pragma once

@@ -21,6 +21,7 @@
 #include "engine/UserPrompts.h"
 #include "maintenance/Backups/Core/BackupTypes.h"
 #include "platform/Files.h"
+#include "platform/HttpTransfers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -39,24 +40,54 @@ void TWizardWorkHost::Join() {
 
 void TWizardWorkHost::StartWork(const std::string& busyText, std::function<std::string()> work,
                                 std::function<void(const std::string& message)> done) {
+    Start(busyText, std::move(work), std::move(done), false);
+}
+
+void TWizardWorkHost::StartLookUp(const std::string& busyText, std::function<std::string()> work,
+                                  std::function<void(const std::string& message)> done) {
+    Start(busyText, std::move(work), std::move(done), true);
+}
+
+void TWizardWorkHost::StopLookUp() {
+    if (!LookingUp()) return;
+    FStop->store(true);
+    Join();
+    FWorking = false;
+    FLookUp = false;
+    FBusy.reset();
+}
+
+void TWizardWorkHost::Start(const std::string& busyText, std::function<std::string()> work,
+                            std::function<void(const std::string& message)> done, bool lookUp) {
     Join();
     FWorking = true;
+    FLookUp = lookUp;
+    FStop = std::make_shared<std::atomic<bool>>(false);
     if (FWizard) {
         FWizard->NextButton()->setEnabled(false);
         FWizard->BackButton()->setEnabled(false);
-        if (auto* cancel = FWizard->findChild<QPushButton*>("CancelBtn")) cancel->setEnabled(false);
+        // A look-up may be stopped; other work (a backup, a restore, a creation) may not.
+        if (auto* cancel = FWizard->findChild<QPushButton*>("CancelBtn"))
+            cancel->setEnabled(lookUp);
     }
     FBusy = std::make_unique<TBusyToken>(busyText);
     // The wizard waits for the worker before it goes away (Join), so it is there to post to.
     TBaseWizard* wizard = FWizard.data();
-    FWorker = std::thread([this, wizard, work = std::move(work), done = std::move(done)] {
-        const std::string message = work();
-        if (wizard)
+    FWorker = std::thread([this, wizard, stop = FStop, work = std::move(work),
+                           done = std::move(done)] {
+        std::string message;
+        {
+            const platform::TThreadCancel scope(stop.get());
+            message = work();
+        }
+        if (wizard && !stop->load())
             QMetaObject::invokeMethod(
                 wizard,
-                [this, wizard, message, done] {
+                [this, wizard, stop, message, done] {
+                    if (stop->load()) return;
                     Join();
                     FWorking = false;
+                    FLookUp = false;
                     FBusy.reset();
                     if (auto* cancel = wizard->findChild<QPushButton*>("CancelBtn"))
                         cancel->setEnabled(true);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,12 @@ class TWizardWorkHost : public IBackupWizardHost {
 
     void StartWork(const std::string& busyText, std::function<std::string()> work,
                    std::function<void(const std::string& message)> done) override;
+    void StartLookUp(const std::string& busyText, std::function<std::string()> work,
+                     std::function<void(const std::string& message)> done) override;
+    // A look-up runs: the wizard's Cancel stays on and stops it.
+    bool LookingUp() const { return FWorking && FLookUp; }
+    // Stops the look-up (its transfers end within a second), waits for it and forgets its Done.
+    void StopLookUp();
     void ShowMessage(const std::string& text) override;
     bool Confirm(const std::string& text) override;
     void GoNext() override;
@@ -55,8 +62,14 @@ class TWizardWorkHost : public IBackupWizardHost {
 
   private:
     QPointer<TBaseWizard> FWizard;
+    void Start(const std::string& busyText, std::function<std::string()> work,
+               std::function<void(const std::string& message)> done, bool lookUp);
+
     std::thread FWorker;
     bool FWorking = false;
+    bool FLookUp = false;
+    // The running work's stop; a stopped work's Done does not run.
+    std::shared_ptr<std::atomic<bool>> FStop;
     std::unique_ptr<TBusyToken> FBusy;
 };
 

@@ -4,13 +4,13 @@
 #include <QObject>
 #include <QString>
 
-#include <future>
 #include <memory>
 #include <thread>
 
 #include "maintenance/Backups/Core/FileRestorers.h"
 #include "maintenance/Backups/BackupWizardForms.h"
 #include "shell/Startup/Core/StartupStages.h"
+#include "ui/GuiWaits.h"
 #include "ui/MessageBoxes.h"
 
 namespace orinthe {
@@ -61,6 +61,7 @@ class TRestoreRun : public QObject {
     TRestoreRun(std::vector<std::string> lines, TRestoreDone done)
         : FLines(std::move(lines)), FDone(std::move(done)) {}
     ~TRestoreRun() override {
+        FWaits.Stop();
         if (FWorker.joinable()) FWorker.join();
     }
 
@@ -93,24 +94,20 @@ class TRestoreRun : public QObject {
     }
 
   private:
-    // The worker waits for the box, which opens without a loop of its own; a box that never
-    // closes (the program ends) cancels.
+    // The worker waits for the box, which opens without a loop of its own; a stop, or a box that
+    // never closes (the program ends), cancels.
     uint8_t Ask(const std::string& text) {
-        auto answer = std::make_shared<std::promise<uint8_t>>();
-        std::future<uint8_t> future = answer->get_future();
-        QMetaObject::invokeMethod(this, [text, answer] {
-            OpenOverwriteQuestion(text, [answer](uint8_t a) { answer->set_value(a); });
-        }, Qt::QueuedConnection);
-        try {
-            return future.get();
-        } catch (const std::future_error&) {
-            return oaCancel;
-        }
+        return static_cast<uint8_t>(FWaits.Ask(
+            [text](TGuiWaits::TDone done) {
+                OpenOverwriteQuestion(text, [done](uint8_t a) { done(a); });
+            },
+            oaCancel));
     }
 
     std::vector<std::string> FLines;
     TRestoreDone FDone;
     TRestoringDataWindow FWindow;
+    TGuiWaits FWaits{this};
     std::thread FWorker;
 };
 

@@ -2,10 +2,12 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QDialog>
 #include <QWidget>
 
-#include <future>
 #include <memory>
+
+#include "engine/UserPrompts.h"
 
 #include "foundation/Links/ExternalPages.h"
 #include "maintenance/Connections/ConnectionDialogs.h"
@@ -22,26 +24,46 @@ void TQtConnectionUI::OnGui(const std::function<void()>& call) {
         call();
         return;
     }
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    FWaits.Ask(
+        [call](TGuiWaits::TDone done) {
+            call();
+            done(0);
+        },
+        0);
 }
 
 void TQtConnectionUI::ShowMessage(const std::string& text) {
-    OnGui([&] { FPrompter.ShowMessage(text); });
+    if (QThread::currentThread() == thread()) return FPrompter.ShowMessage(text);
+    FWaits.Ask(
+        [text](TGuiWaits::TDone done) {
+            UserPrompter().OpenQuestion(TPromptKind::pkInformation, text, TPromptButtons::pbOK,
+                                        TPromptAnswer::paOK,
+                                        [done](TPromptAnswer) { done(0); });
+        },
+        0);
 }
 
 bool TQtConnectionUI::Confirm(const std::string& text) {
-    bool yes = false;
-    OnGui([&] { yes = FPrompter.Confirm(text); });
-    return yes;
+    if (QThread::currentThread() == thread()) return FPrompter.Confirm(text);
+    return FWaits.Ask(
+               [text](TGuiWaits::TDone done) {
+                   UserPrompter().OpenQuestion(
+                       TPromptKind::pkConfirmation, text, TPromptButtons::pbYesNo,
+                       TPromptAnswer::paNo,
+                       [done](TPromptAnswer answer) { done(answer == TPromptAnswer::paYes); });
+               },
+               0) != 0;
 }
 
 void TQtConnectionUI::BeginBusy(const std::string& text) {
-    // On the GUI thread, so the box is up (or gone) when the call returns.
-    OnGui([&] { FBusy.Push(text); });
+    // Posted in order from a worker, which does not wait for the box.
+    if (QThread::currentThread() == thread()) return FBusy.Push(text);
+    QMetaObject::invokeMethod(this, [this, text] { FBusy.Push(text); }, Qt::QueuedConnection);
 }
 
 void TQtConnectionUI::EndBusy() {
-    OnGui([this] { FBusy.Pop(); });
+    if (QThread::currentThread() == thread()) return FBusy.Pop();
+    QMetaObject::invokeMethod(this, [this] { FBusy.Pop(); }, Qt::QueuedConnection);
 }
 
 int TQtConnectionUI::RunDialog(const std::function<QDialog*(QWidget* parent)>& make,
@@ -51,27 +73,17 @@ int TQtConnectionUI::RunDialog(const std::function<QDialog*(QWidget* parent)>& m
         dialog->exec();
         return read(*dialog);
     }
-    // The worker waits for the answer; the GUI thread goes on with its own event loop. A dialog
-    // that never finishes (the program ends) breaks the promise, which ends the wait.
-    auto answer = std::make_shared<std::promise<int>>();
-    std::future<int> future = answer->get_future();
-    QMetaObject::invokeMethod(
-        this,
-        [this, make, read, answer] {
-            QDialog* dialog = nullptr;
-            try {
-                dialog = make(FMainWindow);
-            } catch (...) {
-                answer->set_exception(std::current_exception());
-                return;
-            }
+    // The worker waits for the answer; the GUI thread goes on with its own event loop. A stop,
+    // or a dialog that never finishes (the program ends), answers 0.
+    return FWaits.Ask(
+        [this, make, read](TGuiWaits::TDone done) {
+            QDialog* dialog = make(FMainWindow);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             connect(dialog, &QDialog::finished, dialog,
-                    [dialog, read, answer] { answer->set_value(read(*dialog)); });
+                    [dialog, read, done] { done(read(*dialog)); });
             dialog->open();
         },
-        Qt::QueuedConnection);
-    return future.get();
+        0);
 }
 
 bool TQtConnectionUI::ShowServersOffline(const std::string& message) {

@@ -7,8 +7,8 @@
 // own busy step, leaves the outer box up), and "Configure..." opens the program settings at the
 // connection page.
 //
-// Thread-safety: made on the GUI thread; its IConnectionUI calls come from any thread. The GUI
-// thread must not wait for a worker that is inside one of these calls.
+// Thread-safety: made on the GUI thread; its IConnectionUI calls come from any thread. A worker
+// waits only through its waits (ui/GuiWaits.h): after Stop the GUI thread may join it.
 #pragma once
 
 #include <QObject>
@@ -18,6 +18,7 @@
 
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "ui/GuiWaits.h"
 
 class QDialog;
 class QWidget;
@@ -41,6 +42,8 @@ class TQtConnectionUI : public QObject, public IConnectionUI {
                                              int32_t intervalDays) override;
     void OpenConnectionSettings() override;
     bool MainWindowVisible() override;
+    // Every worker's wait, running or to come, answers at once (the program's end).
+    void Stop() { FWaits.Stop(); }
 
   private:
     // Runs the call on the GUI thread and returns when it has run.
@@ -54,6 +57,7 @@ class TQtConnectionUI : public QObject, public IConnectionUI {
     TPrompterConnectionUI FPrompter;
     // GUI thread only.
     TBusyTokens FBusy;
+    TGuiWaits FWaits{this};
 };
 
 }  // namespace orinthe

@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <future>
 #include <memory>
 
 #include "foundation/Logs/StartupLogs.h"
@@ -19,6 +18,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
+#include "ui/GuiWaits.h"
 
 namespace orinthe {
 
@@ -38,21 +38,16 @@ bool DownloadInDialog(const std::string& url, const std::string& folder,
     work->SetByteLimit(limit);
     work->SetTransferLimit(limit);
     work->AddItem(url, folder, caption, dfCopyAlways);
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> ended = answer->get_future();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [work, answer] {
-            try {
-                RunFileDownloader(*work, nullptr, [work, answer](bool ran) {
-                    answer->set_value(ran && work->Items()[0].ResultCode <= rfNoneNeeded);
-                });
-            } catch (...) {
-                answer->set_value(false);
-            }
+    // A stop (the program's end) answers at once and the work stops too.
+    const int ran = ProgramGuiWaits().Ask(
+        [work](TGuiWaits::TDone done) {
+            RunFileDownloader(*work, nullptr, [work, done](bool finished) {
+                done(finished && work->Items()[0].ResultCode <= rfNoneNeeded ? 1 : 0);
+            });
         },
-        Qt::QueuedConnection);
-    return ended.get();
+        -1);
+    if (ran < 0) work->Cancel();
+    return ran > 0;
 }
 
 }  // namespace

@@ -143,10 +143,13 @@ QWidget* TShopDlg::MakeBrowsePage() {
     layout->addLayout(top);
     layout->addWidget(new QLabel("Available Products: (Click on the product name for more info)", page));
     FProductBrowser = new TBrowserView(page);
+    // Built from catalogue files: pictures come inside the page, nothing from the web.
+    FProductBrowser->SetContentPolicy(TBrowserView::kLocalOnlyPolicy);
     SetLinkHandler(FProductBrowser);
     layout->addWidget(FProductBrowser, 3);
     layout->addWidget(new QLabel("Selected Product Detail:", page));
     FDetailBrowser = new TBrowserView(page);
+    FDetailBrowser->SetContentPolicy(TBrowserView::kLocalOnlyPolicy);
     SetLinkHandler(FDetailBrowser);
     layout->addWidget(FDetailBrowser, 3);
     layout->addWidget(new QLabel("Contents of Shopping Cart:", page));

@@ -373,7 +373,7 @@ void ShowShop(QWidget* parent, bool showAll, int32_t product) {
         QPointer<QWidget> owner(parent);
         RunCatalogUpdate(parent, [owner, showAll, product](TCatalogStatus status) {
             if (status == csIncomplete)
-                UserPrompter().ShowMessage(TPromptKind::pkWarning, CatalogIncompleteText);
+                UserPrompter().OpenMessage(TPromptKind::pkWarning, CatalogIncompleteText);
             else if (owner)
                 ShowShop(owner, showAll, product);
         });

@@ -31,6 +31,8 @@ TSpecialOffersDlg::TSpecialOffersDlg(std::unique_ptr<TOfferShowing> showing,
     auto* layout = new QVBoxLayout(this);
     FBrowser = new TBrowserView(this);
     FBrowser->setObjectName("Browser");
+    // The offers come from catalogue files; their pictures are inside the page (Products files).
+    FBrowser->SetContentPolicy(TBrowserView::kLocalOnlyPolicy);
     layout->addWidget(FBrowser, 1);
     auto* buttons = new QHBoxLayout;
     FNoThanks = new QPushButton(OffersNoThanksText, this);
@@ -134,7 +136,7 @@ void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDon
         QPointer<QWidget> owner(parent);
         RunCatalogUpdate(parent, [owner, showAll, done](TCatalogStatus status) {
             if (status == csIncomplete)
-                UserPrompter().ShowMessage(TPromptKind::pkWarning, CatalogIncompleteText);
+                UserPrompter().OpenMessage(TPromptKind::pkWarning, CatalogIncompleteText);
             else if (owner)
                 ShowSpecialOffersDialog(owner, false, showAll, done);
         });
@@ -148,7 +150,7 @@ void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDon
     const TOffersPage page = ProduceOffersPage(showing->Folder(), showing->Offers());
     if (!page.Found) {
         showing->Finish(TOfferDialogResult::odrCancel, 0);
-        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+        UserPrompter().OpenMessage(TPromptKind::pkInformation,
                                    FormatText(OffersTemplateMissingText, page.TemplateFile));
         done(0);
         return;

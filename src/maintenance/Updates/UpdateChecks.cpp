@@ -25,16 +25,19 @@ namespace orinthe {
 TUpdateCheckRunner::TUpdateCheckRunner(QWidget* owner) : FOwner(owner) {}
 
 TUpdateCheckRunner::~TUpdateCheckRunner() {
-    if (!FWorker.joinable()) return;
-    if (FWorkerDone && FWorkerDone->load()) {
+    Stop();
+}
+
+void TUpdateCheckRunner::Stop() {
+    if (FWorker.joinable()) {
+        // Its transfers end within a second and its waits for the user answer cancel.
+        if (FPrompts) FPrompts->Stop();
         FWorker.join();
-        delete FPrompts;
-        return;
     }
-    // The worker may be waiting for an answer that will not come now: it is left to end with
-    // the process, and keeps its prompts.
-    if (FPrompts) FPrompts->Cancel();
-    FWorker.detach();
+    delete FPrompts;
+    FPrompts = nullptr;
+    FRunning = false;
+    FDone = nullptr;
 }
 
 void TUpdateCheckRunner::Start(TRun run, TDone done) {
@@ -146,7 +149,7 @@ void StartUpdateCheck(TUpdateCheckRunner& runner, const std::string& lockFile, b
         },
         [done](uint8_t bits, const std::string& error) {
             if (!error.empty()) {
-                UserPrompter().ShowMessage(
+                UserPrompter().OpenMessage(
                     TPromptKind::pkError,
                     FormatText(ProgramString(TProgramString::psUpdateCheckFailed), error));
                 bits = kUpdateCheckFailed;

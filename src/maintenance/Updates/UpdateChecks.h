@@ -33,8 +33,11 @@ class TUpdateCheckRunner : public QObject {
 
     // Owner: the window the prompts open over.
     explicit TUpdateCheckRunner(QWidget* owner = nullptr);
-    // A run still going on is asked to cancel and left to end on its own.
+    // Stops a run still going on.
     ~TUpdateCheckRunner() override;
+    // A run still going on is cancelled (its waits for the user answer cancel, its transfers
+    // stop) and joined; its Done never runs. Before what the run reaches (the community) goes.
+    void Stop();
 
     // Starts Run on a worker with fresh prompts; Done gets its bits, or the message of its
     // exception, on the GUI thread from the event loop. Raises EInternalException while a run

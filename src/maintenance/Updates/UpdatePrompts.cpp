@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <future>
 #include <memory>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -102,19 +101,7 @@ void TUpdateDownloadDlg::reject() {
 TQtUpdatePrompts::TQtUpdatePrompts(QWidget* owner) : FOwner(owner), FDownloading(owner) {}
 
 int TQtUpdatePrompts::WaitOnGui(const std::function<void(std::function<void(int)> done)>& open) {
-    if (QThread::currentThread() == thread())
-        throw EInternalException("UpdatePrompts: the update's prompts are called from its worker");
-    auto answer = std::make_shared<std::promise<int>>();
-    auto result = answer->get_future();
-    QMetaObject::invokeMethod(this, [open, answer] {
-        auto once = std::make_shared<bool>(false);
-        open([answer, once](int value) {
-            if (*once) return;
-            *once = true;
-            answer->set_value(value);
-        });
-    }, Qt::QueuedConnection);
-    return result.get();
+    return FWaits.Ask(open, QDialog::Rejected);
 }
 
 void TQtUpdatePrompts::BeginBusy(const std::string& text) { ConnectionUI().BeginBusy(text); }

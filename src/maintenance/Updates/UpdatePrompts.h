@@ -17,8 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "maintenance/Updates/Core/UpdrellGlobals.h"
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
+#include "maintenance/Updates/Core/UpdrellGlobals.h"
+#include "ui/GuiWaits.h"
 
 class QLabel;
 class QProgressBar;
@@ -105,6 +106,11 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
 
     // The Cancel of the download window (any thread).
     void Cancel() { FCancel.store(true); }
+    // The run's end (any thread): it is cancelled and every wait for the user answers cancel.
+    void Stop() {
+        Cancel();
+        FWaits.Stop();
+    }
     int64_t FilePosition() const { return FFilePosition.load(); }
     int64_t FilesDone() const { return FFilesDone.load(); }
     // The download window while it is open (GUI thread).
@@ -125,6 +131,7 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
     std::atomic<bool> FRefreshPosted{false};
     QPointer<TUpdateDownloadDlg> FWindow;
     TFileDownloadWatch FDownloading;
+    TGuiWaits FWaits{this};
 };
 
 }  // namespace orinthe

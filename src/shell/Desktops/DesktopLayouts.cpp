@@ -9,6 +9,8 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Search/QueryDefinitions.h"
@@ -179,29 +181,50 @@ TDesktopLayout::TDesktopLayout(QMainWindow& form, TWindowManager& windows, TCont
 // Closing ----------------------------------------------------------------------------------------
 
 namespace {
-QPointer<QWidget>& QuitWaiting() {
-    static QPointer<QWidget> waiting;
+// The close (a quit or a restart) that waits for a window's answer.
+struct TCloseWait {
+    QPointer<QObject> Context;
+    std::function<void()> GoOn;
+    std::function<void()> Refused;
+};
+TCloseWait& CloseWaiting() {
+    static TCloseWait waiting;
     return waiting;
 }
 }  // namespace
 
 void WaitForCloseAnswer(QWidget* mainWindow) {
-    QuitWaiting() = mainWindow;
+    QPointer<QWidget> form = mainWindow;
+    // Asked again from the event loop: windows answered before now agree.
+    WaitForCloseAnswers(mainWindow, [form] {
+        if (form) form->close();
+    });
+}
+
+void WaitForCloseAnswers(QObject* context, std::function<void()> goOn,
+                         std::function<void()> refused) {
+    CloseWaiting() = {context, std::move(goOn), std::move(refused)};
 }
 
 bool GoOnWithQuit() {
-    QPointer<QWidget> form = QuitWaiting();
-    QuitWaiting() = nullptr;
-    if (!form) return false;
-    // Asked again from the event loop: windows answered before now agree.
-    PostCall(form, "Quit", [form] {
-        if (form) form->close();
-    });
+    TCloseWait wait = std::exchange(CloseWaiting(), {});
+    if (!wait.Context) return false;
+    PostCall(wait.Context, "CloseAnswered", std::move(wait.GoOn));
     return true;
 }
 
 void DropQuit() {
-    QuitWaiting() = nullptr;
+    TCloseWait wait = std::exchange(CloseWaiting(), {});
+    if (wait.Context && wait.Refused) PostCall(wait.Context, "CloseRefused", std::move(wait.Refused));
+}
+
+void ForgetCloseWait() {
+    CloseWaiting() = {};
+}
+
+void TDesktopLayout::WaitForCloseAnswers(std::function<void()> goOn,
+                                         std::function<void()> refused) {
+    orinthe::WaitForCloseAnswers(&FForm, std::move(goOn), std::move(refused));
 }
 
 bool TDesktopLayout::AskToClose() {

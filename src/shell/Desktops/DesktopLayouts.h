@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/Startup/Core/RestoreRestarts.h"
 
 class QMainWindow;
+class QObject;
 class QWidget;
 
 namespace orinthe {
@@ -34,12 +36,17 @@ class ICloseQuery {
 };
 
 // A window that asks at the close query with a box opened by open() refuses until the answer
-// comes. The main window whose close met that refusal waits for it: WaitForCloseAnswer names it;
-// the asking window then calls GoOnWithQuit when the answer lets it close (the main window is
-// closed again, and true tells the caller the quit closes it) or DropQuit when it keeps it.
+// comes. The close that met that refusal (the quit, or the restart after a restore) waits for it:
+// WaitForCloseAnswer names the main window whose close is asked again, WaitForCloseAnswers any
+// close with what goes on and what a refusal does (both posted to Context). The asking window
+// then calls GoOnWithQuit when the answer lets it close (true tells the caller a waiting close
+// closes it) or DropQuit when it keeps it. ForgetCloseWait drops the wait without a refusal.
 void WaitForCloseAnswer(QWidget* mainWindow);
+void WaitForCloseAnswers(QObject* context, std::function<void()> goOn,
+                         std::function<void()> refused = {});
 bool GoOnWithQuit();
 void DropQuit();
+void ForgetCloseWait();
 
 // What the main window gives its layout: its bars, its navigator pane and the end of the program.
 class IDesktopLayoutHost {
@@ -96,6 +103,7 @@ class TDesktopLayout : public IRestartHost {
 
     // IRestartHost
     bool CloseQuery() override { return AskToClose(); }
+    void WaitForCloseAnswers(std::function<void()> goOn, std::function<void()> refused) override;
     void DeleteRestoreFile() override;
     std::string StartDetached(const TRestartCommand& command) override;
     void Terminate() override;

@@ -390,7 +390,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    DropQuit();
+    ForgetCloseWait();
     // A layout that cannot be saved is reported and does not keep the program open.
     RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
     event->accept();

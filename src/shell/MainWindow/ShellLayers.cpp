@@ -8,11 +8,13 @@
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
+#include "platform/HttpTransfers.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "shell/Startup/Core/StartupTraces.h"
 #include "ui/BrowserSchemes.h"
+#include "ui/GuiWaits.h"
 #include "ui/OneInst.h"
 
 namespace orinthe {
@@ -145,6 +147,10 @@ int TShellLayer::Run() {
         StartupTrace("event loop");
         result = QApplication::exec();
     }
+    // Work still running stops: its transfers end and its waits for the user answer Cancel.
+    platform::CancelAllTransfers();
+    if (FOwnPrompter) FOwnPrompter->Stop();
+    ProgramGuiWaits().Stop();
     Shutdown();
     return result;
 }

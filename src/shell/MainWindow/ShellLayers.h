@@ -178,7 +178,8 @@ class TShellLayer {
     void Connect(IReadingForShell& reading, IStudyForShell& study,
                  IMaintenanceForShell& maintenance, ICommunityForShell& community);
     // Stage 0, the single-instance check and the event loop; the program's exit code. After
-    // the loop the frame windows and the navigator close (Shutdown).
+    // the loop every transfer is cancelled, every worker's wait for the user answers Cancel, and
+    // the frame windows and the navigator close (Shutdown).
     int Run();
     // Closes the frame windows and the navigator: the layers above may go after it.
     void Shutdown();

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QThread>
 
-#include <future>
 #include <memory>
 
 #include "foundation/Logs/AppLogs.h"
@@ -66,7 +65,7 @@ bool OnGuiThread() {
 }  // namespace
 
 // The button of the box. Off the GUI thread the box opens there (without a loop of its own) and
-// this thread waits; a box that never closes (the program ends) answers Cancel.
+// this thread waits; a stop, or a box that never closes (the program ends), answers Cancel.
 int TMessageBoxPrompter::RunBox(QMessageBox::Icon icon, const std::string& text,
                                 QMessageBox::StandardButtons buttons) {
     if (OnGuiThread()) {
@@ -74,23 +73,14 @@ int TMessageBoxPrompter::RunBox(QMessageBox::Icon icon, const std::string& text,
         QMessageBox* box = NewMessageBox(icon, "Orinthe", text, buttons, BoxParent());
         return box->exec();
     }
-    auto answer = std::make_shared<std::promise<int>>();
-    std::future<int> future = answer->get_future();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, alive = FAlive, icon, text, buttons, answer] {
+    return FWaits.Ask(
+        [this, alive = FAlive, icon, text, buttons](TGuiWaits::TDone done) {
             QMessageBox* box =
                 NewMessageBox(icon, "Orinthe", text, buttons, *alive ? BoxParent() : nullptr);
-            QObject::connect(box, &QMessageBox::finished, box,
-                             [answer](int result) { answer->set_value(result); });
+            QObject::connect(box, &QMessageBox::finished, box, std::move(done));
             box->open();
         },
-        Qt::QueuedConnection);
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        return QMessageBox::Cancel;
-    }
+        QMessageBox::Cancel);
 }
 
 void TMessageBoxPrompter::ShowMessage(TPromptKind kind, const std::string& text) {

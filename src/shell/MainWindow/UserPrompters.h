@@ -2,8 +2,8 @@
 // Every message and question is also written to the application log.
 //
 // Thread-safety: any thread. A worker's box opens on the GUI thread, which goes on with its own
-// event loop, while the worker waits for the answer. Messages that do not wait open one at a
-// time, in the order given.
+// event loop, while the worker waits for the answer; Stop (the program's end) answers every such
+// wait Cancel at once. Messages that do not wait open one at a time, in the order given.
 #pragma once
 
 #include <QMessageBox>
@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "engine/UserPrompts.h"
+#include "ui/GuiWaits.h"
 
 namespace orinthe {
 
@@ -38,6 +39,8 @@ class TMessageBoxPrompter : public IUserPrompter {
     void OpenQuestion(TPromptKind kind, const std::string& text, TPromptButtons buttons,
                       TPromptAnswer defaultAnswer,
                       std::function<void(TPromptAnswer)> answer) override;
+    // Every worker's wait, running or to come, answers Cancel.
+    void Stop() { FWaits.Stop(); }
     // The message box open for OpenMessage, if any (for tests).
     QMessageBox* OpenBox() const { return FOpenBox; }
 
@@ -55,6 +58,7 @@ class TMessageBoxPrompter : public IUserPrompter {
     // GUI thread only.
     std::deque<std::pair<QMessageBox::Icon, std::string>> FWaiting;
     QPointer<QMessageBox> FOpenBox;
+    TGuiWaits FWaits;
     // Calls posted to the GUI thread find the prompter gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
 
 #include "community/CommunityWindowFixture.h"
 
@@ -58,6 +62,44 @@ TEST_F(RegistrationWizardFormTest, AnExistingNameIsActivatedWithItsAnswerInOther
     EXPECT_EQ(Name, "Ann");
     EXPECT_FALSE(NewName);
     EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+TEST_F(RegistrationWizardFormTest, AHeldBackLookUpEndsWithTheWizardAtCancelEscapeOrClose) {
+    TReply held = TReply::Text("errcode=0\r\nid=41\r\nscreenname=Ann\r\nstatus=1");
+    held.CutAfter = 0;
+    held.StallAtCut = true;
+    Server.Serve("/or3/dgusers.asp", held);
+    const struct {
+        const char* Name;
+        std::function<void(TRegistrationWizard&)> Stop;
+    } cases[] = {
+        {"Cancel",
+         [](TRegistrationWizard& w) { w.findChild<QPushButton*>("CancelBtn")->click(); }},
+        {"Escape", [](TRegistrationWizard& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the close box", [](TRegistrationWizard& w) { w.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Outcome = -1;
+        auto wizard = Open({{1, "Pet?"}, {2, "City?"}});
+        ASSERT_TRUE(WaitFor([&] { return wizard->isVisible(); }));
+        wizard->ExistingNameButton()->setChecked(true);
+        wizard->NextButton()->click();
+        wizard->ExistingScreenName()->setText("ann");
+        wizard->NextButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return BusyDialog() != nullptr; }));
+        QTest::qWait(200);
+        EXPECT_TRUE(wizard->findChild<QPushButton*>("CancelBtn")->isEnabled());
+        const auto start = std::chrono::steady_clock::now();
+        c.Stop(*wizard);
+        ASSERT_TRUE(WaitFor([&] { return wizard.isNull() || !wizard->isVisible(); }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        ASSERT_TRUE(WaitFor([&] { return Outcome != -1; }));
+        EXPECT_EQ(Outcome, roFailed);
+        EXPECT_EQ(BusyDialog(), nullptr);
+        QTest::qWait(100);
+        EXPECT_TRUE(Prompter.Prompts.empty()) << "a stopped look-up tells nothing";
+    }
 }
 
 TEST_F(RegistrationWizardFormTest, WithoutQuestionsTheInfoPageSaysSoAndStops) {

@@ -156,7 +156,11 @@ TEST_F(CLibContentFrameTest, AFailedOrHostileDownloadTellsAndWritesNothing) {
     EXPECT_EQ(Prompter.Prompts.back().Text,
               "Orinthe was unable to obtain the requested document. (404 Not Found)");
     frame->StartDownload(Link(".."));
-    EXPECT_EQ(Prompter.Prompts.back().Text, DocumentNotObtainedText);
+    // The refusal says why, and waits for nobody.
+    EXPECT_EQ(Prompter.Prompts.back().Text,
+              "Orinthe was unable to obtain the requested document. (the link names no file "
+              "that can be saved: \"..\")");
+    EXPECT_TRUE(Prompter.Prompts.back().Later);
     QTest::qWait(50);
     EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "My Downloads/gone.html"));
     EXPECT_TRUE(Library->Indexed.empty());

@@ -16,6 +16,7 @@
 #include "maintenance/Library/Core/DownloadScanners.h"
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "reading/Pages/Core/MetaTags.h"
+#include "support/CancelCases.h"
 
 namespace orinthe {
 namespace {
@@ -278,13 +279,48 @@ TEST_F(DocumentDownload, ReplaceWithAFailingTransferKeepsTheOldFile) {
               "Orinthe was unable to obtain the requested document. (404 Not Found)");
 }
 
+TEST_F(DocumentDownload, CancelAtAnyMomentKeepsTheUsersEditAndFilesNothing) {
+    const std::string edited = "<html><body>grace, edited by its reader</body></html>";
+    const std::string served(8 * test::kDripBlock, 's');
+    for (const auto& c : test::kCancelCases) {
+        Dir.Write("My Downloads/grace.html", edited);
+        Server.Serve("/docs/grace.html", test::CancelCaseReply(c.At, served));
+        TDocDownloadPlan plan = PrepareDocumentDownload(Link("docs/grace.html", "grace.html"));
+        ASSERT_TRUE(plan.Clash) << c.Name;
+        ASSERT_TRUE(ResolveDownloadClash(plan, TClashChoice::Replace));
+        test::TCancelTrigger trigger(c.At);
+        const TDocTransfer transfer = TransferDocument(
+            plan, [&](int64_t total, int64_t current) { trigger.Progress(current, total); },
+            [&] { return trigger.Cancelled(); });
+        const size_t infoCalls = Info.Calls.size();
+        const TDocDownloadOutcome outcome = FinishDocumentDownload(plan, transfer, Context);
+        EXPECT_EQ(DownloadFiles(), std::vector<std::string>{"grace.html"}) << c.Name;
+        if (c.At == test::TCancelAt::None) {
+            EXPECT_EQ(outcome, TDocDownloadOutcome::Done);
+            EXPECT_EQ(Dir.Read("My Downloads/grace.html"), served);
+            EXPECT_GE(trigger.MovedBetweenBlocks.load(), 3) << "the bar follows the bytes";
+            continue;
+        }
+        EXPECT_EQ(outcome, TDocDownloadOutcome::Cancelled) << c.Name;
+        EXPECT_LT(trigger.SinceSet(), milliseconds(1500)) << c.Name;
+        EXPECT_EQ(Dir.Read("My Downloads/grace.html"), edited) << c.Name;
+        EXPECT_EQ(Info.Calls.size(), infoCalls) << c.Name;
+    }
+}
+
 TEST_F(DocumentDownload, HostileLinksStayInsideMyDownloads) {
     Server.Serve("/docs/a%20b%3F.html", TReply::Text("odd"));
     for (const char* name : {"", ".", "..", "x%2F", "a%0D.html", "%252E%252E"})
         EXPECT_EQ(Download("docs/x/report.html", name), TDocDownloadOutcome::Refused) << name;
     EXPECT_TRUE(DownloadFiles().empty());
     EXPECT_TRUE(Server.RequestsTo("/docs/x/report.html").empty());
-    for (const auto& text : Messages()) EXPECT_EQ(text, DocumentNotObtainedText);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages[2],
+              "Orinthe was unable to obtain the requested document. (the link names no file "
+              "that can be saved: \"..\")");
+    for (const auto& text : messages)
+        EXPECT_EQ(text.rfind(DocumentNotObtainedText, 0), 0u) << text;
     // A file where the folder should be.
     SetMorvaPath(cpMyDownloads, Dir.Write("blocked", "x") + "/sub");
     EXPECT_EQ(Download("docs/x/report.html", "report.html"), TDocDownloadOutcome::Failed);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,7 +12,9 @@
 
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/Clock.h"
+#include "support/LoopbackServer.h"
 #include "ui/BrowserView.h"
+#include "ui/ViewScripts.h"
 
 namespace orinthe {
 namespace {
@@ -114,6 +117,38 @@ TEST_F(SpecialOffersDlgTest, ShowAllHasOnlyCloseAndKeepsTheHistory) {
     ASSERT_NE(dialog, nullptr);
     dialog->LaterButton()->click();
     EXPECT_EQ(Count(History(), "<display"), 2);
+    QTest::qWait(0);
+}
+
+TEST_F(SpecialOffersDlgTest, TheOffersLoadNothingFromTheWebButShowTheProductsPicture) {
+    test::TLoopbackServer spy;
+    spy.Serve("/spy.png", test::TReply::Text("x"));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(Dir.Folder() + "shared/Products/pic.png")));
+    const std::string remote = spy.URL("/spy.png");
+    Dir.Write("shared/Products/specialoffers.html",
+              "<html><head><link rel=\"stylesheet\" href=\"" + spy.URL("/style.css") +
+                  "\"><style>body{background:url(" + spy.URL("/bg.png") +
+                  ")}</style></head><body><img id=\"pic\" src=\"<#image pic.png>\">"
+                  "<#offers></body></html>");
+    Dir.Write("shared/Products/offertemplate.html",
+              "<div style=\"background-image:url(" + remote + ")\"><img src=\"" + remote +
+                  "\"><#name></div>");
+    TSpecialOffersDlg* dialog = Open(false);
+    ASSERT_NE(dialog, nullptr);
+    TBrowserView& view = *dialog->Browser();
+    const QString shown =
+        "(function(){var p=document.getElementById('pic');"
+        "return document.readyState==='complete'&&!!p&&p.complete?p.naturalWidth:-1;})()";
+    int width = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (width = test::EvalInView(view, shown).toInt(-1)) >= 0; },
+        test::kPageWaitMs));
+    EXPECT_EQ(width, 4) << "the Products picture shows";
+    QTest::qWait(300);
+    EXPECT_TRUE(spy.Requests().empty()) << spy.Requests().front().Path;
+    dialog->NoThanksButton()->click();
     QTest::qWait(0);
 }
 

@@ -190,7 +190,8 @@ TEST(UpdateChecks, ANestedBusyStepLeavesTheOuterBoxUp) {
     worker.get();
     EXPECT_TRUE(upInside);
     EXPECT_EQ(shownInside, "Downloading book list...");
-    EXPECT_EQ(BusyDialog(), nullptr);
+    // A worker does not wait for the box: the last end arrives posted.
+    EXPECT_TRUE(QTest::qWaitFor([] { return BusyDialog() == nullptr; }, 2000));
 
     // A box the wizard showed is the wizard's to hide.
     ShowBusyDialog("Creating files...");

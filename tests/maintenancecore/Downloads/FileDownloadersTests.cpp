@@ -7,6 +7,7 @@
 #include "maintenancecore/Downloads/OnlineFixture.h"
 #include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
+#include "support/CancelCases.h"
 #include "support/ZipFixtures.h"
 
 namespace orinthe {
@@ -123,6 +124,40 @@ TEST_F(FileDownloadersTest, ACancelDuringTheFirstFileMarksEveryItem) {
     EXPECT_FALSE(fs::exists(Dir.Path() / "target"));
     EXPECT_TRUE(WorkFiles().empty());
     EXPECT_EQ(Server.RequestsTo("/files/small.txt").size(), 0u);
+}
+
+TEST_F(FileDownloadersTest, ACancelAtAnyMomentKeepsTheOldTarget) {
+    const std::string served(8 * test::kDripBlock, 'n');
+    class TTriggered : public TSilentFileDownloadProgress {
+      public:
+        explicit TTriggered(test::TCancelTrigger& trigger) : Trigger(trigger) {}
+        void SetProgress(int64_t position, int64_t maximum) override {
+            Trigger.Progress(position, maximum);
+        }
+        bool CancelRequested() override { return Trigger.Cancelled(); }
+        test::TCancelTrigger& Trigger;
+    };
+    for (const auto& c : test::kCancelCases) {
+        SCOPED_TRACE(c.Name);
+        const std::string old = Dir.Write("target/notes.txt", "the old notes");
+        fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(48));
+        Server.Serve("/files/notes.txt", test::CancelCaseReply(c.At, served));
+        test::TCancelTrigger trigger(c.At);
+        TTriggered progress(trigger);
+        TFileDownloadWork work(Dir.Folder() + "Temp");
+        work.AddItem(Server.URL("/files/notes.txt"), Dir.Folder() + "target", "", dfCopyAlways);
+        EXPECT_TRUE(work.Execute(progress));
+        for (const auto& name : WorkFiles()) EXPECT_EQ(name.find(".part-"), std::string::npos);
+        if (c.At == test::TCancelAt::None) {
+            EXPECT_EQ(work.Items()[0].ResultCode, rfAllCopied);
+            EXPECT_EQ(Dir.Read("target/notes.txt"), served);
+            EXPECT_GE(trigger.MovedBetweenBlocks.load(), 3);
+            continue;
+        }
+        EXPECT_EQ(work.Items()[0].ResultCode, rfCancelled);
+        EXPECT_LT(trigger.SinceSet(), std::chrono::milliseconds(1500));
+        EXPECT_EQ(Dir.Read("target/notes.txt"), "the old notes");
+    }
 }
 
 TEST_F(FileDownloadersTest, ATransferErrorEndsTheRunAndAnAddressWithoutANameRaises) {

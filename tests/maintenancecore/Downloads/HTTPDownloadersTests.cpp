@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -62,17 +63,17 @@ class HTTPDownloads : public ::testing::Test {
 struct TResumeCase {
     size_t Existing;       // bytes the stream holds before Get
     const char* Range;     // the Range header the server must see
-    int64_t FirstCurrent;  // Current of the first progress call
+    int64_t Offset;        // where the progress starts counting up from
 };
 
 TEST_F(HTTPDownloads, ResumesFromTheLastWholeBlock) {
     const std::string file = FileBody(30000);
     Server.Serve("/book.zip", TReply::Text(file));
     const TResumeCase cases[] = {
-        {0, "", 8192},
-        {8191, "", 8192},
-        {8192, "bytes=8192-", 16384},
-        {10000, "bytes=8192-", 16384},
+        {0, "", 0},
+        {8191, "", 0},
+        {8192, "bytes=8192-", 8192},
+        {10000, "bytes=8192-", 8192},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Existing);
@@ -91,7 +92,9 @@ TEST_F(HTTPDownloads, ResumesFromTheLastWholeBlock) {
         ASSERT_EQ(Server.Requests().size(), before + 1);
         EXPECT_EQ(Server.Requests().back().Header("Range"), c.Range);
         ASSERT_FALSE(Progress.empty());
-        EXPECT_EQ(Progress.front().Current, c.FirstCurrent);
+        // The bytes received, as they arrive (one delivery of the transport at most).
+        EXPECT_GT(Progress.front().Current, c.Offset);
+        EXPECT_LE(Progress.front().Current, c.Offset + 16384);
         EXPECT_EQ(Progress.back().Current, 30000);
         for (const auto& p : Progress) EXPECT_EQ(p.Total, 30000);
     }
@@ -111,7 +114,8 @@ TEST_F(HTTPDownloads, ServerIgnoringRangeRestartsAndCutsTheStream) {
     EXPECT_EQ(Server.Requests().back().Header("Range"), "bytes=16384-");
     EXPECT_TRUE(Download.Result().Success);
     EXPECT_EQ(stream.Data(), file);
-    EXPECT_EQ(Progress.front().Current, 8192);
+    EXPECT_LE(Progress.front().Current, 12000);
+    EXPECT_EQ(Progress.back().Current, 12000);
 }
 
 TEST_F(HTTPDownloads, RangeNotSatisfiableForACompleteStreamIsSuccess) {
@@ -185,7 +189,7 @@ TEST_F(HTTPDownloads, BodyCutShortRaisesAndKeepsWhatArrived) {
     }
 }
 
-TEST_F(HTTPDownloads, CancelInProgressStopsAtTheNextBlock) {
+TEST_F(HTTPDownloads, CancelInProgressStopsTheTransferWithWhatArrived) {
     Server.Serve("/book.zip", TReply::Text(FileBody(100000)));
     TMemoryDownloadStream stream;
     int calls = 0;
@@ -197,7 +201,8 @@ TEST_F(HTTPDownloads, CancelInProgressStopsAtTheNextBlock) {
     EXPECT_FALSE(Download.Result().Success);
     EXPECT_TRUE(Download.Cancelled());
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(stream.Data(), FileBody(8192));
+    EXPECT_LT(stream.Size(), 100000);
+    EXPECT_EQ(stream.Data(), FileBody(100000).substr(0, stream.Data().size()));
 }
 
 TEST_F(HTTPDownloads, CancelBeforeGetHasNoEffect) {
@@ -223,6 +228,38 @@ TEST_F(HTTPDownloads, CancelFromAnotherThreadEndsAThrottledTransfer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(Download.Result().Success);
     EXPECT_LT(stream.Size(), 8192 * 400);
+}
+
+TEST_F(HTTPDownloads, TheCallersTokenIsNeverClearedAndTheThreadsStopEndsAHeldBackBody) {
+    TReply held = TReply::Text(FileBody(50000));
+    held.CutAfter = 0;
+    held.StallAtCut = true;
+    Server.Serve("/held.zip", held);
+    Server.Serve("/book.zip", TReply::Text(FileBody(20000)));
+    // A cancel before Get is kept when it is the caller's own.
+    std::atomic<bool> token{true};
+    Download.SetCancelQuery([&] { return token.load(); });
+    TMemoryDownloadStream early;
+    Download.Get(Server.URL("/book.zip"), early);
+    EXPECT_FALSE(Download.Result().Success);
+    EXPECT_TRUE(Download.Cancelled());
+    Download.SetCancelQuery({});
+
+    // A worker's own stop reaches a transfer that nobody handed a token.
+    std::atomic<bool> stop{false};
+    TMemoryDownloadStream stream;
+    std::chrono::steady_clock::time_point stopped;
+    std::thread worker([&] {
+        const platform::TThreadCancel scope(&stop);
+        Download.Get(Server.URL("/held.zip"), stream);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stopped = std::chrono::steady_clock::now();
+    stop.store(true);
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(Download.Result().Success);
+    EXPECT_EQ(stream.Size(), 0);
 }
 
 TEST_F(HTTPDownloads, SendsItsUserAgentAndFollowsRedirects) {

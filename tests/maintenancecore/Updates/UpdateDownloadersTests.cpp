@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "maintenancecore/Updates/UpdateFixture.h"
 #include "platform/Digests.h"
+#include "platform/Files.h"
+#include "support/CancelCases.h"
 
 namespace orinthe {
 namespace {
@@ -60,6 +63,50 @@ TEST_F(UpdateDownloadersTest, GoodFilesAreFetchedIntoTheirKindFoldersAndAMalform
     EXPECT_EQ(Prompts.WindowFiles, 2);
     EXPECT_EQ(Prompts.WindowsOpened, 1);
     EXPECT_EQ(Prompts.WindowsClosed, 1);
+}
+
+TEST_F(UpdateDownloadersTest, ACancelAtAnyMomentKeepsTheOldFiles) {
+    // Bytes a zip cannot shrink, so the file drips in many blocks.
+    std::string content(3000, '\0');
+    uint32_t seed = 12345;
+    for (char& c : content) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string zip = Dir.Folder() + "drip.zip";
+    test::WriteZipFixture(zip, {{"s.txt", content}});
+    const std::string zipBytes = platform::ReadWholeFile(zip);
+    const std::string list = "2|s.txt|3000|" + platform::MD5Hex(content) + "\n";
+    class TTriggered : public test::TRecordingUpdatePrompts {
+      public:
+        explicit TTriggered(test::TCancelTrigger& trigger) : Trigger(trigger) {}
+        void SetFileProgress(int64_t position, int64_t maximum) override {
+            Trigger.Progress(position, maximum);
+        }
+        bool CancelRequested() override { return Trigger.Cancelled(); }
+        test::TCancelTrigger& Trigger;
+    };
+    for (const auto& c : test::kCancelCases) {
+        SCOPED_TRACE(c.Name);
+        Dir.Write("Updates/ZipFiles/Shared/s.txt.zip", "the old zip");
+        Dir.Write("Updates/NewFiles/Shared/s.txt", "the old file");
+        Secure.Serve("/or3/updates/published/171/Shared/s.txt.zip",
+                     test::CancelCaseReply(c.At, zipBytes));
+        test::TCancelTrigger trigger(c.At);
+        TTriggered prompts(trigger);
+        const bool done = DownloadRequiredFiles(Base(), Updates(), List(list), prompts);
+        for (const auto& entry : std::filesystem::directory_iterator(Updates() + "ZipFiles/Shared"))
+            EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos);
+        if (c.At == test::TCancelAt::None) {
+            EXPECT_TRUE(done);
+            EXPECT_EQ(Dir.Read("Updates/NewFiles/Shared/s.txt"), content);
+            EXPECT_GE(trigger.MovedBetweenBlocks.load(), 3);
+            continue;
+        }
+        EXPECT_FALSE(done);
+        EXPECT_LT(trigger.SinceSet(), std::chrono::milliseconds(1500));
+        EXPECT_EQ(Dir.Read("Updates/ZipFiles/Shared/s.txt.zip"), "the old zip");
+        EXPECT_EQ(Dir.Read("Updates/NewFiles/Shared/s.txt"), "the old file");
+        EXPECT_EQ(Count("  Cancelled."), 1);
+        platform::RemoveFile(UpdrellLogFileName());
+    }
 }
 
 TEST_F(UpdateDownloadersTest, FilesThatNeverVerifyFailAfterFourAttempts) {

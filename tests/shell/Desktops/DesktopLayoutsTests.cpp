@@ -310,25 +310,22 @@ TEST_F(DesktopLayoutTest, OpeningAShownBookFromALinkReusesItsWindow) {
     EXPECT_EQ(GetParamValue(window->Container().Current()->Params, "sec"), "4");
 }
 
-TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailure) {
+TEST_F(DesktopLayoutTest, TheRestoreRestartWaitsForTheWindowsAnswerAndKeepsTheFileOnFailure) {
     const std::string restoreFile = RestoreFileName();
+    enum class TWindowAnswer { None, GoesOn, Cancels };
     struct TCase {
         const char* Name;
-        bool Refuses;
+        TWindowAnswer Window;  // the answer of a window that asks its user
         std::string StartError;
         std::vector<TPromptAnswer> Answers;
-        TRestartResult Result;
-        bool FileKept;
+        bool FileKept, Started;
     };
     const std::vector<TCase> cases = {
-        {"a refusal, then No", true, "", {TPromptAnswer::paNo}, TRestartResult::rrCancelled, false},
-        {"a refusal, then Yes",
-         true,
-         "",
-         {TPromptAnswer::paYes},
-         TRestartResult::rrKeptForNextStart,
-         true},
-        {"the starter fails", false, "Permission denied", {}, TRestartResult::rrStartFailed, true},
+        {"Cancel, then No", TWindowAnswer::Cancels, "", {TPromptAnswer::paNo}, false, false},
+        {"Cancel, then Yes", TWindowAnswer::Cancels, "", {TPromptAnswer::paYes}, true, false},
+        // The restarter fails here so that the test program goes on.
+        {"Don't Save goes on", TWindowAnswer::GoesOn, "Permission denied", {}, true, true},
+        {"the starter fails", TWindowAnswer::None, "Permission denied", {}, true, true},
     };
     // The main window whose layout starts no program: it notes the command.
     struct TStartWatchForm : TMainForm {
@@ -345,7 +342,7 @@ TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailu
         SCOPED_TRACE(c.Name);
         Library.Dir.Write("user/restore.dat", "group\n");
         ASSERT_TRUE(std::filesystem::exists(restoreFile));
-        TBookFrame::Refuses = c.Refuses;
+        TBookFrame::Refuses = c.Window != TWindowAnswer::None;
         std::vector<TRestartCommand> started;
         form.Start = [&](const TRestartCommand& command) {
             started.push_back(command);
@@ -354,14 +351,26 @@ TEST_F(DesktopLayoutTest, TheRestoreRestartAsksEveryWindowAndKeepsTheFileOnFailu
         TRecordingPrompter prompter;
         prompter.Answers.assign(c.Answers.begin(), c.Answers.end());
         TScopedUserPrompter scoped(prompter);
-        EXPECT_EQ(Form->Layout().RestartForRestore(), c.Result);
+        const TRestartResult result = Form->Layout().RestartForRestore();
+        if (c.Window != TWindowAnswer::None) {
+            EXPECT_EQ(result, TRestartResult::rrWaiting);
+            RunPosted();
+            EXPECT_TRUE(prompter.Prompts.empty()) << "no restore box before the window's answer";
+            TBookFrame::Refuses = false;
+            if (c.Window == TWindowAnswer::GoesOn)
+                EXPECT_TRUE(GoOnWithQuit());
+            else
+                DropQuit();
+            RunPosted();
+        }
         EXPECT_EQ(std::filesystem::exists(restoreFile), c.FileKept);
-        EXPECT_EQ(started.empty(), c.Refuses);
+        EXPECT_EQ(!started.empty(), c.Started);
         if (!started.empty()) {
             EXPECT_EQ(started[0].Arguments.at(1), "ORINTHE");
             EXPECT_NE(prompter.Prompts.at(0).Text.find("Error text: Permission denied"),
                       std::string::npos);
         }
+        for (const auto& p : prompter.Prompts) EXPECT_TRUE(p.Later) << p.Text;
         EXPECT_EQ(Windows().GetWindowCount(), 1) << "the program goes on running";
     }
     TBookFrame::Refuses = false;

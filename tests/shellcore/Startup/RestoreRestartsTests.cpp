@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/UserPrompts.h"
@@ -10,9 +12,19 @@
 namespace orinthe {
 namespace {
 
+// Windows that agree, or ask their user (a refusal until the answer); the test answers for them.
 class TFakeRestartHost : public IRestartHost {
   public:
-    bool CloseQuery() override { return Agree; }
+    bool CloseQuery() override {
+        ++Queries;
+        if (Asking == 0) return true;
+        --Asking;
+        return false;
+    }
+    void WaitForCloseAnswers(std::function<void()> goOn, std::function<void()> refused) override {
+        GoOn = std::move(goOn);
+        Refused = std::move(refused);
+    }
     void DeleteRestoreFile() override { Deleted = true; }
     std::string StartDetached(const TRestartCommand& command) override {
         Started.push_back(command);
@@ -20,11 +32,21 @@ class TFakeRestartHost : public IRestartHost {
     }
     void Terminate() override { Terminated = true; }
 
-    bool Agree = true;
+    // The window's answer: Save or Don't Save (true), Cancel (false).
+    void Answer(bool goOn) {
+        auto call = std::exchange(goOn ? GoOn : Refused, {});
+        GoOn = Refused = {};
+        ASSERT_TRUE(call);
+        call();
+    }
+
+    int Asking = 0;  // windows that ask before they agree
+    int Queries = 0;
     std::string StartError;
     bool Deleted = false;
     bool Terminated = false;
     std::vector<TRestartCommand> Started;
+    std::function<void()> GoOn, Refused;
 };
 
 TEST(RestoreRestart, TheRestarterGetsAnArgumentVector) {
@@ -39,13 +61,13 @@ TEST(RestoreRestart, TheRestarterGetsAnArgumentVector) {
             "/usr/lib/orinthe/orinthe-restart", {"orinthe", "ORINTHE", "brand=0"}, "/usr/bin/"}));
 }
 
-TEST(RestoreRestart, RefusalsStartersAndAnswersDecide) {
+TEST(RestoreRestart, TheRestartWaitsForEveryWindowsAnswer) {
     struct TCase {
         const char* Name;
-        bool Agree;
+        int Asking;                       // windows with a question of their own
+        std::vector<bool> WindowAnswers;  // Save or Don't Save (true), Cancel (false)
         std::vector<TPromptAnswer> Answers;
         std::string StartError;
-        TRestartResult Result;
         bool Deleted, Started, Terminated;
         std::vector<std::string> Prompts;
     };
@@ -53,49 +75,52 @@ TEST(RestoreRestart, RefusalsStartersAndAnswersDecide) {
         "Orinthe was unable to restart automatically. Please manually shut down and restart "
         "Orinthe.\n\nError text: No such file or directory";
     const std::vector<TCase> cases = {
-        {"all agree", true, {}, "", TRestartResult::rrRestarting, false, true, true, {}},
-        {"a refusal, then No",
-         false,
+        {"all agree", 0, {}, {}, "", false, true, true, {}},
+        {"two windows answer Save, Don't Save", 2, {true, true}, {}, "", false, true, true, {}},
+        {"Cancel, then No",
+         1,
+         {false},
          {TPromptAnswer::paNo},
          "",
-         TRestartResult::rrCancelled,
          true,
          false,
          false,
          {kRestoreCancelledQuestion, kRestoreCancelledMessage}},
-        {"a refusal, then Yes",
-         false,
+        {"Save, then Cancel, then Yes",
+         2,
+         {true, false},
          {TPromptAnswer::paYes},
          "",
-         TRestartResult::rrKeptForNextStart,
          false,
          false,
          false,
          {kRestoreCancelledQuestion}},
-        {"the starter fails",
-         true,
-         {},
-         "No such file or directory",
-         TRestartResult::rrStartFailed,
-         false,
-         true,
-         false,
-         {failed}},
+        {"the starter fails", 0, {}, {}, "No such file or directory", false, true, false, {failed}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TFakeRestartHost host;
-        host.Agree = c.Agree;
+        host.Asking = c.Asking;
         host.StartError = c.StartError;
         TRecordingPrompter prompter;
         prompter.Answers.assign(c.Answers.begin(), c.Answers.end());
         const TRestartCommand command = BuildRestartCommand("/p/", "/p/", "orinthe", 1);
-        EXPECT_EQ(RestartForRestore(host, prompter, command), c.Result);
+        const TRestartResult first = RestartForRestore(host, prompter, command);
+        EXPECT_EQ(first == TRestartResult::rrWaiting, c.Asking > 0);
+        for (bool answer : c.WindowAnswers) {
+            EXPECT_TRUE(prompter.Prompts.empty()) << "no restore box before the window's answer";
+            EXPECT_TRUE(host.Started.empty());
+            host.Answer(answer);
+        }
+        EXPECT_FALSE(host.GoOn || host.Refused) << "nothing waits any more";
         EXPECT_EQ(host.Deleted, c.Deleted);
         EXPECT_EQ(!host.Started.empty(), c.Started);
         EXPECT_EQ(host.Terminated, c.Terminated);
         std::vector<std::string> prompts;
-        for (const auto& p : prompter.Prompts) prompts.push_back(p.Text);
+        for (const auto& p : prompter.Prompts) {
+            prompts.push_back(p.Text);
+            EXPECT_TRUE(p.Later) << "every box opens without waiting";
+        }
         EXPECT_EQ(prompts, c.Prompts);
     }
 }

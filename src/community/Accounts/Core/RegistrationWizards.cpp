@@ -79,18 +79,18 @@ void TRegistrationWizardSteps::CheckName() {
     FChecking = true;
     const std::string name = FScreenName;
     auto result = std::make_shared<TLookUp>();
-    FHost.StartWork(CheckingNameText, LookUpWork(name, result),
-                    [this, name, result](const std::string& message) {
-                        FChecking = false;
-                        if (!message.empty()) {
-                            FHost.ShowMessage(message);
-                        } else if (name == FScreenName) {
-                            // An error page raises: only the server's "no such name" is free.
-                            FNameCheck =
-                                result->Found ? TNameCheck::ncInUse : TNameCheck::ncAvailable;
-                        }
-                        Host().Changed();
-                    });
+    FHost.StartLookUp(CheckingNameText, LookUpWork(name, result),
+                      [this, name, result](const std::string& message) {
+                          FChecking = false;
+                          if (!message.empty()) {
+                              FHost.ShowMessage(message);
+                          } else if (name == FScreenName) {
+                              // An error page raises: only the server's "no such name" is free.
+                              FNameCheck =
+                                  result->Found ? TNameCheck::ncInUse : TNameCheck::ncAvailable;
+                          }
+                          Host().Changed();
+                      });
 }
 
 std::string TRegistrationWizardSteps::ResultText() const {
@@ -173,20 +173,20 @@ bool TRegistrationWizardSteps::ValidatePage(int32_t page) {
     if (page != rpExistingName || TakePageWorkDone()) return true;
     const std::string name = FExistingScreenName;
     auto result = std::make_shared<TLookUp>();
-    FHost.StartWork(CheckingNameText, LookUpWork(name, result),
-                    [this, name, result](const std::string& message) {
-                        if (!message.empty()) {
-                            FHost.ShowMessage(message);
-                        } else if (name != FExistingScreenName) {
-                            // The name changed while it was looked up.
-                        } else if (!result->Found) {
-                            FExistingError = true;
-                        } else {
-                            FInfo = std::shared_ptr<TCommunityUserInfo>(result, &result->Info);
-                            WorkDone("");
-                        }
-                        Host().Changed();
-                    });
+    FHost.StartLookUp(CheckingNameText, LookUpWork(name, result),
+                      [this, name, result](const std::string& message) {
+                          if (!message.empty()) {
+                              FHost.ShowMessage(message);
+                          } else if (name != FExistingScreenName) {
+                              // The name changed while it was looked up.
+                          } else if (!result->Found) {
+                              FExistingError = true;
+                          } else {
+                              FInfo = std::shared_ptr<TCommunityUserInfo>(result, &result->Info);
+                              WorkDone("");
+                          }
+                          Host().Changed();
+                      });
     return false;
 }
 

@@ -214,14 +214,18 @@ TDocDownloadPlan PrepareDocumentDownload(const TDocumentLink& link) {
     plan.Folder = GetMorvaPath(cpMyDownloads);
     plan.FileDate = link.FileDate;
     if (plan.FileName.empty() || plan.Folder.empty()) {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation, DocumentNotObtainedText);
+        const std::string reason = plan.Folder.empty()
+                                       ? std::string(NoDownloadsFolderReason)
+                                       : FormatText(UnsavableNameReason, link.FileName);
+        UserPrompter().OpenMessage(TPromptKind::pkInformation,
+                                   FormatText(DocumentNotObtainedReasonText, reason));
         plan.Outcome = TDocDownloadOutcome::Refused;
         return plan;
     }
     std::error_code error;
     std::filesystem::create_directories(plan.Folder, error);
     if (error) {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation,
+        UserPrompter().OpenMessage(TPromptKind::pkInformation,
                                    FormatText(DocumentNotObtainedReasonText, error.message()));
         plan.Outcome = TDocDownloadOutcome::Failed;
         return plan;
@@ -253,10 +257,10 @@ TDocTransfer TransferDocument(const TDocDownloadPlan& plan,
     TDocTransfer transfer;
     THTTPDownload download;
     download.SetKind(TDownloadKind::dkDocument);
-    download.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
+    download.SetOnProgress([&](THTTPDownload&, int64_t total, int64_t current) {
         if (progress) progress(total < 0 ? 0 : total, current < 0 ? 0 : current);
-        if (cancelled && cancelled()) sender.Cancel();
     });
+    download.SetCancelQuery(cancelled);
     try {
         download.GetToFile(plan.URL, plan.Target);
     } catch (const std::exception& e) {
@@ -287,7 +291,7 @@ TDocDownloadOutcome FinishDocumentDownload(const TDocDownloadPlan& plan,
                                            const TDocTransfer& transfer,
                                            const TDocDownloadContext& context) {
     if (transfer.Outcome == TDocDownloadOutcome::Failed) {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation, transfer.Message);
+        UserPrompter().OpenMessage(TPromptKind::pkInformation, transfer.Message);
         return transfer.Outcome;
     }
     if (transfer.Outcome != TDocDownloadOutcome::Done) return transfer.Outcome;
@@ -297,7 +301,7 @@ TDocDownloadOutcome FinishDocumentDownload(const TDocDownloadPlan& plan,
     context.Library.SyncDownloads(plan.Folder);
     std::optional<TBookID> book = context.Library.FindByFileName(target);
     if (!book) {
-        UserPrompter().ShowMessage(TPromptKind::pkInformation, DocumentNotInLibraryText);
+        UserPrompter().OpenMessage(TPromptKind::pkInformation, DocumentNotInLibraryText);
         return TDocDownloadOutcome::NotInLibrary;
     }
     if (!context.Library.IndexDocument(target, *book)) {
@@ -307,7 +311,7 @@ TDocDownloadOutcome FinishDocumentDownload(const TDocDownloadPlan& plan,
     }
     std::unique_ptr<TCommunityLibraryTree> tree =
         context.Sources ? LoadCommunityLibraryTree(*context.Sources) : LoadCommunityLibraryTree();
-    UserPrompter().ShowMessage(
+    UserPrompter().OpenMessage(
         TPromptKind::pkInformation,
         FormatText(DocumentDownloadedText,
                    tree->GetCategoryPath(context.SetID, context.CategoryID)));

@@ -14,7 +14,7 @@
 // Target names: the file name form-decoded once more, reduced to its last component (after the
 // last "\" or "/", a drive part removed), every "." but the last made "_". A name that is empty,
 // "." or ".." after that, or holds a control character, is refused with the "unable to obtain"
-// message and nothing is written. An existing target is a clash the user answers: Replace keeps
+// message, which names the link's name, and nothing is written. An existing target is a clash the user answers: Replace keeps
 // the name (the old file is replaced only once the new one has arrived whole), Keep takes base +
 // n + extension for the first free n, Cancel ends the download.
 //
@@ -47,6 +47,10 @@ inline constexpr const char* DocumentNotObtainedText =
     "Orinthe was unable to obtain the requested document.";
 inline constexpr const char* DocumentNotObtainedReasonText =
     "Orinthe was unable to obtain the requested document. (%s)";
+// Why a link's file is refused before anything is fetched.
+inline constexpr const char* UnsavableNameReason =
+    "the link names no file that can be saved: \"%s\"";
+inline constexpr const char* NoDownloadsFolderReason = "there is no My Downloads folder";
 inline constexpr const char* DocumentNotInLibraryText =
     "The file you attempted to download appears not to have downloaded correctly, and will not "
     "appear in the library. Try downloading the file again, and if the problem persists, please "
@@ -171,8 +175,9 @@ struct TDocTransfer {
     std::string Message;  // for Failed: what to tell the user
 };
 // Fetches the file to the target (an existing one stays until the new one is whole) and sets its
-// date. Progress gets the whole length (0 when unknown) and the bytes so far; Cancelled is read
-// after every block. Both are called on the worker.
+// date. Progress gets the whole length (0 when unknown) and the bytes so far; Cancelled is asked
+// at every block and at least once a second, and a cancel seen at any point keeps the old file.
+// Both are called on the worker.
 TDocTransfer TransferDocument(const TDocDownloadPlan& plan,
                               const std::function<void(int64_t total, int64_t current)>& progress,
                               const std::function<bool()>& cancelled);

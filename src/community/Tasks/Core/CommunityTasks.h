@@ -7,7 +7,8 @@
 // Thread-safety: Run, Busy and the destructor on the owner's thread; the work runs on the worker
 // and must touch only what it was given. The destructor does not wait for a running work (it may
 // wait for the owner's thread itself): the work ends on its own and its result is still posted,
-// holding no reference to the runner.
+// holding no reference to the runner. The works so left are joined by JoinLeftCommunityWork at
+// the program's end (after transfers and waits for the user were stopped), before the layer goes.
 #pragma once
 
 #include <atomic>
@@ -38,5 +39,8 @@ class TCommunityTaskRunner {
     std::shared_ptr<std::atomic<bool>> FBusy;
     std::thread FWorker;
 };
+
+// Waits for every work whose runner went while it ran.
+void JoinLeftCommunityWork();
 
 }  // namespace orinthe

@@ -38,6 +38,12 @@ class IBackupWizardHost {
     // wait meanwhile.
     virtual void StartWork(const std::string& busyText, std::function<std::string()> work,
                            std::function<void(const std::string& message)> done) = 0;
+    // A work that only asks a server: Cancel, Escape or the close box stop it (its transfers end,
+    // Done never runs) and end the wizard.
+    virtual void StartLookUp(const std::string& busyText, std::function<std::string()> work,
+                             std::function<void(const std::string& message)> done) {
+        StartWork(busyText, std::move(work), std::move(done));
+    }
     virtual void ShowMessage(const std::string& text) = 0;
     // OK and Cancel; true for OK.
     virtual bool Confirm(const std::string& text) = 0;

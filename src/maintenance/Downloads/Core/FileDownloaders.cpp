@@ -92,8 +92,8 @@ bool TFileDownloadWork::Execute(IFileDownloadProgress& progress) {
                 tooLarge = true;
                 sender.Cancel();
             }
-            if (FCancel.load() || progress.CancelRequested()) sender.Cancel();
         });
+        transfer.SetCancelQuery([&] { return FCancel.load() || progress.CancelRequested(); });
         const std::string fileName = FWorkFolder + name;
         try {
             transfer.GetToFile(item.URL, fileName);

@@ -63,7 +63,7 @@ class IFileDownloadProgress {
     virtual void SetProgress(int64_t position, int64_t maximum) = 0;
     // The application's error box, for a transfer error.
     virtual void ShowError(const std::string& message) = 0;
-    // The dialog's Cancel button; read after every block.
+    // The dialog's Cancel button; read by the transfer at least once a second, on its thread.
     virtual bool CancelRequested() { return false; }
     // One run's bracket: a window watching the work opens at WorkStarted and closes at
     // WorkEnded, which comes on every path out of Execute, a raise included.

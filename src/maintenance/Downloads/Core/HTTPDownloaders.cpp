@@ -196,6 +196,9 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
         const bool over = static_cast<int64_t>(size) > room;
         if (over) size = static_cast<size_t>(room < 0 ? 0 : room);
         Take(data, size);
+        if (FOwner.FOnProgress && size > 0)
+            FOwner.FOnProgress(FOwner, FTotal, FReceived + static_cast<int64_t>(FFilled));
+        if (FOwner.Cancelled()) FStopped = true;
         if (over) {
             Flush();
             throw EHTTPTransferError(FLimit.Message, platform::URLWithoutCredentials(FOwner.FURL),
@@ -235,8 +238,6 @@ class THTTPDownload::TReceiver : public platform::IHttpReceiver {
         FStream.Write(FOwner.FBuffer.data(), FFilled);
         FReceived += static_cast<int64_t>(FFilled);
         FFilled = 0;
-        if (FOwner.FOnProgress) FOwner.FOnProgress(FOwner, FTotal, FReceived);
-        if (FOwner.FCancelled.load()) FStopped = true;
     }
 
     THTTPDownload& FOwner;
@@ -271,6 +272,7 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
     request.UserAgent = DownloadUserAgent;
     request.RangeFrom = offset;
     request.Cancel = &FCancelled;
+    request.CancelQuery = FCancelQuery;
     request.Timeout = DownloadDeadline(FKind);
     TReceiver receiver(*this, stream, offset, SizeLimitFor(FExpectedSize, FKind, shownURL));
     platform::THttpReply reply;
@@ -281,7 +283,7 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
         receiver.Flush();
         throw EHTTPTransferError(FormatText(IncompleteDownloadText, e.URL()), e.URL(), true);
     }
-    if (reply.Cancelled || receiver.Stopped()) return;
+    if (reply.Cancelled || receiver.Stopped() || Cancelled()) return;
     if (receiver.Complete()) {
         if (FOnProgress) FOnProgress(*this, receiver.Total(), receiver.Received());
         FResult.Success = true;
@@ -293,12 +295,14 @@ void THTTPDownload::Get(const std::string& url, IDownloadStream& stream) {
         throw EHTTPTransferError(FormatText(IncompleteDownloadText, shownURL), shownURL, true);
     // A resumed stream may have held more than the file has now.
     if (stream.Size() > receiver.Received()) stream.Truncate(receiver.Received());
-    FResult.Success = true;
+    // A cancel that came with the last bytes still wins.
+    FResult.Success = !Cancelled();
 }
 
 void THTTPDownload::GetToFile(const std::string& url, const std::string& fileName) {
     ReplaceFileAfter(fileName, [&](IDownloadStream& stream) {
         Get(url, stream);
+        if (Cancelled()) FResult.Success = false;
         return FResult.Success;
     });
 }

@@ -1,6 +1,7 @@
 // THTTPDownload: the program's HTTP GET client. It fetches a URL (user agent "OR_4") into a
 // download stream, resumes a partly downloaded stream from its last whole 8192-byte block with a
-// range request, reports progress after every block and stops at the next block when cancelled.
+// range request, reports the bytes received as they arrive and stops within a second when
+// cancelled.
 // An HTTP status other than 200 (or 206 to a resume) comes back in Result(), never as an
 // exception; every caller tests Result().Success after a call that returned.
 //
@@ -21,9 +22,15 @@
 // stay in the stream, so a later Get resumes them. GetToFile writes beside the target and renames
 // only after success, so a failed, refused or cancelled transfer leaves the old file.
 //
+// Cancel: Cancel() or the caller's query (SetCancelQuery) stops the transfer within a second,
+// also before the first byte; a cancel seen at any point, up to the last write, is never a
+// success, and GetToFile then keeps the old file. Get clears the flag of Cancel() (a call made
+// before Get starts is lost) but never asks the caller's query to forget: a caller that must not
+// lose an early Cancel gives its own.
+//
 // Thread-safety: Get and GetToFile block the calling thread: run them on a worker, never on the
 // GUI thread. One transfer at a time per object; Cancel may be called from any thread (and from
-// OnProgress). A Cancel before Get starts has no effect, as Get clears the flag.
+// OnProgress); the query is called on the transfer's thread and must be safe there.
 #pragma once
 
 #include <atomic>
@@ -159,8 +166,10 @@ class THTTPDownload {
     // The transfer from the start into a new file beside FileName that replaces FileName only
     // after success.
     void GetToFile(const std::string& url, const std::string& fileName);
-    // Stops the running transfer at its next block.
+    // Stops the running transfer.
     void Cancel();
+    // The caller's own stop (a token it keeps), asked at every block and at least once a second.
+    void SetCancelQuery(std::function<bool()> query) { FCancelQuery = std::move(query); }
     // The whole file's size when a list gave it; -1 (the default) when unknown.
     void SetExpectedSize(int64_t size) { FExpectedSize = size; }
     void SetKind(TDownloadKind kind) { FKind = kind; }
@@ -168,10 +177,11 @@ class THTTPDownload {
     const THTTPDownloadResult& Result() const { return FResult; }
     // The URL of the current or last transfer.
     const std::string& URL() const { return FURL; }
-    bool Cancelled() const { return FCancelled.load(); }
+    // Cancel() during the current or last Get, or the caller's query says stop.
+    bool Cancelled() const { return FCancelled.load() || (FCancelQuery && FCancelQuery()); }
 
-    // Fired after every block written, with the whole file's length (0 when unknown) and the
-    // bytes the stream holds of it.
+    // Fired as the body arrives, with the whole file's length (0 when unknown) and the bytes
+    // received of it (those written and those waiting for the next block's write).
     void SetOnProgress(THTTPProgressEvent handler) { FOnProgress = std::move(handler); }
     // Fired once per Get, before the connection is opened.
     void SetOnStart(THTTPNotifyEvent handler) { FOnStart = std::move(handler); }
@@ -186,6 +196,7 @@ class THTTPDownload {
     TDownloadKind FKind = TDownloadKind::dkPage;
     THTTPProgressEvent FOnProgress;
     THTTPNotifyEvent FOnStart;
+    std::function<bool()> FCancelQuery;
     platform::THttpTransfer FTransfer;
     std::vector<char> FBuffer;
 };

@@ -140,15 +140,11 @@ bool DownloadRequiredFiles(const std::string& baseURL, const std::string& update
 
     THTTPDownload download;
     download.SetKind(TDownloadKind::dkUpdateFile);
-    bool cancel = false;
     download.SetOnStart([&](THTTPDownload&) { prompts.SetFileProgress(0, 0); });
-    download.SetOnProgress([&](THTTPDownload& sender, int64_t total, int64_t current) {
+    download.SetOnProgress([&](THTTPDownload&, int64_t total, int64_t current) {
         prompts.SetFileProgress(current, total);
-        if (prompts.CancelRequested()) {
-            cancel = true;
-            sender.Cancel();
-        }
     });
+    download.SetCancelQuery([&] { return prompts.CancelRequested(); });
     const int64_t count = static_cast<int64_t>(files.size());
     // The window is open for the whole run, whichever way it ends.
     struct TWindow {
@@ -181,7 +177,7 @@ bool DownloadRequiredFiles(const std::string& baseURL, const std::string& update
                 prompts.ShowInternetError(e.what());
                 return false;
             }
-            if (cancel || download.Cancelled() || prompts.CancelRequested()) {
+            if (download.Cancelled()) {
                 WriteUpdrellLog("  Cancelled.");
                 return false;
             }

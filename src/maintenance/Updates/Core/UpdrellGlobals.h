@@ -41,7 +41,7 @@ class IUpdatePrompts {
     virtual void EndFileDownloads() {}
     virtual void SetFileProgress(int64_t position, int64_t maximum) = 0;
     virtual void SetTotalProgress(int64_t position, int64_t maximum) = 0;
-    // The window's Cancel button; read after every block.
+    // The window's Cancel button; read by the transfer at least once a second, on its thread.
     virtual bool CancelRequested() { return false; }
     // The "Downloading" window that shows a single download (the update description, the news,
     // the start page) while it runs; none shows nothing.

@@ -37,21 +37,29 @@ TRestartCommand BuildRestartCommand(const std::string& helperFolder,
 TRestartResult RestartForRestore(IRestartHost& host, IUserPrompter& prompter,
                                  const TRestartCommand& command) {
     if (!host.CloseQuery()) {
-        const TPromptAnswer answer =
-            prompter.Ask(TPromptKind::pkConfirmation, kRestoreCancelledQuestion,
-                         TPromptButtons::pbYesNo, TPromptAnswer::paYes);
-        if (answer != TPromptAnswer::paNo) return TRestartResult::rrKeptForNextStart;
-        host.DeleteRestoreFile();
-        prompter.ShowMessage(TPromptKind::pkInformation, kRestoreCancelledMessage);
-        return TRestartResult::rrCancelled;
+        host.WaitForCloseAnswers(
+            [&host, &prompter, command] { RestartForRestore(host, prompter, command); },
+            [&host, &prompter] { AskToKeepRestore(host, prompter); });
+        return TRestartResult::rrWaiting;
     }
     const std::string error = host.StartDetached(command);
     if (!error.empty()) {
-        prompter.ShowMessage(TPromptKind::pkInformation, FailedMessage(error));
+        prompter.OpenMessage(TPromptKind::pkInformation, FailedMessage(error));
         return TRestartResult::rrStartFailed;
     }
     host.Terminate();
     return TRestartResult::rrRestarting;
+}
+
+void AskToKeepRestore(IRestartHost& host, IUserPrompter& prompter) {
+    prompter.OpenQuestion(TPromptKind::pkConfirmation, kRestoreCancelledQuestion,
+                          TPromptButtons::pbYesNo, TPromptAnswer::paYes,
+                          [&host, &prompter](TPromptAnswer answer) {
+                              if (answer != TPromptAnswer::paNo) return;
+                              host.DeleteRestoreFile();
+                              prompter.OpenMessage(TPromptKind::pkInformation,
+                                                   kRestoreCancelledMessage);
+                          });
 }
 
 std::optional<TRestarterArguments> ParseRestarterArguments(const std::vector<std::string>& args,

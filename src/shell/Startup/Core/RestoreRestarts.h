@@ -1,6 +1,8 @@
-// The restart after a restore of backed-up data: every window and form is asked to close first;
-// when one refuses, the user chooses between restoring at the next start and cancelling the
-// restore (which deletes "restore.dat"). When all agree, the restarter "orinthe-restart" among
+// The restart after a restore of backed-up data: every window and form is asked to close first.
+// A window that asks its user (an unsaved document) answers later: the restart waits for that
+// answer as the quit does, goes on with the next window after Save or Don't Save, and takes its
+// Cancel as the refusal. At a refusal the user chooses between restoring at the next start and
+// cancelling the restore (which deletes "restore.dat"); every box opens without waiting. When all agree, the restarter "orinthe-restart" among
 // the helper programs is started with an argument vector (no shell): the program's file name,
 // "ORINTHE" and "brand=<id>". It waits until this instance has let go of its instance lock and
 // starts the program again; this instance ends. A restarter that cannot be started leaves
@@ -11,6 +13,7 @@
 // Thread-safety: GUI thread (the restart); the argument rules are pure.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,16 +54,25 @@ class IRestartHost {
     virtual ~IRestartHost() = default;
     // Asks every frame window, then every other form; false at the first refusal.
     virtual bool CloseQuery() = 0;
+    // After a false CloseQuery: a window still asking its user later lets the close go on
+    // (GoOn) or refuses it (Refused); exactly one of them runs, posted, or none when the answer
+    // never comes.
+    virtual void WaitForCloseAnswers(std::function<void()> goOn, std::function<void()> refused) = 0;
     virtual void DeleteRestoreFile() = 0;
     // Starts the command detached; empty on success, else the system's error text.
     virtual std::string StartDetached(const TRestartCommand& command) = 0;
     virtual void Terminate() = 0;
 };
 
-enum class TRestartResult { rrRestarting, rrKeptForNextStart, rrCancelled, rrStartFailed };
+enum class TRestartResult { rrRestarting, rrWaiting, rrStartFailed };
 
+// Starts the restarter when every window agrees; rrWaiting while a window's question is open
+// (the restart then goes on, or asks after the refusal, once it is answered). Host and prompter
+// must outlive the wait.
 TRestartResult RestartForRestore(IRestartHost& host, IUserPrompter& prompter,
                                  const TRestartCommand& command);
+// After a refusal: Yes keeps "restore.dat" for the next start; No deletes it and says so.
+void AskToKeepRestore(IRestartHost& host, IUserPrompter& prompter);
 
 // The restarter's arguments: the program's file name, "ORINTHE", then "brand=<id>".
 struct TRestarterArguments {

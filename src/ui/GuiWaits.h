@@ -1,0 +1,50 @@
+// A worker that waits for the user: the one way for work off the GUI thread to show a box or a
+// dialog and wait for its answer. Ask posts Open to the GUI thread, where it shows its box with
+// open() (never a loop of its own) and hands the answer to Done; the worker waits meanwhile. A
+// stop (Stop, by the owner before it joins its worker, or the worker thread's own stop,
+// platform::TThreadCancel) answers every running and later Ask with its cancel value at once,
+// and so does the end: a posted call that never runs, or a box freed
+// without an answer (its Done dropped), answers cancel too. Nothing waits forever and no wait
+// ends with an exception.
+//
+// Thread-safety: Ask on a worker, never on the GUI thread; Stop from any thread; Open and Done
+// run on the GUI thread. The context must outlive the worker (its owner stops and joins first).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace orinthe {
+
+class TGuiWaits {
+  public:
+    using TDone = std::function<void(int answer)>;
+    using TOpen = std::function<void(TDone done)>;
+
+    // Open runs on context's thread (the GUI thread); none: the application object's.
+    explicit TGuiWaits(QObject* context = nullptr);
+    ~TGuiWaits();
+    TGuiWaits(const TGuiWaits&) = delete;
+    TGuiWaits& operator=(const TGuiWaits&) = delete;
+
+    // Waits for the answer Open's box gives; cancelValue after a stop or at the end.
+    int Ask(TOpen open, int cancelValue);
+    // Every wait, running or to come, answers its cancel value.
+    void Stop();
+    bool Stopped() const;
+
+    // What the waits and their posted calls share.
+    struct TState;
+
+  private:
+    QObject* FContext;
+    std::shared_ptr<TState> FState;
+};
+
+// The program's waits over the application object, for workers that have no owner of their own
+// to stop them; the program's end stops them.
+TGuiWaits& ProgramGuiWaits();
+
+}  // namespace orinthe

@@ -1,0 +1,83 @@
+// A worker's wait for the user ends with the box's answer, or with cancel at a stop, at the
+// worker's own stop, or when the box goes without an answer; never by hanging.
+#include "ui/GuiWaits.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/HttpTransfers.h"
+
+namespace orinthe {
+namespace {
+
+using namespace std::chrono;
+
+TEST(GuiWaitsTest, AWaitEndsWithTheAnswerOrCancel) {
+    struct TCase {
+        const char* Name;
+        // What the GUI side does with the box's Done.
+        std::function<void(TGuiWaits::TDone done)> Box;
+        // What happens to the wait meanwhile (after 100 ms).
+        std::function<void(TGuiWaits& waits, std::atomic<bool>& own)> Meanwhile;
+        int Answer;
+    };
+    const TCase cases[] = {
+        {"answered", [](TGuiWaits::TDone done) { QTimer::singleShot(50, [done] { done(7); }); },
+         nullptr, 7},
+        {"answered twice", [](TGuiWaits::TDone done) { done(3), done(4); }, nullptr, 3},
+        {"the box goes unanswered", [](TGuiWaits::TDone) {}, nullptr, -1},
+        {"the box fails to open", [](TGuiWaits::TDone) { throw std::runtime_error("no"); },
+         nullptr, -1},
+        {"stopped", [](TGuiWaits::TDone done) { QTimer::singleShot(5000, [done] { done(1); }); },
+         [](TGuiWaits& waits, std::atomic<bool>&) { waits.Stop(); }, -1},
+        {"the worker's own stop",
+         [](TGuiWaits::TDone done) { QTimer::singleShot(5000, [done] { done(1); }); },
+         [](TGuiWaits&, std::atomic<bool>& own) { own.store(true); }, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QObject context;
+        TGuiWaits waits(&context);
+        std::atomic<bool> own{false};
+        std::atomic<int> answer{-100};
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            const platform::TThreadCancel scope(&own);
+            answer = waits.Ask(c.Box, -1);
+            ended = true;
+        });
+        QTest::qWait(100);
+        if (c.Meanwhile) c.Meanwhile(waits, own);
+        const auto start = steady_clock::now();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 3000));
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+        worker.join();
+        EXPECT_EQ(answer.load(), c.Answer);
+    }
+}
+
+TEST(GuiWaitsTest, AfterAStopNothingOpens) {
+    QObject context;
+    TGuiWaits waits(&context);
+    waits.Stop();
+    bool opened = false;
+    int answer = 0;
+    std::thread worker([&] {
+        answer = waits.Ask([&](TGuiWaits::TDone done) { opened = true, done(1); }, -1);
+    });
+    worker.join();
+    QTest::qWait(20);
+    EXPECT_EQ(answer, -1);
+    EXPECT_FALSE(opened);
+}
+
+}  // namespace
+}  // namespace orinthe
