@@ -142,10 +142,7 @@ class TSpellCheckDialog : public QDialog {
                 self->Next();
             });
     }
-    void CloseDialog() {
-        if (FFrame) FFrame->FocusEditor();
-        close();
-    }
+    void CloseDialog() { close(); }
 
     QPointer<TEditorFrame> FFrame;
     std::unique_ptr<TSpellChecker> FChecker;
@@ -162,7 +159,7 @@ class TSpellCheckDialog : public QDialog {
 
 }  // namespace
 
-QWidget* OpenSpellCheckDialog(TEditorFrame& frame) {
+QDialog* OpenSpellCheckDialog(TEditorFrame& frame) {
     std::unique_ptr<TSpellChecker> checker;
     try {
         TSpellModule module;

@@ -270,6 +270,7 @@ void TXRefContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
 TTSKContentFrame::TTSKContentFrame(TLibraryManager* library, QWidget* parent)
     : TContentFrame(parent) {
     setObjectName("TSKContentFrame");
+    setProperty(kHelpContextProperty, kTSKHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FXRefs = library ? new TXRefFrame(
