@@ -34,6 +34,8 @@ class TSpellCheckDialog : public QDialog {
         setObjectName(QStringLiteral("SpellCheckDialog"));
         setWindowTitle(tr("Spelling"));
         setAttribute(Qt::WA_DeleteOnClose);
+        // Escape only hides a dialog: the check ends with it either way.
+        connect(this, &QDialog::finished, this, &QObject::deleteLater);
         setModal(false);
         auto* grid = new QGridLayout(this);
         grid->addWidget(new QLabel(tr("Not in dictionary:"), this), 0, 0);

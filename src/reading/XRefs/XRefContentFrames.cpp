@@ -16,6 +16,7 @@
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/ComboPopups.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"

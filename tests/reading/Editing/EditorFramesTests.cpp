@@ -311,7 +311,8 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
         SCOPED_TRACE(std::string(c.Before) + "|" + c.After);
         Load(c.Html);
         Frame->FocusEditor();
-        Edit("#p", c.AtStart ? "r.setStart(e.firstChild, 0); s.removeAllRanges(); s.addRange(r)"
+        Edit("#p", c.AtStart ? "r.setStart(e.firstChild, 0); r.collapse(true); s.removeAllRanges();"
+                             " s.addRange(r)"
                              : "0");
         QWidget* input = Frame->Editor().focusProxy();
         ASSERT_NE(input, nullptr);
@@ -327,7 +328,8 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
             "Array.from(document.querySelectorAll('body > p'), function (p) {"
             " return p.textContent.replace(/\u00a0/g, ' '); }).join('|')");
         std::string expected;
-        for (const std::string& p : c.Paragraphs) expected += (expected.empty() ? "" : "|") + p;
+        for (size_t i = 0; i < c.Paragraphs.size(); ++i)
+            expected += (i == 0 ? "" : "|") + c.Paragraphs[i];
         EXPECT_EQ(paragraphs.toString().toStdString(), expected) << Body();
         const std::string links =
             Eval("Array.from(document.querySelectorAll('a'), function (a) {"

@@ -26,6 +26,7 @@
 #include "shell/Controls/ComboPopups.h"
 #include "shell/Controls/ScriptureCombos.h"
 #include "shell/Controls/VirtualCombos.h"
+#include "shell/Controls/VirtualListBoxes.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/Toolbars/ToolbarManagers.h"
