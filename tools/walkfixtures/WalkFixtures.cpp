@@ -141,9 +141,10 @@ std::string LongStudy() {
     for (int p = 1; p <= 60; ++p) {
         html += "<p id=\"p" + std::to_string(p) + "\">Paragraph " + std::to_string(p) + ".";
         if (p == 2)
-            html += " The titled link <a title=\"The love of God\" "
-                    "href=\"http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16\">John 3:16</a>"
-                    " shows its verse.";
+            html +=
+                " The titled link <a title=\"The love of God\" "
+                "href=\"http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16\">John 3:16</a>"
+                " shows its verse.";
         for (int w = 0; w < 60; ++w) html += w % 10 == 9 ? " light of the world." : " grace";
         html += "</p>\n";
     }

@@ -302,7 +302,13 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
     };
     const std::vector<TCase> cases = {
         {"<p id=p><br></p>", false, "Gen 1:1", "abc", 1, "Gen 1:1", "1%3a1", {"Gen 1:1", "abc"}},
-        {"<p id=p><br></p>", false, "Ro 8:28", "mispeled ", 1, "Ro 8:28", "8%3a28",
+        {"<p id=p><br></p>",
+         false,
+         "Ro 8:28",
+         "mispeled ",
+         1,
+         "Ro 8:28",
+         "8%3a28",
          {"Ro 8:28", "mispeled "}},
         {"<p id=p><br></p>", false, "1 John 1:9", "", 1, "1 John 1:9", "1%3a9", {"1 John 1:9", ""}},
         {"<p id=p>John 3:16 x</p>", true, "", "ab", 0, "", "", {"", "abJohn 3:16 x"}},
@@ -312,7 +318,7 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
         Load(c.Html);
         Frame->FocusEditor();
         Edit("#p", c.AtStart ? "r.setStart(e.firstChild, 0); r.collapse(true); s.removeAllRanges();"
-                             " s.addRange(r)"
+                               " s.addRange(r)"
                              : "0");
         QWidget* input = Frame->Editor().focusProxy();
         ASSERT_NE(input, nullptr);
@@ -332,8 +338,9 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
             expected += (i == 0 ? "" : "|") + c.Paragraphs[i];
         EXPECT_EQ(paragraphs.toString().toStdString(), expected) << Body();
         const std::string links =
-            Eval("Array.from(document.querySelectorAll('a'), function (a) {"
-                 " return a.textContent + '>' + a.getAttribute('href'); }).join('|')")
+            Eval(
+                "Array.from(document.querySelectorAll('a'), function (a) {"
+                " return a.textContent + '>' + a.getAttribute('href'); }).join('|')")
                 .toString()
                 .toStdString();
         if (c.Links == 0) {
@@ -344,7 +351,8 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
                 << links;
             // The link is the whole first paragraph.
             EXPECT_TRUE(Eval("document.querySelector('a').parentNode ==="
-                             " document.querySelector('body > p')").toBool());
+                             " document.querySelector('body > p')")
+                            .toBool());
         }
         // The caret is in the last paragraph, after what was typed there.
         EXPECT_EQ(Eval("(function () { var n = getSelection().anchorNode;"
@@ -366,9 +374,10 @@ TEST_F(EditorFrameTest, AResizeKeepsTheTopWordAtTheTop) {
     }
     Load(html);
     // The third line of paragraph 33 at the top.
-    Eval("(function () { var p = document.getElementById('p33'); p.scrollIntoView(true);"
-         " var line = parseFloat(getComputedStyle(p).lineHeight) || 18;"
-         " window.scrollBy(0, Math.round(line * 2.2)); return 1; })()");
+    Eval(
+        "(function () { var p = document.getElementById('p33'); p.scrollIntoView(true);"
+        " var line = parseFloat(getComputedStyle(p).lineHeight) || 18;"
+        " window.scrollBy(0, Math.round(line * 2.2)); return 1; })()");
     ASSERT_TRUE(WaitFor([&] {
         const QString top = Eval("window.__orinthe.call('editorTopWord', [])").toString();
         return top.startsWith("word");
@@ -381,17 +390,19 @@ TEST_F(EditorFrameTest, AResizeKeepsTheTopWordAtTheTop) {
     for (const QSize size : {QSize(1400, 700), QSize(700, 500), QSize(420, 500)}) {
         SCOPED_TRACE(size.width());
         Frame->resize(size);
-        ASSERT_TRUE(WaitFor([&] {
-            return Eval("window.innerWidth").toInt() == Frame->Editor().width();
-        }));
+        ASSERT_TRUE(
+            WaitFor([&] { return Eval("window.innerWidth").toInt() == Frame->Editor().width(); }));
         Settle();
         EXPECT_TRUE(WaitFor([&] { return Eval(topParagraph).toString() == "p33"; }));
         // The noted word itself is on the top line.
         const double top =
-            Eval("(function () { var r = document.createRange(), t = document.getElementById('p33')"
-                 ".firstChild, at = t.data.indexOf('" + noted.section(' ', 0, 0) + " ');"
-                 " r.setStart(t, at); r.setEnd(t, at + 1); return r.getBoundingClientRect().top;"
-                 " })()")
+            Eval(
+                "(function () { var r = document.createRange(), t = document.getElementById('p33')"
+                ".firstChild, at = t.data.indexOf('" +
+                noted.section(' ', 0, 0) +
+                " ');"
+                " r.setStart(t, at); r.setEnd(t, at + 1); return r.getBoundingClientRect().top;"
+                " })()")
                 .toDouble();
         EXPECT_GT(top, -3.0);
         EXPECT_LT(top, 25.0);

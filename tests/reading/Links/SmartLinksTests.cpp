@@ -203,7 +203,8 @@ TEST_F(SmartLinksTest, ALinkInTheEditorShowsTheHandAndItsVersesATitledOneToo) {
         ++count;
         ASSERT_TRUE(WaitFor([&] { return shown.count() == count; }));
         const std::string text = PopupText();
-        const std::string heading = *id == 'v' ? "John 3:16 (John Version)" : "John 3:17 (John Version)";
+        const std::string heading =
+            *id == 'v' ? "John 3:16 (John Version)" : "John 3:17 (John Version)";
         EXPECT_NE(text.find(heading), std::string::npos) << text;
         QTest::mouseMove(input, QPoint(5, 280));
         ASSERT_TRUE(WaitFor([&] { return !Manager->PopupVisible(); }));
