@@ -43,6 +43,7 @@ class TFakeShell : public IShell {
     std::vector<std::string> ProgressTexts;
     bool CanGoBack = false;
     bool CanGoForward = false;
+    std::vector<std::string> StatusTexts;
 
     // Runs the queued messages, those they post included, until the queue is empty; returns how
     // many ran.
@@ -93,6 +94,10 @@ class TFakeShell : public IShell {
         CanGoBack = canGoBack;
         CanGoForward = canGoForward;
         Send(TShellMessage::smBackForward);
+    }
+    void ShowStatusText(const std::string& text) override {
+        StatusTexts.push_back(text);
+        Send(TShellMessage::smStatusText);
     }
     void PostRestartForRestore() override { Post(TShellMessage::smRestartForRestore); }
     bool IsBookShown(TBookID) override {

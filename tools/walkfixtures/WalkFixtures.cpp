@@ -6,6 +6,9 @@
 // SAMPLELIB is the built sample library (its "Library", "Documents", "Downloads" and
 // "Shared/FCH"). OUT receives:
 //   library/            a copy of the sample library (installs write into it)
+//   documents/Studies/A Long Study.html   60 paragraphs (ids p1 to p60) that wrap, and a verse
+//                       link with a title in paragraph 2, for resizing and pop-ups in the
+//                       document window
 //   shared/Data/booklist.xml   two books the library lacks: "WalkDisc" (77-1) and "WalkNet" (77-2)
 //   shared/FCH/         the sample's font cache
 //   library/Walk/WalkFrames/      "WalkFrames" (77-3), whose page frames a page of its folder,
@@ -131,6 +134,23 @@ void CopyTree(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// Sixty paragraphs that wrap at any window width, each starting "Paragraph N".
+std::string LongStudy() {
+    std::string html =
+        "<html><head><title>A Long Study</title></head><body>\n<h1>A Long Study</h1>\n";
+    for (int p = 1; p <= 60; ++p) {
+        html += "<p id=\"p" + std::to_string(p) + "\">Paragraph " + std::to_string(p) + ".";
+        if (p == 2)
+            html +=
+                " The titled link <a title=\"The love of God\" "
+                "href=\"http://library.orinthe.invalid/verse.asp?ref=Jn+3%3a16\">John 3:16</a>"
+                " shows its verse.";
+        for (int w = 0; w < 60; ++w) html += w % 10 == 9 ? " light of the world." : " grace";
+        html += "</p>\n";
+    }
+    return html + "</body></html>\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +163,9 @@ int main(int argc, char** argv) {
     try {
         CopyTree(sample / "Library", out / "library");
         CopyTree(sample / "Documents", out / "documents");
+        fs::create_directories(out / "documents/Studies");
+        platform::WriteFileAtomic((out / "documents/Studies/A Long Study.html").string(),
+                                  LongStudy());
         CopyTree(sample / "Downloads", out / "downloads");
         CopyTree(sample / "Shared" / "FCH", out / "shared" / "FCH");
 

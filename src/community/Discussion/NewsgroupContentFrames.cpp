@@ -27,6 +27,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "reading/Links/SmartLinks.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -122,6 +123,7 @@ TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string scree
       FBrowser(new TBrowserView(FSplitter)), FReadTimer(new QTimer(this)),
       FHeaderMenu(new QMenu(this)) {
     setObjectName("NewsgroupContentFrame");
+    setProperty(kHelpContextProperty, kNewsgroupHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

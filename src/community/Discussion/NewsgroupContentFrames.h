@@ -40,6 +40,7 @@ class THeaderTreeFrame;
 class TUIToolbar;
 
 inline constexpr int MsgReadDelayMs = 1000;
+inline constexpr int32_t kNewsgroupHelpContext = 1070;
 
 // "Downloading Messages": the texts and the bar of a header download, and Stop.
 class TDownloadProgressDlg : public QDialog {

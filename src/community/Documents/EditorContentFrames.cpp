@@ -149,6 +149,7 @@ std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor) {
 }
 
 TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent) {
+    setProperty(kHelpContextProperty, kDocumentHelpContext);
     LiveDocumentWindows().push_back(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

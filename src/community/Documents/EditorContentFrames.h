@@ -45,6 +45,8 @@ class IDocumentEditor {
 // The editor frame as a document editor.
 std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor);
 
+inline constexpr int32_t kDocumentHelpContext = 1060;
+
 class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT
   public:

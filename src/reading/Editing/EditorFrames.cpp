@@ -1,6 +1,7 @@
 #include "reading/Editing/EditorFrames.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFontDialog>
 #include <QJsonArray>
@@ -130,9 +131,9 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
     connect(FView, &TBrowserView::ContentEdited, this,
             [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
     connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
-    // A link of the edited text shows the verse pop-up of no book's page.
+    // A link of the edited text shows the verse pop-up of no book's page, a titled one too.
     connect(FView, &TBrowserView::LinkHovered, this,
-            [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}); });
+            [](const TLinkHover& hover) { ReportLinkHover(hover, TBookID{}, true); });
     connect(FView, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
                 RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
@@ -692,14 +693,26 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
 }
 
 void TEditorFrame::SpellCheck() {
-    if (OnBeforeSpellCheck) OnBeforeSpellCheck();
+    // A check runs until its dialog closes; a second request only raises the dialog.
     if (FSpellDialog) {
         FSpellDialog->raise();
         FSpellDialog->activateWindow();
-    } else {
-        FSpellDialog = OpenSpellCheckDialog(*this);
+        return;
     }
-    if (OnAfterSpellCheck) OnAfterSpellCheck();
+    if (OnBeforeSpellCheck) OnBeforeSpellCheck();
+    QDialog* dialog = OpenSpellCheckDialog(*this);
+    FSpellDialog = dialog;
+    if (!dialog) {
+        if (OnAfterSpellCheck) OnAfterSpellCheck();
+        return;
+    }
+    connect(dialog, &QDialog::finished, this, [this] {
+        FSpellDialog = nullptr;
+        RunGuarded("SpellCheckOver", [this] {
+            FocusEditor();
+            if (OnAfterSpellCheck) OnAfterSpellCheck();
+        });
+    });
 }
 
 void TEditorFrame::FileNewExecute() {

@@ -183,6 +183,35 @@
     var tail = last.splitText(last.data.length - extra);
     a.after(tail);
   }
+  // The caret back after links went in, never out of its block: where the edits moved it (a
+  // kept range follows the splits of its text), else (its text node was taken out) at its text
+  // offset in the block; at the end of a link's text it goes on into the text that follows.
+  function restoreCaret(sel, caret) {
+    var kept = caret.kept, block = caret.block, node, offset;
+    if (kept.endContainer.isConnected && blockOf(kept.endContainer) === block &&
+        (!caret.inText || kept.endContainer.nodeType === 3)) {
+      node = kept.endContainer;
+      offset = kept.endOffset;
+    } else if (block.isConnected) {
+      var p = pointAt(block, caret.at);
+      node = p.node;
+      offset = p.node === block ? 0 : p.offset;
+    } else {
+      return;
+    }
+    var a = node.nodeType === 3 && offset === node.data.length ? linkOf(node) : null;
+    if (a) {
+      var walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT), next;
+      walker.currentNode = node;
+      do next = walker.nextNode(); while (next && a.contains(next));
+      if (next) { node = next; offset = 0; }
+    }
+    var r = document.createRange();
+    r.setStart(node, offset);
+    r.collapse(true);
+    sel.removeAllRanges();
+    sel.addRange(r);
+  }
   function editableTexts(f) {
     if (!document.body) return;
     var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -322,7 +351,61 @@
     setTimeout(function () { if (lastClicked !== a && a.isConnected) a.click(); }, 0);
   }, true);
 
+  // The reading position over a resize: the word at (5, 5) is noted as the page scrolls, and
+  // after a resize its line goes back to the top. The scroll that puts it there notes nothing,
+  // so that resizing back and forth does not creep.
+  var topWord = null, viewWidth = window.innerWidth, viewHeight = window.innerHeight;
+  var restoredAt = null;
+  function wordAtTop() {
+    var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(5, 5) : null;
+    if (!r || !document.body || !document.body.contains(r.startContainer)) return null;
+    var n = r.startContainer, offset = r.startOffset;
+    var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    if (n.nodeType !== 3) {
+      var child = n.childNodes[offset] || afterSubtree(n);
+      if (!child) return null;
+      offset = 0;
+      walker.currentNode = child;
+      n = child.nodeType === 3 ? child : walker.nextNode();
+    } else {
+      walker.currentNode = n;
+    }
+    for (; n; n = walker.nextNode(), offset = 0) {
+      var m = /\S/.exec(n.data.slice(offset));
+      if (m) return { node: n, offset: offset + m.index };
+    }
+    return null;
+  }
+  function restoreTopWord() {
+    if (!topWord || !topWord.node.isConnected) return;
+    var n = topWord.node, at = Math.min(topWord.offset, n.data.length);
+    var r = document.createRange();
+    r.setStart(n, at);
+    r.setEnd(n, Math.min(at + 1, n.data.length));
+    var box = r.getBoundingClientRect();
+    window.scrollBy(0, box.top);
+    restoredAt = window.scrollY;
+  }
+  function viewChanged() {
+    if (window.innerWidth !== viewWidth || window.innerHeight !== viewHeight) {
+      viewWidth = window.innerWidth;
+      viewHeight = window.innerHeight;
+      restoreTopWord();
+      return;
+    }
+    if (restoredAt !== null && window.scrollY === restoredAt) return;
+    restoredAt = null;
+    topWord = wordAtTop();
+  }
+  window.addEventListener('scroll', viewChanged);
+  window.addEventListener('resize', viewChanged);
+  window.addEventListener('load', viewChanged);
+
   orinthe.extend({
+    // The word the page keeps at the top over a resize, as its text from there (for tests).
+    editorTopWord: function () {
+      return topWord && topWord.node.isConnected ? topWord.node.data.slice(topWord.offset) : null;
+    },
     // The document's information set in place, so that the edits and their undo stay: pairs of
     // META name and value; every element of a name takes its value, a name without one gets a
     // new element at the end of the head.
@@ -364,8 +447,12 @@
     editorApplyLinks: function (scanId, links, fast) {
       var scan = scans[scanId];
       if (!scan || !document.body) return 0;
-      var sel = window.getSelection(), c = caretRange(), caretAt = -1;
-      if (c) caretAt = offsetIn(document.body, c.endContainer, c.endOffset);
+      var sel = window.getSelection(), c = caretRange(), caret = null;
+      if (c) {
+        var block = blockOf(c.endContainer);
+        caret = { kept: c.cloneRange(), block: block, inText: c.endContainer.nodeType === 3,
+                  at: offsetIn(block, c.endContainer, c.endOffset) };
+      }
       var done = 0, pending = [];
       // The editor's own commands may write a blank as a no-break space, and split or replace
       // text nodes: their links are placed by the text of the scan's root, which they keep.
@@ -433,14 +520,7 @@
         node.replaceWith(frag);
       });
       if (pending.length > 0) version++;
-      if (caretAt >= 0 && sel) {
-        var p = pointAt(document.body, caretAt), r2 = document.createRange();
-        // The caret goes after the link it ended, into the text that follows.
-        r2.setStart(p.node, p.offset);
-        r2.collapse(true);
-        sel.removeAllRanges();
-        sel.addRange(r2);
-      }
+      if (caret && sel) restoreCaret(sel, caret);
       delete scans[scanId];
       return done;
     },

@@ -34,6 +34,8 @@ class TSpellCheckDialog : public QDialog {
         setObjectName(QStringLiteral("SpellCheckDialog"));
         setWindowTitle(tr("Spelling"));
         setAttribute(Qt::WA_DeleteOnClose);
+        // Escape only hides a dialog: the check ends with it either way.
+        connect(this, &QDialog::finished, this, &QObject::deleteLater);
         setModal(false);
         auto* grid = new QGridLayout(this);
         grid->addWidget(new QLabel(tr("Not in dictionary:"), this), 0, 0);
@@ -142,10 +144,7 @@ class TSpellCheckDialog : public QDialog {
                 self->Next();
             });
     }
-    void CloseDialog() {
-        if (FFrame) FFrame->FocusEditor();
-        close();
-    }
+    void CloseDialog() { close(); }
 
     QPointer<TEditorFrame> FFrame;
     std::unique_ptr<TSpellChecker> FChecker;
@@ -162,7 +161,7 @@ class TSpellCheckDialog : public QDialog {
 
 }  // namespace
 
-QWidget* OpenSpellCheckDialog(TEditorFrame& frame) {
+QDialog* OpenSpellCheckDialog(TEditorFrame& frame) {
     std::unique_ptr<TSpellChecker> checker;
     try {
         TSpellModule module;

@@ -6,14 +6,14 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-class QWidget;
+class QDialog;
 
 namespace orinthe {
 
 class TEditorFrame;
 
 // Opens the dialog for the frame (it closes with the frame); null when no dictionary could be
-// loaded, after telling the user.
-QWidget* OpenSpellCheckDialog(TEditorFrame& frame);
+// loaded, after telling the user. The check is over when the dialog finishes (Close, Escape).
+QDialog* OpenSpellCheckDialog(TEditorFrame& frame);
 
 }  // namespace orinthe

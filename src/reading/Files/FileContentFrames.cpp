@@ -14,6 +14,7 @@
 #include "reading/Files/Core/FilePages.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Content/Core/ContentLinks.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
@@ -39,6 +40,7 @@ int32_t LibraryDocumentNumber(const std::string& fileName) {
 
 TFileContentFrame::TFileContentFrame(QWidget* parent) : TContentFrame(parent) {
     setObjectName("FileContentFrame");
+    setProperty(kHelpContextProperty, kFileHelpContext);
     FBrowser = AddStatusBrowser(*this).Browser;
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return PageLink(r); });
     connect(FBrowser, &TBrowserView::PageReady, this, [this](bool ok) {

@@ -17,6 +17,8 @@ namespace orinthe {
 
 class TBrowserView;
 
+inline constexpr int32_t kFileHelpContext = 1100;
+
 class TFileContentFrame : public TContentFrame {
     Q_OBJECT
   public:

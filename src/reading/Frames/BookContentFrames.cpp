@@ -48,6 +48,8 @@
 #include "reading/Pages/PageForms.h"
 #include "reading/ReadingLayers.h"
 #include "shell/Controls/PictureMenus.h"
+#include "shell/Controls/ScriptureCombos.h"
+#include "shell/Controls/VirtualCombos.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
@@ -329,6 +331,8 @@ void TBookContentFrame::LoadBook(const TLibraryBookPtr& book, std::shared_ptr<IB
     FShortCaption = book->GetShortName();
     SetBookID(book->GetBookID());
     FTOCPane->SetReader(reader);
+    // The new book's position is selected in the pane even where it equals the old one's.
+    FTOCPane->Reset();
     FNotes->BookChanged(reader, FCore.IsBible());
     auto tours = reader->GetToursReader();
     FHasTours = tours && tours->GetTourCount() > 0;
@@ -1182,7 +1186,13 @@ void TBookContentFrame::SaveNotes() {
     FNotes->Save();
 }
 
-void TBookContentFrame::CloseDropDowns() {}
+void TBookContentFrame::CloseDropDowns() {
+    QWidget* navigator = FToolbar ? FToolbar->ItemWidget("Navigator") : nullptr;
+    if (auto* scripture = dynamic_cast<TScriptureCombo*>(navigator))
+        CloseScriptureDropDown(*scripture);
+    else if (auto* combo = dynamic_cast<TVirtualCombo*>(navigator))
+        CloseVirtualComboList(*combo);
+}
 
 void TBookContentFrame::SaveState() {
     if (FCore.Section != -1) FPageForms->Save(BookID);

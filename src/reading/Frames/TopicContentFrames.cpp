@@ -3,11 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "engine/Documents/TopicParser.h"
@@ -26,7 +24,9 @@
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/LazyTreeModels.h"
 #include "shell/Controls/VirtualCombos.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -90,6 +90,7 @@ class TTopicTreeNodes : public ITreeNodes {
 
 TTopicContentFrame::TTopicContentFrame(QWidget* parent)
     : TContentFrame(parent), FPopupCache(kTopicPopupCacheSize, SmartLinkVerseSource()) {
+    setProperty(kHelpContextProperty, kTopicHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -299,7 +300,7 @@ void TTopicContentFrame::CopyInterbookLink() {
     const std::string link = BuildTOCAnchor(BookID, NavigatorText(), caption);
     QApplication::beep();
     QApplication::clipboard()->setText(Q(link));
-    QToolTip::showText(QCursor::pos(), Q("Interbook link copied -->> " + caption), FTree);
+    if (HasShell()) Shell().ShowStatusText("Interbook link copied -->> " + caption);
 }
 
 void TTopicContentFrame::HotChanged(const QModelIndex& index) {

@@ -31,6 +31,7 @@ class TUIToolbar;
 class TVirtualCombo;
 
 inline constexpr int32_t kTopicPopupCacheSize = 20;
+inline constexpr int32_t kTopicHelpContext = 1050;
 
 class TTopicContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT

@@ -200,12 +200,12 @@ TSmartLinkManager* SmartLinkManager() {
     return TRegistered<TSmartLinkManager>::Current();
 }
 
-void ReportLinkHover(const TLinkHover& hover, TBookID bookID) {
+void ReportLinkHover(const TLinkHover& hover, TBookID bookID, bool evenTitled) {
     TSmartLinkManager* manager = SmartLinkManager();
     if (!manager) return;
     if (!hover.Over)
         manager->LinkMouseOut();
-    else if (hover.Title.empty())
+    else if (evenTitled || hover.Title.empty())
         manager->LinkMouseOver(hover, bookID);
 }
 

@@ -100,9 +100,9 @@ class TSmartLinkManager : public QObject {
 // else null.
 TSmartLinkManager* SmartLinkManager();
 
-// What a page reports of its links: a link without a title arms the pop-up, leaving one hides
-// it. Nothing without a manager.
-void ReportLinkHover(const TLinkHover& hover, TBookID bookID);
+// What a page reports of its links: a link without a title arms the pop-up (with evenTitled, a
+// titled one too: the editor's links), leaving one hides it. Nothing without a manager.
+void ReportLinkHover(const TLinkHover& hover, TBookID bookID, bool evenTitled = false);
 // Reset of the program's manager, when there is one.
 void ResetSmartLinks();
 // A verse text source over the program's manager, for the smart-link caches of the views; "?"

@@ -16,6 +16,7 @@
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/ComboPopups.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -270,6 +271,7 @@ void TXRefContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
 TTSKContentFrame::TTSKContentFrame(TLibraryManager* library, QWidget* parent)
     : TContentFrame(parent) {
     setObjectName("TSKContentFrame");
+    setProperty(kHelpContextProperty, kTSKHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FXRefs = library ? new TXRefFrame(

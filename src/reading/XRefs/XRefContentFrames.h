@@ -84,6 +84,8 @@ class TXRefContentFrame : public TContentFrame, public IOwnBookLoad {
     TClient* FClient = nullptr;
 };
 
+inline constexpr int32_t kTSKHelpContext = 1080;
+
 class TTSKContentFrame : public TContentFrame {
     Q_OBJECT
 

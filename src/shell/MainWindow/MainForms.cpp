@@ -504,6 +504,10 @@ void TMainForm::PostConnectionSettings() {
     Post(TShellMessage::smConnectionSettings, [this] { ShowProgramSettings(this, 1); });
 }
 
+void TMainForm::ShowStatusText(const std::string& text) {
+    FHintPanel->setText(QString::fromStdString(text));
+}
+
 void TMainForm::SetBackForward(bool canGoBack, bool canGoForward) {
     FBackAction->setEnabled(canGoBack);
     FForwardAction->setEnabled(canGoForward);

@@ -98,6 +98,7 @@ class TMainForm : public QMainWindow,
     void PostSearch() override;
     void PostConnectionSettings() override;
     void SetBackForward(bool canGoBack, bool canGoForward) override;
+    void ShowStatusText(const std::string& text) override;
     void PostRestartForRestore() override;
     bool IsBookShown(TBookID id) override;
     void CloseBookTabs(TBookID id) override;

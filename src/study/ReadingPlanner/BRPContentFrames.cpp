@@ -23,6 +23,7 @@
 #include "platform/Files.h"
 #include "reading/Frames/BookOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "study/ReadingPlanner/BRPWizards.h"
 #include "ui/BrowserView.h"
@@ -58,6 +59,7 @@ enum TField { fRange, fBooks, fChapters, fDays, fStart, fEnd, fTotal, fElapsed, 
 TBRPContentFrame::TBRPContentFrame(std::string planFile, QWidget* parent)
     : TContentFrame(parent), FPlanFile(planFile.empty() ? DefaultPlanFile() : std::move(planFile)) {
     setObjectName("BRPContentFrame");
+    setProperty(kHelpContextProperty, kPlannerHelpContext);
     BookID = TBookID{0, kPlannerBookNum};
     FPlan = OpenReadPlanMgr(FPlanFile, FDamage);
     const std::chrono::year_month_day now{Today()};

@@ -21,6 +21,7 @@
 #include "community/Discussion/Core/MessageStores.h"
 #include "community/Discussion/HeaderTreeFrames.h"
 #include "foundation/Settings/CommandLines.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "ui/BrowserView.h"
 
@@ -94,6 +95,7 @@ class NewsgroupContentFrameTest : public test::CommunityWindowFixture {
 TEST_F(NewsgroupContentFrameTest, OpenReadAndMarkRead) {
     Open();
     EXPECT_TRUE(Frame->LastError().empty()) << Frame->LastError();
+    EXPECT_EQ(HelpContextOf(Frame->HeaderTree()), kNewsgroupHelpContext);
     EXPECT_EQ(Frame->HeaderTree()->Model()->rowCount(), 2);
     EXPECT_EQ(Group->MessageCount(), 3);
     EXPECT_EQ(Frame->GetCaption(), "Bibles\\King James Version");

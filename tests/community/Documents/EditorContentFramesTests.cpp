@@ -32,6 +32,7 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Pages/Core/MetaTags.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/UserPrompters.h"
@@ -117,6 +118,8 @@ class EditorContentFrameTest : public CommunityWindowFixture {
 TEST_F(EditorContentFrameTest, NewDocumentSavedAsThenReopenedWithItsNames) {
     Frame->NewDocument();
     Ready();
+    // F1 over the document asks for the window's help.
+    EXPECT_EQ(HelpContextOf(&Frame->Editor()->Editor()), kDocumentHelpContext);
     EXPECT_EQ(Frame->ShortName(), "untitled");
     EXPECT_EQ(Frame->GetContentURL(), "");
 

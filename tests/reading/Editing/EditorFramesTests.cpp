@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QJsonValue>
 #include <QLabel>
 #include <QMenu>
@@ -284,6 +285,157 @@ TEST_F(EditorFrameTest, EnterLinksTheLineBeforeItButNotThePreviousParagraph) {
     ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
     EXPECT_EQ(Linked.back(), 0);
     EXPECT_EQ(Body().find("<a"), std::string::npos);
+}
+
+// Real keys into the page: the engine makes the new paragraph, the link goes in behind the
+// caret, and what is typed next stays in the new paragraph.
+TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
+    struct TCase {
+        const char* Html;      // the document; the caret goes into #p
+        bool AtStart;          // the caret at the start of #p, else at its end
+        const char* Before;    // typed before Enter
+        const char* After;     // typed after the link went in
+        int Links;             // links made by Enter
+        const char* LinkText;  // the link's text, the href's end
+        const char* HrefEnd;
+        std::vector<std::string> Paragraphs;
+    };
+    const std::vector<TCase> cases = {
+        {"<p id=p><br></p>", false, "Gen 1:1", "abc", 1, "Gen 1:1", "1%3a1", {"Gen 1:1", "abc"}},
+        {"<p id=p><br></p>",
+         false,
+         "Ro 8:28",
+         "mispeled ",
+         1,
+         "Ro 8:28",
+         "8%3a28",
+         {"Ro 8:28", "mispeled "}},
+        {"<p id=p><br></p>", false, "1 John 1:9", "", 1, "1 John 1:9", "1%3a9", {"1 John 1:9", ""}},
+        {"<p id=p>John 3:16 x</p>", true, "", "ab", 0, "", "", {"", "abJohn 3:16 x"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Before) + "|" + c.After);
+        Load(c.Html);
+        Frame->FocusEditor();
+        Edit("#p", c.AtStart ? "r.setStart(e.firstChild, 0); r.collapse(true); s.removeAllRanges();"
+                               " s.addRange(r)"
+                             : "0");
+        QWidget* input = Frame->Editor().focusProxy();
+        ASSERT_NE(input, nullptr);
+        QTest::keyClicks(input, c.Before);
+        Settle();
+        Linked.clear();
+        QTest::keyClick(input, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+        EXPECT_EQ(Linked.back(), c.Links) << Body();
+        QTest::keyClicks(input, c.After);
+        Settle();
+        const QJsonValue paragraphs = Eval(
+            "Array.from(document.querySelectorAll('body > p'), function (p) {"
+            " return p.textContent.replace(/\u00a0/g, ' '); }).join('|')");
+        std::string expected;
+        for (size_t i = 0; i < c.Paragraphs.size(); ++i)
+            expected += (i == 0 ? "" : "|") + c.Paragraphs[i];
+        EXPECT_EQ(paragraphs.toString().toStdString(), expected) << Body();
+        const std::string links =
+            Eval(
+                "Array.from(document.querySelectorAll('a'), function (a) {"
+                " return a.textContent + '>' + a.getAttribute('href'); }).join('|')")
+                .toString()
+                .toStdString();
+        if (c.Links == 0) {
+            EXPECT_EQ(links, "");
+        } else {
+            EXPECT_EQ(links.substr(0, links.find('>')), c.LinkText);
+            EXPECT_EQ(links.substr(links.size() - std::string(c.HrefEnd).size()), c.HrefEnd)
+                << links;
+            // The link is the whole first paragraph.
+            EXPECT_TRUE(Eval("document.querySelector('a').parentNode ==="
+                             " document.querySelector('body > p')")
+                            .toBool());
+        }
+        // The caret is in the last paragraph, after what was typed there.
+        EXPECT_EQ(Eval("(function () { var n = getSelection().anchorNode;"
+                       " while (n && n.nodeName !== 'P') n = n.parentNode;"
+                       " return n === document.querySelector('body > p:last-child'); })()")
+                      .toBool(),
+                  true)
+            << Body();
+    }
+}
+
+// A narrower or wider window shows the line of the word that was at the top.
+TEST_F(EditorFrameTest, AResizeKeepsTheTopWordAtTheTop) {
+    std::string html;
+    for (int i = 1; i <= 60; ++i) {
+        html += "<p id=p" + std::to_string(i) + ">Paragraph " + std::to_string(i) + " ";
+        for (int w = 0; w < 40; ++w) html += "word" + std::to_string(w) + " ";
+        html += "</p>";
+    }
+    Load(html);
+    // The third line of paragraph 33 at the top.
+    Eval(
+        "(function () { var p = document.getElementById('p33'); p.scrollIntoView(true);"
+        " var line = parseFloat(getComputedStyle(p).lineHeight) || 18;"
+        " window.scrollBy(0, Math.round(line * 2.2)); return 1; })()");
+    ASSERT_TRUE(WaitFor([&] {
+        const QString top = Eval("window.__orinthe.call('editorTopWord', [])").toString();
+        return top.startsWith("word");
+    }));
+    const QString noted = Eval("window.__orinthe.call('editorTopWord', [])").toString();
+    const QString topParagraph =
+        "(function () { var r = document.caretRangeFromPoint(5, 5), n = r && r.startContainer;"
+        " while (n && n.nodeName !== 'P') n = n.parentNode; return n ? n.id : ''; })()";
+    ASSERT_EQ(Eval(topParagraph).toString(), "p33");
+    for (const QSize size : {QSize(1400, 700), QSize(700, 500), QSize(420, 500)}) {
+        SCOPED_TRACE(size.width());
+        Frame->resize(size);
+        ASSERT_TRUE(
+            WaitFor([&] { return Eval("window.innerWidth").toInt() == Frame->Editor().width(); }));
+        Settle();
+        EXPECT_TRUE(WaitFor([&] { return Eval(topParagraph).toString() == "p33"; }));
+        // The noted word itself is on the top line.
+        const double top =
+            Eval(
+                "(function () { var r = document.createRange(), t = document.getElementById('p33')"
+                ".firstChild, at = t.data.indexOf('" +
+                noted.section(' ', 0, 0) +
+                " ');"
+                " r.setStart(t, at); r.setEnd(t, at + 1); return r.getBoundingClientRect().top;"
+                " })()")
+                .toDouble();
+        EXPECT_GT(top, -3.0);
+        EXPECT_LT(top, 25.0);
+        EXPECT_EQ(Eval("window.__orinthe.call('editorTopWord', [])").toString(), noted);
+    }
+}
+
+// The check is over when its dialog closes, by Close or by Escape; a second request only
+// raises it.
+TEST_F(EditorFrameTest, TheSpellingCheckIsOverWhenItsDialogCloses) {
+    if (!platform::FileExists("/usr/share/hunspell/en_US.dic"))
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Load("<p>the xylophonne</p>");
+    int before = 0, after = 0;
+    Frame->OnBeforeSpellCheck = [&] { ++before; };
+    Frame->OnAfterSpellCheck = [&] { ++after; };
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        Frame->SpellCheck();
+        auto* dialog = Frame->findChild<QDialog*>("SpellCheckDialog");
+        ASSERT_NE(dialog, nullptr);
+        Frame->SpellCheck();
+        EXPECT_EQ(Frame->findChildren<QDialog*>("SpellCheckDialog").size(), 1);
+        EXPECT_EQ(after, escape ? 1 : 0);
+        if (escape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->findChild<QPushButton*>("SpellClose")->click();
+        EXPECT_EQ(after, escape ? 2 : 1);
+        ASSERT_TRUE(WaitFor([&] { return !Frame->findChild<QDialog*>("SpellCheckDialog"); }));
+    }
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 2);
 }
 
 TEST_F(EditorFrameTest, APasteLinksItsReferencesAndTags) {

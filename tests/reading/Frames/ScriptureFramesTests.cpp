@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWheelEvent>
@@ -11,13 +12,21 @@
 #include "engine/Library/LibraryBooks.h"
 #include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "reading/Files/FileContentFrames.h"
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/Core/ContentSyncing.h"
+#include "reading/Frames/TopicContentFrames.h"
+#include "reading/Frames/WordContentFrames.h"
 #include "reading/Pages/Core/DOMUtils.h"
 #include "reading/ReadingTestSupport.h"
+#include "reading/XRefs/XRefContentFrames.h"
+#include "readingcore/Frames/BookFrameFixtures.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Controls/ComboPopups.h"
+#include "shell/Controls/ScriptureCombos.h"
+#include "shell/Controls/VirtualCombos.h"
+#include "shell/Controls/VirtualListBoxes.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -381,6 +390,36 @@ TEST_F(ScriptureFrameTest, ABookSwitchKeepsTheVerseAndTheOptions) {
     EXPECT_EQ(MarkedVerse(bible), "7");
 }
 
+// A click into the page or leaving the program closes the navigator's list, of either kind.
+TEST_F(ScriptureFrameTest, ThePageAndLeavingTheProgramCloseTheNavigatorsList) {
+    auto& comm = Open<TScriptureContentFrame>(JohnCommentary(37), {"ref=John 3:2"});
+    auto& word = Open<TWordContentFrame>(StrongsWordBook(), {"strongs=H430"}, [](TLibraryBook& b) {
+        b.BookType = TBookType::btWordIndexed;
+        b.SubType = TBookSubType::bstStrongsCompatible;
+    });
+    auto* scripture = dynamic_cast<TScriptureCombo*>(comm.Toolbar()->FindEdit("Navigator"));
+    ASSERT_NE(scripture, nullptr);
+    ASSERT_NE(word.Navigator(), nullptr);
+    const std::vector<std::pair<std::function<void()>, std::function<bool()>>> kinds = {
+        {[&] { scripture->DropDown(); }, [&] { return scripture->IsDropped(); }},
+        {[&] { word.Navigator()->DropDown(); },
+         [&] { return word.Navigator()->List()->isVisible(); }},
+    };
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        TBookContentFrame& frame = i == 0 ? static_cast<TBookContentFrame&>(comm) : word;
+        for (const bool leave : {false, true}) {
+            SCOPED_TRACE(std::to_string(i) + (leave ? " leave" : " page"));
+            kinds[i].first();
+            ASSERT_TRUE(kinds[i].second());
+            if (leave)
+                frame.AppDeactivated();
+            else
+                frame.CloseDropDowns();
+            EXPECT_FALSE(kinds[i].second());
+        }
+    }
+}
+
 TEST_F(ScriptureFrameTest, EachDisplayButtonChangesThePageAndIsSaved) {
     auto& bible = Open<TBibleContentFrame>(
         JohnTextBible(70, "God so loved<a class=\"fsstrongs\" href=\"#\">&lt;G25&gt;</a>", false),
@@ -555,6 +594,9 @@ TEST(ScriptureFrameHelp, F1OverEachWindowFindsItsHelpPage) {
         {"Bible", [] { return new TBibleContentFrame; }, 1000},
         {"commentary", [] { return new TScriptureContentFrame; }, 1010},
         {"literature", [] { return new TLitContentFrame; }, 1040},
+        {"topic", [] { return new TTopicContentFrame; }, 1050},
+        {"TSK", [] { return new TTSKContentFrame(nullptr); }, 1080},
+        {"file", [] { return new TFileContentFrame; }, 1100},
     };
     for (const auto& c : cases) {
         std::unique_ptr<TContentFrame> frame(c.Make());
@@ -564,6 +606,16 @@ TEST(ScriptureFrameHelp, F1OverEachWindowFindsItsHelpPage) {
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(ORINTHE_SOURCE_DATA_DIR) +
                                                      "Help/" + HelpPageName(c.Context)))
             << c.Name;
+    }
+    // The pages of the other layers' windows and dialogs: the document window, the discussion
+    // group, the planner, the bookmark and options dialogs.
+    for (const int32_t context : {1060, 1070, 1090, 3000, 3100}) {
+        const std::string file =
+            std::string(ORINTHE_SOURCE_DATA_DIR) + "Help/" + HelpPageName(context);
+        QFile page(QString::fromStdString(file));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << file;
+        const QByteArray html = page.readAll();
+        EXPECT_TRUE(html.contains("<title>") && html.contains("<h2>")) << file;
     }
 }
 

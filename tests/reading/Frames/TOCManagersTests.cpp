@@ -124,7 +124,7 @@ TEST(TOCManager, APositionSelectsItsEntryOnlyWhileShownAndAClickReportsIt) {
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
-TEST(TOCManager, ABookWithUnreadableTourPicturesOpensAndItsContentsMoveThePage) {
+TEST(TOCManager, ABookWithUnreadableTourPicturesOpensItsContentsMoveThePageAndANewBookKeepsIt) {
     test::TRegisteredInstance<THistoryManager> history;
     TouredBook book;
     auto library = std::make_shared<TLibraryBook>();
@@ -153,6 +153,16 @@ TEST(TOCManager, ABookWithUnreadableTourPicturesOpensAndItsContentsMoveThePage) 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->LabelRect(chapter3).center());
     EXPECT_TRUE(WaitFor([&] { return frame.Core().Position == 6 && !frame.Busy(); }));
     EXPECT_EQ(pane->CurrentEntry(), 4);
+
+    // Another book at the same place: its pane shows the place too, not closed roots.
+    TouredBook other;
+    auto otherBook = std::make_shared<TLibraryBook>(*library);
+    otherBook->BookNum = 2;
+    frame.LoadBook(otherBook, other.Reader);
+    frame.GoToPosition(6);
+    ASSERT_TRUE(WaitFor([&] { return frame.Core().Position == 6 && !frame.Busy(); }));
+    EXPECT_TRUE(WaitFor([&] { return pane->CurrentEntry() == 4; }));
+    EXPECT_TRUE(tree->isExpanded(tree->model()->index(1, 0)));
 }
 
 }  // namespace

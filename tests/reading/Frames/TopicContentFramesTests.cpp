@@ -17,6 +17,7 @@
 
 #include "engine/Books/FileOpeners.h"
 #include "foundation/Containers/Registrations.h"
+#include "foundation/Settings/CommandLines.h"
 #include "reading/Exports/ExportContainers.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
@@ -27,6 +28,7 @@
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "support/FakeShell.h"
 #include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
 
@@ -188,6 +190,23 @@ TEST_F(TopicFrameTest, APopupShowsOverALinkAndGoesWhenTheMouseLeavesTheTree) {
         }
         EXPECT_TRUE(WaitFor([&] { return !popups.PopupVisible(); })) << round;
     }
+}
+
+// With "authoring", Ctrl and a click copy an interbook link and the main window's status bar
+// says so.
+TEST_F(TopicFrameTest, ACtrlClickWhileAuthoringCopiesAnInterbookLinkToldInTheStatusBar) {
+    TScopedCommandLine commandLine({"authoring"});
+    TFakeShell shell;
+    TTopicContentFrame frame;
+    ShowJerusalem(frame);
+    QApplication::clipboard()->clear();
+    QTest::keyPress(frame.Tree(), Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::keyboardModifiers() & Qt::ControlModifier);
+    frame.NodeClicked(frame.IndexAt({0}));
+    QTest::keyRelease(frame.Tree(), Qt::Key_Control);
+    ASSERT_EQ(shell.StatusTexts.size(), 1u);
+    EXPECT_EQ(shell.StatusTexts[0], "Interbook link copied -->> NT: Jerusalem");
+    EXPECT_NE(QApplication::clipboard()->text().toStdString().find("Jerusalem"), std::string::npos);
 }
 
 TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {

@@ -165,7 +165,8 @@ TEST_F(SmartLinksTest, MovingNeverOpensThePopupARestDoesAndLeavingHidesIt) {
     EXPECT_FALSE(Manager->Core().HasReader());
 }
 
-TEST_F(SmartLinksTest, ALinkInTheEditorShowsTheHandAndItsVerses) {
+// Unlike a book page's, the editor's titled links pop up too.
+TEST_F(SmartLinksTest, ALinkInTheEditorShowsTheHandAndItsVersesATitledOneToo) {
     // A window of its own, clear of the fixture's frame: the pointer finds the window under it.
     TEditorFrame editor;
     editor.setGeometry(Frame.geometry().right() + 50, 0, 500, 300);
@@ -174,6 +175,8 @@ TEST_F(SmartLinksTest, ALinkInTheEditorShowsTheHandAndItsVerses) {
     editor.LoadHTML(
         "<html><body><p style=\"font-size:20px\">See <a id=\"v\" "
         "href=\"http://library.orinthe.invalid/verse.asp?ref=John+3:16\">John 3:16</a>.</p>"
+        "<p style=\"font-size:20px;margin-top:80px\">And <a id=\"t\" title=\"t\" "
+        "href=\"http://library.orinthe.invalid/verse.asp?ref=John+3:17\">titled</a>.</p>"
         "</body></html>");
     bool ready = false;
     editor.WhenReady([&](bool) { ready = true; });
@@ -184,19 +187,28 @@ TEST_F(SmartLinksTest, ALinkInTheEditorShowsTheHandAndItsVerses) {
     EXPECT_EQ(EvalInView(editor.Editor(),
                          "getComputedStyle(document.getElementById('v')).cursor").toString(),
               "pointer");
-    const QJsonObject r =
-        EvalInView(editor.Editor(),
-                   "(function () { var r = document.getElementById('v').getBoundingClientRect();"
-                   " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
-            .toObject();
     QSignalSpy shown(Manager, &TSmartLinkManager::PopupShown);
-    QTest::mouseMove(input, QPoint(static_cast<int>(r.value("x").toDouble()),
-                                   static_cast<int>(r.value("y").toDouble())));
-    ASSERT_TRUE(WaitFor([&] { return shown.count() == 1; }));
-    const std::string text = PopupText();
-    EXPECT_NE(text.find("John 3:16 (John Version)"), std::string::npos) << text;
-    QTest::mouseMove(input, QPoint(5, 250));
-    ASSERT_TRUE(WaitFor([&] { return !Manager->PopupVisible(); }));
+    int count = 0;
+    for (const char* id : {"v", "t"}) {
+        SCOPED_TRACE(id);
+        const QJsonObject r =
+            EvalInView(editor.Editor(),
+                       QString("(function () { var r = document.getElementById('%1')"
+                               ".getBoundingClientRect(); return {x: r.left + r.width / 2,"
+                               " y: r.top + r.height / 2}; })()")
+                           .arg(id))
+                .toObject();
+        QTest::mouseMove(input, QPoint(static_cast<int>(r.value("x").toDouble()),
+                                       static_cast<int>(r.value("y").toDouble())));
+        ++count;
+        ASSERT_TRUE(WaitFor([&] { return shown.count() == count; }));
+        const std::string text = PopupText();
+        const std::string heading =
+            *id == 'v' ? "John 3:16 (John Version)" : "John 3:17 (John Version)";
+        EXPECT_NE(text.find(heading), std::string::npos) << text;
+        QTest::mouseMove(input, QPoint(5, 280));
+        ASSERT_TRUE(WaitFor([&] { return !Manager->PopupVisible(); }));
+    }
 }
 
 TEST_F(SmartLinksTest, APlainLinkShowsItsTextsVersesATitledOneNothing) {

@@ -19,6 +19,7 @@
 
 #include "engine/UserPrompts.h"
 #include "platform/Files.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "study/ReadingPlanner/BRPContentFrames.h"
 #include "study/ReadingPlanner/BRPWizards.h"
 #include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
@@ -71,6 +72,7 @@ TEST_F(PlannerViewTest, APlanFromTheWizardIsShownAndItsMarksReachTheFile) {
     MakePlan();
     auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
     ASSERT_TRUE(frame->PlanManager().Loaded());
+    EXPECT_EQ(HelpContextOf(frame->Button("btnDelete")), kPlannerHelpContext);
     EXPECT_TRUE(frame->Button("btnDelete")->isEnabled());
     EXPECT_FALSE(frame->PlanManager().HasWeekendDay());
     ASSERT_TRUE(PageLoaded(*frame));

@@ -29,6 +29,7 @@ constexpr TMessageName kMessageNames[] = {
     {TShellMessage::smSearch, "smSearch"},
     {TShellMessage::smConnectionSettings, "smConnectionSettings"},
     {TShellMessage::smBackForward, "smBackForward"},
+    {TShellMessage::smStatusText, "smStatusText"},
     {TShellMessage::smRestartForRestore, "smRestartForRestore"},
     {TShellMessage::smIsBookShown, "smIsBookShown"},
     {TShellMessage::smCloseBookTabs, "smCloseBookTabs"},

@@ -35,6 +35,7 @@ enum class TShellMessage : uint16_t {
     smSearch,
     smConnectionSettings,
     smBackForward,
+    smStatusText,
     smRestartForRestore,
     smIsBookShown,
     smCloseBookTabs,
@@ -94,6 +95,8 @@ class IShell {
     virtual void PostConnectionSettings() = 0;
     // Sent: whether the active frame can go back and forward.
     virtual void SetBackForward(bool canGoBack, bool canGoForward) = 0;
+    // Sent: the status bar's hint panel shows the text.
+    virtual void ShowStatusText(const std::string& text) = 0;
     // Posted: the restart after a restore.
     virtual void PostRestartForRestore() = 0;
     // Sent: a frame window shows that library book.
