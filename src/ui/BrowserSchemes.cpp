@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "foundation/GlobalUtils.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/SpellModules.h"
 #include "platform/Files.h"
 #include "ui/BrowserCompositing.h"
 
@@ -112,6 +114,28 @@ void InitBrowserEngine() {
     HoldOpenGLShareContext();
 }
 
+std::string LiveSpellingDictionaryFolder() {
+    return GetProgramFolder() + "Dictionaries";
+}
+
+namespace {
+
+// The engine's own checker underlines misspelt words in editable pages, with the dictionary the
+// build converted; the spelling settings say whether it is on.
+void SetUpLiveSpelling(QWebEngineProfile* profile) {
+    TSpellModule spelling;
+    const TSpellSettings& settings = spelling.Speller();
+    if (!settings.Options.Has(TSpellOption::soLiveSpelling)) return;
+    // Read by the engine when it first looks for a dictionary; a folder set from outside wins.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+        qputenv("QTWEBENGINE_DICTIONARIES_PATH",
+                QFile::encodeName(QString::fromStdString(LiveSpellingDictionaryFolder())));
+    profile->setSpellCheckLanguages({QString::fromStdString(settings.WebEngineLanguage)});
+    profile->setSpellCheckEnabled(true);
+}
+
+}  // namespace
+
 QWebEngineProfile* BrowserProfile() {
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
@@ -124,6 +148,7 @@ QWebEngineProfile* BrowserProfile() {
         profile->installUrlSchemeHandler(kResourceScheme, new TResourceSchemeHandler(profile));
         profile->installUrlSchemeHandler(kPageScheme, new TPageSchemeHandler(profile));
         profile->installUrlSchemeHandler(kAtlasCommandScheme, new TRefusingSchemeHandler(profile));
+        SetUpLiveSpelling(profile);
     }
     return profile;
 }
