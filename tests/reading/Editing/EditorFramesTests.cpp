@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLabel>
@@ -430,8 +431,10 @@ class EditorSpellingTest : public EditorFrameTest {
     // the background, so the click is repeated until the menu is whole).
     std::vector<std::string> MenuAt(const char* word, const std::string& awaited) {
         std::vector<std::string> items;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            QTest::mouseClick(Frame->Editor()->focusProxy(), Qt::RightButton, {},
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            QTest::mouseClick(Frame->Editor().focusProxy(), Qt::RightButton, {},
                               CentreOfWord(word));
             if (!WaitFor([&] { return Frame->ContextMenu() && Frame->ContextMenu()->isVisible(); }))
                 continue;
@@ -452,8 +455,8 @@ class EditorSpellingTest : public EditorFrameTest {
 
 TEST_F(EditorSpellingTest, AMisspeltWordsMenuOffersItsSuggestionsAndOneReplacesIt) {
     Load("<p id=p>We recieve the word</p>");
-    Frame->Editor()->setFocus();
-    QTest::mouseClick(Frame->Editor()->focusProxy(), Qt::LeftButton, {}, CentreOfWord("word"));
+    Frame->Editor().setFocus();
+    QTest::mouseClick(Frame->Editor().focusProxy(), Qt::LeftButton, {}, CentreOfWord("word"));
     const std::vector<std::string> items = MenuAt("recieve", "receive");
     ASSERT_NE(std::find(items.begin(), items.end(), "receive"), items.end())
         << (items.empty() ? std::string("no menu") : items.front());
