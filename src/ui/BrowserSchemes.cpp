@@ -120,16 +120,20 @@ std::string LiveSpellingDictionaryFolder() {
 
 namespace {
 
+// The engine reads its dictionary folder once, as the first profile starts it; a folder set
+// from outside wins.
+void SetLiveSpellingFolder() {
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+        qputenv("QTWEBENGINE_DICTIONARIES_PATH",
+                QFile::encodeName(QString::fromStdString(LiveSpellingDictionaryFolder())));
+}
+
 // The engine's own checker underlines misspelt words in editable pages, with the dictionary the
 // build converted; the spelling settings say whether it is on.
 void SetUpLiveSpelling(QWebEngineProfile* profile) {
     TSpellModule spelling;
     const TSpellSettings& settings = spelling.Speller();
     if (!settings.Options.Has(TSpellOption::soLiveSpelling)) return;
-    // Read by the engine when it first looks for a dictionary; a folder set from outside wins.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
-        qputenv("QTWEBENGINE_DICTIONARIES_PATH",
-                QFile::encodeName(QString::fromStdString(LiveSpellingDictionaryFolder())));
     profile->setSpellCheckLanguages({QString::fromStdString(settings.WebEngineLanguage)});
     profile->setSpellCheckEnabled(true);
 }
@@ -141,6 +145,7 @@ QWebEngineProfile* BrowserProfile() {
     if (!profile) {
         // Before the engine starts: it reads the scene graph's choice once.
         ChooseBrowserCompositing();
+        SetLiveSpellingFolder();
         // Off the record: nothing of what pages do is written to disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
