@@ -6,7 +6,11 @@
 #                                              versions.ini, and library/ (the sample library)
 #   share/applications/, share/metainfo/,      the desktop entry, the AppStream metainfo and the
 #   share/icons/hicolor/                       icon (scalable, and PNGs made from it by the build)
-#   share/doc/orinthe/copyright                the licences, in Debian's machine-readable form
+#   share/orinthe/Dictionaries/                the spelling dictionary of the browser engine
+#   share/doc/orinthe/copyright, changelog.gz  the licences, in Debian's machine-readable form,
+#                                              and the changes, in Debian's changelog format
+#   share/man/man1/orinthe.1.gz                the manual page
+#   share/lintian/overrides/orinthe            why the program data is where it is
 # `cpack -G DEB` in the build folder packs the same files, with the dependencies of dpkg-shlibdeps
 # and those it cannot see.
 include(GNUInstallDirs)
@@ -48,6 +52,15 @@ else()
                  "the icon installs as SVG only")
 endif()
 
+# A stripped install (cpack, `cmake --install --strip`) also drops the sections Debian drops.
+if(CMAKE_STRIP AND NOT CMAKE_STRIP MATCHES "strip-package$")
+  set(ORINTHE_REAL_STRIP "${CMAKE_STRIP}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/strip-package.in" "${CMAKE_BINARY_DIR}/strip-package"
+    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_STRIP "${CMAKE_BINARY_DIR}/strip-package")
+endif()
+
 install(TARGETS orinthe RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS orinthe-restart orinthe_updateinstaller
   RUNTIME DESTINATION "${ORINTHE_INSTALL_HELPERDIR}")
@@ -76,6 +89,22 @@ endif()
 
 install(FILES "${PROJECT_SOURCE_DIR}/data/package/copyright"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/orinthe")
+# The changelog and the manual page, compressed as Debian keeps them (no name, no time stamp).
+set(package_out "${CMAKE_BINARY_DIR}/package")
+foreach(plain changelog orinthe.1)
+  set(packed "${plain}.gz")
+  add_custom_command(OUTPUT "${package_out}/${packed}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${package_out}"
+    COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" "${PROJECT_SOURCE_DIR}/data/package/${plain}"
+            "${package_out}/${packed}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/data/package/${plain}" VERBATIM)
+endforeach()
+add_custom_target(orinthe_package_docs ALL
+  DEPENDS "${package_out}/changelog.gz" "${package_out}/orinthe.1.gz")
+install(FILES "${package_out}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/orinthe")
+install(FILES "${package_out}/orinthe.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/data/package/lintian-overrides"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME orinthe)
 
 # The Debian package: cpack -G DEB in the build folder.
 set(CPACK_PACKAGE_NAME "orinthe")
@@ -84,9 +113,9 @@ set(CPACK_PACKAGE_VENDOR "The Orinthe developers")
 set(CPACK_PACKAGE_CONTACT "The Orinthe developers <developers@orinthe.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Bible study with a library of linked books")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Orinthe opens Bibles, commentaries, dictionaries and other books in linked windows, jumps to\n"
-  "any verse and searches the library. The King James Version and other public-domain books\n"
-  "come with it.")
+  "Orinthe opens Bibles, commentaries, dictionaries and other books in linked\n"
+  "windows, jumps to any verse and searches the library. The King James Version\n"
+  "and other public-domain books come with it.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -9,7 +9,8 @@
   if (window.__orinthe) return;
   var config = Object.assign({ anchorName: 'fssm', load: 0, program: false, reportInput: false,
                                cancelDoubleClick: false, nativeContextMenu: false,
-                               nativeContextMenuWithCtrl: false }, ORINTHE_CONFIG);
+                               nativeContextMenuWithCtrl: false, spellingMenu: false },
+                              ORINTHE_CONFIG);
   var host = null, outbox = [], lastProgram = null, hoverLink = null;
   var lastSelection = '', lastCommands = '';
   var COMMANDS = ['bold', 'italic', 'underline', 'justifyLeft', 'justifyCenter', 'justifyRight',
@@ -452,7 +453,10 @@
   document.addEventListener('contextmenu', function (e) {
     if (config.nativeContextMenu) return;
     if (config.nativeContextMenuWithCtrl && e.ctrlKey) return;
-    e.preventDefault();
+    // In editable text the engine still hears of the click, for the spelling of the word under
+    // it; the view keeps the engine's own menu shut.
+    var editable = document.designMode === 'on' || (e.target && e.target.isContentEditable);
+    if (!(config.spellingMenu && editable)) e.preventDefault();
     var sel = window.getSelection();
     var range = sel && sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0) : null;
     var word = wordAt(e.clientX, e.clientY);

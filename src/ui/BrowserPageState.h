@@ -137,6 +137,12 @@ struct TContextMenuRequest {
     TPointTarget Target;
 };
 
+// A misspelt word the user right-clicked and what the spelling check suggests for it.
+struct TSpellingSuggestion {
+    std::string Word;
+    std::vector<std::string> Suggestions;
+};
+
 enum class TLinkKind {
     lkLink,    // a link to another page or resource
     lkAnchor,  // a "#name" link inside the page

@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "foundation/GlobalUtils.h"
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/SpellModules.h"
 #include "platform/Files.h"
 #include "ui/BrowserCompositing.h"
 
@@ -112,11 +114,38 @@ void InitBrowserEngine() {
     HoldOpenGLShareContext();
 }
 
+std::string LiveSpellingDictionaryFolder() {
+    return GetProgramFolder() + "Dictionaries";
+}
+
+namespace {
+
+// The engine reads its dictionary folder once, as the first profile starts it; a folder set
+// from outside wins.
+void SetLiveSpellingFolder() {
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+        qputenv("QTWEBENGINE_DICTIONARIES_PATH",
+                QFile::encodeName(QString::fromStdString(LiveSpellingDictionaryFolder())));
+}
+
+// The engine's own checker underlines misspelt words in editable pages, with the dictionary the
+// build converted; the spelling settings say whether it is on.
+void SetUpLiveSpelling(QWebEngineProfile* profile) {
+    TSpellModule spelling;
+    const TSpellSettings& settings = spelling.Speller();
+    if (!settings.Options.Has(TSpellOption::soLiveSpelling)) return;
+    profile->setSpellCheckLanguages({QString::fromStdString(settings.WebEngineLanguage)});
+    profile->setSpellCheckEnabled(true);
+}
+
+}  // namespace
+
 QWebEngineProfile* BrowserProfile() {
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
         // Before the engine starts: it reads the scene graph's choice once.
         ChooseBrowserCompositing();
+        SetLiveSpellingFolder();
         // Off the record: nothing of what pages do is written to disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -124,6 +153,7 @@ QWebEngineProfile* BrowserProfile() {
         profile->installUrlSchemeHandler(kResourceScheme, new TResourceSchemeHandler(profile));
         profile->installUrlSchemeHandler(kPageScheme, new TPageSchemeHandler(profile));
         profile->installUrlSchemeHandler(kAtlasCommandScheme, new TRefusingSchemeHandler(profile));
+        SetUpLiveSpelling(profile);
     }
     return profile;
 }

@@ -29,9 +29,13 @@ inline constexpr const char* kAtlasCommandScheme = "or3";
 // shared OpenGL context (BrowserCompositing). Call once, before the QApplication is created.
 void InitBrowserEngine();
 
-// The one in-memory profile every browser view uses, with the scheme handlers installed. Owned
-// by the application object; created on first use.
+// The one in-memory profile every browser view uses, with the scheme handlers installed and the
+// spelling check of editable pages as the spelling settings say. Owned by the application object;
+// created on first use.
 QWebEngineProfile* BrowserProfile();
+
+// The folder of the engine's spelling dictionaries: the program folder's "Dictionaries".
+std::string LiveSpellingDictionaryFolder();
 
 // A resource the "orres:" scheme serves: its bytes and MIME type.
 struct TBrowserResource {

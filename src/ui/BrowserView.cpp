@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QWebChannel>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
@@ -325,7 +326,8 @@ QJsonObject TBrowserView::Config() const {
                        {"reportInput", FTrust == TPageTrust::ptMovie},
                        {"cancelDoubleClick", FCancelDoubleClick},
                        {"nativeContextMenu", FNativeContextMenu},
-                       {"nativeContextMenuWithCtrl", FNativeContextMenuWithCtrl}};
+                       {"nativeContextMenuWithCtrl", FNativeContextMenuWithCtrl},
+                       {"spellingMenu", FSpellingMenu}};
 }
 
 void TBrowserView::OnLoadStarted() {
@@ -645,6 +647,15 @@ void TBrowserView::SetNativeContextMenu(bool native) {
     CallBridge("configure", QJsonArray{QJsonObject{{"nativeContextMenu", native}}});
 }
 
+void TBrowserView::SetSpellingMenu(bool on) {
+    FSpellingMenu = on;
+    CallBridge("configure", QJsonArray{QJsonObject{{"spellingMenu", on}}});
+}
+
+void TBrowserView::ReplaceMisspelledWord(const std::string& replacement) {
+    page()->replaceMisspelledWord(Q(replacement));
+}
+
 void TBrowserView::SetNativeContextMenuWithCtrl(bool native) {
     FNativeContextMenuWithCtrl = native;
     CallBridge("configure", QJsonArray{QJsonObject{{"nativeContextMenuWithCtrl", native}}});
@@ -946,8 +957,17 @@ void TBrowserView::contextMenuEvent(QContextMenuEvent* event) {
     if (FNativeContextMenu ||
         (FNativeContextMenuWithCtrl && (event->modifiers() & Qt::ControlModifier)))
         QWebEngineView::contextMenuEvent(event);
-    else
+    else {
         event->accept();
+        const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+        if (FSpellingMenu && request && !request->misspelledWord().isEmpty()) {
+            TSpellingSuggestion suggestion;
+            suggestion.Word = S(request->misspelledWord());
+            for (const QString& s : request->spellCheckerSuggestions())
+                suggestion.Suggestions.push_back(S(s));
+            emit SpellingSuggested(suggestion);
+        }
+    }
 }
 
 bool TBrowserView::event(QEvent* event) {

@@ -126,6 +126,11 @@ class TBrowserView : public QWebEngineView {
     void SetNativeContextMenu(bool native);
     // Lets the engine show its own context menu for right clicks with Ctrl only.
     void SetNativeContextMenuWithCtrl(bool native);
+    // Right clicks into editable text also ask the engine's spelling check about the word under
+    // them (SpellingSuggested); its own menu stays shut.
+    void SetSpellingMenu(bool on);
+    // Puts a replacement over the misspelt word of the last SpellingSuggested.
+    void ReplaceMisspelledWord(const std::string& replacement);
     // The policy of content pages, built into every document they show; an empty one builds none
     // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
@@ -253,6 +258,9 @@ class TBrowserView : public QWebEngineView {
     void LinkHovered(const orinthe::TLinkHover& hover);
     void PageClicked(const orinthe::TPageClick& click);
     void ContextMenuRequested(const orinthe::TContextMenuRequest& request);
+    // The engine's word for a right click on a misspelt word; it may come before or after the
+    // click's ContextMenuRequested.
+    void SpellingSuggested(const orinthe::TSpellingSuggestion& suggestion);
     void LinkRefused(const QUrl& url);
     void MousePressed();
 
@@ -336,6 +344,7 @@ class TBrowserView : public QWebEngineView {
     bool FCancelDoubleClick = false;
     bool FNativeContextMenu = false;
     bool FNativeContextMenuWithCtrl = false;
+    bool FSpellingMenu = false;
     std::function<TLinkAction(const TLinkRequest&)> FLinkHandler;
     std::function<bool(const QKeyEvent&)> FKeyHandler;
     std::function<bool(TEditKey)> FEditKeyHandler;
@@ -355,3 +364,4 @@ Q_DECLARE_METATYPE(orinthe::TScrollState)
 Q_DECLARE_METATYPE(orinthe::TLinkHover)
 Q_DECLARE_METATYPE(orinthe::TPageClick)
 Q_DECLARE_METATYPE(orinthe::TContextMenuRequest)
+Q_DECLARE_METATYPE(orinthe::TSpellingSuggestion)

@@ -9,7 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/settle-screen.sh"
 build="$1"
 version="$2"
-for tool in cmake desktop-file-validate appstreamcli import compare identify xdotool; do
+for tool in cmake desktop-file-validate appstreamcli import compare identify xdotool man col; do
   command -v "$tool" > /dev/null ||
     { echo "$tool is not installed (scripts/install-deps installs it)"; exit 77; }
 done
@@ -31,7 +31,8 @@ expected=(bin/orinthe lib/orinthe/orinthe-restart lib/orinthe/orinthe-updateinst
   share/orinthe/versions.ini share/orinthe/resources/toolbars.xml share/orinthe/Data/servers.ini
   share/orinthe/Help/index.html share/orinthe/library/kjv/kjv.dat
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-  "share/icons/hicolor/scalable/apps/$id.svg" share/doc/orinthe/copyright)
+  "share/icons/hicolor/scalable/apps/$id.svg" share/doc/orinthe/copyright
+  share/doc/orinthe/changelog.gz share/man/man1/orinthe.1.gz share/lintian/overrides/orinthe)
 for size in 16 22 24 32 48 64 128 256; do
   png="share/icons/hicolor/${size}x${size}/apps/$id.png"
   expected+=("$png")
@@ -45,10 +46,23 @@ done
 [ "$(cd "$root" && find . -mindepth 1 -maxdepth 1 | sort | xargs)" = "./usr" ] ||
   fail "files outside the prefix: $(cd "$root" && ls)"
 [ "$(cd "$p" && ls | xargs)" = "bin lib share" ] || fail "the prefix holds: $(cd "$p" && ls | xargs)"
-[ "$(cd "$p/share" && ls | xargs)" = "applications doc icons metainfo orinthe" ] ||
+[ "$(cd "$p/share" && ls | xargs)" = "applications doc icons lintian man metainfo orinthe" ] ||
   fail "share/ holds: $(cd "$p/share" && ls | xargs)"
-[ "$(cd "$p/share/orinthe" && ls | xargs)" = "Data Help library resources versions.ini" ] ||
+# The spelling dictionary comes where the build could convert one.
+dictionaries=""
+[ ! -d "$p/share/orinthe/Dictionaries" ] || dictionaries="Dictionaries "
+[ "$(cd "$p/share/orinthe" && ls | xargs)" = \
+  "Data ${dictionaries}Help library resources versions.ini" ] ||
   fail "share/orinthe/ holds: $(cd "$p/share/orinthe" && ls | xargs)"
+[ -z "$dictionaries" ] || [ -s "$p/share/orinthe/Dictionaries/en-US.bdic" ] ||
+  fail "the dictionary folder holds no en-US.bdic"
+# Compressed as Debian keeps them: no name, no time stamp.
+for f in share/doc/orinthe/changelog.gz share/man/man1/orinthe.1.gz; do
+  gzip -t "$p/$f" || fail "$f is not gzip"
+  [ "$(od -An -tu4 -j4 -N4 "$p/$f" | tr -d ' ')" = 0 ] || fail "$f carries a time stamp"
+done
+zcat "$p/share/doc/orinthe/changelog.gz" | head -1 | grep -qF "orinthe ($version) " ||
+  fail "the changelog has no entry for $version"
 
 # The licences, in Debian's machine-readable form, the program's under the GPL 3 or later.
 copyright="$p/share/doc/orinthe/copyright"
@@ -74,6 +88,15 @@ help="$(env -u DISPLAY "$p/bin/orinthe" --help)"
 for form in "-r=<folder>" "-brand=<id>" "--version"; do
   grep -qF -- "$form" <<< "$help" || fail "--help does not list $form"
 done
+# The manual page describes every switch of --help, and no other.
+# A switch's form ends at two blanks; "--help, -h" is two switches.
+switches() { sed 's/  .*//; s/[<>]//g; s/, */\n/g' | grep -E '^-' | sort -u; }
+from_help="$(sed -n 's/^  \(-.*\)/\1/p' <<< "$help" | switches)"
+from_man="$(LC_ALL=C MANWIDTH=200 man -l "$p/share/man/man1/orinthe.1.gz" 2> /dev/null |
+  col -bx | sed -n '/^OPTIONS/,/^[A-Z]/p' | sed -n 's/^       \(-.*\)/\1/p' | switches)"
+[ -n "$from_help" ] || fail "no switches read from --help"
+[ "$from_man" = "$from_help" ] ||
+  fail "the manual page and --help differ: $(diff <(echo "$from_man") <(echo "$from_help"))"
 
 # A first start: an empty home folder, no registry file, no folder overrides.
 home="$work/home"

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
 
 #include <algorithm>
 #include <filesystem>
@@ -137,6 +138,14 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
     connect(FView, &TBrowserView::ContextMenuRequested, this,
             [this](const TContextMenuRequest& r) {
                 RunGuarded("EditorContextMenu", [&] { OnContextMenu(r); });
+            });
+    // Misspelt words are underlined as the user types when the profile checks spelling.
+    FView->SetSpellingMenu(FView->page()->profile()->isSpellCheckEnabled());
+    connect(FView, &TBrowserView::SpellingSuggested, this,
+            [this](const TSpellingSuggestion& suggestion) {
+                FSpelling = suggestion;
+                FSpellingAt = std::chrono::steady_clock::now();
+                RunGuarded("EditorSpelling", [&] { AddSpellingSuggestions(); });
             });
     AskUser = [this](const std::string& question, std::function<void(bool)> answer) {
         OpenQuestion(question, QMessageBox::Ok, std::move(answer));
@@ -689,7 +698,40 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
     FView->CallBridge("editorInTableRow", {}, [menu, row](const QJsonValue& v) {
         if (menu) row->setEnabled(v.toBool());
     });
+    FContextMenuAt = std::chrono::steady_clock::now();
+    AddSpellingSuggestions();
     FContextMenu->popup(request.ScreenPos);
+}
+
+void TEditorFrame::AddSpellingSuggestions() {
+    constexpr auto kSameClick = std::chrono::seconds(2);
+    constexpr size_t kMaxSuggestions = 8;
+    if (!FContextMenu || !FSpelling) return;
+    const auto apart = FSpellingAt > FContextMenuAt ? FSpellingAt - FContextMenuAt
+                                                    : FContextMenuAt - FSpellingAt;
+    if (apart > kSameClick) return;
+    const TSpellingSuggestion spelling = std::move(*FSpelling);
+    FSpelling.reset();
+    QAction* first = FContextMenu->actions().value(0);
+    QAction* separator = FContextMenu->insertSeparator(first);
+    if (spelling.Suggestions.empty()) {
+        QAction* none = new QAction(tr("(no suggestions)"), FContextMenu);
+        none->setEnabled(false);
+        FContextMenu->insertAction(separator, none);
+        return;
+    }
+    QFont bold = FContextMenu->font();
+    bold.setBold(true);
+    const size_t count = std::min(spelling.Suggestions.size(), kMaxSuggestions);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string word = spelling.Suggestions[i];
+        QAction* action = new QAction(QString::fromStdString(word), FContextMenu);
+        action->setFont(bold);
+        connect(action, &QAction::triggered, this, [this, word] {
+            RunGuarded("EditorSpellingReplace", [&] { FView->ReplaceMisspelledWord(word); });
+        });
+        FContextMenu->insertAction(separator, action);
+    }
 }
 
 void TEditorFrame::SpellCheck() {

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -186,6 +187,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     bool OnKey(const QKeyEvent& event);
     void OnContentEdited(const QString& inputType);
     void OnContextMenu(const TContextMenuRequest& request);
+    // The engine's suggestions for the right-clicked word, atop the open context menu, once both
+    // halves of the click are in.
+    void AddSpellingSuggestions();
     void LinkScan(const QJsonObject& scan, bool markModified);
     void TakeScan();
     void ShowFontDialog();
@@ -198,6 +202,10 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     TUIToolbar* FToolbar = nullptr;
     std::unique_ptr<TUICommandSet> FFileCommands;
     QPointer<QMenu> FContextMenu;
+    // The spelling half of the last right click, and when each half came.
+    std::optional<TSpellingSuggestion> FSpelling;
+    std::chrono::steady_clock::time_point FSpellingAt;
+    std::chrono::steady_clock::time_point FContextMenuAt;
     QPointer<QWidget> FSpellDialog;
     TEditorModified FModified;
     bool FAutoSave = false;

@@ -1,18 +1,23 @@
 // The HTML editor frame in a real page: loads, the saved bytes over repeated saves, read-only
 // targets and failed writes, the links of the document, the hit markup, the modified state,
-// commands and keys, and the linking of what the user types, pastes or reparses.
+// commands and keys, the linking of what the user types, pastes or reparses, and the spelling
+// check as the user types.
 #include "reading/Editing/EditorFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -547,6 +552,79 @@ TEST_F(EditorFrameTest, TheSpellingCheckChangesAWordInTheDocument) {
     ignore->click();
     ASSERT_TRUE(WaitFor([&] { return word->text() == "The spelling check is complete."; }));
     dialog->close();
+}
+
+namespace {
+
+// The engine's spelling check, with the dictionary of the build; it reads the dictionary folder
+// when the first view is made, so this sets it before the frame.
+class EditorSpellingTest : public EditorFrameTest {
+  protected:
+    void SetUp() override {
+        if (!platform::FileExists(ORINTHE_DICTIONARY_DIR "en-US.bdic"))
+            GTEST_SKIP() << "the build converted no spelling dictionary";
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+            qputenv("QTWEBENGINE_DICTIONARIES_PATH", ORINTHE_DICTIONARY_DIR);
+        EditorFrameTest::SetUp();
+    }
+    QPoint CentreOfWord(const char* word) {
+        const QJsonValue box = Eval(
+            QString("(function () { var p = document.getElementById('p');"
+                    " var t = p.firstChild; var i = t.data.indexOf('%1');"
+                    " var r = document.createRange(); r.setStart(t, i);"
+                    " r.setEnd(t, i + %2); var b = r.getBoundingClientRect();"
+                    " return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];"
+                    " })()")
+                .arg(word)
+                .arg(std::strlen(word)));
+        return QPoint(box.toArray().at(0).toInt(), box.toArray().at(1).toInt());
+    }
+    // The menu of a right click on the word, once the engine has checked it (it underlines in
+    // the background, so the click is repeated until the menu is whole).
+    std::vector<std::string> MenuAt(const char* word, const std::string& awaited) {
+        std::vector<std::string> items;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            QTest::mouseClick(Frame->Editor().focusProxy(), Qt::RightButton, {},
+                              CentreOfWord(word));
+            if (!WaitFor([&] { return Frame->ContextMenu() && Frame->ContextMenu()->isVisible(); }))
+                continue;
+            QTest::qWait(300);
+            items.clear();
+            for (QAction* a : Frame->ContextMenu()->actions())
+                if (!a->isSeparator()) items.push_back(a->text().toStdString());
+            if (awaited.empty() || std::find(items.begin(), items.end(), awaited) != items.end())
+                break;
+            Frame->ContextMenu()->close();
+            QTest::qWait(200);
+        }
+        return items;
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorSpellingTest, AMisspeltWordsMenuOffersItsSuggestionsAndOneReplacesIt) {
+    Load("<p id=p>We recieve the word</p>");
+    Frame->Editor().setFocus();
+    QTest::mouseClick(Frame->Editor().focusProxy(), Qt::LeftButton, {}, CentreOfWord("word"));
+    const std::vector<std::string> items = MenuAt("recieve", "receive");
+    ASSERT_NE(std::find(items.begin(), items.end(), "receive"), items.end())
+        << (items.empty() ? std::string("no menu") : items.front());
+    // The suggestions come first, above the editor's own commands.
+    EXPECT_EQ(items.front(), "receive");
+    EXPECT_EQ(items.back(), "&Reparse");
+    for (QAction* a : Frame->ContextMenu()->actions())
+        if (a->text() == "receive") a->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Body() == "<p id=\"p\">We receive the word</p>"; }))
+        << Body();
+    EXPECT_TRUE(Frame->GetModified());
+    // A word spelt right has the editor's menu alone.
+    if (Frame->ContextMenu()) Frame->ContextMenu()->close();
+    const std::vector<std::string> plain = MenuAt("word", "");
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain.front(), "Cut");
 }
 
 }  // namespace orinthe::test
