@@ -269,18 +269,36 @@ TEST_F(LibraryManagerTest, UnwritableDuplicateListStillCompletesTheRebuild) {
     EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 0", "changed 2"}));
 }
 
-TEST_F(LibraryManagerTest, FailingBuilderStillLeavesAWholeLibraryAndReportsTheError) {
+TEST_F(LibraryManagerTest, FailingBuilderEndsTheRebuildWithoutChangedAndKeepsBooksSound) {
+    auto set = std::make_shared<TLibrarySet>();
+    set->ShortName = "Set";
+    set->LongName = "The Set";
+    set->Books = {TBookID{1, 1}};
     TListBuilder builder;
     builder.Books = {MakeBook(-1, 0, "/d/a.html", 0, TBookOrigin::boMyDocument),
-                     MakeBook(1, 1, "/l/a", 1)};
+                     MakeBook(1, 1, "/l/a", 1), MakeBook(1, 1, "/l/a-copy", 2)};
+    builder.Sets = {set};
     builder.Fail = true;
     builder.Planner = true;
     TListener listener(*Manager);
     EXPECT_THROW(Manager->Rebuild(&builder, true), std::runtime_error);
     EXPECT_TRUE(builder.LastForce);
-    EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 0", "changed 2"}));
-    EXPECT_EQ(Manager->Books()[0]->FileName, "/l/a");
-    EXPECT_EQ(Manager->Books()[1]->BookNum, 1);
+    // The holders heard only OnRebuilding; no duplicate box, no list, no planner book.
+    EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 0"}));
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    EXPECT_FALSE(std::filesystem::exists(DuplicateBooksFileName()));
+    // What the builder added stays, in its order, numbered and with its sets.
+    ASSERT_EQ(Manager->Books().Count(), 3);
+    EXPECT_EQ(Manager->Books()[0]->FileName, "/d/a.html");
+    EXPECT_EQ(Manager->Books()[0]->BookNum, 1);
+    EXPECT_EQ(Manager->Books()[1]->SetIndex, 0);
+    EXPECT_EQ(Manager->Books()[1]->SetLongName, "The Set");
+
+    // The next rebuild that works brings the books back to the holders.
+    builder.Fail = false;
+    Manager->Rebuild(&builder, false);
+    EXPECT_EQ(listener.Log,
+              (std::vector<std::string>{"rebuilding 0", "rebuilding 3", "changed 3"}));
 }
 
 TEST_F(LibraryManagerTest, NullBuilderKeepsTheBooksAndRedoesTheRest) {
