@@ -19,6 +19,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
 
@@ -449,7 +450,7 @@ std::string FormatBookFileDate(int32_t fileDate) {
     if (fileDate <= 0) return kUnknownDateText;
     const auto time = platform::DosDateTimeToDateTime(fileDate);
     if (!time) return kUnknownDateText;
-    return FormatLogDateTime(*time, true);
+    return FormatDateTimeC(*time);
 }
 
 TLibraryManager* LibraryManager() {

@@ -80,12 +80,15 @@ class TFormats {
         FDate = std::make_unique<icu::SimpleDateFormat>(datePattern, icuLocale, status);
         FTime = std::make_unique<icu::SimpleDateFormat>(timePattern, icuLocale, status);
         FSymbols = std::make_unique<icu::DateFormatSymbols>(icuLocale, status);
+        // GMT has no daylight saving to move a wall-clock time; proleptic Gregorian dates
+        // throughout, as the program keeps them.
         FCalendar = std::make_unique<icu::GregorianCalendar>(
             icu::TimeZone::getGMT()->clone(), icuLocale, status);
+        if (U_SUCCESS(status)) FCalendar->setGregorianChange(-1e300, status);
         FOk = U_SUCCESS(status);
         if (FOk) {
-            FDate->adoptTimeZone(icu::TimeZone::getGMT()->clone());
-            FTime->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+            FDate->setCalendar(*FCalendar);
+            FTime->setCalendar(*FCalendar);
         }
     }
 
@@ -138,10 +141,22 @@ std::mutex gLock;
 std::optional<std::string> gLocale;
 std::unique_ptr<TFormats> gFormats;
 
+// The locale when ICU has date formats for its language; else "C", rather than ICU's own
+// fallback to a default locale.
+std::string KnownLocale(const std::string& name) {
+    if (name == kPosixLocale) return name;
+    const std::string language = icu::Locale(name.c_str()).getLanguage();
+    int32_t count = 0;
+    const icu::Locale* available = icu::DateFormat::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i)
+        if (!language.empty() && language == available[i].getLanguage()) return name;
+    return kPosixLocale;
+}
+
 std::string LocaleFromEnvironment() {
     for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
         const std::string value = platform::GetEnv(name);
-        if (!value.empty()) return DateLocaleFromPosix(value);
+        if (!value.empty()) return KnownLocale(DateLocaleFromPosix(value));
     }
     return kPosixLocale;
 }
@@ -184,10 +199,10 @@ std::string LoadUserDateLocale() {
 
 void SetUserDateLocale(const std::string& locale) {
     std::lock_guard lock(gLock);
-    gLocale = DateLocaleFromPosix(locale);
+    gLocale = KnownLocale(DateLocaleFromPosix(locale));
 }
 
-std::string UserDateLocale() {
+std::string UserDateLocaleName() {
     std::lock_guard lock(gLock);
     return FormatsLocked().Name();
 }
@@ -195,6 +210,12 @@ std::string UserDateLocale() {
 std::string FormatShortDate(const TCivilDateTime& when) {
     std::lock_guard lock(gLock);
     return FormatsLocked().Format(true, when);
+}
+
+std::string FormatShortDate(std::chrono::year_month_day date) {
+    return FormatShortDate(TCivilDateTime{static_cast<int32_t>(date.year()),
+                                          static_cast<int32_t>(static_cast<unsigned>(date.month())),
+                                          static_cast<int32_t>(static_cast<unsigned>(date.day()))});
 }
 
 std::string FormatLongTime(const TCivilDateTime& when) {

@@ -1,9 +1,9 @@
 // Dates and times as the user reads them: the short date, the long time, the "c" form (the date,
 // then the time unless it is exactly midnight) and the names of months and week days, in the
 // user's own format. The format is that of the environment's locale, as the desktop's own
-// programs take it: LC_ALL, else LC_TIME, else LANG; "C", "POSIX" or nothing give numeric
-// ISO-like dates ("2024-03-05", "14:07:09") and English names. ICU's data gives the forms, so no
-// system locale needs to be installed.
+// programs take it: LC_ALL, else LC_TIME, else LANG; "C", "POSIX", nothing or a language ICU
+// does not know give numeric ISO-like dates ("2024-03-05", "14:07:09") and English names. ICU's
+// data gives the forms, so no system locale needs to be installed.
 //
 // Only texts a person reads use this module; files the program reads back keep their own stable
 // forms. The locale is read once, on first use; LoadUserDateLocale reads it again (tests).
@@ -36,7 +36,7 @@ bool IsExactMidnight(std::chrono::system_clock::time_point time);
 // ("de_DE", or "C" for the numeric forms).
 std::string LoadUserDateLocale();
 // The locale in use, read on first use.
-std::string UserDateLocale();
+std::string UserDateLocaleName();
 // Uses an ICU locale name ("en_GB", "C") until the next LoadUserDateLocale; for tests.
 void SetUserDateLocale(const std::string& locale);
 // The ICU name of a POSIX locale text: "de_DE.UTF-8@euro" gives "de_DE"; "C", "POSIX", "C.UTF-8"
@@ -45,6 +45,7 @@ std::string DateLocaleFromPosix(const std::string& posixName);
 
 // The user's short date with a four-digit year ("3/5/2024", "05/03/2024", "05.03.2024").
 std::string FormatShortDate(const TCivilDateTime& when);
+std::string FormatShortDate(std::chrono::year_month_day date);
 // The long time, with seconds ("2:07:09 PM", "14:07:09").
 std::string FormatLongTime(const TCivilDateTime& when);
 // The short date, a blank and the long time.

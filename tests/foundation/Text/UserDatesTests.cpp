@@ -51,6 +51,8 @@ TEST_F(UserDates, FormsFollowTheLocaleOfTheEnvironment) {
         SCOPED_TRACE(c.lcTime);
         UseLcTime(c.lcTime);
         EXPECT_EQ(FormatShortDate(kAfternoon), c.shortDate);
+        using namespace std::chrono;
+        EXPECT_EQ(FormatShortDate(year(2024) / March / 5), c.shortDate);
         EXPECT_EQ(FormatLongTime(kAfternoon), c.longTime);
         EXPECT_EQ(FormatDateTimeC(kAfternoon), std::string(c.shortDate) + " " + c.longTime);
         EXPECT_EQ(FormatDateTimeC(kMidnight), c.atMidnight);
@@ -99,6 +101,8 @@ TEST_F(UserDates, LcAllAndLcTimeWinOverLang) {
         {"LANG", "de_DE.UTF-8"}, {"LC_TIME", "en_GB.UTF-8"}, {"LC_ALL", "C"}};
     EXPECT_EQ(LoadUserDateLocale(), "C");
     FEnvironment.Variables = {};
+    EXPECT_EQ(LoadUserDateLocale(), "C");
+    FEnvironment.Variables = {{"LANG", "xx_NOWHERE.UTF-8"}};
     EXPECT_EQ(LoadUserDateLocale(), "C");
     EXPECT_EQ(FormatShortDate(kAfternoon), "2024-03-05");
 }
