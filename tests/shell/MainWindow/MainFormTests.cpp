@@ -326,7 +326,7 @@ class MainToolbarFixture : public ::testing::Test {
 };
 
 TEST_F(MainToolbarFixture, AnUnreadableProgramIniIsToldOnceAfterTheWindowShows) {
-    TUserFolderFixture user;
+    test::TUserFolderFixture user;
     TRecordingPrompter prompter;
     TScopedUserPrompter scoped(prompter);
     const std::string ini = ProgramSettingsFileName();
