@@ -14,7 +14,7 @@ TUserFolderFixture::TUserFolderFixture() {
     ResetMorvaPaths();
     InitPropertyStreams();
     SetPropertyStreamErrorHandler(
-        [this](const std::string& message) { Errors.push_back(message); });
+        [this](const std::string&, const std::string& message) { Errors.push_back(message); });
 }
 
 TUserFolderFixture::~TUserFolderFixture() {

@@ -1,14 +1,12 @@
 #include "community/Discussion/HeaderTreeFrames.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,17 +30,6 @@ namespace orinthe {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-// The date and the time apart: a local QDateTime would move a time in a daylight-saving gap.
-// The stored wall clock has no zone: the long time goes without one.
-QString DateText(double date) {
-    const TWallClock when = WallClockOf(date);
-    const QLocale locale;
-    const std::string timeFormat =
-        TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat).toStdString());
-    return locale.toString(QDate(when.Year, when.Month, when.Day), QLocale::ShortFormat) + " " +
-           locale.toString(QTime(when.Hour, when.Minute, when.Second), Q(timeFormat));
-}
 
 // Bold rows: the rule needs the view's expansion, which the model does not know.
 class THeaderDelegate : public QStyledItemDelegate {
@@ -164,7 +151,7 @@ QModelIndex THeaderTreeModel::IndexOf(const THeaderNode* node, int column) const
 QVariant THeaderTreeModel::Data(void* n, int column, int role, bool) {
     const THeaderNode* node = static_cast<THeaderNode*>(n);
     if (role == Qt::DisplayRole) {
-        if (column == DateColumn) return DateText(node->Date);
+        if (column == DateColumn) return Q(HeaderDateText(node->Date));
         return Q(HeaderCellText(*node, column));
     }
     if (role == Qt::ForegroundRole && FColors) {

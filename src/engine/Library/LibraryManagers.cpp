@@ -19,6 +19,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
 
@@ -121,15 +122,18 @@ void TLibraryManager::Rebuild(ILibraryBuilder* builder, bool force) {
     OnRebuilding.Fire(this);
     // The files of books that leave the library are not kept mapped.
     if (TFileManager* files = FileManager()) files->ReleaseKeptFiles();
-    std::exception_ptr error;
     if (builder) {
         try {
             builder->Build(FBooks, FXRefBooks, force, FFolders, FSets);
             if (builder->AddsPlannerBook()) AddPlannerBook(FBooks);
         } catch (...) {
-            // Holders dropped their books at OnRebuilding: they get what there is, and the
-            // caller the error.
-            error = std::current_exception();
+            // The rebuild ends here and OnChanged stays silent: no duplicate boxes or list for
+            // a library half read. The holders, who let go of their books at OnRebuilding, next
+            // read the books at a file notice's OnChanged or the next rebuild: by then the sets
+            // must be assigned and the user's books numbered, so that is done, quietly.
+            AssignSets();
+            NumberUserDocuments();
+            throw;
         }
     }
     RemoveDuplicates();
@@ -137,7 +141,6 @@ void TLibraryManager::Rebuild(ILibraryBuilder* builder, bool force) {
     AssignSets();
     NumberUserDocuments();
     Changed();
-    if (error) std::rethrow_exception(error);
 }
 
 void TLibraryManager::RemoveDuplicates() {
@@ -447,7 +450,7 @@ std::string FormatBookFileDate(int32_t fileDate) {
     if (fileDate <= 0) return kUnknownDateText;
     const auto time = platform::DosDateTimeToDateTime(fileDate);
     if (!time) return kUnknownDateText;
-    return FormatLogDateTime(*time, true);
+    return FormatDateTimeC(*time);
 }
 
 TLibraryManager* LibraryManager() {

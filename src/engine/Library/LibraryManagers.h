@@ -174,8 +174,8 @@ class TLibraryManager {
 
 // The file that lists the books the last rebuild dropped as duplicates, in the user folder.
 std::string DuplicateBooksFileName();
-// A book's file date as the duplicate message shows it: local date and time, the time left out
-// at midnight; kUnknownDateText for no date.
+// A book's file date as the duplicate message shows it: the user's short date and long time in
+// local time, the time left out at midnight; kUnknownDateText for no date.
 std::string FormatBookFileDate(int32_t fileDate);
 
 // The program's library manager; null before CreateLibraryManager and after FreeLibraryManager.

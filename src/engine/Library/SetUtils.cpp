@@ -20,8 +20,12 @@ void FillBookNameList(const TLibraryManager& manager, const TLibraryBookList& bo
 }
 
 bool SetHasMissingVolumeFile(const TLibraryManager& manager, const TLibrarySet& set) {
+    return SetHasMissingVolumeFile(manager.Books(), set);
+}
+
+bool SetHasMissingVolumeFile(const TLibraryBookList& library, const TLibrarySet& set) {
     for (const TBookID& id : set.Books) {
-        const TLibraryBookPtr book = manager.Books().FindByID(id);
+        const TLibraryBookPtr book = library.FindByID(id);
         if (book && book->FileName.empty()) return true;
     }
     return false;

@@ -34,6 +34,8 @@ void FillBookNameList(const TLibraryManager& manager, const TLibraryBookList& bo
 
 // True when a listed volume is known to the library but has no file.
 bool SetHasMissingVolumeFile(const TLibraryManager& manager, const TLibrarySet& set);
+// The same over a list of library books (a view's copy of the library).
+bool SetHasMissingVolumeFile(const TLibraryBookList& library, const TLibrarySet& set);
 
 // Appends in set order every listed volume the library knows (with InstalledOnly only the
 // installed ones). A set index outside the manager's sets adds nothing.

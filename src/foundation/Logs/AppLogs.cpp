@@ -18,6 +18,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Program/Versioning.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/Clock.h"
 
 namespace orinthe {
@@ -66,7 +67,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 void InitAppLog() {
     std::vector<std::string> header = {
-        "App Startup at " + FormatLogDateTime(platform::Clock().Now()),
+        "App Startup at " + FormatShortDateLongTime(platform::Clock().Now()),
         "OS Version: " + GetOSName(), "Install dir: " + ProgramFileName(), ""};
     std::lock_guard lock(gLock);
     gAppLog = std::make_unique<std::vector<std::string>>(std::move(header));

@@ -43,8 +43,9 @@ bool AppendToLogFile(const std::string& name, const std::string& text);
 // Deletes the log file Name when it exists; never raises.
 void RemoveLogFile(const std::string& name);
 
-// The date and time of log headers, in local time: "2024-03-05 14:07:09"; with OmitMidnight the
-// time is left out when it is exactly midnight.
+// A fixed date and time in local time, for files the program or its maker reads back (crash
+// reports, the search log): "2024-03-05 14:07:09"; with OmitMidnight the time is left out when
+// it is exactly midnight. What the user reads takes the user's format (UserDates).
 std::string FormatLogDateTime(std::chrono::system_clock::time_point time,
                               bool omitMidnight = false);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/Clock.h"
 
 namespace orinthe {
@@ -13,7 +14,7 @@ std::atomic<bool> gDetailed{false};
 void StartStartupLog(bool detailed) {
     gDetailed = detailed;
     RemoveLogFile(StartupLogFileName);
-    std::string header = "Log created " + FormatLogDateTime(platform::Clock().Now(), true) + "\n";
+    std::string header = "Log created " + FormatDateTimeC(platform::Clock().Now()) + "\n";
     header += std::string("Detailed: ") + (detailed ? "True" : "False") + "\n";
     AppendToLogFile(StartupLogFileName, header);
 }

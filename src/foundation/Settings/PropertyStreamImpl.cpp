@@ -10,7 +10,7 @@ namespace orinthe {
 TPropertyStream::TPropertyStream(const std::string& FileName)
     : FFileName(FileName), FDocument(TIniDocument::Open(FileName)) {
     if (FDocument->TakeLoadErrorReport())
-        ReportPropertyStreamError("An error occurred trying to create a property stream named " +
+        ReportPropertyStreamError(FFileName, "An error occurred trying to create a property stream named " +
                                   FFileName + ". The error was: " + FDocument->Error());
 }
 
@@ -18,7 +18,7 @@ TPropertyStream::~TPropertyStream() {
     try {
         FDocument->Save(true);
     } catch (const std::exception& e) {
-        ReportPropertyStreamError(e.what());
+        ReportPropertyStreamError(FFileName, e.what());
     }
 }
 

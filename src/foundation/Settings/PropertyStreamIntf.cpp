@@ -28,9 +28,9 @@ void SetPropertyStreamErrorHandler(TPropertyStreamErrorHandler Handler) {
     gErrorHandler = std::move(Handler);
 }
 
-void ReportPropertyStreamError(const std::string& Message) {
+void ReportPropertyStreamError(const std::string& StreamName, const std::string& Message) {
     if (gErrorHandler)
-        gErrorHandler(Message);
+        gErrorHandler(StreamName, Message);
     else
         std::cerr << Message << '\n';
 }

@@ -80,11 +80,12 @@ std::shared_ptr<IPropertyStream> CreatePropertyStream(const std::string& FileNam
 void SetPropertyStreamFactory(TPropertyStreamFactory Factory);
 
 // Where streams report what they cannot raise: a file that could not be read when a stream was
-// created, a write that failed when the last reference went. The shell shows these to the user;
-// until a handler is set they go to stderr.
-using TPropertyStreamErrorHandler = std::function<void(const std::string& Message)>;
+// created, a write that failed when the last reference went; StreamName is the stream's file
+// name. The shell shows these to the user; until a handler is set they go to stderr.
+using TPropertyStreamErrorHandler =
+    std::function<void(const std::string& StreamName, const std::string& Message)>;
 void SetPropertyStreamErrorHandler(TPropertyStreamErrorHandler Handler);
-void ReportPropertyStreamError(const std::string& Message);
+void ReportPropertyStreamError(const std::string& StreamName, const std::string& Message);
 
 // The program's own ini file: the program file's name with ".ini", in the user folder (the
 // program folder holds only what ships).

@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLocale>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -71,20 +70,14 @@ void TDateContentFrame::SetupView() {
     TBookContentFrame::SetupView();
     if (!Core().HasReader() || FListReader == &Core().Reader()) return;
     FListReader = &Core().Reader();
-    FListManager = std::make_shared<TDateListManager>(Core().ReaderPtr(), [](int32_t month) {
-        return QLocale().monthName(month, QLocale::ShortFormat).toStdString();
-    });
+    FListManager = std::make_shared<TDateListManager>(Core().ReaderPtr());
     const TBookDates dates = Dates();
     FNoYears = dates.NoYears();
     if (!FToolbar) return;
     FToolbar->SetListManager(FListManager);
     FToolbar->SetSpaceSelects(false);
     ++FSettingPicker;
-    if (FNoYears)
-        FPicker->setDisplayFormat(QString::fromStdString(
-            YearlessDateFormat(QLocale().dateFormat(QLocale::ShortFormat).toStdString())));
-    else
-        FPicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    FPicker->setDisplayFormat(QString::fromStdString(PickerDateFormat(FNoYears)));
     TCivilDate first, last;
     const bool any = dates.Range(first, last);
     FPicker->setEnabled(any);

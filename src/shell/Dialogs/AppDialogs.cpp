@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -13,7 +12,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -25,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -39,6 +38,7 @@
 #include "foundation/Settings/GlobalSettings.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/SpellModules.h"
+#include "foundation/Text/UserDates.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
@@ -70,11 +70,7 @@ std::string Distribution() {
 }
 
 std::string NowText() {
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    return (locale.toString(now.date(), QLocale::ShortFormat) + " " +
-            locale.toString(now.time(), QLocale::LongFormat))
-        .toStdString();
+    return FormatShortDateLongTime(std::chrono::system_clock::now());
 }
 
 class TTextDialog : public QDialog {

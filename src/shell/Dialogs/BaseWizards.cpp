@@ -55,10 +55,12 @@ TBaseWizard::TBaseWizard(TWizardNavigator& navigator, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FBack, &QPushButton::clicked, this, &TBaseWizard::BackClick);
     connect(FNext, &QPushButton::clicked, this, &TBaseWizard::NextClick);
+    FNavigator.SetPageSwitch([this](int32_t) { ShowNavigatorState(); });
     RunGuarded("InitWizard", [this] { FNavigator.InitWizard(); });
 }
 
 TBaseWizard::~TBaseWizard() {
+    FNavigator.SetPageSwitch({});
     RunGuarded("DoneWizard", [this] { FNavigator.DoneWizard(); });
 }
 
@@ -76,6 +78,10 @@ void TBaseWizard::showEvent(QShowEvent* event) {
 
 void TBaseWizard::UpdateButtons() {
     FNavigator.UpdateButtons();
+    ShowNavigatorState();
+}
+
+void TBaseWizard::ShowNavigatorState() {
     const TWizardButtons& b = FNavigator.Buttons();
     FNext->setText(QString::fromStdString(b.NextCaption));
     FNext->setEnabled(b.NextEnabled);

@@ -40,6 +40,8 @@ class TBaseWizard : public QDialog {
   private:
     void NextClick();
     void BackClick();
+    // The navigator's page and button states on the screen, as they stand.
+    void ShowNavigatorState();
 
     TWizardNavigator& FNavigator;
     QLabel* FTitle;

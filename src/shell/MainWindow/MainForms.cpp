@@ -292,6 +292,7 @@ void TMainForm::LoadDesktopSettings() {
 void TMainForm::ShowMainWindow() {
     show();
     UpdateLibraryPanel();
+    FSettingsErrors.WindowShown();
 }
 
 void TMainForm::PrepareMainWindow() {

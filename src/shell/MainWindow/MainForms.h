@@ -22,6 +22,7 @@
 #include "foundation/Containers/Registrations.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/MainCommands.h"
+#include "shell/MainWindow/Core/SettingsErrorReports.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -254,6 +255,8 @@ class TMainForm : public QMainWindow,
     // Made by the toolbar steps of stage 1; freed after the main toolbar.
     TRegistered<TToolbarManager> FToolbars;
     TRegistered<TChevronManagers> FChevrons;
+    // Before the managers, which save their settings as they go.
+    TSettingsErrorReports FSettingsErrors;
     std::unique_ptr<TStartupStages> FStages;
     std::unique_ptr<TContentOpener> FOpener;
     std::unique_ptr<TDesktopLayout> FLayout;

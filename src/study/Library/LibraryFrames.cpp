@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/Library/SetUtils.h"
 #include "engine/Library/TreeMonitors.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
@@ -27,8 +28,8 @@
 #include "study/Library/Core/LibraryBookActions.h"
 #include "study/Library/Core/LibraryPaneRules.h"
 #include "study/Library/LibraryTreeModels.h"
-#include "study/Trees/TreeViewWalks.h"
 #include "study/Trees/Core/TreeStates.h"
+#include "study/Trees/TreeViewWalks.h"
 
 namespace orinthe {
 
@@ -406,7 +407,7 @@ void TLibraryFrame::UserExpanded(const QModelIndex& index) {
     FProgrammaticExpand = true;
     for (int32_t i = 0; i < node->ChildCount(); ++i) {
         const TViewNode& child = *node->GetChild(i);
-        if (child.IsSetNode() && SetHasVolumeWithoutFile(*child.Set, FModel->LibraryBooks()))
+        if (child.IsSetNode() && SetHasMissingVolumeFile(FModel->LibraryBooks(), *child.Set))
             FTree->expand(FModel->IndexOf(child));
     }
     FProgrammaticExpand = false;

@@ -1,13 +1,11 @@
 #include "study/ReadingPlanner/BRPContentFrames.h"
 
-#include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +18,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/Files.h"
 #include "reading/Frames/BookOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
@@ -33,16 +32,9 @@ namespace orinthe {
 
 namespace {
 
-std::string MonthName(int32_t month) {
-    return QLocale().standaloneMonthName(month, QLocale::LongFormat).toStdString();
-}
-
-std::string ShortDate(TPlanDate date) {
-    const std::chrono::year_month_day ymd{date};
-    const QDate day(static_cast<int>(ymd.year()),
-                    static_cast<int>(static_cast<unsigned>(ymd.month())),
-                    static_cast<int>(static_cast<unsigned>(ymd.day())));
-    return QLocale().toString(day, QLocale::ShortFormat).toStdString();
+// The calendar's title names the month alone.
+std::string TitleMonthName(int32_t month) {
+    return MonthName(month, false, true);
 }
 
 std::string DefaultPlanFile() {
@@ -65,7 +57,7 @@ TBRPContentFrame::TBRPContentFrame(std::string planFile, QWidget* parent)
     const std::chrono::year_month_day now{Today()};
     FShown = {static_cast<int32_t>(now.year()),
               static_cast<int32_t>(static_cast<unsigned>(now.month())),
-              MonthName(static_cast<int32_t>(static_cast<unsigned>(now.month())))};
+              TitleMonthName(static_cast<int32_t>(static_cast<unsigned>(now.month())))};
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -169,14 +161,14 @@ void TBRPContentFrame::RenderMonth() {
     if (FPlan->Loaded()) FPages->setCurrentIndex(0);
     const std::string calendar = platform::ReadWholeFile(GetDataFile(dfData, kCalendarTemplate));
     const std::string week = platform::ReadWholeFile(GetDataFile(dfData, kOneWeekTemplate));
-    FShown.MonthName = MonthName(FShown.Month);
+    FShown.MonthName = TitleMonthName(FShown.Month);
     const std::string page = RenderCalendarMonth(calendar, week, *FPlan, FShown, Today());
     FBrowser->LoadHtml(page, QUrl::fromLocalFile(QString::fromStdString(GetDataFolder(dfData))),
                        TPageTrust::ptProgram);
 }
 
 void TBRPContentFrame::ShowPlanPage() {
-    const TPlanPageTexts texts = PlanPageTexts(*FPlan, &ShortDate);
+    const TPlanPageTexts texts = PlanPageTexts(*FPlan);
     const std::string* values[fCount] = {&texts.Range,      &texts.Books,   &texts.Chapters,
                                          &texts.DaysOfWeek, &texts.Start,   &texts.End,
                                          &texts.TotalDays,  &texts.Elapsed, &texts.DaysToGo};

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <tuple>
+
+#include "support/UserDateLocales.h"
 
 namespace orinthe::test {
 
@@ -83,6 +86,23 @@ TEST(HeaderDates, ZeroAndNonsenseGiveTheEpoch) {
     EXPECT_EQ(WallClockOf(0), TWallClock{});
     EXPECT_EQ(WallClockOf(1e300), TWallClock{});
     EXPECT_EQ(WallClockOf(std::nan("")), TWallClock{});
+}
+
+TEST(HeaderDates, TheListShowsTheUsersFormatWhateverTheZone) {
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"en_US", LocalDate(2024, 3, 31, 2, 30, 0), "3/31/2024 2:30:00 AM"},
+        {"en_GB", LocalDate(2024, 3, 31, 2, 30, 0), "31/03/2024 02:30:00"},
+        {"de_DE", LocalDate(2024, 3, 31, 2, 30, 0), "31.03.2024 02:30:00"},
+        {"de_DE", LocalDate(2024, 3, 31, 0, 0, 0), "31.03.2024"},
+        {"C", LocalDate(1500, 1, 2, 13, 0, 1), "1500-01-02 13:00:01"},
+    };
+    for (const char* zone : {"Europe/Amsterdam", "America/New_York"}) {
+        ZoneScope scope(zone);
+        for (auto [locale, date, text] : cases) {
+            TScopedDateLocale dates(locale);
+            EXPECT_EQ(HeaderDateText(date), text) << zone << " " << locale;
+        }
+    }
 }
 
 }  // namespace orinthe::test

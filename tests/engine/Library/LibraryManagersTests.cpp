@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/Library/BookLists.h"
 #include "engine/Library/LibraryBuilders.h"
@@ -17,6 +18,7 @@
 #include "foundation/Settings/CommandLines.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -184,6 +186,7 @@ TEST_F(LibraryManagerTest, DuplicateKeepsTheNewerFileAndListsTheOther) {
     const std::string newer = WithDate(F.AddBook("bibles/kjv99", 1, 1, "KJV 1999"), 1999);
     for (bool nodups : {false, true}) {
         SCOPED_TRACE(nodups ? "nodups" : "prompted");
+        test::TScopedDateLocale dates("de_DE");
         Prompter.Prompts.clear();
         TScopedCommandLine params(nodups ? std::vector<std::string>{"-NoDups"}
                                          : std::vector<std::string>{});
@@ -199,8 +202,8 @@ TEST_F(LibraryManagerTest, DuplicateKeepsTheNewerFileAndListsTheOther) {
             ASSERT_EQ(Prompter.Prompts.size(), 1u);
             EXPECT_EQ(Prompter.Prompts[0].Kind, TPromptKind::pkError);
             EXPECT_EQ(Prompter.Prompts[0].Text,
-                      "Duplicate book: \rbibles/kjv99/kjv99.mbp (1999-06-01 12:00:00)\r"
-                      "kjv98/kjv98.mbp (1998-06-01 12:00:00)");
+                      "Duplicate book: \rbibles/kjv99/kjv99.mbp (01.06.1999 12:00:00)\r"
+                      "kjv98/kjv98.mbp (01.06.1998 12:00:00)");
         }
     }
 
@@ -269,18 +272,36 @@ TEST_F(LibraryManagerTest, UnwritableDuplicateListStillCompletesTheRebuild) {
     EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 0", "changed 2"}));
 }
 
-TEST_F(LibraryManagerTest, FailingBuilderStillLeavesAWholeLibraryAndReportsTheError) {
+TEST_F(LibraryManagerTest, FailingBuilderEndsTheRebuildWithoutChangedAndKeepsBooksSound) {
+    auto set = std::make_shared<TLibrarySet>();
+    set->ShortName = "Set";
+    set->LongName = "The Set";
+    set->Books = {TBookID{1, 1}};
     TListBuilder builder;
     builder.Books = {MakeBook(-1, 0, "/d/a.html", 0, TBookOrigin::boMyDocument),
-                     MakeBook(1, 1, "/l/a", 1)};
+                     MakeBook(1, 1, "/l/a", 1), MakeBook(1, 1, "/l/a-copy", 2)};
+    builder.Sets = {set};
     builder.Fail = true;
     builder.Planner = true;
     TListener listener(*Manager);
     EXPECT_THROW(Manager->Rebuild(&builder, true), std::runtime_error);
     EXPECT_TRUE(builder.LastForce);
-    EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 0", "changed 2"}));
-    EXPECT_EQ(Manager->Books()[0]->FileName, "/l/a");
-    EXPECT_EQ(Manager->Books()[1]->BookNum, 1);
+    // The holders heard only OnRebuilding; no duplicate box, no list, no planner book.
+    EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 0"}));
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    EXPECT_FALSE(std::filesystem::exists(DuplicateBooksFileName()));
+    // What the builder added stays, in its order, numbered and with its sets.
+    ASSERT_EQ(Manager->Books().Count(), 3);
+    EXPECT_EQ(Manager->Books()[0]->FileName, "/d/a.html");
+    EXPECT_EQ(Manager->Books()[0]->BookNum, 1);
+    EXPECT_EQ(Manager->Books()[1]->SetIndex, 0);
+    EXPECT_EQ(Manager->Books()[1]->SetLongName, "The Set");
+
+    // The next rebuild that works brings the books back to the holders.
+    builder.Fail = false;
+    Manager->Rebuild(&builder, false);
+    EXPECT_EQ(listener.Log,
+              (std::vector<std::string>{"rebuilding 0", "rebuilding 3", "changed 3"}));
 }
 
 TEST_F(LibraryManagerTest, NullBuilderKeepsTheBooksAndRedoesTheRest) {
@@ -568,13 +589,24 @@ TEST_F(LibraryManagerTest, CategoriesCompareWithoutCase) {
     EXPECT_EQ(list[1]->FileName, "/l/b");
 }
 
-TEST(LibraryManagerModuleTest, BookFileDates) {
-    EXPECT_EQ(FormatBookFileDate(0), "(unknown)");
-    EXPECT_EQ(FormatBookFileDate(-3), "(unknown)");
-    EXPECT_EQ(FormatBookFileDate(platform::DateTimeToDosDateTime(test::LocalTime(1999, 3, 5, 0))),
-              "1999-03-05");
-    EXPECT_EQ(FormatBookFileDate(platform::DateTimeToDosDateTime(test::LocalTime(1999, 3, 5, 14))),
-              "1999-03-05 14:00:00");
+TEST(LibraryManagerModuleTest, BookFileDatesAreInTheUsersFormat) {
+    const int32_t midnight = platform::DateTimeToDosDateTime(test::LocalTime(1999, 3, 5, 0));
+    const int32_t afternoon = platform::DateTimeToDosDateTime(test::LocalTime(1999, 3, 5, 14));
+    const std::tuple<const char*, int32_t, const char*> cases[] = {
+        {"C", 0, "(unknown)"},
+        {"de_DE", -3, "(unknown)"},
+        {"C", midnight, "1999-03-05"},
+        {"C", afternoon, "1999-03-05 14:00:00"},
+        {"en_US", midnight, "3/5/1999"},
+        {"en_US", afternoon, "3/5/1999 2:00:00 PM"},
+        {"en_GB", afternoon, "05/03/1999 14:00:00"},
+        {"de_DE", midnight, "05.03.1999"},
+        {"de_DE", afternoon, "05.03.1999 14:00:00"},
+    };
+    for (auto [locale, date, text] : cases) {
+        test::TScopedDateLocale dates(locale);
+        EXPECT_EQ(FormatBookFileDate(date), text) << locale << " " << date;
+    }
 }
 
 TEST(LibraryManagerModuleTest, GlobalManager) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <tuple>
 #include <filesystem>
 
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "support/LocalTimes.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -25,6 +28,23 @@ class AppLogFixture : public ::testing::Test {
     test::TTempDir Dir;
 };
 
+TEST_F(AppLogFixture, HeaderDateIsInTheUsersFormat) {
+    platform::TManualClock clock;
+    platform::TScopedClock useClock(clock);
+    const std::tuple<const char*, std::chrono::system_clock::time_point, const char*> cases[] = {
+        {"en_US", LocalTime(2024, 3, 5, 14, 7, 9), "App Startup at 3/5/2024 2:07:09 PM"},
+        {"de_DE", LocalTime(2024, 3, 5, 14, 7, 9), "App Startup at 05.03.2024 14:07:09"},
+        // The short date and the long time, midnight included.
+        {"en_GB", LocalTime(2024, 3, 5, 0, 0, 0), "App Startup at 05/03/2024 00:00:00"},
+    };
+    for (auto [locale, now, header] : cases) {
+        test::TScopedDateLocale dates(locale);
+        clock.SetNow(now);
+        InitAppLog();
+        EXPECT_EQ(GetAppLog().at(0), header) << locale;
+    }
+}
+
 TEST_F(AppLogFixture, LinesBeforeInitAreIgnored) {
     AddAppLog("too early");
     EXPECT_TRUE(GetAppLog().empty());
@@ -37,6 +57,7 @@ TEST_F(AppLogFixture, InitWritesTheHeader) {
     platform::TFakeEnvironment env;
     env.Executable = "/opt/orinthe/bin/orinthe";
     platform::TScopedEnvironment useEnv(env);
+    test::TScopedDateLocale dates("C");
 
     InitAppLog();
     auto log = GetAppLog();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <tuple>
 
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Clock.h"
 #include "support/LocalTimes.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -28,7 +31,23 @@ class StartupLogFixture : public ::testing::Test {
     test::TTempDir Dir;
     platform::TManualClock Clock;
     platform::TScopedClock UseClock{Clock};
+    test::TScopedDateLocale Dates{"C"};
 };
+
+TEST_F(StartupLogFixture, HeaderDateIsInTheUsersFormat) {
+    const std::tuple<const char*, std::chrono::system_clock::time_point, const char*> cases[] = {
+        {"en_US", LocalTime(2024, 6, 1, 9, 30, 15), "Log created 6/1/2024 9:30:15 AM\n"},
+        {"de_DE", LocalTime(2024, 6, 1, 9, 30, 15), "Log created 01.06.2024 09:30:15\n"},
+        {"de_DE", LocalTime(2024, 6, 1, 0, 0, 0), "Log created 01.06.2024\n"},
+        {"en_GB", LocalTime(2024, 6, 1, 0, 0, 0), "Log created 01/06/2024\n"},
+    };
+    for (auto [locale, now, header] : cases) {
+        test::TScopedDateLocale dates(locale);
+        Clock.SetNow(now);
+        StartStartupLog(false);
+        EXPECT_EQ(Dir.Read("startup.log"), std::string(header) + "Detailed: False\n") << locale;
+    }
+}
 
 TEST_F(StartupLogFixture, StartReplacesTheOldLogWithTheHeader) {
     Dir.Write("startup.log", "a line of the last start\n");

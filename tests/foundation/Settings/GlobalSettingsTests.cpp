@@ -20,7 +20,7 @@ class OptionsStore : public ::testing::Test {
         Env.Executable = "/opt/orinthe/orinthe";
         Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder();
         InitPropertyStreams();
-        SetPropertyStreamErrorHandler([](const std::string&) {});
+        SetPropertyStreamErrorHandler([](const std::string&, const std::string&) {});
     }
     void TearDown() override {
         FreeSettings();

@@ -20,7 +20,7 @@ class PropertyStreams : public ::testing::Test {
   protected:
     void SetUp() override {
         InitPropertyStreams();
-        SetPropertyStreamErrorHandler([this](const std::string& m) { Reported.push_back(m); });
+        SetPropertyStreamErrorHandler([this](const std::string&, const std::string& m) { Reported.push_back(m); });
     }
     void TearDown() override { SetPropertyStreamErrorHandler({}); }
 

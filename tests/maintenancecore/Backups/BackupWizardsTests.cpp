@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
 
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
@@ -14,7 +16,9 @@
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "support/LocalTimes.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 #include "support/ZipFixtures.h"
 
 namespace orinthe {
@@ -61,6 +65,18 @@ class BackupWizardsTest : public test::BackupFoldersTest {
 
     TFakeWizardHost Host;
 };
+
+TEST(BackupDateText, TheUsersShortDateAndLongTimeEvenAtMidnight) {
+    const std::tuple<const char*, std::chrono::system_clock::time_point, const char*> cases[] = {
+        {"en_US", test::LocalTime(2024, 3, 5, 14, 7, 9), "3/5/2024 2:07:09 PM"},
+        {"en_GB", test::LocalTime(2024, 3, 5, 0, 0, 0), "05/03/2024 00:00:00"},
+        {"de_DE", test::LocalTime(2024, 3, 5, 14, 7, 9), "05.03.2024 14:07:09"},
+    };
+    for (auto [locale, time, text] : cases) {
+        test::TScopedDateLocale dates(locale);
+        EXPECT_EQ(BackupDateText(time), text) << locale;
+    }
+}
 
 TEST_F(BackupWizardsTest, TheBackupWaitsForItsWorkOnEachPageAndEndsOnTheSummary) {
     std::string outer;

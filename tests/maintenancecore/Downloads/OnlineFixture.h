@@ -82,7 +82,7 @@ class OnlineFixture : public ::testing::Test {
     void SetUp() override {
         Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder();
         InitPropertyStreams();
-        SetPropertyStreamErrorHandler([](const std::string&) {});
+        SetPropertyStreamErrorHandler([](const std::string&, const std::string&) {});
         InitSettings();
         SetLogFolder(Dir.Folder());
         SetServer(siHttp, TServerInfo{Server.Host(), "", ""});

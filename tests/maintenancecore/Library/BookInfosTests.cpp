@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/LibraryFixtures.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -89,6 +91,7 @@ TEST_F(BookInfos, AVolumeShowsItsSetWhoseTitlesLeadToTheVolumesAndBack) {
 }
 
 TEST_F(BookInfos, PropertyPageTags) {
+    test::TScopedDateLocale dates("de_DE");
     TBookPropertiesDesc p;
     p.Pub = 7;
     p.Book = 4;
@@ -128,8 +131,8 @@ TEST_F(BookInfos, PropertyPageTags) {
         {"softwareisbn", "S-1"},
         {"Category", "Theology\\Classics"},
         {"summary", "A summary"},
-        {"datdate", "03/05/24 14:00:00"},
-        {"mbpdate", "11/20/23"},
+        {"datdate", "05.03.2024 14:00:00"},
+        {"mbpdate", "20.11.2023"},
         {"permission", "Free to copy"},
         {"attributes",
          "<table border=\"0\"><tr><td class=\"dataname\">Pages</td><td class=\"datavalue\">900"
@@ -205,6 +208,7 @@ TEST_F(BookInfos, BookAndDocumentTextArrivesEscaped) {
 }
 
 TEST_F(BookInfos, DocumentPageTags) {
+    test::TScopedDateLocale dates("de_DE");
     test::TTempDir dir;
     struct TCase {
         const char* name;
@@ -238,7 +242,7 @@ TEST_F(BookInfos, DocumentPageTags) {
         EXPECT_EQ(info->HandleTag("title", {}), c.title) << c.name;
         EXPECT_EQ(info->HandleTag("Author", {}), c.author) << c.name;
         EXPECT_EQ(info->HandleTag("filesize", {}), std::to_string(c.bytes.size()) + " bytes");
-        EXPECT_EQ(info->HandleTag("moddate", {}), "01/02/22 09:00:00");
+        EXPECT_EQ(info->HandleTag("moddate", {}), "02.01.2022 09:00:00");
         EXPECT_EQ(info->HandleTag("filename", {}), dir.Folder() + "a&amp;b/" + c.name);
     }
     // A document gone since the library was read: its page still opens, its facts empty.
@@ -335,12 +339,22 @@ TEST_F(BookInfos, LanguageDisplayName) {
         EXPECT_EQ(LanguageDisplayName("de", file), "de") << file;
 }
 
-TEST(BookInfoDates, CLocaleShortDateAndLongTime) {
-    EXPECT_EQ(FormatBookInfoDate(test::LocalTime(2024, 3, 5, 14) + std::chrono::seconds(429)),
-              "03/05/24 14:07:08");
-    EXPECT_EQ(FormatBookInfoDate(test::LocalTime(1999, 12, 31, 0)), "12/31/99");
-    EXPECT_EQ(FormatBookInfoDate(test::LocalTime(2010, 7, 1, 0) + std::chrono::seconds(2)),
-              "07/01/10 00:00:02");
+TEST(BookInfoDates, TheUsersShortDateAndLongTime) {
+    const auto afternoon = test::LocalTime(2024, 3, 5, 14) + std::chrono::seconds(429);
+    const auto midnight = test::LocalTime(1999, 12, 31, 0);
+    const auto afterMidnight = test::LocalTime(2010, 7, 1, 0) + std::chrono::seconds(2);
+    const std::tuple<const char*, platform::TFileTime, const char*> cases[] = {
+        {"en_US", afternoon, "3/5/2024 2:07:08 PM"},
+        {"en_US", midnight, "12/31/1999"},
+        {"de_DE", afternoon, "05.03.2024 14:07:08"},
+        {"de_DE", afterMidnight, "01.07.2010 00:00:02"},
+        {"en_GB", midnight, "31/12/1999"},
+        {"C", afternoon, "2024-03-05 14:07:08"},
+    };
+    for (auto [locale, time, text] : cases) {
+        test::TScopedDateLocale dates(locale);
+        EXPECT_EQ(FormatBookInfoDate(time), text) << locale;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "maintenance/Shop/Core/CatalogUtils.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -182,7 +183,24 @@ TEST_F(CatalogFilter, OffersStandInForRegularProducts) {
     }
 }
 
+TEST_F(CatalogFilter, ValidUntilIsTheUsersShortDate) {
+    const std::pair<const char*, const char*> cases[] = {{"en_US", "1/31/2027"},
+                                                         {"en_GB", "31/01/2027"},
+                                                         {"de_DE", "31.01.2027"},
+                                                         {"C", "2027-01-31"}};
+    for (auto [locale, text] : cases) {
+        test::TScopedDateLocale dates(locale);
+        auto catalog = Open(test::ProductXml({.id = 20, .name = "Offer", .price = "25.00"}),
+                            test::OfferXml({.id = 20, .expires = "1/31/27"}));
+        catalog->Filter();
+        const IXMLProductType product = catalog->FindProduct(20);
+        ASSERT_TRUE(product) << locale;
+        EXPECT_EQ(product.ChildText("validuntil"), text) << locale;
+    }
+}
+
 TEST_F(CatalogFilter, AReplacementTakesTheRegularNumber) {
+    test::TScopedDateLocale dates("en_US");
     auto catalog =
         Open(test::ProductXml({.id = 10, .name = "Regular", .price = "1,030.00"}) +
                  test::ProductXml({.id = 20, .name = "Offer", .price = "25.00"}),

@@ -7,6 +7,7 @@
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/Clock.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -272,6 +273,7 @@ TEST_F(SpecialOffersChoice, ThePageCarriesEachOfferEscapedWithItsDescription) {
               "<body><#offers><img src=\"<#image pic.png>\"><img src=\"<#image ../pic.png>\">"
               "<img src=\"<#image missing.png>\"></body>");
     Dir.Write("offertemplate.html", "[<#ID>|<#name>|<#price>|<#validuntil>|<#desc>]<#image x.gif>");
+    test::TScopedDateLocale dates("en_GB");
     const std::unique_ptr<TProductCatalog> catalog = Catalog();
     TOfferHistory history(HistoryFile(), Now());
     const TOffersPage page =
@@ -279,7 +281,7 @@ TEST_F(SpecialOffersChoice, ThePageCarriesEachOfferEscapedWithItsDescription) {
     ASSERT_TRUE(page.Found);
     EXPECT_EQ(page.Html,
               "<body>[21|A|$5.00||]data:image/gif;base64,R0lG[20|&lt;b&gt;&amp;|$1,234.50|"
-              "(valid until 12/31/2026)|<i>seven</i>]data:image/gif;base64,R0lG<img "
+              "(valid until 31/12/2026)|<i>seven</i>]data:image/gif;base64,R0lG<img "
               "src=\"data:image/png;base64,iVBORw0K\"><img src=\"\">"
               "<img src=\"\"></body>");
 

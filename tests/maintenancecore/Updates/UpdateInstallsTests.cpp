@@ -13,10 +13,13 @@
 #include "maintenance/Updates/Core/UpdateDownloaders.h"
 #include "maintenance/Updates/Core/Updates.h"
 #include "maintenance/Updates/Core/UpdrellGlobals.h"
+#include "platform/Clock.h"
 #include "platform/Digests.h"
 #include "platform/FileLocks.h"
 #include "platform/Files.h"
+#include "support/LocalTimes.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -52,6 +55,17 @@ class UpdateInstallsTest : public ::testing::Test {
     }
     test::TTempDir Dir;
 };
+
+TEST_F(UpdateInstallsTest, TheUpdateLogLinesBeginWithTheUsersDateAndTime) {
+    platform::TManualClock clock;
+    platform::TScopedClock useClock(clock);
+    clock.SetNow(test::LocalTime(2024, 3, 5, 14, 7, 9));
+    for (const char* locale : {"de_DE", "en_US"}) {
+        test::TScopedDateLocale dates(locale);
+        WriteUpdrellLog("step");
+    }
+    EXPECT_EQ(Dir.Read("Updrell.log"), "05.03.2024 14:07:09: step\n3/5/2024 2:07:09 PM: step\n");
+}
 
 TEST_F(UpdateInstallsTest, VerifiedFilesArePutInPlaceAndTheVersionWritten) {
     EXPECT_EQ(RunUpdateInstaller(WriteIni(""), std::chrono::milliseconds(0)), 0);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "platform/Clock.h"
 #include "reading/Frames/Core/DateListManagers.h"
 #include "readingcore/Frames/BookFrameFixtures.h"
 #include "readingcore/ReadingFixtures.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe::test {
 
@@ -43,7 +45,22 @@ TEST(TodaysDate, ComesFromTheProgramsClock) {
     EXPECT_EQ(TodaysDate(), (TCivilDate{2026, 3, 14}));
 }
 
+TEST(PickerDateFormat, TheUsersShortDateWithOrWithoutTheYear) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"en_US", "M/d/yyyy", "M/d"},
+        {"en_GB", "dd/MM/yyyy", "dd/MM"},
+        {"de_DE", "dd.MM.yyyy", "dd.MM"},
+        {"C", "yyyy-MM-dd", "MM-dd"},
+    };
+    for (auto [locale, withYear, noYear] : cases) {
+        TScopedDateLocale dates(locale);
+        EXPECT_EQ(PickerDateFormat(false), withYear) << locale;
+        EXPECT_EQ(PickerDateFormat(true), noYear) << locale;
+    }
+}
+
 TEST_F(DateFramesTest, TheDateListFiltersByTheMonthsShortName) {
+    TScopedDateLocale english("C");
     TDateListManager list(Open());
     struct TCase {
         const char* Filter;
@@ -64,10 +81,12 @@ TEST_F(DateFramesTest, TheDateListFiltersByTheMonthsShortName) {
     list.SetFilter("ma");
     EXPECT_EQ(list.GetItem(61), "May 31");
     EXPECT_EQ(list.GetItem(62), "");
-    // The frame gives the locale's names.
-    TDateListManager named(Open(), [](int32_t m) { return m == 3 ? std::string("Mär") : "x"; });
+    // The names are the user's.
+    TScopedDateLocale german("de_DE");
+    TDateListManager named(Open());
     named.SetFilter("mä");
     EXPECT_EQ(named.GetCount(), 31);
+    EXPECT_EQ(named.GetItem(0), "März 1");
 }
 
 TEST_F(DateFramesTest, TwentyNinthFebruaryExistsOnlyInLeapYears) {

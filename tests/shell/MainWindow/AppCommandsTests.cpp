@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
 
@@ -522,6 +523,38 @@ TEST(BaseWizard, ClosesWithOKOnlyAfterTheFinishWorked) {
     wizard.NextButton()->click();
     EXPECT_EQ(navigator.Finishes, 2);
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
+// Records which page the dialog shows when each page's hook runs.
+class TPageCheckingWizard : public TWizardNavigator {
+  public:
+    TPageCheckingWizard() : TWizardNavigator(3) {}
+    void PageShown(int32_t page) override {
+        Seen.push_back(
+            {page, Wizard->Pages()->currentIndex(), Wizard->Pages()->widget(page)->isVisible()});
+    }
+    struct TSeen {
+        int32_t Page;
+        int32_t OnScreen;
+        bool Visible;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> Seen;
+    TBaseWizard* Wizard = nullptr;
+};
+
+TEST(BaseWizard, PageShownFindsItsPageOnTheScreen) {
+    TPageCheckingWizard navigator;
+    TBaseWizard wizard(navigator);
+    navigator.Wizard = &wizard;
+    for (int i = 0; i < 3; ++i) wizard.AddPage(new QWidget);
+    wizard.show();
+    wizard.NextButton()->click();
+    wizard.NextButton()->click();
+    wizard.BackButton()->click();
+    const std::vector<TPageCheckingWizard::TSeen> expected = {
+        {0, 0, true}, {1, 1, true}, {2, 2, true}, {1, 1, true}};
+    EXPECT_EQ(navigator.Seen, expected);
 }
 
 TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {

@@ -292,7 +292,10 @@ TEST(MainForm, ContentServicesComeFromTheFramesMostRecentlyActiveWindowFirst) {
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/UserPrompts.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/GlobalSettings.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
@@ -321,6 +324,38 @@ class MainToolbarFixture : public ::testing::Test {
             if (step.Name == name) step.Run();
     }
 };
+
+TEST_F(MainToolbarFixture, AnUnreadableProgramIniIsToldOnceAfterTheWindowShows) {
+    test::TUserFolderFixture user;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scoped(prompter);
+    const std::string ini = ProgramSettingsFileName();
+    const std::string damaged = "[Connections]\nInetConfig=1\n" + std::string(3, '\0') + "\xfe";
+    user.Write(std::filesystem::path(ini).filename().string(), damaged);
+    {
+        TMainForm form(nullptr);
+        RunStep(form, "InitSettings()");
+        // The options are the defaults, and nothing is said while there is no window.
+        EXPECT_FALSE(Settings().InetConfig);
+        EXPECT_TRUE(prompter.Prompts.empty());
+        RunStep(form, "InitSettings()");  // read again: still one report
+        form.ShowMainWindow();
+        ASSERT_EQ(prompter.Prompts.size(), 1u);
+        EXPECT_EQ(prompter.Prompts[0].Kind, TPromptKind::pkError);
+        EXPECT_TRUE(prompter.Prompts[0].Later);
+        EXPECT_EQ(prompter.Prompts[0].Text.rfind("An error occurred trying to create a property "
+                                                 "stream named " +
+                                                     ini + ". The error was: ",
+                                                 0),
+                  0u);
+        // Met once the window is up, another stream's error opens its box at once.
+        user.Write("Desktops/My Desktop/options.ini", std::string(4, '\0'));
+        CreatePropertyStream(user.DesktopFolder("My Desktop") + "options.ini");
+        EXPECT_EQ(prompter.Prompts.size(), 2u);
+        FreeSettings();
+    }
+    EXPECT_EQ(user.Read(std::filesystem::path(ini).filename().string()), damaged);
+}
 
 TEST_F(MainToolbarFixture, TheToolbarManagersAndTheBusyBoxGoWithTheWindow) {
     QWidget panel;

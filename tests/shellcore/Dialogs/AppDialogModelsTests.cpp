@@ -73,6 +73,23 @@ TEST(WizardNavigator, ButtonsFollowThePageOrder) {
     EXPECT_EQ(four.State(), "1 Finish back");
 }
 
+TEST(WizardNavigator, PageShownRunsAfterThePageIsOnTheScreen) {
+    TRecordingWizard w(3);
+    int32_t onScreen = -1;
+    w.SetPageSwitch([&](int32_t page) {
+        onScreen = page;
+        w.Log.push_back("switch " + std::to_string(page) + " " + w.Buttons().NextCaption);
+    });
+    w.LastPage = 1;
+    w.Show();
+    w.Next();
+    w.Back();
+    // The buttons are already those of the new page when it goes on the screen.
+    EXPECT_THAT(w.Log, ElementsAre("switch 0 ", "shown 0", "validate 0", "switch 1 Finish",
+                                   "shown 1", "switch 0 Next >>", "shown 0"));
+    EXPECT_EQ(onScreen, 0);
+}
+
 TEST(WizardNavigator, ARefusedPageStaysAndBackNeverValidates) {
     TRecordingWizard w(3);
     w.Show();

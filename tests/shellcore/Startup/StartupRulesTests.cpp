@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Links/LinkUtils.h"
@@ -208,6 +210,24 @@ TEST(InstallID, AnEmptyIdentifierIsMadeOnceAndKept) {
         EXPECT_EQ(VerifyInstallID(*stream), first);
     }
     EXPECT_NE(dir.Read("orinthe.ini").find("InstallID=" + first), std::string::npos);
+    SetInstallID("");
+}
+
+TEST(InstallID, AnUnreadableSettingsFileGivesAnIdentifierForThisRunAndIsKept) {
+    test::TTempDir dir;
+    const std::string damaged = "[GeneralSettings]\n" + std::string(3, '\0') + "\xfe";
+    const std::string file = dir.Write("orinthe.ini", damaged);
+    std::vector<std::string> reported;
+    SetPropertyStreamErrorHandler(
+        [&](const std::string&, const std::string& message) { reported.push_back(message); });
+    {
+        auto stream = std::make_shared<TPropertyStream>(file);
+        EXPECT_EQ(VerifyInstallID(*stream).size(), 36u);
+    }
+    SetPropertyStreamErrorHandler({});
+    EXPECT_EQ(InstallID().size(), 36u);
+    EXPECT_EQ(dir.Read("orinthe.ini"), damaged);
+    EXPECT_FALSE(reported.empty());  // told when it was read
     SetInstallID("");
 }
 

@@ -9,12 +9,14 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Links/LinkUtils.h"
 #include "platform/Files.h"
 #include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 #include "studycore/ReadingPlanner/PlannerFolders.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -169,17 +171,21 @@ TEST_F(PlannerCalendarTest, MarksOnPastDaysRedrawOnlyWhenTakenBack) {
 }
 
 TEST_F(PlannerCalendarTest, ThePlanPage) {
-    auto date = [](TPlanDate d) { return FormatPlanDate(d); };
-    TPlanPageTexts texts = PlanPageTexts(*Plan, +date);
+    TPlanPageTexts texts;
+    for (auto [locale, start] : {std::pair{"C", "2015-03-02"}, std::pair{"en_US", "3/2/2015"},
+                                 std::pair{"de_DE", "02.03.2015"}}) {
+        test::TScopedDateLocale dates(locale);
+        texts = PlanPageTexts(*Plan);
+        EXPECT_EQ(texts.Start, start) << locale;
+    }
     EXPECT_EQ(texts.Range, "Entire Bible");
-    EXPECT_EQ(texts.Start, "2015-03-02");
     EXPECT_EQ(texts.CompletedPercent, 25);
     EXPECT_TRUE(texts.CanDelete);
     EXPECT_TRUE(texts.CanCatchUp);
     EXPECT_THAT(texts.Summary, HasSubstr("You have read 3 chapters in 1 books."));
 
     Plan->DeletePlan();
-    texts = PlanPageTexts(*Plan, +date);
+    texts = PlanPageTexts(*Plan);
     EXPECT_EQ(texts.Summary, kNoPlanSummary);
     EXPECT_EQ(texts.CompletedPercent, 0);
     EXPECT_TRUE(texts.Range.empty());

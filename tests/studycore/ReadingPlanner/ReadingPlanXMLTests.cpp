@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/Files.h"
 #include "support/StrictXml.h"
 #include "support/TempDir.h"
+#include "support/UserDateLocales.h"
 
 namespace orinthe {
 namespace {
@@ -64,18 +66,37 @@ TEST(PlanDates, CLocaleNamesDaysFromSunday) {
     EXPECT_EQ(WeekDayOf(Day(2015, 2, 7)), 6);
 }
 
-TEST(PlanDates, AnUnknownUserLocaleFallsBackToC) {
-    const char* old = std::getenv("LC_ALL");
-    const std::string saved = old ? old : "";
-    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-    const TDateLocale user = UserDateLocale();
-    if (old)
-        ::setenv("LC_ALL", saved.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
-    EXPECT_EQ(user.LongDayNames, CDateLocale().LongDayNames);
-    EXPECT_EQ(user.DateFormat, "%m/%d/%y");
-    for (const std::string& name : UserDateLocale().ShortDayNames) EXPECT_FALSE(name.empty());
+TEST(PlanDates, TheUsersNamesAndDateOrderFollowTheirLocale) {
+    struct Case {
+        const char* locale;
+        const char* sunday;
+        const char* saturdayShort;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"en_US", "Sunday", "Sat", "%m/%d/%Y"},
+        {"en_GB", "Sunday", "Sat", "%d/%m/%Y"},
+        {"de_DE", "Sonntag", "Sa.", "%d.%m.%Y"},
+        {"C", "Sunday", "Sat", "%Y-%m-%d"},
+        {"xx_NOWHERE.UTF-8", "Sunday", "Sat", "%Y-%m-%d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        test::TScopedDateLocale dates(c.locale);
+        const TDateLocale user = UserDateLocale();
+        EXPECT_EQ(user.LongDayNames[0], c.sunday);
+        EXPECT_EQ(user.ShortDayNames[6], c.saturdayShort);
+        EXPECT_EQ(user.DateFormat, c.format);
+        // A date typed in the user's order reads back.
+        TPlanDate date;
+        const std::string typed = c.format[1] == 'Y'   ? "2008-01-15"
+                                  : c.format[1] == 'm' ? "1/15/2008"
+                                                       : "15.1.2008";
+        ASSERT_TRUE(ParsePlanDate(typed, user.DateFormat, date));
+        EXPECT_EQ(date, Day(2008, 1, 15));
+    }
+    EXPECT_EQ(StrftimeDateFormat("d 'de' MMMM 'of' y"), "%d de %m of %Y");
+    EXPECT_EQ(StrftimeDateFormat("dd.MM.yyyy '%'"), "%d.%m.%Y %%");
 }
 
 // A plan with two reading days and two readings, one done, one holding a remainder chapter.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/Text/UserDates.h"
+
 namespace orinthe {
 
 namespace {
@@ -36,6 +38,12 @@ TWallClock WallClockOf(double Date) {
     parts.Second = calendar.get(UCAL_SECOND, status);
     if (U_FAILURE(status)) return {};
     return parts;
+}
+
+std::string HeaderDateText(double Date) {
+    const TWallClock when = WallClockOf(Date);
+    return FormatDateTimeC(
+        TCivilDateTime{when.Year, when.Month, when.Day, when.Hour, when.Minute, when.Second});
 }
 
 }  // namespace orinthe

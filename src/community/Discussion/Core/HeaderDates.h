@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orinthe {
 
@@ -23,5 +24,8 @@ struct TWallClock {
 
 // The parts of a local date-time; a value out of the calendar's range gives the epoch.
 TWallClock WallClockOf(double Date);
+// A header's date as the header list shows it: the user's format "c" of its wall clock (the
+// short date, and the long time unless it is midnight).
+std::string HeaderDateText(double Date);
 
 }  // namespace orinthe

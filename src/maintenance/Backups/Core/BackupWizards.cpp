@@ -1,12 +1,12 @@
 #include "maintenance/Backups/Core/BackupWizards.h"
 
-#include <ctime>
 #include <filesystem>
 
+#include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
 #include "maintenance/Backups/Core/BackupTypes.h"
 #include "maintenance/Backups/Core/BackupUtils.h"
 #include "maintenance/Backups/Core/Backups.h"
-#include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -48,12 +48,7 @@ std::string TGroupChecks::SelectedDescription() const {
 }
 
 std::string BackupDateText(std::chrono::system_clock::time_point date) {
-    const std::time_t time = std::chrono::system_clock::to_time_t(date);
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[96];
-    if (std::strftime(text, sizeof text, "%x %X", &local) == 0) return "";
-    return text;
+    return FormatShortDateLongTime(date);
 }
 
 namespace {

@@ -84,7 +84,8 @@ class TGroupChecks {
     int32_t FSelected = -1;
 };
 
-// The date and time of a backup as the lists show them (local short date and long time).
+// The date and time of a backup as the lists show them: the user's short date and long time,
+// in local time.
 std::string BackupDateText(std::chrono::system_clock::time_point date);
 
 // Runs a page's work and turns whatever it raises into a failure message; an empty message

@@ -1,7 +1,6 @@
 #include "maintenance/Library/Core/BookInfos.h"
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
 #include "reading/Pages/Core/DocUtils.h"
@@ -327,15 +327,7 @@ std::string FormatBookInfoDate(platform::TFileTime time) {
     // reads alike.
     if (const auto dos = platform::DosDateTimeToDateTime(platform::DateTimeToDosDateTime(time)))
         time = *dos;
-    const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
-    // The C locale's short date and long time ("%X" there).
-    const std::string format = CDateLocale().DateFormat + (midnight ? "" : " %H:%M:%S");
-    char text[64];
-    const size_t n = std::strftime(text, sizeof text, format.c_str(), &local);
-    return std::string(text, n);
+    return FormatDateTimeC(time);
 }
 
 }  // namespace orinthe

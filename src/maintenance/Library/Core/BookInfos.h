@@ -8,7 +8,7 @@
 // Every tag that carries text from a book, a document or the file system is escaped; only the
 // tags the page builds itself ("linkback", "attributes", "data") are markup, and their cells and
 // titles are escaped in turn. An element that is absent or cannot be converted gives an empty
-// tag. Dates are the C locale's short date and long time; the time is left out at midnight.
+// tag. Dates are the user's short date and long time; the time is left out at midnight.
 //
 // Links inside the pages: "lb://set/?s=N" (the set of index N) and "lb://book/?b=B&p=P" (the book
 // of publisher P, book B). FollowBookInfoLink turns one into the next page, or nothing.
@@ -150,8 +150,8 @@ std::optional<std::string> FollowBookInfoLink(const std::string& url,
 std::string LanguageDisplayName(const std::string& code);
 std::string LanguageDisplayName(const std::string& code, const std::string& languagesFile);
 
-// A file date as the pages show it: "%m/%d/%y %H:%M:%S" of the C locale in local time, the date
-// alone at midnight; at the two-second steps of a DOS file date.
+// A file date as the pages show it: the user's format "c" in local time (the date alone at
+// midnight), at the two-second steps of a DOS file date.
 std::string FormatBookInfoDate(platform::TFileTime time);
 
 }  // namespace orinthe

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "foundation/Text/UserDates.h"
 #include "maintenance/Shop/Core/CatalogUtils.h"
 #include "platform/Files.h"
 
@@ -182,9 +183,9 @@ void TProductCatalog::ApplyOffers() {
             EraseProduct(FProducts, product);
             continue;
         }
-        product.SetChildText("validuntil", offer.Neverexpires()
-                                               ? ""
-                                               : USDateText(ReadUSDate(offer.Expires()), true));
+        // For the user to read: the catalogue's own date is read as it is written.
+        product.SetChildText(
+            "validuntil", offer.Neverexpires() ? "" : FormatShortDate(ReadUSDate(offer.Expires())));
         const int32_t regularId = offer.Replaces();
         if (regularId <= 0) continue;
         auto known = replaced.find(regularId);

@@ -1,10 +1,11 @@
 #include "maintenance/Updates/Core/UpdrellGlobals.h"
 
-#include <ctime>
 #include <fstream>
 #include <mutex>
 
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Text/UserDates.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -25,11 +26,7 @@ void SetUpdrellLogFileName(const std::string& fileName) {
 }
 
 void WriteUpdrellLog(const std::string& text) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%x %X", &local);
+    const std::string stamp = FormatShortDateLongTime(platform::Clock().Now());
     const std::string file = UpdrellLogFileName();
     std::lock_guard lock(LogMutex);
     std::ofstream log(file, std::ios::app | std::ios::binary);

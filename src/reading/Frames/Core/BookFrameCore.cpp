@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/Library/SetUtils.h"
 #include "foundation/Containers/GlobalTypes.h"
 
 namespace orinthe {
@@ -51,12 +52,12 @@ int32_t TBookFrameCore::VolumeIndex() const {
 
 int32_t TBookFrameCore::ToSetWide(int32_t volumePosition) const {
     if (!FSetReader || volumePosition < 0) return volumePosition;
-    return FSetReader->VolumeToSetPosition(VolumeIndex(), volumePosition);
+    return VolumeToSetPositionByID(Reader(), BookID, volumePosition);
 }
 
 int32_t TBookFrameCore::ToVolume(int32_t setPosition) const {
     if (!FSetReader || setPosition < 0) return setPosition;
-    return FSetReader->SetToVolumePosition(setPosition);
+    return SetToVolumePosition(Reader(), setPosition);
 }
 
 int32_t TBookFrameCore::PositionOfAnchor(const std::string& id) const {
@@ -77,7 +78,7 @@ int32_t TBookFrameCore::LastPosition() const {
 }
 
 bool TBookFrameCore::OutOfRange(int32_t position) const {
-    if (FSetReader) return !FSetReader->IsPositionInVolume(VolumeIndex(), ToVolume(position));
+    if (FSetReader) return !IsVolumePositionValid(Reader(), BookID, ToVolume(position));
     return position < 0 || position > LastPosition();
 }
 
@@ -95,7 +96,7 @@ int32_t TBookFrameCore::GetStartPosition(const TParamLines& params) const {
         if (sec < -1) return sec;
         if (sec < 0) return -1;
         if (FSetReader) {
-            if (!FSetReader->IsPositionInVolume(VolumeIndex(), sec)) return -1;
+            if (!IsVolumePositionValid(Reader(), BookID, sec)) return -1;
             return ToSetWide(sec);
         }
         return sec > LastPosition() ? -1 : sec;

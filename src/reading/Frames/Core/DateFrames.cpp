@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "foundation/Text/UserDates.h"
 #include "platform/Clock.h"
 
 namespace orinthe {
@@ -52,6 +53,11 @@ std::string YearlessDateFormat(const std::string& format) {
     std::string result = yearFirst ? format.substr(first + 1) : format.substr(0, last);
     result = TrimSeparators(result);
     return result.empty() ? "d MMM" : result;
+}
+
+std::string PickerDateFormat(bool noYears) {
+    const std::string format = ShortDatePattern();
+    return noYears ? YearlessDateFormat(format) : format;
 }
 
 bool BookHasNoYears(IBookReader& reader) {

@@ -36,6 +36,8 @@ TCivilDate TodaysDate();
 // separator when the format does not begin with the year, else the text after the first one;
 // a format without a separator gives day and month ("d MMM").
 std::string YearlessDateFormat(const std::string& format);
+// The date picker's format: the user's short date, without its year for a book without years.
+std::string PickerDateFormat(bool noYears);
 
 // Whether the book has no year table; true for a book without dates.
 bool BookHasNoYears(IBookReader& reader);

@@ -3,13 +3,14 @@
 #include "engine/Readers/DateIndexedTypes.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Text/Unicode.h"
+#include "foundation/Text/UserDates.h"
 
 namespace orinthe {
 
 TDateListManager::TDateListManager(std::shared_ptr<IBookReader> reader, TMonthNames names)
     : FReader(std::move(reader)), FNames(std::move(names)) {
     if (!FReader) throw EInternalException("A date list needs a reader (DateListManagers)");
-    if (!FNames) FNames = [](int32_t month) { return MonthAbbreviation(month); };
+    if (!FNames) FNames = [](int32_t month) { return MonthName(month, true); };
 }
 
 std::string TDateListManager::EntryText(int32_t n) {

@@ -1,5 +1,6 @@
-// The dates of a dated book as an incremental-search list: each date entry as the short month
-// name and the day ("Mar 5"), filtered by the typed beginning without regard to case.
+// The dates of a dated book as an incremental-search list: each date entry as the user's short
+// month name and the day ("Mar 5", "März 5"), filtered by the typed beginning without regard to
+// case.
 //
 // Thread-safety: GUI thread only, like the reader it reads.
 #pragma once
@@ -16,10 +17,10 @@ namespace orinthe {
 
 class TDateListManager : public IListManager {
   public:
-    // The short name of a month (1-12); the frame gives the locale's.
+    // The short name of a month (1-12).
     using TMonthNames = std::function<std::string(int32_t month)>;
 
-    // English abbreviations unless other names are given.
+    // The user's short month names (foundation/Text/UserDates) unless other names are given.
     explicit TDateListManager(std::shared_ptr<IBookReader> reader, TMonthNames names = {});
 
     // "" and "*" narrow nothing; any other text keeps the entries whose text begins with it.

@@ -97,7 +97,7 @@ void StoreLastDesktop(const std::string& name) {
         settings->GetCategory(kDesktopsSection)->WriteString(kLastDesktopKey, name);
         settings->Flush();
     } catch (const std::exception& e) {
-        ReportPropertyStreamError(e.what());
+        ReportPropertyStreamError(ProgramSettingsFileName(), e.what());
     }
 }
 
@@ -239,7 +239,7 @@ void TDesktopSwitch::LoadLast() {
     try {
         FCurrent->SaveSettings();
     } catch (const std::exception& e) {
-        ReportPropertyStreamError(e.what());
+        ReportPropertyStreamError(FCurrent->GetOptionsFileName(), e.what());
     }
 }
 

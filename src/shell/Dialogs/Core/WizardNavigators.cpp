@@ -23,11 +23,13 @@ void TWizardNavigator::UpdateButtons() {
 void TWizardNavigator::GoTo(int32_t page) {
     FCurrent = page;
     UpdateButtons();
+    if (FPageSwitch) FPageSwitch(page);
     PageShown(page);
 }
 
 void TWizardNavigator::Show() {
     FCurrent = 0;
+    if (FPageSwitch) FPageSwitch(0);
     PageShown(0);
     UpdateButtons();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orinthe {
@@ -38,11 +39,17 @@ class TWizardNavigator {
     int32_t Current() const { return FCurrent; }
     const TWizardButtons& Buttons() const { return FButtons; }
 
-    // Page 0, PageShown(0), UpdateButtons.
+    // Shows a page on the screen; the dialog sets it. Called each time a page becomes the
+    // current one, after UpdateButtons and before PageShown, so that PageShown finds its page
+    // shown (a hook that sets focus sets it on a visible page).
+    using TPageSwitch = std::function<void(int32_t page)>;
+    void SetPageSwitch(TPageSwitch pageSwitch) { FPageSwitch = std::move(pageSwitch); }
+
+    // Page 0 shown, PageShown(0), UpdateButtons.
     void Show();
-    // The Next button while it reads "Next >>": ValidatePage, then the next page, UpdateButtons,
-    // PageShown. A next page of 255 (the answer changed since the buttons were set) finishes;
-    // -1 does nothing. Returns true when the wizard is to finish.
+    // The Next button while it reads "Next >>": ValidatePage, then the next page shown,
+    // UpdateButtons, PageShown. A next page of 255 (the answer changed since the buttons were set)
+    // finishes; -1 does nothing. Returns true when the wizard is to finish.
     bool Next();
     // The Back button: the page before without validating, UpdateButtons, PageShown.
     void Back();
@@ -65,6 +72,7 @@ class TWizardNavigator {
     int32_t FPageCount;
     int32_t FCurrent = 0;
     TWizardButtons FButtons;
+    TPageSwitch FPageSwitch;
 };
 
 }  // namespace orinthe

@@ -27,6 +27,7 @@
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/IniFiles.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/Core/ContentServices.h"
@@ -278,7 +279,9 @@ std::string VerifyInstallID(IPropertyStream& settings) {
     if (id.empty()) {
         id = NewInstallID();
         category->WriteString(InstallIDKey, id);
-        settings.Flush();
+        // A file that could not be read was told of when it was opened and is never written:
+        // the identifier lasts for this run, and the program goes on with its defaults.
+        if (settings.LoadError().empty()) settings.Flush();
     }
     SetInstallID(id);
     return id;
@@ -893,7 +896,12 @@ void TStartupStages::CheckSpecialOffers() {
     if (!FServices.Maintenance()) return;
     if (!OffersDue(Settings(), FUpdateResult, std::chrono::system_clock::now())) return;
     Settings().LastOffer = std::chrono::system_clock::now();
-    Settings().Save();
+    try {
+        Settings().Save();
+    } catch (const EIniFileError& e) {
+        // The offers still show; the settings file's trouble reached the user already.
+        AddAppLog(std::string("The last offer's date was not saved: ") + e.what());
+    }
     ShowOffers(false, false);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/Books/FileTypes.h"
+#include "engine/Library/SetUtils.h"
 #include "foundation/Text/Unicode.h"
 
 namespace orinthe {
@@ -71,17 +72,10 @@ std::string LibraryNodeKey(const TViewNode& node) {
 
 // Pictures ----------------------------------------------------------------------------------------
 
-bool SetHasVolumeWithoutFile(const TLibrarySet& set, const TLibraryBookList& library) {
-    for (const TBookID& id : set.Books)
-        if (TLibraryBookPtr book = library.FindByID(id); book && book->FileName.empty())
-            return true;
-    return false;
-}
-
 TLibraryImage LibraryNodeImage(const TViewNode& node, bool expanded,
                                const TLibraryBookList& library) {
     if (node.IsSetNode())
-        return SetHasVolumeWithoutFile(*node.Set, library) ? liNotInstalled : liBook;
+        return SetHasMissingVolumeFile(library, *node.Set) ? liNotInstalled : liBook;
     if (!node.IsBookNode()) return expanded ? liGroupOpen : liGroupClosed;
     const TLibraryBook& book = *node.Book;
     switch (book.Origin) {

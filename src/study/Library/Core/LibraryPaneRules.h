@@ -62,8 +62,7 @@ enum TLibraryImage : int32_t {
     liVerseList = 10,
 };
 
-// Whether one of the set's volumes that the library holds has no book file.
-bool SetHasVolumeWithoutFile(const TLibrarySet& set, const TLibraryBookList& library);
+// A set whose volume has no book file (SetHasMissingVolumeFile) shows as not installed.
 TLibraryImage LibraryNodeImage(const TViewNode& node, bool expanded,
                                const TLibraryBookList& library);
 

@@ -8,6 +8,7 @@
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Text/Unicode.h"
+#include "foundation/Text/UserDates.h"
 #include "platform/Clock.h"
 
 namespace orinthe {
@@ -127,9 +128,43 @@ TDateLocale CDateLocale() {
 }
 
 TDateLocale UserDateLocale() {
-    TDateLocale result = LoadDateLocale("");
-    if (result.DateFormat.empty()) result = CDateLocale();
+    TDateLocale result;
+    for (int32_t day = 0; day < 7; ++day) {
+        result.ShortDayNames[static_cast<size_t>(day)] = DayName(day, true);
+        result.LongDayNames[static_cast<size_t>(day)] = DayName(day, false);
+    }
+    result.DateFormat = StrftimeDateFormat(ShortDatePattern());
     return result;
+}
+
+std::string StrftimeDateFormat(std::string_view pattern) {
+    std::string format;
+    for (size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            const size_t end = pattern.find('\'', i + 1);
+            const std::string_view quoted = pattern.substr(
+                i + 1, (end == std::string_view::npos ? pattern.size() : end) - i - 1);
+            if (quoted.empty()) format += '\'';
+            for (const char q : quoted) format += q == '%' ? "%%" : std::string(1, q);
+            i = end == std::string_view::npos ? pattern.size() : end + 1;
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+        if (c == 'd')
+            format += "%d";
+        else if (c == 'M')
+            format += "%m";
+        else if (c == 'y')
+            format += "%Y";
+        else if (c == '%')
+            format += std::string(run * 2, '%');
+        else
+            format.append(run, c);
+        i += run;
+    }
+    return format;
 }
 
 TPlanDate Today() {

@@ -1,6 +1,7 @@
 // Calendar days of the reading planner: today from the program's clock, the text form of a day
 // in "readingplan.xml" (ISO 8601, with the numeric form of the user's locale read as well), and
-// the week-day names and date order of the user's locale, taken through the C library.
+// the week-day names and date order of the user's locale (those of the C library's C locale for
+// the tests' fixed names).
 //
 // Thread-safety: pure functions apart from reading the clock and the locale; safe from any
 // thread.
@@ -26,9 +27,10 @@ struct TDateLocale {
 
 // The names and date format of the C locale ("Sun", "Sunday", "%m/%d/%y").
 TDateLocale CDateLocale();
-// The user's locale as the environment names it for LC_TIME; the C locale when it cannot be
-// loaded. Names come out as UTF-8.
+// The user's day names and short date (foundation/Text/UserDates), as UTF-8.
 TDateLocale UserDateLocale();
+// The strftime form of a date pattern in ICU's letters: "dd.MM.yyyy" gives "%d.%m.%Y".
+std::string StrftimeDateFormat(std::string_view pattern);
 
 // Today in the local time zone, from the program's clock.
 TPlanDate Today();

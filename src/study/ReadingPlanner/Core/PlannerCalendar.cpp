@@ -1,11 +1,13 @@
 #include "study/ReadingPlanner/Core/PlannerCalendar.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/PageProducers.h"
+#include "foundation/Text/UserDates.h"
 #include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 
 namespace orinthe {
@@ -177,7 +179,7 @@ int32_t CompletedPercent(int32_t completedReadings, int32_t readings) {
     return percent == 0 && completedReadings > 0 ? 1 : percent;
 }
 
-TPlanPageTexts PlanPageTexts(TReadPlanMgr& plan, std::string (*dateText)(TPlanDate)) {
+TPlanPageTexts PlanPageTexts(TReadPlanMgr& plan) {
     TPlanPageTexts texts;
     if (!plan.Loaded() || !plan.Plan()) {
         texts.Summary = kNoPlanSummary;
@@ -191,8 +193,8 @@ TPlanPageTexts PlanPageTexts(TReadPlanMgr& plan, std::string (*dateText)(TPlanDa
         texts.BookNames += (texts.BookNames.empty() ? "" : "\n") + name;
     texts.Books = s.BookCountText;
     texts.DaysOfWeek = plan.GetReadingDaysText();
-    texts.Start = dateText(plan.StartDate());
-    texts.End = dateText(plan.EndDate());
+    texts.Start = FormatShortDate(std::chrono::year_month_day{plan.StartDate()});
+    texts.End = FormatShortDate(std::chrono::year_month_day{plan.EndDate()});
     texts.TotalDays = s.ReadingCountText;
     texts.Chapters = std::to_string(s.TotalChapters);
     texts.Elapsed = std::to_string(s.ElapsedDays);

@@ -78,9 +78,9 @@ struct TPlanPageTexts {
     bool CanDelete = false;
     bool CanCatchUp = false;
 };
-// From the plan's figures (ComputeStatistics runs first); the empty page without a plan.
-// DateText writes a date in the user's short form.
-TPlanPageTexts PlanPageTexts(TReadPlanMgr& plan, std::string (*dateText)(TPlanDate));
+// From the plan's figures (ComputeStatistics runs first), the dates in the user's short date
+// format; the empty page without a plan.
+TPlanPageTexts PlanPageTexts(TReadPlanMgr& plan);
 // Trunc(completed / readings x 100), at least 1 once anything is completed; 0 without readings.
 int32_t CompletedPercent(int32_t completedReadings, int32_t readings);
 

@@ -1,0 +1,52 @@
+#include "shell/MainWindow/Core/SettingsErrorReports.h"
+
+#include "engine/UserPrompts.h"
+#include "foundation/Logs/AppLogs.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+
+namespace orinthe {
+
+TSettingsErrorReports::TSettingsErrorReports() {
+    SetPropertyStreamErrorHandler(
+        [this](const std::string& streamName, const std::string& message) {
+            Report(streamName, message);
+        });
+}
+
+TSettingsErrorReports::~TSettingsErrorReports() {
+    SetPropertyStreamErrorHandler({});
+}
+
+void TSettingsErrorReports::Report(const std::string& streamName, const std::string& message) {
+    {
+        std::lock_guard lock(FLock);
+        if (FReported.insert(streamName).second) {
+            if (!FShown) {
+                FWaiting.push_back(message);
+                return;
+            }
+        } else {
+            AddAppLog("Settings error: " + message);
+            return;
+        }
+    }
+    UserPrompter().OpenMessage(TPromptKind::pkError, message);
+}
+
+void TSettingsErrorReports::WindowShown() {
+    std::vector<std::string> waiting;
+    {
+        std::lock_guard lock(FLock);
+        FShown = true;
+        waiting.swap(FWaiting);
+    }
+    for (const std::string& message : waiting)
+        UserPrompter().OpenMessage(TPromptKind::pkError, message);
+}
+
+std::vector<std::string> TSettingsErrorReports::Waiting() const {
+    std::lock_guard lock(FLock);
+    return FWaiting;
+}
+
+}  // namespace orinthe
