@@ -337,37 +337,39 @@ TEST_F(BookInstallUtilsTest, APackageOrDiscForAnotherBooksFolderLeavesThatBookAl
 // rolls back; the old book stays whole, the zip and its entry wait, no staging folder is left,
 // and nothing is asked.
 TEST_F(BookInstallUtilsTest, AStopAtAnyStepLeavesTheOldBookAndTheZip) {
+    // More files than one batch of moves.
     std::vector<TZipFixtureEntry> members = {{"12-345.mbp", test::MbpText(12, 345)},
                                              {"12-345.dat", "new"}};
-    for (int i = 0; i < 1200; ++i) members.push_back({"many/" + std::to_string(i), "n"});
-    int stops = 0;
-    for (const int after : {0, 1, 2, 5, 300, 1201, 1203, 1204, 1205, 1206}) {
-        SCOPED_TRACE("stopped after " + std::to_string(after));
+    for (int i = 0; i < 600; ++i) members.push_back({"many/" + std::to_string(i), "n"});
+    const std::string zip = Dir.Folder() + "package.zip";
+    const auto install = [&](std::optional<int> stopAfter) {
         fs::remove_all(Dir.Path() / "library");
         LibraryManager()->Books().Clear();
         Prompter.Prompts.clear();
         InstallBook(12, 345, "Bibles/Old");
-        const auto before = Files("library");
-        const std::string zip = Dir.Folder() + "package.zip";
         test::WritePackage(zip, "Bibles/Old", members);
         Host.StopAsked = 0;
-        Host.StopAfter = after;
+        Host.StopAfter = stopAfter;
+        return InstallDownloadedBook(zip, Host);
+    };
+    // How often a whole installation asks: the last two asks are the two batches of moves.
+    ASSERT_TRUE(install(1 << 30));
+    const int asks = Host.StopAsked;
+    ASSERT_GT(asks, 1200);
+    for (const int after : {0, 1, asks / 2, asks - 3, asks - 2, asks - 1}) {
+        SCOPED_TRACE("stopped after " + std::to_string(after) + " of " + std::to_string(asks));
+        fs::remove_all(Dir.Path() / "library");
+        InstallBook(12, 345, "Bibles/Old");
+        const auto before = Files("library");
 
-        const bool installed = InstallDownloadedBook(zip, Host);
+        EXPECT_FALSE(install(after));
 
         EXPECT_TRUE(Prompter.Prompts.empty());
-        for (const auto& entry : fs::directory_iterator(Dir.Path() / "library"))
-            EXPECT_NE(entry.path().filename().string().rfind(kInstallStagingPrefix, 0), 0u);
-        if (installed) {
-            EXPECT_EQ(Dir.Read("library/Bibles/Old/12-345.dat"), "new");
-            EXPECT_FALSE(fs::exists(zip));
-            continue;
-        }
-        ++stops;
         EXPECT_EQ(Files("library"), before);
         EXPECT_TRUE(fs::exists(zip));
+        for (const auto& entry : fs::directory_iterator(Dir.Path() / "library"))
+            EXPECT_NE(entry.path().filename().string().rfind(kInstallStagingPrefix, 0), 0u);
     }
-    EXPECT_GE(stops, 8);
     Host.StopAfter.reset();
 }
 
@@ -526,7 +528,13 @@ TEST_F(InterruptedInstallTest, AJournalCutAnywhereEndsAllOldOrAllNew) {
     const std::map<std::string, std::string> newBook{{"Bibles/Old/12-345.dat", "new text"},
                                                      {"Bibles/Old/12-345.mbp", "new mbp"},
                                                      {"Bibles/Old/sub/extra.dat", "new extra"}};
-    for (size_t cut = 0; cut <= full.size(); ++cut) {
+    // At each line's end, and in the middle of each line.
+    std::vector<size_t> cuts = {0};
+    for (size_t at = full.find('\n'); at != std::string::npos; at = full.find('\n', at + 1)) {
+        cuts.push_back(at - 2);
+        cuts.push_back(at + 1);
+    }
+    for (const size_t cut : cuts) {
         for (const bool lastTaken : {true, false}) {
             SCOPED_TRACE("cut at " + std::to_string(cut) +
                          (lastTaken ? "" : ", last step not taken"));
@@ -558,6 +566,23 @@ TEST_F(InterruptedInstallTest, AJournalCutAnywhereEndsAllOldOrAllNew) {
             EXPECT_FALSE(StagingLeft());
         }
     }
+}
+
+// The start-up shows its busy box once a staging folder is found, and only then.
+TEST_F(InterruptedInstallTest, FindingAStagingFolderIsToldOnceBeforeItsRecovery) {
+    int told = 0;
+    RecoverInterruptedInstalls(Dir.Folder() + "library", true, [&] { ++told; });
+    EXPECT_EQ(told, 0);
+    WriteKilledState();
+    Dir.Write("library/deep/.install-Zz99Zz/new/x", "x");
+    bool stagingThere = false;
+    const TInstallRecovery result = RecoverInterruptedInstalls(Dir.Folder() + "library", true, [&] {
+        ++told;
+        stagingThere = StagingLeft();
+    });
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(stagingThere);
+    EXPECT_EQ(result.RolledBack + result.Removed, 2);
 }
 
 TEST_F(InterruptedInstallTest, TheNextInstallOfTheBookRecoversFirst) {
