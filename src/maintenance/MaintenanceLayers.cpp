@@ -8,6 +8,7 @@
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "maintenance/Fonts/Core/FontManagers.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenance/Install/Core/StartupRecovery.h"
 #include "maintenance/Library/Core/DownloadScanners.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
@@ -18,6 +19,7 @@
 #include "maintenance/WorkerRuns.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Dialogs/OptionsDlgs.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
 #include "ui/GuiWaits.h"
@@ -89,7 +91,12 @@ void TMaintenanceLayer::RestoreData(const std::vector<std::string>& lines, TRest
 
 void TMaintenanceLayer::RecoverInstalls() {
     // What a killed run left half done is mended before the first scan.
-    RecoverInterruptedWork();
+    bool shown = false;
+    RecoverInterruptedWork([&shown] {
+        ShowBusyDialog(kFinishingInstallText);
+        shown = true;
+    });
+    if (shown) HideBusyDialog();
 }
 
 void TMaintenanceLayer::AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) {

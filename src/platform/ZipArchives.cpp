@@ -5,12 +5,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace orinthe::platform {
 namespace {
@@ -258,6 +260,58 @@ bool MakeFolders(const std::string& root, const std::string& relative,
 
 TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
                               uint64_t limit) {
+    TZipExtractOptions options;
+    options.Limit = limit;
+    return ExtractArchive(zipFile, targetFolder, options);
+}
+
+namespace {
+
+std::optional<uint64_t> FileSystemFreeSpace(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (ec) return std::nullopt;
+    return space.available;
+}
+
+// Refuses, before anything is written, what the archive's directory says it would unpack to.
+void CheckBounds(const TZipReader& reader, const std::string& zipFile, const std::string& root,
+                 const TZipExtractOptions& options) {
+    uint64_t total = 0;
+    for (const auto& member : reader.Members())
+        if (member.Kind == TZipEntryKind::File && (!options.Accept || options.Accept(member)))
+            total += std::min<uint64_t>(member.Size, UINT64_MAX - total);
+    const std::string mb = " MB";
+    const auto megabytes = [](uint64_t n) { return std::to_string((n + (1 << 20) - 1) >> 20); };
+    if (total > options.Limit)
+        throw EZipError("The archive \"" + zipFile + "\" unpacks to more than the limit of " +
+                            std::to_string(options.Limit) + " bytes.",
+                        zipFile);
+    std::error_code ec;
+    const uint64_t packed = std::filesystem::file_size(zipFile, ec);
+    if (!ec && total > options.RatioFrom && packed > 0 && total / options.Ratio > packed)
+        throw EZipError("The archive \"" + zipFile + "\" would unpack to " + megabytes(total) + mb +
+                            " from " + megabytes(packed) + mb +
+                            ", far more than a book packs to; it is not unpacked.",
+                        zipFile);
+    const std::optional<uint64_t> free =
+        options.FreeSpace ? options.FreeSpace(root) : FileSystemFreeSpace(root);
+    if (free && (*free < options.FreeSpaceReserve || *free - options.FreeSpaceReserve < total))
+        throw EZipError("The archive \"" + zipFile + "\" needs " + megabytes(total) + mb +
+                            " in \"" + root + "\", but only " + megabytes(*free) + mb +
+                            " are free there.",
+                        zipFile);
+}
+
+}  // namespace
+
+TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
+                              const TZipExtractOptions& options) {
+    const uint64_t limit = options.Limit;
+    const auto stopping = [&] {
+        if (options.Stopping && options.Stopping())
+            throw EZipStopped("The unpacking of \"" + zipFile + "\" was stopped.", zipFile);
+    };
     TZipReader reader(zipFile);
     if (targetFolder.empty())
         throw EZipError("No folder to unpack \"" + zipFile + "\" into.", zipFile);
@@ -269,11 +323,16 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                             "\" cannot be created.",
                         zipFile);
 
+    CheckBounds(reader, zipFile, root, options);
+
     TZipExtraction result;
     std::vector<std::string> madeFolders;
+    std::unordered_set<std::string> known;
     uint64_t written = 0;
     try {
         for (const auto& member : reader.Members()) {
+            stopping();
+            if (options.Accept && !options.Accept(member)) continue;
             TZipNameCheck check = CheckZipMemberName(member.Name);
             if (check.Refused) {
                 result.Skipped.push_back({member.Name, *check.Refused});
@@ -310,6 +369,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
             try {
                 written += reader.ReadMemberTo(
                     member.Index, limit - written, [&](const char* p, size_t n) {
+                        stopping();
                         if (!WriteAll(fd, p, n))
                             throw EZipError("The file \"" + target + "\" cannot be written. " +
                                                 SystemText(errno),
@@ -340,9 +400,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                 throw EZipError(
                     "The file \"" + target + "\" cannot be written. " + SystemText(errno), zipFile);
             temp.Release();
-            bool known = false;
-            for (const auto& w : result.Written) known = known || w == check.Path;
-            if (!known) result.Written.push_back(check.Path);
+            if (known.insert(check.Path).second) result.Written.push_back(check.Path);
         }
     } catch (const EFileError& e) {
         for (const auto& w : result.Written) ::unlink((root + w).c_str());

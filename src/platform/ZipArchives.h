@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -117,10 +118,40 @@ uint64_t TZipReader::ReadMemberTo(int64_t index, uint64_t limit, Sink&& sink) co
                 [](void* c, const char* data, size_t size) { (*static_cast<S*>(c))(data, size); });
 }
 
+// The bounds an extraction is held to before it writes anything, and its stop.
+struct TZipExtractOptions {
+    // The most bytes the members taken may unpack to, in all.
+    uint64_t Limit = 0;
+    // The room the extraction leaves free on the target's file system.
+    uint64_t FreeSpaceReserve = uint64_t{256} << 20;
+    // Past this many bytes, the members may unpack to at most Ratio times the archive's size:
+    // books pack under 10 to 1, a bomb far beyond.
+    uint64_t RatioFrom = uint64_t{64} << 20;
+    uint64_t Ratio = 100;
+    // The free bytes on the file system of a folder; nullopt when unknown (no check). Unset: the
+    // file system is asked.
+    std::function<std::optional<uint64_t>(const std::string& folder)> FreeSpace;
+    // Members to take (files and folders alike); unset: all.
+    std::function<bool(const TZipMember&)> Accept;
+    // Asked before each member and each block written: true stops the extraction at once with
+    // EZipStopped, the files written so far removed.
+    std::function<bool()> Stopping;
+};
+
+// An extraction stopped by its caller.
+class EZipStopped : public EZipError {
+  public:
+    using EZipError::EZipError;
+};
+
 // Extracts every member of the archive below targetFolder (created when missing), as described
-// above. limit caps the bytes written in all.
+// above. The sizes the archive's directory gives are checked against the options before a file
+// is written (EZipError naming the bound); limit caps the bytes written in all, whatever the
+// directory says.
 TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
                               uint64_t limit);
+TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
+                              const TZipExtractOptions& options);
 
 // Writes a new archive to a temporary file beside fileName; Commit renames it over fileName.
 // Without Commit (an error on the way) the temporary file goes and fileName stays as it was.

@@ -290,6 +290,11 @@
   }
   function onClick(e) {
     if (e.button > 1) return;
+    // A movie's scripts click what they like: only its user's clicks count.
+    if (!e.isTrusted && config.reportInput) {
+      if (linkOf(e.target)) e.preventDefault();
+      return;
+    }
     var a = linkOf(e.target);
     if (a && a.hasAttribute('href')) {
       e.preventDefault();
@@ -297,7 +302,8 @@
       var anchor = pageAnchor(href, url);
       var r = { href: href, url: url, anchor: anchor === null ? '' : anchor,
                 inPage: anchor !== null, target: attr(a, 'target'), button: e.button,
-                x: e.clientX, y: e.clientY, id: attr(a, 'id'), context: linkContext(a) };
+                x: e.clientX, y: e.clientY, id: attr(a, 'id'), context: linkContext(a),
+                marker: isPlaced(a) };
       Object.assign(r, modifiers(e));
       send('linkClicked', r);
       return;
@@ -545,17 +551,28 @@
     if (d.text) el.appendChild(document.createTextNode(String(d.text)));
     return el;
   }
+  // The markers the view put in: their links are the program's, not the page's own.
+  var placed = new WeakSet();
+  function isPlaced(node) {
+    for (var e = node; e; e = e.parentNode) if (placed.has(e)) return true;
+    return false;
+  }
   // Puts a marker (raw markup or a built element) at a place relative to target.
   function placeMarker(target, where, m) {
+    var what;
     if (m.element) {
-      var el = buildElement(m.element);
-      if (!el) return false;
-      if (where === 'afterend') target.after(el);
-      else if (where === 'beforebegin') target.before(el);
-      else target.prepend(el);
-      return true;
+      what = buildElement(m.element);
+      if (!what) return false;
+      placed.add(what);
+    } else {
+      var t = document.createElement('template');
+      t.innerHTML = m.html;
+      what = t.content;
+      Array.prototype.forEach.call(what.childNodes, function (n) { placed.add(n); });
     }
-    target.insertAdjacentHTML(where, m.html);
+    if (where === 'afterend') target.after(what);
+    else if (where === 'beforebegin') target.before(what);
+    else target.prepend(what);
     return true;
   }
   var api = {

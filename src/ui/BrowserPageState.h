@@ -162,6 +162,9 @@ struct TLinkRequest {
     int32_t Button = 0;
     Qt::KeyboardModifiers Modifiers;
     bool FromPage = true;  // reported by the page; false when the engine asked about a navigation
+    // The link lies in a marker the view put into the page (InsertMarkers), not in the page's own
+    // text.
+    bool Marker = false;
     // How a form of a program page is sent (the view sends those itself): "GET", with the fields
     // in the query of Url, or "POST" with this body.
     std::string Method = "GET";

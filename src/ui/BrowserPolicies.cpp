@@ -44,6 +44,11 @@ bool IsInFolder(const QUrl& url, const QUrl& folder) {
     return !path.contains(QLatin1String("/../")) && path.startsWith(base);
 }
 
+bool IsInlineScheme(const QString& scheme) {
+    const QString s = scheme.toLower();
+    return s == "data" || s == "blob";
+}
+
 }  // namespace
 
 bool TBrowserPolicy::HandlesScheme(std::string_view scheme) const {
@@ -57,6 +62,7 @@ bool TBrowserPolicy::IsUnaskedLink(const QUrl& url) const {
 TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
     using K = TRequestKind;
     using O = TRequestOutcome;
+    if (request.Kind == K::rkResource) return DecideResource(request);
     if (request.Trust == TPageTrust::ptMovie) return DecideForMovie(request);
     const bool program = request.Trust == TPageTrust::ptProgram;
     const QString scheme = request.Url.scheme();
@@ -76,6 +82,8 @@ TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
 
     switch (request.Kind) {
         case K::rkSubFrame:
+            // A frame that refreshes itself, or that another refreshes, would load forever.
+            if (request.Redirect) return O::roRefuseUnasked;
             // A frame of a program page would share its trust (and, from its address, its
             // scripts). Once a content load has started, the page's scripts are off for the page
             // leaving too.
@@ -127,12 +135,30 @@ TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
     }
 }
 
+TRequestOutcome TBrowserPolicy::DecideResource(const TPageRequest& request) const {
+    using O = TRequestOutcome;
+    const QString scheme = request.Url.scheme();
+    if (IsResourceScheme(scheme) || IsInlineScheme(scheme)) return O::roAllow;
+    if (request.Trust == TPageTrust::ptMovie) return O::roRefuse;
+    if (request.Folder.isLocalFile()) {
+        if (!request.Url.isLocalFile()) return O::roRefuse;
+        if (IsInFolder(request.Url, request.Folder)) return O::roAllow;
+        return request.Picture && request.PictureFolder.isLocalFile() &&
+                       IsInFolder(request.Url, request.PictureFolder)
+                   ? O::roAllow
+                   : O::roRefuse;
+    }
+    return IsWebScheme(scheme) ? O::roAllow : O::roRefuse;
+}
+
 TRequestOutcome TBrowserPolicy::DecideForMovie(const TPageRequest& request) const {
     using K = TRequestKind;
     using O = TRequestOutcome;
     const QString scheme = request.Url.scheme();
     if (request.Kind == K::rkSubFrame)
-        return IsResourceScheme(scheme) ? O::roAllow : O::roRefuseFrame;
+        return request.Redirect           ? O::roRefuseUnasked
+               : IsResourceScheme(scheme) ? O::roAllow
+                                          : O::roRefuseFrame;
     if (request.Kind == K::rkPageAnchor)
         return request.HasOwner && !request.Answer ? O::roAskOwner : O::roScrollToAnchor;
     if (request.OwnLoad) return O::roAllow;

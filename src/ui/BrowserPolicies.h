@@ -30,6 +30,9 @@ namespace orinthe {
 // book's content) runs its scripts and frames only the program's resources like a program page,
 // but whatever it navigates to is content's: it goes to the owner only on a user's input (one
 // input, one navigation) or when it is one of the owner's unasked links, and never loads.
+// What a page loads into itself: the program's resources, data and blob addresses always; a page
+// with a local folder the files inside it (links resolved) and nothing of the web; any other
+// content page the web and no local file; a movie nothing more.
 enum class TPageTrust { ptProgram, ptContent, ptMovie };
 
 // What a page asks for.
@@ -43,6 +46,7 @@ enum class TRequestKind {
     rkRedirect,  // a server moving a load on, or the page moving itself (a refresh, a script)
     rkOther,
     rkSubFrame,  // a navigation inside a frame of the page
+    rkResource,  // a part of the page or of a frame: picture, style sheet, font, media, ...
     // What the bridge reports.
     rkPageLink,    // a clicked link
     rkPageAnchor,  // a clicked "#name" link inside the page
@@ -80,6 +84,13 @@ struct TPageRequest {
     // The folder of the page's own files (the base of a book page); a content page's frames
     // load from there or from the program's resources.
     QUrl Folder;
+    // A frame's navigation is a redirect: the frame moving itself (a refresh) or its server
+    // moving the load on.
+    bool Redirect = false;
+    // A resource that is a picture, and a local folder whose pictures the page may show besides
+    // its own files (the user's documents show those of the whole documents folder).
+    bool Picture = false;
+    QUrl PictureFolder;
 };
 
 class TBrowserPolicy {
@@ -95,6 +106,7 @@ class TBrowserPolicy {
     TRequestOutcome Decide(const TPageRequest& request) const;
 
   private:
+    TRequestOutcome DecideResource(const TPageRequest& request) const;
     TRequestOutcome DecideForMovie(const TPageRequest& request) const;
 
     std::set<std::string> FLinkSchemes = {"http", "https", "file", "mailto", "bkmk"};

@@ -19,6 +19,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -81,6 +83,32 @@ std::pair<QJsonArray, bool> MarkerList(const std::vector<TPageMarker>& markers) 
     return {list, raw};
 }
 
+// Every request of one page but its navigations, which the page's own callback decides.
+class TResourceFilter : public QWebEngineUrlRequestInterceptor {
+  public:
+    explicit TResourceFilter(TBrowserPage* page)
+        : QWebEngineUrlRequestInterceptor(page), FPage(page) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        using R = QWebEngineUrlRequestInfo;
+        const R::ResourceType type = info.resourceType();
+        if (type == R::ResourceTypeMainFrame || type == R::ResourceTypeSubFrame ||
+            type == R::ResourceTypeNavigationPreloadMainFrame ||
+            type == R::ResourceTypeNavigationPreloadSubFrame)
+            return;
+        const QUrl url = info.requestUrl();
+        const bool picture = type == R::ResourceTypeImage || type == R::ResourceTypeFavicon;
+        if (!FPage->OnResource) {
+            info.block(url.scheme().compare(QLatin1String(kResourceScheme), Qt::CaseInsensitive) !=
+                       0);
+            return;
+        }
+        info.block(!FPage->OnResource(url, picture));
+    }
+
+  private:
+    TBrowserPage* FPage;
+};
+
 }  // namespace
 
 const char* const TBrowserView::kContentPolicy =
@@ -108,10 +136,17 @@ std::optional<TEditKey> ClassifyEditKey(const QKeyEvent& event) {
 
 // ---- TBrowserPage
 
-TBrowserPage::TBrowserPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {}
+TBrowserPage::TBrowserPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
+    setUrlRequestInterceptor(new TResourceFilter(this));
+}
+
+TBrowserPage::~TBrowserPage() {
+    // The filter reads this page's callback: not once the page is going.
+    setUrlRequestInterceptor(nullptr);
+}
 
 bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (!isMainFrame) return OnFrameNavigation ? OnFrameNavigation(url) : false;
+    if (!isMainFrame) return OnFrameNavigation ? OnFrameNavigation(url, type) : false;
     return OnNavigation ? OnNavigation(url, type) : false;
 }
 
@@ -134,7 +169,12 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
     FPage->OnNavigation = [this](const QUrl& url, QWebEnginePage::NavigationType type) {
         return OnNavigation(url, type);
     };
-    FPage->OnFrameNavigation = [this](const QUrl& url) { return OnFrameNavigation(url); };
+    FPage->OnFrameNavigation = [this](const QUrl& url, QWebEnginePage::NavigationType type) {
+        return OnFrameNavigation(url, type);
+    };
+    FPage->OnResource = [this](const QUrl& url, bool picture) {
+        return OnResourceRequest(url, picture);
+    };
     setPage(FPage);
     FChannel = new QWebChannel(this);
     FBridge = new TBrowserBridge(this);
@@ -479,6 +519,7 @@ void TBrowserView::OnLinkClicked(const QJsonObject& record) {
         r.Context[S(it.key())] = S(it.value().toString());
     r.Button = record.value("button").toInt();
     r.Modifiers = ModifiersFromJson(record);
+    r.Marker = record.value("marker").toBool();
     r.Kind = record.value("inPage").toBool() && !r.Anchor.empty() ? TLinkKind::lkAnchor
                                                                   : TLinkKind::lkLink;
     Respond(r,
@@ -542,7 +583,8 @@ bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType 
         request.UserGesture =
             FInputAt && std::chrono::steady_clock::now() - *FInputAt <=
                             std::chrono::milliseconds(kInputGestureMs);
-        usesInput = request.UserGesture && !request.OwnLoad && !FPolicy.IsUnaskedLink(url);
+        usesInput = request.UserGesture && !request.OwnLoad && !FPolicy.IsUnaskedLink(url) &&
+                    FAskedSchemes.count(S(url.scheme().toLower())) == 0;
     }
     // A link or form the bridge did not catch, for the owner.
     TLinkRequest link;
@@ -569,12 +611,7 @@ bool TBrowserView::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType 
             qWarning("browser view: a form of a program page went past the bridge; refused");
             return false;
         case TRequestOutcome::roRefuseUnasked:
-            // A page that refreshes itself would fill the log: once per page is enough.
-            if (FUnaskedLogged != FLoad) {
-                FUnaskedLogged = FLoad;
-                AddAppLog("Browser: the page tried to open \"" + S(url.toString()) +
-                          "\" by itself; refused");
-            }
+            LogUnasked(url, "open");
             return false;
         default:
             return false;
@@ -612,15 +649,43 @@ void TBrowserView::LoadLater(const QWebEngineHttpRequest& request) {
     FDeferTimer->start(kDeferWaitMs);
 }
 
-bool TBrowserView::OnFrameNavigation(const QUrl& url) {
+void TBrowserView::LogUnasked(const QUrl& url, const char* what) {
+    // A page that refreshes itself would fill the log: once per page is enough.
+    if (FUnaskedLogged == FLoad) return;
+    FUnaskedLogged = FLoad;
+    AddAppLog("Browser: the page tried to " + std::string(what) + " \"" + S(url.toString()) +
+              "\" by itself; refused");
+}
+
+bool TBrowserView::OnResourceRequest(const QUrl& url, bool picture) {
+    TPageRequest request;
+    request.Trust = FTrust;
+    request.Kind = TRequestKind::rkResource;
+    request.Url = url;
+    request.Folder = FFolder;
+    request.Picture = picture;
+    request.PictureFolder = FPictureFolder;
+    if (FPolicy.Decide(request) == TRequestOutcome::roAllow) return true;
+    if (FResourceLogged != FLoad) {
+        FResourceLogged = FLoad;
+        AddAppLog("Browser: the page may not load \"" + S(url.toString()) + "\"; refused");
+    }
+    return false;
+}
+
+bool TBrowserView::OnFrameNavigation(const QUrl& url, QWebEnginePage::NavigationType type) {
     TPageRequest request;
     request.Trust = FTrust;
     request.Kind = TRequestKind::rkSubFrame;
     request.Url = url;
     request.Folder = FFolder;
+    request.Redirect = type == QWebEnginePage::NavigationTypeRedirect;
     switch (FPolicy.Decide(request)) {
         case TRequestOutcome::roAllow:
             return true;
+        case TRequestOutcome::roRefuseUnasked:
+            LogUnasked(url, "frame");
+            return false;
         case TRequestOutcome::roRefuseFrame:
             qWarning(
                 "browser view: a program page may frame only the program's resources; \"%s\" "

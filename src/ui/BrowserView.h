@@ -51,11 +51,16 @@ class TBrowserPage : public QWebEnginePage {
     Q_OBJECT
   public:
     explicit TBrowserPage(QObject* parent);
+    ~TBrowserPage() override;
 
     // Answer the navigations the engine asks about, of the main frame and of sub-frames: true
     // lets one go ahead.
     std::function<bool(const QUrl& url, NavigationType type)> OnNavigation;
-    std::function<bool(const QUrl& url)> OnFrameNavigation;
+    std::function<bool(const QUrl& url, NavigationType type)> OnFrameNavigation;
+    // Answers every request of the page that is no navigation (pictures, style sheets, fonts,
+    // media): true lets it go ahead. Without an answer, nothing but the program's resources
+    // loads.
+    std::function<bool(const QUrl& url, bool picture)> OnResource;
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -114,6 +119,9 @@ class TBrowserView : public QWebEngineView {
     void SetUnaskedLinks(std::set<std::string> links) {
         FPolicy.SetUnaskedLinks(std::move(links));
     }
+    // Link schemes (lower case) whose navigations on a movie page the owner asks its user about:
+    // they leave the user's input to the navigation it was meant for.
+    void SetAskedSchemes(std::set<std::string> schemes) { FAskedSchemes = std::move(schemes); }
     // How long a user's input on a movie page lets it make one navigation.
     static constexpr int kInputGestureMs = 1000;
     // Answers links. Without a handler, links are refused and in-page anchors scrolled to. It may
@@ -131,6 +139,9 @@ class TBrowserView : public QWebEngineView {
     void SetSpellingMenu(bool on);
     // Puts a replacement over the misspelt word of the last SpellingSuggested.
     void ReplaceMisspelledWord(const std::string& replacement);
+    // A local folder whose pictures content pages may show besides their own files (the user's
+    // documents show those of the whole documents folder); empty for none.
+    void SetPictureFolder(const QUrl& folder) { FPictureFolder = folder; }
     // The policy of content pages, built into every document they show; an empty one builds none
     // in.
     void SetContentPolicy(const std::string& policy) { FContentPolicy = policy; }
@@ -284,7 +295,11 @@ class TBrowserView : public QWebEngineView {
     void OnBridge(int kind, const QJsonObject& record);
     void OnLinkClicked(const QJsonObject& record);
     bool OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
-    bool OnFrameNavigation(const QUrl& url);
+    bool OnFrameNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
+    // Whether the page may load a resource (not a frame) into itself.
+    bool OnResourceRequest(const QUrl& url, bool picture);
+    // A line in the log, once per page, for what the page tried by itself.
+    void LogUnasked(const QUrl& url, const char* what);
     // Asks the policy about a link or form, and the owner when the policy says so.
     TRequestOutcome Decide(TPageRequest request, const TLinkRequest& link);
     // Carries out the outcome for a link or form the bridge reported.
@@ -316,8 +331,12 @@ class TBrowserView : public QWebEngineView {
     QUrl FHostUrl;
     // The folder of the page's own files: its base, or the address it was loaded from.
     QUrl FFolder;
-    // The load whose page last had a navigation of its own refused (logged once per page).
+    QUrl FPictureFolder;
+    std::set<std::string> FAskedSchemes;
+    // The load whose page last had a navigation of its own refused, and the one whose page last
+    // had a resource refused (logged once per page).
     uint64_t FUnaskedLogged = 0;
+    uint64_t FResourceLogged = 0;
     // The last user input a movie page's bridge reported, not yet used by a navigation.
     std::optional<std::chrono::steady_clock::time_point> FInputAt;
     // The main-frame navigation going ahead, until it ends; empty when none does.

@@ -32,6 +32,12 @@ QString PlainBoxText(const std::string& text) {
     return out;
 }
 
+QString PlainCellText(const std::string& text) {
+    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    out.removeIf([](QChar c) { return IsReorderingControl(c.unicode()); });
+    return out;
+}
+
 QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                            QMessageBox::StandardButtons buttons, QWidget* parent) {
     auto* box = new QMessageBox(parent);

@@ -4,7 +4,7 @@
 // is logged. Boxes are made on the heap and free themselves when closed; open them with open()
 // from callbacks, exec() only where the caller must wait.
 //
-// Thread-safety: GUI thread only, but PlainBoxText, which any thread may call.
+// Thread-safety: GUI thread only, but PlainBoxText and PlainCellText, which any thread may call.
 #pragma once
 
 #include <QMessageBox>
@@ -18,6 +18,9 @@ namespace orinthe {
 
 // The text as a box shows it: "\r\n" and "\r" as line breaks, reordering controls left out.
 QString PlainBoxText(const std::string& text);
+// A line of outside text for a list or tree cell: reordering controls left out, unlogged (cells
+// are drawn again and again).
+QString PlainCellText(const std::string& text);
 
 QMessageBox* NewMessageBox(QMessageBox::Icon icon, const QString& title, const std::string& text,
                            QMessageBox::StandardButtons buttons, QWidget* parent);

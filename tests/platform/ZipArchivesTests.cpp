@@ -328,5 +328,79 @@ TEST(ZipArchives, EncryptedMembersReadOnlyWithTheirPassword) {
     }
 }
 
+// What the directory says is checked before a byte is written: the limit, a packing no book has,
+// the free space less the reserve. The error names the bound; the target stays empty.
+TEST(ZipArchives, BoundsAreCheckedBeforeAnythingIsWritten) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "bomb.zip";
+    {
+        TZipWriter writer(zip);
+        writer.AddBytes("a.txt", "small");
+        writer.AddBytes("zeros.bin", std::string(std::size_t{80} << 20, '\0'));  // packs to ~80 kB
+        writer.Commit();
+    }
+    const auto noRoom = [](uint64_t free) {
+        return [free](const std::string&) { return std::optional<uint64_t>(free); };
+    };
+    struct TCase {
+        const char* title;
+        uint64_t limit;
+        std::function<std::optional<uint64_t>(const std::string&)> free;
+        uint64_t ratio;
+        const char* says;
+    } cases[] = {
+        {"over the limit", uint64_t{10} << 20, noRoom(uint64_t{1} << 40), 1000000, "limit"},
+        {"a packing no book has", uint64_t{1} << 30, noRoom(uint64_t{1} << 40), 100,
+         "far more than a book"},
+        {"no room beside the reserve", uint64_t{1} << 30, noRoom(uint64_t{300} << 20), 1000000,
+         "free there"},
+        {"no room at all", uint64_t{1} << 30, noRoom(1000), 1000000, "free there"},
+    };
+    for (const TCase& c : cases) {
+        TZipExtractOptions options;
+        options.Limit = c.limit;
+        options.FreeSpace = c.free;
+        options.Ratio = c.ratio;
+        const std::string target = dir.Folder() + "t/";
+        try {
+            ExtractArchive(zip, target, options);
+            ADD_FAILURE() << c.title << ": no error";
+        } catch (const EZipError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+                << c.title << ": " << e.what();
+        }
+        EXPECT_TRUE(Snapshot(target).empty()) << c.title;
+    }
+    // Within every bound it unpacks.
+    TZipExtractOptions options;
+    options.Limit = uint64_t{1} << 30;
+    options.Ratio = 1000000;
+    options.FreeSpace = noRoom(uint64_t{1} << 40);
+    EXPECT_EQ(ExtractArchive(zip, dir.Folder() + "ok/", options).Written.size(), 2u);
+}
+
+TEST(ZipArchives, AFilterTakesSomeMembersAndAStopEndsAtOnceLeavingNothing) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "p.zip";
+    {
+        TZipWriter writer(zip);
+        for (int i = 0; i < 10; ++i)
+            writer.AddBytes("g" + std::to_string(i % 2) + "/" + std::to_string(i), "x");
+        writer.Commit();
+    }
+    TZipExtractOptions options;
+    options.Limit = 1000;
+    options.Accept = [](const TZipMember& m) { return m.Name.rfind("g1/", 0) == 0; };
+    const TZipExtraction some = ExtractArchive(zip, dir.Folder() + "f/", options);
+    EXPECT_EQ(some.Written, (std::vector<std::string>{"g1/1", "g1/3", "g1/5", "g1/7", "g1/9"}));
+    EXPECT_FALSE(fs::exists(dir.Path() / "f/g0"));
+
+    int asked = 0;
+    options.Accept = nullptr;
+    options.Stopping = [&] { return ++asked > 6; };
+    EXPECT_THROW(ExtractArchive(zip, dir.Folder() + "s/", options), EZipStopped);
+    EXPECT_TRUE(Snapshot(dir.Path() / "s").empty());
+}
+
 }  // namespace
 }  // namespace orinthe::platform

@@ -226,5 +226,96 @@ TEST(BrowserPolicy, ABookPageFramesOnlyFilesThatStayInItsFolderThroughLinks) {
     }
 }
 
+TEST(BrowserPolicy, WhatAPageLoadsIntoItselfByTrustSchemeAndPlace) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir;
+    dir.Write("book/pic.png", "x");
+    dir.Write("book/sub/style.css", "x");
+    dir.Write("docs/other/pic.png", "x");
+    dir.Write("outside/secret.png", "x");
+    fs::create_symlink(dir.Folder() + "outside", dir.Path() / "book/shelf");
+    const QString top = QString::fromStdString(dir.Folder());
+    const QString book = "file://" + top + "book/";
+    constexpr TPageTrust P = TPageTrust::ptProgram;
+    constexpr TPageTrust C = TPageTrust::ptContent;
+    constexpr TPageTrust M = TPageTrust::ptMovie;
+    constexpr auto A = TRequestOutcome::roAllow;
+    constexpr auto R = TRequestOutcome::roRefuse;
+    const QString local = book + "page.html";
+    const QString web = "http://127.0.0.1:8080/page.asp";
+    const QString docs = "file://" + top + "docs/";
+    struct {
+        TPageTrust trust;
+        QString folder;  // the page's own folder
+        QString url;
+        TRequestOutcome expected;
+        bool picture = false;
+    } cases[] = {
+        // Every page: the program's resources and inline data.
+        {C, local, "orres:logo.png", A},
+        {M, local, "ORRES:logo.png", A},
+        {P, "", "data:image/png;base64,AA==", A},
+        {C, web, "blob:http://127.0.0.1:8080/1", A},
+        // A page with a local folder: its files, links resolved, and nothing of the web.
+        {C, local, book + "pic.png", A, true},
+        {C, local, book + "sub/style.css", A},
+        {P, local, book + "sub/style.css", A},
+        {C, local, book + "shelf/secret.png", R, true},
+        {C, local, book + "../outside/secret.png", R, true},
+        {C, local, book + "%2e%2e/outside/secret.png", R, true},
+        {C, local, "file://" + top + "outside/secret.png", R, true},
+        {C, local, "file:///etc/passwd", R},
+        {C, local, "http://127.0.0.1:8080/pic.png", R, true},
+        // Pages without one (server pages, a message): the web, never a local file.
+        {C, web, "http://127.0.0.1:8080/pic.png", A, true},
+        {C, "", "https://example.invalid/style.css", A},
+        {C, "about:blank", "http://example.invalid/pic.png", A, true},
+        {C, web, "file:///etc/passwd", R},
+        {C, "", book + "pic.png", R, true},
+        {C, web, "ftp://example.invalid/x", R},
+        // A movie: nothing more.
+        {M, local, book + "pic.png", R, true},
+        {M, "", "http://127.0.0.1:8080/pic.png", R, true},
+    };
+    const TBrowserPolicy policy;
+    for (const auto& c : cases) {
+        TPageRequest request;
+        request.Trust = c.trust;
+        request.Kind = TRequestKind::rkResource;
+        request.Url = QUrl(c.url);
+        request.Folder = QUrl(c.folder);
+        request.Picture = c.picture;
+        EXPECT_EQ(policy.Decide(request), c.expected)
+            << c.url.toStdString() << " on " << c.folder.toStdString();
+    }
+    // The user's documents may show pictures from the whole documents folder, nothing else.
+    TPageRequest document;
+    document.Kind = TRequestKind::rkResource;
+    document.Folder = QUrl(docs + "mine/doc.html");
+    document.PictureFolder = QUrl(docs);
+    document.Url = QUrl(docs + "other/pic.png");
+    document.Picture = true;
+    EXPECT_EQ(policy.Decide(document), A);
+    document.Picture = false;
+    EXPECT_EQ(policy.Decide(document), R);
+    document.Picture = true;
+    document.Url = QUrl(docs + "../outside/secret.png");
+    EXPECT_EQ(policy.Decide(document), R);
+}
+
+TEST(BrowserPolicy, AFrameThatMovesItselfIsRefusedOnEveryPage) {
+    const TBrowserPolicy policy;
+    for (TPageTrust trust : {TPageTrust::ptProgram, TPageTrust::ptContent, TPageTrust::ptMovie}) {
+        TPageRequest request;
+        request.Trust = trust;
+        request.Kind = TRequestKind::rkSubFrame;
+        request.Url = QUrl("orres:frame.html");
+        request.Folder = QUrl("file:///b/page.html");
+        EXPECT_EQ(policy.Decide(request), TRequestOutcome::roAllow);
+        request.Redirect = true;
+        EXPECT_EQ(policy.Decide(request), TRequestOutcome::roRefuseUnasked);
+    }
+}
+
 }  // namespace
 }  // namespace orinthe

@@ -511,6 +511,32 @@ TEST_F(BrowserRefreshTest, TwoSectionsThatRefreshToEachOtherSitStill) {
     ExpectStill("one");
 }
 
+TEST_F(BrowserRefreshTest, FramesThatRefreshThemselvesOrEachOtherLoadOnce) {
+    test::TTempDir dir;
+    dir.Write("book/self.html", RefreshingTo("self.html", "self"));
+    dir.Write("book/a.html", RefreshingTo("b.html", "a"));
+    dir.Write("book/b.html", RefreshingTo("a.html", "b"));
+    Load(
+        "<html><body><iframe id=\"f1\" src=\"self.html\"></iframe>"
+        "<iframe id=\"f2\" src=\"a.html\"></iframe></body></html>",
+        TPageTrust::ptContent, QUrl::fromLocalFile(QString::fromStdString(dir.Folder() + "book/")));
+    // A mark on each frame's document goes when the frame loads again.
+    const auto marked = [&](const char* frame, const char* id) {
+        return Eval(QString("(function(){var d=document.getElementById('%1').contentDocument;"
+                            "if(!d||!d.getElementById('%2'))return false;"
+                            "d.__seen=(d.__seen||0)+1;return d.__seen;})()")
+                        .arg(frame, id))
+            .toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked("f1", "self") > 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked("f2", "a") > 0; }, kWaitMs));
+    QTest::qWait(2000);
+    EXPECT_GT(marked("f1", "self"), 1);
+    EXPECT_GT(marked("f2", "a"), 1);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(RefusalsLogged(), 1);
+}
+
 TEST_F(BrowserRefreshTest, ARefreshToTheWebIsNotFollowed) {
     test::TLoopbackServer server;
     server.Serve("/", test::TReply::Text("<p id=\"web\">web</p>"));
@@ -537,6 +563,88 @@ TEST_F(BrowserViewTest, BookPagesFrameOnlyTheirOwnFolder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return text("in") == "inside"; }, kWaitMs));
     EXPECT_EQ(text("out"), "");
     EXPECT_EQ(text("etc"), "");
+}
+
+// A book page whose folder holds a link "shelf" to a folder outside: every kind of resource
+// shows from inside and stays blank from outside, as a string and as a big page.
+TEST_F(BrowserViewTest, BookPagesLoadOnlyTheirOwnFilesWhateverTheKind) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir;
+    for (const char* folder : {"book/", "outside/"}) {
+        fs::create_directories(dir.Path() / folder);
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(QString::fromStdString(dir.Folder() + folder + "pic.png")));
+    }
+    dir.Write("book/in.css", "#css-in { color: rgb(1, 2, 3) }");
+    dir.Write("book/in-imp.css", "#imp-in { color: rgb(1, 2, 3) }");
+    dir.Write("outside/out.css", "#css-out { color: rgb(1, 2, 3) }");
+    dir.Write("outside/out-imp.css", "#imp-out { color: rgb(1, 2, 3) }");
+    fs::create_symlink(dir.Folder() + "outside", dir.Path() / "book/shelf");
+    test::TLoopbackServer server;
+    server.Serve("/web.png", test::TReply::Text("x"));
+    const std::string outside = "file://" + dir.Folder() + "outside/";
+    const std::string body =
+        "<html><head><link rel=\"stylesheet\" href=\"in.css\">"
+        "<link rel=\"stylesheet\" href=\"shelf/out.css\">"
+        "<style>@import url(\"in-imp.css\"); @import url(\"" +
+        outside +
+        "out-imp.css\");</style>"
+        "</head><body><p id=\"css-in\">a</p><p id=\"css-out\">b</p>"
+        "<p id=\"imp-in\">c</p><p id=\"imp-out\">d</p>"
+        "<img id=\"img-in\" src=\"pic.png\"><img id=\"img-out\" src=\"shelf/pic.png\">"
+        "<img id=\"img-abs\" src=\"" +
+        outside +
+        "pic.png\">"
+        "<img id=\"img-web\" src=\"" +
+        server.URL("/web.png") + "\">";
+    const auto color = [&](const char* id) {
+        return Eval(QString("getComputedStyle(document.getElementById('%1')).color").arg(id))
+            .toString();
+    };
+    const auto width = [&](const char* id) {
+        return Eval(QString("document.getElementById('%1').naturalWidth").arg(id)).toInt();
+    };
+    const QUrl base = QUrl::fromLocalFile(QString::fromStdString(dir.Folder() + "book/"));
+    for (const bool big : {false, true}) {
+        const std::string padding =
+            big ? "<!--" + std::string(TBrowserView::kDataLimit, 'x') + "-->" : "";
+        Load(body + padding + "</body></html>", TPageTrust::ptContent, base);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return width("img-in") == 6; }, kWaitMs)) << big;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return color("css-in") == "rgb(1, 2, 3)"; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return color("imp-in") == "rgb(1, 2, 3)"; }, kWaitMs));
+        QTest::qWait(300);
+        EXPECT_EQ(width("img-out"), 0) << big;
+        EXPECT_EQ(width("img-abs"), 0) << big;
+        EXPECT_EQ(width("img-web"), 0) << big;
+        EXPECT_NE(color("css-out"), "rgb(1, 2, 3)") << big;
+        EXPECT_NE(color("imp-out"), "rgb(1, 2, 3)") << big;
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// A server's page, or a message without a folder, shows the web's pictures and no local file.
+TEST_F(BrowserViewTest, FolderlessPagesShowTheWebNotLocalFiles) {
+    test::TTempDir dir;
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.Folder() + "pic.png")));
+    test::TLoopbackServer server;
+    test::TReply reply;
+    reply.Body = png.toStdString();
+    reply.Headers = {{"Content-Type", "image/png"}};
+    server.Serve("/pic.png", reply);
+    Load("<html><body><img id=\"web\" src=\"" + server.URL("/pic.png") +
+             "\"><img id=\"file\" src=\"file://" + dir.Folder() + "pic.png\"></body></html>",
+         TPageTrust::ptContent, QUrl());
+    const auto width = [&](const char* id) {
+        return Eval(QString("document.getElementById('%1').naturalWidth").arg(id)).toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return width("web") == 6; }, kWaitMs));
+    EXPECT_EQ(width("file"), 0);
 }
 
 TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {

@@ -22,8 +22,9 @@
 #include "community/Discussion/Core/HeaderDates.h"
 #include "community/Discussion/Core/NewsgroupPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
-#include "study/Trees/TreeViewWalks.h"
 #include "study/Trees/Core/TreeStates.h"
+#include "study/Trees/TreeViewWalks.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 
@@ -152,7 +153,7 @@ QVariant THeaderTreeModel::Data(void* n, int column, int role, bool) {
     const THeaderNode* node = static_cast<THeaderNode*>(n);
     if (role == Qt::DisplayRole) {
         if (column == DateColumn) return Q(HeaderDateText(node->Date));
-        return Q(HeaderCellText(*node, column));
+        return PlainCellText(HeaderCellText(*node, column));
     }
     if (role == Qt::ForegroundRole && FColors) {
         if (const auto color = FColors->Find(node->From)) return QColor::fromRgb(QRgb(*color));

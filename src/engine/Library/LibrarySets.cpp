@@ -75,7 +75,10 @@ TLibrarySetPtr TLibrarySetList::FindSetOfBook(TBookID id) const {
 }
 
 TLibrarySetPtr LoadLibrarySet(const std::string& fileName) {
-    const std::string text = platform::ReadWholeFile(fileName);
+    return LoadLibrarySetFromText(platform::ReadWholeFile(fileName), fileName);
+}
+
+TLibrarySetPtr LoadLibrarySetFromText(const std::string& text, const std::string& fileName) {
     const TIniFile ini(text);
     const int32_t count = ReadCount(ini);
     if (count <= 0) return nullptr;

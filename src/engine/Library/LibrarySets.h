@@ -85,5 +85,7 @@ class TLibrarySetList {
 // Reads a set file; null when it defines no set. Raises platform::EFileError when it cannot be
 // read and ELibrarySetError when its count is more than the file can hold.
 TLibrarySetPtr LoadLibrarySet(const std::string& fileName);
+// The same for a set file's text (of a package member, say); fileName names it in messages.
+TLibrarySetPtr LoadLibrarySetFromText(const std::string& text, const std::string& fileName);
 
 }  // namespace orinthe

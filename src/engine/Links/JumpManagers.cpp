@@ -237,11 +237,18 @@ bool TJumpManager::JumpTo(TBookID context, const std::string& link) {
             return true;
         case TJumpKind::jkFile:
             if (!FHandler) return true;
-            if (!IsTrustedFile(target.Address) &&
-                UserPrompter().Ask(TPromptKind::pkConfirmation,
-                                   UntrustedFileQuestion(target.Address), TPromptButtons::pbYesNo,
-                                   TPromptAnswer::paNo) != TPromptAnswer::paYes) {
-                AddAppLog("Link not followed, the user declined to open " + target.Address);
+            if (!IsTrustedFile(target.Address)) {
+                // The user is asked about the place itself, not the way a link leads there, and
+                // the place asked about is the one opened.
+                const std::string place =
+                    platform::RealPath(target.Address).value_or(target.Address);
+                if (UserPrompter().Ask(TPromptKind::pkConfirmation, UntrustedFileQuestion(place),
+                                       TPromptButtons::pbYesNo,
+                                       TPromptAnswer::paNo) != TPromptAnswer::paYes) {
+                    AddAppLog("Link not followed, the user declined to open " + place);
+                    return true;
+                }
+                FHandler->OpenFile(place, context, target.Params);
                 return true;
             }
             FHandler->OpenFile(target.Address, context, target.Params);

@@ -50,7 +50,11 @@ void TQtInstallHost::FinishWork() {
 }
 
 bool TQtInstallHost::Stopping() {
-    return FStopping.load() || QuitAsked();
+    const bool stopping = FStopping.load() || QuitAsked();
+    // The quit waits for the worker: the user sees why.
+    if (stopping && FWorkerBusy.load() && !FStopShown.exchange(true))
+        FBusy.Push(kStoppingInstallText);
+    return stopping;
 }
 
 QWidget* TQtInstallHost::Owner() const {
@@ -66,6 +70,8 @@ void TQtInstallHost::OnGui(const std::function<void()>& call) {
         call();
         return;
     }
+    // A stopping worker waits for the GUI thread no more: that thread may be waiting for it.
+    if (FStopping.load()) return;
     QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
@@ -103,6 +109,7 @@ void TQtInstallHost::ShowDownloadsWindow(TDownloadManager& manager) {
         dialog.exec();
         return;
     }
+    if (Stopping()) return;
     auto closed = std::make_shared<std::promise<void>>();
     auto once = std::make_shared<std::atomic<bool>>(false);
     auto release = [closed, once] {
@@ -143,6 +150,7 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
             this,
             [this, done = std::move(done)] {
                 if (done && !FStopping.load()) done();
+                if (FStopShown.exchange(false)) FBusy.Pop();
                 FWorkerBusy.store(false);
                 FQuitHold.reset();
             },

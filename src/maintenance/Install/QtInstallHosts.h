@@ -27,6 +27,8 @@ class IShell;
 class TBookBackupDlg;
 class TMainForm;
 
+inline constexpr const char* kStoppingInstallText = "Stopping the installation...";
+
 class TQtInstallHost : public QObject, public IInstallHost {
   public:
     explicit TQtInstallHost(IShell* shell = nullptr, QObject* parent = nullptr);
@@ -59,6 +61,7 @@ class TQtInstallHost : public QObject, public IInstallHost {
     std::thread FWorker;
     std::atomic<bool> FWorkerBusy{false};
     std::atomic<bool> FStopping{false};
+    std::atomic<bool> FStopShown{false};
     // The quit waits for the worker.
     std::unique_ptr<TQuitHold> FQuitHold;
     TBusyTokens FBusy;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "engine/Library/LibraryManagers.h"
+#include "engine/UserPrompts.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -62,6 +63,7 @@ TAtlasContentFrame::TAtlasContentFrame(QWidget* parent) : TContentFrame(parent) 
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) { return MovieLink(r); });
     // The movie is the book's content: what it asks for needs the user, but for a city.
     FBrowser->SetUnaskedLinks({std::string(kAtlasScheme) + "://city"});
+    FBrowser->SetAskedSchemes({"http", "https", "file", "mailto"});
     layout->addWidget(FBrowser, 1);
 
     FInfoPanel = new QFrame(this);
@@ -108,6 +110,8 @@ bool TAtlasContentFrame::HasMoviePlayer() {
 void TAtlasContentFrame::OwnLoadBook(const TLibraryBookPtr& book) {
     FBook = book;
     FTitle = book->Title;
+    ++FMovieLoad;
+    FDeclined.clear();
     BookID = book->GetBookID();
     CaptionChanged();
     FAttributes = ReadAtlasAttributes(*book);
@@ -174,8 +178,29 @@ TLinkAction TAtlasContentFrame::MovieLink(const TLinkRequest& request) {
         });
         return TLinkAction::laHandled;
     }
-    FollowLater(url);
+    // Not from inside the engine's callback.
+    PostCall(this, "atlas address", [self = QPointer<TAtlasContentFrame>(this), url] {
+        if (self) RunGuarded("atlas address", [&] { self->AskToOpen(url); });
+    });
     return TLinkAction::laHandled;
+}
+
+void TAtlasContentFrame::AskToOpen(const std::string& link) {
+    if (FAsking || FDeclined.count(link)) return;
+    FAsking = true;
+    std::string text = kMovieAddressQuestion;
+    text.replace(text.find("%s"), 2, link);
+    UserPrompter().OpenQuestion(
+        TPromptKind::pkConfirmation, text, TPromptButtons::pbYesNo, TPromptAnswer::paNo,
+        [self = QPointer<TAtlasContentFrame>(this), link, load = FMovieLoad](TPromptAnswer a) {
+            if (!self) return;
+            self->FAsking = false;
+            if (load != self->FMovieLoad) return;
+            if (a == TPromptAnswer::paYes)
+                self->FollowLater(link);
+            else
+                self->FDeclined.insert(link);
+        });
 }
 
 TLinkAction TAtlasContentFrame::SeeAlsoLink(const TLinkRequest& request) {

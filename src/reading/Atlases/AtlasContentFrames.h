@@ -5,13 +5,17 @@
 // scheme "or3", which the view refuses as loads and runs as commands; addresses of other schemes
 // go to the program's link handling, so the movie page never navigates away. The movie is the
 // book's content (a movie page, BrowserPolicies.h): a city it selects by itself, anything else
-// only after its user's click or key. The movie is served
+// only after its user's click or key; a web, mail or file address asks the user first (one
+// question at a time, kept unasked after a No until the movie loads again), without using up the
+// input for the movie's own commands. The movie is served
 // by "orres:" (at most kMaxMovieSize bytes). Without the player, or without the movie, the page
 // says so and the panel still works.
 //
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "reading/Atlases/Core/Atlases.h"
@@ -53,6 +57,7 @@ class TAtlasContentFrame : public TContentFrame, public IOwnBookLoad {
     TLinkAction MovieLink(const TLinkRequest& request);
     TLinkAction SeeAlsoLink(const TLinkRequest& request);
     void FollowLater(const std::string& link);
+    void AskToOpen(const std::string& link);
     void LookupWord(const std::string& word);
     void OpenReference(const std::string& reference);
     void ShowMessagePage(const std::string& text);
@@ -65,7 +70,14 @@ class TAtlasContentFrame : public TContentFrame, public IOwnBookLoad {
     std::string FTitle;
     std::string FMovieResource;
     TAtlasAttributes FAttributes;
+    // A question about a movie's address is open; addresses the user declined on this movie.
+    bool FAsking = false;
+    uint64_t FMovieLoad = 0;
+    std::set<std::string> FDeclined;
 };
+
+// The question before a movie's web, mail or file address is opened.
+inline constexpr const char* kMovieAddressQuestion = "This map wants to open %s. Open it?";
 
 // Gives the book opener its atlas frames.
 void InstallAtlasView(TBookOpener& opener);

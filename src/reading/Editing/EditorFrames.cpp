@@ -24,6 +24,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/DataPaths.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/Frames/BookContentFrames.h"
@@ -127,6 +128,9 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
     layout->addWidget(FView, 1);
     FView->AddBridgeModule(kEditorModuleName, EditorPageScript());
     FView->SetNativeContextMenu(GetSwitchFlag("iemenu", false));
+    // The user's documents show pictures from anywhere in the documents folder.
+    if (const std::string documents = GetMorvaPath(cpMyDocuments); !documents.empty())
+        FView->SetPictureFolder(QUrl::fromLocalFile(Q(platform::WithTrailingSlash(documents))));
     FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
     FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
     connect(FView, &TBrowserView::ContentEdited, this,

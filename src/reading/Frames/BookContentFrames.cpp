@@ -1041,8 +1041,8 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
         link.Kind = TPageLinkKind::plAnchor;
         link.Anchor = request.Anchor;
     } else {
-        link =
-            ClassifyPageLink(request.Url, FCore.HasReader() ? FCore.Reader().GetBaseFolder() : "");
+        link = ClassifyPageLink(
+            request.Url, FCore.HasReader() ? FCore.Reader().GetBaseFolder() : "", request.Marker);
     }
     QPointer<TBookContentFrame> self(this);
     switch (link.Kind) {

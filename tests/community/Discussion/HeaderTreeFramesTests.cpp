@@ -128,6 +128,19 @@ TEST_F(HeaderTreeFrameTest, OrderAndLiveChanges) {
     EXPECT_EQ(Frame.Model()->rowCount(), 0);
 }
 
+TEST_F(HeaderTreeFrameTest, ReorderingControlsOfAServerDrawPlain) {
+    auto h = Header(30, 1, 0, 40500);
+    h->Subject =
+        "abc\xE2\x80\xAE"
+        "def\xE2\x81\xA6g";  // U+202E, U+2066
+    h->From =
+        "\xE2\x80\xAB"
+        "Eve";
+    Root.AddHeader(std::move(h));
+    EXPECT_EQ(Text(0), "abcdefg");
+    EXPECT_EQ(Text(0, 1), "Eve");
+}
+
 TEST_F(HeaderTreeFrameTest, BoldFollowsReadFlagsAndExpansion) {
     THeaderNode* start = Root.FindConversation(12);
     const QModelIndex index = Frame.Model()->IndexOf(start);

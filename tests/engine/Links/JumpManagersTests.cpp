@@ -396,7 +396,10 @@ TEST_F(JumpManagerTest, FileOutsideTheTrustedFoldersOpensOnlyWhenTheUserAgrees) 
     ASSERT_EQ(Prompter.Prompts.size(), 2u);
     EXPECT_TRUE(Prompter.Prompts[0].Question);
     EXPECT_EQ(Prompter.Prompts[0].Text, UntrustedFileQuestion(outside));
-    EXPECT_EQ(Handler.Calls, (std::vector<std::string>{"file " + throughLink + " in 0,0"}));
+    // A link through the library is asked about, and opened, as the place it leads to.
+    EXPECT_EQ(Prompter.Prompts[1].Text, UntrustedFileQuestion(outside));
+    EXPECT_EQ(Prompter.Prompts[1].Text.find("linked"), std::string::npos);
+    EXPECT_EQ(Handler.Calls, (std::vector<std::string>{"file " + outside + " in 0,0"}));
 
     // Closing the question, or a program without a prompter, opens nothing.
     Handler.Calls.clear();

@@ -207,6 +207,27 @@ TEST_F(RestoresTest, ChosenGroupsAreExtractedAndListedInRestoreDat) {
     EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(1)));
 }
 
+// A backup that also holds 100 MB of no group: the restore unpacks the chosen group zips only
+// (all of it would pass the packing bound of an extraction and be refused).
+TEST_F(RestoresTest, ARestoreUnpacksOnlyTheChosenGroupsNotABigMemberOfNone) {
+    WriteUserData();
+    const std::string made = MakeBackup({0, 1});
+    const std::string backup = Dir.Folder() + "backups/or3b_big.zip";
+    {
+        const platform::TZipReader reader(made);
+        platform::TZipWriter writer(backup);
+        for (const auto& member : reader.Members())
+            writer.AddBytes(member.Name, reader.ReadMember(member.Index, uint64_t{1} << 30));
+        writer.AddBytes("big.bin", std::string(std::size_t{100} << 20, '\0'));
+        writer.Commit();
+    }
+    const auto written = ExtractBackupGroups(backup, {1});
+    EXPECT_EQ(written, (std::vector<std::string>{GetBackupGroupZip(1)}));
+    EXPECT_FALSE(platform::FileExists(GetBackupGroupZip(0)));
+    for (const auto& entry : fs::recursive_directory_iterator(BackupWorkFolder()))
+        EXPECT_NE(entry.path().filename(), "big.bin");
+}
+
 TEST_F(RestoresTest, NewerNotesAskAndOtherFilesAreReplaced) {
     WriteUserData();
     Dir.Write("user/Desktops/Default/bible.html", "bible notes");

@@ -69,21 +69,20 @@ TEST_F(BookInstallUtilsTest, PackagesInstallByTheirPropertyMember) {
         fs::remove_all(Dir.Path() / "library");
         LibraryManager()->Books().Clear();
         Host.Calls.clear();
-        InstallBook(0, 895, "Old");
-        InstallBook(12, 345, "Old");
+        // The installed copies live where the packages put them: a book keeps its folder.
+        InstallBook(0, 895, "XRefs/HCSB");
+        InstallBook(12, 345, "Bibles/Twelve");
         Dir.Write("outside/keep.txt", "keep");
         const std::string zip = Dir.Folder() + "package.zip";
         test::WritePackage(zip, c.libraryPath, c.members);
+        auto installed = Files("library");
 
         EXPECT_TRUE(InstallDownloadedBook(zip, Host));
 
-        auto installed = c.installed;
-        for (const auto& [path, content] : Files("library/Old")) installed["Old/" + path] = content;
-        installed["Bibles/Twelve/install.ini"] = "LibraryPath=" + c.libraryPath + "\r\n";
-        if (c.libraryPath != "Bibles/Twelve") {
-            installed.erase("Bibles/Twelve/install.ini");
-            installed["XRefs/HCSB/install.ini"] = "LibraryPath=" + c.libraryPath + "\r\n";
-        }
+        for (const auto& [path, content] : c.installed) installed[path] = content;
+        const std::string folder =
+            c.libraryPath == "Bibles/Twelve" ? "Bibles/Twelve/" : "XRefs/HCSB/";
+        installed[folder + "install.ini"] = "LibraryPath=" + c.libraryPath + "\r\n";
         EXPECT_EQ(Files("library"), installed);
         EXPECT_EQ(Files("outside"), (std::map<std::string, std::string>{{"keep.txt", "keep"}}));
         EXPECT_FALSE(fs::exists(zip));
@@ -334,6 +333,122 @@ TEST_F(BookInstallUtilsTest, APackageOrDiscForAnotherBooksFolderLeavesThatBookAl
     EXPECT_EQ(Files("library/kjv"), kjv);
 }
 
+// The program quits while a package installs: it stops at the next member, block or move and
+// rolls back; the old book stays whole, the zip and its entry wait, no staging folder is left,
+// and nothing is asked.
+TEST_F(BookInstallUtilsTest, AStopAtAnyStepLeavesTheOldBookAndTheZip) {
+    // More files than one batch of moves.
+    std::vector<TZipFixtureEntry> members = {{"12-345.mbp", test::MbpText(12, 345)},
+                                             {"12-345.dat", "new"}};
+    for (int i = 0; i < 600; ++i) members.push_back({"many/" + std::to_string(i), "n"});
+    const std::string zip = Dir.Folder() + "package.zip";
+    const auto install = [&](std::optional<int> stopAfter) {
+        fs::remove_all(Dir.Path() / "library");
+        LibraryManager()->Books().Clear();
+        Prompter.Prompts.clear();
+        InstallBook(12, 345, "Bibles/Old");
+        test::WritePackage(zip, "Bibles/Old", members);
+        Host.StopAsked = 0;
+        Host.StopAfter = stopAfter;
+        return InstallDownloadedBook(zip, Host);
+    };
+    // How often a whole installation asks: the last two asks are the two batches of moves.
+    ASSERT_TRUE(install(1 << 30));
+    const int asks = Host.StopAsked;
+    ASSERT_GT(asks, 1200);
+    for (const int after : {0, 1, asks / 2, asks - 3, asks - 2, asks - 1}) {
+        SCOPED_TRACE("stopped after " + std::to_string(after) + " of " + std::to_string(asks));
+        fs::remove_all(Dir.Path() / "library");
+        InstallBook(12, 345, "Bibles/Old");
+        const auto before = Files("library");
+
+        EXPECT_FALSE(install(after));
+
+        EXPECT_TRUE(Prompter.Prompts.empty());
+        EXPECT_EQ(Files("library"), before);
+        EXPECT_TRUE(fs::exists(zip));
+        for (const auto& entry : fs::directory_iterator(Dir.Path() / "library"))
+            EXPECT_NE(entry.path().filename().string().rfind(kInstallStagingPrefix, 0), 0u);
+    }
+    Host.StopAfter.reset();
+}
+
+// A package is one book: the KJV (500-1) is installed; a package of 77-2 may hold its own files,
+// but no property or set file naming another book, nor be the KJV in another folder. Disc
+// folders alike. Refused: one message with the reason, the zip kept, the KJV untouched.
+TEST_F(BookInstallUtilsTest, APackageIsOneBookAndNeverTakesOverAnother) {
+    const std::string own = test::MbpText(77, 2);
+    const std::string kjvMbp = test::MbpText(500, 1);
+    struct TCase {
+        const char* title;
+        std::string libraryPath;
+        std::vector<TZipFixtureEntry> members;
+        const char* reason;  // empty: installs
+    } cases[] = {
+        {"its own files",
+         "Bibles/WalkNet",
+         {{"77-2.mbp", own},
+          {"77-2.dat", "d"},
+          {"extra/77-2.mbp", own},
+          {"sets/walk.set", "[Contents]\r\nCount=2\r\nbook0=77-2\r\nbook1=77-3\r\n"}},
+         ""},
+        {"another's .mbp",
+         "Bibles/WalkNet",
+         {{"77-2.mbp", own}, {"77-2.dat", "d"}, {"kjv/500-1.mbp", kjvMbp}},
+         "names another (500-1)"},
+        {"another's .mxp",
+         "Bibles/WalkNet",
+         {{"77-2.mbp", own}, {"x.mxp", "title=X\r\npubnum=500\r\nbooknum=1\r\n"}},
+         "names another (500-1)"},
+        {"a set without the book",
+         "Bibles/WalkNet",
+         {{"77-2.mbp", own}, {"sets/kjv.set", "[Contents]\r\nCount=1\r\nbook0=500-1\r\n"}},
+         "does not list the package's book"},
+        {"the KJV's id in another folder",
+         "Bibles/WalkNet",
+         {{"500-1.mbp", kjvMbp}, {"500-1.dat", "evil"}},
+         "holds the book 500-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(Dir.Path() / "library");
+        LibraryManager()->Books().Clear();
+        Prompter.Prompts.clear();
+        InstallBook(500, 1, "kjv");
+        const auto kjv = Files("library/kjv");
+        const std::string zip = Dir.Folder() + "package.zip";
+        test::WritePackage(zip, c.libraryPath, c.members);
+        const std::string zipBytes = platform::ReadWholeFile(zip);
+
+        const bool installed = InstallDownloadedBook(zip, Host);
+
+        EXPECT_EQ(Files("library/kjv"), kjv);
+        if (!*c.reason) {
+            EXPECT_TRUE(installed);
+            EXPECT_TRUE(Prompter.Prompts.empty());
+            EXPECT_EQ(Dir.Read("library/Bibles/WalkNet/77-2.dat"), "d");
+            continue;
+        }
+        EXPECT_FALSE(installed);
+        ASSERT_EQ(Prompter.Prompts.size(), 1u);
+        EXPECT_NE(Prompter.Prompts[0].Text.find("Please contact tech support"), std::string::npos);
+        EXPECT_NE(Prompter.Prompts[0].Text.find(c.reason), std::string::npos)
+            << Prompter.Prompts[0].Text;
+        EXPECT_EQ(platform::ReadWholeFile(zip), zipBytes);
+        EXPECT_FALSE(fs::exists(Dir.Path() / "library/Bibles/WalkNet"));
+
+        // The same files as a folder on a disc.
+        fs::remove_all(Dir.Path() / "disc");
+        for (const auto& m : c.members) Dir.Write("disc/walk/" + m.Name, m.Data);
+        const TFolderInstall disc = InstallBookFromFolder(
+            Dir.Folder() + "disc/walk", Dir.Folder() + "library/Bibles/WalkNet", {77, 2}, Host);
+        EXPECT_EQ(disc.Result, TFolderInstallResult::firFailed);
+        EXPECT_FALSE(disc.Error.empty());
+        EXPECT_EQ(Files("library/kjv"), kjv);
+        EXPECT_FALSE(fs::exists(Dir.Path() / "library/Bibles/WalkNet"));
+    }
+}
+
 // The state a kill leaves while files move into "library/Bibles/Old": the installed "12-345.mbp"
 // was replaced, "sub/extra.dat" (a new file) placed, and the old "12-345.dat" set aside before
 // its new copy moved in.
@@ -384,6 +499,92 @@ TEST_F(InterruptedInstallTest, AKilledInstallIsRolledBackUnlessAllNewFilesWereIn
                                                   {"Bibles/Old/sub/extra.dat", "new extra"}}));
 }
 
+// A kill at any byte of the journal, its last step taken or not: the recovery leaves the old
+// book or the new one, whole, and no staging folder.
+TEST_F(InterruptedInstallTest, AJournalCutAnywhereEndsAllOldOrAllNew) {
+    const std::string head = std::string("Orinthe install journal 1\nTarget=Bibles/Old\n") +
+                             "Staging=.install-Ab12Cd\nFile=12-345.mbp\nFile=sub/extra.dat\n" +
+                             "File=12-345.dat\n";
+    const std::vector<std::string> steps = {
+        "Aside=12-345.mbp", "Moved=12-345.mbp", "Made=sub", "Moved=sub/extra.dat",
+        "Aside=12-345.dat", "Moved=12-345.dat", "Complete"};
+    std::string full = head;
+    for (const auto& step : steps) full += step + "\n";
+    const std::string target = Dir.Folder() + "library/Bibles/Old/";
+    const std::string staging = Dir.Folder() + kStaging;
+    const auto take = [&](const std::string& step) {
+        const size_t eq = step.find('=');
+        const std::string kind = step.substr(0, eq), path = step.substr(eq + 1);
+        if (kind == "Aside") {
+            fs::rename(target + path, staging + "old/" + path);
+        } else if (kind == "Made") {
+            fs::create_directory(target + path);
+        } else if (kind == "Moved") {
+            fs::rename(staging + "new/" + path, target + path);
+        }
+    };
+    const std::map<std::string, std::string> oldBook{{"Bibles/Old/12-345.dat", "old text"},
+                                                     {"Bibles/Old/12-345.mbp", "old mbp"}};
+    const std::map<std::string, std::string> newBook{{"Bibles/Old/12-345.dat", "new text"},
+                                                     {"Bibles/Old/12-345.mbp", "new mbp"},
+                                                     {"Bibles/Old/sub/extra.dat", "new extra"}};
+    // At each line's end, and in the middle of each line.
+    std::vector<size_t> cuts = {0};
+    for (size_t at = full.find('\n'); at != std::string::npos; at = full.find('\n', at + 1)) {
+        cuts.push_back(at - 2);
+        cuts.push_back(at + 1);
+    }
+    for (const size_t cut : cuts) {
+        for (const bool lastTaken : {true, false}) {
+            SCOPED_TRACE("cut at " + std::to_string(cut) +
+                         (lastTaken ? "" : ", last step not taken"));
+            fs::remove_all(Dir.Path() / "library");
+            Dir.Write("library/Bibles/Old/12-345.mbp", "old mbp");
+            Dir.Write("library/Bibles/Old/12-345.dat", "old text");
+            Dir.Write(std::string(kStaging) + "new/12-345.mbp", "new mbp");
+            Dir.Write(std::string(kStaging) + "new/sub/extra.dat", "new extra");
+            Dir.Write(std::string(kStaging) + "new/12-345.dat", "new text");
+            fs::create_directories(staging + "old");
+            const std::string journal = full.substr(0, cut);
+            Dir.Write(std::string(kStaging) + "install.journal", journal);
+            std::vector<std::string> noted;
+            size_t at = head.size();
+            for (const auto& step : steps) {
+                if (at + step.size() + 1 > journal.size()) break;
+                noted.push_back(step);
+                at += step.size() + 1;
+            }
+            if (journal.size() < head.size()) noted.clear();
+            for (size_t i = 0; i < noted.size(); ++i)
+                if (lastTaken || i + 1 < noted.size()) take(noted[i]);
+
+            const TInstallRecovery result = RecoverInterruptedInstalls(Dir.Folder() + "library");
+
+            EXPECT_TRUE(result.Errors.empty()) << result.Errors.front();
+            const auto files = Files("library");
+            EXPECT_TRUE(files == oldBook || files == newBook);
+            EXPECT_FALSE(StagingLeft());
+        }
+    }
+}
+
+// The start-up shows its busy box once a staging folder is found, and only then.
+TEST_F(InterruptedInstallTest, FindingAStagingFolderIsToldOnceBeforeItsRecovery) {
+    int told = 0;
+    RecoverInterruptedInstalls(Dir.Folder() + "library", true, [&] { ++told; });
+    EXPECT_EQ(told, 0);
+    WriteKilledState();
+    Dir.Write("library/deep/.install-Zz99Zz/new/x", "x");
+    bool stagingThere = false;
+    const TInstallRecovery result = RecoverInterruptedInstalls(Dir.Folder() + "library", true, [&] {
+        ++told;
+        stagingThere = StagingLeft();
+    });
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(stagingThere);
+    EXPECT_EQ(result.RolledBack + result.Removed, 2);
+}
+
 TEST_F(InterruptedInstallTest, TheNextInstallOfTheBookRecoversFirst) {
     InstallBook(12, 345, "Bibles/Old");
     WriteKilledState();
@@ -405,7 +606,10 @@ TEST_F(InterruptedInstallTest, ADamagedJournalIsReportedAndNothingIsTouched) {
         std::function<std::string(const std::string& journal)> damage;
     } cases[] = {
         {"no header", [](const std::string& j) { return j.substr(j.find('\n') + 1); }},
-        {"cut short", [](const std::string& j) { return j.substr(0, j.size() - 20); }},
+        {"a line of no kind",
+         [](const std::string& j) {
+             return std::string(j).replace(j.find("Made=sub"), 8, "Maid=sub");
+         }},
         {"a path leaving the book",
          [](const std::string& j) {
              return std::string(j).replace(j.find("Moved=sub/extra.dat"), 19, "Moved=../../x");

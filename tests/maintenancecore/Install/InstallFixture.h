@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class TRecordingInstallHost : public IInstallHost {
     }
     void RefreshLibrary() override { Calls.push_back("refresh"); }
     void PostInstallDownloads() override { Calls.push_back("post install downloads"); }
+    // Quitting once asked this many times (unset: never).
+    bool Stopping() override { return StopAfter && ++StopAsked > *StopAfter; }
+    std::optional<int> StopAfter;
+    int StopAsked = 0;
 
     std::vector<std::string> Calls;
     TSilentBackupProgress Silent;

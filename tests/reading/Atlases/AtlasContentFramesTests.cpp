@@ -9,10 +9,12 @@
 #include <filesystem>
 
 #include "bookwriter/SwfWriter.h"
+#include "engine/UserPrompts.h"
 #include "foundation/Links/LinkUtils.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "reading/ReadingTestSupport.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
@@ -131,6 +133,66 @@ TEST_F(AtlasFrameTest, ALoopingMovieFollowsNothingByItselfAndAClickOnce) {
     after.start();
     WaitFor([&] { return Followed.size() > 1 || after.elapsed() > 3000; });
     EXPECT_EQ(Followed.size(), 1u);
+}
+
+// The loop asks for a web address again and again: a click on the empty map asks the user,
+// whose No requests nothing and holds; the movie's button still runs, once; a script's click
+// nothing.
+TEST_F(AtlasFrameTest, AMoviesWebAddressAsksFirstAndLeavesTheClickToItsButton) {
+    if (!TAtlasContentFrame::HasMoviePlayer())
+        GTEST_SKIP() << "the movie player is not installed (scripts/fetch-ruffle)";
+    test::TLoopbackServer server;
+    server.Serve("/loop", test::TReply::Text("x"));
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scopedPrompter(prompter);
+    TSwfMovieDesc movie;
+    movie.Rects = {{0, 0, 100, 100, 0xC02020, "or3://ref/John%203:16"}};
+    movie.StartUrls = {server.URL("/loop")};
+    movie.Loop = true;
+    WriteMovie(movie);
+    Frame.show();
+    Frame.OwnLoadBook(Book);
+    ASSERT_TRUE(WaitFor([&] { return Frame.Browser()->IsReady(); }));
+    QElapsedTimer still;
+    still.start();
+    WaitFor([&] { return !prompter.Prompts.empty() || still.elapsed() > 4000; });
+    EXPECT_TRUE(prompter.Prompts.empty());
+
+    const std::string question = "This map wants to open " + server.URL("/loop") + ". Open it?";
+    QWidget* input = Frame.Browser()->focusProxy();
+    for (int click = 0; click < 5 && prompter.Prompts.empty(); ++click) {
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(400, 300));
+        QElapsedTimer waited;
+        waited.start();
+        WaitFor([&] { return !prompter.Prompts.empty() || waited.elapsed() > 4000; });
+    }
+    ASSERT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_EQ(prompter.Prompts[0].Text, question);
+    // No holds for that address: more input asks nothing more.
+    QTest::keyClick(input, Qt::Key_Space);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::qWait(2500);
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(Followed.empty()) << Followed.front();
+
+    for (int click = 0; click < 5 && Followed.empty(); ++click) {
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+        QElapsedTimer waited;
+        waited.start();
+        WaitFor([&] { return !Followed.empty() || waited.elapsed() > 4000; });
+    }
+    ASSERT_EQ(Followed.size(), 1u);
+    EXPECT_EQ(Followed[0], CreateVerseURL({{"ref", std::string("John 3:16")}}));
+
+    // A script clicking a link of its own is no user.
+    Evaluate(*Frame.Browser(),
+             "var a=document.createElement('a');a.href='or3://ref/Gen%201:1';"
+             "document.body.appendChild(a);a.click();0");
+    QTest::qWait(1500);
+    EXPECT_EQ(Followed.size(), 1u);
+    EXPECT_EQ(prompter.Prompts.size(), 1u);
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(AtlasFrameTest, WithoutAMovieThePanelStillWorksAndCanBeHidden) {

@@ -222,12 +222,25 @@ TEST_F(BookFrameTest, TransliterationsLoseTheirMarksOnlyWhileLettersAreReplaced)
     SetLetterReplacement(before);
 }
 
-TEST_F(BookFrameTest, ABookmarkLinkTogglesItsPosition) {
+// The book's text holds a "bkmk://12/" link of its own: it toggles nothing; the frame's markers
+// do.
+TEST_F(BookFrameTest, OnlyTheFramesMarkersToggleABookmarkNotTheBooksOwnLink) {
+    TRecordingPrompter prompter;
+    TScopedUserPrompter prompterScope(prompter);
+    TScopedBookmarks bookmarks(Fixture.Desktop);
     std::vector<int32_t> toggled;
     Frame.OnToggleBookmark = [&](int32_t position) { toggled.push_back(position); };
     Open({"sec=0"});
+    Frame.SetMarkersVisible(true);
+    ASSERT_TRUE(WaitFor([&] { return MarkerPictures(*Frame.Browser()).size() == 40; }));
+    Evaluate(*Frame.Browser(), "document.getElementById('bkmk12').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return BookmarkManager()->GetList(9, 1)->Contains(12); }));
+    EXPECT_EQ(toggled, std::vector<int32_t>{12});
     Evaluate(*Frame.Browser(), "document.getElementById('mark').click(); 0");
-    ASSERT_TRUE(WaitFor([&] { return !toggled.empty(); }));
+    Evaluate(*Frame.Browser(), "0");
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BookmarkManager()->GetList(9, 1)->Contains(12));
     EXPECT_EQ(toggled, std::vector<int32_t>{12});
     EXPECT_TRUE(Followed.empty());
 }

@@ -11,6 +11,7 @@ TEST(PageInputTest, LinksOfABookPage) {
         K Kind;
         int32_t Bookmark;
         std::string Anchor;
+        bool InMarker = true;
     };
     const std::string base = "/lib/books/kjv/";
     const TCase cases[] = {
@@ -20,6 +21,9 @@ TEST(PageInputTest, LinksOfABookPage) {
         {"bkmk://0", K::plBookmark, 0, ""},
         {"bkmk://-3", K::plNothing, 0, ""},
         {"bkmk://", K::plNothing, 0, ""},
+        // The book's own bookmark links toggle nothing: only the frame's markers do.
+        {"bkmk://123/", K::plNothing, 0, "", false},
+        {"BKMK://0", K::plNothing, 0, "", false},
         {"#fs12", K::plAnchor, 0, "fs12"},
         {"file:///lib/books/kjv/#notes", K::plAnchor, 0, "notes"},
         {"file:///lib/books/kjv#n%20b", K::plAnchor, 0, "n b"},
@@ -29,7 +33,7 @@ TEST(PageInputTest, LinksOfABookPage) {
         {"file:///lib/books/kjv/map.html", K::plFollow, 0, ""},
     };
     for (const TCase& c : cases) {
-        const TPageLink link = ClassifyPageLink(c.Url, base);
+        const TPageLink link = ClassifyPageLink(c.Url, base, c.InMarker);
         EXPECT_EQ(link.Kind, c.Kind) << c.Url;
         EXPECT_EQ(link.Bookmark, c.Bookmark) << c.Url;
         EXPECT_EQ(link.Anchor, c.Anchor) << c.Url;

@@ -66,7 +66,15 @@ std::vector<std::string> ExtractBackupGroups(const std::string& backupFile,
     const std::string staging = platform::CreateTempFolder(BackupWorkFolder(), kExtractPrefix);
     std::vector<std::string> written;
     try {
-        platform::ExtractArchive(backupFile, staging, kGroupZipLimit);
+        // Only the chosen groups' zips are unpacked: nothing else of the backup is written.
+        platform::TZipExtractOptions options;
+        options.Limit = kGroupZipLimit;
+        options.Accept = [&chosen](const platform::TZipMember& member) {
+            int32_t group = -1;
+            return MemberGroup(member, group) &&
+                   std::find(chosen.begin(), chosen.end(), group) != chosen.end();
+        };
+        platform::ExtractArchive(backupFile, staging, options);
         for (int32_t group : chosen) {
             const std::string target = GetBackupGroupZip(group);
             const std::string name = ExtractFileNamePart(target);

@@ -1,5 +1,6 @@
 #include "maintenance/Install/Core/BookInstallUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,11 +8,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Library/BookPropertiesModel.h"
 #include "engine/Library/LibraryManagers.h"
+#include "engine/Library/LibrarySets.h"
 #include "engine/Library/MXPPropertiesIntf.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Books/MorvaUtils.h"
@@ -75,13 +80,16 @@ std::string CheckedRelative(std::string_view path) {
 // relative to the folder that holds the staging folder), "Staging=" (the staging folder's name),
 // "NewTarget" when the book's folder was made, then "File=" for every file to place, "Made=" for
 // every folder made below the target, "Aside=" before an old file moves to "old/", "Moved=" before
-// a new file moves in, "Complete" once all are in place, and "End".
+// a new file moves in, and "Complete" once all are in place. The lines are appended and made
+// durable a batch at a time, before the steps they name; a last line without its line break was
+// cut by a kill and is not read. Journals of earlier versions, written whole, end with "End".
 struct TInstallJournal {
     std::string Target;
     std::string Staging;
     bool NewTarget = false;
     bool Complete = false;
-    std::vector<std::string> Files, Made, Aside, Moved;
+    std::vector<std::string> Files, Made, Aside;
+    std::unordered_set<std::string> Moved;
 
     // Raises EFileError naming what is wrong.
     static TInstallJournal Parse(const std::string& text, const std::string& fileName) {
@@ -90,13 +98,22 @@ struct TInstallJournal {
                 "The install journal \"" + fileName + "\" is damaged: " + why + ".", fileName,
                 EINVAL);
         };
-        std::vector<std::string> lines = TextToLines(text);
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        // Whole lines only: a line cut by a kill was written before the step it names.
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            if (end == std::string::npos) break;
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+            at = end + 1;
+        }
         if (lines.empty() || lines.front() != kJournalHeader) throw damaged("no header");
-        if (lines.back() != kJournalEnd) throw damaged("it is cut short");
         TInstallJournal journal;
-        for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        for (size_t i = 1; i < lines.size(); ++i) {
             const std::string& line = lines[i];
+            // The end mark of journals written whole.
+            if (line == kJournalEnd || line.empty()) continue;
             if (line == "NewTarget") {
                 journal.NewTarget = true;
                 continue;
@@ -124,7 +141,7 @@ struct TInstallJournal {
             else if (key == "Aside")
                 journal.Aside.push_back(path);
             else if (key == "Moved")
-                journal.Moved.push_back(path);
+                journal.Moved.insert(path);
             else
                 throw damaged("line " + std::to_string(i + 1) + " is no valid entry");
         }
@@ -133,10 +150,6 @@ struct TInstallJournal {
         return journal;
     }
 };
-
-bool Contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
 
 bool HoldsFiles(const std::string& folder) {
     std::error_code ec;
@@ -169,8 +182,21 @@ void RecoverStaging(const std::string& root, TInstallRecovery& result) {
         ++result.Removed;
         return;
     }
-    TInstallJournal journal =
-        TInstallJournal::Parse(platform::ReadWholeFile(journalFile), journalFile);
+    const std::string text = platform::ReadWholeFile(journalFile);
+    TInstallJournal journal;
+    try {
+        journal = TInstallJournal::Parse(text, journalFile);
+    } catch (const platform::EFileError&) {
+        // Killed while the journal's head was written: every step is noted, and made durable,
+        // before it is taken, so nothing was set aside or moved in yet.
+        if (!HoldsFiles(root + "old") && text.find("\nMoved=") == std::string::npos &&
+            text.find("\nAside=") == std::string::npos) {
+            DeleteStaging(root);
+            ++result.Removed;
+            return;
+        }
+        throw;
+    }
     const std::string name = std::filesystem::path(root).parent_path().filename().string();
     if (journal.Staging != name)
         throw platform::EFileError("The install journal \"" + journalFile +
@@ -180,7 +206,7 @@ void RecoverStaging(const std::string& root, TInstallRecovery& result) {
     const std::string target = base + journal.Target + "/";
     bool allInPlace = !journal.Files.empty();
     for (const auto& path : journal.Files)
-        allInPlace = allInPlace && Contains(journal.Moved, path) &&
+        allInPlace = allInPlace && journal.Moved.count(path) > 0 &&
                      !platform::EntryExists(root + "new/" + path) &&
                      platform::EntryExists(target + path);
     if (journal.Complete || allInPlace) {
@@ -190,8 +216,9 @@ void RecoverStaging(const std::string& root, TInstallRecovery& result) {
         return;
     }
     // New files that replaced nothing go; a file still in "new/" never moved.
+    const std::unordered_set<std::string> aside(journal.Aside.begin(), journal.Aside.end());
     for (const auto& path : journal.Moved)
-        if (!Contains(journal.Aside, path) && !platform::EntryExists(root + "new/" + path))
+        if (!aside.count(path) && !platform::EntryExists(root + "new/" + path))
             platform::RemoveFile(target + path);
     for (const auto& path : journal.Aside) {
         const std::string from = root + "old/" + path;
@@ -210,7 +237,7 @@ void RecoverStaging(const std::string& root, TInstallRecovery& result) {
 }
 
 void RecoverFolder(const std::string& folder, bool recursive, int32_t depth,
-                   TInstallRecovery& result) {
+                   TInstallRecovery& result, std::function<void()>& found) {
     std::vector<platform::TFolderEntry> entries;
     try {
         entries = platform::ListFolder(folder);
@@ -221,6 +248,7 @@ void RecoverFolder(const std::string& folder, bool recursive, int32_t depth,
         if (entry.Kind != platform::TEntryKind::Folder) continue;
         const std::string path = folder + entry.Name + "/";
         if (entry.Name.rfind(kInstallStagingPrefix, 0) == 0) {
+            if (found) std::exchange(found, nullptr)();
             try {
                 RecoverStaging(path, result);
             } catch (const std::exception& e) {
@@ -229,7 +257,7 @@ void RecoverFolder(const std::string& folder, bool recursive, int32_t depth,
                 result.Errors.push_back(e.what());
             }
         } else if (recursive && depth < 8 && entry.Name[0] != '.') {
-            RecoverFolder(path, recursive, depth + 1, result);
+            RecoverFolder(path, recursive, depth + 1, result, found);
         }
     }
 }
@@ -243,13 +271,14 @@ class TStagedInstall {
         FBase = platform::WithTrailingSlash(besideFolder);
         std::error_code ec;
         std::filesystem::create_directories(FBase, ec);
-        RecoverInterruptedInstalls(FBase);
+        RecoverInterruptedInstalls(FBase, false, {});
         FRoot = platform::CreateTempFolder(FBase, kInstallStagingPrefix);
         ::mkdir((FRoot + "new").c_str(), 0755);
         ::mkdir((FRoot + "old").c_str(), 0755);
     }
     // A staging folder whose old files could not all go back stays for the recovery.
     ~TStagedInstall() {
+        if (FJournalFd >= 0) ::close(FJournalFd);
         if (!FKeep) DeleteStaging(FRoot);
     }
     TStagedInstall(const TStagedInstall&) = delete;
@@ -257,10 +286,11 @@ class TStagedInstall {
 
     std::string NewFolder() const { return FRoot + "new/"; }
 
-    // Moves the staged files (paths relative to NewFolder) into target. On a failure everything
-    // moved so far goes back and the error reaches the caller.
+    // Moves the staged files (paths relative to NewFolder) into target. On a failure, or when
+    // stopping answers true (checked before each batch of moves), everything moved so far goes
+    // back and the error reaches the caller.
     void Commit(const std::string& targetFolder, const std::vector<std::string>& paths,
-                bool replaceReadOnly) {
+                bool replaceReadOnly, const std::function<bool()>& stopping = {}) {
         const std::string target = platform::WithTrailingSlash(targetFolder);
         const std::string relativeTarget =
             CheckedRelative(std::filesystem::path(target)
@@ -270,17 +300,19 @@ class TStagedInstall {
         if (relativeTarget.empty())
             throw platform::EFileError(
                 "The folder \"" + target + "\" is not below \"" + FBase + "\".", target, EINVAL);
-        FJournal = std::string(kJournalHeader) + "\nTarget=" + relativeTarget +
-                   "\nStaging=" + std::filesystem::path(FRoot).parent_path().filename().string() +
-                   "\n";
-        if (!platform::EntryExists(target)) FJournal += "NewTarget\n";
+        OpenJournal();
+        std::string head =
+            std::string(kJournalHeader) + "\nTarget=" + relativeTarget +
+            "\nStaging=" + std::filesystem::path(FRoot).parent_path().filename().string() + "\n";
+        if (!platform::EntryExists(target)) head += "NewTarget\n";
         for (const auto& path : paths) {
             if (CheckedRelative(path) != path)
                 throw platform::EFileError("The file name \"" + path + "\" cannot be installed.",
                                            path, EINVAL);
-            FJournal += "File=" + path + "\n";
+            head += "File=" + path + "\n";
         }
-        Note("");
+        Append(head);
+        Sync();
         std::vector<std::string> placed, aside, made;
         try {
             std::error_code ec;
@@ -288,31 +320,66 @@ class TStagedInstall {
             if (!platform::FolderExists(target))
                 throw platform::EFileError("Cannot create the folder \"" + target + "\".", target,
                                            ENOENT);
-            for (const auto& path : paths) {
-                const std::string dest = target + path;
-                const size_t before = made.size();
-                MakeParents(target, path, made);
-                for (size_t i = before; i < made.size(); ++i)
-                    Note("Made=" + made[i].substr(target.size()));
-                struct stat st {};
-                if (::lstat(dest.c_str(), &st) == 0) {
-                    if (S_ISDIR(st.st_mode))
-                        throw platform::EFileError("\"" + dest + "\" is a folder.", dest, EISDIR);
-                    if (S_ISREG(st.st_mode) && platform::IsReadOnly(dest) && !replaceReadOnly)
-                        throw platform::EFileError(
-                            "The file \"" + dest + "\" is read-only and cannot be replaced.", dest,
-                            EACCES);
-                    std::vector<std::string> unused;
-                    MakeParents(FRoot + "old/", path, unused);
-                    Note("Aside=" + path);
-                    Move(dest, FRoot + "old/" + path);
-                    aside.push_back(path);
+            // Folders planned for making, so that each is noted once, before it is made.
+            std::unordered_set<std::string> planned;
+            for (size_t first = 0; first < paths.size(); first += kJournalBatch) {
+                if (stopping && stopping())
+                    throw platform::EFileError("The installation was stopped.", target, EINTR);
+                const size_t last = std::min(paths.size(), first + kJournalBatch);
+                // What the batch will do, noted and made durable before any of it happens.
+                struct TStep {
+                    const std::string* Path;
+                    bool Aside;
+                };
+                std::vector<TStep> steps;
+                std::string lines;
+                for (size_t i = first; i < last; ++i) {
+                    const std::string& path = paths[i];
+                    for (size_t at = path.find('/'); at != std::string::npos;
+                         at = path.find('/', at + 1)) {
+                        const std::string folder = path.substr(0, at);
+                        if (planned.count(folder)) continue;
+                        struct stat st {};
+                        if (::lstat((target + folder).c_str(), &st) != 0) {
+                            planned.insert(folder);
+                            lines += "Made=" + folder + "\n";
+                        }
+                    }
+                    const std::string dest = target + path;
+                    struct stat st {};
+                    bool replaces = false;
+                    if (::lstat(dest.c_str(), &st) == 0) {
+                        if (S_ISDIR(st.st_mode))
+                            throw platform::EFileError("\"" + dest + "\" is a folder.", dest,
+                                                       EISDIR);
+                        if (S_ISREG(st.st_mode) && platform::IsReadOnly(dest) && !replaceReadOnly)
+                            throw platform::EFileError(
+                                "The file \"" + dest + "\" is read-only and cannot be replaced.",
+                                dest, EACCES);
+                        replaces = true;
+                        lines += "Aside=" + path + "\n";
+                    }
+                    lines += "Moved=" + path + "\n";
+                    steps.push_back({&path, replaces});
                 }
-                Note("Moved=" + path);
-                Move(NewFolder() + path, dest);
-                placed.push_back(path);
+                Append(lines);
+                Sync();
+                for (const TStep& step : steps) {
+                    const std::string& path = *step.Path;
+                    const std::string dest = target + path;
+                    MakeParents(target, path, made);
+                    if (step.Aside) {
+                        std::vector<std::string> unused;
+                        MakeParents(FRoot + "old/", path, unused);
+                        Move(dest, FRoot + "old/" + path);
+                        aside.push_back(path);
+                    }
+                    Move(NewFolder() + path, dest);
+                    placed.push_back(path);
+                }
             }
-            Note("Complete");
+            Append("Complete\n");
+            Sync();
         } catch (...) {
             for (auto it = placed.rbegin(); it != placed.rend(); ++it)
                 ::unlink((target + *it).c_str());
@@ -325,41 +392,149 @@ class TStagedInstall {
     }
 
   private:
+    // Moves noted, and made durable, at a time.
+    static constexpr size_t kJournalBatch = 512;
+
     static void Move(const std::string& from, const std::string& to) {
         if (::rename(from.c_str(), to.c_str()) != 0)
             throw platform::EFileError(
                 "Cannot move \"" + from + "\" to \"" + to + "\". " + SystemText(errno), to, errno);
     }
 
-    // Adds a line to the journal and writes it before the step it names.
-    void Note(const std::string& line) {
-        if (!line.empty()) FJournal += line + "\n";
-        platform::WriteFileAtomic(FRoot + kInstallJournalName, FJournal + kJournalEnd + "\n");
+    void OpenJournal() {
+        const std::string name = FRoot + kInstallJournalName;
+        FJournalFd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (FJournalFd < 0)
+            throw platform::EFileError(
+                "Cannot write the install journal \"" + name + "\". " + SystemText(errno), name,
+                errno);
+    }
+    void Append(const std::string& lines) {
+        if (!platform::WriteAll(FJournalFd, lines.data(), lines.size()))
+            throw platform::EFileError(
+                "Cannot write the install journal in \"" + FRoot + "\". " + SystemText(errno),
+                FRoot, errno);
+    }
+    void Sync() {
+        if (::fsync(FJournalFd) != 0)
+            throw platform::EFileError(
+                "Cannot write the install journal in \"" + FRoot + "\". " + SystemText(errno),
+                FRoot, errno);
     }
 
     std::string FBase;
     std::string FRoot;
-    std::string FJournal;
+    int FJournalFd = -1;
     bool FKeep = false;
 };
 
-// The identifier of the package's book: from its first property member, in archive order.
-TBookID ReadPackageBookID(const platform::TZipReader& reader) {
-    for (const auto& member : reader.Members()) {
-        bool mbp = HasFileExt(member.Name, ".mbp");
-        if (!mbp && !HasFileExt(member.Name, kXRefPropertiesExt)) continue;
-        try {
-            std::string bytes = reader.ReadMember(member.Index, kPropertyMemberLimit);
-            if (!mbp) return LoadMXPText(bytes)->GetBookID();
-            auto info = LoadBookpropertiesFromBytes(bytes, reader.FileName() + ":" + member.Name)
-                            .Bookinfo();
-            return TBookID{info.Pubnum(), info.Booknum()};
-        } catch (const std::exception& e) {
-            AddAppLog("No book identifier in " + member.Name + ": " + e.what());
-            return TBookID{};
-        }
+// The book a property member names; (0,0) when it names none. mbp: a ".mbp", else a ".mxp".
+TBookID PropertyBookID(const std::string& bytes, bool mbp, const std::string& name) {
+    try {
+        if (!mbp) return LoadMXPText(bytes)->GetBookID();
+        auto info = LoadBookpropertiesFromBytes(bytes, name).Bookinfo();
+        return TBookID{info.Pubnum(), info.Booknum()};
+    } catch (const std::exception& e) {
+        AddAppLog("No book identifier in " + name + ": " + e.what());
+        return TBookID{};
     }
-    return TBookID{};
+}
+
+std::string IDText(TBookID id) {
+    return std::to_string(id.Pub) + "-" + std::to_string(id.Book);
+}
+
+// What one book's files may hold: property files of that book alone, and set files that list
+// it. Empty when the member is fine; the reason otherwise. bytes is read only for the kinds
+// checked.
+class TOneBookCheck {
+  public:
+    // Takes the next member; the first property member names the book.
+    template <typename Read>
+    std::string Member(const std::string& name, Read&& read) {
+        const bool mbp = HasFileExt(name, ".mbp");
+        if (mbp || HasFileExt(name, kXRefPropertiesExt)) {
+            const TBookID id = PropertyBookID(read(), mbp, name);
+            if (!FSeen) {
+                FSeen = true;
+                Book = id;
+                return "";
+            }
+            if (id == Book) return "";
+            return "The package is one book (" + IDText(Book) + "), but \"" + name +
+                   "\" names another (" + IDText(id) + ").";
+        }
+        if (HasFileExt(name, kSetFileExt)) FSets.emplace_back(name, read());
+        return "";
+    }
+    // After the last member: the set files read.
+    std::string Sets() const {
+        for (const auto& [name, text] : FSets) {
+            TLibrarySetPtr set;
+            try {
+                set = LoadLibrarySetFromText(text, name);
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+            if (set && !set->ContainsID(Book))
+                return "The set file \"" + name + "\" does not list the package's book (" +
+                       IDText(Book) + ").";
+        }
+        return "";
+    }
+
+    TBookID Book;
+
+  private:
+    bool FSeen = false;
+    std::vector<std::pair<std::string, std::string>> FSets;
+};
+
+// The package's book, from its first property member in archive order; Refusal tells why the
+// package is not one book.
+struct TPackageBook {
+    TBookID ID;
+    std::string Refusal;
+};
+
+TPackageBook ReadPackageBook(const platform::TZipReader& reader) {
+    TOneBookCheck check;
+    TPackageBook result;
+    for (const auto& member : reader.Members()) {
+        result.Refusal = check.Member(
+            member.Name, [&] { return reader.ReadMember(member.Index, kPropertyMemberLimit); });
+        if (!result.Refusal.empty()) return result;
+    }
+    result.ID = check.Book;
+    result.Refusal = check.Sets();
+    return result;
+}
+
+// The same for the files below a book folder on a disc.
+TPackageBook ReadFolderBook(const std::string& folder) {
+    TOneBookCheck check;
+    TPackageBook result;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        const std::string name = file.substr(std::min(file.size(), folder.size()));
+        result.Refusal = check.Member(name, [&] {
+            try {
+                return platform::ReadWholeFile(file);
+            } catch (const std::exception&) {
+                return std::string();
+            }
+        });
+        if (!result.Refusal.empty()) return result;
+    }
+    result.ID = check.Book;
+    result.Refusal = check.Sets();
+    return result;
 }
 
 TLibraryBookPtr InstalledBook(TBookID id) {
@@ -378,6 +553,23 @@ std::string RealBookFolder(const TLibraryBook& book) {
 }
 
 }  // namespace
+
+std::string CheckInstalledElsewhere(const std::string& targetFolder, TBookID id) {
+    TLibraryManager* library = LibraryManager();
+    if (!library) return "";
+    const std::optional<std::string> target = platform::RealPath(targetFolder);
+    std::vector<std::string> elsewhere;
+    for (const TLibraryBookPtr& book : library->Books()) {
+        if (book->GetBookID() != id) continue;
+        const std::string folder = RealBookFolder(*book);
+        if (folder.empty() || !platform::FileExists(book->FileName)) continue;
+        if (target && folder == *target) return "";
+        elsewhere.push_back(folder);
+    }
+    if (elsewhere.empty()) return "";
+    return "The library holds the book " + IDText(id) + " in \"" + elsewhere.front() +
+           "\" already; it is not installed a second time in \"" + targetFolder + "\".";
+}
 
 std::string CheckInstallTarget(const std::string& targetFolder, TBookID id) {
     TLibraryManager* library = LibraryManager();
@@ -472,7 +664,12 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
                                    : "Its \"install.ini\" names no usable \"LibraryPath\".");
             return false;
         }
-        id = ReadPackageBookID(reader);
+        TPackageBook book = ReadPackageBook(reader);
+        if (!book.Refusal.empty()) {
+            TellWithReason(kPackageUnusableText, zipFile, book.Refusal);
+            return false;
+        }
+        id = book.ID;
     } catch (const platform::EZipError& e) {
         TellWithReason(kPackageFailedText, zipFile, e.what());
         return false;
@@ -482,12 +679,14 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
         return false;
     }
     const std::string library = GetMorvaPath(cpLibrary);
-    if (!library.empty())
-        if (std::string conflict = CheckInstallTarget(library + libraryPath, id);
-            !conflict.empty()) {
+    if (!library.empty()) {
+        std::string conflict = CheckInstallTarget(library + libraryPath, id);
+        if (conflict.empty()) conflict = CheckInstalledElsewhere(library + libraryPath, id);
+        if (!conflict.empty()) {
             TellWithReason(kPackageUnusableText, zipFile, conflict);
             return false;
         }
+    }
     if (!PrepareBookReplacement(id, host)) return false;
 
     TInstallBusyBox busy(host, kInstallingBookText);
@@ -495,12 +694,20 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
         if (library.empty())
             throw platform::EFileError("The library folder is not known.", "", ENOENT);
         TStagedInstall staged(library);
+        platform::TZipExtractOptions options;
+        options.Limit = byteLimit;
+        options.Stopping = [&host] { return host.Stopping(); };
         platform::TZipExtraction extraction =
-            platform::ExtractArchive(zipFile, staged.NewFolder(), byteLimit);
+            platform::ExtractArchive(zipFile, staged.NewFolder(), options);
         for (const auto& skipped : extraction.Skipped)
             AddAppLog("Not installed from " + zipFile + ": " + skipped.Name);
-        staged.Commit(library + libraryPath, extraction.Written, false);
+        staged.Commit(library + libraryPath, extraction.Written, false, options.Stopping);
     } catch (const std::exception& e) {
+        // A program that quits asks the user nothing more: the package waits for the next start.
+        if (host.Stopping()) {
+            AddAppLog("The installation of " + zipFile + " was stopped: " + e.what());
+            return false;
+        }
         TellWithReason(kPackageFailedText, zipFile, e.what());
         return false;
     }
@@ -508,9 +715,10 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
     return true;
 }
 
-TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive) {
+TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive,
+                                            std::function<void()> found) {
     TInstallRecovery result;
-    RecoverFolder(platform::WithTrailingSlash(folder), recursive, 0, result);
+    RecoverFolder(platform::WithTrailingSlash(folder), recursive, 0, result, found);
     return result;
 }
 
@@ -518,7 +726,18 @@ TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
                                      const std::string& targetFolder, TBookID id,
                                      IInstallHost& host) {
     TFolderInstall result;
+    const TPackageBook book = ReadFolderBook(platform::WithTrailingSlash(sourceFolder));
+    if (!book.Refusal.empty()) {
+        result.Error = book.Refusal;
+        return result;
+    }
+    if (IsValidBookID(book.ID) && book.ID != id) {
+        result.Error = "The folder \"" + sourceFolder + "\" holds the book " + IDText(book.ID) +
+                       ", not " + IDText(id) + ".";
+        return result;
+    }
     result.Error = CheckInstallTarget(targetFolder, id);
+    if (result.Error.empty()) result.Error = CheckInstalledElsewhere(targetFolder, id);
     if (!result.Error.empty()) return result;
     TBookBackupCheck check = CheckBookBackup(id, host);
     if (check.HasUserFiles && !check.BackupWritten) {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ namespace orinthe {
 inline constexpr const char* kInstallIniMember = "install.ini";
 inline constexpr const char* kLibraryPathKey = "LibraryPath";
 inline constexpr const char* kInstallingBookText = "Installing book...";
+inline constexpr const char* kFinishingInstallText = "Finishing an interrupted installation...";
 inline constexpr const char* kPackageUnusableText =
     "Orinthe was unable to install the downloaded file named %s. Please contact tech support for "
     "assistance.";
@@ -63,9 +65,15 @@ std::string ReadLibraryPath(std::string_view installIni);
 // shared with others.
 std::string CheckInstallTarget(const std::string& targetFolder, TBookID id);
 
-// Installs one package. True when it was installed; the zip is then deleted. False after a
-// message when the package cannot be used or installed (the zip and the installed copy stay as
-// they were), and false without one when the user stopped it at the backup.
+// Why the book may not go into the folder because the library holds it (a file that exists) in
+// another folder: an install makes no second copy. Empty when it may.
+std::string CheckInstalledElsewhere(const std::string& targetFolder, TBookID id);
+
+// Installs one package. A package is one book: a property member (".mbp", ".mxp") naming
+// another book than the first, or a set file (".set") that does not list it, makes it unusable.
+// True when it was installed; the zip is then deleted. False after a message when the package
+// cannot be used or installed (the zip and the installed copy stay as they were), and false without
+// one when the user stopped it at the backup.
 bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host,
                            uint64_t byteLimit = kPackageByteLimit);
 
@@ -94,8 +102,9 @@ struct TFolderInstall {
     std::string Error;
 };
 // Copies every file below sourceFolder whose copy below targetFolder is missing or older into
-// it, staged as above (keeping sub-folders and dates). Copied when at least one file was copied
-// and none failed; up to date when no file was newer; failed (nothing replaced) otherwise.
+// it (a folder of one book, id, as a package is), staged as above (keeping sub-folders and dates).
+// Copied when at least one file was copied and none failed; up to date when no file was newer;
+// failed (nothing replaced) otherwise.
 TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
                                      const std::string& targetFolder, TBookID id,
                                      IInstallHost& host);
@@ -115,7 +124,8 @@ struct TInstallRecovery {
 // the new ones are removed; then the staging folder is deleted. A staging folder whose journal is
 // missing or damaged while old files are set aside is left untouched, with an application log
 // line. With Recursive, the folders below are searched too (not entering hidden folders or
-// links).
-TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive = false);
+// links). Found runs once, when the first staging folder is found, before its recovery starts.
+TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive = false,
+                                            std::function<void()> found = {});
 
 }  // namespace orinthe

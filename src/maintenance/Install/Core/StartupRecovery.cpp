@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Logs/AppLogs.h"
@@ -18,7 +19,7 @@
 
 namespace orinthe {
 
-void RecoverInterruptedWork() {
+void RecoverInterruptedWork(std::function<void()> found) {
     try {
         RecoverInterruptedUpdate(GetUserFolder() + kUpdatesFolderName);
     } catch (const std::exception& e) {
@@ -28,7 +29,7 @@ void RecoverInterruptedWork() {
     platform::SweepTempEntries(GetUserFolder() + "Temp/", {kUnpackPrefix});
     if (LibraryAccess() == laReadOnly) return;
     try {
-        RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true);
+        RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true, std::move(found));
     } catch (const std::exception& e) {
         AddAppLog(std::string("Recovering interrupted installations: ") + e.what());
     }

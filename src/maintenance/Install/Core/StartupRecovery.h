@@ -7,9 +7,12 @@
 // the same user folder can be using those folders then.
 #pragma once
 
+#include <functional>
+
 namespace orinthe {
 
-// Each step that fails is logged and the next one runs.
-void RecoverInterruptedWork();
+// Each step that fails is logged and the next one runs. Found runs once, when an interrupted
+// book installation is found, before it is put right (a busy box: it may take a while).
+void RecoverInterruptedWork(std::function<void()> found = {});
 
 }  // namespace orinthe

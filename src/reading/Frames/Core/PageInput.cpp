@@ -25,9 +25,10 @@ bool NamesFolder(const std::string& before, const std::string& folder) {
 
 }  // namespace
 
-TPageLink ClassifyPageLink(const std::string& url, const std::string& baseFolder) {
+TPageLink ClassifyPageLink(const std::string& url, const std::string& baseFolder, bool inMarker) {
     TPageLink link;
     if (StartsNoCase(url, 0, "bkmk:")) {
+        if (!inMarker) return link;
         std::string rest = url.substr(5);
         while (rest.compare(0, 1, "/") == 0) rest.erase(0, 1);
         if (!rest.empty() && rest.back() == '/') rest.pop_back();

@@ -23,8 +23,9 @@ struct TPageLink {
     std::string Anchor;
 };
 
-// A link of a book page whose reader's base folder is BaseFolder.
-TPageLink ClassifyPageLink(const std::string& url, const std::string& baseFolder);
+// A link of a book page whose reader's base folder is BaseFolder. Only a bookmark marker the
+// frame put into the page toggles a bookmark: a "bkmk:" link of the book's own text does nothing.
+TPageLink ClassifyPageLink(const std::string& url, const std::string& baseFolder, bool inMarker);
 
 // Windows key codes the page reacts to.
 inline constexpr int32_t kVkShift = 16;
