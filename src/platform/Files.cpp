@@ -59,15 +59,6 @@ class TFd {
     int FFd;
 };
 
-// The file a write to path should replace: a link is written through to its target.
-std::string WriteTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::error_code ec;
-    auto resolved = std::filesystem::canonical(path, ec);
-    return ec ? path : resolved.string();
-}
-
 std::string NameOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -154,6 +145,14 @@ class TTempBeside {
 };
 
 }  // namespace
+
+std::string WriteTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved.string();
+}
 
 std::string FolderOf(std::string_view path) {
     const size_t slash = path.rfind('/');

@@ -73,6 +73,9 @@ bool EntryExists(const std::string& path);
 std::optional<TEntryKind> EntryKind(const std::string& path);
 // True when both names lead to the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
+// The file a write to path replaces: a link is written through to its target (path itself
+// when it is no link, or one that cannot be resolved).
+std::string WriteTarget(const std::string& path);
 // The absolute path with every symbolic link resolved as far as the path exists (the rest taken
 // as written, ".." folded); nullopt when it cannot be resolved (a loop of links).
 std::optional<std::string> RealPath(const std::string& path);

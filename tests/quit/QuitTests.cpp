@@ -1,6 +1,8 @@
 // Quitting while a note save asks the user: the program waits for the answer however long it
-// takes, past the time limit of the writes under way, and quits once the file is written. A quit
-// ends this process's application for good, so these tests have a program of their own.
+// takes, past the time limit of the writes under way, and quits once the file is written; notes
+// that cannot be written (a full disk) keep their window and the program until the user lets
+// them go. A quit ends this process's application for good, so these tests have a program of
+// their own, and each test quits once (ctest runs each test in a process of its own).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,15 +12,36 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/Library/LibraryBooks.h"
+#include "engine/UserPrompts.h"
+#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "platform/Files.h"
+#include "reading/BookReading/Core/BookmarkMarkers.h"
+#include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Editing/EditorFrames.h"
+#include "reading/Frames/BookContentFrames.h"
+#include "reading/ReadingLayers.h"
+#include "readingcore/ReadingFixtures.h"
+#include "shell/Content/Core/HistoryManagers.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/MainWindow/MainForms.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowManagers.h"
+#include "shellcore/ShellCoreFixtures.h"
+#include "study/Notes/Core/BibleNoteManagers.h"
 #include "study/Notes/Core/NoteEditors.h"
 #include "study/Notes/Core/NoteUtils.h"
 #include "study/Notes/NotePages.h"
+#include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "support/TopLevels.h"
 #include "ui/PostedCalls.h"
@@ -90,6 +113,158 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
     EXPECT_FALSE(platform::IsReadOnly(file));
     const std::string saved = platform::ReadWholeFile(file);
     EXPECT_NE(saved.find("kept at exit"), std::string::npos) << saved;
+}
+
+// Lets writes beyond a size fail with EFBIG, as a full disk would, for the guard's lifetime.
+class TFileSizeLimit {
+  public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+  private:
+    rlimit FOld{};
+    void (*FOldHandler)(int);
+};
+
+// The study tools' part in the notes pane: a note page.
+class TNoteStudy : public IStudyForReading {
+  public:
+    void PrepareNoteEditor(TEditorFrame& frame) override { PrepareNoteEditorFrame(frame); }
+    IAddBookmarkDialog& AddBookmarkDialog() override { return FDialog; }
+
+  private:
+    TAcceptingAddBookmarkDialog FDialog;
+};
+
+QMessageBox* ShownBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+bool Wait(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, test::kPageWaitMs);
+}
+
+// A Bible window with a note typed at John 3:16 on a full disk: a window close and Exit ask, and
+// No keeps window, program and note, also long after the quit's time limit; Yes at Exit quits
+// without it.
+TEST(QuitTest, NotesThatCannotBeWrittenKeepTheWindowAndTheProgramUntilTheUserLetsThemGo) {
+    test::TUserFolderFixture user;
+    TRegistered<TDesktopSwitch> desktops;
+    desktops.Emplace().LoadLast();
+    test::TRegisteredInstance<THistoryManager> history;
+    TRecordingPrompter prompter;
+    TScopedUserPrompter scope(prompter);
+    RegisterNoteManagerClass(TBibleNoteManager::Class());
+    TNoteStudy study;
+    TRegistered<TStudyConnection> connection;
+    connection.Emplace(study);
+
+    test::TReadingFixture books;
+    const TBookDesc desc = test::JohnBible(7);
+    auto reader = books.Open(desc, "john");
+    auto book = std::make_shared<TLibraryBook>();
+    book->PubNum = desc.Pub;
+    book->BookNum = desc.Book;
+    book->BookType = desc.BookType;
+    book->Title = "John";
+
+    // The note file as the program would have made it, before the note.
+    const std::string file = CurrentDesktop()->GetFolder() + "bible.html";
+    std::filesystem::create_directories(CurrentDesktop()->GetFolder());
+    const std::string before =
+        platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile);
+    platform::WriteFileAtomic(file, before);
+
+    TMainForm form{nullptr};
+    form.resize(900, 700);
+    form.show();
+    auto* frame = new TBookContentFrame();
+    int fixUps = 0;
+    frame->OnPageFixedUp = [&] { ++fixUps; };
+    TParamLines params = {"sec=16"};
+    frame->AssignParams(&params);
+    frame->LoadBook(book, reader);
+    QPointer<TFrameWindow> window = form.WindowManager()->OpenWindow(frame);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Wait([&] { return fixUps > 0 && !frame->Busy(); }));
+    frame->SetNotesVisible(true);
+    TEditorFrame* editor = frame->NotesEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(Wait([&] {
+        return test::EvalInView(editor->Editor(), "!!document.querySelector('.notetext')")
+            .toBool();
+    }));
+    test::EvalInView(editor->Editor(),
+                     "var t = document.querySelector('.notetext'); t.focus();"
+                     "document.execCommand('insertText', false, 'kept on a full disk')");
+    ASSERT_TRUE(Wait([&] { return editor->GetModified(); }));
+
+    TFileSizeLimit full(64);
+    // A window close: the question, No keeps the window and the note.
+    window->CloseButton(false);
+    QMessageBox* box = test::OpenTopLevel<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->text().toStdString().find("Close without saving these notes?"),
+              std::string::npos);
+    EXPECT_NE(box->text().toStdString().find("bible.html"), std::string::npos)
+        << box->text().toStdString();
+    box->button(QMessageBox::No)->click();
+    ASSERT_TRUE(Wait([&] { return ShownBox() == nullptr; }));
+    QTest::qWait(100);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(editor->GetModified());
+    EXPECT_EQ(platform::ReadWholeFile(file), before);
+
+    // Exit: the question stays past the quit's time limit, and No keeps the program.
+    EXPECT_FALSE(form.close());
+    box = test::OpenTopLevel<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    QTest::qWait(kQuitHoldMs + 1500);
+    ASSERT_EQ(ShownBox(), box);
+    box->button(QMessageBox::No)->click();
+    ASSERT_TRUE(Wait([&] { return ShownBox() == nullptr; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(editor->GetModified());
+
+    // Exit again, and Yes: the program quits without the note.
+    bool quit = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    bool stuck = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QMessageBox* last = ShownBox()) {
+            answer.stop();
+            last->button(QMessageBox::Yes)->click();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        form.close();
+        answer.start(50);
+    });
+    QTimer::singleShot(kQuitHoldMs + 30000, [&] {
+        stuck = true;
+        QApplication::exit(1);
+    });
+    QApplication::exec();
+    EXPECT_FALSE(stuck);
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(platform::ReadWholeFile(file), before);
 }
 
 }  // namespace

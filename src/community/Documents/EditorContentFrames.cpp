@@ -1,6 +1,8 @@
 #include "community/Documents/EditorContentFrames.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -40,6 +42,31 @@
 namespace orinthe {
 
 namespace {
+
+// The save dialog's own name field, taken whole: the dialog would read a name with double
+// quotes as its list of names ("a" "b") and save under one of them.
+class TSaveAsDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (!typed.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString file = QString::fromStdString(SaveAsFileName(
+            directory().absolutePath().toStdString(), typed.toStdString(),
+            defaultSuffix().toStdString()));
+        if (QFileInfo(file).isDir()) {
+            setDirectory(file);
+            return;
+        }
+        emit fileSelected(file);
+        QDialog::accept();
+    }
+};
 
 class TEditorFrameDocument : public IDocumentEditor {
   public:
@@ -375,7 +402,7 @@ void TEditorContentFrame::SaveDocumentAs(std::function<void(bool)> done) {
     const std::string myDocuments = GetMorvaPath(cpMyDocuments);
     const bool untitled = FFileName == UntitledDocument;
     const std::string folder = untitled ? myDocuments : platform::ParentPathOf(FFileName);
-    auto* dialog = new QFileDialog(this, "Save As", QString::fromStdString(folder),
+    auto* dialog = new TSaveAsDialog(this, "Save As", QString::fromStdString(folder),
                                    "HTML files (*.html *.htm);;All files (*)");
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // The window asks about replacing a file itself.
@@ -473,16 +500,7 @@ std::string TEditorContentFrame::GetContentURL() {
 }
 
 void TEditorContentFrame::CloseAgain() {
-    QPointer<QWidget> self = this;
-    QTimer::singleShot(0, this, [self] {
-        if (!self) return;
-        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
-            if (auto* window = qobject_cast<TFrameWindow*>(w)) {
-                // As the close button the user pressed: this frame's tab, or the window.
-                window->CloseButton(false);
-                return;
-            }
-    });
+    CloseFrameAgain(this);
 }
 
 void TEditorContentFrame::QuerySaveChanges(std::function<void()> goOn) {

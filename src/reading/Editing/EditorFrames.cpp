@@ -158,9 +158,12 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
         OpenQuestion(question, QMessageBox::Yes, std::move(answer));
     };
     TellUser = [this](const std::string& message) {
-        NewMessageBox(QMessageBox::Warning, QApplication::applicationName(), message,
-                      QMessageBox::Ok, this)
-            ->open();
+        QMessageBox* box = NewMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                         message, QMessageBox::Ok, this);
+        // A failed save is told before the program quits.
+        auto hold = std::make_shared<TQuestionHold>();
+        connect(box, &QMessageBox::finished, box, [hold] {});
+        box->open();
     };
     // The blank start document; OnReady tells the owner when it is there.
     FView->LoadHtml(kBlankDocument, QUrl::fromLocalFile(Q(GetDataFolder(dfCache))),

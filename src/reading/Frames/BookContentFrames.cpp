@@ -51,9 +51,11 @@
 #include "shell/Controls/ScriptureCombos.h"
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "shell/Windowing/FrameWindows.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 
@@ -1134,7 +1136,9 @@ void TBookContentFrame::ParamsChanged() {
 
 void TBookContentFrame::ActiveChanged() {
     TContentFrame::ActiveChanged();
-    if (Active()) FBrowser->FocusPage();
+    // A click into the notes pane or the navigator made the window active: the keys go there.
+    QWidget* focus = QApplication::focusWidget();
+    if (Active() && !(focus && isAncestorOf(focus))) FBrowser->FocusPage();
 }
 
 void TBookContentFrame::GoToLocation(TBookID bookID, int32_t position) {
@@ -1176,8 +1180,17 @@ bool TBookContentFrame::CanClose() {
     // A file that cannot be written is reported; the frame may close all the same.
     if (FCore.Section != -1) FPageForms->Save(BookID);
     if (!TContentFrame::CanClose()) return false;
-    // The notes are written before the program may quit.
-    FNotes->CanClose();
+    // Notes not yet written keep the frame until they are, or until the user lets them go.
+    QPointer<TBookContentFrame> self(this);
+    const bool now = FNotes->CanClose([self](bool close) {
+        if (!close) {
+            DropQuit();
+            return;
+        }
+        // At a quit the window closes with the others, kept in the desktop.
+        if (!GoOnWithQuit() && self) CloseFrameAgain(self);
+    });
+    if (!now) return false;
     FBrowser->stop();
     return true;
 }

@@ -1,13 +1,19 @@
 // The notes pane below a book window's page, and its life: an editor frame ("NotesToolbar") over
 // the note file that the book's note manager names, showing the note of the window's position.
 // The window opens it (the editor and the manager are made on first use), tells it the positions
-// it shows, and closes it; closing saves and never asks. Every save holds the program's quit
-// until the notes are written.
+// it shows, and closes it; hiding the pane saves and never asks. Every save holds the program's
+// quit until the notes are written.
+//
+// A window with notes not yet written may not close until they are: CanClose writes them and
+// answers later; notes that cannot be written (a full disk, Cancel at a read-only file) are
+// asked about in one box, "Close without saving these notes?", whose No keeps window and notes.
 //
 // A manager whose book goes (the window loads a book with another note file, or the window
-// itself goes) writes its notes first and is let go once it has, or when its save timer
-// (kNotesSaveWaitMs) runs out; when the window goes, the editor goes with that manager. Until
-// then an open pane makes no new manager (Core/NotesPanes.h).
+// itself goes) writes its notes first and is let go once it has. When that write fails, the pane
+// keeps the manager and its notes, still shown, until a save (Ctrl+S) writes them; only then
+// does the new book's manager come. The save timer (kNotesSaveWaitMs) lets a manager go only
+// when its page never answers, never under an open question. When the window goes, the editor
+// goes with that manager. Until then an open pane makes no new manager (Core/NotesPanes.h).
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -54,11 +60,14 @@ class TBookNotesPane : public QWidget {
     // The window shows a position: the open pane shows its note.
     void ShowNotes(int32_t position);
 
-    // Commits and writes the notes; done (when given) runs with the manager's answer once they
-    // are written. Without a manager it runs at once.
-    void Save(std::function<void(bool canClose)> done = {});
-    // The window may close: saves. The pane never keeps a window open.
-    bool CanClose();
+    // Commits and writes the notes; done (when given) runs with whether they are written. Without
+    // a manager it runs at once.
+    void Save(std::function<void(bool saved)> done = {});
+    // Whether the window may close now: true when no note is left to write. Otherwise false;
+    // the notes are written and Decided runs later, once: true when they are written or the
+    // user lets them go, false when the window stays. A close asked while another waits for
+    // the notes answers false and is decided with that one.
+    bool CanClose(std::function<void(bool close)> decided);
 
     // The window loaded another book: a Bible's manager keeps working with the new reader (all
     // Bibles share one note file); another book's manager saves and goes.
@@ -71,18 +80,33 @@ class TBookNotesPane : public QWidget {
     TNoteManager* Manager() const { return FManager.get(); }
     const TNotesPaneState& State() const { return FState; }
 
+    struct TRetirement;
+
   private:
+    using TRetirementPtr = std::shared_ptr<TRetirement>;
+
     void CreateManager();
     void ShowOpenPosition();
     // Saves the manager's notes and lets it go once they are written; with the editor, the
     // editor goes with it.
     void RetireManager(bool withEditor);
-    void ManagerRetired();
+    // A retirement outlives its pane: these run on it alone.
+    static void SaveRetiring(const TRetirementPtr& r);
+    static void RetireAnswered(const TRetirementPtr& r, bool saved);
+    static void RetireTimedOut(const TRetirementPtr& r, uint64_t attempt);
+    static void FinishRetirement(const TRetirementPtr& r);
+    void ManagerRetired(const TRetirementPtr& r);
+    // The notes a close could not write: asks whether to close without them.
+    void AskCloseWithout(const std::string& reason, std::function<void(bool close)> decided);
+    void DropUnwrittenNotes();
 
     INotesPaneHost& FHost;
     TNotesPaneState FState;
     TEditorFrame* FEditor = nullptr;
     std::unique_ptr<TNoteManager> FManager;
+    // The manager of the book the window left, while the pane's editor still holds its notes.
+    TRetirementPtr FLeaving;
+    bool FCloseWaiting = false;
 };
 
 }  // namespace orinthe

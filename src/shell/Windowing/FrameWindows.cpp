@@ -390,4 +390,22 @@ bool TFrameWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void CloseFrameAgain(TContentFrame* frame) {
+    QPointer<TContentFrame> self(frame);
+    PostCall(frame, "CloseFrameAgain", [self] {
+        if (!self) return;
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+            if (auto* window = qobject_cast<TFrameWindow*>(w)) {
+                TContentContainer& container = window->Container();
+                // A tab closed alone was the current one; the others refused as part of the window.
+                if (container.FrameCount() > 1 && container.Current() == self) {
+                    if (container.CurrentCanClose()) container.CloseCurrent();
+                } else {
+                    window->Close();
+                }
+                return;
+            }
+    });
+}
+
 }  // namespace orinthe

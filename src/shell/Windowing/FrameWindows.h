@@ -96,4 +96,9 @@ class TFrameWindow : public QWidget {
     QRect FDragBounds;
 };
 
+// Closes a frame that refused to close while it asked or wrote (its answer now lets it), from
+// the event loop: its tab when it is the current one of several, else its whole window. Nothing
+// when the frame is in no window or gone by then.
+void CloseFrameAgain(TContentFrame* frame);
+
 }  // namespace orinthe

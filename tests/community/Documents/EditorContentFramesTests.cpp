@@ -182,6 +182,63 @@ TEST_F(EditorContentFrameTest, TwoWindowsNeverHoldOneFile) {
     EXPECT_EQ(other.OtherWindowOf(Docs + "./Sermon.html"), Frame.get());
 }
 
+// A link to a document open elsewhere is that document: Save As onto it is refused, and so is
+// File > Open through it.
+TEST_F(EditorContentFrameTest, SaveAsOntoALinkToAnOpenDocumentIsRefused) {
+    Frame->NewDocument();
+    Ready();
+    const std::string file = Docs + "Sermon.html";
+    ASSERT_TRUE(SaveAs(file));
+    const std::string saved = ReadAll(file);
+    const std::string link = DocsDir.Folder() + "Sermon-link.html";
+    std::filesystem::create_symlink(file, link);
+
+    TEditorContentFrame other;
+    other.NewDocument();
+    bool ready = false;
+    other.Editor()->WhenReady([&](bool) { ready = true; });
+    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    bool done = false, ok = true;
+    other.SaveDocumentAs([&](bool s) {
+        ok = s;
+        done = true;
+    });
+    ASSERT_NE(other.SaveDialog(), nullptr);
+    other.SaveDialog()->selectFile(QString::fromStdString(link));
+    static_cast<QDialog*>(other.SaveDialog())->accept();
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(Prompter.Prompts.empty());
+    EXPECT_EQ(Prompter.Prompts.back().Text, "Sermon-link.html is open in another window.");
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_EQ(ReadAll(file), saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    other.OpenDocumentFile(link);
+    EXPECT_EQ(other.FileName(), std::string(UntitledDocument));
+}
+
+TEST_F(EditorContentFrameTest, SaveAsKeepsAQuotedNameWhole) {
+    Frame->NewDocument();
+    Ready();
+    bool done = false, saved = false;
+    Frame->SaveDocumentAs([&](bool ok) {
+        saved = ok;
+        done = true;
+    });
+    ASSERT_NE(Frame->SaveDialog(), nullptr);
+    auto* field = Frame->SaveDialog()->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("Notes \"on\" John"));
+    static_cast<QDialog*>(Frame->SaveDialog())->accept();
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_TRUE(saved);
+    const std::string file = Docs + "Notes \"on\" John.html";
+    EXPECT_EQ(Frame->FileName(), file);
+    EXPECT_EQ(Frame->GetShortCaption(), "Notes \"on\" John");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(Docs + "on.html"));
+}
+
 TEST_F(EditorContentFrameTest, TheNotesSearchLeavesAnEditedDocumentAsItIs) {
     TMainForm form{nullptr};
     auto* frame = new TEditorContentFrame();

@@ -41,6 +41,26 @@ TEST(DocumentWindowRules, NamesCaptionAndLink) {
     EXPECT_FALSE(IsInsideFolder("/home/u/My Documents/../y.html", docs));
 }
 
+TEST(DocumentWindowRules, SaveAsTakesTheTypedNameWhole) {
+    struct TCase {
+        const char* Typed;
+        const char* File;
+    };
+    const TCase cases[] = {
+        {"Notes \"on\" John", "/docs/Notes \"on\" John.html"},
+        {"\"a\" \"b\"", "/docs/\"a\" \"b\".html"},
+        {"sermon.htm", "/docs/sermon.htm"},
+        {".profile", "/docs/.profile.html"},
+        {"sub/Talk", "/docs/sub/Talk.html"},
+        {"/elsewhere/Talk \"x\"", "/elsewhere/Talk \"x\".html"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(SaveAsFileName("/docs/", c.Typed, "html"), c.File);
+    }
+    EXPECT_EQ(SaveAsFileName("/docs", "Talk", ""), "/docs/Talk");
+}
+
 TEST(DocumentWindowRules, SaveChangesDecision) {
     EXPECT_EQ(SaveChangesStep(false, false), TSaveChangesStep::scsGoOn);
     EXPECT_EQ(SaveChangesStep(true, false), TSaveChangesStep::scsAsk);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/SetFixtures.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "support/TempDir.h"
 
 namespace orinthe {
 namespace {
@@ -162,6 +165,44 @@ TEST_F(ContentBodiesTest, AnEditLinkNamesItsFileHoweverThePathIsSpelled) {
         SCOPED_TRACE(std::string(c.Link) + " / " + c.File);
         EXPECT_EQ(IsEditContentOf(c.Link, c.File), c.Same);
     }
+}
+
+// The same file on disk by another name is the same document: a save through either name
+// writes the one file.
+TEST_F(ContentBodiesTest, AnEditLinkNamesItsFileByWhatTheWriteReplaces) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir;
+    const std::string top = dir.Folder();
+    fs::create_directories(top + "docs");
+    fs::create_directories(top + "other");
+    const std::string file = top + "docs/Sermon.html";
+    std::ofstream(file) << "<p>sermon</p>";
+    std::ofstream(top + "other/Sermon.html") << "<p>another</p>";
+    fs::create_symlink(file, top + "link.html");
+    fs::create_directory_symlink(top + "docs", top + "linked");
+    fs::create_hard_link(file, top + "hard.html");
+    fs::create_symlink(top + "docs/Later.html", top + "later-link.html");
+    struct TCase {
+        std::string Name;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {file, true},
+        {top + "link.html", true},
+        {top + "linked/Sermon.html", true},
+        {top + "hard.html", true},
+        {top + "other/Sermon.html", false},
+        {top + "docs/Missing.html", false},
+        {top + "later-link.html", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(IsEditContentOf("EDIT:" + file, c.Name), c.Same);
+        EXPECT_EQ(IsEditContentOf("EDIT:" + c.Name, file), c.Same);
+    }
+    // A name not on disk yet is its own document, spelled either way.
+    EXPECT_TRUE(IsEditContentOf("EDIT:" + top + "docs/Missing.html",
+                                top + "docs/../docs/Missing.html"));
 }
 
 // Values that a raw join would split or cut, and text beyond ASCII.

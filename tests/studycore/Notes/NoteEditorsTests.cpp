@@ -249,6 +249,12 @@ TEST_F(NoteEditorTest, AFailedWriteIsReportedAndKeepsTheChange) {
     ASSERT_EQ(FPrompter.Prompts.size(), 1u);
     EXPECT_EQ(FPrompter.Prompts[0].Kind, TPromptKind::pkError);
     EXPECT_THAT(FPrompter.Prompts[0].Text, HasSubstr(missing));
+    // The pane that closes hears it, and asks before it lets the notes go.
+    bool canClose = true;
+    editor->CanClose([&](bool ok) { canClose = ok; });
+    FPage.Flush();
+    EXPECT_FALSE(canClose);
+    EXPECT_TRUE(FPage.Modified);
 }
 
 TEST_F(NoteEditorTest, ASaveAnsweredAfterTheEditorIsGoneStillWritesTheFile) {

@@ -9,6 +9,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Text/Unicode.h"
+#include "platform/Files.h"
 #include "reading/Frames/Core/DocFrames.h"
 
 namespace orinthe {
@@ -35,6 +36,17 @@ bool IsInsideFolder(const std::string& fileName, const std::string& folder) {
     const auto base = std::filesystem::path(folder).lexically_normal();
     const auto relative = file.lexically_relative(base);
     return !relative.empty() && *relative.begin() != "..";
+}
+
+std::string SaveAsFileName(const std::string& folder, const std::string& typed,
+                           const std::string& defaultSuffix) {
+    std::string file = typed;
+    if (file.empty() || file.front() != '/') file = platform::WithTrailingSlash(folder) + file;
+    const size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!defaultSuffix.empty() && !name.empty() && name.find('.', 1) == std::string::npos)
+        file += "." + defaultSuffix;
+    return file;
 }
 
 std::string DocumentCaption(const std::string& fileName, const std::string& myDocuments) {

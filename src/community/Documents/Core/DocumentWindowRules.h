@@ -31,6 +31,12 @@ std::string DocumentContentURL(const std::string& fileName);
 // Whether a file lies inside the folder (the folder itself and its sub-folders count).
 bool IsInsideFolder(const std::string& fileName, const std::string& folder);
 
+// The file Save As writes for the name typed into its dialog, taken whole (quotes included):
+// a name relative to the folder lands in it, and a name without an extension (no "." after
+// its first character) gets the default suffix.
+std::string SaveAsFileName(const std::string& folder, const std::string& typed,
+                           const std::string& defaultSuffix);
+
 // The save-changes decision before the document goes (close, new, open).
 enum class TSaveChangesStep : uint8_t {
     scsGoOn,  // nothing to save

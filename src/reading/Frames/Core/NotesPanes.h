@@ -11,8 +11,13 @@
 
 namespace orinthe {
 
-// How long a manager on its way out may take to write its notes before it is let go.
+// How long a manager on its way out may wait for its page to hand its notes over before it is
+// let go (a question of the save is waited for however long it stays open).
 inline constexpr int32_t kNotesSaveWaitMs = 30000;
+// The question about notes a closing window could not write, after the reason.
+inline constexpr const char* kCloseWithoutNotesQuestion = "Close without saving these notes?";
+// The reason when the save told none (Cancel at a read-only file).
+inline constexpr const char* kNotesNotWrittenText = "Your notes were not saved.";
 
 class TNotesPaneState {
   public:

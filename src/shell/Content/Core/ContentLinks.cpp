@@ -9,6 +9,7 @@
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "platform/Files.h"
 
 namespace orinthe {
 namespace {
@@ -134,7 +135,8 @@ bool IsEditContentOf(std::string_view Link, const std::string& FileName) {
     const auto normal = [&error](const std::string& path) {
         return std::filesystem::absolute(std::filesystem::path(path), error).lexically_normal();
     };
-    return normal(info.Text) == normal(FileName);
+    if (normal(info.Text) == normal(FileName)) return true;
+    return platform::SameFile(platform::WriteTarget(info.Text), platform::WriteTarget(FileName));
 }
 
 std::string GetGroupContentURL(int32_t GroupID) {

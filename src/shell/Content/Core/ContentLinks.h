@@ -118,8 +118,9 @@ std::string GetTSKContentURL(TVerseRef Ref);
 std::string GetFileContentURL(const std::string& FileName, const std::string& Caption);
 // The document editor; empty for a document still named "untitled" (or without a name).
 std::string GetEditContentURL(const std::string& FileName);
-// Whether Link is the document editor's link of FileName (the paths compared once made
-// absolute and normal).
+// Whether Link is the document editor's link of FileName: the same text once made absolute and
+// normal (a name not on disk yet), or the same file on disk for the writes to either name (a
+// link, a linked folder, a hard link).
 bool IsEditContentOf(std::string_view Link, const std::string& FileName);
 // A discussion group's window; empty for a number that is not above 0.
 std::string GetGroupContentURL(int32_t GroupID);

@@ -170,9 +170,7 @@ void TNoteEditor::Adopt(const std::string& html, const std::string& savedKeys) {
 }
 
 void TNoteEditor::CanClose(TDone done) {
-    Save([done = std::move(done)](bool) {
-        if (done) done(true);
-    });
+    Save(std::move(done));
 }
 
 bool TNoteEditor::HandleLink(const TNoteLinkRequest& link) {

@@ -79,7 +79,8 @@ class TNoteEditor {
     // note again. Done gets whether the file is saved (true when nothing needed writing). A file
     // that cannot be written is reported by the frame's save; the document stays modified.
     void Save(TDone done = {});
-    // Commits and saves; answers true (closing a notes pane never asks).
+    // Commits and saves; done hears whether the notes are written (the pane that closes asks
+    // about notes that are not).
     void CanClose(TDone done);
     void SetTitleCallback(TTitleCallback handler) { FOnGetNoteTitle = std::move(handler); }
 
