@@ -1,6 +1,7 @@
 # The browser engine's spelling dictionary: Hunspell's en_US (hunspell-en-us) converted into the
 # engine's own format at build time, into <build>/Dictionaries/en-US.bdic beside the program
 # folder's other data, and installed to share/orinthe/Dictionaries/.
+include(GNUInstallDirs)
 set(ORINTHE_HUNSPELL_DIC "/usr/share/hunspell/en_US.dic" CACHE FILEPATH
   "The Hunspell dictionary the editor underlines misspelt words with")
 find_program(ORINTHE_CONVERT_DICT qwebengine_convert_dict

@@ -52,18 +52,22 @@ else()
                  "the icon installs as SVG only")
 endif()
 
-# A stripped install (cpack, `cmake --install --strip`) also drops the sections Debian drops.
-if(CMAKE_STRIP AND NOT CMAKE_STRIP MATCHES "strip-package$")
-  set(ORINTHE_REAL_STRIP "${CMAKE_STRIP}")
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/strip-package.in" "${CMAKE_BINARY_DIR}/strip-package"
-    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-    WORLD_READ WORLD_EXECUTE)
-  set(CMAKE_STRIP "${CMAKE_BINARY_DIR}/strip-package")
-endif()
-
 install(TARGETS orinthe RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS orinthe-restart orinthe_updateinstaller
   RUNTIME DESTINATION "${ORINTHE_INSTALL_HELPERDIR}")
+# A stripped install (cpack, `cmake --install --strip`) also drops the sections Debian's own
+# strip drops.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program \"${CMAKE_INSTALL_BINDIR}/orinthe\" \"${ORINTHE_INSTALL_HELPERDIR}/orinthe-restart\"
+                    \"${ORINTHE_INSTALL_HELPERDIR}/orinthe-updateinstaller\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"objcopy could not strip \${program}\")
+      endif()
+    endforeach()
+  endif()")
 install(DIRECTORY "${CMAKE_BINARY_DIR}/resources/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/resources")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/Data"
   PATTERN "resources" EXCLUDE PATTERN "Help" EXCLUDE PATTERN "desktop" EXCLUDE
