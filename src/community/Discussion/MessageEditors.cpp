@@ -36,8 +36,11 @@ bool SameCommand(const std::string& a, const char* b) {
 
 }  // namespace
 
+// A window of its own that stays above the program: the window manager keeps a dialog-type
+// window above its owner (the main window), and it keeps its size buttons.
 TMessageEditor::TMessageEditor(QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       FEditor(new TEditorFrame(this)),
       FGroupName(new QLineEdit(this)),
       FUserName(new QLineEdit(this)),

@@ -52,6 +52,7 @@
 #include "shell/Startup/Core/StartupTraces.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
+#include "ui/WindowOwners.h"
 
 namespace orinthe {
 
@@ -115,6 +116,7 @@ void TMainForm::InitContentOpening() {
 }
 
 TMainForm::~TMainForm() {
+    InstallWindowOwners(nullptr);
     // The navigator holds on to the library, which goes with the managers below.
     delete FNavigator.data();
     SetSearchProgress(nullptr);
@@ -280,7 +282,12 @@ void TMainForm::LoadDesktopSettings() {
 }
 
 void TMainForm::ShowMainWindow() {
-    show();
+    // In the state LoadWindowPosition gave it: the window manager maps it so at once.
+    if (windowState() & Qt::WindowMaximized)
+        showMaximized();
+    else
+        show();
+    InstallWindowOwners(this);
     UpdateLibraryPanel();
 }
 
