@@ -73,6 +73,14 @@ painted_whole() {
   [ "$left" = "$middle" ] && [ "$middle" = "$right" ] ||
     fail "the window is not painted to its frame ($w x $h at $x,$y): the status bar's row is" \
       "$left, $middle, $right"
+  # The menu bar's row likewise, to the right end.
+  left="$(pixel "$1" $((x + 330)) $((y + 10)))"
+  right="$(pixel "$1" $((x + w - 4)) $((y + 10)))"
+  [ "$left" = "$right" ] ||
+    fail "the window is not painted to its frame ($w x $h at $x,$y): the menu bar's row is" \
+      "$left at its left, $right at its right end"
+  [ "$(pixel "$1" $((x + 430)) $((y + h - 3)))" != "srgb(0,0,0)" ] ||
+    fail "the window's last rows are black, never painted"
 }
 
 # The first start: maximised, over the whole work area below the title bar.
