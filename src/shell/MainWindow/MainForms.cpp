@@ -50,6 +50,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/Startup/Core/StartupTraces.h"
+#include "ui/BrowserCompositing.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 #include "ui/WindowOwners.h"
@@ -282,7 +283,9 @@ void TMainForm::LoadDesktopSettings() {
 }
 
 void TMainForm::ShowMainWindow() {
-    // In the state LoadWindowPosition gave it: the window manager maps it so at once.
+    // Made once, with the surface its browser views need, and mapped in the state
+    // LoadWindowPosition gave it: the window manager takes it so at once.
+    PrepareWindowForBrowserViews(*this);
     if (windowState() & Qt::WindowMaximized)
         showMaximized();
     else
