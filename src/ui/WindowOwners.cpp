@@ -41,12 +41,19 @@ class TWindowOwners : public QObject {
   private:
     void Own(QWidget& window) {
         QWidget* main = FMain.data();
-        if (!main || &window == main || !main->isVisible() || !OwnedByType(window)) return;
+        if (!main || &window == main || !OwnedByType(window)) return;
         QWindow* handle = window.windowHandle();
         if (!handle) return;
         const QWidget* parent = window.parentWidget();
         const QWidget* owner = parent ? parent->window() : nullptr;
         const bool ownerShown = owner && owner->isVisible();
+        if (!main->isVisible()) {
+            // The start-up's questions before the main window shows: Qt put a dialog of a hidden
+            // window at that window's place (the screen's corner).
+            if (window.windowType() == Qt::Dialog && owner && !ownerShown)
+                CentreOnScreen(window, owner->screen());
+            return;
+        }
         if (!ownerShown || !handle->transientParent()) {
             handle->setTransientParent(ownerShown && owner->windowHandle() ? owner->windowHandle()
                                                                            : main->windowHandle());
@@ -76,16 +83,30 @@ QWidget* OwnerWindow(QWidget* near) {
     return main && main->isVisible() ? main : nullptr;
 }
 
-void CentreOverOwner(QWidget& window, const QWidget& owner) {
+namespace {
+
+// Moves the window's frame to be centred on `centre`, kept on the screen's free area.
+void CentreAt(QWidget& window, const QPoint& centre, const QScreen* screen) {
     // move() places the frame's corner; before the first show the frame is the window's size.
     QRect frame(window.pos(), window.frameGeometry().size().expandedTo(window.size()));
-    frame.moveCenter(owner.frameGeometry().center());
-    if (const QScreen* screen = owner.screen()) {
+    frame.moveCenter(centre);
+    if (screen) {
         const QRect area = screen->availableGeometry();
         frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
         frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
     }
     window.move(frame.topLeft());
+}
+
+}  // namespace
+
+void CentreOverOwner(QWidget& window, const QWidget& owner) {
+    CentreAt(window, owner.frameGeometry().center(), owner.screen());
+}
+
+void CentreOnScreen(QWidget& window, const QScreen* screen) {
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) CentreAt(window, screen->availableGeometry().center(), screen);
 }
 
 }  // namespace orinthe

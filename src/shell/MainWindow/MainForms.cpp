@@ -106,6 +106,7 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     SetSearchProgress(this);
     InstallSearchStart();
     InitContentOpening();
+    InstallWindowOwners(this);
 }
 
 void TMainForm::InitContentOpening() {
@@ -290,7 +291,6 @@ void TMainForm::ShowMainWindow() {
         showMaximized();
     else
         show();
-    InstallWindowOwners(this);
     UpdateLibraryPanel();
 }
 

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QProcess>
-#include <QWindow>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include "community/CommunityWindowFixture.h"
 #include "community/Discussion/Core/HeaderNodes.h"
@@ -414,6 +416,21 @@ TEST_F(MessageEditorTest, DialogOfADetachedFrameOpensOverTheMainWindow) {
     EXPECT_LE(apart.manhattanLength(), 40)
         << "the dialog's middle is " << apart.x() << "," << apart.y() << " off the window's";
     delete dialog;
+}
+
+// Before the main window shows (the first start's questions), a dialog of a hidden window opens
+// in the middle of the screen, not at the hidden window's corner.
+TEST_F(MessageEditorTest, DialogBeforeTheMainWindowShowsOpensInTheScreensMiddle) {
+    TMainForm form{nullptr};
+    form.setGeometry(0, 0, 640, 480);
+    QDialog dialog(&form);
+    dialog.resize(300, 200);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint apart = dialog.frameGeometry().center() - area.center();
+    EXPECT_LE(apart.manhattanLength(), 40)
+        << "the dialog's middle is " << apart.x() << "," << apart.y() << " off the screen's";
 }
 
 }  // namespace
