@@ -1,16 +1,19 @@
 #include "ui/BrowserSchemes.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "foundation/GlobalUtils.h"
 #include "platform/Files.h"
@@ -112,8 +115,17 @@ void InitBrowserEngine() {
     HoldOpenGLShareContext();
 }
 
-QWebEngineProfile* BrowserProfile() {
+namespace {
+
+QPointer<QWebEngineProfile>& ProfileSlot() {
     static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
+}  // namespace
+
+QWebEngineProfile* BrowserProfile() {
+    QPointer<QWebEngineProfile>& profile = ProfileSlot();
     if (!profile) {
         // Before the engine starts: it reads the scene graph's choice once.
         ChooseBrowserCompositing();
@@ -126,6 +138,17 @@ QWebEngineProfile* BrowserProfile() {
         profile->installUrlSchemeHandler(kAtlasCommandScheme, new TRefusingSchemeHandler(profile));
     }
     return profile;
+}
+
+void ReleaseBrowserProfile() {
+    QPointer<QWebEngineProfile>& profile = ProfileSlot();
+    if (!profile) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<QPointer<QWebEngineView>> views;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QWebEngineView*>(widget)) views.emplace_back(view);
+    for (const QPointer<QWebEngineView>& view : views) delete view.data();
+    delete profile.data();
 }
 
 void TBrowserResources::SetFolder(const std::filesystem::path& folder) {
