@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     StartupTrace("main");
     QApplication app(argc, argv);
     StartupTrace("application");
+    // Ends after the layers below, before the application: no browser page outlives its profile.
+    struct TBrowserEngineEnd {
+        ~TBrowserEngineEnd() { ReleaseBrowserProfile(); }
+    } browserEngineEnd;
     QApplication::setApplicationName("Orinthe");
     QApplication::setQuitOnLastWindowClosed(false);
     SetHintPause(300);

@@ -7,6 +7,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -179,6 +180,24 @@ TBrowserCompositing ChooseBrowserCompositingAs(const std::optional<TX11Rendering
         return made;
     }();
     return choice;
+}
+
+namespace {
+constexpr const char* kSurfaceStand = "BrowserSurface";
+}  // namespace
+
+void PrepareWindowForBrowserViews(QWidget& window) {
+    if (!window.isWindow() || window.isVisible() ||
+        window.findChild<QQuickWidget*>(kSurfaceStand, Qt::FindDirectChildrenOnly))
+        return;
+    ChooseBrowserCompositing();
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::Software) return;
+    // A browser view is a scene-graph widget; one that never shows gives the window the surface
+    // the views need (Qt remakes a native window made already, here while it is still hidden).
+    auto* stand = new QQuickWidget(&window);
+    stand->setObjectName(kSurfaceStand);
+    stand->setAttribute(Qt::WA_DontShowOnScreen);
+    stand->hide();
 }
 
 }  // namespace orinthe

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
 namespace orinthe {
 
 enum class TBrowserCompositing { bcUnchosen, bcOpenGL, bcSoftware };
@@ -64,5 +66,12 @@ std::optional<TX11Rendering> X11ServerRendering();
 TBrowserCompositing ChooseBrowserCompositing();
 // The same for a given answer of the X server (none off X11).
 TBrowserCompositing ChooseBrowserCompositingAs(const std::optional<TX11Rendering>& server);
+
+// Before a window's first show: where browser views will composite through the scene graph's
+// accelerated path (OpenGL), the window's native window is made for it from the start. Otherwise
+// Qt remakes the shown window when its first browser view arrives, and the window manager maps a
+// new window that has lost its state (maximised). Makes the choice above; no effect on a window
+// already shown or where views composite in software.
+void PrepareWindowForBrowserViews(QWidget& window);
 
 }  // namespace orinthe

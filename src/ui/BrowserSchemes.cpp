@@ -1,16 +1,19 @@
 #include "ui/BrowserSchemes.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
@@ -138,10 +141,15 @@ void SetUpLiveSpelling(QWebEngineProfile* profile) {
     profile->setSpellCheckEnabled(true);
 }
 
+QPointer<QWebEngineProfile>& ProfileSlot() {
+    static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
 }  // namespace
 
 QWebEngineProfile* BrowserProfile() {
-    static QPointer<QWebEngineProfile> profile;
+    QPointer<QWebEngineProfile>& profile = ProfileSlot();
     if (!profile) {
         // Before the engine starts: it reads the scene graph's choice once.
         ChooseBrowserCompositing();
@@ -156,6 +164,17 @@ QWebEngineProfile* BrowserProfile() {
         SetUpLiveSpelling(profile);
     }
     return profile;
+}
+
+void ReleaseBrowserProfile() {
+    QPointer<QWebEngineProfile>& profile = ProfileSlot();
+    if (!profile) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<QPointer<QWebEngineView>> views;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QWebEngineView*>(widget)) views.emplace_back(view);
+    for (const QPointer<QWebEngineView>& view : views) delete view.data();
+    delete profile.data();
 }
 
 void TBrowserResources::SetFolder(const std::filesystem::path& folder) {

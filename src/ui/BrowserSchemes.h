@@ -37,6 +37,11 @@ QWebEngineProfile* BrowserProfile();
 // The folder of the engine's spelling dictionaries: the program folder's "Dictionaries".
 std::string LiveSpellingDictionaryFolder();
 
+// At the program's end, after its windows and before the application object: views whose
+// deletion is still posted go now, any view left (a window nobody owns) goes, then the profile,
+// so that no page outlives its profile (the engine warns and may crash otherwise).
+void ReleaseBrowserProfile();
+
 // A resource the "orres:" scheme serves: its bytes and MIME type.
 struct TBrowserResource {
     QByteArray Data;

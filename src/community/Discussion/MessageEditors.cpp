@@ -38,8 +38,9 @@ bool SameCommand(const std::string& a, const char* b) {
 
 }  // namespace
 
+// A window of its own that stays above the program: the window manager keeps a dialog-type
+// window above its owner (the main window), and it keeps its size buttons.
 TMessageEditor::TMessageEditor(QWidget* parent)
-    // A dialog window: the window manager keeps a transient one above its main window.
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       FEditor(new TEditorFrame(this)),

@@ -7,9 +7,11 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "engine/Library/LibraryManagers.h"
@@ -255,21 +257,70 @@ void TDesktopLayout::LoadWindowPosition() {
     TMainPlacement placement =
         ReadMainPlacement(*desktop->OpenCategory(kMainFormCategory), workArea);
     placement.Normal = MoveOntoScreens(placement.Normal, screens);
-    // The normal bounds are set while the window is not maximised. Where the platform takes no
-    // positions (Wayland) only the size and the state apply.
-    const Qt::WindowStates state = FForm.windowState() & ~Qt::WindowMaximized;
-    FForm.setWindowState(state);
-    FForm.setGeometry(ToQRect(placement.Normal));
-    if (placement.Maximised) FForm.setWindowState(state | Qt::WindowMaximized);
+    ApplyPlacement(placement);
     if (FHost && FHost->HasNavigator())
         FHost->LoadNavigator(*desktop->OpenCategory(kBookReadingCategory));
+}
+
+void TDesktopLayout::ApplyPlacement(const TMainPlacement& placement) {
+    // Where the platform takes no positions (Wayland) only the size and the state apply.
+    const bool shown = FForm.isVisible();
+    const bool maximised = FForm.isMaximized();
+    const QRect normal = FForm.normalGeometry().isValid() ? FForm.normalGeometry() : FForm.geometry();
+    const TPlacementSteps steps = PlanMainPlacement(placement, shown, maximised,
+                                                    ToTRect(FForm.geometry()), ToTRect(normal));
+    const QRect bounds = ToQRect(placement.Normal);
+    FHeldNormal = steps.HoldNormal ? std::optional<QRect>(bounds) : std::nullopt;
+    if (steps.HoldNormal) WatchRestore();
+    if (steps.SetBoundsFirst) FForm.setGeometry(bounds);
+    if (steps.SetState) {
+        const Qt::WindowStates state = FForm.windowState() & ~Qt::WindowMaximized;
+        FForm.setWindowState(placement.Maximised ? state | Qt::WindowMaximized : state);
+    }
+    if (steps.SetBoundsAfter) FForm.setGeometry(bounds);
+}
+
+namespace {
+
+// Puts the held normal bounds on the main window once it leaves the maximised state.
+class TRestoreWatch : public QObject {
+  public:
+    TRestoreWatch(QWidget& form, std::function<std::optional<QRect>()> take)
+        : QObject(&form), FForm(form), FTake(std::move(take)) {
+        form.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &FForm && event->type() == QEvent::WindowStateChange &&
+            !(FForm.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            if (const std::optional<QRect> bounds = FTake())
+                // After Qt has taken the new state in.
+                QTimer::singleShot(0, this, [this, bounds] { FForm.setGeometry(*bounds); });
+        return false;
+    }
+
+  private:
+    QWidget& FForm;
+    std::function<std::optional<QRect>()> FTake;
+};
+
+}  // namespace
+
+void TDesktopLayout::WatchRestore() {
+    if (FRestoreWatch) return;
+    FRestoreWatch = new TRestoreWatch(FForm, [this] {
+        std::optional<QRect> held = FHeldNormal;
+        FHeldNormal.reset();
+        return held;
+    });
 }
 
 void TDesktopLayout::SaveWindowPosition() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
-    const QRect normal =
+    QRect normal =
         FForm.isMaximized() || FForm.isMinimized() ? FForm.normalGeometry() : FForm.geometry();
+    // A desktop loaded while maximised keeps its own normal bounds.
+    if (FHeldNormal && FForm.isMaximized()) normal = *FHeldNormal;
     WriteMainPlacement(*desktop->OpenCategory(kMainFormCategory),
                        {ToTRect(normal.isValid() ? normal : FForm.geometry()),
                         FForm.isMaximized() && !FForm.isMinimized()});

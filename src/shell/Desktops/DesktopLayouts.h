@@ -7,8 +7,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,12 +112,17 @@ class TDesktopLayout : public IRestartHost {
 
   private:
     TStoredLayout CollectLayout() const;
+    void ApplyPlacement(const TMainPlacement& placement);
+    void WatchRestore();
 
     QMainWindow& FForm;
     TWindowManager& FWindows;
     TContentOpener& FOpener;
     IDesktopLayoutHost* FHost;
     IReadingForShell* FReading = nullptr;
+    // The normal bounds of a desktop loaded while the window stayed maximised.
+    std::optional<QRect> FHeldNormal;
+    QPointer<QObject> FRestoreWatch;
 };
 
 // "restore.dat" where the start-up reads it.

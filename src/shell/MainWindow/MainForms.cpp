@@ -52,8 +52,10 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/Startup/Core/StartupTraces.h"
+#include "ui/BrowserCompositing.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
+#include "ui/WindowOwners.h"
 
 namespace orinthe {
 
@@ -106,6 +108,7 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     SetSearchProgress(this);
     InstallSearchStart();
     InitContentOpening();
+    InstallWindowOwners(this);
 }
 
 void TMainForm::InitContentOpening() {
@@ -117,6 +120,7 @@ void TMainForm::InitContentOpening() {
 }
 
 TMainForm::~TMainForm() {
+    InstallWindowOwners(nullptr);
     // The navigator holds on to the library, which goes with the managers below.
     delete FNavigator.data();
     SetSearchProgress(nullptr);
@@ -290,7 +294,13 @@ void TMainForm::LoadDesktopSettings() {
 }
 
 void TMainForm::ShowMainWindow() {
-    show();
+    // Made once, with the surface its browser views need, and mapped in the state
+    // LoadWindowPosition gave it: the window manager takes it so at once.
+    PrepareWindowForBrowserViews(*this);
+    if (windowState() & Qt::WindowMaximized)
+        showMaximized();
+    else
+        show();
     UpdateLibraryPanel();
     FSettingsErrors.WindowShown();
 }

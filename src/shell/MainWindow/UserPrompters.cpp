@@ -64,6 +64,15 @@ bool OnGuiThread() {
 
 }  // namespace
 
+QWidget* TMessageBoxPrompter::BoxParent() const {
+    QWidget* owner = FOwner.data();
+    if (!owner || !owner->isVisible()) return nullptr;
+    QWidget* active = QApplication::activeWindow();
+    const bool ownWindow = active && active->isVisible() &&
+                           (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog);
+    return ownWindow ? active : owner;
+}
+
 // The button of the box. Off the GUI thread the box opens there (without a loop of its own) and
 // this thread waits; a stop, or a box that never closes (the program ends), answers Cancel.
 int TMessageBoxPrompter::RunBox(QMessageBox::Icon icon, const std::string& text,

@@ -45,11 +45,9 @@ class TMessageBoxPrompter : public IUserPrompter {
     QMessageBox* OpenBox() const { return FOpenBox; }
 
   private:
-    // The main window once it shows: a box of a hidden window would not show either.
-    QWidget* BoxParent() const {
-        QWidget* owner = FOwner.data();
-        return owner && owner->isVisible() ? owner : nullptr;
-    }
+    // The active window of ours (a message editor asks over itself), else the main window once
+    // it shows: a box of a hidden window would not show either.
+    QWidget* BoxParent() const;
     int RunBox(QMessageBox::Icon icon, const std::string& text,
                QMessageBox::StandardButtons buttons);
     void OpenNext();

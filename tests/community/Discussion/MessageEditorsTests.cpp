@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <QWindow>
@@ -331,6 +337,106 @@ TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
     Shot(editor, "g2e-reply.png");
     CurrentUser()->SetUser(-1, "");
     EXPECT_TRUE(WaitFor([&] { return editor.isNull(); }));
+}
+
+// Under a window manager (openbox on Xvfb, the *UnderWindowManager test): what X says of the
+// stacking and what a real click does. Elsewhere these tests are skipped.
+bool UnderWindowManager() {
+    if (QGuiApplication::platformName() != "xcb") return false;
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+}
+
+// The program's windows bottom to top, as the window manager stacks them.
+std::vector<WId> Stacking() {
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    xprop.waitForFinished(5000);
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    std::vector<WId> ids;
+    for (const QString& part : out.section('#', 1).split(',', Qt::SkipEmptyParts))
+        ids.push_back(static_cast<WId>(part.trimmed().toULongLong(nullptr, 16)));
+    return ids;
+}
+
+bool Above(const QWidget& upper, const QWidget& lower) {
+    const std::vector<WId> ids = Stacking();
+    const auto up = std::find(ids.begin(), ids.end(), upper.winId());
+    const auto low = std::find(ids.begin(), ids.end(), lower.winId());
+    return up != ids.end() && low != ids.end() && up > low;
+}
+
+// A click of the X server's pointer, as the user's.
+void ClickAt(const QPoint& global) {
+    QProcess::execute("xdotool", {"mousemove", QString::number(global.x()),
+                                  QString::number(global.y()), "click", "1"});
+}
+
+// The editor is the main window's: a click on the main window, or a box of the program that
+// closes, leaves it above the main window.
+TEST_F(MessageEditorTest, StaysAboveTheMainWindowUnderAWindowManager) {
+    if (!UnderWindowManager()) GTEST_SKIP() << "no window manager on an X server";
+    TMainForm form{nullptr};
+    form.setGeometry(40, 40, 1000, 700);
+    form.ShowMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TComposeRequest request = Reply();
+    QPointer<TMessageEditor> editor = OpenMessageEditor(&form, request);
+    editor->setGeometry(500, 300, 480, 380);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    ASSERT_TRUE(WaitFor([&] { return Above(*editor, form); }));
+    ClickAt(form.mapToGlobal(QPoint(60, form.height() / 2)));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form; }))
+        << "the click did not reach the main window";
+    QTest::qWait(300);
+    EXPECT_TRUE(Above(*editor, form)) << "a click on the main window hid the editor";
+    auto* box = new QMessageBox(QMessageBox::Information, "Orinthe",
+                                "Your message must have a subject", QMessageBox::Ok, &form);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QPointer<QMessageBox> open = box;
+    box->accept();
+    ASSERT_TRUE(WaitFor([&] { return open.isNull(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(Above(*editor, form)) << "the closing box took the editor down";
+    delete editor.data();
+}
+
+// "Downloading Messages" of a group frame that is not in a window yet opens over the main
+// window, owned by it, not at the screen's corner.
+TEST_F(MessageEditorTest, DialogOfADetachedFrameOpensOverTheMainWindow) {
+    TMainForm form{nullptr};
+    form.setGeometry(200, 150, 800, 600);
+    form.ShowMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget detached;
+    auto* dialog = new TDownloadProgressDlg(&detached);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), form.windowHandle());
+    // Centred over the main window's frame, give or take the dialog's own frame.
+    const QPoint apart = dialog->frameGeometry().center() - form.frameGeometry().center();
+    EXPECT_LE(apart.manhattanLength(), 40)
+        << "the dialog's middle is " << apart.x() << "," << apart.y() << " off the window's";
+    delete dialog;
+}
+
+// Before the main window shows (the first start's questions), a dialog of a hidden window opens
+// in the middle of the screen, not at the hidden window's corner.
+TEST_F(MessageEditorTest, DialogBeforeTheMainWindowShowsOpensInTheScreensMiddle) {
+    TMainForm form{nullptr};
+    form.setGeometry(0, 0, 640, 480);
+    QDialog dialog(&form);
+    dialog.resize(300, 200);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint apart = dialog.frameGeometry().center() - area.center();
+    EXPECT_LE(apart.manhattanLength(), 40)
+        << "the dialog's middle is " << apart.x() << "," << apart.y() << " off the screen's";
 }
 
 }  // namespace

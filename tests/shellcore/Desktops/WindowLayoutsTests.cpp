@@ -244,6 +244,39 @@ TEST_F(WindowLayouts, MainPlacementFirstStartAndStoredPlace) {
     EXPECT_EQ(ReadMainPlacement(*category, area), FirstStartPlacement(area)) << "no width";
 }
 
+// A shown window is never taken out of its state and put back: the window manager that already
+// maximised its frame would leave it painted at the old size.
+TEST(MainPlacement, AShownWindowChangesOnlyWhatDiffersAndItsStateOnce) {
+    const TRect normal{87, 56, 1312, 844};
+    const TRect other{10, 10, 810, 610};
+    const TRect screen{0, 0, 1400, 881};
+    struct TCase {
+        const char* Name;
+        TMainPlacement Wanted;
+        bool Shown, Maximised;
+        TRect Current, CurrentNormal;
+        TPlacementSteps Steps;
+    };
+    const TCase cases[] = {
+        {"first show, maximised", {normal, true}, false, false, other, other, {true, true, false, false}},
+        {"first show, normal", {normal, false}, false, false, other, other, {true, true, false, false}},
+        {"same desktop again, maximised", {normal, true}, true, true, screen, normal, {}},
+        {"same desktop again, normal", {normal, false}, true, false, normal, normal, {}},
+        {"maximised, other normal bounds", {other, true}, true, true, screen, normal,
+         {false, false, false, true}},
+        {"normal to maximised", {other, true}, true, false, normal, normal, {true, true, false, false}},
+        {"normal, maximised in place", {normal, true}, true, false, normal, normal,
+         {false, true, false, false}},
+        {"maximised to normal", {other, false}, true, true, screen, normal,
+         {false, true, true, false}},
+        {"normal moved", {other, false}, true, false, normal, normal, {true, false, false, false}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(PlanMainPlacement(c.Wanted, c.Shown, c.Maximised, c.Current, c.CurrentNormal),
+                  c.Steps)
+            << c.Name;
+}
+
 TEST(MainPlacement, ARectangleOnNoScreenMovesOntoThePrimaryOne) {
     const std::vector<TRect> screens = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
     struct TCase {

@@ -212,6 +212,24 @@ TRect MoveOntoScreens(const TRect& bounds, const std::vector<TRect>& screens) {
     return {left, top, left + width, top + height};
 }
 
+TPlacementSteps PlanMainPlacement(const TMainPlacement& wanted, bool shown, bool maximised,
+                                  const TRect& current, const TRect& currentNormal) {
+    TPlacementSteps steps;
+    if (!shown) {
+        steps.SetBoundsFirst = true;
+        steps.SetState = true;
+    } else if (!maximised) {
+        steps.SetBoundsFirst = !(current == wanted.Normal);
+        steps.SetState = wanted.Maximised;
+    } else if (!wanted.Maximised) {
+        steps.SetState = true;
+        steps.SetBoundsAfter = true;
+    } else {
+        steps.HoldNormal = !(currentNormal == wanted.Normal);
+    }
+    return steps;
+}
+
 int32_t LibraryPaneWidth(int32_t stored, int32_t formWidth) {
     if (stored < 0 || stored > formWidth) return kFallbackLibraryWidth;
     return stored;

@@ -144,6 +144,25 @@ void WriteMainPlacement(IPropertyCategory& mainForm, const TMainPlacement& place
 // A rectangle that lies on no screen moves onto the primary one (screens[0]): cut to its size
 // and centred on it. Any other rectangle, and any with no screens known, stays.
 TRect MoveOntoScreens(const TRect& bounds, const std::vector<TRect>& screens);
+// How a placement is put on the main window. Before the first show it takes the normal bounds
+// and the state it is then shown in, so the window manager sees one request. A shown window is
+// changed only where it differs, the state once, never taken out of its state and put back (a
+// manager that already maximised the frame would leave the window painted at its old size). A
+// window that stays maximised keeps its frame: its new normal bounds wait until it is restored.
+struct TPlacementSteps {
+    // Bounds set before the state (the window is or is about to be normal).
+    bool SetBoundsFirst = false;
+    // The one state request; the state to ask for is the placement's.
+    bool SetState = false;
+    // Bounds set after the state (a maximised window restored to the placement's bounds).
+    bool SetBoundsAfter = false;
+    // The normal bounds held until the window is next restored.
+    bool HoldNormal = false;
+    bool operator==(const TPlacementSteps&) const = default;
+};
+TPlacementSteps PlanMainPlacement(const TMainPlacement& wanted, bool shown, bool maximised,
+                                  const TRect& current, const TRect& currentNormal);
+
 // The library pane's width: the stored one, or 200 when it is negative or wider than the form.
 int32_t LibraryPaneWidth(int32_t stored, int32_t formWidth);
 
