@@ -1,5 +1,8 @@
 #include "engine/UserPrompts.h"
 
+#include <utility>
+
+#include "engine/PromptChecks.h"
 #include "foundation/Logs/AppLogs.h"
 
 namespace orinthe {
@@ -29,12 +32,27 @@ void SetUserPrompter(IUserPrompter* prompter) {
     Installed = prompter;
 }
 
+namespace {
+
+std::function<void(const std::string&)>& WaitingPromptCheck() {
+    static std::function<void(const std::string&)> check;
+    return check;
+}
+
+}  // namespace
+
+void SetWaitingPromptCheck(std::function<void(const std::string& text)> check) {
+    WaitingPromptCheck() = std::move(check);
+}
+
 void TRecordingPrompter::ShowMessage(TPromptKind kind, const std::string& text) {
+    if (WaitingPromptCheck()) WaitingPromptCheck()(text);
     Prompts.push_back({kind, text, false});
 }
 
 TPromptAnswer TRecordingPrompter::Ask(TPromptKind kind, const std::string& text, TPromptButtons,
                                       TPromptAnswer defaultAnswer) {
+    if (WaitingPromptCheck()) WaitingPromptCheck()(text);
     Prompts.push_back({kind, text, true});
     if (Answers.empty()) return defaultAnswer;
     TPromptAnswer answer = Answers.front();

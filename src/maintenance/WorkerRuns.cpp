@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ struct TWorkerRuns {
     }
     std::mutex Mutex;
     std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> Threads;
+    // Raised by every join: what the works joined return is dropped.
+    std::atomic<uint64_t> Joins{0};
 };
 
 TWorkerRuns& Runs() {
@@ -45,6 +48,7 @@ void JoinFinished(TWorkerRuns& runs) {
 
 void JoinWorkerRuns() {
     TWorkerRuns& runs = Runs();
+    runs.Joins.fetch_add(1);
     std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
     {
         std::lock_guard lock(runs.Mutex);
@@ -57,9 +61,10 @@ void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
     QPointer<QObject> guard(owner);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     TWorkerRuns& runs = Runs();
+    const uint64_t joins = runs.Joins.load();
     std::lock_guard lock(runs.Mutex);
     JoinFinished(runs);
-    runs.Threads.emplace_back(std::thread([guard, finished, work = std::move(work)] {
+    runs.Threads.emplace_back(std::thread([guard, finished, joins, work = std::move(work)] {
         struct TFinished {
             std::atomic<bool>& Flag;
             ~TFinished() { Flag.store(true); }
@@ -70,8 +75,8 @@ void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
         if (!app) return;
         QMetaObject::invokeMethod(
             app,
-            [guard, then = std::move(then)] {
-                if (guard && then) then();
+            [guard, joins, then = std::move(then)] {
+                if (guard && then && Runs().Joins.load() == joins) then();
             },
             Qt::QueuedConnection);
     }), finished);

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QThread>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#if !defined(ORINTHE_NO_PROMPT_CHECK)
+#include "engine/PromptChecks.h"
+#endif
 #include "ui/BrowserSchemes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,6 +29,30 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
+namespace {
+
+// Counts the posted calls and timers running on the GUI thread: a box that waits for the user
+// from one of them (a callback, a continuation) is named, as a failure of the test in the
+// programs built with ORINTHE_POSTED_BOXES_FAIL.
+class TPostedCallWatch : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MetaCall && event->type() != QEvent::Timer) return false;
+        if (QThread::currentThread() != thread()) return false;
+        ++FDepth;
+        // Delivered here, so that the depth spans the call.
+        watched->event(event);
+        --FDepth;
+        return true;
+    }
+    bool InPostedCall() const { return FDepth > 0; }
+
+  private:
+    int FDepth = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (at build time) needs no display and no engine.
@@ -32,5 +63,23 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     orinthe::InitBrowserEngine();
     QApplication app(argc, argv);
+#if defined(ORINTHE_NO_PROMPT_CHECK)
     return RUN_ALL_TESTS();
+#else
+    TPostedCallWatch watch;
+    app.installEventFilter(&watch);
+    orinthe::SetWaitingPromptCheck([&watch](const std::string& text) {
+        if (!watch.InPostedCall() || QThread::currentThread() != watch.thread()) return;
+#if defined(ORINTHE_POSTED_BOXES_FAIL)
+        ADD_FAILURE() << "A box waits for the user inside a posted call: " << text;
+#else
+        std::fprintf(stderr, "[ POSTED BOX ] a box waits for the user inside a posted call: %s\n",
+                     text.c_str());
+#endif
+    });
+    const int result = RUN_ALL_TESTS();
+    orinthe::SetWaitingPromptCheck(nullptr);
+    app.removeEventFilter(&watch);
+    return result;
+#endif
 }

@@ -99,7 +99,8 @@ void TWizardWorkHost::Start(const std::string& busyText, std::function<std::stri
 }
 
 void TWizardWorkHost::ShowMessage(const std::string& text) {
-    UserPrompter().ShowMessage(TPromptKind::pkInformation, text);
+    // Shown from the works' ends as well: the box opens without a loop of its own.
+    UserPrompter().OpenMessage(TPromptKind::pkInformation, text);
 }
 
 bool TWizardWorkHost::Confirm(const std::string& text) {

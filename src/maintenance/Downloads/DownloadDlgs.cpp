@@ -13,9 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <functional>
-#include <future>
 
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
 #include "ui/DialogButtons.h"
@@ -126,7 +124,8 @@ TDownloadDlg::TDownloadDlg(TDownloadManager& manager, QWidget* parent) : QDialog
 }
 
 TDownloadDlg::~TDownloadDlg() {
-    // A run held by the error box would wait for it for ever.
+    // A run waiting for the error box answers and ends.
+    FWaits.Stop();
     delete FErrorBox;
     FRun.reset();
 }
@@ -164,22 +163,18 @@ void TDownloadDlg::RunningChanged(bool running) {
 }
 
 void TDownloadDlg::ShowError(const std::string& message) {
-    const bool onGui = QThread::currentThread() == thread();
-    auto answered = std::make_shared<std::promise<void>>();
-    auto once = std::make_shared<std::atomic<bool>>(false);
-    auto release = [answered, once] {
-        if (!once->exchange(true)) answered->set_value();
-    };
-    std::future<void> wait = answered->get_future();
-    Later([message, release](TDownloadDlg& d) {
-        QMessageBox* box = NewMessageBox(QMessageBox::Critical, "Orinthe", message,
-                                         QMessageBox::Ok, &d);
-        connect(box, &QMessageBox::finished, box, release);
-        connect(box, &QObject::destroyed, box, release);
-        d.FErrorBox = box;
+    auto open = [this, message](TGuiWaits::TDone done) {
+        QMessageBox* box =
+            NewMessageBox(QMessageBox::Critical, "Orinthe", message, QMessageBox::Ok, this);
+        connect(box, &QMessageBox::finished, box, [done](int result) { done(result); });
+        FErrorBox = box;
         box->open();
-    });
-    if (!onGui) wait.wait();
+    };
+    // The run's worker waits for the answer; on the GUI thread the box only opens.
+    if (QThread::currentThread() == thread())
+        Later([open](TDownloadDlg&) { open([](int) {}); });
+    else
+        FWaits.Ask(open, QMessageBox::Ok);
 }
 
 void TDownloadDlg::AllCompleted() {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "maintenance/Downloads/Core/DownloadQueueRuns.h"
+#include "ui/GuiWaits.h"
 
 class QLabel;
 class QMessageBox;
@@ -102,6 +103,8 @@ class TDownloadDlg : public QDialog, private IDownloadRunListener {
     QPointer<QMessageBox> FErrorBox;
     QPointer<TCancelDownloadsDlg> FCancelDlg;
     TFileDownloadWatch* FWatch;
+    // The run's worker waits here for the error box.
+    TGuiWaits FWaits{this};
 };
 
 }  // namespace orinthe

@@ -202,7 +202,7 @@ TFileDownloaderDlg* RunFileDownloader(TFileDownloadWork& work, QWidget* parent,
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
         if (!dialog->Error().empty())
-            UserPrompter().ShowMessage(TPromptKind::pkError, dialog->Error());
+            UserPrompter().OpenMessage(TPromptKind::pkError, dialog->Error());
         if (done) done(result == QDialog::Accepted);
     });
     dialog->open();

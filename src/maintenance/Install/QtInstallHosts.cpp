@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <chrono>
-#include <future>
 #include <memory>
 
 #include "engine/Library/LibraryManagers.h"
@@ -33,6 +32,7 @@ TQtInstallHost::~TQtInstallHost() {
 void TQtInstallHost::FinishWork() {
     if (!FWorker.joinable()) return;
     FStopping.store(true);
+    FWaits.Stop();
     if (FWorkerBusy.load()) {
         AddAppLog("Waiting for the installation worker to stop");
         // Its open questions answer Cancel and its Downloads window closes; its calls to this
@@ -110,20 +110,15 @@ void TQtInstallHost::ShowDownloadsWindow(TDownloadManager& manager) {
         return;
     }
     if (Stopping()) return;
-    auto closed = std::make_shared<std::promise<void>>();
-    auto once = std::make_shared<std::atomic<bool>>(false);
-    auto release = [closed, once] {
-        if (!once->exchange(true)) closed->set_value();
-    };
-    std::future<void> wait = closed->get_future();
-    Post([this, &manager, release] {
-        auto* dialog = new TDownloadDlg(manager, Owner());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::finished, dialog, release);
-        connect(dialog, &QObject::destroyed, dialog, release);
-        dialog->open();
-    });
-    wait.wait();
+    // The worker waits for the window; a stop or the window freed answers at once.
+    FWaits.Ask(
+        [this, &manager](TGuiWaits::TDone done) {
+            auto* dialog = new TDownloadDlg(manager, Owner());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QDialog::finished, dialog, [done](int result) { done(result); });
+            dialog->open();
+        },
+        QDialog::Rejected);
 }
 
 void TQtInstallHost::RefreshLibrary() {

@@ -17,6 +17,7 @@
 
 #include "maintenance/Install/Core/InstallHosts.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "ui/GuiWaits.h"
 #include "ui/PostedCalls.h"
 
 class QWidget;
@@ -65,6 +66,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     // The quit waits for the worker.
     std::unique_ptr<TQuitHold> FQuitHold;
     TBusyTokens FBusy;
+    // The worker's waits for its windows; FinishWork stops them.
+    TGuiWaits FWaits{this};
 };
 
 // Before the program's queue is freed (after the event loop): waits for the host's work and

@@ -314,9 +314,16 @@ void TShopDlg::StartCouponCheck() {
 void TShopDlg::CouponChecked(const std::optional<std::string>& text, const std::string& error) {
     SetBusy(false);
     FCouponBusy->clear();
-    const bool accepted =
-        error.empty() && text &&
-        ApplyCouponReply(*text, *FCatalog, *FCart, GetUserDataFile(dfData, ShopCartFileName));
+    std::string failure = error;
+    bool accepted = false;
+    if (failure.empty() && text) {
+        try {
+            accepted = ApplyCouponReply(*text, *FCatalog, *FCart,
+                                        GetUserDataFile(dfData, ShopCartFileName));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
     if (accepted) {
         CartChanged();
         ToBrowse();
@@ -324,6 +331,7 @@ void TShopDlg::CouponChecked(const std::optional<std::string>& text, const std::
     }
     FCouponNumber->clear();
     CouponNumberChange();
-    if (!error.empty()) throw EInternalException(error);
+    // Reached from the check's reply: the box opens without a loop of its own.
+    if (!failure.empty()) UserPrompter().OpenMessage(TPromptKind::pkError, failure);
 }
 }  // namespace orinthe

@@ -17,6 +17,7 @@
 #include "maintenance/Updates/Core/InternetUpdates.h"
 #include "maintenance/Updates/Core/NewsUpdates.h"
 #include "maintenance/Updates/UpdatePrompts.h"
+#include "platform/HttpTransfers.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
 
@@ -54,6 +55,8 @@ void TUpdateCheckRunner::Start(TRun run, TDone done) {
     FWorker = std::thread([self, prompts, workerDone, run = std::move(run)] {
         uint8_t bits = 0;
         std::string error;
+        // A Cancel or the runner's stop ends a transfer under way at once.
+        const platform::TThreadCancel stop(prompts->CancelToken());
         try {
             bits = run(*prompts);
         } catch (const std::exception& e) {

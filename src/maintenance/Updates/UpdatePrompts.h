@@ -106,6 +106,8 @@ class TQtUpdatePrompts : public QObject, public IUpdatePrompts {
 
     // The Cancel of the download window (any thread).
     void Cancel() { FCancel.store(true); }
+    // Set by Cancel: the worker's transfers take it as their thread's stop.
+    const std::atomic<bool>* CancelToken() const { return &FCancel; }
     // The run's end (any thread): it is cancelled and every wait for the user answers cancel.
     void Stop() {
         Cancel();

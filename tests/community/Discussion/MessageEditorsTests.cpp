@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <QApplication>
@@ -106,6 +107,15 @@ class MessageEditorTest : public test::CommunityWindowFixture {
             if (auto* d = qobject_cast<TReminderDlg*>(w); d && d->isVisible()) return d;
         return nullptr;
     }
+    // Posts and waits for the editor to go: the one body sent, or nothing.
+    std::string PostAndSent(QPointer<TMessageEditor>& editor) {
+        editor->Editor().ExecuteCommand(PostCommand);
+        EXPECT_TRUE(WaitFor([&] { return editor.isNull(); }))
+            << (Prompter.Prompts.empty() ? std::string("no prompt") : Prompter.Prompts[0].Text);
+        const auto requests = Server.RequestsTo("/dgcreatereplymsg.asp");
+        EXPECT_EQ(requests.size(), 1u);
+        return requests.size() == 1u ? requests[0].Body : std::string();
+    }
     static TDiscardMsgDlg* DiscardBox() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<TDiscardMsgDlg*>(w); d && d->isVisible()) return d;
@@ -164,11 +174,7 @@ TEST_F(MessageEditorTest, PostSendsTheFieldsClosesAndReminds) {
     Server.Serve("/dgcreatereplymsg.asp", TReply::Text("MI=7\r\n"));
     QPointer<TMessageEditor> editor = Open(Reply("In the beginning"));
     editor->Editor().SetModified(true);
-    editor->Editor().ExecuteCommand(PostCommand);
-    ASSERT_TRUE(WaitFor([&] { return editor.isNull(); }));
-    auto requests = Server.RequestsTo("/dgcreatereplymsg.asp");
-    ASSERT_EQ(requests.size(), 1u);
-    const std::string& sent = requests[0].Body;
+    const std::string sent = PostAndSent(editor);
     EXPECT_EQ(sent.substr(0, 51), "gid=20&cid=300&pid=5&uid=42&subject=Re%3A+God''s+wo") << sent;
     EXPECT_NE(sent.find("&msgtext="), std::string::npos);
     EXPECT_NE(sent.find("In+the+beginning"), std::string::npos) << sent;
@@ -296,44 +302,66 @@ TEST_F(MessageEditorTest, AtExitDiscardedTextLetsTheQuitGoOn) {
     EXPECT_TRUE(WaitFor([&] { return editor.isNull() || !editor->isVisible(); }));
 }
 
-// The group window's Reply opens an editor over the main window; log-off closes it.
-TEST_F(MessageEditorTest, GroupWindowReplyOpensTheEditor) {
-    Server.Serve("/or3/dgheadersummary.asp", TReply::Text("1|1\r\n"));
-    Server.Serve("/or3/dgthreads.asp", TReply::Text("1|0|Cy|12/1/2026 9:30|Psalm 23|101\r\n"));
-    Server.Serve("/or3/deletedmessages.asp", TReply::Text(""));
-    Server.Serve("/messages/00000014/00000001-00000001.msg", TReply::Text("<p>The Lord</p>"));
-    CurrentUser()->SetUser(42, "Ann");
-    auto groups = std::make_shared<TNewsgroupNode>();
-    TNewsgroupNode* group = groups->AddGroup(20, "Bibles\\KJV");
-    group->GroupID = 20;
-    group->Access = 2;
-    TMainForm form{nullptr};
-    form.winId();
-    TGroupWindows* windows = InstallGroupWindows(form);
-    test::TGroupViewSlots views(windows);
-    ClickGroup(windows, *group);
-    ASSERT_EQ(GroupFrames(form).size(), 1u);
-    TNewsgroupContentFrame* frame = GroupFrames(form).front();
-    ASSERT_TRUE(WaitFor([&] { return !frame->Busy() && frame->Session().Root(); }));
-    THeaderNode* header = frame->Session().Root()->FindInConversation(1, 1);
-    ASSERT_NE(header, nullptr);
-    frame->HeaderTree()->Tree()->setCurrentIndex(frame->HeaderTree()->Model()->IndexOf(header));
-    ASSERT_TRUE(WaitFor([&] { return frame->Session().CurrentMessage() == 1; }));
-    frame->ReplyClick();
-    QList<TMessageEditor*> editors = form.findChildren<TMessageEditor*>();
-    ASSERT_EQ(editors.size(), 1);
-    QPointer<TMessageEditor> editor = editors.front();
+// The group window's Reply opens an editor over the main window.
+class GroupReplyTest : public MessageEditorTest {
+  protected:
+    void SetUp() override {
+        MessageEditorTest::SetUp();
+        Server.Serve("/or3/dgheadersummary.asp", TReply::Text("1|1\r\n"));
+        Server.Serve("/or3/dgthreads.asp", TReply::Text("1|0|Cy|12/1/2026 9:30|Psalm 23|101\r\n"));
+        Server.Serve("/or3/deletedmessages.asp", TReply::Text(""));
+        Server.Serve("/messages/00000014/00000001-00000001.msg", TReply::Text("<p>The Lord</p>"));
+        TNewsgroupNode* group = Groups->AddGroup(20, "Bibles\\KJV");
+        group->GroupID = 20;
+        group->Access = 2;
+        Form = std::make_unique<TMainForm>(nullptr);
+        Form->winId();
+        Windows = InstallGroupWindows(*Form);
+        Views = std::make_unique<test::TGroupViewSlots>(Windows);
+        ClickGroup(Windows, *group);
+    }
+    QPointer<TMessageEditor> ReplyFromTheWindow() {
+        EXPECT_EQ(GroupFrames(*Form).size(), 1u);
+        if (GroupFrames(*Form).size() != 1u) return nullptr;
+        TNewsgroupContentFrame* frame = GroupFrames(*Form).front();
+        EXPECT_TRUE(WaitFor([&] { return !frame->Busy() && frame->Session().Root(); }));
+        THeaderNode* header = frame->Session().Root()->FindInConversation(1, 1);
+        EXPECT_NE(header, nullptr);
+        if (!header) return nullptr;
+        frame->HeaderTree()->Tree()->setCurrentIndex(frame->HeaderTree()->Model()->IndexOf(header));
+        EXPECT_TRUE(WaitFor([&] { return frame->Session().CurrentMessage() == 1; }));
+        frame->ReplyClick();
+        QList<TMessageEditor*> editors = Form->findChildren<TMessageEditor*>();
+        EXPECT_EQ(editors.size(), 1);
+        if (editors.size() != 1) return nullptr;
+        QPointer<TMessageEditor> editor = editors.front();
+        bool ready = false;
+        editor->Editor().WhenReady([&](bool) { ready = true; });
+        EXPECT_TRUE(WaitFor([&] { return ready; }));
+        return editor;
+    }
+    void TearDown() override {
+        Views.reset();
+        Form.reset();
+        MessageEditorTest::TearDown();
+    }
+    std::shared_ptr<TNewsgroupNode> Groups = std::make_shared<TNewsgroupNode>();
+    std::unique_ptr<TMainForm> Form;
+    TGroupWindows* Windows = nullptr;
+    std::unique_ptr<test::TGroupViewSlots> Views;
+};
+
+TEST_F(GroupReplyTest, LogOffClosesTheEditor) {
+    QPointer<TMessageEditor> editor = ReplyFromTheWindow();
+    ASSERT_FALSE(editor.isNull());
     EXPECT_EQ(editor->Subject()->text().toStdString(), "Re: Psalm 23");
     EXPECT_EQ(editor->GroupName()->text().toStdString(), "Bibles\\KJV");
     EXPECT_TRUE(editor->isVisible());
     // Stays above the main window: a transient dialog window of it.
     EXPECT_EQ(editor->windowType(), Qt::Dialog);
     ASSERT_NE(editor->windowHandle(), nullptr);
-    EXPECT_EQ(editor->windowHandle()->transientParent(), form.windowHandle());
+    EXPECT_EQ(editor->windowHandle()->transientParent(), Form->windowHandle());
     EXPECT_FALSE(editor->isModal());
-    bool ready = false;
-    editor->Editor().WhenReady([&](bool) { ready = true; });
-    ASSERT_TRUE(WaitFor([&] { return ready; }));
     Shot(editor, "g2e-reply.png");
     CurrentUser()->SetUser(-1, "");
     EXPECT_TRUE(WaitFor([&] { return editor.isNull(); }));
@@ -437,6 +465,45 @@ TEST_F(MessageEditorTest, DialogBeforeTheMainWindowShowsOpensInTheScreensMiddle)
     const QPoint apart = dialog.frameGeometry().center() - area.center();
     EXPECT_LE(apart.manhattanLength(), 40)
         << "the dialog's middle is " << apart.x() << "," << apart.y() << " off the screen's";
+}
+
+// Cancel in the log-off's question keeps the editor; logging in again asks nothing more and the
+// kept text posts as its writer.
+TEST_F(GroupReplyTest, AnEditorKeptAtLogOffPostsAfterTheLogIn) {
+    Server.Serve("/dgcreatereplymsg.asp", TReply::Text("MI=7\r\n"));
+    QPointer<TMessageEditor> editor = ReplyFromTheWindow();
+    ASSERT_FALSE(editor.isNull());
+    editor->activateWindow();
+    editor->Editor().FocusEditor();
+    QWidget* input = editor->Editor().Editor().focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::qWait(300);
+    QTest::keyClicks(input, "kept text");
+    ASSERT_TRUE(WaitFor([&] { return Body(*editor).find("kept text") != std::string::npos; }));
+    editor->Editor().SetModified(true);
+    CurrentUser()->SetUser(-1, "");
+    TDiscardMsgDlg* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = DiscardBox()) != nullptr; }));
+    box->CancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return DiscardBox() == nullptr; }));
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+
+    CurrentUser()->SetUser(42, "Ann");
+    QTest::qWait(300);
+    EXPECT_EQ(DiscardBox(), nullptr);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(Prompter.Prompts.empty()) << Prompter.Prompts[0].Text;
+
+    const std::string sent = PostAndSent(editor);
+    EXPECT_NE(sent.find("&uid=42&"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("kept+text"), std::string::npos) << sent;
+    EXPECT_TRUE(Prompter.Prompts.empty()) << Prompter.Prompts[0].Text;
+    EXPECT_EQ(DiscardBox(), nullptr);
+    TReminderDlg* reminder = Reminder();
+    ASSERT_NE(reminder, nullptr);
+    reminder->OKButton()->click();
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
+#include "maintenance/Downloads/Core/DownloadManagers.h"
+#include "maintenance/Downloads/DownloadDlgs.h"
 #include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "platform/Files.h"
@@ -18,6 +21,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/TopLevels.h"
 
 namespace orinthe {
 namespace {
@@ -129,6 +133,36 @@ TEST_F(QtInstallHostTest, AQuitMidInstallLeavesEachBookAllOldOrAllNewAndJoinsThe
     for (const TBook& book : books) {
         const auto files = Files("library/" + book.Folder);
         EXPECT_TRUE(files == book.Old || files == book.New) << book.Folder;
+    }
+}
+
+// The worker waits for the Downloads window without holding the GUI thread; closing the window
+// or the program's end lets it go on.
+TEST_F(QtInstallHostTest, TheWorkerWaitsForTheDownloadsWindowUntilItClosesOrTheEnd) {
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "the end");
+        TQtInstallHost host{&Form};
+        std::filesystem::create_directories(Dir.Folder() + "downloads");
+        TDownloadManager manager(Dir.Folder() + "downloads/");
+        std::atomic<bool> returned = false;
+        host.RunInBackground(
+            [&] {
+                host.ShowDownloadsWindow(manager);
+                returned = true;
+            },
+            [] {});
+        TDownloadDlg* window = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (window = test::OpenTopLevel<TDownloadDlg>()); }));
+        QTest::qWait(100);
+        EXPECT_FALSE(returned.load());
+        const auto start = std::chrono::steady_clock::now();
+        if (closeIt) {
+            window->done(QDialog::Rejected);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 2000));
+        }
+        host.FinishWork();
+        EXPECT_TRUE(returned.load());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     }
 }
 

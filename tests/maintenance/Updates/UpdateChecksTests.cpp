@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -245,6 +247,57 @@ TEST(UpdateChecks, ADrippingServerHoldsNeitherTheStartNorTheEventLoop) {
     EXPECT_EQ(error, "the news did not come");
     EXPECT_LT(steady_clock::now() - start, seconds(20)) << "the deadline ends the transfer";
     platform::SetHttpSettings(saved);
+}
+
+// The program's end while the check waits, on a box or on a server that holds its reply back:
+// the runner's stop returns at once and nothing of the run comes back.
+TEST(UpdateChecks, AStopEndsARunWaitingOnABoxOrAHeldBackServer) {
+    using namespace std::chrono;
+    test::TLoopbackServer server;
+    test::TReply held = test::TReply::Text("version=4\nfilename=cat.zip\n");
+    held.CutAfter = 0;
+    held.StallAtCut = true;
+    server.Serve("/or3/catalogs/catalogversion2.asp", held);
+    const struct {
+        const char* name;
+        std::function<void(IUpdatePrompts&)> wait;
+        std::function<bool()> waiting;
+    } cases[] = {
+        {"box", [](IUpdatePrompts& prompts) { prompts.ShowMessage("A new version is ready."); },
+         [] { return test::OpenTopLevel<QMessageBox>() != nullptr; }},
+        {"held-back fetch",
+         [&](IUpdatePrompts&) {
+             std::vector<std::string> lines;
+             THTTPDownloadResult result;
+             HTTPGetStrings(server.URL("/or3/catalogs/catalogversion2.asp"), lines, result);
+             if (!result.Success) throw std::runtime_error("no catalogue");
+         },
+         [&] { return !server.RequestsTo("/or3/catalogs/catalogversion2.asp").empty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        {
+            TUpdateCheckRunner runner;
+            runner.Start(
+                [&](IUpdatePrompts& prompts) -> uint8_t {
+                    c.wait(prompts);
+                    return 0;
+                },
+                [&](uint8_t, const std::string&) { done = true; });
+            ASSERT_TRUE(QTest::qWaitFor(c.waiting, 10000));
+            const auto start = steady_clock::now();
+            runner.Stop();
+            EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+            EXPECT_FALSE(runner.Running());
+        }
+        QTest::qWait(100);
+        EXPECT_FALSE(done);
+        // The box stays for the main window to take; answering it now reaches nobody.
+        if (QMessageBox* box = test::OpenTopLevel<QMessageBox>()) box->button(QMessageBox::Ok)->click();
+        QTest::qWait(0);
+        EXPECT_FALSE(done);
+    }
 }
 
 // The start-up's check runs while the window is up: "Check for Updates" meanwhile says so and

@@ -430,7 +430,7 @@ bool ApplyCouponReply(const std::string& text, TProductCatalog& catalog, TShoppi
     const TCouponReply reply = ParseCouponReply(TextToLines(text), catalog);
     if (!reply.Accepted) {
         if (!reply.Error.empty())
-            UserPrompter().ShowMessage(TPromptKind::pkInformation, reply.Error);
+            UserPrompter().OpenMessage(TPromptKind::pkInformation, reply.Error);
         return false;
     }
     if (!reply.Entries.empty()) {
