@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "foundation/Links/ServerInfo.h"
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
@@ -33,46 +34,54 @@ test::TReply HeldBack(std::string body) {
     return reply;
 }
 
-TEST_F(MaintenanceQuitTest, TheStopEndsCatalogueUpdatesHeldBackByTheServer) {
+// One catalogue update runs at a time, and the stop is for good: each case runs in a process of
+// its own (ctest runs every test apart).
+void ExpectTheStopEndsIt(TMaintenanceLayer& maintenance, const std::string& folder,
+                         const std::optional<TCatalogStatus>& status) {
     using namespace std::chrono;
+    const auto start = steady_clock::now();
+    maintenance.StopWork();
+    EXPECT_LT(steady_clock::now() - start, milliseconds(2000));
+    QTest::qWait(100);
+    EXPECT_FALSE(status.has_value());
+    // Nothing of the held catalogue was filed.
+    EXPECT_FALSE(std::filesystem::exists(folder + "shared/Products/products.ini"));
+    SetServer(siHttp, TServerInfo{});
+}
+
+TEST_F(MaintenanceQuitTest, TheStopEndsAnUpdateWaitingForTheVersionPage) {
     TMainForm form(nullptr);
     TMaintenanceLayer maintenance(form);
     QObject owner;
-
-    // One update waits for the catalogue's version page.
     test::TLoopbackServer versionHeld;
     versionHeld.Serve("/or3/catalogs/catalogversion2.asp", HeldBack("version=4\n"));
     SetServer(siHttp, TServerInfo{versionHeld.Host(), "", ""});
-    std::optional<TCatalogStatus> first;
-    RunCatalogUpdate(&owner, [&](TCatalogStatus s) { first = s; });
+    std::optional<TCatalogStatus> status;
+    RunCatalogUpdate(&owner, [&](TCatalogStatus s) { status = s; });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !versionHeld.RequestsTo("/or3/catalogs/catalogversion2.asp").empty(); },
         10000));
+    ExpectTheStopEndsIt(maintenance, Dir.Folder(), status);
+}
 
-    // Another downloads the catalogue in its window, the file held back.
+TEST_F(MaintenanceQuitTest, TheStopEndsACatalogueDownloadInItsWindow) {
+    TMainForm form(nullptr);
+    TMaintenanceLayer maintenance(form);
+    QObject owner;
     test::TLoopbackServer fileHeld;
     fileHeld.Serve("/or3/catalogs/catalogversion2.asp",
                    test::TReply::Text("version=4\nfilename=cat.zip\n"));
     fileHeld.Serve("/or3/catalogs/cat.zip", HeldBack(std::string(4096, 'z')));
     SetServer(siHttp, TServerInfo{fileHeld.Host(), "", ""});
-    std::optional<TCatalogStatus> second;
-    RunCatalogUpdate(&owner, [&](TCatalogStatus s) { second = s; });
+    std::optional<TCatalogStatus> status;
+    RunCatalogUpdate(&owner, [&](TCatalogStatus s) { status = s; });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !fileHeld.RequestsTo("/or3/catalogs/cat.zip").empty() &&
                    test::OpenTopLevel<TFileDownloaderDlg>() != nullptr;
         },
         10000));
-
-    const auto start = steady_clock::now();
-    maintenance.StopWork();
-    EXPECT_LT(steady_clock::now() - start, milliseconds(2000));
-    QTest::qWait(100);
-    EXPECT_FALSE(first.has_value());
-    EXPECT_FALSE(second.has_value());
-    // Nothing of the held catalogue was filed.
-    EXPECT_FALSE(std::filesystem::exists(Dir.Folder() + "shared/Products/products.ini"));
-    SetServer(siHttp, TServerInfo{});
+    ExpectTheStopEndsIt(maintenance, Dir.Folder(), status);
 }
 
 }  // namespace

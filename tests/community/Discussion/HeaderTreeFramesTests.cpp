@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "support/UserDateLocales.h"
+
 namespace orinthe {
 namespace {
 
@@ -73,18 +75,17 @@ TEST(HeaderTreeDateTest, TheDateColumnShowsTheWallClockWithoutAZone) {
     } const cases[] = {
         {"Europe/Berlin", "en_GB", StoredDate(2026, 12, 1, 9, 30, 0), "01/12/2026 09:30:00"},
         {"Europe/Berlin", "en_GB", StoredDate(2026, 7, 1, 14, 5, 9), "01/07/2026 14:05:09"},
-        {"Europe/Berlin", "de_DE", StoredDate(2026, 12, 1, 9, 30, 0), "01.12.26 09:30:00"},
-        {"America/New_York", "de_DE", StoredDate(2026, 7, 1, 14, 5, 9), "01.07.26 14:05:09"},
+        {"Europe/Berlin", "de_DE", StoredDate(2026, 12, 1, 9, 30, 0), "01.12.2026 09:30:00"},
+        {"America/New_York", "de_DE", StoredDate(2026, 7, 1, 14, 5, 9), "01.07.2026 14:05:09"},
         {"America/New_York", "en_GB", StoredDate(2026, 12, 1, 9, 30, 0), "01/12/2026 09:30:00"},
     };
-    const QLocale saved;
     const char* savedZone = std::getenv("TZ");
     const std::string zoneBefore = savedZone ? savedZone : "";
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Zone) + " " + c.Locale);
         qputenv("TZ", c.Zone);
         tzset();
-        QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+        const test::TScopedDateLocale locale(c.Locale);
         THeaderNode root;
         root.AddHeader(Header(1, 1, 0, c.Date));
         THeaderTreeFrame frame;
@@ -92,7 +93,6 @@ TEST(HeaderTreeDateTest, TheDateColumnShowsTheWallClockWithoutAZone) {
         EXPECT_EQ(frame.Model()->index(0, DateColumn).data().toString().toStdString(),
                   c.Expected);
     }
-    QLocale::setDefault(saved);
     if (savedZone)
         qputenv("TZ", zoneBefore.c_str());
     else
