@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "platform/Environment.h"
+#include "support/FileSizeLimits.h"
 #include "support/TempDir.h"
 
 namespace orinthe::platform {
@@ -34,26 +35,6 @@ std::vector<std::string> NamesIn(const TTempDir& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Lets writes beyond a size fail with EFBIG, as a full disk would, for the guard's lifetime.
-class TFileSizeLimit {
-  public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-  private:
-    rlimit FOld{};
-    void (*FOldHandler)(int);
-};
 
 // The path helpers side by side: each rule differs from the others only at these edges.
 TEST(FilesPathText, FolderRulesSideBySide) {
@@ -147,7 +128,7 @@ TEST(Files, FailedWriteLeavesOldFileAndNoTemporary) {
     TTempDir dir;
     const std::string name = dir.Write("keep.txt", "old content");
     {
-        TFileSizeLimit limit(4096);
+        test::TFileSizeLimit limit(4096);
         EXPECT_THROW(WriteFileAtomic(name, std::string(100'000, 'x')), EFileError);
     }
     EXPECT_EQ(ReadWholeFile(name), "old content");

@@ -42,6 +42,7 @@
 #include "study/Notes/Core/NoteUtils.h"
 #include "study/Notes/NotePages.h"
 #include "support/RegisteredInstances.h"
+#include "support/FileSizeLimits.h"
 #include "support/TempDir.h"
 #include "support/TopLevels.h"
 #include "ui/PostedCalls.h"
@@ -114,28 +115,6 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
     const std::string saved = platform::ReadWholeFile(file);
     EXPECT_NE(saved.find("kept at exit"), std::string::npos) << saved;
 }
-
-// Lets writes beyond a size fail with EFBIG, as a full disk would, for the guard's lifetime.
-class TFileSizeLimit {
-  public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-  private:
-    rlimit FOld{};
-    void (*FOldHandler)(int);
-};
 
 // The study tools' part in the notes pane: a note page.
 class TNoteStudy : public IStudyForReading {
@@ -212,7 +191,7 @@ TEST(QuitTest, NotesThatCannotBeWrittenKeepTheWindowAndTheProgramUntilTheUserLet
                      "document.execCommand('insertText', false, 'kept on a full disk')");
     ASSERT_TRUE(Wait([&] { return editor->GetModified(); }));
 
-    TFileSizeLimit full(64);
+    test::TFileSizeLimit full(64);
     // A window close: the question, No keeps the window and the note.
     window->CloseButton(false);
     QMessageBox* box = test::OpenTopLevel<QMessageBox>();

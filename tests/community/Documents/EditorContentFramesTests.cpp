@@ -73,9 +73,10 @@ class EditorContentFrameTest : public CommunityWindowFixture {
         SetMorvaPath(cpMyDocuments, FSavedDocs);
         CommunityWindowFixture::TearDown();
     }
-    void Ready() {
+    // The frame's editor ready (the fixture's frame by default).
+    void Ready(TEditorContentFrame* frame = nullptr) {
         bool ready = false;
-        Frame->Editor()->WhenReady([&](bool) { ready = true; });
+        (frame ? frame : Frame.get())->Editor()->WhenReady([&](bool) { ready = true; });
         ASSERT_TRUE(WaitFor([&] { return ready; }));
     }
     // The editor's document, or its body.
@@ -93,16 +94,17 @@ class EditorContentFrameTest : public CommunityWindowFixture {
         EXPECT_TRUE(WaitFor([&] { return got; }));
         return html;
     }
-    bool SaveAs(const std::string& file) {
+    bool SaveAs(const std::string& file, TEditorContentFrame* frame = nullptr) {
+        if (!frame) frame = Frame.get();
         bool done = false, saved = false;
-        Frame->SaveDocumentAs([&](bool ok) {
+        frame->SaveDocumentAs([&](bool ok) {
             saved = ok;
             done = true;
         });
-        EXPECT_NE(Frame->SaveDialog(), nullptr);
-        if (!Frame->SaveDialog()) return false;
-        Frame->SaveDialog()->selectFile(QString::fromStdString(file));
-        static_cast<QDialog*>(Frame->SaveDialog())->accept();
+        EXPECT_NE(frame->SaveDialog(), nullptr);
+        if (!frame->SaveDialog()) return false;
+        frame->SaveDialog()->selectFile(QString::fromStdString(file));
+        static_cast<QDialog*>(frame->SaveDialog())->accept();
         EXPECT_TRUE(WaitFor([&] { return done; }));
         return saved;
     }
@@ -155,20 +157,9 @@ TEST_F(EditorContentFrameTest, TwoWindowsNeverHoldOneFile) {
 
     TEditorContentFrame other;
     other.NewDocument();
-    bool ready = false;
-    other.Editor()->WhenReady([&](bool) { ready = true; });
-    ASSERT_TRUE(WaitFor([&] { return ready; }));
+    Ready(&other);
     // Save As onto it: a message, nothing written, no question of replacing.
-    bool done = false, ok = true;
-    other.SaveDocumentAs([&](bool s) {
-        ok = s;
-        done = true;
-    });
-    ASSERT_NE(other.SaveDialog(), nullptr);
-    other.SaveDialog()->selectFile(QString::fromStdString(file));
-    static_cast<QDialog*>(other.SaveDialog())->accept();
-    ASSERT_TRUE(WaitFor([&] { return done; }));
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(SaveAs(file, &other));
     ASSERT_FALSE(Prompter.Prompts.empty());
     EXPECT_EQ(Prompter.Prompts.back().Text, "Sermon.html is open in another window.");
     EXPECT_EQ(other.FileName(), std::string(UntitledDocument));
@@ -195,19 +186,8 @@ TEST_F(EditorContentFrameTest, SaveAsOntoALinkToAnOpenDocumentIsRefused) {
 
     TEditorContentFrame other;
     other.NewDocument();
-    bool ready = false;
-    other.Editor()->WhenReady([&](bool) { ready = true; });
-    ASSERT_TRUE(WaitFor([&] { return ready; }));
-    bool done = false, ok = true;
-    other.SaveDocumentAs([&](bool s) {
-        ok = s;
-        done = true;
-    });
-    ASSERT_NE(other.SaveDialog(), nullptr);
-    other.SaveDialog()->selectFile(QString::fromStdString(link));
-    static_cast<QDialog*>(other.SaveDialog())->accept();
-    ASSERT_TRUE(WaitFor([&] { return done; }));
-    EXPECT_FALSE(ok);
+    Ready(&other);
+    EXPECT_FALSE(SaveAs(link, &other));
     ASSERT_FALSE(Prompter.Prompts.empty());
     EXPECT_EQ(Prompter.Prompts.back().Text, "Sermon-link.html is open in another window.");
     EXPECT_TRUE(Questions.empty());
