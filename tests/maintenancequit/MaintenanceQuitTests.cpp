@@ -6,17 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QObject>
 #include <QTest>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "foundation/Links/ServerInfo.h"
+#include "foundation/Settings/GlobalSettings.h"
+#include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
 #include "maintenance/Shop/CatalogUpdateRuns.h"
+#include "maintenance/Shop/Core/OrderForms.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
+#include "maintenance/Shop/Core/ShoppingCarts.h"
+#include "maintenance/Shop/ShoppingDlgs.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "shell/MainWindow/MainForms.h"
 #include "support/LoopbackServer.h"
@@ -82,6 +90,62 @@ TEST_F(MaintenanceQuitTest, TheStopEndsACatalogueDownloadInItsWindow) {
         },
         10000));
     ExpectTheStopEndsIt(maintenance, Dir.Folder(), status);
+}
+
+// The coupon's address holds a second "?", which the loopback server refuses as a bad request
+// line: its GET goes to a held-back page of the server, over the program's transport.
+class THeldCouponServer : public IOrderServer {
+  public:
+    explicit THeldCouponServer(std::string url) : FURL(std::move(url)) {}
+    bool EnsureConnection(const std::string&) override { return true; }
+    std::string Get(const std::string&, std::chrono::milliseconds timeout) override {
+        return FHttp.Get(FURL, timeout);
+    }
+    std::string PostForm(const std::string& url, const std::string& body,
+                         std::chrono::milliseconds timeout) override {
+        return FHttp.PostForm(url, body, timeout);
+    }
+
+  private:
+    std::string FURL;
+    THttpOrderServer FHttp{[](const std::string&) { return true; }};
+};
+
+TEST_F(MaintenanceQuitTest, TheStopEndsACouponCheckWaitingForItsReply) {
+    UseShopTemplates(ORINTHE_SOURCE_DATA_DIR);
+    InitPropertyStreams();
+    InitSettings();
+    Dir.Write("shared/Products/products.xml",
+              test::CatalogXml(test::ProductXml({.id = 1, .name = "Study Bible"}), ""));
+    {
+        TMainForm form(nullptr);
+        TMaintenanceLayer maintenance(form);
+        test::TLoopbackServer held;
+        held.Serve("/coupon", HeldBack("retcode=0<br>\r\nproducts=1:0.00<br>\r\n"));
+        auto catalog = std::make_unique<TProductCatalog>(Dir.Folder() + "shared/Products/");
+        catalog->SetToday(test::FixtureToday());
+        catalog->Filter();
+        TShopDlg dialog(std::move(catalog), false);
+        dialog.SetOrderServer(std::make_shared<THeldCouponServer>(held.URL("/coupon")));
+        // Coupons are checked over https only; the stand-in sends them to the held page.
+        SetServer(siOrders, TServerInfo{"https://127.0.0.1/orders/order.asp", "", ""});
+        dialog.findChild<QLineEdit*>("CouponNumber")->setText("FREE 1");
+        dialog.findChild<QLineEdit*>("CouponFirstName")->setText("Ann");
+        dialog.findChild<QLineEdit*>("CouponLastName")->setText("Lee");
+        dialog.Next();
+        ASSERT_TRUE(dialog.Busy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !held.RequestsTo("/coupon").empty(); }, 10000));
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        maintenance.StopWork();
+        EXPECT_LT(steady_clock::now() - start, milliseconds(2000));
+        QTest::qWait(100);
+        // Nothing of the check came back: no box, the cart untouched.
+        EXPECT_TRUE(Prompter.Prompts.empty());
+        EXPECT_EQ(dialog.Cart().Count(), 0);
+        SetServer(siOrders, TServerInfo{});
+    }
+    FreeSettings();
 }
 
 }  // namespace

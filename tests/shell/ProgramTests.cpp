@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "ui/OneInst.h"
 
@@ -115,8 +116,9 @@ TEST_F(ProgramFixture, ASecondStartWithAnotherRuntimeFolderEndsAndTellsWhy) {
     Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.Folder() + "run2"));
     QProcess& second = Start();
     EXPECT_TRUE(WaitFor("user/or3log.txt", "Orinthe is already running with the user folder " +
-                                               Dir.Folder() + "user/ and could not be brought "
-                                                              "to the front."));
+                                               Dir.Folder() +
+                                               "user/ and could not be brought "
+                                               "to the front."));
     // Its box waits for the user; it made no window of its own and ran no stage.
     EXPECT_NE(Read("user/startup.log").find("InitCurrentUsers()"), std::string::npos);
     EXPECT_EQ(Read("user/or3log.txt").find("Activated by another start"), std::string::npos);
@@ -193,6 +195,40 @@ TEST_F(ProgramFixture, UpdateShutdownWritesTheRestartFileAndEnds) {
     const std::string restart = Read("update/ORINTHE.restart");
     EXPECT_NE(restart.find("Program="), std::string::npos);
     EXPECT_NE(restart.find("Params=-nsc brand=120"), std::string::npos);
+}
+
+// The automatic check at the start tests the connection, then waits for the user on its box (the
+// update address is not https) or on the catalogue's version page the server holds back: asked
+// to end meanwhile, the program ends at once, and well.
+TEST_F(ProgramFixture, AnEndAskedWhileTheStartupCheckWaitsEndsWellAndAtOnce) {
+    test::TLoopbackServer server;
+    test::TReply held = test::TReply::Text("version=4\n");
+    held.CutAfter = 0;
+    held.StallAtCut = true;
+    server.Serve("/or3/catalogs/catalogversion2.asp", held);
+    server.Serve("/or3/", test::TReply::Text(""));
+    const std::string url = server.URL("");
+    Dir.Write("user/Data/servers.ini", "[http]\nserver=" + url + "\n[ftp]\nserver=" + url +
+                                           "\n[orders]\nserver=" + url + "\n");
+    Dir.Write("user/orinthe.ini", "[Connections]\nInetConfig=1\nCheckUpdates=1\n");
+    QProcess& program = Start();
+    ASSERT_TRUE(WaitStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (server.RequestsTo("/or3/").empty() && waited.elapsed() < 20000) QThread::msleep(50);
+    ASSERT_FALSE(server.RequestsTo("/or3/").empty());
+    QThread::msleep(1000);
+    std::filesystem::create_directories(Dir.Path() / "update");
+    TInstanceBus updater(QString::fromStdString(Dir.Folder() + "run/orinthe"), "ORINTHE-updater");
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_EQ(
+        updater.Broadcast(kUpdateShutdownMessage, QString::fromStdString(Dir.Folder() + "update")),
+        1);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_LT(ending.elapsed(), 2000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST_F(ProgramFixture, AnUnwritableUpdateFolderIsReportedAndTheProgramStays) {

@@ -192,7 +192,8 @@ void TCommunityLoginDlg::RunTask(std::function<void(ICommunityHost& host)> work,
                  [this, done = std::move(done)](const std::string& error) {
                      SetBusy(false);
                      if (done) done(error);
-                     if (!error.empty()) UserPrompter().ShowMessage(TPromptKind::pkError, error);
+                     // Reached from the task's end: the box opens without a loop of its own.
+                     if (!error.empty()) UserPrompter().OpenMessage(TPromptKind::pkError, error);
                  });
 }
 
@@ -255,7 +256,7 @@ void TCommunityLoginDlg::RegistrationDone(uint8_t outcome, int32_t userID,
     users.Add(userID, screenName);
     FillUserList(userID);
     if (newName)
-        UserPrompter().ShowMessage(TPromptKind::pkInformation, NewScreenNameMessage(outcome));
+        UserPrompter().OpenMessage(TPromptKind::pkInformation, NewScreenNameMessage(outcome));
 }
 
 void TCommunityLoginDlg::UserListMenuPopup() {

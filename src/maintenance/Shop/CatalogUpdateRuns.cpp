@@ -7,10 +7,13 @@
 
 #include <memory>
 
+#include "engine/UserPrompts.h"
 #include "foundation/Logs/StartupLogs.h"
 #include "maintenance/Downloads/Core/FileDownloaders.h"
 #include "maintenance/Updates/Core/UpdrellGlobals.h"
 #include "maintenance/Shop/CatalogViewerDlgs.h"
+#include "maintenance/Shop/Core/CatalogUtils.h"
+#include "maintenance/Shop/Core/ProductCatalogs.h"
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
 #include "maintenance/Shop/ShoppingDlgs.h"
 #include "maintenance/WorkerRuns.h"
@@ -109,6 +112,35 @@ bool RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)>
         };
     });
     return true;
+}
+
+void FetchMissingCatalog(QWidget* owner, std::function<void()> fetched,
+                         std::function<void()> refused) {
+    // One question at a time: a second click while it is open does nothing.
+    static bool asking = false;
+    if (asking || CatalogUpdateRunning()) {
+        if (refused) refused();
+        return;
+    }
+    asking = true;
+    QPointer<QWidget> alive(owner);
+    UserPrompter().OpenQuestion(
+        TPromptKind::pkConfirmation, CatalogMissingQuestion, TPromptButtons::pbYesNoCancel,
+        TPromptAnswer::paCancel,
+        [alive, fetched = std::move(fetched), refused = std::move(refused)](TPromptAnswer answer) {
+            asking = false;
+            if (answer == TPromptAnswer::paNo)
+                UserPrompter().OpenMessage(TPromptKind::pkError, CatalogRequiredText);
+            if (answer != TPromptAnswer::paYes || !alive ||
+                !RunCatalogUpdate(alive, [alive, fetched](TCatalogStatus status) {
+                    if (status == csIncomplete)
+                        UserPrompter().OpenMessage(TPromptKind::pkWarning, CatalogIncompleteText);
+                    else if (alive && fetched)
+                        fetched();
+                })) {
+                if (refused) refused();
+            }
+        });
 }
 
 void RunUnlockBooks(QWidget* owner) {

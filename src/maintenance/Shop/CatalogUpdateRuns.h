@@ -29,6 +29,12 @@ TCatalogStatus RunCatalogUpdateStep(IUpdatePrompts& prompts, bool automatic);
 bool RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)> done);
 // A fetch started by RunCatalogUpdate has not ended yet.
 bool CatalogUpdateRunning();
+// The catalogue is missing: asks CatalogMissingQuestion by open() and, on Yes, fetches it
+// (RunCatalogUpdate). fetched runs once a complete catalogue is filed and the owner is still
+// there; an incomplete one tells CatalogIncompleteText. No tells CatalogRequiredText. refused
+// runs for No, Cancel, a fetch already running and a question already open.
+void FetchMissingCatalog(QWidget* owner, std::function<void()> fetched,
+                         std::function<void()> refused);
 
 // "Add-on Books...": the shop (Ctrl: all products); with Shift the Catalog Viewer.
 void RunUnlockBooks(QWidget* owner);

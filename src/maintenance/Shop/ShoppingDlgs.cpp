@@ -359,24 +359,14 @@ void TShopDlg::done(int result) {
 
 void ShowShop(QWidget* parent, bool showAll, int32_t product) {
     if (!platform::FileExists(SharedFolderPath("Products") + ProductCatalogFileName)) {
-        // The catalogue asked for a moment ago is still on its way: one shop, when it comes.
-        if (CatalogUpdateRunning()) return;
-        switch (UserPrompter().Ask(TPromptKind::pkConfirmation, CatalogMissingQuestion,
-                                   TPromptButtons::pbYesNoCancel, TPromptAnswer::paCancel)) {
-            case TPromptAnswer::paYes:
-                break;
-            case TPromptAnswer::paNo:
-                throw EInternalException(CatalogRequiredText);
-            default:
-                return;
-        }
+        // Asked by open(): the shop may be opened from a page link or a task's end.
         QPointer<QWidget> owner(parent);
-        RunCatalogUpdate(parent, [owner, showAll, product](TCatalogStatus status) {
-            if (status == csIncomplete)
-                UserPrompter().OpenMessage(TPromptKind::pkWarning, CatalogIncompleteText);
-            else if (owner)
-                ShowShop(owner, showAll, product);
-        });
+        FetchMissingCatalog(
+            parent,
+            [owner, showAll, product] {
+                if (owner) ShowShop(owner, showAll, product);
+            },
+            {});
         return;
     }
     std::unique_ptr<TProductCatalog> catalog = OpenProductCatalog();

@@ -118,28 +118,14 @@ void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDon
             done(-1);
             return;
         }
-        // The catalogue asked for a moment ago is still on its way: one shop, when it comes.
-        if (CatalogUpdateRunning()) {
-            done(-1);
-            return;
-        }
-        switch (UserPrompter().Ask(TPromptKind::pkConfirmation, CatalogMissingQuestion,
-                                   TPromptButtons::pbYesNoCancel, TPromptAnswer::paCancel)) {
-            case TPromptAnswer::paYes:
-                break;
-            case TPromptAnswer::paNo:
-                throw EInternalException(CatalogRequiredText);
-            default:
-                done(-1);
-                return;
-        }
+        // Asked by open(): the offers may be opened from a page link or a task's end.
         QPointer<QWidget> owner(parent);
-        RunCatalogUpdate(parent, [owner, showAll, done](TCatalogStatus status) {
-            if (status == csIncomplete)
-                UserPrompter().OpenMessage(TPromptKind::pkWarning, CatalogIncompleteText);
-            else if (owner)
-                ShowSpecialOffersDialog(owner, false, showAll, done);
-        });
+        FetchMissingCatalog(
+            parent,
+            [owner, showAll, done] {
+                if (owner) ShowSpecialOffersDialog(owner, false, showAll, done);
+            },
+            [done] { done(-1); });
         return;
     }
     std::unique_ptr<TOfferShowing> showing = TOfferShowing::Open(showAll);
@@ -159,6 +145,5 @@ void ShowSpecialOffersDialog(QWidget* parent, bool ask, bool showAll, TOffersDon
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
-
 
 }  // namespace orinthe

@@ -47,7 +47,7 @@ bool TDesktopURLOpener::OpenInBrowser(const std::string& url, std::string& error
 
 void TDesktopURLOpener::ShowError(const std::string& errorText) {
     PostCall(qApp, "ShowBrowserError",
-             [errorText] { UserPrompter().ShowMessage(TPromptKind::pkError, errorText); });
+             [errorText] { UserPrompter().OpenMessage(TPromptKind::pkError, errorText); });
 }
 
 }  // namespace orinthe

@@ -101,6 +101,9 @@ TEST_F(CommunityLoginDlgTest, NoBusyBoxLeftAfterAClosedPortOrABadId) {
     EXPECT_TRUE(dialog->isVisible()) << "an error keeps the dialog open";
     ASSERT_FALSE(Prompter.Prompts.empty());
     EXPECT_EQ(Prompter.Prompts.back().Kind, TPromptKind::pkError);
+    EXPECT_NE(Prompter.Prompts.back().Text.find("malformed"), std::string::npos);
+    // Told from the task's end: the box waits in no loop of its own.
+    EXPECT_TRUE(Prompter.Prompts.back().Later);
 
     {
         auto down = ServerDown();

@@ -13,10 +13,12 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "foundation/Links/ServerInfo.h"
@@ -31,6 +33,7 @@
 #include "maintenance/Shop/Core/ProductCatalogs.h"
 #include "maintenance/Shop/Core/ShoppingCarts.h"
 #include "maintenance/Shop/Core/UserInfo.h"
+#include "maintenance/Shop/SpecialOffersDlgs.h"
 #include "maintenancecore/Shop/CatalogFixture.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -46,15 +49,9 @@ namespace {
 class ShopDlgTest : public test::TShopFoldersTest {
   protected:
     ShopDlgTest() {
-        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program";
+        UseShopTemplates(ORINTHE_SOURCE_DATA_DIR);
         InitPropertyStreams();
         InitSettings();
-        std::filesystem::create_directories(Dir.Path() / "program/Data");
-        for (const char* name : {"shopintro.html", "shopempty.html", "shophowto.html",
-                                 "prodlisttemplate.html", "proditemtemplate.html",
-                                 "proddetailtemplate.html", "cart.gif"})
-            std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + name,
-                                       Dir.Path() / "program/Data" / name);
     }
     ~ShopDlgTest() override { FreeSettings(); }
     std::unique_ptr<TShopDlg> Open(const std::string& products, bool showAll = false) {
@@ -203,6 +200,56 @@ TEST_F(ShopDlgTest, AMissingCatalogueIsFetchedOnceUnderTheBusyBoxAndOpensOneShop
             EXPECT_EQ(Prompter.Prompts.back().Text, CatalogIncompleteText);
         }
         SetServer(siHttp, TServerInfo{});
+    }
+}
+
+// The shop and the offers may be opened from a page link or a task's end: the missing
+// catalogue's question waits in no loop of its own, nor does the refusal's message.
+TEST_F(ShopDlgTest, TheMissingCatalogueQuestionOpensWithoutALoopOfItsOwn) {
+    std::filesystem::remove_all(Dir.Path() / "shared/Products");
+    struct {
+        const char* Name;
+        bool Offers;
+        TPromptAnswer Answer;
+    } const cases[] = {{"shop, No", false, TPromptAnswer::paNo},
+                       {"shop, Cancel", false, TPromptAnswer::paCancel},
+                       {"offers, No", true, TPromptAnswer::paNo},
+                       {"offers, Cancel", true, TPromptAnswer::paCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompter.Prompts.clear();
+        Prompter.HoldAnswers = true;
+        QWidget owner;
+        std::optional<int32_t> offered;
+        QTimer::singleShot(0, &owner, [&] {
+            if (c.Offers)
+                ShowSpecialOffersDialog(&owner, true, false, [&](int32_t p) { offered = p; });
+            else
+                ShowShop(&owner, false, 0);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Prompter.Held.empty(); }, 2000));
+        ASSERT_EQ(Prompter.Prompts.size(), 1u);
+        EXPECT_EQ(Prompter.Prompts[0].Text, CatalogMissingQuestion);
+        EXPECT_TRUE(Prompter.Prompts[0].Later);
+        // A second click while the question is open asks nothing more.
+        ShowShop(&owner, false, 0);
+        EXPECT_EQ(Prompter.Held.size(), 1u);
+        auto answer = std::move(Prompter.Held.front());
+        Prompter.Held.clear();
+        Prompter.HoldAnswers = false;
+        answer(c.Answer);
+        EXPECT_FALSE(CatalogUpdateRunning());
+        const bool refusal = c.Answer == TPromptAnswer::paNo;
+        ASSERT_EQ(Prompter.Prompts.size(), refusal ? 2u : 1u);
+        if (refusal) {
+            EXPECT_EQ(Prompter.Prompts[1].Text, CatalogRequiredText);
+            EXPECT_TRUE(Prompter.Prompts[1].Later);
+        }
+        if (c.Offers) {
+            ASSERT_TRUE(offered.has_value());
+            EXPECT_EQ(*offered, -1);
+        }
+        EXPECT_TRUE(owner.findChildren<TShopDlg*>().isEmpty());
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -109,6 +110,17 @@ class TShopFoldersTest : public ::testing::Test {
     platform::TScopedEnvironment UseEnv{Env};
     TRecordingPrompter Prompter;
     TScopedUserPrompter UsePrompter{Prompter};
+
+    // The shop window's pages, copied from the shipped data folder (sourceData) into the
+    // program folder's Data, with ORINTHE_HOME naming that folder.
+    void UseShopTemplates(const std::string& sourceData) {
+        Env.Variables["ORINTHE_HOME"] = Dir.Folder() + "program";
+        std::filesystem::create_directories(Dir.Path() / "program/Data");
+        for (const char* name :
+             {"shopintro.html", "shopempty.html", "shophowto.html", "prodlisttemplate.html",
+              "proditemtemplate.html", "proddetailtemplate.html", "cart.gif"})
+            std::filesystem::copy_file(sourceData + name, Dir.Path() / "program/Data" / name);
+    }
 };
 
 }  // namespace orinthe::test

@@ -69,6 +69,8 @@ TEST(DesktopURLOpener, OpenURLReachesTheBrowserAndAFailureIsShownLater) {
     EXPECT_TRUE(prompter.Prompts.empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.Prompts.empty(); }, 5000));
     EXPECT_EQ(prompter.Prompts[0].Kind, TPromptKind::pkError);
+    // Nor does it wait in a loop of its own.
+    EXPECT_TRUE(prompter.Prompts[0].Later);
     SetURLOpener(nullptr);
 }
 
