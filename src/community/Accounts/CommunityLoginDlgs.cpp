@@ -21,6 +21,7 @@
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
+#include "platform/HttpTransfers.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
@@ -168,7 +169,7 @@ int32_t TCommunityLoginDlg::Selected() const {
 void TCommunityLoginDlg::UpdateButtons() {
     FLogin->setEnabled(!FBusy);
     FLogOff->setEnabled(!FBusy && CanLogOff(CurrentUserID()));
-    FCancel->setEnabled(!FBusy);
+    FCancel->setEnabled(!FBusy || FLookUp);
     FNewUser->setEnabled(!FBusy);
     FUserList->setEnabled(!FBusy);
 }
@@ -179,22 +180,38 @@ void TCommunityLoginDlg::SetBusy(bool busy) {
 }
 
 void TCommunityLoginDlg::reject() {
+    // A look-up stops and the dialog ends; other work runs to its end.
+    if (FBusy && FLookUp) {
+        FStop->store(true);
+        FLookUp = false;
+        SetBusy(false);
+    }
     if (FBusy) return;
     QDialog::reject();
 }
 
 void TCommunityLoginDlg::RunTask(std::function<void(ICommunityHost& host)> work,
-                                 std::function<void(const std::string& error)> done) {
+                                 std::function<void(const std::string& error)> done, bool lookUp) {
     if (FBusy) return;
     auto host = std::make_shared<TQtCommunityHost>(this, CtrlHeldNow());
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const bool started = FRunner->Run(
+        [host, stop, work = std::move(work)] {
+            const platform::TThreadCancel scope(stop.get());
+            work(*host);
+        },
+        [this, stop, done = std::move(done)](const std::string& error) {
+            if (stop->load()) return;
+            FLookUp = false;
+            SetBusy(false);
+            if (done) done(error);
+            // Reached from the task's end: the box opens without a loop of its own.
+            if (!error.empty()) UserPrompter().OpenMessage(TPromptKind::pkError, error);
+        });
+    if (!started) return;
+    FStop = std::move(stop);
+    FLookUp = lookUp;
     SetBusy(true);
-    FRunner->Run([host, work = std::move(work)] { work(*host); },
-                 [this, done = std::move(done)](const std::string& error) {
-                     SetBusy(false);
-                     if (done) done(error);
-                     // Reached from the task's end: the box opens without a loop of its own.
-                     if (!error.empty()) UserPrompter().OpenMessage(TPromptKind::pkError, error);
-                 });
 }
 
 void TCommunityLoginDlg::LoginButtonClick() {
@@ -246,7 +263,8 @@ void TCommunityLoginDlg::NewUserClick() {
                                           self->RegistrationDone(outcome, userID, screenName,
                                                                  newName);
                                   });
-        });
+        },
+        true);
 }
 
 void TCommunityLoginDlg::RegistrationDone(uint8_t outcome, int32_t userID,

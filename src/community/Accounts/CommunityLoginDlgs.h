@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,9 +60,10 @@ class TCommunityLoginDlg : public QDialog {
 
   private:
     // Runs Work on a worker with a host of this dialog; Done on the GUI thread with the error of
-    // Work (shown as the application's error when Done leaves it).
+    // Work (shown as the application's error when Done leaves it). A look-up may be stopped:
+    // Cancel stays on, ends its transfers and the dialog, and its Done does not run.
     void RunTask(std::function<void(ICommunityHost& host)> work,
-                 std::function<void(const std::string& error)> done);
+                 std::function<void(const std::string& error)> done, bool lookUp = false);
     void SetBusy(bool busy);
     void UpdateButtons();
     int32_t Selected() const;
@@ -72,6 +74,9 @@ class TCommunityLoginDlg : public QDialog {
     TCommunityLoginList FList;
     std::unique_ptr<TCommunityTaskRunner> FRunner;
     bool FBusy = false;
+    bool FLookUp = false;
+    // The running task's stop.
+    std::shared_ptr<std::atomic<bool>> FStop;
     QListWidget* FUserList;
     QPushButton* FLogin;
     QPushButton* FLogOff;

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 
+#include <chrono>
+
 #include "community/Accounts/Core/CommunityUsers.h"
+#include "community/Accounts/RegistrationWizardForms.h"
 #include "community/CommunityWindowFixture.h"
 #include "foundation/Settings/DataPaths.h"
+#include "platform/HttpTransfers.h"
 
 namespace orinthe {
 namespace {
@@ -133,6 +140,35 @@ TEST_F(CommunityLoginDlgTest, TheGuiThreadRunsWhileTheServerStalls) {
     EXPECT_EQ(CurrentUser()->UserID(), -1);
     EXPECT_EQ(BusyDialog(), nullptr);
     dialog->reject();
+}
+
+// Applying for a screen name first fetches the secret questions: on a server that holds them
+// back, Cancel stays on, ends the look-up and the dialog at once, and nothing comes back.
+TEST_F(CommunityLoginDlgTest, CancelStopsTheSecretQuestionsLookUpAndEndsTheDialog) {
+    platform::THttpSettings patient = platform::HttpSettings();
+    patient.StallLimit = std::chrono::seconds(30);
+    platform::SetHttpSettings(patient);
+    TReply held = TReply::Text("errcode=0\r\n");
+    held.CutAfter = 0;
+    held.StallAtCut = true;
+    Server.Serve("/or3/dgusers.asp", held);
+    auto dialog = Open(false);
+    emit dialog->NewUserLabel()->linkActivated("#");
+    ASSERT_TRUE(WaitFor([&] { return !Server.RequestsTo("/or3/dgusers.asp").empty(); }));
+    ASSERT_TRUE(dialog->Busy());
+    EXPECT_TRUE(dialog->CancelButton()->isEnabled());
+    EXPECT_FALSE(dialog->LoginButton()->isEnabled());
+    QElapsedTimer cancelled;
+    cancelled.start();
+    dialog->CancelButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Result != -1; }, 1500));
+    EXPECT_LT(cancelled.elapsed(), 1500);
+    EXPECT_EQ(Result, 0);
+    // The transfer ends within a second; its end opens no wizard and no box.
+    QTest::qWait(1500);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(dynamic_cast<TRegistrationWizard*>(widget) && widget->isVisible());
+    EXPECT_TRUE(Prompter.Prompts.empty());
 }
 
 }  // namespace
