@@ -1,5 +1,11 @@
 #include "maintenance/MaintenanceLayers.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWidget>
+#include <QWindow>
+
 #include "engine/Library/LibraryBuilders.h"
 #include "foundation/Logs/AppLogs.h"
 #include "maintenance/Backups/BackupWizardForms.h"
@@ -26,6 +32,27 @@
 #include "ui/OneInst.h"
 
 namespace orinthe {
+
+namespace {
+
+// The longest the start-up waits for the window system to map the busy box.
+constexpr int kBusyDrawWaitMs = 1000;
+
+// Before the event loop runs, a box shown stays blank until the window system has mapped it:
+// handles no input meanwhile, then paints the box.
+void DrawBusyDialog() {
+    QWidget* box = BusyDialog();
+    if (!box) return;
+    QElapsedTimer waited;
+    waited.start();
+    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+    while (!(box->windowHandle() && box->windowHandle()->isExposed()) &&
+           waited.elapsed() < kBusyDrawWaitMs)
+        QCoreApplication::processEvents(flags, 20);
+    box->repaint();
+}
+
+}  // namespace
 
 TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions options)
     : FForm(form),
@@ -94,6 +121,7 @@ void TMaintenanceLayer::RecoverInstalls() {
     bool shown = false;
     RecoverInterruptedWork([&shown] {
         ShowBusyDialog(kFinishingInstallText);
+        DrawBusyDialog();
         shown = true;
     });
     if (shown) HideBusyDialog();

@@ -1,7 +1,7 @@
 #include "maintenance/Install/QtInstallHosts.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -14,8 +14,8 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Logs/AppLogs.h"
 #include "maintenance/Downloads/Core/DownloadQueues.h"
-#include "maintenance/Install/BookBackupDlgs.h"
 #include "maintenance/Downloads/DownloadDlgs.h"
+#include "maintenance/Install/BookBackupDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/MainWindow/MainForms.h"
@@ -23,38 +23,59 @@
 
 namespace orinthe {
 
-TQtInstallHost::TQtInstallHost(IShell* shell, QObject* parent) : QObject(parent), FShell(shell) {}
+namespace {
+// How often the host looks for a quit while its worker runs.
+constexpr int kQuitWatchMs = 200;
+}  // namespace
+
+TQtInstallHost::TQtInstallHost(IShell* shell, QObject* parent) : QObject(parent), FShell(shell) {
+    FQuitWatch.setInterval(kQuitWatchMs);
+    connect(&FQuitWatch, &QTimer::timeout, this, [this] { WatchQuit(); });
+}
 
 TQtInstallHost::~TQtInstallHost() {
     FinishWork();
 }
 
-void TQtInstallHost::FinishWork() {
-    if (!FWorker.joinable()) return;
+void TQtInstallHost::BeginStop() {
     FStopping.store(true);
     FWaits.Stop();
-    if (FWorkerBusy.load()) {
-        AddAppLog("Waiting for the installation worker to stop");
-        // Its open questions answer Cancel and its Downloads window closes; its calls to this
-        // thread still run: without a loop of events, only the calls.
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox*>(widget) || qobject_cast<TDownloadDlg*>(widget))
-                widget->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        while (FWorkerBusy.load()) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    FStopStart = std::chrono::steady_clock::now();
+    AddAppLog("Stopping the installation worker for the quit");
+    FStopBox = std::make_unique<TBusyToken>(kStoppingInstallText);
+    // Its open questions answer Cancel as their boxes go; its Downloads window closes.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(widget)) widget->deleteLater();
+    if (FDownloadsWindow) FDownloadsWindow->done(QDialog::Rejected);
+}
+
+void TQtInstallHost::WatchQuit() {
+    if (!FWorkerBusy.load() || !QuitAsked()) return;
+    if (!FStopBox) BeginStop();
+    // The box may have been shown by the worker's own token: it takes the stop's text.
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now() - FStopStart)
+                            .count();
+    std::string text = kStoppingInstallText;
+    if (waited > 0) text += " " + std::to_string(waited) + " s";
+    SetBusyDialogMessage(text);
+}
+
+void TQtInstallHost::FinishWork() {
+    FQuitWatch.stop();
+    FStopping.store(true);
+    FWaits.Stop();
+    if (FDownloadsWindow) FDownloadsWindow->done(QDialog::Rejected);
+    if (FWorker.joinable()) {
+        if (FWorkerBusy.load()) AddAppLog("Waiting for the installation worker to stop");
+        FWorker.join();
     }
-    FWorker.join();
+    FStopBox.reset();
 }
 
 bool TQtInstallHost::Stopping() {
-    const bool stopping = FStopping.load() || QuitAsked();
-    // The quit waits for the worker: the user sees why.
-    if (stopping && FWorkerBusy.load() && !FStopShown.exchange(true))
-        FBusy.Push(kStoppingInstallText);
-    return stopping;
+    // A quit reaches the worker through the event loop, which shows the stop first.
+    return FStopping.load();
 }
 
 QWidget* TQtInstallHost::Owner() const {
@@ -70,9 +91,13 @@ void TQtInstallHost::OnGui(const std::function<void()>& call) {
         call();
         return;
     }
-    // A stopping worker waits for the GUI thread no more: that thread may be waiting for it.
-    if (FStopping.load()) return;
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    // A stop answers at once: the GUI thread may be waiting for this worker.
+    FWaits.Ask(
+        [call](TGuiWaits::TDone done) {
+            call();
+            done(1);
+        },
+        0);
 }
 
 void TQtInstallHost::CloseBookTabs(TBookID id) {
@@ -115,6 +140,7 @@ void TQtInstallHost::ShowDownloadsWindow(TDownloadManager& manager) {
         [this, &manager](TGuiWaits::TDone done) {
             auto* dialog = new TDownloadDlg(manager, Owner());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
+            FDownloadsWindow = dialog;
             connect(dialog, &QDialog::finished, dialog, [done](int result) { done(result); });
             dialog->open();
         },
@@ -135,6 +161,7 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
     BackupWindow();
     FWorkerBusy.store(true);
     FQuitHold = std::make_unique<TQuitHold>();
+    FQuitWatch.start();
     FWorker = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
         try {
             work();
@@ -144,8 +171,9 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
         QMetaObject::invokeMethod(
             this,
             [this, done = std::move(done)] {
+                FQuitWatch.stop();
                 if (done && !FStopping.load()) done();
-                if (FStopShown.exchange(false)) FBusy.Pop();
+                FStopBox.reset();
                 FWorkerBusy.store(false);
                 FQuitHold.reset();
             },

@@ -3,14 +3,20 @@
 // the library is refreshed through the library pane's rescan. A book's tabs are closed by the
 // shell on the GUI thread while the worker waits, before its files are replaced. The Downloads
 // window and the "Book Backup" window open on the GUI thread without a loop of their own while
-// the worker waits for them. RunInBackground runs one worker at a time.
+// the worker waits for them. RunInBackground runs one worker at a time. When the program is asked
+// to quit, the host stops the worker from the event loop and shows "Stopping the installation..."
+// with the seconds waited until it has rolled back; a stopping worker waits for the GUI thread no
+// more, so the join after the loop returns as soon as the worker's own work does.
 //
 // Thread-safety: made on the GUI thread; its calls may come from any thread.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -26,6 +32,7 @@ namespace orinthe {
 
 class IShell;
 class TBookBackupDlg;
+class TDownloadDlg;
 class TMainForm;
 
 inline constexpr const char* kStoppingInstallText = "Stopping the installation...";
@@ -46,8 +53,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     void RunInBackground(std::function<void()> work, std::function<void()> done) override;
     bool Stopping() override;
 
-    // After the event loop: lets the worker end (its questions cancelled, its calls to the GUI
-    // thread run) and joins it.
+    // After the event loop: stops the worker (its waits for the GUI thread answer at once) and
+    // joins it.
     void FinishWork();
     // The window of the backups (made on first use).
     TBookBackupDlg& BackupWindow();
@@ -56,18 +63,24 @@ class TQtInstallHost : public QObject, public IInstallHost {
     void Post(std::function<void()> call);
     void OnGui(const std::function<void()>& call);
     QWidget* Owner() const;
+    // The quit asked while the worker runs: stops it and counts on the busy box.
+    void WatchQuit();
+    void BeginStop();
 
     IShell* FShell;
     TBookBackupDlg* FBackupWindow = nullptr;
     std::thread FWorker;
     std::atomic<bool> FWorkerBusy{false};
     std::atomic<bool> FStopping{false};
-    std::atomic<bool> FStopShown{false};
     // The quit waits for the worker.
     std::unique_ptr<TQuitHold> FQuitHold;
     TBusyTokens FBusy;
-    // The worker's waits for its windows; FinishWork stops them.
+    // The worker's waits for the GUI thread; a stop answers them.
     TGuiWaits FWaits{this};
+    QTimer FQuitWatch;
+    std::unique_ptr<TBusyToken> FStopBox;
+    std::chrono::steady_clock::time_point FStopStart;
+    QPointer<TDownloadDlg> FDownloadsWindow;
 };
 
 // Before the program's queue is freed (after the event loop): waits for the host's work and

@@ -116,6 +116,11 @@ void TBusyBox::Hide() {
     FDialog.reset();
 }
 
+void TBusyBox::SetMessage(const std::string& message) {
+    if (!FDialog) return;
+    FDialog->Message->setText(QString::fromStdString(message));
+}
+
 QWidget* TBusyBox::Dialog() const {
     return FDialog.get();
 }
@@ -142,6 +147,10 @@ void ShowBusyDialog(const std::string& message, int position) {
 
 void HideBusyDialog() {
     if (TBusyBox* box = Registered()) box->Hide();
+}
+
+void SetBusyDialogMessage(const std::string& message) {
+    if (TBusyBox* box = Registered()) box->SetMessage(message);
 }
 
 QWidget* BusyDialog() {

@@ -35,6 +35,7 @@ class TBusyBox {
     void SetAnchor(QWidget* mainWindow) { FAnchor = mainWindow; }
     void Show(const std::string& message, int position);
     void Hide();
+    void SetMessage(const std::string& message);
     QWidget* Dialog() const;
     void StartToken(const std::string& message, int position);
     void EndToken();
@@ -59,6 +60,8 @@ void SetBusyDialogAnchor(QWidget* mainWindow);
 void ShowBusyDialog(const std::string& message, int position = bpCentred);
 // Hides and frees the box when one is shown.
 void HideBusyDialog();
+// A new message in the box shown (a count as the work goes on); none shown: nothing.
+void SetBusyDialogMessage(const std::string& message);
 // The box shown, or null.
 QWidget* BusyDialog();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "maintenancecore/Install/InstallFixture.h"
 #include "platform/ZipArchives.h"
 
@@ -94,7 +96,19 @@ TEST_F(BookInstallUtilsTest, PackagesInstallByTheirPropertyMember) {
 
 // A package that cannot be used or installed says so and changes nothing: the zip stays, and so
 // does the installed copy.
+// Notes each message among the host's calls: the busy box, kept on top, would cover it.
+struct TNotingPrompter : TRecordingPrompter {
+    explicit TNotingPrompter(std::vector<std::string>& calls) : Calls(calls) {}
+    void ShowMessage(TPromptKind kind, const std::string& text) override {
+        Calls.push_back("message");
+        TRecordingPrompter::ShowMessage(kind, text);
+    }
+    std::vector<std::string>& Calls;
+};
+
 TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
+    TNotingPrompter prompter(Host.Calls);
+    TScopedUserPrompter usePrompter(prompter);
     const std::string good = test::MbpText(12, 345);
     struct TCase {
         const char* title;
@@ -157,7 +171,8 @@ TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
         SCOPED_TRACE(c.title);
         fs::remove_all(Dir.Path() / "library");
         LibraryManager()->Books().Clear();
-        Prompter.Prompts.clear();
+        prompter.Prompts.clear();
+        Host.Calls.clear();
         InstallBook(12, 345, "Bibles/Old");
         const std::string zip = Dir.Folder() + "package.zip";
         c.make(zip);
@@ -166,10 +181,15 @@ TEST_F(BookInstallUtilsTest, FailingPackagesKeepTheZipAndTheInstalledBook) {
 
         EXPECT_FALSE(InstallDownloadedBook(zip, Host, c.limit));
 
-        ASSERT_EQ(Prompter.Prompts.size(), 1u);
-        EXPECT_NE(Prompter.Prompts[0].Text.find(zip), std::string::npos);
-        EXPECT_NE(Prompter.Prompts[0].Text.find(c.message), std::string::npos)
-            << Prompter.Prompts[0].Text;
+        ASSERT_EQ(prompter.Prompts.size(), 1u);
+        EXPECT_NE(prompter.Prompts[0].Text.find(zip), std::string::npos);
+        EXPECT_NE(prompter.Prompts[0].Text.find(c.message), std::string::npos)
+            << prompter.Prompts[0].Text;
+        // No busy box is left over the message.
+        const auto message = std::find(Host.Calls.begin(), Host.Calls.end(), "message");
+        EXPECT_EQ(std::count_if(Host.Calls.begin(), message,
+                                [](const std::string& call) { return call.rfind("busy", 0) == 0; }),
+                  std::count(Host.Calls.begin(), message, "idle"));
         EXPECT_EQ(platform::ReadWholeFile(zip), zipBytes);
         EXPECT_EQ(Files("library"), before);
         platform::SetReadOnlyFlag(Dir.Folder() + "library/Bibles/Old/12-345.dat", false);

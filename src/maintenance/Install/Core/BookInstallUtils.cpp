@@ -689,7 +689,8 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
     }
     if (!PrepareBookReplacement(id, host)) return false;
 
-    TInstallBusyBox busy(host, kInstallingBookText);
+    std::optional<TInstallBusyBox> busy;
+    busy.emplace(host, kInstallingBookText);
     try {
         if (library.empty())
             throw platform::EFileError("The library folder is not known.", "", ENOENT);
@@ -708,6 +709,8 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
             AddAppLog("The installation of " + zipFile + " was stopped: " + e.what());
             return false;
         }
+        // The busy box stays on top: it goes before the message it would cover.
+        busy.reset();
         TellWithReason(kPackageFailedText, zipFile, e.what());
         return false;
     }

@@ -1,0 +1,87 @@
+// Quitting while a package installs: the event loop goes on under "Stopping the installation..."
+// until the worker has rolled back, and the program then ends with the old book in place. The quit
+// is for good, so this runs in a process of its own (ctest runs every test apart).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "maintenance/Install/Core/BookInstallUtils.h"
+#include "maintenance/Install/QtInstallHosts.h"
+#include "maintenancecore/Install/InstallFixture.h"
+#include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/MainForms.h"
+#include "ui/PostedCalls.h"
+
+namespace orinthe {
+namespace {
+
+class InstallQuitTest : public test::InstallFixture {
+  protected:
+    bool StagingLeft() const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))
+            if (entry.path().filename().string().rfind(kInstallStagingPrefix, 0) == 0) return true;
+        return false;
+    }
+    int NewFilesStaged() const {
+        int count = 0;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(Dir.Path() / "library"))
+            if (entry.is_regular_file() && entry.path().string().find("/new/") != std::string::npos)
+                ++count;
+        return count;
+    }
+};
+
+TEST_F(InstallQuitTest, AQuitMidInstallEndsInSecondsWithTheOldBookAndNoStaging) {
+    using namespace std::chrono;
+    TMainForm form(nullptr);
+    TQtInstallHost host(nullptr, &form);
+    InstallBook(12, 345, "Bibles/KJV");
+    const auto oldFiles = Files("library/Bibles/KJV");
+    // Many small members: the install takes long enough to be quit in the middle.
+    std::vector<test::TZipFixtureEntry> members{{"12-345.mbp", test::MbpText(12, 345)},
+                                                {"12-345.dat", "new text"}};
+    for (int i = 0; i < 30000; ++i) members.push_back({"parts/p" + std::to_string(i), "x"});
+    const std::string zip = Dir.Folder() + "12-345.zip";
+    test::WritePackage(zip, "Bibles/KJV", members);
+
+    bool installed = true;
+    host.RunInBackground([&] { installed = InstallDownloadedBook(zip, host); }, [] {});
+    const auto deadline = steady_clock::now() + seconds(60);
+    while (NewFilesStaged() < 2000 && steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GE(NewFilesStaged(), 2000) << "the package never started to unpack";
+
+    // File > Exit: the loop runs on until the worker has stopped.
+    QString boxText;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* box = BusyDialog())
+            if (auto* label = box->findChild<QLabel*>("MsgLabel")) boxText = label->text();
+    });
+    watch.start(5);
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(3); });
+    const auto start = steady_clock::now();
+    QuitWhenReleased();
+    EXPECT_EQ(QApplication::exec(), 0) << "the quit was not released by the stopped worker";
+    const auto quitTook = steady_clock::now() - start;
+    watch.stop();
+    host.FinishWork();
+
+    EXPECT_LT(quitTook, seconds(kQuitHoldMs / 1000));
+    EXPECT_TRUE(boxText.startsWith(kStoppingInstallText)) << boxText.toStdString();
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(Files("library/Bibles/KJV"), oldFiles);
+    EXPECT_FALSE(StagingLeft());
+    // The package waits for the next start.
+    EXPECT_TRUE(std::filesystem::exists(zip));
+}
+
+}  // namespace
+}  // namespace orinthe
