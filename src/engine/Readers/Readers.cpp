@@ -1230,7 +1230,13 @@ uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
         // dependent loads.
         const auto limit = static_cast<uint32_t>(position);
         int32_t notAbove = 0;
-        for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        if (length == kFloorStride) {
+            // A whole stride: a loop of fixed length, which the compiler turns into vector
+            // compares.
+            for (int32_t k = 0; k < kFloorStride; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        } else {
+            for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        }
         i = first + std::max(notAbove, 1) - 1;
     }
     // Each entry's reference is read when first asked for, and kept only once read whole: a
