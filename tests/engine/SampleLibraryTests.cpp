@@ -178,7 +178,8 @@ TEST_F(SampleLibrary, HasACollectionWithJohn316AndADocumentCitingIt) {
     LookupTSKEntries(collection, items, MakeVerseRef(1, 1, 1));
     EXPECT_FALSE(items.empty());
 
-    const std::string document = platform::ReadWholeFile(Root + "Documents/Studies/The Love of God.html");
+    const std::string document =
+        platform::ReadWholeFile(Root + "Documents/Studies/The Love of God.html");
     EXPECT_NE(document.find("John 3:16"), std::string::npos);
 }
 
@@ -479,6 +480,23 @@ bool IsTitleUnit(std::string_view html) {
            html.starts_with("<div class=\"subscription\">");
 }
 
+// Each verse's text: the units from its entry up to the next entry, titles left out.
+std::vector<std::string> VerseTexts(TSampleBookFiles& files) {
+    std::vector<std::string> verses;
+    for (int32_t i = 0; i < files.Map->VerseCount(); ++i) {
+        const uint32_t first = files.Map->VerseEntry(i).Position;
+        const uint32_t next =
+            i + 1 < files.Map->VerseCount() ? files.Map->VerseEntry(i + 1).Position : first + 1;
+        std::string text;
+        for (uint32_t p = first; p < next; ++p) {
+            const std::string unit = files.Unit(p);
+            if (!IsTitleUnit(unit)) text += PlainText(unit) + " ";
+        }
+        verses.push_back(std::move(text));
+    }
+    return verses;
+}
+
 // Whether the text has one of the spellings as a whole word: no letter, digit or thousands
 // group joins it on either side.
 bool HasWord(const std::string& text, const std::vector<std::string>& spellings) {
@@ -533,19 +551,7 @@ TEST_F(SampleLibrary, WordFormsFindEveryVerseTheTextHas) {
     };
     for (const char* folder : {"kjv", "web"}) {
         TSampleBookFiles files = Open(folder);
-        // Each verse's text: the units from its entry up to the next entry.
-        std::vector<std::string> verses;
-        for (int32_t i = 0; i < files.Map->VerseCount(); ++i) {
-            const uint32_t first = files.Map->VerseEntry(i).Position;
-            const uint32_t next =
-                i + 1 < files.Map->VerseCount() ? files.Map->VerseEntry(i + 1).Position : first + 1;
-            std::string text;
-            for (uint32_t p = first; p < next; ++p) {
-                const std::string unit = files.Unit(p);
-                if (!IsTitleUnit(unit)) text += PlainText(unit) + " ";
-            }
-            verses.push_back(std::move(text));
-        }
+        const std::vector<std::string> verses = VerseTexts(files);
         const auto book = library.Book(folder == std::string("kjv") ? "KJV" : "WEB");
         for (const TForm& form : forms) {
             const auto expected = std::count_if(verses.begin(), verses.end(), [&](const auto& v) {
@@ -557,6 +563,65 @@ TEST_F(SampleLibrary, WordFormsFindEveryVerseTheTextHas) {
         }
         // A verse number begins no phrase.
         EXPECT_EQ(library.Search(*book, "\"16 for god so loved\"").Verses, 0) << folder;
+    }
+}
+
+// The proximity searches over a whole Bible, whose long streams are sought through their skip
+// points and whose verse keys are looked up in no set order: a phrase finds the verses whose
+// text holds its words in a row; NEAR of two words (answered from their occurrences) finds what
+// the hit-list operator finds for the same words, either way round and at several distances.
+TEST_F(SampleLibrary, PhrasesAndNearOverAWholeBibleAgreeWithTheirOracles) {
+    TSampleLibrary library(Root);
+    TSampleBookFiles files = Open("kjv");
+    std::vector<std::string> verses;
+    for (const std::string& text : VerseTexts(files)) {
+        // The words alone, one space between them, as the phrase is written: ASCII marks and
+        // the quotes and dashes of U+2000-U+206F separate words, as they do in the index.
+        std::string words;
+        for (size_t k = 0; k < text.size(); ++k) {
+            const auto c = static_cast<unsigned char>(text[k]);
+            const bool mark = c == 0xE2 && k + 2 < text.size() && text[k + 1] == '\x80';
+            if (mark) k += 2;
+            if (mark || (c < 0x80 && !std::isalnum(c) && c != '\'')) {
+                if (!words.empty() && words.back() != ' ') words += ' ';
+            } else {
+                words += static_cast<char>(c);
+            }
+        }
+        verses.push_back(std::move(words));
+    }
+    const auto book = library.Book("KJV");
+    const auto open = library.OpenForSearch(book);
+    const TSearchFlags body{TSearchFlag::sfNormalText};
+    auto count = [&](const std::string& query, int32_t distance = 3) {
+        TSampleSearch found;
+        TSampleLibrary::CountVerses(*open, *library.Query(*open, query, distance, body), found);
+        return found.Verses;
+    };
+    // Frequent words before rare ones and after them, and a phrase of one frequent word.
+    for (const char* phrase :
+         {"in the beginning", "the son of man", "son of god", "i am", "verily verily i say",
+          "the lord", "and the lord said unto moses", "only begotten"}) {
+        const auto expected = std::count_if(verses.begin(), verses.end(),
+                                            [&](const auto& v) { return HasWord(v, {phrase}); });
+        EXPECT_GT(expected, 0) << phrase;
+        EXPECT_EQ(count('"' + std::string(phrase) + '"'), expected) << phrase;
+    }
+    const std::pair<const char*, const char*> pairs[] = {
+        {"love", "neighbour"}, {"faith", "hope"},     {"lord", "god"},
+        {"moses", "aaron"},    {"light", "darkness"}, {"begotten", "son"}};
+    for (const auto& [a, b] : pairs) {
+        const std::string left = a;
+        const std::string right = b;
+        for (const int32_t distance : {0, 1, 3, 10}) {
+            const int32_t near = count(left + " NEAR " + right, distance);
+            const std::string where =
+                left + " NEAR " + right + " within " + std::to_string(distance);
+            EXPECT_GT(near, 0) << where;
+            EXPECT_EQ(count("(" + left + " OR " + left + ") NEAR " + right, distance), near)
+                << where;
+            EXPECT_EQ(count(right + " NEAR " + left, distance), near) << where;
+        }
     }
 }
 

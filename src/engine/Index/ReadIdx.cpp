@@ -293,11 +293,18 @@ void TOccurrenceBlock::SkipTowards(int32_t position) {
         low += step;
         step *= 2;
     }
-    const size_t high = std::min(points.size(), low + step);
-    const auto it = std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(low),
-                                         points.begin() + static_cast<std::ptrdiff_t>(high), below);
-    if (it == points.begin()) return;
-    const size_t k = static_cast<size_t>(it - points.begin()) - 1;
+    // The first point not below, in [low, high): halving with a conditional move, not a branch
+    // the processor would mispredict half the time.
+    size_t first = low;
+    size_t count = std::min(points.size(), low + step) - low;
+    while (count > 0) {
+        const size_t half = count / 2;
+        const bool right = below(points[first + half]);
+        first = right ? first + half + 1 : first;
+        count = right ? count - half - 1 : half;
+    }
+    if (first == 0) return;
+    const size_t k = first - 1;
     if (!below(points[k]) || points[k].Cursor <= FState.Cursor) return;
     FSkipIndex = k;
     FState = {};

@@ -625,8 +625,7 @@ void DisableLinks(std::string& text) {
         if (n < text.size() && text[n] == '/') ++n;
         if (n >= text.size() || (text[n] != 'a' && text[n] != 'A')) continue;
         const char after = n + 1 < text.size() ? text[n + 1] : '>';
-        if (after == '>' || IsXmlSpace(after))
-            text[n] = text[n] == 'a' ? 'z' : 'Z';
+        if (after == '>' || IsXmlSpace(after)) text[n] = text[n] == 'a' ? 'z' : 'Z';
     }
 }
 
@@ -1169,24 +1168,40 @@ int32_t TBookReader::FloorStride(const TMapFile::TIndexPositions& positions, int
     const auto notAbove = [position](uint32_t key) {
         return static_cast<int64_t>(key) <= static_cast<int64_t>(position);
     };
-    // The last stride whose first position is not above Position holds the answer; from a
-    // sample not above it, the search gallops on (lookups in ascending order move a little way).
+    // The last stride whose first position is not above Position holds the answer; from the
+    // sample of the lookup before, the search gallops on or back (lookups of nearby positions,
+    // as two merged lists ask them, move a little way either side).
     size_t low = 0;
     size_t high = FFloorSamples.size();
-    if (sample != nullptr && *sample < high && notAbove(FFloorSamples[*sample])) {
-        low = *sample;
+    if (sample != nullptr && *sample < high) {
         size_t step = 1;
-        while (low + step < high && notAbove(FFloorSamples[low + step])) {
-            low += step;
-            step *= 2;
+        if (notAbove(FFloorSamples[*sample])) {
+            low = *sample;
+            while (low + step < high && notAbove(FFloorSamples[low + step])) {
+                low += step;
+                step *= 2;
+            }
+            high = std::min(high, low + step);
+        } else {
+            high = *sample;
+            while (high >= step && !notAbove(FFloorSamples[high - step])) {
+                high -= step;
+                step *= 2;
+            }
+            low = high >= step ? high - step : 0;
         }
-        high = std::min(high, low + step);
     }
-    const auto stride =
-        std::partition_point(FFloorSamples.begin() + static_cast<std::ptrdiff_t>(low),
-                             FFloorSamples.begin() + static_cast<std::ptrdiff_t>(high), notAbove);
-    if (stride == FFloorSamples.begin()) return -1;
-    const size_t found = static_cast<size_t>(stride - FFloorSamples.begin()) - 1;
+    // The first sample above Position in [low, high), halving with conditional moves (a branch
+    // would be mispredicted half the time).
+    size_t left = high - low;
+    while (left > 0) {
+        const size_t half = left / 2;
+        const bool right = notAbove(FFloorSamples[low + half]);
+        low = right ? low + half + 1 : low;
+        left = right ? left - half - 1 : half;
+    }
+    if (low == 0) return -1;
+    const size_t found = low - 1;
     if (sample != nullptr) *sample = found;
     return static_cast<int32_t>(found);
 }
@@ -1215,7 +1230,13 @@ uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
         // dependent loads.
         const auto limit = static_cast<uint32_t>(position);
         int32_t notAbove = 0;
-        for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        if (length == kFloorStride) {
+            // A whole stride: a loop of fixed length, which the compiler turns into vector
+            // compares.
+            for (int32_t k = 0; k < kFloorStride; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        } else {
+            for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
+        }
         i = first + std::max(notAbove, 1) - 1;
     }
     // Each entry's reference is read when first asked for, and kept only once read whole: a

@@ -69,14 +69,12 @@ size_t LowerBoundFrom(const TKeys& keys, size_t from, const TKey& key, const TLe
         step *= 2;
     }
     size_t count = std::min(high, keys.size()) - from;
+    // Halving with conditional moves: the branch would be mispredicted half the time.
     while (count > 0) {
         const size_t half = count / 2;
-        if (less(keys[from + half], key)) {
-            from += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
+        const bool right = less(keys[from + half], key);
+        from = right ? from + half + 1 : from;
+        count = right ? count - half - 1 : half;
     }
     return from;
 }

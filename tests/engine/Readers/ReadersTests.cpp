@@ -668,7 +668,7 @@ TBookDesc VersesBook(int32_t count) {
 }
 
 // A position index of many strides: every position, in any order and past both ends, finds
-// the verse entry at or before it; also searched on from the stride of the lookup before.
+// the verse entry at or before it; also searched on or back from the stride of the lookup before.
 TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
     constexpr int32_t kVerses = 150;
     auto reader = Open(VersesBook(kVerses));
@@ -676,6 +676,8 @@ TEST_F(BookReaderTest, PositionsFindTheirVerseAcrossALongPositionIndex) {
     for (int32_t p = 0; p <= kVerses + 5; ++p) positions.push_back(p);
     for (int32_t p = kVerses + 5; p >= 0; p -= 3) positions.push_back(p);
     for (int32_t p = 0; p <= kVerses + 5; p += 70) positions.push_back(p);
+    // Back and forth by every distance, as the lookups of two merged lists ask.
+    for (int32_t k = 0; k <= kVerses + 5; ++k) positions.push_back(k * 37 % (kVerses + 6));
     size_t sample = 0;
     for (int32_t p : positions) {
         // Position 1 holds the first verse; before it the first entry answers, past the last
