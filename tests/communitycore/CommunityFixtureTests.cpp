@@ -113,10 +113,10 @@ TEST_F(CommunityFixtureTest, ALatePageAnswersAfterItsDelay) {
 TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     const std::string pages = Dir.Folder() + "pages";
     ASSERT_EQ(Run("'" + pages + "'"), 0);
-    // The flows' six pages, the KJV group's eight (summary, two threads, deletions, about page,
-    // three messages), the two posting pages, the new name's two and the Studies category's
+    // The flows' six pages, the KJV group's nine (summary, two threads, deletions, about page,
+    // four messages), the two posting pages, the new name's two and the Studies category's
     // page with its two documents.
-    EXPECT_EQ(Serve(pages), 21);
+    EXPECT_EQ(Serve(pages), 22);
 
     EXPECT_NO_THROW(CheckDiscussionServerStatus());
     TUserManager manager;

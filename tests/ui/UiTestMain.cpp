@@ -33,17 +33,21 @@ namespace {
 
 // Counts the posted calls and timers running on the GUI thread: a box that waits for the user
 // from one of them (a callback, a continuation) is named, as a failure of the test in the
-// programs built with ORINTHE_POSTED_BOXES_FAIL.
-class TPostedCallWatch : public QObject {
+// programs built with ORINTHE_POSTED_BOXES_FAIL. Counted around the delivery itself, so a call
+// that deletes its receiver is delivered as usual.
+class TWatchedApplication : public QApplication {
   public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MetaCall && event->type() != QEvent::Timer) return false;
-        if (QThread::currentThread() != thread()) return false;
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool posted = (event->type() == QEvent::MetaCall || event->type() == QEvent::Timer) &&
+                            QThread::currentThread() == thread();
+        if (!posted) return QApplication::notify(receiver, event);
         ++FDepth;
-        // Delivered here, so that the depth spans the call.
-        watched->event(event);
-        --FDepth;
-        return true;
+        struct TLeave {
+            int& Depth;
+            ~TLeave() { --Depth; }
+        } leave{FDepth};
+        return QApplication::notify(receiver, event);
     }
     bool InPostedCall() const { return FDepth > 0; }
 
@@ -62,14 +66,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     orinthe::InitBrowserEngine();
-    QApplication app(argc, argv);
+    TWatchedApplication app(argc, argv);
 #if defined(ORINTHE_NO_PROMPT_CHECK)
     return RUN_ALL_TESTS();
 #else
-    TPostedCallWatch watch;
-    app.installEventFilter(&watch);
-    orinthe::SetWaitingPromptCheck([&watch](const std::string& text) {
-        if (!watch.InPostedCall() || QThread::currentThread() != watch.thread()) return;
+    orinthe::SetWaitingPromptCheck([&app](const std::string& text) {
+        if (!app.InPostedCall() || QThread::currentThread() != app.thread()) return;
 #if defined(ORINTHE_POSTED_BOXES_FAIL)
         ADD_FAILURE() << "A box waits for the user inside a posted call: " << text;
 #else
@@ -79,7 +81,6 @@ int main(int argc, char** argv) {
     });
     const int result = RUN_ALL_TESTS();
     orinthe::SetWaitingPromptCheck(nullptr);
-    app.removeEventFilter(&watch);
     return result;
 #endif
 }

@@ -60,6 +60,9 @@ class EditorFrameTest : public ::testing::Test {
     }
     QJsonValue Eval(const QString& script) { return EvalInView(Frame->Editor(), script); }
     std::string Body() { return Eval("document.body.innerHTML").toString().toStdString(); }
+    std::string PlainText() {
+        return Eval("document.body.textContent.replace(/\u00a0/g, ' ')").toString().toStdString();
+    }
     bool Save(const std::string& file) {
         bool done = false, saved = false;
         Frame->SaveToFile(file, [&](bool ok) {
@@ -327,21 +330,29 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
                              : "0");
         QWidget* input = Frame->Editor().focusProxy();
         ASSERT_NE(input, nullptr);
+        // Keys reach the page apart from the bridge's calls: wait for the text itself, then for
+        // the scans its characters started, so that the next report is the Enter's.
         QTest::keyClicks(input, c.Before);
+        ASSERT_TRUE(WaitFor([&] { return PlainText().find(c.Before) != std::string::npos; }));
+        Settle();
         Settle();
         Linked.clear();
         QTest::keyClick(input, Qt::Key_Return);
         ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
         EXPECT_EQ(Linked.back(), c.Links) << Body();
         QTest::keyClicks(input, c.After);
-        Settle();
-        const QJsonValue paragraphs = Eval(
-            "Array.from(document.querySelectorAll('body > p'), function (p) {"
-            " return p.textContent.replace(/\u00a0/g, ' '); }).join('|')");
         std::string expected;
         for (size_t i = 0; i < c.Paragraphs.size(); ++i)
             expected += (i == 0 ? "" : "|") + c.Paragraphs[i];
-        EXPECT_EQ(paragraphs.toString().toStdString(), expected) << Body();
+        const auto paragraphs = [&] {
+            return Eval("Array.from(document.querySelectorAll('body > p'), function (p) {"
+                        " return p.textContent.replace(/\u00a0/g, ' '); }).join('|')")
+                .toString()
+                .toStdString();
+        };
+        WaitFor([&] { return paragraphs() == expected; });
+        Settle();
+        EXPECT_EQ(paragraphs(), expected) << Body();
         const std::string links =
             Eval(
                 "Array.from(document.querySelectorAll('a'), function (a) {"
