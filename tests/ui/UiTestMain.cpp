@@ -27,6 +27,11 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\nleak:libudev.so\n"
            "leak:libpulse.so\n";
 }
+// The type check cannot resolve the classes of some of Qt's own libraries, and takes the events
+// delivered to their objects for calls on a wrong type.
+#define ORINTHE_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define ORINTHE_NO_VPTR_CHECK
 #endif
 
 namespace {
@@ -36,7 +41,7 @@ namespace {
 // programs built with ORINTHE_POSTED_BOXES_FAIL.
 class TPostedCallWatch : public QObject {
   public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    ORINTHE_NO_VPTR_CHECK bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::MetaCall && event->type() != QEvent::Timer) return false;
         if (QThread::currentThread() != thread()) return false;
         ++FDepth;
