@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
@@ -73,6 +75,9 @@ bool TInstanceBus::TryLock() {
         FLocked = true;
         return true;
     }
+    // A first start makes the user folder only later: the lock comes first all the same.
+    std::error_code ignored;
+    std::filesystem::create_directories(platform::FolderOf(FLockFile), ignored);
     switch (FLock.TryLock(FLockFile)) {
         case platform::TLockResult::lrTaken:
             FLocked = true;

@@ -29,6 +29,7 @@
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Frames/BookContentFrames.h"
+#include "reading/Frames/Core/NotesPanes.h"
 #include "reading/ReadingLayers.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
@@ -41,8 +42,8 @@
 #include "study/Notes/Core/NoteEditors.h"
 #include "study/Notes/Core/NoteUtils.h"
 #include "study/Notes/NotePages.h"
-#include "support/RegisteredInstances.h"
 #include "support/FileSizeLimits.h"
+#include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "support/TopLevels.h"
 #include "ui/PostedCalls.h"
@@ -102,9 +103,8 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
         stuck = true;
         QApplication::exit(1);
     });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
-        quitBeforeTheAnswer = !answered;
-    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit,
+                     [&] { quitBeforeTheAnswer = !answered; });
     QApplication::exec();
 
     EXPECT_FALSE(stuck);
@@ -136,60 +136,75 @@ bool Wait(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, test::kPageWaitMs);
 }
 
-// A Bible window with a note typed at John 3:16 on a full disk: a window close and Exit ask, and
-// No keeps window, program and note, also long after the quit's time limit; Yes at Exit quits
-// without it.
-TEST(QuitTest, NotesThatCannotBeWrittenKeepTheWindowAndTheProgramUntilTheUserLetsThemGo) {
+// A Bible window of the main window, its notes pane showing a note typed at John 3:16.
+class NotedBibleWindowTest : public ::testing::Test {
+  protected:
+    NotedBibleWindowTest() {
+        desktops.Emplace().LoadLast();
+        RegisterNoteManagerClass(TBibleNoteManager::Class());
+        connection.Emplace(study);
+        file = CurrentDesktop()->GetFolder() + "bible.html";
+        std::filesystem::create_directories(CurrentDesktop()->GetFolder());
+        before = platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile);
+        // The note file as the program would have made it, before the note.
+        platform::WriteFileAtomic(file, before);
+    }
+
+    void OpenWindowWithANote(const std::string& note) {
+        const TBookDesc desc = test::JohnBible(7);
+        auto reader = books.Open(desc, "john");
+        auto book = std::make_shared<TLibraryBook>();
+        book->PubNum = desc.Pub;
+        book->BookNum = desc.Book;
+        book->BookType = desc.BookType;
+        book->Title = "John";
+        form.resize(900, 700);
+        form.show();
+        frame = new TBookContentFrame();
+        int fixUps = 0;
+        frame->OnPageFixedUp = [&] { ++fixUps; };
+        TParamLines params = {"sec=16"};
+        frame->AssignParams(&params);
+        frame->LoadBook(book, reader);
+        window = form.WindowManager()->OpenWindow(frame);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Wait([&] { return fixUps > 0 && !frame->Busy(); }));
+        frame->OnPageFixedUp = nullptr;
+        frame->SetNotesVisible(true);
+        editor = frame->NotesEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Wait([&] {
+            return test::EvalInView(editor->Editor(), "!!document.querySelector('.notetext')")
+                .toBool();
+        }));
+        test::EvalInView(editor->Editor(),
+                         QString("var t = document.querySelector('.notetext'); t.focus();"
+                                 "document.execCommand('insertText', false, '%1')")
+                             .arg(QString::fromStdString(note)));
+        ASSERT_TRUE(Wait([&] { return editor->GetModified(); }));
+    }
+
     test::TUserFolderFixture user;
     TRegistered<TDesktopSwitch> desktops;
-    desktops.Emplace().LoadLast();
     test::TRegisteredInstance<THistoryManager> history;
     TRecordingPrompter prompter;
-    TScopedUserPrompter scope(prompter);
-    RegisterNoteManagerClass(TBibleNoteManager::Class());
+    TScopedUserPrompter scope{prompter};
     TNoteStudy study;
     TRegistered<TStudyConnection> connection;
-    connection.Emplace(study);
-
     test::TReadingFixture books;
-    const TBookDesc desc = test::JohnBible(7);
-    auto reader = books.Open(desc, "john");
-    auto book = std::make_shared<TLibraryBook>();
-    book->PubNum = desc.Pub;
-    book->BookNum = desc.Book;
-    book->BookType = desc.BookType;
-    book->Title = "John";
-
-    // The note file as the program would have made it, before the note.
-    const std::string file = CurrentDesktop()->GetFolder() + "bible.html";
-    std::filesystem::create_directories(CurrentDesktop()->GetFolder());
-    const std::string before =
-        platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile);
-    platform::WriteFileAtomic(file, before);
-
+    std::string file;
+    std::string before;
     TMainForm form{nullptr};
-    form.resize(900, 700);
-    form.show();
-    auto* frame = new TBookContentFrame();
-    int fixUps = 0;
-    frame->OnPageFixedUp = [&] { ++fixUps; };
-    TParamLines params = {"sec=16"};
-    frame->AssignParams(&params);
-    frame->LoadBook(book, reader);
-    QPointer<TFrameWindow> window = form.WindowManager()->OpenWindow(frame);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Wait([&] { return fixUps > 0 && !frame->Busy(); }));
-    frame->SetNotesVisible(true);
-    TEditorFrame* editor = frame->NotesEditor();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(Wait([&] {
-        return test::EvalInView(editor->Editor(), "!!document.querySelector('.notetext')")
-            .toBool();
-    }));
-    test::EvalInView(editor->Editor(),
-                     "var t = document.querySelector('.notetext'); t.focus();"
-                     "document.execCommand('insertText', false, 'kept on a full disk')");
-    ASSERT_TRUE(Wait([&] { return editor->GetModified(); }));
+    TBookContentFrame* frame = nullptr;
+    QPointer<TFrameWindow> window;
+    TEditorFrame* editor = nullptr;
+};
+
+// A note typed on a full disk: a window close and Exit ask, and No keeps window, program and
+// note, also long after the quit's time limit; Yes at Exit quits without it.
+TEST_F(NotedBibleWindowTest,
+       NotesThatCannotBeWrittenKeepTheWindowAndTheProgramUntilTheUserLetsThemGo) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindowWithANote("kept on a full disk"));
 
     test::TFileSizeLimit full(64);
     // A window close: the question, No keeps the window and the note.
@@ -244,6 +259,25 @@ TEST(QuitTest, NotesThatCannotBeWrittenKeepTheWindowAndTheProgramUntilTheUserLet
     EXPECT_TRUE(quit);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(platform::ReadWholeFile(file), before);
+}
+
+// A read-only note file at a window close: the question waits for the user past the save timer,
+// and OK writes the note and closes the window.
+TEST_F(NotedBibleWindowTest, AReadOnlyQuestionAtAWindowCloseOutlastsTheSaveTimer) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindowWithANote("kept past the timer"));
+    ASSERT_TRUE(platform::SetReadOnlyFlag(file, true));
+    window->CloseButton(false);
+    QMessageBox* box = test::OpenTopLevel<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    QTest::qWait(kNotesSaveWaitMs + 1500);
+    ASSERT_EQ(ShownBox(), box);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(platform::ReadWholeFile(file), before);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(Wait([&] { return window.isNull(); }));
+    EXPECT_FALSE(platform::IsReadOnly(file));
+    const std::string saved = platform::ReadWholeFile(file);
+    EXPECT_NE(saved.find("kept past the timer"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -74,8 +74,20 @@ TEST_F(OneInstFixture, TheLockBindsTheUserFolderByAnyRuntimeFolderOrSpelling) {
               std::string::npos);
 }
 
+// A first start: the user folder is not made yet, and the lock binds it all the same.
+TEST_F(OneInstFixture, AUserFolderNotYetMadeIsLockedByTheFirstStart) {
+    const std::string user = Dir.Folder() + "new/user/";
+    TInstanceBus first(Folder(), InstanceName(user), InstanceLockFile(user));
+    ASSERT_TRUE(first.TryLock());
+    EXPECT_TRUE(std::filesystem::exists(InstanceLockFile(user)));
+    TInstanceBus second(Folder() + "/other", InstanceName(user), InstanceLockFile(user));
+    EXPECT_FALSE(second.TryLock());
+}
+
 TEST_F(OneInstFixture, ALockThatCannotBeTakenIsLoggedAndTheProgramRuns) {
-    TInstanceBus bus(Folder(), "ORINTHE-a", Dir.Folder() + "no/such/folder/instance.lock");
+    // No folder can be made below a file.
+    Dir.Write("file", "");
+    TInstanceBus bus(Folder(), "ORINTHE-a", Dir.Folder() + "file/user/instance.lock");
     EXPECT_TRUE(bus.TryLock());
     EXPECT_TRUE(TInstanceBus(Folder(), "ORINTHE-a").TryLock());
     EXPECT_TRUE(TInstanceBus(Folder(), "ORINTHE-a").LockFileName().empty());
