@@ -35,6 +35,7 @@ TQtInstallHost::TQtInstallHost(IShell* shell, QObject* parent) : QObject(parent)
 
 TQtInstallHost::~TQtInstallHost() {
     FinishWork();
+    delete FBackupWindow.data();
 }
 
 void TQtInstallHost::BeginStop() {

@@ -68,7 +68,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     void BeginStop();
 
     IShell* FShell;
-    TBookBackupDlg* FBackupWindow = nullptr;
+    // Owned by the main window where there is one; by the host otherwise.
+    QPointer<TBookBackupDlg> FBackupWindow;
     std::thread FWorker;
     std::atomic<bool> FWorkerBusy{false};
     std::atomic<bool> FStopping{false};
