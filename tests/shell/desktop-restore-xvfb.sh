@@ -44,8 +44,7 @@ run() {
   settle_screen "$pid" "$work/shot$1" "$work/screen$1.png" ||
     { echo "the screen never settled"; kill "$pid"; exit 1; }
   xdotool key --clearmodifiers alt+x
-  for i in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "Alt+X did not end the program"; kill "$pid"; exit 1; fi
+  ended_within "$pid" 30 || { echo "Alt+X did not end the program"; kill "$pid"; exit 1; }
 }
 
 run 1

@@ -115,8 +115,7 @@ settle_screen "$pid" "$work/shot" "$work/screen.png" ||
   { kill "$pid" 2> /dev/null; cat "$work/log"; fail "the screen never settled"; }
 [ -z "${ORINTHE_SHOT:-}" ] || cp "$work/screen.png" "$ORINTHE_SHOT"
 xdotool key --clearmodifiers alt+x
-for i in $(seq 1 30); do kill -0 "$pid" 2> /dev/null || break; sleep 1; done
-if kill -0 "$pid" 2> /dev/null; then kill "$pid"; fail "Alt+X did not end the program"; fi
+ended_within "$pid" 30 || { kill "$pid"; fail "Alt+X did not end the program"; }
 
 grep -q "Using the shipped library $p/share/orinthe/library/" "$user/startup.log" ||
   { cat "$user/startup.log"; fail "the shipped library was not used"; }

@@ -18,3 +18,14 @@ settle_screen() {
   done
   return 1
 }
+
+# ended_within <pid> <seconds>: true as soon as the process <pid> has ended (looked at every
+# 0.1 s), false when it still runs after <seconds>.
+ended_within() {
+  local pid="$1" i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$pid" 2> /dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$pid" 2> /dev/null
+}

@@ -41,8 +41,7 @@ start() {
 
 stop() {
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+x
-  for _ in $(seq 1 30); do kill -0 "$pid" 2> /dev/null || break; sleep 1; done
-  kill -0 "$pid" 2> /dev/null && fail "Alt+X did not end the program"
+  ended_within "$pid" 30 || fail "Alt+X did not end the program"
   pid=""
   if grep -q "WebEnginePage still not deleted" "$work/log$1"; then
     fail "a browser page outlived its profile at the end: $(grep WebEnginePage "$work/log$1")"
@@ -105,7 +104,7 @@ painted_whole "$work/screen2.png"
 # Restored by the user: the normal bounds of the first start (seven eighths, centred).
 read -r x y w h <<< "$(client)"
 xdotool mousemove $((x + w / 2)) $((y - 8)) click --repeat 2 --delay 80 1
-for _ in $(seq 1 20); do maximised || break; sleep 0.5; done
+for _ in $(seq 1 100); do maximised || break; sleep 0.1; done
 maximised && fail "a double click on the title bar did not restore the window"
 settle_screen "$pid" "$work/shot3" "$work/screen3.png" 1 2 || fail "the screen never settled"
 normal="$(client)"
