@@ -1,10 +1,7 @@
 #include "maintenance/MaintenanceLayers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QWidget>
-#include <QWindow>
+#include <QMetaObject>
 
 #include "engine/Library/LibraryBuilders.h"
 #include "foundation/Logs/AppLogs.h"
@@ -33,27 +30,6 @@
 
 namespace orinthe {
 
-namespace {
-
-// The longest the start-up waits for the window system to map the busy box.
-constexpr int kBusyDrawWaitMs = 1000;
-
-// Before the event loop runs, a box shown stays blank until the window system has mapped it:
-// handles no input meanwhile, then paints the box.
-void DrawBusyDialog() {
-    QWidget* box = BusyDialog();
-    if (!box) return;
-    QElapsedTimer waited;
-    waited.start();
-    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
-    while (!(box->windowHandle() && box->windowHandle()->isExposed()) &&
-           waited.elapsed() < kBusyDrawWaitMs)
-        QCoreApplication::processEvents(flags, 20);
-    box->repaint();
-}
-
-}  // namespace
-
 TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions options)
     : FForm(form),
       FLockFile(form.Bus() ? form.Bus()->LockFileName() : std::string()),
@@ -65,8 +41,8 @@ TMaintenanceLayer::TMaintenanceLayer(TMainForm& form, TMaintenanceOptions option
     // The update check runs on a worker; its notices come to the GUI thread.
     IConnectionUI* connectionUI = options.ConnectionUI;
     if (!connectionUI) {
-        FOwnConnectionUI = std::make_unique<TQtConnectionUI>(
-            [&form] { ShowProgramSettings(&form, 1); }, &form);
+        FOwnConnectionUI =
+            std::make_unique<TQtConnectionUI>([&form] { ShowProgramSettings(&form, 1); }, &form);
         connectionUI = FOwnConnectionUI.get();
     }
     SetConnectionUI(connectionUI);
@@ -116,15 +92,29 @@ void TMaintenanceLayer::RestoreData(const std::vector<std::string>& lines, TRest
     StartPendingRestore(lines, std::move(done));
 }
 
-void TMaintenanceLayer::RecoverInstalls() {
-    // What a killed run left half done is mended before the first scan.
-    bool shown = false;
-    RecoverInterruptedWork([&shown] {
-        ShowBusyDialog(kFinishingInstallText);
-        DrawBusyDialog();
-        shown = true;
+void TMaintenanceLayer::RecoverInstalls(std::function<void()> done) {
+    // What a killed run left half done is mended before the first scan, off the GUI thread, so
+    // that the event loop draws the busy box meanwhile.
+    RunOnWorker(&FForm, [done = std::move(done)]() -> std::function<void()> {
+        bool shown = false;
+        try {
+            RecoverInterruptedWork([&shown] {
+                shown = true;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [] {
+                        RunGuarded("ShowBusyDialog", [] { ShowBusyDialog(kFinishingInstallText); });
+                    },
+                    Qt::QueuedConnection);
+            });
+        } catch (const std::exception& e) {
+            AddAppLog(std::string("Recovering interrupted work: ") + e.what());
+        }
+        return [done, shown] {
+            if (shown) HideBusyDialog();
+            done();
+        };
     });
-    if (shown) HideBusyDialog();
 }
 
 void TMaintenanceLayer::AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) {

@@ -56,7 +56,7 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     void InitURLs() override;
     IDownloadQueue* InitDownloadManager() override;
     void RestoreData(const std::vector<std::string>& lines, TRestoreDone done) override;
-    void RecoverInstalls() override;
+    void RecoverInstalls(std::function<void()> done) override;
     void AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) override;
     void ShowOffers(bool ask, bool all, TOffersDone done) override;
     void RefreshFontStates() override;

@@ -47,7 +47,7 @@ class TNoMaintenance : public IMaintenanceForShell {
     void InitURLs() override {}
     IDownloadQueue* InitDownloadManager() override { return nullptr; }
     void RestoreData(const std::vector<std::string>&, TRestoreDone done) override { done(""); }
-    void RecoverInstalls() override {}
+    void RecoverInstalls(std::function<void()> done) override { done(); }
     void AutoCheckForUpdates(bool, TUpdateCheckDone done) override { done(0, ""); }
     void ShowOffers(bool, bool, TOffersDone done) override { done(-1); }
     void RefreshFontStates() override {}

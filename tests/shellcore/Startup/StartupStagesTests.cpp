@@ -56,6 +56,7 @@ class TServiceSlots : public IStartupServices, public IStartupMaintenance {
     std::function<void(const TActivityCommand&)> Activity;
     std::function<void(const std::vector<std::string>&, TRestoreDone)> Restore;
     std::function<void()> Recover;
+    std::function<void(std::function<void()>)> RecoverLater;
     std::function<void(bool, TUpdateCheckDone)> UpdateCheck;
     std::function<void(bool, bool, TOffersDone)> Offers;
 
@@ -81,7 +82,7 @@ class TServiceSlots : public IStartupServices, public IStartupMaintenance {
         return true;
     }
     IStartupMaintenance* Maintenance() override {
-        return Restore || Recover || UpdateCheck || Offers ? this : nullptr;
+        return Restore || Recover || RecoverLater || UpdateCheck || Offers ? this : nullptr;
     }
     void RestoreData(const std::vector<std::string>& lines, TRestoreDone done) override {
         if (Restore)
@@ -89,8 +90,12 @@ class TServiceSlots : public IStartupServices, public IStartupMaintenance {
         else
             done("");
     }
-    void RecoverInstalls() override {
+    void RecoverInstalls(std::function<void()> done) override {
         if (Recover) Recover();
+        if (RecoverLater)
+            RecoverLater(std::move(done));
+        else
+            done();
     }
     void AutoCheckForUpdates(bool restarted, TUpdateCheckDone done) override {
         if (UpdateCheck)
@@ -735,6 +740,24 @@ TEST_F(StartupFixture, InterruptedInstallsAreRecoveredBeforeTheLibraryIsRead) {
     Shell.Queue.clear();
     stages.RunStage1();
     EXPECT_EQ(calls, (std::vector<std::string>{"recover", "library"}));
+    stages.FreeManagers();
+}
+
+// A recovery that ends later holds the library's first read until it is done.
+TEST_F(StartupFixture, ARecoveryEndingLaterHoldsTheLibraryUntilItIsDone) {
+    TServiceSlots services;
+    std::vector<std::string> calls;
+    std::function<void()> recovered;
+    services.RecoverLater = [&](std::function<void()> done) { recovered = std::move(done); };
+    services.LibraryServices = [&](TLibraryManager&) { calls.push_back("library"); };
+    TStartupStages stages(Host, Shell, services);
+    ASSERT_TRUE(stages.RunStage0());
+    Shell.Queue.clear();
+    stages.RunStage1();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(recovered);
+    recovered();
+    EXPECT_EQ(calls, (std::vector<std::string>{"library"}));
     stages.FreeManagers();
 }
 

@@ -507,6 +507,7 @@ void TStartupStages::RegisterStage1() {
         FStage1End = TStage1End::seNoLibraryMedia;
         Terminate();
     });
+    s.Add(1, "RecoverInstalls", "", [this] { RecoverInstalls(); });
     s.Add(1, "InitLibrary()", "InitLibrary()", [this] { InitLibrary(); });
     // No part listens to the global events.
     s.AddLine(1, "InitGlobalEvents()");
@@ -788,8 +789,26 @@ bool TStartupStages::VerifyLibraryMedia() {
     }
 }
 
+void TStartupStages::RecoverInstalls() {
+    IStartupMaintenance* maintenance = FServices.Maintenance();
+    if (!maintenance) return;
+    // Done before the call returns goes straight on; later it resumes the paused stage.
+    struct TState {
+        bool Returned = false;
+        bool Done = false;
+    };
+    auto state = std::make_shared<TState>();
+    maintenance->RecoverInstalls([this, state] {
+        if (state->Done) return;
+        state->Done = true;
+        if (state->Returned && !FTerminating)
+            RunStage1Guarded([this] { FSequencer.Resume(false); });
+    });
+    state->Returned = true;
+    if (!state->Done) FSequencer.Pause();
+}
+
 void TStartupStages::InitLibrary() {
-    if (IStartupMaintenance* maintenance = FServices.Maintenance()) maintenance->RecoverInstalls();
     TLibraryManager& manager = CreateLibraryManager(CreatePathSupplier());
     FServices.InitLibraryServices(manager);
     FServices.RescanLibrary(false);

@@ -317,8 +317,9 @@ class IStartupMaintenance {
     // waits for it and goes on at its next step.
     virtual void RestoreData(const std::vector<std::string>& lines, TRestoreDone done) = 0;
     // Finishes or rolls back the book installations a killed run left in the library folder,
-    // before the library manager reads it.
-    virtual void RecoverInstalls() = 0;
+    // before the library manager reads it. It may finish later: it calls Done once, on the GUI
+    // thread from the event loop or before it returns; stage 1 waits for it.
+    virtual void RecoverInstalls(std::function<void()> done) = 0;
     // The automatic update check. It runs off the GUI thread: it returns at once and calls Done
     // once, later, on the GUI thread from the event loop, with the result bits or the message of
     // the exception that ended the check (then the bits are 0). Nothing waits for it: it starts
@@ -433,6 +434,7 @@ class TStartupStages {
     // failed.
     void FinishRestore(const std::string& error);
     bool VerifyLibraryMedia();
+    void RecoverInstalls();
     void InitLibrary();
     void ChooseAction();
     void ChooseActivity();
