@@ -1,6 +1,7 @@
 // One HTTP or HTTPS request (GET, POST or HEAD) over libcurl, run blocking on the calling thread.
 // Everything above this module that talks to a web server goes through THttpTransfer; no other
-// module includes curl.
+// module includes curl. libcurl is loaded when the first transfer starts (LazyLibraries.h); while
+// it cannot be, every transfer fails with EHttpError.
 //
 // What a transfer always does: TLS peer and host verification (system CAs plus the optional
 // extra CA file of the settings; a certificate problem fails with its reason, there is no

@@ -1,5 +1,7 @@
 // Changes to finished PDF files over libqpdf: a header line stamped on every page (a text at the
 // left, "Page p of P" at the right) as selectable text in a standard font, and the page count.
+// The work is done in the PDF module (pdfmodule/PdfModule.h), loaded on first use; a module that
+// cannot be loaded raises EPdfError.
 //
 // Texts are UTF-8; the header font covers Western European letters, others print as "?".
 //

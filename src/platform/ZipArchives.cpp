@@ -14,8 +14,64 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "platform/LazyLibraries.h"
+
 namespace orinthe::platform {
 namespace {
+
+// The functions of libzip this module calls, resolved when the first archive is opened.
+#define ORINTHE_ZIP_FUNCTIONS(X)        \
+    X(zip_close)                        \
+    X(zip_dir_add)                      \
+    X(zip_discard)                      \
+    X(zip_error_fini)                   \
+    X(zip_error_init_with_code)         \
+    X(zip_error_strerror)               \
+    X(zip_fclose)                       \
+    X(zip_file_add)                     \
+    X(zip_file_get_external_attributes) \
+    X(zip_file_set_encryption)          \
+    X(zip_file_set_mtime)               \
+    X(zip_file_strerror)                \
+    X(zip_fopen_index)                  \
+    X(zip_fread)                        \
+    X(zip_get_num_entries)              \
+    X(zip_open)                         \
+    X(zip_set_default_password)         \
+    X(zip_source_buffer)                \
+    X(zip_source_file)                  \
+    X(zip_source_free)                  \
+    X(zip_stat_index)                   \
+    X(zip_stat_init)                    \
+    X(zip_strerror)
+
+struct TZipApi {
+#define ORINTHE_ZIP_MEMBER(name) decltype(&::name) name;
+    ORINTHE_ZIP_FUNCTIONS(ORINTHE_ZIP_MEMBER)
+#undef ORINTHE_ZIP_MEMBER
+
+    explicit TZipApi(TLazyLibrary& zip) {
+#define ORINTHE_ZIP_RESOLVE(name) name = zip.Function<decltype(::name)>(#name);
+        ORINTHE_ZIP_FUNCTIONS(ORINTHE_ZIP_RESOLVE)
+#undef ORINTHE_ZIP_RESOLVE
+    }
+};
+
+// libzip, opened once; raises ELazyLibraryError while it cannot be.
+const TZipApi& Lib() {
+    static const TZipApi api(ZipLibrary());
+    return api;
+}
+
+// Loads libzip before an archive is opened; an archive error when it cannot be loaded.
+void LoadLib(const std::string& archive, const char* doing) {
+    try {
+        Lib();
+    } catch (const ELazyLibraryError& e) {
+        throw EZipError("The archive \"" + archive + "\" cannot be " + doing + ". " + e.what(),
+                        archive);
+    }
+}
 
 zip_t* Zip(void* p) {
     return static_cast<zip_t*>(p);
@@ -23,9 +79,9 @@ zip_t* Zip(void* p) {
 
 std::string ErrorText(int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    Lib().zip_error_init_with_code(&error, code);
+    std::string text = Lib().zip_error_strerror(&error);
+    Lib().zip_error_fini(&error);
     return text;
 }
 
@@ -114,20 +170,21 @@ TZipReader::TZipReader(const std::string& fileName) : FFileName(fileName) {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0) RaiseArchive(fileName, SystemText(errno));
     if (!S_ISREG(st.st_mode)) RaiseArchive(fileName, "it is not a file");
+    LoadLib(fileName, "read");
     int error = 0;
     // No ZIP_CHECKCONS: it refuses streamed archives (sizes in data descriptors, as libarchive
     // writes them); every member's CRC and size are still checked as it is read.
-    zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = Lib().zip_open(fileName.c_str(), ZIP_RDONLY, &error);
     if (!archive) RaiseArchive(fileName, ErrorText(error));
     FArchive = archive;
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t count = Lib().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t s;
-        zip_stat_init(&s);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &s) != 0 ||
+        Lib().zip_stat_init(&s);
+        if (Lib().zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &s) != 0 ||
             !(s.valid & ZIP_STAT_NAME)) {
-            std::string why = zip_strerror(archive);
-            zip_discard(archive);
+            std::string why = Lib().zip_strerror(archive);
+            Lib().zip_discard(archive);
             FArchive = nullptr;
             RaiseArchive(fileName, why);
         }
@@ -143,8 +200,8 @@ TZipReader::TZipReader(const std::string& fileName) : FFileName(fileName) {
         zip_uint32_t attributes = 0;
         bool folder = !m.Name.empty() && (m.Name.back() == '/' || m.Name.back() == '\\');
         m.Kind = folder ? TZipEntryKind::Folder : TZipEntryKind::File;
-        if (zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &opsys,
-                                             &attributes) == 0) {
+        if (Lib().zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &opsys,
+                                                   &attributes) == 0) {
             if (opsys == ZIP_OPSYS_UNIX) {
                 mode_t mode = static_cast<mode_t>(attributes >> 16);
                 if (S_ISLNK(mode))
@@ -162,7 +219,7 @@ TZipReader::TZipReader(const std::string& fileName) : FFileName(fileName) {
 }
 
 TZipReader::~TZipReader() {
-    if (FArchive) zip_discard(Zip(FArchive));
+    if (FArchive) Lib().zip_discard(Zip(FArchive));
 }
 
 int64_t TZipReader::IndexOf(std::string_view name, bool noCase) const {
@@ -176,8 +233,9 @@ int64_t TZipReader::IndexOf(std::string_view name, bool noCase) const {
 }
 
 void TZipReader::SetPassword(const std::string& password) {
-    if (zip_set_default_password(Zip(FArchive), password.empty() ? nullptr : password.c_str()) != 0)
-        RaiseArchive(FFileName, zip_strerror(Zip(FArchive)));
+    if (Lib().zip_set_default_password(Zip(FArchive),
+                                       password.empty() ? nullptr : password.c_str()) != 0)
+        RaiseArchive(FFileName, Lib().zip_strerror(Zip(FArchive)));
 }
 
 std::string TZipReader::ReadMember(int64_t index, uint64_t limit) const {
@@ -198,17 +256,17 @@ uint64_t TZipReader::Read(int64_t index, uint64_t limit, void* context,
                             "\" is damaged: " + why + ".",
                         FFileName);
     };
-    zip_file_t* file = zip_fopen_index(Zip(FArchive), static_cast<zip_uint64_t>(index), 0);
-    if (!file) fail(zip_strerror(Zip(FArchive)));
+    zip_file_t* file = Lib().zip_fopen_index(Zip(FArchive), static_cast<zip_uint64_t>(index), 0);
+    if (!file) fail(Lib().zip_strerror(Zip(FArchive)));
     struct TClose {
         zip_file_t* f;
-        ~TClose() { zip_fclose(f); }
+        ~TClose() { Lib().zip_fclose(f); }
     } closer{file};
     char buffer[65536];
     uint64_t total = 0;
     for (;;) {
-        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-        if (n < 0) fail(zip_file_strerror(file));
+        zip_int64_t n = Lib().zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) fail(Lib().zip_file_strerror(file));
         if (n == 0) break;
         total += static_cast<uint64_t>(n);
         if (total > limit)
@@ -417,6 +475,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
 // Writing -----------------------------------------------------------------------------------
 
 TZipWriter::TZipWriter(const std::string& fileName) : FFileName(fileName) {
+    LoadLib(fileName, "written");
     std::string folder = FolderOfOrDot(fileName);
     std::string base = fileName.substr(folder.size());
     try {
@@ -428,7 +487,7 @@ TZipWriter::TZipWriter(const std::string& fileName) : FFileName(fileName) {
     // libzip wants to make the file itself.
     ::unlink(FTempName.c_str());
     int error = 0;
-    zip_t* archive = zip_open(FTempName.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+    zip_t* archive = Lib().zip_open(FTempName.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!archive)
         throw EZipError(
             "The archive \"" + fileName + "\" cannot be written: " + ErrorText(error) + ".",
@@ -441,7 +500,7 @@ TZipWriter::~TZipWriter() {
 }
 
 void TZipWriter::Discard() {
-    if (FArchive) zip_discard(Zip(FArchive));
+    if (FArchive) Lib().zip_discard(Zip(FArchive));
     FArchive = nullptr;
     if (!FTempName.empty()) ::unlink(FTempName.c_str());
     FTempName.clear();
@@ -452,27 +511,27 @@ void TZipWriter::AddBytes(const std::string& name, std::string data,
     if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
     FBuffers.push_back(std::make_unique<std::string>(std::move(data)));
     const std::string& bytes = *FBuffers.back();
-    zip_source_t* source = zip_source_buffer(Zip(FArchive), bytes.data(), bytes.size(), 0);
-    zip_int64_t index = source ? zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
+    zip_source_t* source = Lib().zip_source_buffer(Zip(FArchive), bytes.data(), bytes.size(), 0);
+    zip_int64_t index = source ? Lib().zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
     if (index < 0) {
-        if (source) zip_source_free(source);
+        if (source) Lib().zip_source_free(source);
         throw EZipError("\"" + name + "\" cannot be added to the archive \"" + FFileName +
-                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                            "\": " + Lib().zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
     }
     std::time_t when =
         std::chrono::system_clock::to_time_t(time ? *time : std::chrono::system_clock::now());
-    zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index), when, 0);
+    Lib().zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index), when, 0);
     Encrypt(index, name);
     ++FCount;
 }
 
 void TZipWriter::Encrypt(int64_t index, const std::string& name) {
     if (!FPassword.empty() &&
-        zip_file_set_encryption(Zip(FArchive), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
-                                FPassword.c_str()) != 0)
+        Lib().zip_file_set_encryption(Zip(FArchive), static_cast<zip_uint64_t>(index),
+                                      ZIP_EM_AES_256, FPassword.c_str()) != 0)
         throw EZipError("\"" + name + "\" cannot be encrypted in the archive \"" + FFileName +
-                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                            "\": " + Lib().zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
 }
 
@@ -484,25 +543,25 @@ void TZipWriter::AddFile(const std::string& name, const std::string& sourceFile)
                             "\": there is no such file.",
                         FFileName);
     // The file is read when the archive is written, so large books never sit in memory.
-    zip_source_t* source = zip_source_file(Zip(FArchive), sourceFile.c_str(), 0, -1);
-    zip_int64_t index = source ? zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
+    zip_source_t* source = Lib().zip_source_file(Zip(FArchive), sourceFile.c_str(), 0, -1);
+    zip_int64_t index = source ? Lib().zip_file_add(Zip(FArchive), name.c_str(), source, 0) : -1;
     if (index < 0) {
-        if (source) zip_source_free(source);
+        if (source) Lib().zip_source_free(source);
         throw EZipError("\"" + sourceFile + "\" cannot be added to the archive \"" + FFileName +
-                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                            "\": " + Lib().zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
     }
-    zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index),
-                       std::chrono::system_clock::to_time_t(*date), 0);
+    Lib().zip_file_set_mtime(Zip(FArchive), static_cast<zip_uint64_t>(index),
+                             std::chrono::system_clock::to_time_t(*date), 0);
     Encrypt(index, name);
     ++FCount;
 }
 
 void TZipWriter::AddFolder(const std::string& name) {
     if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
-    if (zip_dir_add(Zip(FArchive), name.c_str(), 0) < 0)
+    if (Lib().zip_dir_add(Zip(FArchive), name.c_str(), 0) < 0)
         throw EZipError("\"" + name + "\" cannot be added to the archive \"" + FFileName +
-                            "\": " + zip_strerror(Zip(FArchive)) + ".",
+                            "\": " + Lib().zip_strerror(Zip(FArchive)) + ".",
                         FFileName);
     ++FCount;
 }
@@ -510,7 +569,7 @@ void TZipWriter::AddFolder(const std::string& name) {
 void TZipWriter::Commit() {
     if (!FArchive) throw EZipError("The archive \"" + FFileName + "\" is closed.", FFileName);
     if (FCount == 0) {
-        zip_discard(Zip(FArchive));
+        Lib().zip_discard(Zip(FArchive));
         FArchive = nullptr;
         int fd = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = fd >= 0 && WriteAll(fd, kEmptyArchive, sizeof kEmptyArchive);
@@ -522,8 +581,8 @@ void TZipWriter::Commit() {
                 "The archive \"" + FFileName + "\" cannot be written. " + SystemText(code),
                 FFileName);
         }
-    } else if (zip_close(Zip(FArchive)) != 0) {
-        std::string why = zip_strerror(Zip(FArchive));
+    } else if (Lib().zip_close(Zip(FArchive)) != 0) {
+        std::string why = Lib().zip_strerror(Zip(FArchive));
         Discard();
         throw EZipError("The archive \"" + FFileName + "\" cannot be written: " + why + ".",
                         FFileName);

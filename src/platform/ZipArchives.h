@@ -1,6 +1,7 @@
 // Zip archives over libzip: reading members into memory or into files, writing an archive under a
 // temporary name that replaces the real one only when it is complete, and the one extraction
-// helper that every caller unpacking a downloaded or foreign archive uses.
+// helper that every caller unpacking a downloaded or foreign archive uses. libzip is loaded when
+// the first archive is opened (LazyLibraries.h); while it cannot be, opening raises EZipError.
 //
 // Safe extraction: ExtractArchive writes only below its target folder. It skips members whose
 // stored name is absolute ("/x", "\x"), carries a drive letter ("C:x") or a ".." component in
