@@ -13,8 +13,6 @@
 namespace orinthe {
 
 inline constexpr const char* kPdfModuleFile = "orinthe-pdf.so";
-inline constexpr const char* kPdfStampHeadersEntry = "orinthe_pdf_stamp_headers";
-inline constexpr const char* kPdfCountPagesEntry = "orinthe_pdf_count_pages";
 
 }  // namespace orinthe
 

@@ -1,5 +1,8 @@
 #include "platform/HttpTransfers.h"
 
+// The functions are members of TCurlApi here, whose calls curl's type-checking macros would
+// rewrite.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -23,36 +26,27 @@ constexpr const char* kSystemCAFolder = "/etc/ssl/certs";
 constexpr const char* kLoopbackHosts = "localhost,127.0.0.1,::1";
 
 // The functions of libcurl this module calls, resolved when the first transfer starts.
-struct TCurlApi {
-    decltype(&curl_global_init) GlobalInit;
-    decltype(&curl_easy_init) EasyInit;
-    decltype(&curl_easy_cleanup) EasyCleanup;
-    decltype(&curl_easy_reset) EasyReset;
-    decltype(&curl_easy_setopt) EasySetopt;
-    decltype(&curl_easy_perform) EasyPerform;
-    decltype(&curl_easy_getinfo) EasyGetinfo;
-    decltype(&curl_easy_strerror) EasyStrerror;
-    decltype(&curl_slist_append) SlistAppend;
-    decltype(&curl_slist_free_all) SlistFreeAll;
+#define ORINTHE_CURL_FUNCTIONS(X) \
+    X(curl_global_init)           \
+    X(curl_easy_init)             \
+    X(curl_easy_cleanup)          \
+    X(curl_easy_reset)            \
+    X(curl_easy_setopt)           \
+    X(curl_easy_perform)          \
+    X(curl_easy_getinfo)          \
+    X(curl_easy_strerror)         \
+    X(curl_slist_append)          \
+    X(curl_slist_free_all)
 
-    explicit TCurlApi(TLazyLibrary& curl)
-        : GlobalInit(curl.Function<decltype(curl_global_init)>("curl_global_init")),
-          EasyInit(curl.Function<decltype(curl_easy_init)>("curl_easy_init")),
-          EasyCleanup(curl.Function<decltype(curl_easy_cleanup)>("curl_easy_cleanup")),
-          EasyReset(curl.Function<decltype(curl_easy_reset)>("curl_easy_reset")),
-          EasySetopt(curl.Function<decltype(curl_easy_setopt)>("curl_easy_setopt")),
-          EasyPerform(curl.Function<decltype(curl_easy_perform)>("curl_easy_perform")),
-          EasyGetinfo(curl.Function<decltype(curl_easy_getinfo)>("curl_easy_getinfo")),
-          EasyStrerror(curl.Function<decltype(curl_easy_strerror)>("curl_easy_strerror")),
-          SlistAppend(curl.Function<decltype(curl_slist_append)>("curl_slist_append")),
-          SlistFreeAll(curl.Function<decltype(curl_slist_free_all)>("curl_slist_free_all")) {
-        GlobalInit(CURL_GLOBAL_DEFAULT);
-    }
-};
+ORINTHE_LAZY_FUNCTIONS(TCurlApi, ORINTHE_CURL_FUNCTIONS);
 
 // libcurl, opened and set up once; raises ELazyLibraryError while it cannot be.
 const TCurlApi& Curl() {
-    static const TCurlApi api(CurlLibrary());
+    static const TCurlApi api = [] {
+        TCurlApi loaded(CurlLibrary());
+        loaded.curl_global_init(CURL_GLOBAL_DEFAULT);
+        return loaded;
+    }();
     return api;
 }
 
@@ -210,10 +204,10 @@ int OnTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl
 struct THeaderList {
     curl_slist* List = nullptr;
     ~THeaderList() {
-        if (List) Curl().SlistFreeAll(List);
+        if (List) Curl().curl_slist_free_all(List);
     }
     void Add(const std::string& header) {
-        curl_slist* next = Curl().SlistAppend(List, header.c_str());
+        curl_slist* next = Curl().curl_slist_append(List, header.c_str());
         if (!next) throw std::bad_alloc();
         List = next;
     }
@@ -278,21 +272,28 @@ std::string URLWithoutCredentials(std::string_view url) {
     return std::string(url.substr(0, start)) + std::string(url.substr(start + at + 1));
 }
 
+namespace {
+
+// libcurl for a transfer of the URL, which fails while the library cannot be loaded.
+const TCurlApi& CurlFor(const std::string& url) {
+    try {
+        return Curl();
+    } catch (const ELazyLibraryError& e) {
+        Fail(e.what(), URLWithoutCredentials(url), CURLE_FAILED_INIT, false);
+    }
+}
+
+}  // namespace
+
 THttpTransfer::THttpTransfer() = default;
 
 THttpTransfer::~THttpTransfer() {
-    if (FHandle) Curl().EasyCleanup(static_cast<CURL*>(FHandle));
+    if (FHandle) Curl().curl_easy_cleanup(static_cast<CURL*>(FHandle));
 }
 
 THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& receiver) {
-    const TCurlApi* loaded = nullptr;
-    try {
-        loaded = &Curl();
-    } catch (const ELazyLibraryError& e) {
-        Fail(e.what(), URLWithoutCredentials(request.URL), CURLE_FAILED_INIT, false);
-    }
-    const TCurlApi& api = *loaded;
-    if (!FHandle) FHandle = api.EasyInit();
+    const TCurlApi& api = CurlFor(request.URL);
+    if (!FHandle) FHandle = api.curl_easy_init();
     if (!FHandle) throw EHttpError("The HTTP transport could not be started", "", 0, false);
     CURL* curl = static_cast<CURL*>(FHandle);
     const THttpSettings settings = HttpSettings();
@@ -320,57 +321,57 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
         const std::string proxy = ProxyFor(scheme);
         const std::string noProxy = NoProxyList();
 
-        api.EasyReset(curl);
-        api.EasySetopt(curl, CURLOPT_URL, url.c_str());
-        api.EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        api.EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-        api.EasySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        api.EasySetopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        api.EasySetopt(curl, CURLOPT_USERAGENT, request.UserAgent.c_str());
-        api.EasySetopt(curl, CURLOPT_HTTPHEADER, headers.List);
-        api.EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        api.EasySetopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-        api.EasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        api.EasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        api.curl_easy_reset(curl);
+        api.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        api.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        api.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api.curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        api.curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        api.curl_easy_setopt(curl, CURLOPT_USERAGENT, request.UserAgent.c_str());
+        api.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
+        api.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        api.curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        api.curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!settings.ExtraCAFile.empty()) {
-            api.EasySetopt(curl, CURLOPT_CAINFO, settings.ExtraCAFile.c_str());
+            api.curl_easy_setopt(curl, CURLOPT_CAINFO, settings.ExtraCAFile.c_str());
             std::error_code ec;
             if (std::filesystem::is_directory(kSystemCAFolder, ec))
-                api.EasySetopt(curl, CURLOPT_CAPATH, kSystemCAFolder);
+                api.curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCAFolder);
         }
-        api.EasySetopt(curl, CURLOPT_PROXY, proxy.c_str());
-        api.EasySetopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
-        api.EasySetopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        api.EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                       static_cast<long>(settings.ConnectTimeout.count()));
+        api.curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        api.curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str());
+        api.curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        api.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(settings.ConnectTimeout.count()));
         state.StallLimit = settings.StallLimit;
         // The deadline covers the redirects followed before this request as well.
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - startTime);
         const long left = std::max<long>(1, static_cast<long>((deadline - spent).count()));
-        api.EasySetopt(curl, CURLOPT_TIMEOUT_MS, left);
+        api.curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
         if (method == THttpMethod::Post) {
-            api.EasySetopt(curl, CURLOPT_POST, 1L);
-            api.EasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                           static_cast<curl_off_t>(request.Body.size()));
-            api.EasySetopt(curl, CURLOPT_COPYPOSTFIELDS, request.Body.c_str());
+            api.curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            api.curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(request.Body.size()));
+            api.curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.Body.c_str());
         } else if (method == THttpMethod::Head) {
-            api.EasySetopt(curl, CURLOPT_NOBODY, 1L);
+            api.curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         }
         std::string range;
         if (request.RangeFrom > 0 && method == THttpMethod::Get) {
             range = std::to_string(request.RangeFrom) + "-";
-            api.EasySetopt(curl, CURLOPT_RANGE, range.c_str());
+            api.curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
         }
-        api.EasySetopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-        api.EasySetopt(curl, CURLOPT_HEADERDATA, &state);
-        api.EasySetopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
-        api.EasySetopt(curl, CURLOPT_WRITEDATA, &state);
-        api.EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
-        api.EasySetopt(curl, CURLOPT_XFERINFODATA, &state);
-        api.EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        api.curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+        api.curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+        api.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
+        api.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        api.curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+        api.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+        api.curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-        CURLcode code = api.EasyPerform(curl);
+        CURLcode code = api.curl_easy_perform(curl);
         if (state.Error) std::rethrow_exception(state.Error);
         if (state.Cancelled) {
             state.Reply.Cancelled = true;
@@ -389,13 +390,13 @@ THttpReply THttpTransfer::Perform(const THttpRequest& request, IHttpReceiver& re
                      std::to_string((deadline.count() + 999) / 1000) + " seconds",
                  shownURL, code, state.Started);
         if (code != CURLE_OK) {
-            std::string text = errorText[0] ? std::string(errorText) : api.EasyStrerror(code);
+            std::string text = errorText[0] ? std::string(errorText) : api.curl_easy_strerror(code);
             Fail(text, shownURL, code, state.Started);
         }
         if (!state.Redirecting) return state.Reply;
 
         char* location = nullptr;
-        api.EasyGetinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        api.curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         if (!location)
             Fail("The server sent a redirect without a usable address", shownURL, 0, false);
         std::string next = location;

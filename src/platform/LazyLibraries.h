@@ -51,6 +51,21 @@ class TLazyLibrary {
     void* FHandle = nullptr;
 };
 
+// Declares Type, a struct of functions of a library: one member per function, of its name and
+// type, all resolved when the struct is made from a TLazyLibrary (raising ELazyLibraryError).
+// FUNCTIONS is a list macro:
+//   #define ORINTHE_ZIP_FUNCTIONS(X) X(zip_open) X(zip_close)
+//   ORINTHE_LAZY_FUNCTIONS(TZipApi, ORINTHE_ZIP_FUNCTIONS);
+#define ORINTHE_LAZY_MEMBER(name) decltype(&::name) name;
+#define ORINTHE_LAZY_RESOLVE(name) name = library.Function<decltype(::name)>(#name);
+#define ORINTHE_LAZY_FUNCTIONS(Type, FUNCTIONS)                     \
+    struct Type {                                                   \
+        FUNCTIONS(ORINTHE_LAZY_MEMBER)                              \
+        explicit Type(::orinthe::platform::TLazyLibrary& library) { \
+            FUNCTIONS(ORINTHE_LAZY_RESOLVE)                         \
+        }                                                           \
+    }
+
 // libcurl and libzip, by soname.
 TLazyLibrary& CurlLibrary();
 TLazyLibrary& ZipLibrary();

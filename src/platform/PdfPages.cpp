@@ -7,17 +7,15 @@ namespace orinthe::platform {
 
 namespace {
 
-// The module's entry points, resolved on first use; EPdfError while the module cannot be loaded.
-struct TPdfEntries {
-    decltype(&orinthe_pdf_stamp_headers) StampHeaders;
-    decltype(&orinthe_pdf_count_pages) CountPages;
-};
+// The module's entry points, resolved on first use.
+#define ORINTHE_PDF_FUNCTIONS(X) X(orinthe_pdf_stamp_headers) X(orinthe_pdf_count_pages)
 
+ORINTHE_LAZY_FUNCTIONS(TPdfEntries, ORINTHE_PDF_FUNCTIONS);
+
+// EPdfError while the module cannot be loaded.
 const TPdfEntries& Entries() {
     try {
-        static const TPdfEntries entries{
-            PdfModule().Function<decltype(orinthe_pdf_stamp_headers)>(kPdfStampHeadersEntry),
-            PdfModule().Function<decltype(orinthe_pdf_count_pages)>(kPdfCountPagesEntry)};
+        static const TPdfEntries entries(PdfModule());
         return entries;
     } catch (const ELazyLibraryError& e) {
         throw EPdfError(std::string("PDF: ") + e.what());
@@ -44,15 +42,16 @@ std::string StampPdfHeaders(const std::string& pdf, const std::string& left,
                             const TPdfHeaderPlace& place) {
     const TOrinthePdfHeaderPlace where{place.Left, place.Right, place.Baseline, place.FontSize};
     TReplies replies;
-    if (Entries().StampHeaders(pdf.data(), pdf.size(), left.data(), left.size(), &where, TakePdf,
-                               TakeError, &replies) != 0)
+    if (Entries().orinthe_pdf_stamp_headers(pdf.data(), pdf.size(), left.data(), left.size(),
+                                            &where, TakePdf, TakeError, &replies) != 0)
         throw EPdfError(replies.Error);
     return std::move(replies.Pdf);
 }
 
 int CountPdfPages(const std::string& pdf) {
     TReplies replies;
-    const int count = Entries().CountPages(pdf.data(), pdf.size(), TakeError, &replies);
+    const int count =
+        Entries().orinthe_pdf_count_pages(pdf.data(), pdf.size(), TakeError, &replies);
     if (count < 0) throw EPdfError(replies.Error);
     return count;
 }

@@ -45,17 +45,7 @@ namespace {
     X(zip_stat_init)                    \
     X(zip_strerror)
 
-struct TZipApi {
-#define ORINTHE_ZIP_MEMBER(name) decltype(&::name) name;
-    ORINTHE_ZIP_FUNCTIONS(ORINTHE_ZIP_MEMBER)
-#undef ORINTHE_ZIP_MEMBER
-
-    explicit TZipApi(TLazyLibrary& zip) {
-#define ORINTHE_ZIP_RESOLVE(name) name = zip.Function<decltype(::name)>(#name);
-        ORINTHE_ZIP_FUNCTIONS(ORINTHE_ZIP_RESOLVE)
-#undef ORINTHE_ZIP_RESOLVE
-    }
-};
+ORINTHE_LAZY_FUNCTIONS(TZipApi, ORINTHE_ZIP_FUNCTIONS);
 
 // libzip, opened once; raises ELazyLibraryError while it cannot be.
 const TZipApi& Lib() {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "pdfmodule/PdfModule.h"
-
 namespace orinthe::platform {
 namespace {
 
@@ -46,8 +44,8 @@ TEST(LazyLibraries, AMissingLibraryOrSymbolRaisesAnErrorNamingIt) {
 TEST(LazyLibraries, TheProgramsLibrariesAndModuleAreFound) {
     EXPECT_NE(CurlLibrary().Symbol("curl_easy_perform"), nullptr);
     EXPECT_NE(ZipLibrary().Symbol("zip_open"), nullptr);
-    EXPECT_NE(PdfModule().Symbol(kPdfStampHeadersEntry), nullptr);
-    EXPECT_NE(PdfModule().Symbol(kPdfCountPagesEntry), nullptr);
+    EXPECT_NE(PdfModule().Symbol("orinthe_pdf_stamp_headers"), nullptr);
+    EXPECT_NE(PdfModule().Symbol("orinthe_pdf_count_pages"), nullptr);
 }
 
 }  // namespace
