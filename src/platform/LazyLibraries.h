@@ -42,11 +42,15 @@ class TLazyLibrary {
         return reinterpret_cast<F*>(Symbol(name));
     }
 
+    // Tries these files instead; only before the first use (a test's stand-in for a library
+    // that cannot be opened).
+    void ReplaceFiles(std::vector<std::string> files) { FFiles = std::move(files); }
+
   private:
     void* Handle();
 
     const std::string FWhat;
-    const std::vector<std::string> FFiles;
+    std::vector<std::string> FFiles;
     std::once_flag FOpened;
     void* FHandle = nullptr;
 };

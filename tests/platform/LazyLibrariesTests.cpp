@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
+
+#include "platform/HttpTransfers.h"
+#include "platform/PdfPages.h"
+#include "platform/ZipArchives.h"
+#include "support/TempDir.h"
 
 namespace orinthe::platform {
 namespace {
@@ -36,6 +45,74 @@ TEST(LazyLibraries, AMissingLibraryOrSymbolRaisesAnErrorNamingIt) {
                 EXPECT_EQ(std::string(e.what()).rfind("The library ", 0), 0u) << e.what();
             }
         }
+    }
+}
+
+struct TNoBody : IHttpReceiver {
+    void OnBody(const char*, size_t) override {}
+};
+// The error's text, or "" for none or another kind of error.
+template <class E>
+std::string TextOf(const std::function<void()>& use) {
+    try {
+        use();
+    } catch (const E& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "";
+}
+
+// Without its library a caller raises its own error, naming the library, and leaves nothing
+// behind. Each case runs in a new process: a library is opened once per process.
+TEST(LazyLibrariesDeathTest, WithoutItsLibraryEachCallerRaisesItsOwnError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct TCase {
+        TLazyLibrary& (*Library)();
+        std::function<std::string()> Use;
+        const char* Error;
+    } const cases[] = {
+        {CurlLibrary,
+         [] {
+             std::string text = TextOf<EHttpError>([] {
+                 THttpRequest request;
+                 request.URL = "http://user:secret@127.0.0.1:1/";
+                 TNoBody receiver;
+                 THttpTransfer().Perform(request, receiver);
+             });
+             // The address is on a line of its own; one line to match.
+             const size_t line = text.find("\r\n");
+             return line == std::string::npos ? text : text.replace(line, 2, " at ");
+         },
+         "libcurl.so.4. cannot be loaded: .* at http://127.0.0.1:1/"},
+        {ZipLibrary,
+         [] {
+             test::TTempDir dir;
+             const std::string archive = dir.Write("a.zip", "PK");
+             return TextOf<EZipError>([&] { TZipReader reader(archive); });
+         },
+         "/a.zip\" cannot be read. The zip library .libzip.so.4. cannot be loaded"},
+        {ZipLibrary,
+         [] {
+             test::TTempDir dir;
+             std::string text =
+                 TextOf<EZipError>([&] { TZipWriter writer(dir.Folder() + "new.zip"); });
+             if (!std::filesystem::is_empty(dir.Path())) text += " (a file was left behind)";
+             return text;
+         },
+         "/new.zip\" cannot be written. The zip library .libzip.so.4. cannot be loaded: [^(]*$"},
+        {PdfModule, [] { return TextOf<EPdfError>([] { CountPdfPages("%PDF-1.4"); }); },
+         "PDF: The PDF module .*orinthe-pdf.so.* cannot be loaded"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                c.Library().ReplaceFiles({"liborinthe-missing.so.9"});
+                const std::string text = c.Use();
+                std::cerr << text << std::endl;
+                std::_Exit(text.empty() ? 1 : 0);
+            },
+            testing::ExitedWithCode(0), c.Error);
     }
 }
 
