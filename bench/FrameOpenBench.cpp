@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
     if (!folder.isValid() || !out.open(QIODevice::WriteOnly) || out.write(html) != html.size())
         return 1;
     out.close();
+    // Kept for the launch benchmark's bare window (ORINTHE_LAUNCH_BARE_PAGE).
+    if (const char* keep = std::getenv("ORINTHE_FRAME_PAGE_COPY"); keep && *keep)
+        QFile::copy(pageFile, QString::fromLocal8Bit(keep));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
