@@ -108,27 +108,31 @@ bool TOccurrenceBlock::Rejected() const {
     return !FHasCurrent || !Accepts();
 }
 
-bool TOccurrenceBlock::DecodeEntry() {
-    switch (DecodeNext(FStart, FLength, FState)) {
-        case TDecoded::dEntry:
-            FCurrent.Word = FState.Word;
-            FCurrent.Position = static_cast<int32_t>(FState.Position);
-            FHasCurrent = true;
-            return true;
-        case TDecoded::dEnd:
-            FAtEnd = true;
-            return false;
-        case TDecoded::dTruncated:
-            FAtEnd = true;
-            FView.Fail("an occurrence list ends inside an entry");
+void TOccurrenceBlock::FailDecoded(TDecoded decoded) {
+    FAtEnd = true;
+    switch (decoded) {
         case TDecoded::dGroupInGroup:
-            FAtEnd = true;
             FView.Fail("an occurrence list opens a group inside a group");
         case TDecoded::dPastLastPosition:
-            FAtEnd = true;
             FView.Fail("an occurrence list runs past the last text position");
+        default:
+            FView.Fail("an occurrence list ends inside an entry");
     }
-    return false;
+}
+
+bool TOccurrenceBlock::DecodeEntry() {
+    const TDecoded decoded = DecodeNext(FStart, FLength, FState);
+    if (decoded == TDecoded::dEntry) {
+        FCurrent.Word = FState.Word;
+        FCurrent.Position = static_cast<int32_t>(FState.Position);
+        FHasCurrent = true;
+        return true;
+    }
+    if (decoded == TDecoded::dEnd) {
+        FAtEnd = true;
+        return false;
+    }
+    FailDecoded(decoded);
 }
 
 bool TOccurrenceBlock::DecodeAccepted() {
@@ -168,6 +172,47 @@ bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
     if (Rejected() && !FAtEnd) DecodeAccepted();
     CopyCurrent(occurrence);
     return Rejected();
+}
+
+size_t TOccurrenceBlock::AppendRest(std::vector<TOccurrence>& occurrences) {
+    if (Rejected() && !FAtEnd) DecodeAccepted();
+    if (Rejected()) return 0;
+    const size_t before = occurrences.size();
+    TOccurrence occurrence;
+    CopyCurrent(occurrence);
+    occurrences.push_back(occurrence);
+    // The rest in one loop over a copy of the state: the filter's parts are read once, and
+    // each entry is decoded and tested in place.
+    const bool normal = FFlags.Has(TSearchFlag::sfNormalText);
+    const bool title = FFlags.Has(TSearchFlag::sfTitleText);
+    const auto first = static_cast<uint32_t>(std::max(FFirstPosition, 0));
+    const int64_t last = FLastPosition;
+    TState state = FState;
+    for (;;) {
+        const TDecoded decoded = DecodeNext(FStart, FLength, state);
+        if (decoded != TDecoded::dEntry) {
+            FState = state;
+            FPending = false;
+            if (decoded != TDecoded::dEnd) FailDecoded(decoded);
+            // Where entry by entry decoding leaves the stream: at its last entry.
+            FCurrent.Position = static_cast<int32_t>(state.Position);
+            FCurrent.Word = state.Word;
+            FAtEnd = true;
+            break;
+        }
+        if ((state.Marker ? title : normal) && state.Position >= first &&
+            int64_t{state.Position} <= last) {
+            // Stored field by field into the list: a copy of a whole record just written would
+            // wait for its stores (see CopyCurrent).
+            TOccurrence& added = occurrences.emplace_back();
+            added.Position = static_cast<int32_t>(state.Position);
+            added.Word = state.Word;
+            added.Kind = occurrence.Kind;
+            added.Index = occurrence.Index;
+            added.Context = occurrence.Context;
+        }
+    }
+    return occurrences.size() - before;
 }
 
 namespace {

@@ -290,7 +290,8 @@ void TBookReader::Close() {
     FMainTopics.reset();
     FMap.reset();
     FFloorSamples.clear();
-    FUnitStrides.reset();
+    FFloorBuckets.clear();
+    FUnits.reset();
     FText.reset();
     // Each file is released once, and only when it was opened.
     if (FTextView) {
@@ -1158,22 +1159,47 @@ int32_t TBookReader::IndexFloor(const TMapFile::TIndexPositions& positions, int3
     return first + FloorIndex(length, position, [&](int32_t i) { return positions[first + i]; });
 }
 
+void TBookReader::ReadFloorSamples(const TMapFile::TIndexPositions& positions) const {
+    const int32_t count = positions.Count();
+    FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
+    for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(positions[i]);
+    if (!std::is_sorted(FFloorSamples.begin(), FFloorSamples.end())) return;
+    // Spans as wide as the samples lie apart on average, or less: a position's span holds
+    // about one sample.
+    const size_t samples = FFloorSamples.size();
+    const uint32_t last = FFloorSamples.back();
+    FFloorShift = 0;
+    while ((last >> FFloorShift) >= 2 * samples) ++FFloorShift;
+    const size_t buckets = (last >> FFloorShift) + 1;
+    FFloorBuckets.resize(buckets + 1);
+    size_t below = 0;
+    for (size_t b = 0; b <= buckets; ++b) {
+        const uint64_t start = uint64_t{b} << FFloorShift;
+        while (below < samples && FFloorSamples[below] < start) ++below;
+        FFloorBuckets[b] = static_cast<uint32_t>(below);
+    }
+}
+
 int32_t TBookReader::FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
                                  size_t* sample) const {
-    const int32_t count = positions.Count();
-    if (FFloorSamples.empty() && count > 0) {
-        FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
-        for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(positions[i]);
-    }
+    if (FFloorSamples.empty() && positions.Count() > 0) ReadFloorSamples(positions);
     const auto notAbove = [position](uint32_t key) {
         return static_cast<int64_t>(key) <= static_cast<int64_t>(position);
     };
-    // The last stride whose first position is not above Position holds the answer; from the
-    // sample of the lookup before, the search gallops on or back (lookups of nearby positions,
-    // as two merged lists ask them, move a little way either side).
+    // The last stride whose first position is not above Position holds the answer. Its sample
+    // lies in the position's span; out of order samples are searched from the sample of the
+    // lookup before, galloping on or back (lookups of nearby positions, as two merged lists ask
+    // them, move a little way either side).
     size_t low = 0;
     size_t high = FFloorSamples.size();
-    if (sample != nullptr && *sample < high) {
+    if (!FFloorBuckets.empty()) {
+        if (position < 0) return -1;
+        const size_t span =
+            std::min(static_cast<size_t>(static_cast<uint32_t>(position) >> FFloorShift),
+                     FFloorBuckets.size() - 2);
+        low = FFloorBuckets[span];
+        high = FFloorBuckets[span + 1];
+    } else if (sample != nullptr && *sample < high) {
         size_t step = 1;
         if (notAbove(FFloorSamples[*sample])) {
             low = *sample;
@@ -1207,19 +1233,24 @@ int32_t TBookReader::FloorStride(const TMapFile::TIndexPositions& positions, int
 }
 
 uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
-    RequireOpen();
-    const TMapFile::TIndexPositions positions = FMap->IndexPositions();
+    // Closing the book frees the table: while it is there, the book is open.
+    if (!FUnits) {
+        RequireOpen();
+        const TMapFile::TIndexPositions positions = FMap->IndexPositions();
+        if (positions.Count() == 0) return 0;
+        // Only each stride's flags are set here; its copies are filled as they are read.
+        const auto strides = static_cast<size_t>((positions.Count() - 1) / kFloorStride + 1);
+        FUnits.reset(
+            new TUnitTable{positions, std::unique_ptr<TUnitStride[]>(new TUnitStride[strides])});
+    }
+    const TMapFile::TIndexPositions& positions = FUnits->Positions;
     const int32_t count = positions.Count();
-    if (count == 0) return 0;
     const int32_t stride = FloorStride(positions, position, &sample);
-    // Only each stride's flags are set here; its copies are filled as they are read.
-    if (!FUnitStrides)
-        FUnitStrides.reset(new TUnitStride[static_cast<size_t>((count - 1) / kFloorStride + 1)]);
     int32_t i = 0;
     if (stride >= 0) {
         const int32_t first = stride * kFloorStride;
         const int32_t length = std::min(kFloorStride, count - first);
-        TUnitStride& state = FUnitStrides[static_cast<size_t>(stride)];
+        TUnitStride& state = FUnits->Strides[static_cast<size_t>(stride)];
         uint32_t* units = state.Positions;
         if (!state.Read) {
             for (int32_t k = 0; k < length; ++k) units[k] = positions[first + k];
@@ -1241,7 +1272,7 @@ uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
     }
     // Each entry's reference is read when first asked for, and kept only once read whole: a
     // damaged entry fails every lookup that reaches it.
-    TUnitStride& state = FUnitStrides[static_cast<size_t>(i / kFloorStride)];
+    TUnitStride& state = FUnits->Strides[static_cast<size_t>(i / kFloorStride)];
     const uint32_t bit = uint32_t{1} << (i % kFloorStride);
     if ((state.Known & bit) == 0) {
         const uint32_t unit = positions[i];

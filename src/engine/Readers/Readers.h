@@ -295,6 +295,8 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // The stride of IndexFloor's answer; -1 when every position is above Position.
     int32_t FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
                         size_t* sample) const;
+    // Reads FFloorSamples and makes FFloorBuckets.
+    void ReadFloorSamples(const TMapFile::TIndexPositions& positions) const;
     // Whether the position index has an entry of its own for the position, naming a verse.
     bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.
@@ -314,6 +316,11 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // searches of a book's positions then read the large table only inside one stride.
     static constexpr int32_t kFloorStride = 32;
     mutable std::vector<uint32_t> FFloorSamples;
+    // Where the samples of each span of 2^FFloorShift positions begin: the samples below
+    // position b << FFloorShift are the first FFloorBuckets[b]. Empty when the samples are out
+    // of order (a damaged map), which FloorStride then searches as they lie.
+    mutable std::vector<uint32_t> FFloorBuckets;
+    mutable uint32_t FFloorShift = 0;
     // UnitReference's copies, one per stride: its positions once read, and the references of
     // the entries it has answered (bit k of Known for entry k).
     struct TUnitStride {
@@ -323,7 +330,12 @@ class TBookReader : public TMorvaReader, public IBookReader {
         uint32_t References[kFloorStride];
     };
     static_assert(kFloorStride <= 32, "one bit of Known per entry of a stride");
-    mutable std::unique_ptr<TUnitStride[]> FUnitStrides;
+    // UnitReference's state, made by its first lookup in a book with a position index.
+    struct TUnitTable {
+        TMapFile::TIndexPositions Positions;
+        std::unique_ptr<TUnitStride[]> Strides;
+    };
+    mutable std::unique_ptr<TUnitTable> FUnits;
     size_t FMapSize = 0;
     bool FCompressed = false;
     std::string FBaseFolder;

@@ -371,6 +371,95 @@ TEST(ReadIdxSkips, SeeksLandWhereAWalkLands) {
     }
 }
 
+// AppendRest hands out what a walk with GetCurrent and Advance does from the same place: from
+// the start or after a seek, in either kind of text and inside a position range, over groups,
+// title markers, escaped word numbers and long deltas; on a damaged stream both raise the same
+// error. The stream is then at its end.
+TEST(ReadIdx, AppendRestGivesWhatAWalkGives) {
+    // What was handed out, or the error met on the way.
+    using TResult = std::pair<std::vector<TPair>, std::string>;
+    // The walk MergeStreams makes.
+    const auto walk = [](IStaticOccurrences& s) {
+        TResult out;
+        TOccurrence o;
+        try {
+            if (!s.GetCurrent(o)) {
+                do {
+                    s.GetCurrent(o);
+                    out.first.emplace_back(o.Position, o.Word);
+                } while (s.Advance());
+            }
+        } catch (const EBookReadError& e) {
+            return TResult{{}, e.what()};
+        }
+        return out;
+    };
+    const auto appended = [](IStaticOccurrences& s) {
+        std::vector<TOccurrence> all(1);  // what the list held before stays
+        try {
+            const size_t added = s.AppendRest(all);
+            EXPECT_EQ(added, all.size() - 1);
+            EXPECT_TRUE(s.AtEnd());
+            EXPECT_FALSE(s.Advance());
+        } catch (const EBookReadError& e) {
+            return TResult{{}, e.what()};
+        }
+        all.erase(all.begin());
+        return TResult{Pairs(all), ""};
+    };
+    const TSearchFlags kinds[] = {
+        kDefaultSearchFlags, {TSearchFlag::sfNormalText}, {TSearchFlag::sfTitleText}};
+    const std::pair<int32_t, int32_t> ranges[] = {
+        {0, std::numeric_limits<int32_t>::max()}, {-5, 40}, {300, 90000}, {200000, 300000}};
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<TIndexedWord> words;
+        int32_t position = 0;
+        int32_t number = 0;  // word numbers rise within a text position
+        for (int unit = 0; unit < 300; ++unit) {
+            const uint32_t step = random() % 10;
+            const int32_t delta = step < 7 ? static_cast<int32_t>(random() % 4)
+                                           : static_cast<int32_t>(random() % 70000);
+            position += delta;
+            if (delta > 0) number = 0;
+            const bool title = random() % 4 == 0;
+            for (int k = static_cast<int>(random() % 4); k >= 0; --k) {
+                number += random() % 5 == 0 ? static_cast<int32_t>(random() % 2000) : 1;
+                words.push_back({"w", position, number, title});
+            }
+        }
+        std::string bytes = BuildIndexBytes(words);
+        // The later seeds damage the stream, which ends the file: mostly escape bytes.
+        if (seed > 6) {
+            for (size_t at = bytes.size() - 2 * words.size(); at < bytes.size(); ++at)
+                if (random() % 40 == 0) bytes[at] = static_cast<char>(kOccEscape + random() % 3);
+        }
+        TIndexFiles files;
+        const auto reader = files.Open(bytes);
+        for (const TSearchFlags flags : kinds) {
+            for (const auto& [first, last] : ranges) {
+                reader->SetFirstPosition(first);
+                reader->SetLastPosition(last);
+                for (const int32_t seek : {-1, 3000}) {
+                    // A damage before the place to start from is not what this compares.
+                    std::shared_ptr<IStaticOccurrences> a;
+                    std::shared_ptr<IStaticOccurrences> b;
+                    try {
+                        a = reader->Lookup("w", flags, 0).at(0);
+                        b = reader->Lookup("w", flags, 0).at(0);
+                        TOccurrence o;
+                        if (seek >= 0) a->Seek(o, seek, -1), b->Seek(o, seek, -1);
+                    } catch (const EBookReadError&) {
+                        continue;
+                    }
+                    EXPECT_EQ(appended(*b), walk(*a)) << "seed " << seed << ", range " << first
+                                                      << ".." << last << ", seek " << seek;
+                }
+            }
+        }
+    }
+}
+
 // ---- Damaged files
 
 void ReadEverything(TIDXReader& reader) {

@@ -405,6 +405,9 @@ TEST_F(SearchEngineTest, CancelFlagStopsALongMerge) {
     cancel = true;
     hits.clear();
     EXPECT_THROW(engine->SearchWord("often", hits), ESearchCancelled);
+    // The operators' occurrences of one stream, decoded in one go, stop too.
+    std::vector<TOccurrence> occurrences;
+    EXPECT_THROW(engine->SearchWordOccurrences("often", occurrences), ESearchCancelled);
 }
 
 TEST_F(SearchEngineTest, HitFactoryMakesTheHits) {
