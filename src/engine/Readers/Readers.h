@@ -295,6 +295,8 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // The stride of IndexFloor's answer; -1 when every position is above Position.
     int32_t FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
                         size_t* sample) const;
+    // FloorStride by FFloorBuckets, which are there.
+    int32_t SpanStride(int32_t position) const;
     // Reads FFloorSamples and makes FFloorBuckets.
     void ReadFloorSamples(const TMapFile::TIndexPositions& positions) const;
     // Whether the position index has an entry of its own for the position, naming a verse.
@@ -322,13 +324,17 @@ class TBookReader : public TMorvaReader, public IBookReader {
     mutable std::vector<uint32_t> FFloorBuckets;
     mutable uint32_t FFloorShift = 0;
     // UnitReference's copies, one per stride: its positions once read, and the references of
-    // the entries it has answered (bit k of Known for entry k).
+    // the entries it has answered (bit k of Known for entry k). The positions are kept with
+    // their top bit flipped (FlipTopBit), so that compares of signed numbers order them.
     struct TUnitStride {
         bool Read = false;
         uint32_t Known = 0;
-        uint32_t Positions[kFloorStride];
+        int32_t Positions[kFloorStride];
         uint32_t References[kFloorStride];
     };
+    static constexpr int32_t FlipTopBit(uint32_t position) {
+        return static_cast<int32_t>(position ^ 0x80000000u);
+    }
     static_assert(kFloorStride <= 32, "one bit of Known per entry of a stride");
     // UnitReference's state, made by its first lookup in a book with a position index.
     struct TUnitTable {
