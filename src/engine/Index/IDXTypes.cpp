@@ -157,8 +157,13 @@ std::u32string IndexSearchForm(std::string_view word) {
 void IndexSearchForm(std::string_view word, std::u32string& form) {
     form.clear();
     form.reserve(word.size());
-    const bool utf8 = IsValidUtf8(word);
-    for (size_t pos = 0; pos < word.size();) {
+    // ASCII reads the same in either encoding, and a valid text stays valid past it.
+    size_t pos = 0;
+    while (pos < word.size() && static_cast<uint8_t>(word[pos]) < 0x80)
+        AppendFormChar(form, static_cast<char32_t>(word[pos++]));
+    if (pos == word.size()) return;
+    const bool utf8 = IsValidUtf8(word.substr(pos));
+    while (pos < word.size()) {
         const char32_t c = DecodeTextChar(word, pos, utf8);
         AppendFormChar(form, c);
     }

@@ -205,8 +205,11 @@ bool SameSearchForms(const std::vector<std::string>& a, const std::vector<std::s
 }  // namespace
 
 std::vector<std::vector<std::string>> QueryWordForms(std::string_view word) {
-    // A pattern or a Strong's tag is one index word as it stands.
-    if (word.find('*') != std::string_view::npos || word.find('<') != std::string_view::npos)
+    // A pattern or a Strong's tag is one index word as it stands, and so is a word of small
+    // ASCII letters, which the scanner reads as one word whole.
+    if (word.find('*') != std::string_view::npos || word.find('<') != std::string_view::npos ||
+        (!word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })))
         return {{std::string(word)}};
     std::vector<std::vector<std::string>> forms;
     std::vector<std::string> whole = ScanQueryText(ReplaceApostrophes(word, "'"));
