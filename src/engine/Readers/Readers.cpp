@@ -1324,10 +1324,20 @@ void TBookReader::PositionsToVerses(std::span<const int32_t> positions,
     int32_t answered = -1;
     TPositionVerse answer;
     int32_t previous = std::numeric_limits<int32_t>::min();
+    if (FFloorSamples.empty()) ReadFloorSamples(FMap->IndexPositions());
+    // Where the stride after the one of the entry found last begins.
+    int64_t nextStride = 0;
     for (const int32_t position : positions) {
         if (position < previous) ReaderAssert("PositionsToVerses: positions out of order");
         previous = position;
-        // Gallop from the entry before: 1, 2, 4, ... entries on, then halve back.
+        // From the stride that holds the position when that lies ahead, then galloping from the
+        // entry before: 1, 2, 4, ... entries on, then halving back.
+        if (position >= nextStride && !FFloorBuckets.empty()) {
+            at = std::max(at, SpanStride(position) * kFloorStride);
+            const size_t next = static_cast<size_t>(at / kFloorStride) + 1;
+            nextStride = next < FFloorSamples.size() ? int64_t{FFloorSamples[next]}
+                                                     : std::numeric_limits<int64_t>::max();
+        }
         int32_t step = 1;
         while (at + step < count && notAbove(unitOf(at + step), position)) {
             at += step;
