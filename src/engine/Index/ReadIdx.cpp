@@ -187,8 +187,31 @@ size_t TOccurrenceBlock::AppendRest(std::vector<TOccurrence>& occurrences) {
     const bool title = FFlags.Has(TSearchFlag::sfTitleText);
     const auto first = static_cast<uint32_t>(std::max(FFirstPosition, 0));
     const int64_t last = FLastPosition;
+    const auto add = [&](const TState& entry) {
+        // Stored field by field into the list: a copy of a whole record just written would
+        // wait for its stores (see CopyCurrent).
+        TOccurrence& added = occurrences.emplace_back();
+        added.Position = static_cast<int32_t>(entry.Position);
+        added.Word = entry.Word;
+        added.Kind = occurrence.Kind;
+        added.Index = occurrence.Index;
+        added.Context = occurrence.Context;
+    };
+    // Below this no plain delta takes the position past the last text position.
+    constexpr uint32_t kPlainLimit = std::numeric_limits<int32_t>::max() - kOccEscape;
     TState state = FState;
     for (;;) {
+        // The usual entries first: outside a group, a delta and a word number of a byte each.
+        while (!state.InGroup && FLength - state.Cursor >= 2 && state.Position < kPlainLimit) {
+            const uint8_t delta = FStart[state.Cursor];
+            const uint8_t word = FStart[state.Cursor + 1];
+            if (delta >= kOccEscape || word >= kOccEscape) break;
+            state.Cursor += 2;
+            state.Position += delta;
+            state.Word = word;
+            state.Marker = false;
+            if (normal && state.Position >= first && int64_t{state.Position} <= last) add(state);
+        }
         const TDecoded decoded = DecodeNext(FStart, FLength, state);
         if (decoded != TDecoded::dEntry) {
             FState = state;
@@ -201,16 +224,8 @@ size_t TOccurrenceBlock::AppendRest(std::vector<TOccurrence>& occurrences) {
             break;
         }
         if ((state.Marker ? title : normal) && state.Position >= first &&
-            int64_t{state.Position} <= last) {
-            // Stored field by field into the list: a copy of a whole record just written would
-            // wait for its stores (see CopyCurrent).
-            TOccurrence& added = occurrences.emplace_back();
-            added.Position = static_cast<int32_t>(state.Position);
-            added.Word = state.Word;
-            added.Kind = occurrence.Kind;
-            added.Index = occurrence.Index;
-            added.Context = occurrence.Context;
-        }
+            int64_t{state.Position} <= last)
+            add(state);
     }
     return occurrences.size() - before;
 }
