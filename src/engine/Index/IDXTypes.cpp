@@ -125,8 +125,7 @@ constexpr char32_t kSigma = 0x03C3;
 void AppendFormChar(std::u32string& form, char32_t c) {
     if (c < 0x80) {
         // The common case, without a category lookup.
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            form.push_back(c);
+        if (KeepsInSearchForm(c)) form.push_back(c);
         return;
     }
     if (c == kFinalSigma) {

@@ -543,6 +543,25 @@ std::pair<size_t, size_t> TIDXReader::EntryStream(int32_t i) const {
 
 int TIDXReader::CompareEntry(int32_t i, TKey& key, bool wildcard) const {
     const std::string_view text = EntryText(i);
+    if (FUTF8Words && !wildcard) {
+        // Mostly decided inside the entry's ASCII start, whose form is its letters and digits as
+        // they stand: compared there without forming the entry.
+        const std::u32string& form = key.PrefixForm;
+        size_t k = 0;
+        bool ascii = true;
+        for (const char ch : text) {
+            const auto c = static_cast<uint8_t>(ch);
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (!KeepsInSearchForm(c)) continue;
+            if (k == form.size()) return 1;
+            if (c != form[k]) return c < form[k] ? -1 : 1;
+            ++k;
+        }
+        if (ascii) return k == form.size() ? 0 : -1;
+    }
     if (FUTF8Words) {
         IndexSearchForm(text, key.EntryForm);
         return CompareKey(Units(key.EntryForm), Units(key.PrefixForm), wildcard);

@@ -165,6 +165,31 @@ TEST(ReadIdx, SearchFormsMatchAccentsAndFinalSigma) {
     }
 }
 
+// Entries that share an ASCII start and differ after it, by accents or length (capitals are
+// indexed small): each search form finds the entries of that form and no other.
+TEST(ReadIdx, SearchFormsApartAfterACommonASCIIStart) {
+    const std::vector<TIndexedWord> words = {
+        {"caf", 1, 0},          {"cafe", 2, 0},          {"cafe\xCC\x81", 3, 0},
+        {"cafes", 4, 0},        {"cafe\xCC\x81s", 5, 0}, {"cafeteria", 6, 0},
+        {"Cafe", 7, 0},         {"ca\xC3\xA9", 8, 0},    {"cb", 9, 0},
+        {"ca\xC3\xA9z", 10, 0},
+    };
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    const std::pair<const char*, std::set<int32_t>> cases[] = {
+        {"caf", {1}}, {"cafe", {2, 3, 7}}, {"cafes", {4, 5}},           {"cafeteria", {6}},
+        {"cb", {9}},  {"ca\xC3\xA9", {8}}, {"ca\xC3\xA9z", {10}},       {"cae", {}},
+        {"ca", {}},   {"cafet", {}},       {"cafe\xCC\x81", {2, 3, 7}},
+    };
+    for (const auto& [word, expected] : cases) {
+        std::set<int32_t> found;
+        for (const auto& s : reader->Lookup(word, kDefaultSearchFlags, 0))
+            if (s)
+                for (const TOccurrence& o : DrainStream(*s)) found.insert(o.Position);
+        EXPECT_EQ(found, expected) << word;
+    }
+}
+
 TEST(ReadIdx, SearchFlagsSelectNormalOrTitleText) {
     const std::vector<TIndexedWord> words = {
         {"w", 1, 0, false}, {"w", 2, 0, true}, {"w", 2, 4, false}, {"w", 3, 1, true}};
