@@ -1324,8 +1324,9 @@ void TBookReader::PositionsToVerses(std::span<const int32_t> positions,
     int32_t answered = -1;
     TPositionVerse answer;
     int32_t previous = std::numeric_limits<int32_t>::min();
-    if (FFloorSamples.empty()) ReadFloorSamples(FMap->IndexPositions());
-    // Where the stride after the one of the entry found last begins.
+    // Where the stride after the one of the entry found last begins. The strides are used once
+    // another lookup has read their samples: reading them here would cost a short list more than
+    // it saves.
     int64_t nextStride = 0;
     for (const int32_t position : positions) {
         if (position < previous) ReaderAssert("PositionsToVerses: positions out of order");
