@@ -190,9 +190,10 @@ class TBookReader : public TMorvaReader, public IBookReader {
     TVerseRef GetVerseEntryLocation(int32_t n) override;
     int32_t GetVerseEntryIndex(int32_t position) override;
     TVerseRange PositionToLocation(int32_t& position, bool advance) override;
-    // PositionToLocation(position, false).Start. Sample is where the search of the position
-    // index starts and is left: lookups of ascending positions then move a little way each.
-    // The positions of each stride searched and each reference found are kept for later ones.
+    // PositionToLocation(position, false).Start. A position's span of positions names its
+    // stride of the position index; only an index whose samples are out of order (a damaged
+    // map) is searched, from Sample, where the search before left it. The positions of each
+    // stride searched and each reference found are kept for later lookups.
     uint32_t UnitReference(int32_t position, size_t& sample) const;
     // The verse entry of a text position, as PositionToLocation (position, false) and
     // GetVerseEntryIndex answer it.
@@ -288,7 +289,8 @@ class TBookReader : public TMorvaReader, public IBookReader {
     int32_t VerseLowerBound(uint32_t ref) const;
     int32_t RangeLowerBound(uint32_t ref) const;
     // The last position-index entry of the greatest position not above Position; the first
-    // entry when none. Sample, when given, is a stride to search on from and gets the one found.
+    // entry when none. Sample, when given, gets the stride found, and where the samples are out
+    // of order is the stride to search on from.
     int32_t IndexFloor(int32_t position, size_t* sample = nullptr) const;
     int32_t IndexFloor(const TMapFile::TIndexPositions& positions, int32_t position,
                        size_t* sample) const;
