@@ -380,8 +380,39 @@ bool TOccurrenceBlock::Seek(TOccurrence& occurrence, int32_t position, int32_t w
         return FCurrent.Position < position ||
                (FCurrent.Position == position && word >= 0 && FCurrent.Word < word);
     };
-    while (!FAtEnd && (Rejected() || before()))
-        if (!DecodeAccepted()) break;
+    if (!FAtEnd && (Rejected() || before())) {
+        // On to the first accepted entry not before the place, in one loop over a copy of the
+        // state, as DecodeAccepted would go entry by entry.
+        const bool normal = FFlags.Has(TSearchFlag::sfNormalText);
+        const bool title = FFlags.Has(TSearchFlag::sfTitleText);
+        TState state = FState;
+        // The entry decoded last, which becomes the current one.
+        bool decodedAny = false;
+        TState last;
+        for (;;) {
+            const TDecoded decoded = DecodeNext(FStart, FLength, state);
+            if (decoded == TDecoded::dEntry) {
+                decodedAny = true;
+                last = state;
+                const auto at = static_cast<int32_t>(state.Position);
+                const bool reached =
+                    at > position || (at == position && (word < 0 || state.Word >= word));
+                if (!reached || !(state.Marker ? title : normal) || at < FFirstPosition ||
+                    at > FLastPosition)
+                    continue;
+            }
+            if (decodedAny) {
+                FCurrent.Position = static_cast<int32_t>(last.Position);
+                FCurrent.Word = last.Word;
+                FHasCurrent = true;
+            }
+            FState = state;
+            if (decoded == TDecoded::dEntry) break;
+            if (decoded != TDecoded::dEnd) FailDecoded(decoded);
+            FAtEnd = true;
+            break;
+        }
+    }
     CopyCurrent(occurrence);
     if (FAtEnd || Rejected()) return false;
     return FCurrent.Position == position && (word < 0 || FCurrent.Word == word);

@@ -227,6 +227,37 @@ TEST(ReadIdx, PositionRangeFiltersInsideTheDecoder) {
     EXPECT_TRUE(none->GetCurrent(o));
 }
 
+// A seek lands on the first occurrence inside the position range at or after the place sought;
+// past the range's end there is none, also for a stream long enough to have skip points.
+TEST(ReadIdx, SeeksStayInsideThePositionRange) {
+    for (const int32_t last : {30, 3000}) {
+        std::vector<TIndexedWord> words;
+        for (int32_t p = 0; p <= last; ++p) words.push_back({"w", p, p % 3});
+        TIndexFiles files;
+        const auto reader = files.Open(BuildIndexBytes(words));
+        reader->SetFirstPosition(10);
+        reader->SetLastPosition(20);
+        const struct {
+            int32_t Position;
+            int32_t Word;
+            bool Found;
+            int32_t Landed;  // -1: at the end
+        } cases[] = {{5, -1, false, 10}, {15, -1, true, 15}, {20, 2, true, 20},
+                     {20, 1, false, 20}, {20, 3, false, -1}, {21, -1, false, -1}};
+        for (const auto& c : cases) {
+            const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+            TOccurrence o;
+            EXPECT_EQ(s->Seek(o, c.Position, c.Word), c.Found) << last << ": " << c.Position;
+            if (c.Landed < 0) {
+                EXPECT_TRUE(s->AtEnd()) << last << ": " << c.Position;
+            } else {
+                EXPECT_FALSE(s->Rejected()) << last << ": " << c.Position;
+                EXPECT_EQ(o.Position, c.Landed) << last << ": " << c.Position;
+            }
+        }
+    }
+}
+
 TEST(ReadIdx, SeekNextAndAdvance) {
     const std::vector<TIndexedWord> words = {{"w", 3, 1}, {"w", 5, 6}, {"w", 5, 9}, {"w", 7, 0}};
     TIndexFiles files;
