@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the index reader as an ".idx" file, looks up every entry (exactly and
-// as a wildcard over its first letters) and decodes every stream; any exception but
-// EBookReadError and the reader's assertion on a group opened inside a group is a fault, and so
-// is any read outside the bytes.
+// as a wildcard over its first letters) and decodes every stream, entry by entry and in one go,
+// which must give the same occurrences; any exception but EBookReadError and the reader's
+// assertion on a group opened inside a group is a fault, and so is any read outside the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/Books/MMFTypes.h"
@@ -32,8 +33,16 @@ void Drain(const TIStaticOccurrencesArray& streams) {
     TOccurrence o;
     for (const auto& s : streams) {
         if (!s) continue;
-        while (s->Next(o)) {
-        }
+        std::vector<TOccurrence> walked;
+        while (s->Next(o)) walked.push_back(o);
+        // Decoded in one go from the start, the stream gives what the walk gave.
+        s->Reset();
+        std::vector<TOccurrence> rest;
+        s->AppendRest(rest);
+        if (rest.size() != walked.size()) __builtin_trap();
+        for (size_t i = 0; i < rest.size(); ++i)
+            if (rest[i].Position != walked[i].Position || rest[i].Word != walked[i].Word)
+                __builtin_trap();
         s->Reset();
         (void)s->Seek(o, 100, 3);
         (void)s->GetCurrent(o);

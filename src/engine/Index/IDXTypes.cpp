@@ -125,8 +125,7 @@ constexpr char32_t kSigma = 0x03C3;
 void AppendFormChar(std::u32string& form, char32_t c) {
     if (c < 0x80) {
         // The common case, without a category lookup.
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            form.push_back(c);
+        if (KeepsInSearchForm(c)) form.push_back(c);
         return;
     }
     if (c == kFinalSigma) {
@@ -157,8 +156,13 @@ std::u32string IndexSearchForm(std::string_view word) {
 void IndexSearchForm(std::string_view word, std::u32string& form) {
     form.clear();
     form.reserve(word.size());
-    const bool utf8 = IsValidUtf8(word);
-    for (size_t pos = 0; pos < word.size();) {
+    // ASCII reads the same in either encoding, and a valid text stays valid past it.
+    size_t pos = 0;
+    while (pos < word.size() && static_cast<uint8_t>(word[pos]) < 0x80)
+        AppendFormChar(form, static_cast<char32_t>(word[pos++]));
+    if (pos == word.size()) return;
+    const bool utf8 = IsValidUtf8(word.substr(pos));
+    while (pos < word.size()) {
         const char32_t c = DecodeTextChar(word, pos, utf8);
         AppendFormChar(form, c);
     }

@@ -146,6 +146,10 @@ inline constexpr TSearchFlags kDefaultSearchFlags = TSearchFlags::FromBits(3);
 std::u32string IndexSearchForm(std::string_view word);
 // The same into Form, which keeps its memory from one word to the next.
 void IndexSearchForm(std::string_view word, std::u32string& form);
+// Whether an ASCII character stays in the search form: a letter or a digit.
+inline bool KeepsInSearchForm(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 // The order of words in an index of search-form order: by search form in code point order,
 // words of one search form by their bytes (unsigned, a prefix first). Negative, 0 or positive.

@@ -108,27 +108,31 @@ bool TOccurrenceBlock::Rejected() const {
     return !FHasCurrent || !Accepts();
 }
 
-bool TOccurrenceBlock::DecodeEntry() {
-    switch (DecodeNext(FStart, FLength, FState)) {
-        case TDecoded::dEntry:
-            FCurrent.Word = FState.Word;
-            FCurrent.Position = static_cast<int32_t>(FState.Position);
-            FHasCurrent = true;
-            return true;
-        case TDecoded::dEnd:
-            FAtEnd = true;
-            return false;
-        case TDecoded::dTruncated:
-            FAtEnd = true;
-            FView.Fail("an occurrence list ends inside an entry");
+void TOccurrenceBlock::FailDecoded(TDecoded decoded) {
+    FAtEnd = true;
+    switch (decoded) {
         case TDecoded::dGroupInGroup:
-            FAtEnd = true;
             FView.Fail("an occurrence list opens a group inside a group");
         case TDecoded::dPastLastPosition:
-            FAtEnd = true;
             FView.Fail("an occurrence list runs past the last text position");
+        default:
+            FView.Fail("an occurrence list ends inside an entry");
     }
-    return false;
+}
+
+bool TOccurrenceBlock::DecodeEntry() {
+    const TDecoded decoded = DecodeNext(FStart, FLength, FState);
+    if (decoded == TDecoded::dEntry) {
+        FCurrent.Word = FState.Word;
+        FCurrent.Position = static_cast<int32_t>(FState.Position);
+        FHasCurrent = true;
+        return true;
+    }
+    if (decoded == TDecoded::dEnd) {
+        FAtEnd = true;
+        return false;
+    }
+    FailDecoded(decoded);
 }
 
 bool TOccurrenceBlock::DecodeAccepted() {
@@ -168,6 +172,62 @@ bool TOccurrenceBlock::GetCurrent(TOccurrence& occurrence) {
     if (Rejected() && !FAtEnd) DecodeAccepted();
     CopyCurrent(occurrence);
     return Rejected();
+}
+
+size_t TOccurrenceBlock::AppendRest(std::vector<TOccurrence>& occurrences) {
+    if (Rejected() && !FAtEnd) DecodeAccepted();
+    if (Rejected()) return 0;
+    const size_t before = occurrences.size();
+    TOccurrence occurrence;
+    CopyCurrent(occurrence);
+    occurrences.push_back(occurrence);
+    // The rest in one loop over a copy of the state: the filter's parts are read once, and
+    // each entry is decoded and tested in place.
+    const bool normal = FFlags.Has(TSearchFlag::sfNormalText);
+    const bool title = FFlags.Has(TSearchFlag::sfTitleText);
+    const auto first = static_cast<uint32_t>(std::max(FFirstPosition, 0));
+    const int64_t last = FLastPosition;
+    const auto add = [&](const TState& entry) {
+        // Stored field by field into the list: a copy of a whole record just written would
+        // wait for its stores (see CopyCurrent).
+        TOccurrence& added = occurrences.emplace_back();
+        added.Position = static_cast<int32_t>(entry.Position);
+        added.Word = entry.Word;
+        added.Kind = occurrence.Kind;
+        added.Index = occurrence.Index;
+        added.Context = occurrence.Context;
+    };
+    // Below this no plain delta takes the position past the last text position.
+    constexpr uint32_t kPlainLimit = std::numeric_limits<int32_t>::max() - kOccEscape;
+    TState state = FState;
+    for (;;) {
+        // The usual entries first: outside a group, a delta and a word number of a byte each.
+        while (!state.InGroup && FLength - state.Cursor >= 2 && state.Position < kPlainLimit) {
+            const uint8_t delta = FStart[state.Cursor];
+            const uint8_t word = FStart[state.Cursor + 1];
+            if (delta >= kOccEscape || word >= kOccEscape) break;
+            state.Cursor += 2;
+            state.Position += delta;
+            state.Word = word;
+            state.Marker = false;
+            if (normal && state.Position >= first && int64_t{state.Position} <= last) add(state);
+        }
+        const TDecoded decoded = DecodeNext(FStart, FLength, state);
+        if (decoded != TDecoded::dEntry) {
+            FState = state;
+            FPending = false;
+            if (decoded != TDecoded::dEnd) FailDecoded(decoded);
+            // Where entry by entry decoding leaves the stream: at its last entry.
+            FCurrent.Position = static_cast<int32_t>(state.Position);
+            FCurrent.Word = state.Word;
+            FAtEnd = true;
+            break;
+        }
+        if ((state.Marker ? title : normal) && state.Position >= first &&
+            int64_t{state.Position} <= last)
+            add(state);
+    }
+    return occurrences.size() - before;
 }
 
 namespace {
@@ -320,8 +380,39 @@ bool TOccurrenceBlock::Seek(TOccurrence& occurrence, int32_t position, int32_t w
         return FCurrent.Position < position ||
                (FCurrent.Position == position && word >= 0 && FCurrent.Word < word);
     };
-    while (!FAtEnd && (Rejected() || before()))
-        if (!DecodeAccepted()) break;
+    if (!FAtEnd && (Rejected() || before())) {
+        // On to the first accepted entry not before the place, in one loop over a copy of the
+        // state, as DecodeAccepted would go entry by entry.
+        const bool normal = FFlags.Has(TSearchFlag::sfNormalText);
+        const bool title = FFlags.Has(TSearchFlag::sfTitleText);
+        TState state = FState;
+        // The entry decoded last, which becomes the current one.
+        bool decodedAny = false;
+        TState last;
+        for (;;) {
+            const TDecoded decoded = DecodeNext(FStart, FLength, state);
+            if (decoded == TDecoded::dEntry) {
+                decodedAny = true;
+                last = state;
+                const auto at = static_cast<int32_t>(state.Position);
+                const bool reached =
+                    at > position || (at == position && (word < 0 || state.Word >= word));
+                if (!reached || !(state.Marker ? title : normal) || at < FFirstPosition ||
+                    at > FLastPosition)
+                    continue;
+            }
+            if (decodedAny) {
+                FCurrent.Position = static_cast<int32_t>(last.Position);
+                FCurrent.Word = last.Word;
+                FHasCurrent = true;
+            }
+            FState = state;
+            if (decoded == TDecoded::dEntry) break;
+            if (decoded != TDecoded::dEnd) FailDecoded(decoded);
+            FAtEnd = true;
+            break;
+        }
+    }
     CopyCurrent(occurrence);
     if (FAtEnd || Rejected()) return false;
     return FCurrent.Position == position && (word < 0 || FCurrent.Word == word);
@@ -483,6 +574,25 @@ std::pair<size_t, size_t> TIDXReader::EntryStream(int32_t i) const {
 
 int TIDXReader::CompareEntry(int32_t i, TKey& key, bool wildcard) const {
     const std::string_view text = EntryText(i);
+    if (FUTF8Words && !wildcard) {
+        // Mostly decided inside the entry's ASCII start, whose form is its letters and digits as
+        // they stand: compared there without forming the entry.
+        const std::u32string& form = key.PrefixForm;
+        size_t k = 0;
+        bool ascii = true;
+        for (const char ch : text) {
+            const auto c = static_cast<uint8_t>(ch);
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (!KeepsInSearchForm(c)) continue;
+            if (k == form.size()) return 1;
+            if (c != form[k]) return c < form[k] ? -1 : 1;
+            ++k;
+        }
+        if (ascii) return k == form.size() ? 0 : -1;
+    }
     if (FUTF8Words) {
         IndexSearchForm(text, key.EntryForm);
         return CompareKey(Units(key.EntryForm), Units(key.PrefixForm), wildcard);

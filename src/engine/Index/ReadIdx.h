@@ -63,6 +63,9 @@ class IStaticOccurrences {
     virtual bool GetCurrent(TOccurrence& occurrence) = 0;
     // Decodes the next accepted occurrence; false at the end.
     virtual bool Advance() = 0;
+    // Appends the current accepted occurrence and every accepted one after it, in stream order,
+    // and returns how many; the stream is then at its end.
+    virtual size_t AppendRest(std::vector<TOccurrence>& occurrences) = 0;
     // The stream's length in bytes, an upper bound of its occurrence count.
     virtual int32_t GetSize() const = 0;
     virtual void GetBookID(TBookID& bookID) const = 0;
@@ -116,6 +119,7 @@ class TOccurrenceBlock : public IStaticOccurrences {
     bool Rejected() const override;
     bool GetCurrent(TOccurrence& occurrence) override;
     bool Advance() override;
+    size_t AppendRest(std::vector<TOccurrence>& occurrences) override;
     int32_t GetSize() const override {
         return static_cast<int32_t>(std::min<size_t>(FLength, std::numeric_limits<int32_t>::max()));
     }
@@ -132,6 +136,8 @@ class TOccurrenceBlock : public IStaticOccurrences {
     };
     enum class TDecoded : uint8_t { dEntry, dEnd, dTruncated, dGroupInGroup, dPastLastPosition };
     static TDecoded DecodeNext(const uint8_t* start, size_t length, TState& state);
+    // Raises the error of a damaged entry (not dEntry or dEnd).
+    [[noreturn]] void FailDecoded(TDecoded decoded);
     // Decodes one entry into the current record; false (and the end flag) when none is left.
     bool DecodeEntry();
     // Decodes entries until one passes the filter or the stream ends.

@@ -290,7 +290,8 @@ void TBookReader::Close() {
     FMainTopics.reset();
     FMap.reset();
     FFloorSamples.clear();
-    FUnitStrides.reset();
+    FFloorBuckets.clear();
+    FUnits.reset();
     FText.reset();
     // Each file is released once, and only when it was opened.
     if (FTextView) {
@@ -1158,19 +1159,54 @@ int32_t TBookReader::IndexFloor(const TMapFile::TIndexPositions& positions, int3
     return first + FloorIndex(length, position, [&](int32_t i) { return positions[first + i]; });
 }
 
+void TBookReader::ReadFloorSamples(const TMapFile::TIndexPositions& positions) const {
+    const int32_t count = positions.Count();
+    FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
+    for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(positions[i]);
+    if (!std::is_sorted(FFloorSamples.begin(), FFloorSamples.end())) return;
+    // Spans as wide as the samples lie apart on average, or less: a position's span holds
+    // about one sample.
+    const size_t samples = FFloorSamples.size();
+    const uint32_t last = FFloorSamples.back();
+    FFloorShift = 0;
+    while ((last >> FFloorShift) >= 2 * samples) ++FFloorShift;
+    const size_t buckets = (last >> FFloorShift) + 1;
+    FFloorBuckets.resize(buckets + 1);
+    size_t below = 0;
+    for (size_t b = 0; b <= buckets; ++b) {
+        const uint64_t start = uint64_t{b} << FFloorShift;
+        while (below < samples && FFloorSamples[below] < start) ++below;
+        FFloorBuckets[b] = static_cast<uint32_t>(below);
+    }
+}
+
+inline int32_t TBookReader::SpanStride(int32_t position) const {
+    if (position < 0) return -1;
+    const auto limit = static_cast<uint32_t>(position);
+    const size_t span =
+        std::min(static_cast<size_t>(limit >> FFloorShift), FFloorBuckets.size() - 2);
+    // The span's samples, mostly none or one, counted on while not above Position.
+    size_t low = FFloorBuckets[span];
+    const size_t high = FFloorBuckets[span + 1];
+    while (low < high && FFloorSamples[low] <= limit) ++low;
+    return static_cast<int32_t>(low) - 1;
+}
+
 int32_t TBookReader::FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
                                  size_t* sample) const {
-    const int32_t count = positions.Count();
-    if (FFloorSamples.empty() && count > 0) {
-        FFloorSamples.reserve(static_cast<size_t>((count - 1) / kFloorStride + 1));
-        for (int32_t i = 0; i < count; i += kFloorStride) FFloorSamples.push_back(positions[i]);
+    if (FFloorSamples.empty() && positions.Count() > 0) ReadFloorSamples(positions);
+    // The last stride whose first position is not above Position holds the answer. Its sample
+    // lies in the position's span; out of order samples are searched from the sample of the
+    // lookup before, galloping on or back (lookups of nearby positions, as two merged lists ask
+    // them, move a little way either side).
+    if (!FFloorBuckets.empty()) {
+        const int32_t stride = SpanStride(position);
+        if (sample != nullptr && stride >= 0) *sample = static_cast<size_t>(stride);
+        return stride;
     }
     const auto notAbove = [position](uint32_t key) {
         return static_cast<int64_t>(key) <= static_cast<int64_t>(position);
     };
-    // The last stride whose first position is not above Position holds the answer; from the
-    // sample of the lookup before, the search gallops on or back (lookups of nearby positions,
-    // as two merged lists ask them, move a little way either side).
     size_t low = 0;
     size_t high = FFloorSamples.size();
     if (sample != nullptr && *sample < high) {
@@ -1207,50 +1243,54 @@ int32_t TBookReader::FloorStride(const TMapFile::TIndexPositions& positions, int
 }
 
 uint32_t TBookReader::UnitReference(int32_t position, size_t& sample) const {
-    RequireOpen();
-    const TMapFile::TIndexPositions positions = FMap->IndexPositions();
-    const int32_t count = positions.Count();
-    if (count == 0) return 0;
-    const int32_t stride = FloorStride(positions, position, &sample);
-    // Only each stride's flags are set here; its copies are filled as they are read.
-    if (!FUnitStrides)
-        FUnitStrides.reset(new TUnitStride[static_cast<size_t>((count - 1) / kFloorStride + 1)]);
-    int32_t i = 0;
+    // Closing the book frees the table: while it is there, the book is open.
+    if (!FUnits) {
+        RequireOpen();
+        const TMapFile::TIndexPositions positions = FMap->IndexPositions();
+        if (positions.Count() == 0) return 0;
+        if (FFloorSamples.empty()) ReadFloorSamples(positions);
+        // Only each stride's flags are set here; its copies are filled as they are read.
+        const auto strides = static_cast<size_t>((positions.Count() - 1) / kFloorStride + 1);
+        FUnits.reset(
+            new TUnitTable{positions, std::unique_ptr<TUnitStride[]>(new TUnitStride[strides])});
+    }
+    const TMapFile::TIndexPositions& positions = FUnits->Positions;
+    const int32_t stride =
+        FFloorBuckets.empty() ? FloorStride(positions, position, &sample) : SpanStride(position);
+    // Before the first stride the first entry answers.
+    TUnitStride& state = FUnits->Strides[static_cast<size_t>(std::max(stride, 0))];
+    int32_t k = 0;
     if (stride >= 0) {
-        const int32_t first = stride * kFloorStride;
-        const int32_t length = std::min(kFloorStride, count - first);
-        TUnitStride& state = FUnitStrides[static_cast<size_t>(stride)];
-        uint32_t* units = state.Positions;
+        int32_t* units = state.Positions;
         if (!state.Read) {
-            for (int32_t k = 0; k < length; ++k) units[k] = positions[first + k];
+            // A short last stride is filled up with positions above every text position.
+            const int32_t first = stride * kFloorStride;
+            const int32_t length = std::min(kFloorStride, positions.Count() - first);
+            for (int32_t e = 0; e < kFloorStride; ++e)
+                units[e] = FlipTopBit(e < length ? positions[first + e]
+                                                 : std::numeric_limits<uint32_t>::max());
             state.Read = true;
         }
         // The stride's first position is not above Position (so Position is not negative):
-        // the answer is the last of those not above it, counted with no branch or chain of
-        // dependent loads.
-        const auto limit = static_cast<uint32_t>(position);
-        int32_t notAbove = 0;
-        if (length == kFloorStride) {
-            // A whole stride: a loop of fixed length, which the compiler turns into vector
-            // compares.
-            for (int32_t k = 0; k < kFloorStride; ++k) notAbove += units[k] <= limit ? 1 : 0;
-        } else {
-            for (int32_t k = 0; k < length; ++k) notAbove += units[k] <= limit ? 1 : 0;
-        }
-        i = first + std::max(notAbove, 1) - 1;
+        // the answer is the last of those not above it, counted in a loop of fixed length,
+        // which the compiler turns into vector compares.
+        const int32_t limit = FlipTopBit(static_cast<uint32_t>(position));
+        int32_t above = 0;
+        for (int32_t e = 0; e < kFloorStride; ++e) above += units[e] > limit ? 1 : 0;
+        k = std::max(kFloorStride - above, 1) - 1;
     }
     // Each entry's reference is read when first asked for, and kept only once read whole: a
     // damaged entry fails every lookup that reaches it.
-    TUnitStride& state = FUnitStrides[static_cast<size_t>(i / kFloorStride)];
-    const uint32_t bit = uint32_t{1} << (i % kFloorStride);
+    const uint32_t bit = uint32_t{1} << k;
     if ((state.Known & bit) == 0) {
+        const int32_t i = std::max(stride, 0) * kFloorStride + k;
         const uint32_t unit = positions[i];
         int32_t j = i;
         while (j > 0 && positions[j - 1] == unit) --j;
-        state.References[i % kFloorStride] = FMap->IndexedVerse(j).First;
+        state.References[k] = FMap->IndexedVerse(j).First;
         state.Known |= bit;
     }
-    return state.References[i % kFloorStride];
+    return state.References[k];
 }
 
 void TBookReader::PositionsToVerses(std::span<const int32_t> positions,
@@ -1284,10 +1324,21 @@ void TBookReader::PositionsToVerses(std::span<const int32_t> positions,
     int32_t answered = -1;
     TPositionVerse answer;
     int32_t previous = std::numeric_limits<int32_t>::min();
+    // Where the stride after the one of the entry found last begins. The strides are used once
+    // another lookup has read their samples: reading them here would cost a short list more than
+    // it saves.
+    int64_t nextStride = 0;
     for (const int32_t position : positions) {
         if (position < previous) ReaderAssert("PositionsToVerses: positions out of order");
         previous = position;
-        // Gallop from the entry before: 1, 2, 4, ... entries on, then halve back.
+        // From the stride that holds the position when that lies ahead, then galloping from the
+        // entry before: 1, 2, 4, ... entries on, then halving back.
+        if (position >= nextStride && !FFloorBuckets.empty()) {
+            at = std::max(at, SpanStride(position) * kFloorStride);
+            const size_t next = static_cast<size_t>(at / kFloorStride) + 1;
+            nextStride = next < FFloorSamples.size() ? int64_t{FFloorSamples[next]}
+                                                     : std::numeric_limits<int64_t>::max();
+        }
         int32_t step = 1;
         while (at + step < count && notAbove(unitOf(at + step), position)) {
             at += step;

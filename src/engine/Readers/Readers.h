@@ -190,9 +190,10 @@ class TBookReader : public TMorvaReader, public IBookReader {
     TVerseRef GetVerseEntryLocation(int32_t n) override;
     int32_t GetVerseEntryIndex(int32_t position) override;
     TVerseRange PositionToLocation(int32_t& position, bool advance) override;
-    // PositionToLocation(position, false).Start. Sample is where the search of the position
-    // index starts and is left: lookups of ascending positions then move a little way each.
-    // The positions of each stride searched and each reference found are kept for later ones.
+    // PositionToLocation(position, false).Start. A position's span of positions names its
+    // stride of the position index; only an index whose samples are out of order (a damaged
+    // map) is searched, from Sample, where the search before left it. The positions of each
+    // stride searched and each reference found are kept for later lookups.
     uint32_t UnitReference(int32_t position, size_t& sample) const;
     // The verse entry of a text position, as PositionToLocation (position, false) and
     // GetVerseEntryIndex answer it.
@@ -288,13 +289,18 @@ class TBookReader : public TMorvaReader, public IBookReader {
     int32_t VerseLowerBound(uint32_t ref) const;
     int32_t RangeLowerBound(uint32_t ref) const;
     // The last position-index entry of the greatest position not above Position; the first
-    // entry when none. Sample, when given, is a stride to search on from and gets the one found.
+    // entry when none. Sample, when given, gets the stride found, and where the samples are out
+    // of order is the stride to search on from.
     int32_t IndexFloor(int32_t position, size_t* sample = nullptr) const;
     int32_t IndexFloor(const TMapFile::TIndexPositions& positions, int32_t position,
                        size_t* sample) const;
     // The stride of IndexFloor's answer; -1 when every position is above Position.
     int32_t FloorStride(const TMapFile::TIndexPositions& positions, int32_t position,
                         size_t* sample) const;
+    // FloorStride by FFloorBuckets, which are there.
+    int32_t SpanStride(int32_t position) const;
+    // Reads FFloorSamples and makes FFloorBuckets.
+    void ReadFloorSamples(const TMapFile::TIndexPositions& positions) const;
     // Whether the position index has an entry of its own for the position, naming a verse.
     bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.
@@ -314,16 +320,30 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // searches of a book's positions then read the large table only inside one stride.
     static constexpr int32_t kFloorStride = 32;
     mutable std::vector<uint32_t> FFloorSamples;
+    // Where the samples of each span of 2^FFloorShift positions begin: the samples below
+    // position b << FFloorShift are the first FFloorBuckets[b]. Empty when the samples are out
+    // of order (a damaged map), which FloorStride then searches as they lie.
+    mutable std::vector<uint32_t> FFloorBuckets;
+    mutable uint32_t FFloorShift = 0;
     // UnitReference's copies, one per stride: its positions once read, and the references of
-    // the entries it has answered (bit k of Known for entry k).
+    // the entries it has answered (bit k of Known for entry k). The positions are kept with
+    // their top bit flipped (FlipTopBit), so that compares of signed numbers order them.
     struct TUnitStride {
         bool Read = false;
         uint32_t Known = 0;
-        uint32_t Positions[kFloorStride];
+        int32_t Positions[kFloorStride];
         uint32_t References[kFloorStride];
     };
+    static constexpr int32_t FlipTopBit(uint32_t position) {
+        return static_cast<int32_t>(position ^ 0x80000000u);
+    }
     static_assert(kFloorStride <= 32, "one bit of Known per entry of a stride");
-    mutable std::unique_ptr<TUnitStride[]> FUnitStrides;
+    // UnitReference's state, made by its first lookup in a book with a position index.
+    struct TUnitTable {
+        TMapFile::TIndexPositions Positions;
+        std::unique_ptr<TUnitStride[]> Strides;
+    };
+    mutable std::unique_ptr<TUnitTable> FUnits;
     size_t FMapSize = 0;
     bool FCompressed = false;
     std::string FBaseFolder;

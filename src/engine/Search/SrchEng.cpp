@@ -205,8 +205,11 @@ bool SameSearchForms(const std::vector<std::string>& a, const std::vector<std::s
 }  // namespace
 
 std::vector<std::vector<std::string>> QueryWordForms(std::string_view word) {
-    // A pattern or a Strong's tag is one index word as it stands.
-    if (word.find('*') != std::string_view::npos || word.find('<') != std::string_view::npos)
+    // A pattern or a Strong's tag is one index word as it stands, and so is a word of small
+    // ASCII letters, which the scanner reads as one word whole.
+    if (word.find('*') != std::string_view::npos || word.find('<') != std::string_view::npos ||
+        (!word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })))
         return {{std::string(word)}};
     std::vector<std::vector<std::string>> forms;
     std::vector<std::string> whole = ScanQueryText(ReplaceApostrophes(word, "'"));
@@ -307,6 +310,14 @@ void TBookIndex::CheckCancel() {
     if (FCancel->load(std::memory_order_relaxed)) throw ESearchCancelled();
 }
 
+void TBookIndex::CheckCancel(size_t steps) {
+    if (FCancel == nullptr) return;
+    const uint32_t before = FCancelTick;
+    FCancelTick += static_cast<uint32_t>(steps);
+    if (FCancelTick / kCancelCheckInterval == before / kCancelCheckInterval) return;
+    if (FCancel->load(std::memory_order_relaxed)) throw ESearchCancelled();
+}
+
 void TBookIndex::EnsureReader() {
     if (FReader) return;
     auto reader = std::make_shared<TBookReader>();
@@ -340,7 +351,7 @@ int32_t TBookIndex::ParagraphOf(int32_t position) {
 }
 
 int32_t TBookIndex::VerseKeyOf(int32_t position) {
-    EnsureReader();
+    if (!FReader) EnsureReader();
     uint32_t start = 0;
     if (FBookReader) {
         start = FBookReader->UnitReference(position, FVerseSample);
@@ -434,6 +445,11 @@ bool TBookIndex::SearchWordOccurrences(const std::string& word,
     FIndex.Lookup(forms[0][0], FFlags, streams, FTermIndexBase);
     if (FEmptyRange) return true;
     occurrences.reserve(occurrences.size() + static_cast<size_t>(TotalSize(streams)));
+    if (streams.size() == 1) {
+        // One stream is in order already: decoded in one go, with no merge.
+        if (streams[0] != nullptr) CheckCancel(streams[0]->AppendRest(occurrences));
+        return true;
+    }
     MergeStreams(streams, [&occurrences](const TOccurrence& o) { occurrences.push_back(o); });
     return true;
 }

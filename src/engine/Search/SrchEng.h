@@ -132,6 +132,8 @@ class TBookIndex {
                std::shared_ptr<IFileOpener> opener, int32_t documentNumber);
 
     void CheckCancel();
+    // CheckCancel after Steps steps of work done in one go.
+    void CheckCancel(size_t steps);
     std::shared_ptr<IFileOpener> FOpener;
     std::string FFileName;
     TBookID FBookID;

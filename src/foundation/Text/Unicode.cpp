@@ -7,11 +7,13 @@
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 
 namespace orinthe {
 
@@ -336,6 +338,10 @@ std::string ToNFC(std::string_view text) {
 }
 
 std::string SearchForm(std::string_view word) {
+    // ASCII has no decomposition, and its only case mapping is A-Z to a-z.
+    if (std::all_of(word.begin(), word.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return LowerCaseAsciiText(word);
     return Normalize(ToLower(word), &icu::Normalizer2::getNFKDInstance,
                      "compatibility decomposition");
 }

@@ -158,6 +158,8 @@ TEST(IDXTypesOrder, SearchFormKeepsLettersAndDigits) {
     EXPECT_EQ(IndexSearchForm("\xD9\xA3"), U"\u0663");    // an Arabic-Indic digit stays
     // Not UTF-8: read as Windows-1252 (0xE9 is e acute, a letter; 0x92 a quote mark).
     EXPECT_EQ(IndexSearchForm("caf\xE9\x92s"), U"caf\u00E9s");
+    // ASCII before UTF-8 of a letter: the rest is read as UTF-8.
+    EXPECT_EQ(IndexSearchForm("Lord's \xCE\xBB"), U"Lords\u03BB");
 }
 
 TEST(IDXTypesOrder, WordsInIndexOrder) {

@@ -165,6 +165,31 @@ TEST(ReadIdx, SearchFormsMatchAccentsAndFinalSigma) {
     }
 }
 
+// Entries that share an ASCII start and differ after it, by accents or length (capitals are
+// indexed small): each search form finds the entries of that form and no other.
+TEST(ReadIdx, SearchFormsApartAfterACommonASCIIStart) {
+    const std::vector<TIndexedWord> words = {
+        {"caf", 1, 0},          {"cafe", 2, 0},          {"cafe\xCC\x81", 3, 0},
+        {"cafes", 4, 0},        {"cafe\xCC\x81s", 5, 0}, {"cafeteria", 6, 0},
+        {"Cafe", 7, 0},         {"ca\xC3\xA9", 8, 0},    {"cb", 9, 0},
+        {"ca\xC3\xA9z", 10, 0},
+    };
+    TIndexFiles files;
+    const auto reader = files.Open(BuildIndexBytes(words));
+    const std::pair<const char*, std::set<int32_t>> cases[] = {
+        {"caf", {1}}, {"cafe", {2, 3, 7}}, {"cafes", {4, 5}},           {"cafeteria", {6}},
+        {"cb", {9}},  {"ca\xC3\xA9", {8}}, {"ca\xC3\xA9z", {10}},       {"cae", {}},
+        {"ca", {}},   {"cafet", {}},       {"cafe\xCC\x81", {2, 3, 7}},
+    };
+    for (const auto& [word, expected] : cases) {
+        std::set<int32_t> found;
+        for (const auto& s : reader->Lookup(word, kDefaultSearchFlags, 0))
+            if (s)
+                for (const TOccurrence& o : DrainStream(*s)) found.insert(o.Position);
+        EXPECT_EQ(found, expected) << word;
+    }
+}
+
 TEST(ReadIdx, SearchFlagsSelectNormalOrTitleText) {
     const std::vector<TIndexedWord> words = {
         {"w", 1, 0, false}, {"w", 2, 0, true}, {"w", 2, 4, false}, {"w", 3, 1, true}};
@@ -200,6 +225,37 @@ TEST(ReadIdx, PositionRangeFiltersInsideTheDecoder) {
     EXPECT_FALSE(none->Next(o));
     EXPECT_TRUE(none->AtEnd());
     EXPECT_TRUE(none->GetCurrent(o));
+}
+
+// A seek lands on the first occurrence inside the position range at or after the place sought;
+// past the range's end there is none, also for a stream long enough to have skip points.
+TEST(ReadIdx, SeeksStayInsideThePositionRange) {
+    for (const int32_t last : {30, 3000}) {
+        std::vector<TIndexedWord> words;
+        for (int32_t p = 0; p <= last; ++p) words.push_back({"w", p, p % 3});
+        TIndexFiles files;
+        const auto reader = files.Open(BuildIndexBytes(words));
+        reader->SetFirstPosition(10);
+        reader->SetLastPosition(20);
+        const struct {
+            int32_t Position;
+            int32_t Word;
+            bool Found;
+            int32_t Landed;  // -1: at the end
+        } cases[] = {{5, -1, false, 10}, {15, -1, true, 15}, {20, 2, true, 20},
+                     {20, 1, false, 20}, {20, 3, false, -1}, {21, -1, false, -1}};
+        for (const auto& c : cases) {
+            const auto s = reader->Lookup("w", kDefaultSearchFlags, 0).at(0);
+            TOccurrence o;
+            EXPECT_EQ(s->Seek(o, c.Position, c.Word), c.Found) << last << ": " << c.Position;
+            if (c.Landed < 0) {
+                EXPECT_TRUE(s->AtEnd()) << last << ": " << c.Position;
+            } else {
+                EXPECT_FALSE(s->Rejected()) << last << ": " << c.Position;
+                EXPECT_EQ(o.Position, c.Landed) << last << ": " << c.Position;
+            }
+        }
+    }
 }
 
 TEST(ReadIdx, SeekNextAndAdvance) {
@@ -365,6 +421,95 @@ TEST(ReadIdxSkips, SeeksLandWhereAWalkLands) {
                     ASSERT_EQ(TPair(got.Position, got.Word),
                               TPair(expected->Position, expected->Word))
                         << filter.Name << " at " << target << ", " << word;
+                }
+            }
+        }
+    }
+}
+
+// AppendRest hands out what a walk with GetCurrent and Advance does from the same place: from
+// the start or after a seek, in either kind of text and inside a position range, over groups,
+// title markers, escaped word numbers and long deltas; on a damaged stream both raise the same
+// error. The stream is then at its end.
+TEST(ReadIdx, AppendRestGivesWhatAWalkGives) {
+    // What was handed out, or the error met on the way.
+    using TResult = std::pair<std::vector<TPair>, std::string>;
+    // The walk MergeStreams makes.
+    const auto walk = [](IStaticOccurrences& s) {
+        TResult out;
+        TOccurrence o;
+        try {
+            if (!s.GetCurrent(o)) {
+                do {
+                    s.GetCurrent(o);
+                    out.first.emplace_back(o.Position, o.Word);
+                } while (s.Advance());
+            }
+        } catch (const EBookReadError& e) {
+            return TResult{{}, e.what()};
+        }
+        return out;
+    };
+    const auto appended = [](IStaticOccurrences& s) {
+        std::vector<TOccurrence> all(1);  // what the list held before stays
+        try {
+            const size_t added = s.AppendRest(all);
+            EXPECT_EQ(added, all.size() - 1);
+            EXPECT_TRUE(s.AtEnd());
+            EXPECT_FALSE(s.Advance());
+        } catch (const EBookReadError& e) {
+            return TResult{{}, e.what()};
+        }
+        all.erase(all.begin());
+        return TResult{Pairs(all), ""};
+    };
+    const TSearchFlags kinds[] = {
+        kDefaultSearchFlags, {TSearchFlag::sfNormalText}, {TSearchFlag::sfTitleText}};
+    const std::pair<int32_t, int32_t> ranges[] = {
+        {0, std::numeric_limits<int32_t>::max()}, {-5, 40}, {300, 90000}, {200000, 300000}};
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<TIndexedWord> words;
+        int32_t position = 0;
+        int32_t number = 0;  // word numbers rise within a text position
+        for (int unit = 0; unit < 300; ++unit) {
+            const uint32_t step = random() % 10;
+            const int32_t delta = step < 7 ? static_cast<int32_t>(random() % 4)
+                                           : static_cast<int32_t>(random() % 70000);
+            position += delta;
+            if (delta > 0) number = 0;
+            const bool title = random() % 4 == 0;
+            for (int k = static_cast<int>(random() % 4); k >= 0; --k) {
+                number += random() % 5 == 0 ? static_cast<int32_t>(random() % 2000) : 1;
+                words.push_back({"w", position, number, title});
+            }
+        }
+        std::string bytes = BuildIndexBytes(words);
+        // The later seeds damage the stream, which ends the file: mostly escape bytes.
+        if (seed > 6) {
+            for (size_t at = bytes.size() - 2 * words.size(); at < bytes.size(); ++at)
+                if (random() % 40 == 0) bytes[at] = static_cast<char>(kOccEscape + random() % 3);
+        }
+        TIndexFiles files;
+        const auto reader = files.Open(bytes);
+        for (const TSearchFlags flags : kinds) {
+            for (const auto& [first, last] : ranges) {
+                reader->SetFirstPosition(first);
+                reader->SetLastPosition(last);
+                for (const int32_t seek : {-1, 3000}) {
+                    // A damage before the place to start from is not what this compares.
+                    std::shared_ptr<IStaticOccurrences> a;
+                    std::shared_ptr<IStaticOccurrences> b;
+                    try {
+                        a = reader->Lookup("w", flags, 0).at(0);
+                        b = reader->Lookup("w", flags, 0).at(0);
+                        TOccurrence o;
+                        if (seek >= 0) a->Seek(o, seek, -1), b->Seek(o, seek, -1);
+                    } catch (const EBookReadError&) {
+                        continue;
+                    }
+                    EXPECT_EQ(appended(*b), walk(*a)) << "seed " << seed << ", range " << first
+                                                      << ".." << last << ", seek " << seek;
                 }
             }
         }

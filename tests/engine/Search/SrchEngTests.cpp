@@ -147,6 +147,25 @@ TEST_F(SearchEngineTest, OccurrencesWithoutHitsAreTheHitsOccurrences) {
     EXPECT_THROW(engine->SearchWordOccurrences("*gin", bare), EInvalidSearchWord);
 }
 
+// A prepared word's index words: a word of small letters is itself, whatever the scanner would
+// cut or spell twice is not.
+TEST(QueryWordForms, CutAndSpelledAsTheScannerReadsThem) {
+    using TForms = std::vector<std::vector<std::string>>;
+    const std::pair<const char*, TForms> cases[] = {
+        {"love", {{"love"}}},
+        {"z", {{"z"}}},
+        {"LOVE", {{"love"}}},
+        {"lord's", {{"lord's"}, {"lord", "s"}}},
+        {"love\xE2\x80\x99s", {{"love's"}, {"love", "s"}}},
+        {"beth-lehem", {{"beth", "lehem"}}},
+        {"x1", {{"x1"}}},
+        {"caf\xC3\xA9", {{"cafe\xCC\x81"}}},
+        {"lo*e", {{"lo*e"}}},
+    };
+    for (const auto& [word, forms] : cases)
+        EXPECT_EQ(QueryWordForms(PrepareSearchWord(word)), forms) << word;
+}
+
 TEST_F(SearchEngineTest, LeadingWildcardIsRefused) {
     auto engine = IndexOnly({{"going", 1, 0}});
     TSearchHitList hits;
@@ -405,6 +424,9 @@ TEST_F(SearchEngineTest, CancelFlagStopsALongMerge) {
     cancel = true;
     hits.clear();
     EXPECT_THROW(engine->SearchWord("often", hits), ESearchCancelled);
+    // The operators' occurrences of one stream, decoded in one go, stop too.
+    std::vector<TOccurrence> occurrences;
+    EXPECT_THROW(engine->SearchWordOccurrences("often", occurrences), ESearchCancelled);
 }
 
 TEST_F(SearchEngineTest, HitFactoryMakesTheHits) {

@@ -151,7 +151,9 @@ TEST(UnicodeCase, SearchFormIsLowerCaseInCompatibilityDecomposition) {
         {"\xEF\xAC\x81nd", "find"},            // the ligature ﬁ
         {"\xE1\xBC\x80", "\xCE\xB1\xCC\x93"},  // ἀ -> α + psili
         {"\xD7\x91\xD6\xBC\xD6\xB0",
-         "\xD7\x91\xD6\xB0\xD6\xBC"},  // ב dagesh sheva: canonical order
+         "\xD7\x91\xD6\xB0\xD6\xBC"},                    // ב dagesh sheva: canonical order
+        {"LORD's G3439-Z@[`{~", "lord's g3439-z@[`{~"},  // ASCII: capitals only change
+        {"JOHN\xC3\x89", "johne\xCC\x81"},               // ASCII before a letter that decomposes
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(SearchForm(c.Word), c.Expected) << c.Word;
