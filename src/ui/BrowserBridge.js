@@ -386,10 +386,17 @@
     }
   }, true);
 
-  var segmenter = typeof Intl !== 'undefined' && Intl.Segmenter
+  // Made at its first use: a word segmenter costs a page milliseconds before its first layout.
+  var segmenter;
+  function wordSegmenter() {
+    if (segmenter === undefined)
+      segmenter = typeof Intl !== 'undefined' && Intl.Segmenter
                   ? new Intl.Segmenter(undefined, { granularity: 'word' }) : null;
+    return segmenter;
+  }
   function segmentsOf(node) {
-    return segmenter && node && node.nodeType === 3 ? Array.from(segmenter.segment(node.data)) : [];
+    return node && node.nodeType === 3 && wordSegmenter()
+           ? Array.from(segmenter.segment(node.data)) : [];
   }
   function wordRecord(text, parent) {
     return { text: text, parentClass: attr(parent, 'class'), parentValue: attr(parent, 'value') };
@@ -444,7 +451,7 @@
     var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
     if (!r || r.startContainer.nodeType !== 3) return none;
     var node = r.startContainer, data = node.data, off = r.startOffset, text = '', at = off, end = off;
-    if (segmenter && data.length > 0) {
+    if (data.length > 0 && wordSegmenter()) {
       var seg = segmenter.segment(data).containing(Math.min(off, Math.max(0, data.length - 1)));
       if (seg && (seg.isWordLike || /^[()<>]/.test(seg.segment)) &&
           covers(node, seg.index, seg.index + seg.segment.length, x, y)) {
