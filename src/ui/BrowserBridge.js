@@ -1,7 +1,7 @@
 // The page side of the browser bridge. It runs at document creation in the main frame, in an
 // isolated world on content pages and in the page's own world on the program's pages, after
-// qwebchannel.js. The view passes ORINTHE_CONFIG (anchor name, load number, input options) and
-// ORINTHE_HOST (the name of the bridge object). It keeps to the DOM (shared by all worlds), never
+// qwebchannel.js. The view passes ORINTHE_CONFIG (anchor name, load number, input options, the
+// calls of the page's opening) and ORINTHE_HOST (the name of the bridge object). It keeps to the DOM (shared by all worlds), never
 // to the page's own scripts, and sends only plain records; sends wait until the channel is up.
 /* global ORINTHE_CONFIG, ORINTHE_HOST, QWebChannel, qt */
 (function () {
@@ -803,6 +803,19 @@
       if (!api.hasOwnProperty(name)) throw new Error('no bridge call ' + name);
       return api[name].apply(null, args || []);
     },
+    // Calls ([name, args] each) in one task, so that the page lays itself out once for all of
+    // them; their values in order, null for one that failed (its error goes to the console).
+    callAll: function (calls) {
+      return calls.map(function (c) {
+        try {
+          var value = window.__orinthe.call(c[0], c[1]);
+          return value === undefined ? null : value;
+        } catch (e) {
+          console.error(e && e.stack ? e.stack : String(e));
+          return null;
+        }
+      });
+    },
     // A module of the view (appended to this script) adds its calls; a name taken stays as it is.
     extend: function (functions) {
       Object.keys(functions).forEach(function (name) {
@@ -816,13 +829,27 @@
     firstNonBlank: function (range) { return firstNonBlank(range); },
   };
 
+  // The calls the view recorded for this page (config.opening), made once the page and its
+  // style sheets and pictures are in, so that the first paint shows what they do. Only the
+  // document the view marked with that load makes them: one the page moved to keeps the script.
+  function makeOpening() {
+    var mark = document.querySelector('meta[name="' + config.loadMark + '"][data-orinthe-view]');
+    if (!mark || Number(mark.getAttribute('content')) !== config.load) return false;
+    window.__orinthe.callAll(config.opening);
+    return true;
+  }
   function sendReady() {
+    var opened = config.opening ? makeOpening() : false;
     var s = api.state();
     send('pageReady', { url: location.href, scroll: s.scroll, selection: s.selection,
-                        forms: s.forms, commands: s.commands });
+                        forms: s.forms, commands: s.commands, opened: opened });
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', sendReady);
-  else sendReady();
+  if (config.opening && document.readyState !== 'complete')
+    window.addEventListener('load', sendReady);
+  else if (document.readyState === 'loading')
+    document.addEventListener('DOMContentLoaded', sendReady);
+  else
+    sendReady();
   if (typeof qt !== 'undefined' && qt.webChannelTransport)
     new QWebChannel(qt.webChannelTransport, function (channel) {
       host = channel.objects[ORINTHE_HOST];

@@ -255,6 +255,12 @@ void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageT
     LoadBytes(QByteArray::fromStdString(html), baseUrl, trust);
 }
 
+void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
+                            const std::function<void()>& opening) {
+    if (opening) RecordOpening(opening);
+    LoadBytes(QByteArray::fromStdString(html), baseUrl, trust);
+}
+
 void TBrowserView::LoadUrl(const QUrl& url, TPageTrust trust) {
     LoadRequest(QWebEngineHttpRequest(url), trust);
 }
@@ -293,6 +299,8 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
 }
 
 void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url, const QUrl& folder) {
+    // Calls held for the page shown go to it before it is left.
+    SendHeldCalls();
     ++FLoad;
     FTrust = trust;
     FFolder = folder;
@@ -302,6 +310,8 @@ void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url, const QUrl& fold
         FStoredPage.clear();
     }
     ApplyTrust(trust);
+    // The opening went into the page's configuration: it is this load's alone.
+    FOpening = QJsonArray();
     OnLoadStarted();
     FHostNavigation = true;
     FHostUrl = url;
@@ -359,7 +369,7 @@ quint32 TBrowserView::BridgeWorld() const {
 }
 
 QJsonObject TBrowserView::Config() const {
-    return QJsonObject{{"anchorName", Q(FAnchorName)},
+    QJsonObject config{{"anchorName", Q(FAnchorName)},
                        {"load", static_cast<double>(FLoad)},
                        {"loadMark", kLoadMarkName},
                        {"program", FTrust == TPageTrust::ptProgram},
@@ -368,10 +378,13 @@ QJsonObject TBrowserView::Config() const {
                        {"nativeContextMenu", FNativeContextMenu},
                        {"nativeContextMenuWithCtrl", FNativeContextMenuWithCtrl},
                        {"spellingMenu", FSpellingMenu}};
+    if (!FOpening.isEmpty()) config.insert("opening", FOpening);
+    return config;
 }
 
 void TBrowserView::OnLoadStarted() {
     FReady = false;
+    FOpened = false;
     FLoadFinished = false;
     FLoadOk = false;
     FBridgeConnected = false;
@@ -400,12 +413,34 @@ void TBrowserView::MarkReady() {
     if (FReady) return;
     FReady = true;
     emit PageReady(FLoadOk);
-    // A continuation that starts another load leaves the rest waiting for that page.
+    // A continuation that starts another load leaves the rest waiting for that page. The bridge
+    // calls of the continuations go as one: the page then lays itself out once for all of its
+    // fix-ups and the first scroll.
+    const bool outer = FHolding;
+    FHolding = true;
     while (FReady && !FContinuations.empty()) {
         auto next = std::move(FContinuations.front());
         FContinuations.pop_front();
         next(FLoadOk);
     }
+    FHolding = outer;
+    if (!FHolding) SendHeldCalls();
+}
+
+void TBrowserView::RecordOpening(const std::function<void()>& calls) {
+    struct TRecording {
+        TBrowserView& View;
+        explicit TRecording(TBrowserView& view) : View(view) {
+            View.FOpening = QJsonArray();
+            View.FOpeningVoid = false;
+            View.FRecording = true;
+        }
+        ~TRecording() {
+            View.FRecording = false;
+            if (View.FOpeningVoid) View.FOpening = QJsonArray();
+        }
+    } recording(*this);
+    calls();
 }
 
 void TBrowserView::WhenReady(std::function<void(bool ok)> continuation) {
@@ -422,6 +457,7 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
     switch (static_cast<Kind>(kindValue)) {
         case Kind::PageReady:
             FBridgeConnected = true;
+            FOpened = record.value("opened").toBool();
             FScroll = ScrollStateFromJson(record.value("scroll").toObject());
             FSelection = SelectionStateFromJson(record.value("selection").toObject());
             FForms = FormStatesFromJson(record.value("forms").toObject());
@@ -735,31 +771,61 @@ void TBrowserView::CallBridge(const QString& function, const QJsonArray& args,
 
 void TBrowserView::CallBridgeOn(const QString& function, const QJsonArray& args,
                                 TValueCallback done, bool contentOnly) {
+    if (FRecording) {
+        // Raw HTML would be put in before the trust of the page is known.
+        if (contentOnly) FOpeningVoid = true;
+        FOpening.append(QJsonArray{function, args});
+        return;
+    }
+    WhenReady([this, function, args, done = std::move(done), contentOnly](bool ok) mutable {
+        if (!MayRun(ok, contentOnly)) {
+            if (done) done(QJsonValue());
+            return;
+        }
+        FHeldCalls.push_back({function, args, std::move(done)});
+        if (!FHolding) SendHeldCalls();
+    });
+}
+
+void TBrowserView::SendHeldCalls() {
+    if (FHeldCalls.empty()) return;
+    std::vector<TBridgeCall> calls;
+    calls.swap(FHeldCalls);
+    QJsonArray list;
+    for (const TBridgeCall& c : calls) list.append(QJsonArray{c.Function, c.Args});
     const QString source =
-        QStringLiteral("window.__orinthe ? window.__orinthe.call(%1, %2) : null")
-            .arg(QString::fromUtf8(
-                     QJsonDocument(QJsonArray{function}).toJson(QJsonDocument::Compact))
-                     .mid(1)
-                     .chopped(1),
-                 QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
-    RunScriptOn(source, std::move(done), contentOnly);
+        QStringLiteral("window.__orinthe ? window.__orinthe.callAll(%1) : null")
+            .arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    FPage->runJavaScript(source, BridgeWorld(),
+                         [calls = std::move(calls), alive = FAlive](const QVariant& v) {
+                             if (!*alive) return;
+                             const QJsonArray values = QJsonValue::fromVariant(v).toArray();
+                             for (qsizetype i = 0; i < qsizetype(calls.size()); ++i)
+                                 if (calls[i].Done)
+                                     calls[i].Done(i < values.size() ? values.at(i) : QJsonValue());
+                         });
 }
 
 void TBrowserView::RunScript(const QString& source, TValueCallback done) {
     RunScriptOn(source, std::move(done), false);
 }
 
+bool TBrowserView::MayRun(bool ok, bool contentOnly) const {
+    if (ok && contentOnly && FTrust != TPageTrust::ptContent) {
+        // The program page's scripts would run what the markup carries.
+        qWarning("browser view: raw HTML is not put into a program page");
+        return false;
+    }
+    return ok;
+}
+
 void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool contentOnly) {
     WhenReady([this, source, done = std::move(done), contentOnly](bool ok) {
-        if (ok && contentOnly && FTrust != TPageTrust::ptContent) {
-            // The program page's scripts would run what the markup carries.
-            qWarning("browser view: raw HTML is not put into a program page");
-            ok = false;
-        }
-        if (!ok) {
+        if (!MayRun(ok, contentOnly)) {
             if (done) done(QJsonValue());
             return;
         }
+        SendHeldCalls();
         const quint32 world = BridgeWorld();
         if (done)
             FPage->runJavaScript(source, world, [done, alive = FAlive](const QVariant& v) {
@@ -934,7 +1000,10 @@ void TBrowserView::ExecCommand(const std::string& name, const std::string& value
     if (auto it = actions.find(LowerCaseAsciiText(name)); it != actions.end()) {
         const QWebEnginePage::WebAction action = it->second;
         WhenReady([this, action, done = std::move(done)](bool ok) {
-            if (ok) FPage->triggerAction(action);
+            if (ok) {
+                SendHeldCalls();
+                FPage->triggerAction(action);
+            }
             if (done) done(ok);
         });
         return;

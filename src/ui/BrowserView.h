@@ -9,6 +9,7 @@
 // only.
 #pragma once
 
+#include <QJsonArray>
 #include <QUrl>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
@@ -29,7 +30,6 @@
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserPolicies.h"
 
-class QJsonArray;
 class QJsonValue;
 class QKeyEvent;
 class QPrinter;
@@ -98,6 +98,12 @@ class TBrowserView : public QWebEngineView {
     // in its own encoding (BrowserEncoding.h); an unreadable file raises std::runtime_error.
     void LoadFile(const std::filesystem::path& file, TPageTrust trust);
     void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust);
+    // With an opening: the bridge calls that opening() makes are not made on the page shown
+    // (their callbacks are dropped) but by the page loaded, itself, once it and its style sheets
+    // and pictures are in, before it reports ready and before its first paint, so that it is
+    // first shown as they leave it. A call that takes raw HTML voids the opening.
+    void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
+                  const std::function<void()>& opening);
     void LoadUrl(const QUrl& url, TPageTrust trust);
     TPageTrust Trust() const { return FTrust; }
     // The last load has finished and its bridge has reported (or failed to in time).
@@ -107,6 +113,8 @@ class TBrowserView : public QWebEngineView {
     // Runs now when the page is ready, else when it becomes ready, in the order given. The flag
     // tells whether the page loaded.
     void WhenReady(std::function<void(bool ok)> continuation);
+    // Whether the page shown made the opening it was loaded with.
+    bool Opened() const { return FOpened; }
 
     // Options, kept across loads.
     void SetAnchorName(const std::string& name);
@@ -237,6 +245,10 @@ class TBrowserView : public QWebEngineView {
     void CallBridge(const QString& function, const QJsonArray& args, TValueCallback done = {});
     // A script in the bridge's world, once the page is ready; the callback gets its value.
     void RunScript(const QString& source, TValueCallback done = {});
+    // Bridge calls made by the continuations of a page that has become ready go to it together,
+    // once they have all run. A continuation that works on the page itself (printing, engine
+    // actions) sends them first, so that its work follows theirs.
+    void SendHeldCalls();
 
     // Zoom in percent of the normal size (25 to 500).
     void SetZoomPercent(int32_t percent);
@@ -289,6 +301,7 @@ class TBrowserView : public QWebEngineView {
     bool IsHostNavigation(const QUrl& url) const;
     void ApplyTrust(TPageTrust trust);
     void LoadBytes(const QByteArray& html, const QUrl& baseUrl, TPageTrust trust);
+    void RecordOpening(const std::function<void()>& calls);
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
     void MarkReady();
@@ -311,6 +324,8 @@ class TBrowserView : public QWebEngineView {
     void CallBridgeOn(const QString& function, const QJsonArray& args, TValueCallback done,
                       bool contentOnly);
     void RunScriptOn(const QString& source, TValueCallback done, bool contentOnly);
+    // Whether a call may go to the page once it is ready (ok): not raw HTML into a program page.
+    bool MayRun(bool ok, bool contentOnly) const;
     void CountCall(const QString& function, const QJsonArray& args, TCountCallback done,
                    bool contentOnly = false);
     // The world of the bridge and of RunScript on the page shown.
@@ -351,6 +366,20 @@ class TBrowserView : public QWebEngineView {
     bool FReady = false;
     QUrl FStoredPage;
     std::deque<std::function<void(bool)>> FContinuations;
+    struct TBridgeCall {
+        QString Function;
+        QJsonArray Args;
+        TValueCallback Done;
+    };
+    // The bridge calls held back while the continuations of a ready page run (FHolding).
+    std::vector<TBridgeCall> FHeldCalls;
+    bool FHolding = false;
+    // The opening recorded for the next load, while it is recorded, and whether the page shown
+    // made its own.
+    QJsonArray FOpening;
+    bool FRecording = false;
+    bool FOpeningVoid = false;
+    bool FOpened = false;
     std::vector<std::pair<std::string, QString>> FBridgeModules;
     TBrowserPrinting* FPrinting = nullptr;
     // False once the view is being destroyed: the page answers its pending scripts then, and
