@@ -1,8 +1,9 @@
 // The page side of the browser bridge. It runs at document creation in the main frame, in an
 // isolated world on content pages and in the page's own world on the program's pages, after
 // qwebchannel.js. The view passes ORINTHE_CONFIG (anchor name, load number, input options, the
-// calls of the page's opening) and ORINTHE_HOST (the name of the bridge object). It keeps to the DOM (shared by all worlds), never
-// to the page's own scripts, and sends only plain records; sends wait until the channel is up.
+// calls of the page's opening) and ORINTHE_HOST (the name of the bridge object). It keeps to the
+// DOM (shared by all worlds), never to the page's own scripts, and sends only plain records;
+// sends wait until the channel is up.
 /* global ORINTHE_CONFIG, ORINTHE_HOST, QWebChannel, qt */
 (function () {
   'use strict';
@@ -803,19 +804,6 @@
       if (!api.hasOwnProperty(name)) throw new Error('no bridge call ' + name);
       return api[name].apply(null, args || []);
     },
-    // Calls ([name, args] each) in one task, so that the page lays itself out once for all of
-    // them; their values in order, null for one that failed (its error goes to the console).
-    callAll: function (calls) {
-      return calls.map(function (c) {
-        try {
-          var value = window.__orinthe.call(c[0], c[1]);
-          return value === undefined ? null : value;
-        } catch (e) {
-          console.error(e && e.stack ? e.stack : String(e));
-          return null;
-        }
-      });
-    },
     // A module of the view (appended to this script) adds its calls; a name taken stays as it is.
     extend: function (functions) {
       Object.keys(functions).forEach(function (name) {
@@ -835,7 +823,13 @@
   function makeOpening() {
     var mark = document.querySelector('meta[name="' + config.loadMark + '"][data-orinthe-view]');
     if (!mark || Number(mark.getAttribute('content')) !== config.load) return false;
-    window.__orinthe.callAll(config.opening);
+    config.opening.forEach(function (c) {
+      try {
+        window.__orinthe.call(c[0], c[1]);
+      } catch (e) {
+        console.error(e && e.stack ? e.stack : String(e));
+      }
+    });
     return true;
   }
   function sendReady() {

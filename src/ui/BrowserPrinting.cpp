@@ -39,7 +39,6 @@ void TBrowserPrinting::MakePdf(const QPrinter& printer, std::function<void(std::
     FView->WhenReady([self, layout, title, done = std::move(done)](bool ok) {
         TBrowserPrinting* printing = self.data();
         if (!printing || !ok) return done({});
-        printing->FView->SendHeldCalls();
         printing->FView->page()->printToPdf(
             [layout, title, done](const QByteArray& bytes) {
                 if (bytes.isEmpty()) return done({});

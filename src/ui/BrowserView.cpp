@@ -299,8 +299,6 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
 }
 
 void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url, const QUrl& folder) {
-    // Calls held for the page shown go to it before it is left.
-    SendHeldCalls();
     ++FLoad;
     FTrust = trust;
     FFolder = folder;
@@ -413,18 +411,12 @@ void TBrowserView::MarkReady() {
     if (FReady) return;
     FReady = true;
     emit PageReady(FLoadOk);
-    // A continuation that starts another load leaves the rest waiting for that page. The bridge
-    // calls of the continuations go as one: the page then lays itself out once for all of its
-    // fix-ups and the first scroll.
-    const bool outer = FHolding;
-    FHolding = true;
+    // A continuation that starts another load leaves the rest waiting for that page.
     while (FReady && !FContinuations.empty()) {
         auto next = std::move(FContinuations.front());
         FContinuations.pop_front();
         next(FLoadOk);
     }
-    FHolding = outer;
-    if (!FHolding) SendHeldCalls();
 }
 
 void TBrowserView::RecordOpening(const std::function<void()>& calls) {
@@ -777,55 +769,31 @@ void TBrowserView::CallBridgeOn(const QString& function, const QJsonArray& args,
         FOpening.append(QJsonArray{function, args});
         return;
     }
-    WhenReady([this, function, args, done = std::move(done), contentOnly](bool ok) mutable {
-        if (!MayRun(ok, contentOnly)) {
-            if (done) done(QJsonValue());
-            return;
-        }
-        FHeldCalls.push_back({function, args, std::move(done)});
-        if (!FHolding) SendHeldCalls();
-    });
-}
-
-void TBrowserView::SendHeldCalls() {
-    if (FHeldCalls.empty()) return;
-    std::vector<TBridgeCall> calls;
-    calls.swap(FHeldCalls);
-    QJsonArray list;
-    for (const TBridgeCall& c : calls) list.append(QJsonArray{c.Function, c.Args});
     const QString source =
-        QStringLiteral("window.__orinthe ? window.__orinthe.callAll(%1) : null")
-            .arg(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
-    FPage->runJavaScript(source, BridgeWorld(),
-                         [calls = std::move(calls), alive = FAlive](const QVariant& v) {
-                             if (!*alive) return;
-                             const QJsonArray values = QJsonValue::fromVariant(v).toArray();
-                             for (qsizetype i = 0; i < qsizetype(calls.size()); ++i)
-                                 if (calls[i].Done)
-                                     calls[i].Done(i < values.size() ? values.at(i) : QJsonValue());
-                         });
+        QStringLiteral("window.__orinthe ? window.__orinthe.call(%1, %2) : null")
+            .arg(QString::fromUtf8(
+                     QJsonDocument(QJsonArray{function}).toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1),
+                 QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
+    RunScriptOn(source, std::move(done), contentOnly);
 }
 
 void TBrowserView::RunScript(const QString& source, TValueCallback done) {
     RunScriptOn(source, std::move(done), false);
 }
 
-bool TBrowserView::MayRun(bool ok, bool contentOnly) const {
-    if (ok && contentOnly && FTrust != TPageTrust::ptContent) {
-        // The program page's scripts would run what the markup carries.
-        qWarning("browser view: raw HTML is not put into a program page");
-        return false;
-    }
-    return ok;
-}
-
 void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool contentOnly) {
     WhenReady([this, source, done = std::move(done), contentOnly](bool ok) {
-        if (!MayRun(ok, contentOnly)) {
+        if (ok && contentOnly && FTrust != TPageTrust::ptContent) {
+            // The program page's scripts would run what the markup carries.
+            qWarning("browser view: raw HTML is not put into a program page");
+            ok = false;
+        }
+        if (!ok) {
             if (done) done(QJsonValue());
             return;
         }
-        SendHeldCalls();
         const quint32 world = BridgeWorld();
         if (done)
             FPage->runJavaScript(source, world, [done, alive = FAlive](const QVariant& v) {
@@ -1000,10 +968,7 @@ void TBrowserView::ExecCommand(const std::string& name, const std::string& value
     if (auto it = actions.find(LowerCaseAsciiText(name)); it != actions.end()) {
         const QWebEnginePage::WebAction action = it->second;
         WhenReady([this, action, done = std::move(done)](bool ok) {
-            if (ok) {
-                SendHeldCalls();
-                FPage->triggerAction(action);
-            }
+            if (ok) FPage->triggerAction(action);
             if (done) done(ok);
         });
         return;

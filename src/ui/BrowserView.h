@@ -245,10 +245,6 @@ class TBrowserView : public QWebEngineView {
     void CallBridge(const QString& function, const QJsonArray& args, TValueCallback done = {});
     // A script in the bridge's world, once the page is ready; the callback gets its value.
     void RunScript(const QString& source, TValueCallback done = {});
-    // Bridge calls made by the continuations of a page that has become ready go to it together,
-    // once they have all run. A continuation that works on the page itself (printing, engine
-    // actions) sends them first, so that its work follows theirs.
-    void SendHeldCalls();
 
     // Zoom in percent of the normal size (25 to 500).
     void SetZoomPercent(int32_t percent);
@@ -324,8 +320,6 @@ class TBrowserView : public QWebEngineView {
     void CallBridgeOn(const QString& function, const QJsonArray& args, TValueCallback done,
                       bool contentOnly);
     void RunScriptOn(const QString& source, TValueCallback done, bool contentOnly);
-    // Whether a call may go to the page once it is ready (ok): not raw HTML into a program page.
-    bool MayRun(bool ok, bool contentOnly) const;
     void CountCall(const QString& function, const QJsonArray& args, TCountCallback done,
                    bool contentOnly = false);
     // The world of the bridge and of RunScript on the page shown.
@@ -366,14 +360,6 @@ class TBrowserView : public QWebEngineView {
     bool FReady = false;
     QUrl FStoredPage;
     std::deque<std::function<void(bool)>> FContinuations;
-    struct TBridgeCall {
-        QString Function;
-        QJsonArray Args;
-        TValueCallback Done;
-    };
-    // The bridge calls held back while the continuations of a ready page run (FHolding).
-    std::vector<TBridgeCall> FHeldCalls;
-    bool FHolding = false;
     // The opening recorded for the next load, while it is recorded, and whether the page shown
     // made its own.
     QJsonArray FOpening;

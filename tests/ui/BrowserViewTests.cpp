@@ -915,29 +915,6 @@ TEST_F(BrowserViewTest, CallsWaitForThePageLoading) {
     EXPECT_EQ(s.TopAnchor, "fs30");
 }
 
-TEST_F(BrowserViewTest, CallsOfTheContinuationsOfAReadyPageAnswerEachInTheirOrder) {
-    view->LoadHtml(UnitPage(), QUrl("file:///tmp/"), TPageTrust::ptContent);
-    std::vector<std::string> answers;
-    view->WhenReady([&](bool) {
-        view->CallBridge("anchorIds", {}, [&](const QJsonValue& v) {
-            answers.push_back("ids " + std::to_string(v.toArray().size()));
-        });
-        // A call that fails answers null and leaves the others alone.
-        view->CallBridge("noSuchCall", {}, [&](const QJsonValue& v) {
-            answers.push_back(v.isNull() ? "null" : "a value");
-        });
-        view->CallBridge("elementRect", QJsonArray{"#fs3"}, [&](const QJsonValue& v) {
-            answers.push_back("top " + std::to_string(v.toObject().value("top").toInt()));
-        });
-    });
-    view->ScrollToAnchor("fs30", true, false, [&](const TScrollState& s) {
-        answers.push_back("scroll " + s.TopAnchor);
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 4; }, kWaitMs));
-    // The scroll was asked for first; the rect is read after it.
-    EXPECT_EQ(answers, (std::vector<std::string>{"scroll fs30", "ids 60", "null", "top -2700"}));
-}
-
 TEST_F(BrowserViewTest, APageMakesItsOpeningOnceItsStyleSheetsAreIn) {
     test::TTempDir dir;
     dir.Write("units.css", kUnitStyle);
