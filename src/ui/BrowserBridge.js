@@ -818,8 +818,8 @@
   };
 
   // The calls the view recorded for this page (config.opening), made once the page and its
-  // style sheets and pictures are in, so that the first paint shows what they do. Only the
-  // document the view marked with that load makes them: one the page moved to keeps the script.
+  // style sheets and pictures are in, before it reports ready. Only the document the view marked
+  // with that load makes them: one the page moved to keeps the script.
   function makeOpening() {
     var mark = document.querySelector('meta[name="' + config.loadMark + '"][data-orinthe-view]');
     if (!mark || Number(mark.getAttribute('content')) !== config.load) return false;

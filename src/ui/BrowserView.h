@@ -100,8 +100,8 @@ class TBrowserView : public QWebEngineView {
     void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust);
     // With an opening: the bridge calls that opening() makes are not made on the page shown
     // (their callbacks are dropped) but by the page loaded, itself, once it and its style sheets
-    // and pictures are in, before it reports ready and before its first paint, so that it is
-    // first shown as they leave it. A call that takes raw HTML voids the opening.
+    // and pictures are in and before it reports ready: it is ready as they leave it, with no
+    // round trip for them. A call that takes raw HTML voids the opening.
     void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
                   const std::function<void()>& opening);
     void LoadUrl(const QUrl& url, TPageTrust trust);
