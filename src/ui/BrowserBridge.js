@@ -1,8 +1,9 @@
 // The page side of the browser bridge. It runs at document creation in the main frame, in an
 // isolated world on content pages and in the page's own world on the program's pages, after
-// qwebchannel.js. The view passes ORINTHE_CONFIG (anchor name, load number, input options) and
-// ORINTHE_HOST (the name of the bridge object). It keeps to the DOM (shared by all worlds), never
-// to the page's own scripts, and sends only plain records; sends wait until the channel is up.
+// qwebchannel.js. The view passes ORINTHE_CONFIG (anchor name, load number, input options, the
+// calls of the page's opening) and ORINTHE_HOST (the name of the bridge object). It keeps to the
+// DOM (shared by all worlds), never to the page's own scripts, and sends only plain records;
+// sends wait until the channel is up.
 /* global ORINTHE_CONFIG, ORINTHE_HOST, QWebChannel, qt */
 (function () {
   'use strict';
@@ -386,10 +387,17 @@
     }
   }, true);
 
-  var segmenter = typeof Intl !== 'undefined' && Intl.Segmenter
+  // Made at its first use: a word segmenter costs a page milliseconds before its first layout.
+  var segmenter;
+  function wordSegmenter() {
+    if (segmenter === undefined)
+      segmenter = typeof Intl !== 'undefined' && Intl.Segmenter
                   ? new Intl.Segmenter(undefined, { granularity: 'word' }) : null;
+    return segmenter;
+  }
   function segmentsOf(node) {
-    return segmenter && node && node.nodeType === 3 ? Array.from(segmenter.segment(node.data)) : [];
+    return node && node.nodeType === 3 && wordSegmenter()
+           ? Array.from(segmenter.segment(node.data)) : [];
   }
   function wordRecord(text, parent) {
     return { text: text, parentClass: attr(parent, 'class'), parentValue: attr(parent, 'value') };
@@ -444,7 +452,7 @@
     var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
     if (!r || r.startContainer.nodeType !== 3) return none;
     var node = r.startContainer, data = node.data, off = r.startOffset, text = '', at = off, end = off;
-    if (segmenter && data.length > 0) {
+    if (data.length > 0 && wordSegmenter()) {
       var seg = segmenter.segment(data).containing(Math.min(off, Math.max(0, data.length - 1)));
       if (seg && (seg.isWordLike || /^[()<>]/.test(seg.segment)) &&
           covers(node, seg.index, seg.index + seg.segment.length, x, y)) {
@@ -809,13 +817,33 @@
     firstNonBlank: function (range) { return firstNonBlank(range); },
   };
 
+  // The calls the view recorded for this page (config.opening), made once the page and its
+  // style sheets and pictures are in, before it reports ready. Only the document the view marked
+  // with that load makes them: one the page moved to keeps the script.
+  function makeOpening() {
+    var mark = document.querySelector('meta[name="' + config.loadMark + '"][data-orinthe-view]');
+    if (!mark || Number(mark.getAttribute('content')) !== config.load) return false;
+    config.opening.forEach(function (c) {
+      try {
+        window.__orinthe.call(c[0], c[1]);
+      } catch (e) {
+        console.error(e && e.stack ? e.stack : String(e));
+      }
+    });
+    return true;
+  }
   function sendReady() {
+    var opened = config.opening ? makeOpening() : false;
     var s = api.state();
     send('pageReady', { url: location.href, scroll: s.scroll, selection: s.selection,
-                        forms: s.forms, commands: s.commands });
+                        forms: s.forms, commands: s.commands, opened: opened });
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', sendReady);
-  else sendReady();
+  if (config.opening && document.readyState !== 'complete')
+    window.addEventListener('load', sendReady);
+  else if (document.readyState === 'loading')
+    document.addEventListener('DOMContentLoaded', sendReady);
+  else
+    sendReady();
   if (typeof qt !== 'undefined' && qt.webChannelTransport)
     new QWebChannel(qt.webChannelTransport, function (channel) {
       host = channel.objects[ORINTHE_HOST];

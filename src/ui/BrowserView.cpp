@@ -255,6 +255,12 @@ void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageT
     LoadBytes(QByteArray::fromStdString(html), baseUrl, trust);
 }
 
+void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
+                            const std::function<void()>& opening) {
+    if (opening) RecordOpening(opening);
+    LoadBytes(QByteArray::fromStdString(html), baseUrl, trust);
+}
+
 void TBrowserView::LoadUrl(const QUrl& url, TPageTrust trust) {
     LoadRequest(QWebEngineHttpRequest(url), trust);
 }
@@ -302,6 +308,8 @@ void TBrowserView::StartLoad(TPageTrust trust, const QUrl& url, const QUrl& fold
         FStoredPage.clear();
     }
     ApplyTrust(trust);
+    // The opening went into the page's configuration: it is this load's alone.
+    FOpening = QJsonArray();
     OnLoadStarted();
     FHostNavigation = true;
     FHostUrl = url;
@@ -359,7 +367,7 @@ quint32 TBrowserView::BridgeWorld() const {
 }
 
 QJsonObject TBrowserView::Config() const {
-    return QJsonObject{{"anchorName", Q(FAnchorName)},
+    QJsonObject config{{"anchorName", Q(FAnchorName)},
                        {"load", static_cast<double>(FLoad)},
                        {"loadMark", kLoadMarkName},
                        {"program", FTrust == TPageTrust::ptProgram},
@@ -368,10 +376,13 @@ QJsonObject TBrowserView::Config() const {
                        {"nativeContextMenu", FNativeContextMenu},
                        {"nativeContextMenuWithCtrl", FNativeContextMenuWithCtrl},
                        {"spellingMenu", FSpellingMenu}};
+    if (!FOpening.isEmpty()) config.insert("opening", FOpening);
+    return config;
 }
 
 void TBrowserView::OnLoadStarted() {
     FReady = false;
+    FOpened = false;
     FLoadFinished = false;
     FLoadOk = false;
     FBridgeConnected = false;
@@ -408,6 +419,22 @@ void TBrowserView::MarkReady() {
     }
 }
 
+void TBrowserView::RecordOpening(const std::function<void()>& calls) {
+    struct TRecording {
+        TBrowserView& View;
+        explicit TRecording(TBrowserView& view) : View(view) {
+            View.FOpening = QJsonArray();
+            View.FOpeningVoid = false;
+            View.FRecording = true;
+        }
+        ~TRecording() {
+            View.FRecording = false;
+            if (View.FOpeningVoid) View.FOpening = QJsonArray();
+        }
+    } recording(*this);
+    calls();
+}
+
 void TBrowserView::WhenReady(std::function<void(bool ok)> continuation) {
     if (FReady && FContinuations.empty())
         continuation(FLoadOk);
@@ -422,6 +449,7 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
     switch (static_cast<Kind>(kindValue)) {
         case Kind::PageReady:
             FBridgeConnected = true;
+            FOpened = record.value("opened").toBool();
             FScroll = ScrollStateFromJson(record.value("scroll").toObject());
             FSelection = SelectionStateFromJson(record.value("selection").toObject());
             FForms = FormStatesFromJson(record.value("forms").toObject());
@@ -735,6 +763,12 @@ void TBrowserView::CallBridge(const QString& function, const QJsonArray& args,
 
 void TBrowserView::CallBridgeOn(const QString& function, const QJsonArray& args,
                                 TValueCallback done, bool contentOnly) {
+    if (FRecording) {
+        // Raw HTML would be put in before the trust of the page is known.
+        if (contentOnly) FOpeningVoid = true;
+        FOpening.append(QJsonArray{function, args});
+        return;
+    }
     const QString source =
         QStringLiteral("window.__orinthe ? window.__orinthe.call(%1, %2) : null")
             .arg(QString::fromUtf8(

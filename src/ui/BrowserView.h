@@ -9,6 +9,7 @@
 // only.
 #pragma once
 
+#include <QJsonArray>
 #include <QUrl>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
@@ -29,7 +30,6 @@
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserPolicies.h"
 
-class QJsonArray;
 class QJsonValue;
 class QKeyEvent;
 class QPrinter;
@@ -98,6 +98,12 @@ class TBrowserView : public QWebEngineView {
     // in its own encoding (BrowserEncoding.h); an unreadable file raises std::runtime_error.
     void LoadFile(const std::filesystem::path& file, TPageTrust trust);
     void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust);
+    // With an opening: the bridge calls that opening() makes are not made on the page shown
+    // (their callbacks are dropped) but by the page loaded, itself, once it and its style sheets
+    // and pictures are in and before it reports ready: it is ready as they leave it, with no
+    // round trip for them. A call that takes raw HTML voids the opening.
+    void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
+                  const std::function<void()>& opening);
     void LoadUrl(const QUrl& url, TPageTrust trust);
     TPageTrust Trust() const { return FTrust; }
     // The last load has finished and its bridge has reported (or failed to in time).
@@ -107,6 +113,8 @@ class TBrowserView : public QWebEngineView {
     // Runs now when the page is ready, else when it becomes ready, in the order given. The flag
     // tells whether the page loaded.
     void WhenReady(std::function<void(bool ok)> continuation);
+    // Whether the page shown made the opening it was loaded with.
+    bool Opened() const { return FOpened; }
 
     // Options, kept across loads.
     void SetAnchorName(const std::string& name);
@@ -289,6 +297,7 @@ class TBrowserView : public QWebEngineView {
     bool IsHostNavigation(const QUrl& url) const;
     void ApplyTrust(TPageTrust trust);
     void LoadBytes(const QByteArray& html, const QUrl& baseUrl, TPageTrust trust);
+    void RecordOpening(const std::function<void()>& calls);
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
     void MarkReady();
@@ -351,6 +360,12 @@ class TBrowserView : public QWebEngineView {
     bool FReady = false;
     QUrl FStoredPage;
     std::deque<std::function<void(bool)>> FContinuations;
+    // The opening recorded for the next load, while it is recorded, and whether the page shown
+    // made its own.
+    QJsonArray FOpening;
+    bool FRecording = false;
+    bool FOpeningVoid = false;
+    bool FOpened = false;
     std::vector<std::pair<std::string, QString>> FBridgeModules;
     TBrowserPrinting* FPrinting = nullptr;
     // False once the view is being destroyed: the page answers its pending scripts then, and

@@ -40,12 +40,12 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
+constexpr const char* kUnitStyle = "body{margin:0} p{margin:0;height:100px}";
+
 // A page of 60 units, each 100 pixels high and opened by its unit anchor, so that anchor fsN
-// starts at y = (N - 1) * 100.
-std::string UnitPage() {
-    std::string html =
-        "<!DOCTYPE html><html><head><style>body{margin:0} p{margin:0;height:100px}"
-        "</style></head><body>";
+// starts at y = (N - 1) * 100; the head gives them their height.
+std::string UnitPage(const std::string& head = std::string("<style>") + kUnitStyle + "</style>") {
+    std::string html = "<!DOCTYPE html><html><head>" + head + "</head><body>";
     for (int i = 1; i <= 60; ++i)
         html += "<p><a name=\"fssm\" id=\"fs" + std::to_string(i) + "\"></a>Unit " +
                 std::to_string(i) + "</p>";
@@ -913,6 +913,48 @@ TEST_F(BrowserViewTest, CallsWaitForThePageLoading) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_TRUE(s.Found);
     EXPECT_EQ(s.TopAnchor, "fs30");
+}
+
+TEST_F(BrowserViewTest, APageMakesItsOpeningOnceItsStyleSheetsAreIn) {
+    test::TTempDir dir;
+    dir.Write("units.css", kUnitStyle);
+    const std::string html = UnitPage("<link rel=\"stylesheet\" href=\"units.css\">");
+    const QUrl base = QUrl::fromLocalFile(QString::fromStdString(dir.Folder()));
+    int answered = 0;
+    view->LoadHtml(html, base, TPageTrust::ptContent, [&] {
+        TPageMarker marker;
+        marker.AnchorId = "fs2";
+        marker.Element = {"SPAN", {{"class", "opened"}}, "here"};
+        view->InsertMarkers({marker}, [&](int32_t) { ++answered; });
+        view->ScrollToAnchor("fs30", true, false, [&](const TScrollState&) { ++answered; });
+    });
+    WaitReady();
+    EXPECT_TRUE(view->Opened());
+    // Ready, the page stands where its opening left it, laid out with its sheet, and says so.
+    EXPECT_EQ(view->ScrollState().TopAnchor, "fs30");
+    EXPECT_EQ(view->ScrollState().ScrollY, 2900);
+    EXPECT_EQ(Eval("document.querySelectorAll('span.opened').length").toInt(), 1);
+    EXPECT_EQ(Eval("window.scrollY").toInt(), 2900);
+
+    // The opening was that load's alone, and its calls were never made on a page shown.
+    Load(html, TPageTrust::ptContent, base);
+    EXPECT_FALSE(view->Opened());
+    EXPECT_EQ(view->ScrollState().ScrollY, 0);
+    EXPECT_EQ(Eval("document.querySelectorAll('span.opened').length").toInt(), 0);
+    EXPECT_EQ(answered, 0);
+
+    // Raw HTML, which only a content page takes, voids an opening made before the page's trust
+    // is known.
+    view->LoadHtml(html, base, TPageTrust::ptContent, [&] {
+        view->ScrollToAnchor("fs30", true, false);
+        TPageMarker raw;
+        raw.AnchorId = "fs2";
+        raw.Html = "<b>raw</b>";
+        view->InsertMarkers({raw});
+    });
+    WaitReady();
+    EXPECT_FALSE(view->Opened());
+    EXPECT_EQ(view->ScrollState().ScrollY, 0);
 }
 
 TEST_F(BrowserViewTest, LargePagesKeepTheirBaseAndCharset) {

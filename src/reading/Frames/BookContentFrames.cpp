@@ -78,17 +78,15 @@ QString ResourceScript(const QString& name) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-QString FixupScript() {
-    static const QString source = ResourceScript(QStringLiteral("PageFixups.js"));
+// What the page's style fix-ups (PageFixups.js) take: the palette's colours and the font
+// classes.
+QJsonObject FixupOptions() {
     const QPalette palette = QApplication::palette();
     QJsonArray fonts;
     for (const char* name : kFontClasses) fonts.append(QString::fromLatin1(name));
-    const QJsonObject fix{{"base", palette.color(QPalette::Base).name()},
-                          {"text", palette.color(QPalette::Text).name()},
-                          {"fonts", fonts}};
-    return QStringLiteral("var ORINTHE_FIXUP = %1;\n")
-               .arg(QString::fromUtf8(QJsonDocument(fix).toJson(QJsonDocument::Compact))) +
-           source;
+    return QJsonObject{{"base", palette.color(QPalette::Base).name()},
+                       {"text", palette.color(QPalette::Text).name()},
+                       {"fonts", fonts}};
 }
 
 // A toolbar of the toolbar manager as the frame uses it.
@@ -205,6 +203,8 @@ TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
     FBrowser = new TBrowserView(split);
     FBrowser->SetDoubleClickCancelled(true);
     FBrowser->SetNativeContextMenu(false);
+    static const QString fixups = ResourceScript(QStringLiteral("PageFixups.js"));
+    FBrowser->AddBridgeModule("pageFixups", fixups);
     FTourMenu = new QMenu(this);
     FTourMenu->setObjectName("TourMenu");
     MakePictureMenu(*FTourMenu);
@@ -784,8 +784,9 @@ void TBookContentFrame::RunMove(const TMove& move) {
     FCore.Position = move.Position;
     IBookReader& reader = FCore.Reader();
     const int32_t section = reader.SectionFromPosition(move.Position);
+    bool opening = false;
     try {
-        if (section != FCore.Section) RenderSection(section);
+        if (section != FCore.Section) opening = LoadSection(section, &move);
     } catch (...) {
         Lower();
         throw;
@@ -794,19 +795,26 @@ void TBookContentFrame::RunMove(const TMove& move) {
         FCore.PlanScroll(move.Position, move.ToTop, move.Centred, move.KeepScroll);
     QPointer<TBookContentFrame> self(this);
     // Issued once the page is ready, so that it follows the scripts of the page's fix-ups.
-    FBrowser->WhenReady([self, plan, move, wasNone](bool) {
+    FBrowser->WhenReady([self, plan, move, wasNone, opening](bool) {
         if (!self) return;
-        auto done = [self, move, wasNone](const TScrollState&) {
+        if (opening && self->PageOpened()) {
+            self->MoveDone(move, wasNone);
+            return;
+        }
+        self->IssueMove(move, plan, [self, move, wasNone](const TScrollState&) {
             if (self) self->MoveDone(move, wasNone);
-        };
-        self->MoveScrolling(move.Position);
-        TBrowserView& view = *self->FBrowser;
-        if (plan.BottomFirst) view.ScrollTo(0, kPageBottom);
-        if (plan.Rule == TScrollPlan::spRange)
-            view.ShowRange(plan.Anchor, plan.EndAnchor, done);
-        else
-            view.ScrollToAnchor(plan.Anchor, plan.ToTop, plan.OnlyIfHidden, done);
+        });
     });
+}
+
+void TBookContentFrame::IssueMove(const TMove& move, const TScrollPlan& plan,
+                                  const std::function<void(const TScrollState&)>& done) {
+    MoveScrolling(move.Position);
+    if (plan.BottomFirst) FBrowser->ScrollTo(0, kPageBottom);
+    if (plan.Rule == TScrollPlan::spRange)
+        FBrowser->ShowRange(plan.Anchor, plan.EndAnchor, done);
+    else
+        FBrowser->ScrollToAnchor(plan.Anchor, plan.ToTop, plan.OnlyIfHidden, done);
 }
 
 void TBookContentFrame::MoveDone(const TMove& move, bool wasNone) {
@@ -926,20 +934,52 @@ void TBookContentFrame::DisconnectDocumentEvents() {
 }
 
 void TBookContentFrame::RenderSection(int32_t section) {
+    LoadSection(section, nullptr);
+}
+
+bool TBookContentFrame::LoadSection(int32_t section, const TMove* move) {
+    FOpening = false;
     DisconnectDocumentEvents();
     ResetSmartLinks();
-    if (section < 0 || !FCore.HasReader()) return;
+    if (section < 0 || !FCore.HasReader()) return false;
     if (FCore.Section != -1) FPageForms->Save(BookID);
     const TRenderedPage page = RenderSectionPage(FCore, section, HighlightSource(), UserPrompter());
     if (page.VolumeChanged) SetBookID(FCore.BookID);
     if (HasSwitch("savecache")) WritePageFile(page);
     FPageHtml = page.Html;
     const std::string folder = platform::WithTrailingSlash(FCore.Reader().GetBaseFolder());
-    FBrowser->LoadHtml(page.ViewHtml(), QUrl::fromLocalFile(Q(folder)), TPageTrust::ptContent);
+    // The page opens at its place, fixed up, rather than being moved there after its first
+    // paint and a round trip.
+    std::function<void()> opening;
+    if (move && OpeningCoversFixUps())
+        opening = [this, m = *move,
+                   plan = FCore.PlanScroll(move->Position, move->ToTop, move->Centred,
+                                           move->KeepScroll)] {
+            FixUpStyles();
+            IssueMove(m, plan, {});
+        };
+    FOpening = static_cast<bool>(opening);
+    FBrowser->LoadHtml(page.ViewHtml(), QUrl::fromLocalFile(Q(folder)), TPageTrust::ptContent,
+                       opening);
     QPointer<TBookContentFrame> self(this);
     FBrowser->WhenReady([self](bool ok) {
         if (self) self->BrowserDocumentComplete(ok);
     });
+    return FOpening;
+}
+
+bool TBookContentFrame::OpeningCoversFixUps() const {
+    return !MarkersVisible() && !OnInsertMarkers &&
+           LetterReplacement() == TLetterReplacement::lrNone;
+}
+
+bool TBookContentFrame::PageOpened() const {
+    return FOpening && FBrowser->Opened() && OpeningCoversFixUps();
+}
+
+void TBookContentFrame::FixUpStyles() {
+    FBrowser->RevealHidden(TBrowserView::IdSelector(kHitId));
+    FBrowser->CallBridge("fixUpStyles", QJsonArray{FixupOptions()});
 }
 
 void TBookContentFrame::WritePageFile(const TRenderedPage& page) {
@@ -975,8 +1015,7 @@ void TBookContentFrame::FixUpDocument() {
     if (OnInsertMarkers) OnInsertMarkers();
     ConnectDocumentEvents();
     if (Active()) FBrowser->FocusPage();
-    FBrowser->RevealHidden(TBrowserView::IdSelector(kHitId));
-    FBrowser->RunScript(FixupScript());
+    if (!PageOpened()) FixUpStyles();
     ReplaceTransliterations();
     DocumentLoaded();
     if (OnPageFixedUp) {

@@ -259,6 +259,18 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     // The move of the first page: to the start position, to the top.
     void MoveToStart();
     void RunMove(const TMove& move);
+    // The calls of a move into the page: the move's own marks (MoveScrolling) and its scroll.
+    void IssueMove(const TMove& move, const TScrollPlan& plan,
+                   const std::function<void(const TScrollState&)>& done);
+    // Renders a section and loads it; with a move, the page makes its fix-ups and the move
+    // itself as its opening where nothing else will change it after loading (true then).
+    bool LoadSection(int32_t section, const TMove* move);
+    // Nothing but the style fix-ups and the move changes a page of this frame once it has
+    // loaded: no bookmark markers, no markers of the owner's, no letters replaced.
+    bool OpeningCoversFixUps() const;
+    // The page shown made the fix-ups and the move recorded for it.
+    bool PageOpened() const;
+    void FixUpStyles();
     void MoveDone(const TMove& move, bool wasNone);
     void Lower();
     void BrowserDocumentComplete(bool ok);
@@ -307,6 +319,8 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     bool FSetUp = false;
     bool FIgnoreScroll = false;
     bool FDocumentComplete = false;
+    // The page loaded last was given its fix-ups and its first move as its opening.
+    bool FOpening = false;
     bool FEventsConnected = false;
     bool FTOCVisible = false;
     bool FTOCWidthPending = false;

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <map>
+
 #include "foundation/Logs/AppLogs.h"
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/LazyTreeModels.h"
@@ -40,7 +42,19 @@ QPixmap TreePicture(const char* name, QStyle::StandardPixmap fallback) {
             // An older resource folder: the style's picture stands in.
         }
     }
-    return QApplication::style()->standardIcon(fallback).pixmap(16, 16);
+    // Each pane asks for the same few: the style draws each once (again after a change of style).
+    // Kept to the end: pictures are not freed after the application object.
+    static const QStyle* drawnBy = nullptr;
+    static auto* drawn = new std::map<QStyle::StandardPixmap, QPixmap>;
+    QStyle* style = QApplication::style();
+    if (style != drawnBy) {
+        drawn->clear();
+        drawnBy = style;
+    }
+    auto it = drawn->find(fallback);
+    if (it == drawn->end())
+        it = drawn->emplace(fallback, style->standardIcon(fallback).pixmap(16, 16)).first;
+    return it->second;
 }
 
 QPixmap LoadTourPicture(const std::string& baseFolder, const std::string& file) {

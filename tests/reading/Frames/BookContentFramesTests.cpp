@@ -470,6 +470,25 @@ TEST_F(BookFrameTest, EachScrollRulePutsTheAnchorInItsPlace) {
     EXPECT_EQ(Frame.Core().Position, 5);
 }
 
+TEST_F(BookFrameTest, MarkersPutInOnceAPageHasLoadedComeBeforeItsMoveToTheAnchor) {
+    Open({"sec=10"});
+    // The owner's markers make the next page taller above the anchor it moves to; without the
+    // engine's scroll anchoring, which would hide a move made before them.
+    Frame.OnInsertMarkers = [this] {
+        Frame.Browser()->SetElementAttribute("html, body", "style",
+                                             std::string("overflow-anchor: none"));
+        TPageMarker tall;
+        tall.AnchorId = "fs44";
+        tall.Element = {"DIV", {{"style", "height:300px"}}, ""};
+        Frame.Browser()->InsertMarkers({tall});
+    };
+    Frame.MoveToPosition(45, true);
+    WaitIdle();
+    EXPECT_EQ(Frame.Core().Section, 2);
+    EXPECT_NEAR(Top("fs45"), 0, 1);
+    EXPECT_EQ(Frame.GetTopPosition(), 45);
+}
+
 TEST_F(BookFrameTest, ABiblesFirstPageHasItsStartOnTopAndALinkCentresTheVerse) {
     Book->BookType = TBookType::btBible;
     Open({"sec=20"});
