@@ -153,11 +153,7 @@ class NotedBibleWindowTest : public ::testing::Test {
     void OpenWindowWithANote(const std::string& note) {
         const TBookDesc desc = test::JohnBible(7);
         auto reader = books.Open(desc, "john");
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
-        book->Title = "John";
+        auto book = test::LibraryBookOf(desc, "John");
         form.resize(900, 700);
         form.show();
         frame = new TBookContentFrame();

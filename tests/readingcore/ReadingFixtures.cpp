@@ -58,6 +58,15 @@ TBookDesc SmallBible(int32_t pub, int32_t book) {
     return desc;
 }
 
+TLibraryBookPtr LibraryBookOf(const TBookDesc& desc, const std::string& title) {
+    auto book = std::make_shared<TLibraryBook>();
+    book->PubNum = desc.Pub;
+    book->BookNum = desc.Book;
+    book->BookType = desc.BookType;
+    book->Title = title;
+    return book;
+}
+
 TBookDesc JohnBible(int32_t pub) {
     TBookDesc book;
     book.Pub = pub;

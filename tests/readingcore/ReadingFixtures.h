@@ -9,6 +9,7 @@
 #include "bookwriter/BookWriter.h"
 #include "engine/Books/MMFTypes.h"
 #include "engine/DesktopFixtures.h"
+#include "engine/Library/LibraryBooks.h"
 #include "engine/Readers/ReaderIntf.h"
 #include "support/TempDir.h"
 
@@ -45,6 +46,9 @@ TBookDesc BlockVerseBible(int32_t pub);
 // A commentary, book 2: unit 0 introduction, then one tall entry each on John 3:1-13, 3:14-21
 // and 3:22-36 (units 1-3).
 TBookDesc JohnCommentary(int32_t pub);
+
+// The library's entry of the book written from desc: its publisher, number and type, titled.
+TLibraryBookPtr LibraryBookOf(const TBookDesc& desc, const std::string& title = "");
 
 // A contents entry that is no topic.
 TContentsEntryDesc ContentsEntry(uint32_t position, uint8_t level, std::string name);

@@ -114,11 +114,7 @@ class BookFrameTest : public ::testing::Test {
         const TBookDesc desc = TallBook();
         Reader = Fixture.Open(desc, "tall");
         std::ofstream(Fixture.Dir.Folder() + "book.css") << kTallBookCss;
-        Book = std::make_shared<TLibraryBook>();
-        Book->PubNum = desc.Pub;
-        Book->BookNum = desc.Book;
-        Book->BookType = desc.BookType;
-        Book->Title = "Tall";
+        Book = LibraryBookOf(desc, "Tall");
         Frame.resize(500, 430);
         Frame.show();
         Frame.OnPageFixedUp = [this] { ++FixUps; };

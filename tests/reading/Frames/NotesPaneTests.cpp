@@ -93,11 +93,7 @@ class NotesPaneTest : public ::testing::Test {
         const TBookDesc desc = TallBook();
         Reader = Fixture.Open(desc, "tall");
         std::ofstream(Fixture.Dir.Folder() + "book.css") << kTallBookCss;
-        Book = std::make_shared<TLibraryBook>();
-        Book->PubNum = desc.Pub;
-        Book->BookNum = desc.Book;
-        Book->BookType = desc.BookType;
-        Book->Title = "Tall";
+        Book = LibraryBookOf(desc, "Tall");
         Frame = std::make_unique<TBookContentFrame>();
         Frame->resize(500, 430);
         Frame->show();

@@ -55,11 +55,7 @@ class ScriptureFrameTest : public ::testing::Test {
     TFrame& Open(const TBookDesc& desc, const TParamLines& params,
                  const std::function<void(TLibraryBook&)>& adjust = {}) {
         auto reader = Fixture.Open(desc, "book" + std::to_string(desc.Pub));
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
-        book->Title = "Book " + std::to_string(desc.Pub);
+        auto book = LibraryBookOf(desc, "Book " + std::to_string(desc.Pub));
         if (adjust) adjust(*book);
         auto frame = std::make_unique<TFrame>();
         TFrame& f = *frame;
@@ -563,10 +559,7 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
     for (const TCase& c : cases) {
         const TBookDesc desc = JohnBible(++pub);
         auto reader = Fixture.Open(desc, "strongs" + std::to_string(pub));
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
+        auto book = LibraryBookOf(desc);
         book->HasStrongs = c.HasStrongs;
         book->SubType = c.SubType;
         auto frame = std::make_unique<TBibleContentFrame>();

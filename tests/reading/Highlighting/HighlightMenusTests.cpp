@@ -40,11 +40,7 @@ class HighlightFrameTest : public ::testing::Test {
     }
     void Open() {
         auto reader = Fixture.Open(Desc, "book9");
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = Desc.Pub;
-        book->BookNum = Desc.Book;
-        book->BookType = Desc.BookType;
-        book->Title = "Book 9";
+        auto book = LibraryBookOf(Desc, "Book 9");
         Frame = std::make_unique<TBookContentFrame>();
         Frame->resize(500, 300);
         Frame->show();

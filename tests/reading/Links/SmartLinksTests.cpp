@@ -74,11 +74,7 @@ class SmartLinksTest : public ::testing::Test {
         };
 
         const TBookDesc desc = LinkBook();
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
-        book->Title = "Links";
+        auto book = LibraryBookOf(desc, "Links");
         auto fixUps = std::make_shared<int>(0);
         Frame.OnPageFixedUp = [fixUps] { ++*fixUps; };
         // Wide enough for the links' line beside the contents pane.

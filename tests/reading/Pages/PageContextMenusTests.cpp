@@ -67,11 +67,7 @@ class PageContextMenuTest : public ::testing::Test {
 
         const TBookDesc desc = MenuBook();
         auto reader = Fixture.Open(desc, "menu");
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
-        book->Title = "Menu Book";
+        auto book = LibraryBookOf(desc, "Menu Book");
         book->Category = "Classics";
         Frame = std::make_unique<TBookContentFrame>();
         Frame->resize(600, 400);

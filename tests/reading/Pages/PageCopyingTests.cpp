@@ -96,10 +96,7 @@ class PageCopyTest : public ::testing::Test {
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::red);
         picture.save(QString::fromStdString(folder + "pic.png"));
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
+        auto book = LibraryBookOf(desc);
         book->HasStrongs = strongs;
         book->Title = desc.BookType == TBookType::btBible ? "Small Bible" : "Copy Book";
         book->ShortName = desc.BookType == TBookType::btBible ? "SB" : "CB";

@@ -51,11 +51,7 @@ class PageFormsTest : public ::testing::Test {
     void SetUp() override {
         const TBookDesc desc = WorkSheetBook();
         Reader = Fixture.Open(desc, "sheet");
-        Book = std::make_shared<TLibraryBook>();
-        Book->PubNum = desc.Pub;
-        Book->BookNum = desc.Book;
-        Book->BookType = desc.BookType;
-        Book->Title = "Sheet";
+        Book = LibraryBookOf(desc, "Sheet");
         Frame.resize(500, 400);
         Frame.show();
         Frame.OnPageFixedUp = [this] { ++FixUps; };

@@ -12,20 +12,11 @@ namespace orinthe::test {
 
 namespace {
 
-TLibraryBookPtr LibraryBookOf(const TBookDesc& desc) {
-    auto book = std::make_shared<TLibraryBook>();
-    book->PubNum = desc.Pub;
-    book->BookNum = desc.Book;
-    book->BookType = desc.BookType;
-    book->Title = "Sections";
-    return book;
-}
-
 class BookFrameCoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const TBookDesc desc = SectionedBook();
-        Core.SetBook(LibraryBookOf(desc), Fixture.Open(desc, "sections"));
+        Core.SetBook(LibraryBookOf(desc, "Sections"), Fixture.Open(desc, "sections"));
     }
     TReadingFixture Fixture;
     TBookFrameCore Core;
@@ -68,7 +59,7 @@ TEST(BookFrameCoreStartTest, ABookWithoutTopicEntriesStartsAtPositionOne) {
     TReadingFixture fixture;
     const TBookDesc desc = SmallBook(TBookType::btLiterature);
     TBookFrameCore core;
-    core.SetBook(LibraryBookOf(desc), fixture.Open(desc, "small"));
+    core.SetBook(LibraryBookOf(desc, "Sections"), fixture.Open(desc, "small"));
     EXPECT_EQ(core.StartPositionOrFirst({}), 1);
 }
 

@@ -51,10 +51,7 @@ class PageRenderingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const TBookDesc desc = SectionedBook();
-        auto book = std::make_shared<TLibraryBook>();
-        book->PubNum = desc.Pub;
-        book->BookNum = desc.Book;
-        book->BookType = desc.BookType;
+        auto book = LibraryBookOf(desc);
         Core.SetBook(book, Fixture.Open(desc, "sections"));
     }
     std::shared_ptr<TFakeHighlightList> ListOf(std::vector<THighlightRecord> records) {
