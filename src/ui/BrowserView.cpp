@@ -251,10 +251,6 @@ void TBrowserView::LoadFile(const std::filesystem::path& file, TPageTrust trust)
               url, trust);
 }
 
-void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust) {
-    LoadBytes(QByteArray::fromStdString(html), baseUrl, trust);
-}
-
 void TBrowserView::LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
                             const std::function<void()>& opening) {
     if (opening) RecordOpening(opening);

@@ -97,13 +97,12 @@ class TBrowserView : public QWebEngineView {
     // Loading. A content file is read and shown as a string with the file as its base address,
     // in its own encoding (BrowserEncoding.h); an unreadable file raises std::runtime_error.
     void LoadFile(const std::filesystem::path& file, TPageTrust trust);
-    void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust);
     // With an opening: the bridge calls that opening() makes are not made on the page shown
     // (their callbacks are dropped) but by the page loaded, itself, once it and its style sheets
     // and pictures are in and before it reports ready: it is ready as they leave it, with no
     // round trip for them. A call that takes raw HTML voids the opening.
     void LoadHtml(const std::string& html, const QUrl& baseUrl, TPageTrust trust,
-                  const std::function<void()>& opening);
+                  const std::function<void()>& opening = {});
     void LoadUrl(const QUrl& url, TPageTrust trust);
     TPageTrust Trust() const { return FTrust; }
     // The last load has finished and its bridge has reported (or failed to in time).

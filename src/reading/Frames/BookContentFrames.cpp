@@ -784,15 +784,19 @@ void TBookContentFrame::RunMove(const TMove& move) {
     FCore.Position = move.Position;
     IBookReader& reader = FCore.Reader();
     const int32_t section = reader.SectionFromPosition(move.Position);
+    const TScrollPlan plan =
+        FCore.PlanScroll(move.Position, move.ToTop, move.Centred, move.KeepScroll);
     bool opening = false;
     try {
-        if (section != FCore.Section) opening = LoadSection(section, &move);
+        if (section != FCore.Section)
+            opening = LoadSection(section, [this, move, plan] {
+                FixUpStyles();
+                IssueMove(move, plan, {});
+            });
     } catch (...) {
         Lower();
         throw;
     }
-    const TScrollPlan plan =
-        FCore.PlanScroll(move.Position, move.ToTop, move.Centred, move.KeepScroll);
     QPointer<TBookContentFrame> self(this);
     // Issued once the page is ready, so that it follows the scripts of the page's fix-ups.
     FBrowser->WhenReady([self, plan, move, wasNone, opening](bool) {
@@ -934,10 +938,10 @@ void TBookContentFrame::DisconnectDocumentEvents() {
 }
 
 void TBookContentFrame::RenderSection(int32_t section) {
-    LoadSection(section, nullptr);
+    LoadSection(section, {});
 }
 
-bool TBookContentFrame::LoadSection(int32_t section, const TMove* move) {
+bool TBookContentFrame::LoadSection(int32_t section, const std::function<void()>& opening) {
     FOpening = false;
     DisconnectDocumentEvents();
     ResetSmartLinks();
@@ -950,17 +954,9 @@ bool TBookContentFrame::LoadSection(int32_t section, const TMove* move) {
     const std::string folder = platform::WithTrailingSlash(FCore.Reader().GetBaseFolder());
     // The page opens at its place, fixed up, rather than being moved there after its first
     // paint and a round trip.
-    std::function<void()> opening;
-    if (move && OpeningCoversFixUps())
-        opening = [this, m = *move,
-                   plan = FCore.PlanScroll(move->Position, move->ToTop, move->Centred,
-                                           move->KeepScroll)] {
-            FixUpStyles();
-            IssueMove(m, plan, {});
-        };
-    FOpening = static_cast<bool>(opening);
+    FOpening = opening && OpeningCoversFixUps();
     FBrowser->LoadHtml(page.ViewHtml(), QUrl::fromLocalFile(Q(folder)), TPageTrust::ptContent,
-                       opening);
+                       FOpening ? opening : std::function<void()>());
     QPointer<TBookContentFrame> self(this);
     FBrowser->WhenReady([self](bool ok) {
         if (self) self->BrowserDocumentComplete(ok);

@@ -262,9 +262,9 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     // The calls of a move into the page: the move's own marks (MoveScrolling) and its scroll.
     void IssueMove(const TMove& move, const TScrollPlan& plan,
                    const std::function<void(const TScrollState&)>& done);
-    // Renders a section and loads it; with a move, the page makes its fix-ups and the move
-    // itself as its opening where nothing else will change it after loading (true then).
-    bool LoadSection(int32_t section, const TMove* move);
+    // Renders a section and loads it; the page makes the opening (a move's fix-ups and scroll)
+    // itself where nothing else will change it after loading (true then).
+    bool LoadSection(int32_t section, const std::function<void()>& opening);
     // Nothing but the style fix-ups and the move changes a page of this frame once it has
     // loaded: no bookmark markers, no markers of the owner's, no letters replaced.
     bool OpeningCoversFixUps() const;
