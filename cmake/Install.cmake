@@ -1,8 +1,10 @@
 # Install rules and the Debian package. `cmake --install <build> [--prefix P]` (DESTDIR honoured)
 # lays out:
 #   bin/orinthe                                the program
-#   lib/orinthe/                               its helpers, orinthe-restart and orinthe-updateinstaller,
-#                                              and its PDF module orinthe-pdf.so
+#   lib/orinthe/                               its helpers, orinthe-restart and orinthe-updateinstaller
+#   lib/orinthe/modules/                       its PDF module orinthe-pdf.so, private to the program
+#                                              (below lib/orinthe/, so that cpack adds no ldconfig
+#                                              calls in maintainer scripts)
 #   share/orinthe/                             the program folder: resources/, Data/, Help/,
 #                                              versions.ini, and library/ (the sample library)
 #   share/applications/, share/metainfo/,      the desktop entry, the AppStream metainfo and the
@@ -19,14 +21,18 @@ include(GNUInstallDirs)
 set(ORINTHE_APP_ID "org.orinthe.Orinthe")
 set(ORINTHE_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/orinthe")
 set(ORINTHE_INSTALL_HELPERDIR "lib/orinthe")
+set(ORINTHE_INSTALL_MODULEDIR "lib/orinthe/modules")
 set(ORINTHE_RELEASE_DATE "2026-12-16" CACHE STRING "The release date in the AppStream metainfo")
 
 # The program finds the installed folders relative to its own file.
 file(RELATIVE_PATH data_from_bin "/p/${CMAKE_INSTALL_BINDIR}" "/p/${ORINTHE_INSTALL_DATADIR}")
 file(RELATIVE_PATH helpers_from_bin "/p/${CMAKE_INSTALL_BINDIR}" "/p/${ORINTHE_INSTALL_HELPERDIR}")
+file(RELATIVE_PATH modules_from_bin "/p/${CMAKE_INSTALL_BINDIR}" "/p/${ORINTHE_INSTALL_MODULEDIR}")
 target_compile_definitions(orinthe_platform PUBLIC
   ORINTHE_INSTALLED_DATA_FROM_PROGRAM="${data_from_bin}/"
   ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM="${helpers_from_bin}/")
+target_compile_definitions(orinthe_platform PRIVATE
+  ORINTHE_INSTALLED_MODULES_FROM_PROGRAM="${modules_from_bin}/")
 
 set(desktop_src "${PROJECT_SOURCE_DIR}/data/desktop")
 set(desktop_out "${CMAKE_BINARY_DIR}/desktop")
@@ -56,14 +62,14 @@ endif()
 install(TARGETS orinthe RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS orinthe-restart orinthe_updateinstaller
   RUNTIME DESTINATION "${ORINTHE_INSTALL_HELPERDIR}")
-install(TARGETS orinthe_pdf LIBRARY DESTINATION "${ORINTHE_INSTALL_HELPERDIR}")
+install(TARGETS orinthe_pdf LIBRARY DESTINATION "${ORINTHE_INSTALL_MODULEDIR}")
 # A stripped install (cpack, `cmake --install --strip`) also drops the sections Debian's own
 # strip drops.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(program \"${CMAKE_INSTALL_BINDIR}/orinthe\" \"${ORINTHE_INSTALL_HELPERDIR}/orinthe-restart\"
                     \"${ORINTHE_INSTALL_HELPERDIR}/orinthe-updateinstaller\"
-                    \"${ORINTHE_INSTALL_HELPERDIR}/orinthe-pdf.so\")
+                    \"${ORINTHE_INSTALL_MODULEDIR}/orinthe-pdf.so\")
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" RESULT_VARIABLE failed)
       if(failed)
@@ -133,9 +139,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # backend plays the media book's MP3 with the elements playbin, uridecodebin, audioconvert,
 # audioresample and volume (-base), mpegaudioparse, mpg123audiodec and autoaudiosink or pulsesink
 # (-good); the spelling check opens /usr/share/hunspell/en_US; transfers and archives open
-# libcurl.so.4 and libzip.so.4, the PDF module libqpdf.so.29.
+# libcurl.so.4 and libzip.so.4. (The PDF module's libqpdf dpkg-shlibdeps finds itself.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, hunspell-en-us, libcurl4, libzip4, libqpdf29")
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, hunspell-en-us, libcurl4, libzip4")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orinthe.example/")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -6,10 +6,10 @@
 
 #include "pdfmodule/PdfModule.h"
 
-// Where an installation keeps the helper programs and modules, relative to the program file's
-// folder (set by the build to match its install rules).
-#ifndef ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM
-#define ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM "../lib/orinthe/"
+// Where an installation keeps the program's modules, relative to the program file's folder (set
+// by the build to match its install rules).
+#ifndef ORINTHE_INSTALLED_MODULES_FROM_PROGRAM
+#define ORINTHE_INSTALLED_MODULES_FROM_PROGRAM "../lib/orinthe/modules/"
 #endif
 
 namespace orinthe::platform {
@@ -66,7 +66,7 @@ std::vector<std::string> PdfModuleFiles() {
         const std::filesystem::path folder = program.parent_path();
         files.push_back((folder / kPdfModuleFile).string());
         files.push_back(
-            (folder / ORINTHE_INSTALLED_HELPERS_FROM_PROGRAM / kPdfModuleFile).lexically_normal());
+            (folder / ORINTHE_INSTALLED_MODULES_FROM_PROGRAM / kPdfModuleFile).lexically_normal());
     }
     files.push_back(kPdfModuleFile);
     return files;

@@ -74,7 +74,7 @@ class TLazyLibrary {
 TLazyLibrary& CurlLibrary();
 TLazyLibrary& ZipLibrary();
 // The program's PDF module "orinthe-pdf.so": beside the program file, else in the installed
-// helpers' folder, else wherever dlopen finds it (a test program's run path).
+// modules' folder, else wherever dlopen finds it (a test program's run path).
 TLazyLibrary& PdfModule();
 
 }  // namespace orinthe::platform

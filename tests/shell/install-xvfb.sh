@@ -27,7 +27,7 @@ p="$root$prefix"
 id=org.orinthe.Orinthe
 
 # The tree: the program, its helpers, the program folder, the desktop files; nothing else.
-expected=(bin/orinthe lib/orinthe/orinthe-restart lib/orinthe/orinthe-updateinstaller
+expected=(bin/orinthe lib/orinthe/orinthe-restart lib/orinthe/orinthe-updateinstaller lib/orinthe/modules/orinthe-pdf.so
   share/orinthe/versions.ini share/orinthe/resources/toolbars.xml share/orinthe/Data/servers.ini
   share/orinthe/Help/index.html share/orinthe/library/kjv/kjv.dat
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
