@@ -29,3 +29,15 @@ ended_within() {
   done
   ! kill -0 "$pid" 2> /dev/null
 }
+
+# wait_until <seconds> <command> [args]: true as soon as the command succeeds (tried every 0.1 s),
+# false when it still fails after <seconds>. For a state a busy machine reaches late.
+wait_until() {
+  local seconds="$1" i
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}

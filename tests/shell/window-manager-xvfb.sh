@@ -31,12 +31,15 @@ title="Orinthe 4 - My Desktop"
 
 fail() { echo "$*"; exit 1; }
 
+shown() { window="$(xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -1)"; [ -n "$window" ]; }
+
+# Started and shown: the screen is looked at once the window is mapped (a busy machine can leave
+# the screen black and still for longer than the settling takes).
 start() {
   "$program" -nsc > "$work/log$1" 2>&1 &
   pid=$!
+  wait_until 120 shown || fail "no window \"$title\" is shown"
   settle_screen "$pid" "$work/shot$1" "$work/screen$1.png" 1 3 || fail "the screen never settled"
-  window="$(xdotool search --name "^$title\$" | head -1)"
-  [ -n "$window" ] || fail "no window \"$title\""
 }
 
 stop() {
@@ -49,6 +52,14 @@ stop() {
 }
 
 maximised() { xprop -id "$window" _NET_WM_STATE | grep -q "_NET_WM_STATE_MAXIMIZED_VERT"; }
+
+# The window of start $1 is maximised, or becomes so soon (late on a busy machine: the screen is
+# then looked at again).
+comes_maximised() {
+  maximised && return 0
+  wait_until 30 maximised || return 1
+  settle_screen "$pid" "$work/shot$1b" "$work/screen$1.png" 1 2 || fail "the screen never settled"
+}
 
 # The client window's place on the screen: X Y W H.
 client() {
@@ -84,7 +95,7 @@ painted_whole() {
 
 # The first start: maximised, over the whole work area below the title bar.
 start 1
-maximised || fail "the first main window is not maximised"
+comes_maximised 1 || fail "the first main window is not maximised"
 read -r x y w h <<< "$(client)"
 area="$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f3,4 | tr -d ' ')"
 [ "$w" = "${area%,*}" ] || fail "the maximised window is $w wide on a work area of ${area%,*}"
@@ -97,7 +108,7 @@ grep -q "^FormState=1" "$work/user/Desktops/My Desktop/"*.ini ||
 
 # Started again: the same.
 start 2
-maximised || fail "the main window is not maximised after a restart"
+comes_maximised 2 || fail "the main window is not maximised after a restart"
 [ "$(client)" = "$first" ] || fail "the window moved from $first to $(client) after a restart"
 painted_whole "$work/screen2.png"
 
