@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct TDownloadItem {
     std::string Caption;
     // Why the item failed; empty otherwise.
     std::string Error;
+    // Why a file of the item is not put in place; unset or empty: it is. A refused file is left
+    // out and its reason kept in Refusals.
+    std::function<std::string(const std::string& file)> Refuse;
+    std::vector<std::string> Refusals;
 };
 
 // What the dialog shows.
