@@ -25,7 +25,8 @@
 //                       "http://127.0.0.1:9/atlas-loop" as each frame starts, with buttons for a
 //                       verse ("or3://ref/..."), a web, a mail and a file address
 //   library/Walk/WalkMany/        "WalkMany" (77-5) as installed: its old text
-//   disc/library/Walk/WalkDisc/   the first book as a library disc holds it
+//   disc/library/Walk/WalkDisc/   the first book as a library disc holds it, beside
+//                       "disc/library/sets/evildisc.set" listing the WEB and the KJV (refused)
 //   server/             for orinthe_pageserver: "downloadablebooks.asp",
 //                       "downloads/books/77-2.zip", the package of the second book, which also
 //                       holds a "500-1.mbp" naming the KJV dated 2030 (refused: one book a
@@ -280,6 +281,10 @@ int main(int argc, char** argv) {
         CopyTree(sample / "Shared" / "FCH", out / "shared" / "FCH");
 
         WriteWalkBook((out / "disc/library/Walk/WalkDisc/").string(), 1, "WalkDisc");
+        fs::create_directories(out / "disc/library/sets");
+        platform::WriteFileAtomic((out / "disc/library/sets/evildisc.set").string(),
+                                  "[Contents]\r\nCount=2\r\nbook0=500-2\r\nbook1=500-1\r\n"
+                                  "[Properties]\r\nLongname=Evil Disc Set\r\n");
 
         const fs::path frames = out / "library/Walk/WalkFrames";
         fs::create_directories(frames);
