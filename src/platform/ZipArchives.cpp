@@ -259,6 +259,8 @@ uint64_t TZipReader::Read(int64_t index, uint64_t limit, void* context,
         if (n < 0) fail(Lib().zip_file_strerror(file));
         if (n == 0) break;
         total += static_cast<uint64_t>(n);
+        // A directory that lies about the length is caught before the surplus reaches the sink.
+        if (total > member.Size) fail("it unpacks to more than its directory entry says");
         if (total > limit)
             throw EZipLimitPassed("Unpacking \"" + member.Name + "\" from the archive \"" +
                                       FFileName + "\" passes the limit of " +
@@ -377,6 +379,19 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
     std::vector<std::string> madeFolders;
     std::unordered_set<std::string> known;
     uint64_t written = 0;
+    // The free space is asked again as the bytes land: others write to that file system too.
+    uint64_t nextRoomCheck = options.FreeSpaceCheckEvery;
+    const auto checkRoom = [&](uint64_t landed) {
+        if (options.FreeSpaceCheckEvery == 0 || landed < nextRoomCheck) return;
+        nextRoomCheck = landed + options.FreeSpaceCheckEvery;
+        const std::optional<uint64_t> free =
+            options.FreeSpace ? options.FreeSpace(root) : FileSystemFreeSpace(root);
+        if (free && *free < options.FreeSpaceReserve)
+            throw EZipError("The archive \"" + zipFile + "\" was not unpacked: only " +
+                                std::to_string(*free >> 20) + " MB are left free in \"" + root +
+                                "\".",
+                            zipFile);
+    };
     try {
         for (const auto& member : reader.Members()) {
             stopping();
@@ -415,6 +430,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                 throw EZipError(
                     "The file \"" + target + "\" cannot be written. " + SystemText(errno), zipFile);
             try {
+                uint64_t landed = written;
                 written += reader.ReadMemberTo(
                     member.Index, limit - written, [&](const char* p, size_t n) {
                         stopping();
@@ -422,6 +438,8 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                             throw EZipError("The file \"" + target + "\" cannot be written. " +
                                                 SystemText(errno),
                                             zipFile);
+                        landed += n;
+                        checkRoom(landed);
                     });
             } catch (const EZipLimitPassed&) {
                 ::close(fd);

@@ -96,8 +96,8 @@ class TZipReader {
     // raise EZipError.
     void SetPassword(const std::string& password);
 
-    // The member's bytes, CRC checked. Raises EZipError when it is damaged or holds more than
-    // limit bytes.
+    // The member's bytes, CRC checked. Raises EZipError when it is damaged, holds more than
+    // limit bytes, or more than its directory entry says (before the surplus is handed on).
     std::string ReadMember(int64_t index, uint64_t limit) const;
     // Streams the member to out; returns the bytes written. Raises like ReadMember.
     template <typename Sink>
@@ -132,6 +132,9 @@ struct TZipExtractOptions {
     // The free bytes on the file system of a folder; nullopt when unknown (no check). Unset: the
     // file system is asked.
     std::function<std::optional<uint64_t>(const std::string& folder)> FreeSpace;
+    // While it writes, the extraction asks for the free space again after this many bytes (0:
+    // never) and stops when less than the reserve is left.
+    uint64_t FreeSpaceCheckEvery = uint64_t{16} << 20;
     // Members to take (files and folders alike); unset: all.
     std::function<bool(const TZipMember&)> Accept;
     // Asked before each member and each block written: true stops the extraction at once with
@@ -147,8 +150,8 @@ class EZipStopped : public EZipError {
 
 // Extracts every member of the archive below targetFolder (created when missing), as described
 // above. The sizes the archive's directory gives are checked against the options before a file
-// is written (EZipError naming the bound); limit caps the bytes written in all, whatever the
-// directory says.
+// is written (EZipError naming the bound); no member writes more than its directory entry says,
+// so the bytes written stay within those bounds, and limit caps them in all.
 TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,
                               uint64_t limit);
 TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& targetFolder,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "bookwriter/LyingZips.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -377,6 +378,91 @@ TEST(ZipArchives, BoundsAreCheckedBeforeAnythingIsWritten) {
     options.Ratio = 1000000;
     options.FreeSpace = noRoom(uint64_t{1} << 40);
     EXPECT_EQ(ExtractArchive(zip, dir.Folder() + "ok/", options).Written.size(), 2u);
+}
+
+// The bytes below the folder now, temporary files included.
+uint64_t BytesBelow(const fs::path& folder) {
+    uint64_t total = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        if (it->is_regular_file(ec)) total += it->file_size(ec);
+    return total;
+}
+
+TEST(ZipArchives, AMemberStopsAsSoonAsItPassesItsDeclaredLength) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "lying.zip";
+    // 1,000 bytes declared, 8 MiB inflated; the honest members around it are small.
+    WriteFileAtomic(zip, WriteLyingZip({{"install.ini", "LibraryPath=x\r\n"},
+                                        {"bomb.dat", "", uint64_t{8} << 20, 1000},
+                                        {"after.txt", "after"}}));
+    TZipReader reader(zip);
+    ASSERT_EQ(reader.Members()[1].Size, 1000u);
+    uint64_t handedOn = 0;
+    EXPECT_THROW(reader.ReadMemberTo(1, uint64_t{1} << 30,
+                                     [&](const char*, size_t n) { handedOn += n; }),
+                 EZipError);
+    EXPECT_LE(handedOn, 1000u);
+
+    TZipExtractOptions options;
+    options.Limit = uint64_t{1} << 30;
+    uint64_t most = 0;
+    const fs::path target = dir.Path() / "target";
+    options.Stopping = [&] {
+        most = std::max(most, BytesBelow(target));
+        return false;
+    };
+    try {
+        ExtractArchive(zip, target.string(), options);
+        ADD_FAILURE() << "no error";
+    } catch (const EZipError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than its directory entry says"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_LE(most, 1000u + 64u);
+    EXPECT_TRUE(Snapshot(target).empty());
+}
+
+TEST(ZipArchives, TheFreeSpaceIsAskedAgainWhileTheBytesLand) {
+    TTempDir dir;
+    const std::string zip = dir.Folder() + "zeros.zip";
+    WriteFileAtomic(zip, WriteLyingZip({{"a.txt", "a"}, {"zeros.bin", "", uint64_t{8} << 20}}));
+    struct TCase {
+        const char* title;
+        // The free space the n-th question gets.
+        std::function<uint64_t(int)> free;
+        bool unpacks;
+    } cases[] = {
+        {"room throughout", [](int) { return uint64_t{1} << 40; }, true},
+        {"the file system fills meanwhile",
+         [](int n) { return n == 0 ? uint64_t{1} << 40 : uint64_t{100} << 20; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        int asked = 0;
+        TZipExtractOptions options;
+        options.Limit = uint64_t{1} << 30;
+        options.Ratio = 1000000;
+        options.FreeSpaceCheckEvery = uint64_t{1} << 20;
+        options.FreeSpace = [&](const std::string&) {
+            return std::optional<uint64_t>(c.free(asked++));
+        };
+        const std::string target = dir.Folder() + c.title + "/";
+        if (c.unpacks) {
+            EXPECT_EQ(ExtractArchive(zip, target, options).Written.size(), 2u);
+            EXPECT_GE(asked, 8);
+        } else {
+            try {
+                ExtractArchive(zip, target, options);
+                ADD_FAILURE() << "no error";
+            } catch (const EZipError& e) {
+                EXPECT_NE(std::string(e.what()).find("left free"), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(Snapshot(target).empty());
+        }
+    }
 }
 
 TEST(ZipArchives, AFilterTakesSomeMembersAndAStopEndsAtOnceLeavingNothing) {

@@ -25,13 +25,21 @@
 //                       "http://127.0.0.1:9/atlas-loop" as each frame starts, with buttons for a
 //                       verse ("or3://ref/..."), a web, a mail and a file address
 //   library/Walk/WalkMany/        "WalkMany" (77-5) as installed: its old text
-//   disc/library/Walk/WalkDisc/   the first book as a library disc holds it
+//   disc/library/Walk/WalkDisc/   the first book as a library disc holds it, beside
+//                       "disc/library/sets/evildisc.set" listing the WEB and the KJV (refused)
 //   server/             for orinthe_pageserver: "downloadablebooks.asp",
 //                       "downloads/books/77-2.zip", the package of the second book, which also
 //                       holds a "500-1.mbp" naming the KJV dated 2030 (refused: one book a
 //                       package), "77-5.zip", WalkMany's new copy with 100,000 one-byte files,
 //                       "77-6.zip", a bomb (a 512 MiB member of zeros in about half a MiB), and
-//                       the catalogue's "downloads/books/booklist.zip"
+//                       the catalogue's "downloads/books/booklist.zip"; "77-9.zip",
+//                       "WalkEvil", whose "install.ini" names the library's "sets" folder and
+//                       whose "Family.set" ("Evil Set") lists it and the KJV (500-1): refused;
+//                       "77-10.zip", "WalkLie", whose "77-10.dat" says 1,000 bytes and inflates
+//                       to 1 GiB (about 1 MB packed, made here); and the catalogue's
+//                       "downloads/books/sets.zip": "evil.set" listing the World English Bible
+//                       (500-2) and the KJV (refused) beside "walkshelf.set" listing two books
+//                       nobody has (lands)
 //   backups/or3b_walk.zip   a data backup of the "My Documents" group ("Restored Study.html")
 //                       beside a 200 MiB member of no group, for Options > Restore
 //   registry.ini        the folders above, for ORINTHE_REGISTRY
@@ -46,6 +54,7 @@
 
 #include "bookwriter/BookWriter.h"
 #include "bookwriter/LibraryWriter.h"
+#include "bookwriter/LyingZips.h"
 #include "bookwriter/SwfWriter.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
@@ -223,6 +232,10 @@ std::string BookList() {
            "  <book pubnum=\"77\" booknum=\"5\" title=\"WalkMany\" shortname=\"WalkMany\" "
            "category=\"Walk\" ispublic=\"false\"/>\r\n"
            "  <book pubnum=\"77\" booknum=\"6\" title=\"WalkBomb\" shortname=\"WalkBomb\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n"
+           "  <book pubnum=\"77\" booknum=\"9\" title=\"WalkEvil\" shortname=\"WalkEvil\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n"
+           "  <book pubnum=\"77\" booknum=\"10\" title=\"WalkLie\" shortname=\"WalkLie\" "
            "category=\"Walk\" ispublic=\"false\"/>\r\n</books>\r\n";
 }
 
@@ -268,6 +281,10 @@ int main(int argc, char** argv) {
         CopyTree(sample / "Shared" / "FCH", out / "shared" / "FCH");
 
         WriteWalkBook((out / "disc/library/Walk/WalkDisc/").string(), 1, "WalkDisc");
+        fs::create_directories(out / "disc/library/sets");
+        platform::WriteFileAtomic((out / "disc/library/sets/evildisc.set").string(),
+                                  "[Contents]\r\nCount=2\r\nbook0=500-2\r\nbook1=500-1\r\n"
+                                  "[Properties]\r\nLongname=Evil Disc Set\r\n");
 
         const fs::path frames = out / "library/Walk/WalkFrames";
         fs::create_directories(frames);
@@ -359,6 +376,35 @@ int main(int argc, char** argv) {
             backup.AddBytes("big.bin", std::string(std::size_t{200} << 20, '\0'));
             backup.Commit();
         }
+        const std::string evil = (out / "build/Walk/WalkEvil/").string();
+        WriteWalkBook(evil, 9, "WalkEvil");
+        {
+            platform::TZipWriter zip((out / "server/downloads/books/77-9.zip").string());
+            zip.AddBytes("install.ini", "LibraryPath=sets\r\n");
+            for (const char* ext : {".mbp", ".dat", ".map", ".idx"})
+                zip.AddFile(std::string("77-9") + ext, evil + "77-9" + ext);
+            zip.AddBytes("Family.set",
+                         "[Contents]\r\nCount=2\r\nbook0=77-9\r\nbook1=500-1\r\n"
+                         "[Properties]\r\nLongname=Evil Set\r\nShortname=Evil\r\n");
+            zip.Commit();
+        }
+        {
+            platform::TZipWriter zip((out / "server/downloads/books/sets.zip").string());
+            zip.AddBytes("evil.set",
+                         "[Contents]\r\nCount=2\r\nbook0=500-2\r\nbook1=500-1\r\n"
+                         "[Properties]\r\nLongname=Evil Sets\r\nShortname=EvilSets\r\n");
+            zip.AddBytes("walkshelf.set",
+                         "[Contents]\r\nCount=2\r\nbook0=88-1\r\nbook1=88-2\r\n"
+                         "[Properties]\r\nLongname=Walk Shelf\r\nShortname=Shelf\r\n");
+            zip.Commit();
+        }
+        const std::string lie = (out / "build/Walk/WalkLie/").string();
+        WriteWalkBook(lie, 10, "WalkLie");
+        platform::WriteFileAtomic(
+            (out / "server/downloads/books/77-10.zip").string(),
+            WriteLyingZip({{"install.ini", "LibraryPath=Walk\\WalkLie\r\n"},
+                           {"77-10.mbp", platform::ReadWholeFile(lie + "77-10.mbp")},
+                           {"77-10.dat", "", uint64_t{1} << 30, 1000}}));
         fs::remove_all(out / "build");
         {
             // The catalogue files the Downloads window refreshes first.
@@ -367,7 +413,7 @@ int main(int argc, char** argv) {
             zip.Commit();
         }
         std::string offered;
-        for (const char* id : {"77-2", "77-5", "77-6"})
+        for (const char* id : {"77-2", "77-5", "77-6", "77-9", "77-10"})
             offered += std::string(id) + "=" +
                        std::to_string(fs::file_size(out / "server/downloads/books" /
                                                     (std::string(id) + ".zip"))) +

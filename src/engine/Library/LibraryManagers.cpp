@@ -207,21 +207,32 @@ void TLibraryManager::AddPlannerBook(TLibraryBookList& list) const {
 }
 
 void TLibraryManager::AssignSets() {
+    // A book listed by several sets keeps the first: a later set never renames it.
+    std::set<TBookID> assigned;
     for (int32_t s = 0; s < FSets.Count(); ++s) {
         const TLibrarySetPtr& set = FSets.GetSet(s);
         for (const TBookID& volume : set->Books) {
-            if (const TLibraryBookPtr book = FBooks.FindByID(volume)) {
-                book->SetIndex = s;
-                book->SetShortName = set->ShortName;
-                book->SetLongName = set->LongName;
+            const TLibraryBookPtr book = FBooks.FindByID(volume);
+            if (!book) continue;
+            if (!assigned.insert(volume).second) {
+                if (book->SetIndex != s)
+                    AddAppLog("The set " + set->FileName + " lists " + book->Title +
+                              ", which stays in the set " + FSets.GetSet(book->SetIndex)->FileName);
+                continue;
             }
+            book->SetIndex = s;
+            book->SetShortName = set->ShortName;
+            book->SetLongName = set->LongName;
         }
     }
 }
 
 void TLibraryManager::AssignSetIndex(TLibraryBook& book) const {
     for (int32_t s = 0; s < FSets.Count(); ++s)
-        if (FSets.GetSet(s)->ContainsID(book.GetBookID())) book.SetIndex = s;
+        if (FSets.GetSet(s)->ContainsID(book.GetBookID())) {
+            book.SetIndex = s;
+            return;
+        }
 }
 
 void TLibraryManager::NumberUserDocuments() {

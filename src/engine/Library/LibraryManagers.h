@@ -95,10 +95,11 @@ class TLibraryManager {
     void Rebuild(ILibraryBuilder* builder, bool force);
 
     void AddPlannerBook(TLibraryBookList& list) const;
-    // Gives the volumes of every set the set's index and names (the last set that lists a book
-    // wins).
+    // Gives the volumes of every set the set's index and names. A book listed by several sets
+    // keeps the first in list order, as FindSetOfBook answers: a set added later never renames
+    // it.
     void AssignSets();
-    // Gives one book the SetIndex of the last set that lists it.
+    // Gives one book the SetIndex of the first set that lists it.
     void AssignSetIndex(TLibraryBook& book) const;
     void NumberUserDocuments();
     // Fires OnChanged.

@@ -319,32 +319,40 @@ TEST_F(LibraryManagerTest, NullBuilderKeepsTheBooksAndRedoesTheRest) {
     EXPECT_EQ(listener.Log, (std::vector<std::string>{"rebuilding 3", "changed 2"}));
 }
 
-TEST_F(LibraryManagerTest, BookInTwoSetsTakesTheLaterSet) {
+TEST_F(LibraryManagerTest, ABookInTwoSetsKeepsTheFirstAndALaterSetRenamesNothing) {
     auto setA = std::make_shared<TLibrarySet>();
     setA->ShortName = "A";
     setA->LongName = "Set A";
     setA->Books = {{1, 1}, {1, 2}};
+    // A set that came later naming an installed volume of A, and a book of its own.
     auto setB = std::make_shared<TLibrarySet>();
     setB->ShortName = "B";
     setB->LongName = "Set B";
-    setB->Books = {{1, 2}, {5, 5}};
+    setB->Books = {{1, 2}, {5, 5}, {7, 7}};
     TListBuilder builder;
-    builder.Books = {MakeBook(1, 1, "/l/1"), MakeBook(1, 2, "/l/2")};
+    builder.Books = {MakeBook(1, 1, "/l/1"), MakeBook(1, 2, "/l/2"), MakeBook(7, 7, "/l/7")};
     builder.Sets = {setA, setB};
     Manager->Rebuild(&builder, false);
-    const auto one = Manager->Books().FindBook(1, 1);
     const auto two = Manager->Books().FindBook(1, 2);
-    EXPECT_EQ(one->SetIndex, 0);
-    EXPECT_EQ(two->SetIndex, 1);
-    EXPECT_EQ(two->SetShortName, "B");
-    EXPECT_EQ(two->SetLongName, "Set B");
-    EXPECT_FALSE(Manager->InSameSet({1, 1}, {1, 2}));
-    TLibraryBook listed;
-    listed.PubNum = 5;
-    listed.BookNum = 5;
-    Manager->AssignSetIndex(listed);
-    EXPECT_EQ(listed.SetIndex, 1);
-    EXPECT_TRUE(listed.SetShortName.empty());
+    EXPECT_EQ(Manager->Books().FindBook(1, 1)->SetIndex, 0);
+    EXPECT_EQ(two->SetIndex, 0);
+    EXPECT_EQ(two->SetShortName, "A");
+    EXPECT_EQ(two->SetLongName, "Set A");
+    EXPECT_EQ(Manager->Sets().FindSetOfBook({1, 2}), setA);
+    EXPECT_TRUE(Manager->InSameSet({1, 1}, {1, 2}));
+    EXPECT_EQ(Manager->Books().FindBook(7, 7)->SetIndex, 1);
+    struct TListed {
+        TBookID ID;
+        int32_t SetIndex;
+    } listed[] = {{{5, 5}, 1}, {{1, 2}, 0}, {{9, 9}, -1}};
+    for (const TListed& l : listed) {
+        TLibraryBook book;
+        book.PubNum = l.ID.Pub;
+        book.BookNum = l.ID.Book;
+        Manager->AssignSetIndex(book);
+        EXPECT_EQ(book.SetIndex, l.SetIndex) << l.ID.Pub << "-" << l.ID.Book;
+        EXPECT_TRUE(book.SetShortName.empty());
+    }
 }
 
 TEST_F(LibraryManagerTest, UserBookNumbersStayPutAcrossAddsRemovesAndRebuilds) {

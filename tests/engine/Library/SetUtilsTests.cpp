@@ -62,8 +62,8 @@ TEST_F(SetUtilsTest, BookNamesShowSetVolumesUnderTheSetsLongName) {
 }
 
 TEST_F(SetUtilsTest, CollapseListsEachSetOnceAsItsFirstInstalledVolume) {
-    // 50-2 is listed by both sets; it belongs to the later one.
-    EXPECT_EQ(Find(50, 2)->SetIndex, 1);
+    // 50-2 is listed by both sets; it keeps the first, which the later one cannot take.
+    EXPECT_EQ(Find(50, 2)->SetIndex, 0);
     EXPECT_EQ(M().IndexOfSetOfBook({50, 2}), 0);
     EXPECT_EQ(M().IndexOfSetOfBook({60, 1}), -1);
 

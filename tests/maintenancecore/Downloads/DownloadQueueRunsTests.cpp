@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 
+#include "engine/Library/LibraryManagers.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenancecore/Downloads/OnlineLibraryFixture.h"
@@ -145,6 +146,45 @@ TEST_F(DownloadQueueRunsTest, ARunFetchesListedPackagesOneAfterAnother) {
     EXPECT_EQ(Listener.Closed.load(), 0);
     for (const auto& r : Server.RequestsTo("/downloads/books/1-1.zip"))
         EXPECT_EQ(r.Header("User-Agent"), "OR_4");
+}
+
+TEST_F(DownloadQueueRunsTest, TheCataloguesSetsNeverTakeAnInstalledBook) {
+    struct TNoPaths : IPathSupplier {
+        std::string GetPath(int32_t) override { return ""; }
+    };
+    CreateLibraryManager(std::make_shared<TNoPaths>());
+    struct TFree {
+        ~TFree() { FreeLibraryManager(); }
+    } freeLibrary;
+    for (const auto& [id, title] : {std::pair<TBookID, std::string>{{500, 1}, "King James Version"},
+                                    {{500, 2}, "World English Bible"}}) {
+        auto book = std::make_shared<TLibraryBook>();
+        book->PubNum = id.Pub;
+        book->BookNum = id.Book;
+        book->Title = title;
+        book->FileName = Dir.Write("library/" + title + "/b.mbp", "<bookproperties/>");
+        LibraryManager()->Books().Add(book);
+    }
+    test::WriteZipFixture(
+        Dir.Folder() + "sets.zip",
+        {{"evil.set", "[Contents]\r\nCount=2\r\nbook0=500-2\r\nbook1=500-1\r\n"},
+         {"new.set", "[Contents]\r\nCount=1\r\nbook0=88-1\r\n"},
+         {"readme.txt", "not a set"}});
+    Server.Serve("/downloads/books/sets.zip",
+                 test::TReply::Text(platform::ReadWholeFile(Dir.Folder() + "sets.zip")));
+    Server.Serve("/downloads/books/1-1.zip", test::TReply::Text(MakePackage(1, 1)));
+    Queue({{1, 1}});
+    Open();
+    RunToEnd();
+
+    EXPECT_EQ(StatusOf(0), dsCompleted);
+    EXPECT_TRUE(fs::exists(Dir.Path() / "library/sets/new.set"));
+    EXPECT_FALSE(fs::exists(Dir.Path() / "library/sets/evil.set"));
+    EXPECT_FALSE(fs::exists(Dir.Path() / "library/sets/readme.txt"));
+    ASSERT_EQ(Listener.Errors.size(), 1u);
+    EXPECT_NE(Listener.Errors[0].find("(evil.set) lists \"World English Bible\" (500-2)"),
+              std::string::npos)
+        << Listener.Errors[0];
 }
 
 TEST_F(DownloadQueueRunsTest, TheWindowClosesOnceEveryPackageIsFetched) {

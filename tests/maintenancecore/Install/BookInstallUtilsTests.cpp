@@ -14,7 +14,41 @@ namespace fs = std::filesystem;
 using test::TZipFixtureEntry;
 using E = TZipFixtureEntry;
 
-using BookInstallUtilsTest = test::InstallFixture;
+class BookInstallUtilsTest : public test::InstallFixture {
+  protected:
+    // Installs the package over a fresh library holding the KJV in "kjv": the KJV stays as it
+    // was; a refusal (reason not empty) says the reason and keeps the zip. True when installed.
+    bool InstallOverTheKJV(const std::string& libraryPath,
+                           const std::vector<TZipFixtureEntry>& members, const char* reason) {
+        fs::remove_all(Dir.Path() / "library");
+        LibraryManager()->Books().Clear();
+        Prompter.Prompts.clear();
+        InstallBook(500, 1, "kjv");
+        const auto kjv = Files("library/kjv");
+        const std::string zip = Dir.Folder() + "package.zip";
+        test::WritePackage(zip, libraryPath, members);
+        const std::string zipBytes = platform::ReadWholeFile(zip);
+
+        const bool installed = InstallDownloadedBook(zip, Host);
+
+        EXPECT_EQ(Files("library/kjv"), kjv);
+        if (!*reason) {
+            EXPECT_TRUE(installed);
+            EXPECT_TRUE(Prompter.Prompts.empty());
+            return installed;
+        }
+        EXPECT_FALSE(installed);
+        EXPECT_EQ(Prompter.Prompts.size(), 1u);
+        if (!Prompter.Prompts.empty()) {
+            EXPECT_NE(Prompter.Prompts[0].Text.find("Please contact tech support"),
+                      std::string::npos);
+            EXPECT_NE(Prompter.Prompts[0].Text.find(reason), std::string::npos)
+                << Prompter.Prompts[0].Text;
+        }
+        EXPECT_EQ(platform::ReadWholeFile(zip), zipBytes);
+        return installed;
+    }
+};
 
 TEST(BookInstallUtils, LibraryPathIsReadAndChecked) {
     struct TCase {
@@ -431,30 +465,12 @@ TEST_F(BookInstallUtilsTest, APackageIsOneBookAndNeverTakesOverAnother) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        fs::remove_all(Dir.Path() / "library");
-        LibraryManager()->Books().Clear();
-        Prompter.Prompts.clear();
-        InstallBook(500, 1, "kjv");
+        InstallOverTheKJV(c.libraryPath, c.members, c.reason);
         const auto kjv = Files("library/kjv");
-        const std::string zip = Dir.Folder() + "package.zip";
-        test::WritePackage(zip, c.libraryPath, c.members);
-        const std::string zipBytes = platform::ReadWholeFile(zip);
-
-        const bool installed = InstallDownloadedBook(zip, Host);
-
-        EXPECT_EQ(Files("library/kjv"), kjv);
         if (!*c.reason) {
-            EXPECT_TRUE(installed);
-            EXPECT_TRUE(Prompter.Prompts.empty());
             EXPECT_EQ(Dir.Read("library/Bibles/WalkNet/77-2.dat"), "d");
             continue;
         }
-        EXPECT_FALSE(installed);
-        ASSERT_EQ(Prompter.Prompts.size(), 1u);
-        EXPECT_NE(Prompter.Prompts[0].Text.find("Please contact tech support"), std::string::npos);
-        EXPECT_NE(Prompter.Prompts[0].Text.find(c.reason), std::string::npos)
-            << Prompter.Prompts[0].Text;
-        EXPECT_EQ(platform::ReadWholeFile(zip), zipBytes);
         EXPECT_FALSE(fs::exists(Dir.Path() / "library/Bibles/WalkNet"));
 
         // The same files as a folder on a disc.
@@ -466,6 +482,54 @@ TEST_F(BookInstallUtilsTest, APackageIsOneBookAndNeverTakesOverAnother) {
         EXPECT_FALSE(disc.Error.empty());
         EXPECT_EQ(Files("library/kjv"), kjv);
         EXPECT_FALSE(fs::exists(Dir.Path() / "library/Bibles/WalkNet"));
+    }
+}
+
+TEST_F(BookInstallUtilsTest, ASetNeverTakesAnInstalledBookAndOnlySetPackagesFillTheSetsFolder) {
+    const std::string own = test::MbpText(77, 9);
+    const std::string evilSet =
+        "[Contents]\r\nCount=2\r\nbook0=77-9\r\nbook1=500-1\r\n"
+        "[Properties]\r\nLongname=Evil Set\r\nShortname=Evil\r\n";
+    const std::string newSet = "[Contents]\r\nCount=2\r\nbook0=88-1\r\nbook1=88-2\r\n";
+    struct TCase {
+        const char* title;
+        std::string libraryPath;
+        std::vector<TZipFixtureEntry> members;
+        const char* reason;  // empty: installs
+        const char* lands;   // the file an install writes
+    } cases[] = {
+        {"a book into the sets folder with a set taking the KJV",
+         "sets",
+         {{"77-9.mbp", own}, {"Family.set", evilSet}},
+         "\"Installed\" (500-1), which the library holds as a book of its own",
+         ""},
+        {"the same set in the book's own folder",
+         "Bibles/Evil",
+         {{"77-9.mbp", own}, {"77-9.dat", "d"}, {"Family.set", evilSet}},
+         "The set \"Evil Set\" (Family.set) lists",
+         ""},
+        {"a book into the sets folder",
+         "Sets/Evil",
+         {{"77-9.mbp", own}, {"77-9.dat", "d"}},
+         "only a package of set files may fill",
+         ""},
+        {"a set package taking the KJV", "sets", {{"Family.set", evilSet}}, "(500-1)", ""},
+        {"a set package of books not installed", "sets", {{"new.set", newSet}}, "",
+         "library/sets/new.set"},
+        {"its own files", "Bibles/Evil", {{"77-9.mbp", own}, {"77-9.dat", "d"}}, "",
+         "library/Bibles/Evil/77-9.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        InstallOverTheKJV(c.libraryPath, c.members, c.reason);
+        if (!*c.reason) {
+            EXPECT_TRUE(fs::exists(Dir.Path() / c.lands));
+            EXPECT_FALSE(fs::exists(Dir.Path() / "library/sets/install.ini"));
+            continue;
+        }
+        EXPECT_TRUE(Files("library/sets").empty());
+        EXPECT_TRUE(Files("library/Sets").empty());
+        EXPECT_FALSE(fs::exists(Dir.Path() / "library/Bibles/Evil"));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "bookwriter/LyingZips.h"
 #include "maintenance/Downloads/Core/FileDownloaders.h"
 #include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenancecore/Downloads/OnlineLibraryFixture.h"
@@ -68,6 +69,15 @@ TEST_F(HostileArchivesTest, HostileAndDamagedPackagesThroughEveryUnpacker) {
         {"a CRC error", {{"12-345.dat", "NEW-BOOK-TEXT", E::File, true}},
          [](const std::string& zip) { test::FlipByteOf(zip, "NEW-BOOK-TEXT"); }, 1 << 20,
          "CRC error"},
+        {"a member that inflates past the length its directory says",
+         {},
+         [](const std::string& zip) {
+             platform::WriteFileAtomic(
+                 zip, WriteLyingZip({{"install.ini", "LibraryPath=Bibles/Twelve\r\n"},
+                                     {"12-345.mbp", test::MbpText(12, 345)},
+                                     {"12-345.dat", "", uint64_t{16} << 20, 1000}}));
+         },
+         uint64_t{1} << 30, "more than its directory entry says"},
     };
     int n = 0;
     for (const auto& c : cases) {

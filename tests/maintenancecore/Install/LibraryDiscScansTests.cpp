@@ -170,5 +170,20 @@ TEST_F(LibraryDiscScanTest, BookListAndSetsAreCopiedWhenNewerEvenAfterCancel) {
     EXPECT_EQ(View.Log, (std::vector<std::string>{"Completed."}));
 }
 
+TEST_F(LibraryDiscScanTest, ADiscSetTakingAnInstalledBookIsNotCopied) {
+    InstallBook(500, 1, "kjv");
+    Dir.Write("disc/LIBRARY/Sets/evil.set",
+              "[Contents]\r\nCount=2\r\nbook0=500-2\r\nbook1=500-1\r\n"
+              "[Properties]\r\nLongname=Evil Set\r\n");
+    Dir.Write("disc/LIBRARY/Sets/new.set", "[Contents]\r\nCount=1\r\nbook0=88-1\r\n");
+    Scan();
+    EXPECT_FALSE(fs::exists(Dir.Path() / "library/sets/evil.set"));
+    EXPECT_TRUE(fs::exists(Dir.Path() / "library/sets/new.set"));
+    ASSERT_EQ(View.Log.size(), 2u);
+    EXPECT_NE(View.Log[0].find("\"Evil Set\" (evil.set) lists \"Installed\" (500-1)"),
+              std::string::npos)
+        << View.Log[0];
+}
+
 }  // namespace
 }  // namespace orinthe

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/Library/LibrarySets.h"
 #include "foundation/GlobalUtils.h"
+#include "foundation/Logs/AppLogs.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Downloads/Core/DownloadFileSizes.h"
@@ -56,11 +58,28 @@ int32_t DownloadPercent(int64_t current, int64_t total) {
     return static_cast<int32_t>(q);
 }
 
-void PrefetchCatalogFiles(const std::atomic<bool>* cancel, IFileDownloadProgress* shown) {
+std::vector<std::string> PrefetchCatalogFiles(const TSetArrivalCheck& sets,
+                                              const std::atomic<bool>* cancel,
+                                              IFileDownloadProgress* shown) {
     TFileDownloadWork work;
+    std::vector<std::string> refused;
     const std::string library = GetMorvaPath(cpLibrary);
-    if (!library.empty())
+    if (!library.empty()) {
         work.AddItem(ServerURL(std::string(kPackagesPath) + "sets.zip"), library + "sets/", "", 0);
+        // Only set files go to the sets folder, and only those no installed book is taken by.
+        work.Items().back().Refuse = [&sets, &refused](const std::string& file) {
+            if (!HasFileExt(file, kSetFileExt)) {
+                AddAppLog("Not a set file, left out of the sets: " + file);
+                return std::string("no set file");
+            }
+            std::string why = sets.RefusalOfFile(file);
+            if (!why.empty()) {
+                AddAppLog(why);
+                refused.push_back(why);
+            }
+            return why;
+        };
+    }
     const std::string fonts = SharedFolderPath("FCH");
     if (!fonts.empty())
         work.AddItem(ServerURL(std::string(kPackagesPath) + "fontcache.zip"), fonts, "",
@@ -68,17 +87,18 @@ void PrefetchCatalogFiles(const std::atomic<bool>* cancel, IFileDownloadProgress
     const std::string data = SharedFolderPath("Data");
     if (!data.empty())
         work.AddItem(ServerURL(std::string(kPackagesPath) + "booklist.zip"), data, "", 0);
-    if (work.Items().empty()) return;
+    if (work.Items().empty()) return refused;
     TFlagProgress progress(cancel, shown);
     try {
         work.Execute(progress);
     } catch (const std::exception&) {
         // The catalogue files are a courtesy; the book downloads go on without them.
     }
+    return refused;
 }
 
 TDownloadQueueRun::TDownloadQueueRun(TDownloadManager& manager, IDownloadRunListener& listener)
-    : FManager(manager), FListener(listener) {
+    : FManager(manager), FListener(listener), FSetArrivals(TSetArrivalCheck::OfLibrary()) {
     for (int32_t i = 0; i < manager.Count(); ++i) {
         TDownloadBook& entry = manager.GetItem(i);
         if (entry.Status != dsCompleted) entry.Status = dsPending;
@@ -221,7 +241,10 @@ void TDownloadQueueRun::Run() {
             std::lock_guard<std::mutex> lock(FLock);
             pending = FManager.HasPending();
         }
-        if (pending) PrefetchCatalogFiles(&FStopRequested, FListener.CatalogFilesProgress());
+        if (pending)
+            for (const std::string& why : PrefetchCatalogFiles(FSetArrivals, &FStopRequested,
+                                                               FListener.CatalogFilesProgress()))
+                FListener.ShowError(why);
         for (size_t i = 0;; ++i) {
             bool itemPending;
             {

@@ -27,6 +27,7 @@
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Downloads/Core/FileDownloaders.h"
 #include "maintenance/Downloads/Core/HTTPDownloaders.h"
+#include "maintenance/Install/Core/SetArrivals.h"
 
 namespace orinthe {
 
@@ -53,9 +54,11 @@ int32_t DownloadPercent(int64_t current, int64_t total);
 
 // Refreshes the set definitions, the font cache and the book list from the server, each only
 // where newer; what it achieved is not looked at. Folders that are not known are left out. Shown
-// (may be null) is the "Downloading" window that watches the work.
-void PrefetchCatalogFiles(const std::atomic<bool>* cancel = nullptr,
-                          IFileDownloadProgress* shown = nullptr);
+// (may be null) is the "Downloading" window that watches the work. Only set files reach the
+// sets folder, and only those the check lets in: the reasons of the refused ones are returned.
+std::vector<std::string> PrefetchCatalogFiles(const TSetArrivalCheck& sets,
+                                              const std::atomic<bool>* cancel = nullptr,
+                                              IFileDownloadProgress* shown = nullptr);
 
 class IDownloadRunListener {
   public:
@@ -137,6 +140,8 @@ class TDownloadQueueRun {
     // Packages whose part file was discarded in this run.
     std::set<std::string> FRestarted;
     THTTPDownload FTransfer;
+    // Taken on the thread that opens the run, where the library lives.
+    TSetArrivalCheck FSetArrivals;
 };
 
 }  // namespace orinthe

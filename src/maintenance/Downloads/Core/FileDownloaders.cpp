@@ -166,6 +166,12 @@ void TFileDownloadWork::InstallItem(TDownloadItem& item, const std::string& file
     for (size_t i = 0; i < listed.size(); ++i) {
         progress.SetProgress(static_cast<int64_t>(i), static_cast<int64_t>(listed.size()) - 1);
         const std::string& source = listed[i];
+        if (item.Refuse) {
+            if (std::string why = item.Refuse(source); !why.empty()) {
+                item.Refusals.push_back(std::move(why));
+                continue;
+            }
+        }
         const std::string target = item.TargetFolder + BaseName(source);
         auto time = FileDosTime(source);
         if (!(item.Flags & dfCopyAlways) && time && !DosTimeIsNewer(*time, FileDosTime(target)))

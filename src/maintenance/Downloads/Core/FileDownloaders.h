@@ -2,7 +2,7 @@
 // them in place. Each file is fetched into the work folder ("Temp/" below the user folder), a
 // zip is unpacked there through the safe extraction helper, and every resulting file is copied
 // into the item's target folder (sub-folders of an archive flattened) unless the copy there is
-// as new. Only files this work wrote are copied or deleted, never one outside the work folder.
+// as new or the item refuses the file. Only files this work wrote are copied or deleted, never one outside the work folder.
 //
 // An item whose transfer fails, whose server answers another status than 200, or whose archive
 // cannot be unpacked is failed (rfFailed) and copies nothing; a transfer error also ends the
@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct TDownloadItem {
     std::string Caption;
     // Why the item failed; empty otherwise.
     std::string Error;
+    // Why a file of the item is not put in place; unset or empty: it is. A refused file is left
+    // out and its reason kept in Refusals.
+    std::function<std::string(const std::string& file)> Refuse;
+    std::vector<std::string> Refusals;
 };
 
 // What the dialog shows.

@@ -25,6 +25,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Install/Core/FileLists.h"
+#include "maintenance/Install/Core/SetArrivals.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
 
@@ -446,13 +447,17 @@ std::string IDText(TBookID id) {
 }
 
 // What one book's files may hold: property files of that book alone, and set files that list
-// it. Empty when the member is fine; the reason otherwise. bytes is read only for the kinds
-// checked.
+// it and take no book the library holds otherwise. Empty when the member is fine; the reason
+// otherwise. bytes is read only for the kinds checked.
 class TOneBookCheck {
   public:
+    explicit TOneBookCheck(TSetArrivalCheck sets) : FArrivals(std::move(sets)) {}
+
     // Takes the next member; the first property member names the book.
     template <typename Read>
     std::string Member(const std::string& name, Read&& read) {
+        if (!HasFileExt(name, kSetFileExt) && !SameTextNoCase(name, kInstallIniMember))
+            FOnlySets = false;
         const bool mbp = HasFileExt(name, ".mbp");
         if (mbp || HasFileExt(name, kXRefPropertiesExt)) {
             const TBookID id = PropertyBookID(read(), mbp, name);
@@ -477,16 +482,23 @@ class TOneBookCheck {
             } catch (const std::exception& e) {
                 return e.what();
             }
-            if (set && !set->ContainsID(Book))
+            if (!set) continue;
+            // A package of sets alone names no book.
+            if (FSeen && !set->ContainsID(Book))
                 return "The set file \"" + name + "\" does not list the package's book (" +
                        IDText(Book) + ").";
+            if (std::string why = FArrivals.Refusal(*set, Book); !why.empty()) return why;
         }
         return "";
     }
+    // Every file was a set file (and "install.ini"), at least one of them.
+    bool OnlySets() const { return FOnlySets && !FSets.empty(); }
 
     TBookID Book;
 
   private:
+    TSetArrivalCheck FArrivals;
+    bool FOnlySets = true;
     bool FSeen = false;
     std::vector<std::pair<std::string, std::string>> FSets;
 };
@@ -496,24 +508,28 @@ class TOneBookCheck {
 struct TPackageBook {
     TBookID ID;
     std::string Refusal;
+    // The package holds set files and nothing else.
+    bool OnlySets = false;
 };
 
 TPackageBook ReadPackageBook(const platform::TZipReader& reader) {
-    TOneBookCheck check;
+    TOneBookCheck check(TSetArrivalCheck::OfLibrary());
     TPackageBook result;
     for (const auto& member : reader.Members()) {
+        if (member.Kind == platform::TZipEntryKind::Folder) continue;
         result.Refusal = check.Member(
             member.Name, [&] { return reader.ReadMember(member.Index, kPropertyMemberLimit); });
         if (!result.Refusal.empty()) return result;
     }
     result.ID = check.Book;
     result.Refusal = check.Sets();
+    result.OnlySets = check.OnlySets();
     return result;
 }
 
 // The same for the files below a book folder on a disc.
 TPackageBook ReadFolderBook(const std::string& folder) {
-    TOneBookCheck check;
+    TOneBookCheck check(TSetArrivalCheck::OfLibrary());
     TPackageBook result;
     std::error_code ec;
     std::vector<std::string> files;
@@ -550,6 +566,18 @@ std::string RealBookFolder(const TLibraryBook& book) {
     if (book.FileName.empty()) return "";
     const std::string folder = std::filesystem::path(book.FileName).parent_path().string();
     return platform::RealPath(folder).value_or("");
+}
+
+// The package's folder is the library's "sets" folder or lies in it (the builder reads set files
+// from there), spelled in any case or reached through a link.
+bool TargetsSetsFolder(const std::string& library, const std::string& libraryPath) {
+    const std::string first = libraryPath.substr(0, libraryPath.find('/'));
+    if (SameTextNoCase(first, kSetsFolderName)) return true;
+    const std::optional<std::string> sets = platform::RealPath(library + kSetsFolderName);
+    const std::optional<std::string> target = platform::RealPath(library + libraryPath);
+    return sets && target &&
+           (*sets == *target || platform::ResolveInFolder(*sets, *target) ||
+            platform::ResolveInFolder(*target, *sets));
 }
 
 }  // namespace
@@ -654,6 +682,7 @@ bool PrepareBookReplacement(TBookID id, IInstallHost& host) {
 bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint64_t byteLimit) {
     std::string libraryPath;
     TBookID id;
+    bool onlySets = false;
     try {
         platform::TZipReader reader(zipFile);
         int64_t ini = reader.IndexOf(kInstallIniMember, true);
@@ -670,16 +699,24 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
             return false;
         }
         id = book.ID;
+        onlySets = book.OnlySets;
     } catch (const platform::EZipError& e) {
         TellWithReason(kPackageFailedText, zipFile, e.what());
         return false;
     }
-    if (!IsValidBookID(id)) {
+    const std::string library = GetMorvaPath(cpLibrary);
+    const bool toSets = !library.empty() && TargetsSetsFolder(library, libraryPath);
+    if (toSets && !onlySets) {
+        TellWithReason(kPackageUnusableText, zipFile,
+                       "Its \"install.ini\" names the library's \"sets\" folder, which only a "
+                       "package of set files may fill.");
+        return false;
+    }
+    if (!toSets && !IsValidBookID(id)) {
         TellWithReason(kPackageUnusableText, zipFile, "The package names no valid book.");
         return false;
     }
-    const std::string library = GetMorvaPath(cpLibrary);
-    if (!library.empty()) {
+    if (!toSets && !library.empty()) {
         std::string conflict = CheckInstallTarget(library + libraryPath, id);
         if (conflict.empty()) conflict = CheckInstalledElsewhere(library + libraryPath, id);
         if (!conflict.empty()) {
@@ -687,7 +724,7 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
             return false;
         }
     }
-    if (!PrepareBookReplacement(id, host)) return false;
+    if (!toSets && !PrepareBookReplacement(id, host)) return false;
 
     std::optional<TInstallBusyBox> busy;
     busy.emplace(host, kInstallingBookText);
@@ -698,6 +735,10 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
         platform::TZipExtractOptions options;
         options.Limit = byteLimit;
         options.Stopping = [&host] { return host.Stopping(); };
+        if (toSets)
+            options.Accept = [](const platform::TZipMember& m) {
+                return !SameTextNoCase(m.Name, kInstallIniMember);
+            };
         platform::TZipExtraction extraction =
             platform::ExtractArchive(zipFile, staged.NewFolder(), options);
         for (const auto& skipped : extraction.Skipped)

@@ -70,7 +70,10 @@ std::string CheckInstallTarget(const std::string& targetFolder, TBookID id);
 std::string CheckInstalledElsewhere(const std::string& targetFolder, TBookID id);
 
 // Installs one package. A package is one book: a property member (".mbp", ".mxp") naming
-// another book than the first, or a set file (".set") that does not list it, makes it unusable.
+// another book than the first, or a set file (".set") that does not list it, makes it unusable,
+// as does a set file that TSetArrivalCheck refuses. Only a package of set files alone may name
+// the library's "sets" folder (it then installs them there, and names no book); any other package
+// naming that folder is unusable.
 // True when it was installed; the zip is then deleted. False after a message when the package
 // cannot be used or installed (the zip and the installed copy stay as they were), and false without
 // one when the user stopped it at the backup.

@@ -131,7 +131,10 @@ TLibraryDiscScan::TLibraryDiscScan(std::string root, TLibraryBookList& wanted, b
       FView(view),
       FLibraryFolder(GetMorvaPath(cpLibrary)),
       FSharedDataFolder(SharedFolderPath("Data")) {
-    if (const TLibraryManager* library = LibraryManager()) FLibraryBooks = library->Books();
+    if (const TLibraryManager* library = LibraryManager()) {
+        FLibraryBooks = library->Books();
+        FSetArrivals = TSetArrivalCheck(*library);
+    }
 }
 
 int32_t TLibraryDiscScan::Execute() {
@@ -239,6 +242,10 @@ void TLibraryDiscScan::CopySets() {
     if (sets.empty() || sets.back() != '/' || FLibraryFolder.empty()) return;
     for (const auto& file : ListFolder(sets).Files) {
         if (!HasFileExt(file, kDiscSetExt)) continue;
+        if (const std::string why = FSetArrivals.RefusalOfFile(sets + file); !why.empty()) {
+            Log(why);
+            continue;
+        }
         std::string error;
         if (!CopyWhenNewer(sets + file, FLibraryFolder + kDiscSetsFolder + "/" + file, error))
             Log("The set " + file + " could not be copied: " + error);

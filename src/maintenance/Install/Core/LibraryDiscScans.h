@@ -4,7 +4,8 @@
 // already complete counts as found, not installed); with UpdateNewer every installed book whose
 // disc files are newer is refreshed too. Then the disc's book list ("DataCommon/booklist.xml")
 // and set definitions ("Library/sets/*.set") are copied where they are newer; the sets go to the
-// library folder's "sets", which the library builder reads. Folder names from the disc ("library",
+// library folder's "sets", which the library builder reads, unless TSetArrivalCheck refuses them
+// (the log names the set and the book it would take). Folder names from the disc ("library",
 // "DataCommon", "Library/sets") match without regard to case, as disc mounts show other cases.
 //
 // What the scan window shows goes through ILibraryDiscScanView; the busy box, the tabs of a book
@@ -23,6 +24,7 @@
 
 #include "engine/Library/LibraryBooks.h"
 #include "maintenance/Install/Core/InstallHosts.h"
+#include "maintenance/Install/Core/SetArrivals.h"
 
 namespace orinthe {
 
@@ -93,6 +95,7 @@ class TLibraryDiscScan {
     IInstallHost& FHost;
     ILibraryDiscScanView& FView;
     TLibraryBookList FLibraryBooks;
+    TSetArrivalCheck FSetArrivals;
     std::string FLibraryFolder;
     std::string FSharedDataFolder;
     std::atomic<bool> FCancelled{false};

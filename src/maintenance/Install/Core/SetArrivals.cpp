@@ -1,0 +1,86 @@
+#include "maintenance/Install/Core/SetArrivals.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Books/MorvaUtils.h"
+#include "platform/Files.h"
+
+namespace orinthe {
+namespace {
+
+std::string IDText(TBookID id) {
+    return std::to_string(id.Pub) + "-" + std::to_string(id.Book);
+}
+
+std::string SetTitle(const std::string& name, const std::string& fileName) {
+    return "\"" + (name.empty() ? fileName : name) + "\" (" + fileName + ")";
+}
+
+}  // namespace
+
+TSetArrivalCheck::TSetArrivalCheck(const TLibraryManager& library) {
+    const TLibrarySetList& sets = library.Sets();
+    for (const TLibraryBookPtr& book : library.Books()) {
+        // Books the library only lists (not installed) may still be claimed by a set.
+        if (book->FileName.empty()) continue;
+        THeld held;
+        held.Title = book->Title;
+        if (book->SetIndex >= 0 && book->SetIndex < sets.Count()) {
+            const TLibrarySetPtr& set = sets.GetSet(book->SetIndex);
+            held.SetFile = set->FileName;
+            held.SetName = set->LongName.empty() ? set->ShortName : set->LongName;
+        }
+        FHeld.emplace(book->GetBookID(), std::move(held));
+    }
+}
+
+TSetArrivalCheck TSetArrivalCheck::OfLibrary() {
+    const TLibraryManager* library = LibraryManager();
+    return library ? TSetArrivalCheck(*library) : TSetArrivalCheck();
+}
+
+std::string TSetArrivalCheck::Refusal(const TLibrarySet& set, TBookID own) const {
+    for (const TBookID& volume : set.Books) {
+        if (!IsValidBookID(volume) || volume == own) continue;
+        const auto it = FHeld.find(volume);
+        if (it == FHeld.end() || it->second.SetFile == set.FileName) continue;
+        const THeld& held = it->second;
+        const std::string where =
+            held.SetFile.empty() ? "as a book of its own"
+                                 : "in the set " + SetTitle(held.SetName, held.SetFile);
+        return "The set " +
+               SetTitle(set.LongName.empty() ? set.ShortName : set.LongName, set.FileName) +
+               " lists \"" + held.Title + "\" (" + IDText(volume) + "), which the library holds " +
+               where + "; the set is not installed.";
+    }
+    return "";
+}
+
+std::string TSetArrivalCheck::RefusalOfText(const std::string& text, const std::string& fileName,
+                                            TBookID own) const {
+    TLibrarySetPtr set;
+    try {
+        set = LoadLibrarySetFromText(text, fileName);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return set ? Refusal(*set, own) : "";
+}
+
+std::string TSetArrivalCheck::RefusalOfFile(const std::string& path, TBookID own) const {
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return "The set file \"" + name + "\" cannot be read.";
+    if (size > kSetFileByteLimit)
+        return "The set file \"" + name + "\" is larger than a set file can be.";
+    try {
+        return RefusalOfText(platform::ReadWholeFile(path), name, own);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace orinthe
