@@ -79,6 +79,7 @@ void PrefetchCatalogFiles(const std::atomic<bool>* cancel, IFileDownloadProgress
 
 TDownloadQueueRun::TDownloadQueueRun(TDownloadManager& manager, IDownloadRunListener& listener)
     : FManager(manager), FListener(listener) {
+    manager.CheckFiles();
     for (int32_t i = 0; i < manager.Count(); ++i) {
         TDownloadBook& entry = manager.GetItem(i);
         if (entry.Status != dsCompleted) entry.Status = dsPending;
@@ -98,10 +99,27 @@ bool TDownloadQueueRun::Start() {
     Wait();
     FStopRequested.store(false);
     FSkipCurrent.store(false);
+    RetryFailed();
     FRunning.store(true);
     FListener.RunningChanged(true);
     FThread = std::thread([this] { Run(); });
     return true;
+}
+
+void TDownloadQueueRun::RetryFailed() {
+    std::vector<int32_t> changed;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i]->Status == dsTransferError) {
+                FItems[i]->Status = dsPending;
+                FView[i].Status = dsPending;
+                FView[i].Percent = 0;
+                FView[i].StatusText = DownloadStatusText(dsPending);
+                changed.push_back(static_cast<int32_t>(i));
+            }
+    }
+    for (int32_t i : changed) FListener.ItemChanged(i);
 }
 
 void TDownloadQueueRun::Pause() {
