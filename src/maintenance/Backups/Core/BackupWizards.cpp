@@ -51,6 +51,10 @@ std::string BackupDateText(std::chrono::system_clock::time_point date) {
     return FormatShortDateLongTime(date);
 }
 
+std::string BackupListText(const TBackupFileEntry& entry) {
+    return BackupDateText(entry.Date) + " (" + ExtractFileNamePart(entry.FileName) + ")";
+}
+
 namespace {
 
 std::vector<int32_t> AllGroups() {
