@@ -690,7 +690,7 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
     if (!PrepareBookReplacement(id, host)) return false;
 
     std::optional<TInstallBusyBox> busy;
-    busy.emplace(host, kInstallingBookText);
+    busy.emplace(host, kInstallingBookText, true);
     try {
         if (library.empty())
             throw platform::EFileError("The library folder is not known.", "", ENOENT);
@@ -698,6 +698,9 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
         platform::TZipExtractOptions options;
         options.Limit = byteLimit;
         options.Stopping = [&host] { return host.Stopping(); };
+        options.Progress = [&host](uint64_t done, uint64_t files) {
+            host.InstallProgress(done, files);
+        };
         platform::TZipExtraction extraction =
             platform::ExtractArchive(zipFile, staged.NewFolder(), options);
         for (const auto& skipped : extraction.Skipped)
