@@ -179,7 +179,7 @@ const TBackupFileEntry* TRestoreWizardSteps::ChosenBackup() const {
 
 std::string TRestoreWizardSteps::RestoringText() const {
     const TBackupFileEntry* chosen = ChosenBackup();
-    return chosen ? BackupDateText(chosen->Date) : "";
+    return chosen ? BackupListText(*chosen) : "";
 }
 
 void TRestoreWizardSteps::PageShown(int32_t page) {
