@@ -16,12 +16,12 @@
 #include <map>
 #include <thread>
 
+#include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Downloads/DownloadDlgs.h"
 #include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "platform/Files.h"
-#include "foundation/Settings/PropertyStreamImpl.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
