@@ -392,10 +392,17 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
                                 "\".",
                             zipFile);
     };
+    uint64_t filesDone = 0, filesTotal = 0;
+    if (options.Progress)
+        for (const auto& member : reader.Members())
+            filesTotal +=
+                member.Kind == TZipEntryKind::File && (!options.Accept || options.Accept(member));
     try {
         for (const auto& member : reader.Members()) {
             stopping();
             if (options.Accept && !options.Accept(member)) continue;
+            if (options.Progress && member.Kind == TZipEntryKind::File)
+                options.Progress(filesDone++, filesTotal);
             TZipNameCheck check = CheckZipMemberName(member.Name);
             if (check.Refused) {
                 result.Skipped.push_back({member.Name, *check.Refused});
@@ -477,6 +484,7 @@ TZipExtraction ExtractArchive(const std::string& zipFile, const std::string& tar
         for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
         throw;
     }
+    if (options.Progress) options.Progress(filesTotal, filesTotal);
     return result;
 }
 

@@ -140,6 +140,8 @@ struct TZipExtractOptions {
     // Asked before each member and each block written: true stops the extraction at once with
     // EZipStopped, the files written so far removed.
     std::function<bool()> Stopping;
+    // Told before each file member taken and once at the end: (files handled, files to take).
+    std::function<void(uint64_t done, uint64_t total)> Progress;
 };
 
 // An extraction stopped by its caller.

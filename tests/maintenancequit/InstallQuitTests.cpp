@@ -45,11 +45,8 @@ TEST_F(InstallQuitTest, AQuitMidInstallEndsInSecondsWithTheOldBookAndNoStaging) 
     InstallBook(12, 345, "Bibles/KJV");
     const auto oldFiles = Files("library/Bibles/KJV");
     // Many small members: the install takes long enough to be quit in the middle.
-    std::vector<test::TZipFixtureEntry> members{{"12-345.mbp", test::MbpText(12, 345)},
-                                                {"12-345.dat", "new text"}};
-    for (int i = 0; i < 30000; ++i) members.push_back({"parts/p" + std::to_string(i), "x"});
     const std::string zip = Dir.Folder() + "12-345.zip";
-    test::WritePackage(zip, "Bibles/KJV", members);
+    test::WriteManyFilesPackage(zip, "Bibles/KJV", 30000);
 
     bool installed = true;
     host.RunInBackground([&] { installed = InstallDownloadedBook(zip, host); }, [] {});

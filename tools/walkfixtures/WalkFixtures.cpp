@@ -9,7 +9,8 @@
 //   documents/Studies/A Long Study.html   60 paragraphs (ids p1 to p60) that wrap, and a verse
 //                       link with a title in paragraph 2, for resizing and pop-ups in the
 //                       document window
-//   shared/Data/booklist.xml   two books the library lacks: "WalkDisc" (77-1) and "WalkNet" (77-2)
+//   shared/Data/booklist.xml   books the library lacks: "WalkDisc" (77-1), "WalkNet" (77-2),
+//                       "WalkMany" (77-5), "WalkBomb" (77-6) and "WalkRetry" (77-8)
 //   shared/FCH/         the sample's font cache
 //   library/Walk/WalkFrames/      "WalkFrames" (77-3), whose page frames a page of its folder,
 //                       a link in its folder to "/etc/passwd", a link leading out through "../"
@@ -42,6 +43,13 @@
 //                       nobody has (lands)
 //   backups/or3b_walk.zip   a data backup of the "My Documents" group ("Restored Study.html")
 //                       beside a 200 MiB member of no group, for Options > Restore
+//   backups-same/       two backups of the "My Documents" group of one date and time
+//                       ("or3b_12172026-1.zip", "-2.zip"), each of 10,000 documents
+//                       ("Doc N.html")
+//   server/downloads/books/77-8.zip   "WalkRetry" (77-8) served a byte longer than listed (a
+//                       transfer error); server-fixed/77-8.zip is the package as listed, to copy
+//                       over it before the next start
+//   documents/Shared.html   a link to outside/private.html, for Save As onto it
 //   registry.ini        the folders above, for ORINTHE_REGISTRY
 //   servers.ini         to copy into the user folder's "Data/" once the server's port is known:
 //                       its "server" line reads "127.0.0.1:PORT" (PORT replaced by the script)
@@ -49,6 +57,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -236,7 +245,23 @@ std::string BookList() {
            "  <book pubnum=\"77\" booknum=\"9\" title=\"WalkEvil\" shortname=\"WalkEvil\" "
            "category=\"Walk\" ispublic=\"false\"/>\r\n"
            "  <book pubnum=\"77\" booknum=\"10\" title=\"WalkLie\" shortname=\"WalkLie\" "
+           "category=\"Walk\" ispublic=\"false\"/>\r\n"
+           "  <book pubnum=\"77\" booknum=\"8\" title=\"WalkRetry\" shortname=\"WalkRetry\" "
            "category=\"Walk\" ispublic=\"false\"/>\r\n</books>\r\n";
+}
+
+// The package of a walk book written into folder: "install.ini" naming "Walk\<title>", the
+// book's four files, then what extra adds.
+void WriteWalkPackage(const std::string& zipFile, const std::string& title,
+                      const std::string& folder, int32_t book,
+                      const std::function<void(platform::TZipWriter&)>& extra) {
+    platform::TZipWriter zip(zipFile);
+    zip.AddBytes("install.ini", "LibraryPath=Walk\\" + title + "\r\n");
+    const std::string name = "77-" + std::to_string(book);
+    for (const char* ext : {".mbp", ".dat", ".map", ".idx"})
+        zip.AddFile(name + ext, folder + name + ext);
+    if (extra) extra(zip);
+    zip.Commit();
 }
 
 void CopyTree(const fs::path& from, const fs::path& to) {
@@ -329,27 +354,17 @@ int main(int argc, char** argv) {
                               std::chrono::system_clock::now() + std::chrono::hours(24 * 365 * 4));
         fs::create_directories(out / "server/downloads/books");
         const std::string package = (out / "server/downloads/books/77-2.zip").string();
-        {
-            platform::TZipWriter zip(package);
-            zip.AddBytes("install.ini", "LibraryPath=Walk\\WalkNet\r\n");
-            for (const char* ext : {".mbp", ".dat", ".map", ".idx"})
-                zip.AddFile(std::string("77-2") + ext, build + "77-2" + ext);
+        WriteWalkPackage(package, "WalkNet", build, 2, [&](platform::TZipWriter& zip) {
             zip.AddFile("500-1.mbp", build + "500-1.mbp");
-            zip.Commit();
-        }
+        });
         const std::string many = (out / "build/Walk/WalkMany/").string();
         WriteWalkBook(many, 5, "WalkMany (new)");
         const std::string manyPackage = (out / "server/downloads/books/77-5.zip").string();
-        {
-            platform::TZipWriter zip(manyPackage);
-            zip.AddBytes("install.ini", "LibraryPath=Walk\\WalkMany\r\n");
-            for (const char* ext : {".mbp", ".dat", ".map", ".idx"})
-                zip.AddFile(std::string("77-5") + ext, many + "77-5" + ext);
+        WriteWalkPackage(manyPackage, "WalkMany", many, 5, [](platform::TZipWriter& zip) {
             for (int i = 0; i < 100000; ++i)
                 zip.AddBytes("parts/" + std::to_string(i / 1000) + "/" + std::to_string(i) + ".txt",
                              "x");
-            zip.Commit();
-        }
+        });
         const std::string bomb = (out / "build/Walk/WalkBomb/").string();
         WriteWalkBook(bomb, 6, "WalkBomb");
         {
@@ -405,6 +420,34 @@ int main(int argc, char** argv) {
             WriteLyingZip({{"install.ini", "LibraryPath=Walk\\WalkLie\r\n"},
                            {"77-10.mbp", platform::ReadWholeFile(lie + "77-10.mbp")},
                            {"77-10.dat", "", uint64_t{1} << 30, 1000}}));
+           "category=\"Walk\" ispublic=\"false\"/>\r\n"
+        {
+            platform::TZipWriter group((out / "build/mydocs-many.zip").string());
+            for (int i = 0; i < 10000; ++i)
+                group.AddBytes(
+                    "Doc " + std::to_string(i) + ".html",
+                    "<html><body><p>Document " + std::to_string(i) + "</p></body></html>");
+            group.Commit();
+            fs::create_directories(out / "backups-same");
+            const auto when = std::chrono::system_clock::now() - std::chrono::hours(1);
+            for (const char* name : {"or3b_12172026-1.zip", "or3b_12172026-2.zip"}) {
+                const std::string file = (out / "backups-same" / name).string();
+                platform::TZipWriter backup(file);
+                backup.AddFile("mydocs.zip", (out / "build/mydocs-many.zip").string());
+                backup.Commit();
+                platform::SetFileDate(file, when);
+            }
+        }
+        const std::string retry = (out / "build/Walk/WalkRetry/").string();
+        WriteWalkBook(retry, 8, "WalkRetry");
+        fs::create_directories(out / "server-fixed");
+        const std::string retryPackage = (out / "server-fixed/77-8.zip").string();
+        WriteWalkPackage(retryPackage, "WalkRetry", retry, 8, {});
+        platform::WriteFileAtomic((out / "server/downloads/books/77-8.zip").string(),
+                                  platform::ReadWholeFile(retryPackage) + "x");
+        platform::WriteFileAtomic((out / "outside/private.html").string(),
+                                  "<html><body><p>PRIVATE, OUTSIDE MY DOCUMENTS</p></body></html>");
+        fs::create_symlink(out / "outside/private.html", out / "documents/Shared.html");
         fs::remove_all(out / "build");
         {
             // The catalogue files the Downloads window refreshes first.
@@ -418,6 +461,7 @@ int main(int argc, char** argv) {
                        std::to_string(fs::file_size(out / "server/downloads/books" /
                                                     (std::string(id) + ".zip"))) +
                        "\r\n";
+        offered += "77-8=" + std::to_string(fs::file_size(retryPackage)) + "\r\n";
         platform::WriteFileAtomic((out / "server/downloadablebooks.asp").string(), offered);
 
         fs::create_directories(out / "shared/Data");

@@ -172,28 +172,9 @@ void TMessageEditor::PostDone(const TPostResult& result, const std::string& erro
 }
 
 void TMessageEditor::ShowPostedReminder() {
-    const TReminderMessage message =
-        FModerated ? TReminderMessage::rmModeratedPost : TReminderMessage::rmActivePost;
-    std::shared_ptr<IPropertyCategory> reminders;
-    try {
-        if (TDesktop* desktop = CurrentDesktop())
-            reminders = desktop->OpenCategory(kRemindersCategory);
-    } catch (const std::exception&) {
-        reminders = nullptr;
-    }
-    if (reminders && ReminderSwitchedOff(*reminders, message)) return;
-    // The editor closes now: the box belongs to its parent and opens without a loop of its own.
-    auto* dialog = new TReminderDlg(ReminderText(message), parentWidget());
-    dialog->setObjectName("PostReminder");
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, dialog, [dialog, reminders, message](int result) {
-        RunGuarded("PostReminderClose", [&] {
-            if (reminders)
-                ReminderClosed(*reminders, message, result == QDialog::Accepted,
-                               dialog->DontShow()->isChecked());
-        });
-    });
-    dialog->open();
+    // The editor closes now: the box belongs to its parent.
+    OpenReminder(FModerated ? TReminderMessage::rmModeratedPost : TReminderMessage::rmActivePost,
+                 parentWidget(), "PostReminder");
 }
 
 std::string NoLongerLoggedInMessage(const std::string& screenName) {

@@ -364,7 +364,7 @@ void TRestoreWizard::PageChanged() {
         const QSignalBlocker block(FFiles);
         FFiles->clear();
         for (const TBackupFileEntry& entry : Steps().Backups())
-            FFiles->addItem(QString::fromStdString(BackupDateText(entry.Date)));
+            FFiles->addItem(QString::fromStdString(BackupListText(entry)));
         FFiles->setCurrentRow(Steps().SelectedBackup());
     }
     if (page == TRestoreWizardSteps::ContentPage) {

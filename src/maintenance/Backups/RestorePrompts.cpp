@@ -67,7 +67,7 @@ class TRestoreRun : public QObject {
 
     void Start() {
         FWindow.show();
-        FWindow.SetProgress(0, static_cast<int64_t>(FLines.size()));
+        FWindow.SetProgress(0, 1);
         FWorker = std::thread([this] {
             std::string error;
             try {

@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <chrono>
@@ -16,7 +21,10 @@
 #include "maintenance/Downloads/Core/DownloadQueues.h"
 #include "maintenance/Downloads/DownloadDlgs.h"
 #include "maintenance/Install/BookBackupDlgs.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/Core/Reminders.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/MainWindow/MainForms.h"
 #include "study/Library/LibraryFrames.h"
@@ -26,6 +34,58 @@ namespace orinthe {
 namespace {
 // How often the host looks for a quit while its worker runs.
 constexpr int kQuitWatchMs = 200;
+
+// The install box: the step, how many files are unpacked, and Cancel (also Escape and the close
+// box).
+class TInstallBoxDlg : public QDialog {
+  public:
+    TInstallBoxDlg(QWidget* parent, std::function<void()> cancel)
+        : QDialog(parent), FCancel(std::move(cancel)) {
+        setObjectName("InstallBox");
+        setWindowTitle("Installing");
+        auto* layout = new QVBoxLayout(this);
+        FLabel = new QLabel(this);
+        FLabel->setObjectName("MsgLabel");
+        FLabel->setMinimumWidth(320);
+        FBar = new QProgressBar(this);
+        FBar->setObjectName("ProgressBar");
+        FBar->setRange(0, 0);
+        FButton = new QPushButton("Cancel", this);
+        FButton->setObjectName("CancelButton");
+        FButton->setDefault(true);
+        connect(FButton, &QPushButton::clicked, this, &QDialog::reject);
+        layout->addWidget(FLabel);
+        layout->addWidget(FBar);
+        layout->addWidget(FButton, 0, Qt::AlignRight);
+    }
+    void SetText(const std::string& text) { FLabel->setText(QString::fromStdString(text)); }
+    void SetProgress(uint64_t done, uint64_t files) {
+        FBar->setRange(0, 1000);
+        FBar->setValue(files > 0 ? static_cast<int>(done * 1000 / files) : 0);
+        if (!FCancelled)
+            SetText(FStep + " " + std::to_string(done) + " of " + std::to_string(files) + " files");
+    }
+    void SetStep(const std::string& step) {
+        FStep = step;
+        SetText(step);
+    }
+    void reject() override {
+        if (FCancelled) return;
+        FCancelled = true;
+        FButton->setEnabled(false);
+        SetText(kStoppingInstallText);
+        RunGuarded("InstallCancel", [this] { FCancel(); });
+    }
+
+  private:
+    std::function<void()> FCancel;
+    std::string FStep;
+    QLabel* FLabel;
+    QProgressBar* FBar;
+    QPushButton* FButton;
+    bool FCancelled = false;
+};
+
 }  // namespace
 
 TQtInstallHost::TQtInstallHost(IShell* shell, QObject* parent) : QObject(parent), FShell(shell) {
@@ -35,6 +95,7 @@ TQtInstallHost::TQtInstallHost(IShell* shell, QObject* parent) : QObject(parent)
 
 TQtInstallHost::~TQtInstallHost() {
     FinishWork();
+    CloseInstallBox();
     delete FBackupWindow.data();
 }
 
@@ -43,6 +104,7 @@ void TQtInstallHost::BeginStop() {
     FWaits.Stop();
     FStopStart = std::chrono::steady_clock::now();
     AddAppLog("Stopping the installation worker for the quit");
+    CloseInstallBox();
     FStopBox = std::make_unique<TBusyToken>(kStoppingInstallText);
     // Its open questions answer Cancel as their boxes go; its Downloads window closes.
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -51,6 +113,14 @@ void TQtInstallHost::BeginStop() {
 }
 
 void TQtInstallHost::WatchQuit() {
+    if (FCancelled.load() && !FStopping.load() && FInstallBox) {
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::steady_clock::now() - FCancelStart)
+                                .count();
+        if (waited > 0)
+            static_cast<TInstallBoxDlg*>(FInstallBox.data())
+                ->SetText(std::string(kStoppingInstallText) + " " + std::to_string(waited) + " s");
+    }
     if (!FWorkerBusy.load() || !QuitAsked()) return;
     if (!FStopBox) BeginStop();
     // The box may have been shown by the worker's own token: it takes the stop's text.
@@ -76,7 +146,51 @@ void TQtInstallHost::FinishWork() {
 
 bool TQtInstallHost::Stopping() {
     // A quit reaches the worker through the event loop, which shows the stop first.
-    return FStopping.load();
+    return FStopping.load() || FCancelled.load();
+}
+
+void TQtInstallHost::CancelInstall() {
+    if (!FWorkerBusy.load() || FCancelled.exchange(true)) return;
+    FCancelStart = std::chrono::steady_clock::now();
+    AddAppLog("The installation was cancelled");
+}
+
+void TQtInstallHost::CloseInstallBox() {
+    delete FInstallBox.data();
+}
+
+QDialog* TQtInstallHost::InstallBox() const {
+    return FInstallBox.data();
+}
+
+void TQtInstallHost::ShowInstallBox(const std::string& text) {
+    FShownPermille.store(-1);
+    Post([this, text] {
+        if (FStopping.load()) return;
+        if (!FInstallBox) {
+            auto* box = new TInstallBoxDlg(Owner(), [this] { CancelInstall(); });
+            FInstallBox = box;
+            box->show();
+            box->raise();
+            box->activateWindow();
+        }
+        static_cast<TInstallBoxDlg*>(FInstallBox.data())->SetStep(text);
+    });
+}
+
+void TQtInstallHost::InstallProgress(uint64_t filesDone, uint64_t files) {
+    // A few hundred updates of the box, however many files.
+    const int64_t permille =
+        files > 0 ? static_cast<int64_t>(filesDone * 1000 / files) : int64_t{1000};
+    if (FShownPermille.exchange(permille) == permille && filesDone != files) return;
+    Post([this, filesDone, files] {
+        if (FInstallBox)
+            static_cast<TInstallBoxDlg*>(FInstallBox.data())->SetProgress(filesDone, files);
+    });
+}
+
+void TQtInstallHost::HideInstallBox() {
+    Post([this] { CloseInstallBox(); });
 }
 
 QWidget* TQtInstallHost::Owner() const {
@@ -106,7 +220,13 @@ void TQtInstallHost::CloseBookTabs(TBookID id) {
 }
 
 void TQtInstallHost::ShowReminder(TInstallReminder reminder) {
-    UserPrompter().OpenMessage(TPromptKind::pkInformation, InstallReminderText(reminder));
+    const TReminderMessage message = reminder == TInstallReminder::rmReplaceBook
+                                         ? TReminderMessage::rmReplaceBook
+                                         : TReminderMessage::rmPendingBookInstalls;
+    // The worker does not wait for it.
+    Post([this, message] {
+        if (!FStopping.load()) OpenReminder(message, Owner());
+    });
 }
 
 void TQtInstallHost::ShowBusyBox(const std::string& text) {
@@ -173,6 +293,8 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
             this,
             [this, done = std::move(done)] {
                 FQuitWatch.stop();
+                CloseInstallBox();
+                FCancelled.store(false);
                 if (done && !FStopping.load()) done();
                 FStopBox.reset();
                 FWorkerBusy.store(false);

@@ -6,7 +6,9 @@
 // the worker waits for them. RunInBackground runs one worker at a time. When the program is asked
 // to quit, the host stops the worker from the event loop and shows "Stopping the installation..."
 // with the seconds waited until it has rolled back; a stopping worker waits for the GUI thread no
-// more, so the join after the loop returns as soon as the worker's own work does.
+// more, so the join after the loop returns as soon as the worker's own work does. The install box
+// counts the files unpacked; its Cancel (or Escape) stops the worker's installation the same way,
+// counting its seconds in the box, and the program goes on.
 //
 // Thread-safety: made on the GUI thread; its calls may come from any thread.
 #pragma once
@@ -26,6 +28,7 @@
 #include "ui/GuiWaits.h"
 #include "ui/PostedCalls.h"
 
+class QDialog;
 class QWidget;
 
 namespace orinthe {
@@ -46,6 +49,9 @@ class TQtInstallHost : public QObject, public IInstallHost {
     void ShowReminder(TInstallReminder reminder) override;
     void ShowBusyBox(const std::string& text) override;
     void HideBusyBox() override;
+    void ShowInstallBox(const std::string& text) override;
+    void InstallProgress(uint64_t filesDone, uint64_t files) override;
+    void HideInstallBox() override;
     IBackupProgress& BackupProgress() override;
     void ShowDownloadsWindow(TDownloadManager& manager) override;
     void RefreshLibrary() override;
@@ -58,6 +64,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     void FinishWork();
     // The window of the backups (made on first use).
     TBookBackupDlg& BackupWindow();
+    // The install box shown, or null.
+    QDialog* InstallBox() const;
 
   private:
     void Post(std::function<void()> call);
@@ -66,6 +74,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     // The quit asked while the worker runs: stops it and counts on the busy box.
     void WatchQuit();
     void BeginStop();
+    void CancelInstall();
+    void CloseInstallBox();
 
     IShell* FShell;
     // Owned by the main window where there is one; by the host otherwise.
@@ -73,6 +83,12 @@ class TQtInstallHost : public QObject, public IInstallHost {
     std::thread FWorker;
     std::atomic<bool> FWorkerBusy{false};
     std::atomic<bool> FStopping{false};
+    // Cancel in the install box: the worker's installation stops, the program goes on.
+    std::atomic<bool> FCancelled{false};
+    std::chrono::steady_clock::time_point FCancelStart;
+    QPointer<QDialog> FInstallBox;
+    // The last count posted to the box, in thousandths of the files.
+    std::atomic<int64_t> FShownPermille{-1};
     // The quit waits for the worker.
     std::unique_ptr<TQuitHold> FQuitHold;
     TBusyTokens FBusy;

@@ -126,18 +126,42 @@ TReminderDlg::TReminderDlg(const std::string& text, QWidget* parent) : QDialog(p
     layout->addWidget(FOK, 2, 1, Qt::AlignRight);
 }
 
-void ShowReminder(TReminderMessage message, QWidget* parent) {
-    TDesktop* desktop = CurrentDesktop();
-    std::shared_ptr<IPropertyCategory> reminders;
+namespace {
+
+// The current desktop's switches; null when there is none or it cannot be read.
+std::shared_ptr<IPropertyCategory> ReminderSwitches() {
     try {
-        if (desktop) reminders = desktop->OpenCategory(kRemindersCategory);
+        if (TDesktop* desktop = CurrentDesktop()) return desktop->OpenCategory(kRemindersCategory);
     } catch (const std::exception&) {
-        reminders = nullptr;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+void ShowReminder(TReminderMessage message, QWidget* parent) {
+    std::shared_ptr<IPropertyCategory> reminders = ReminderSwitches();
     if (reminders && ReminderSwitchedOff(*reminders, message)) return;
     TReminderDlg dialog(ReminderText(message), parent);
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (reminders) ReminderClosed(*reminders, message, ok, dialog.DontShow()->isChecked());
+}
+
+TReminderDlg* OpenReminder(TReminderMessage message, QWidget* parent, const char* objectName) {
+    std::shared_ptr<IPropertyCategory> reminders = ReminderSwitches();
+    if (reminders && ReminderSwitchedOff(*reminders, message)) return nullptr;
+    auto* dialog = new TReminderDlg(ReminderText(message), parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reminders, message](int result) {
+        RunGuarded("ReminderClose", [&] {
+            if (reminders)
+                ReminderClosed(*reminders, message, result == QDialog::Accepted,
+                               dialog->DontShow()->isChecked());
+        });
+    });
+    dialog->open();
+    return dialog;
 }
 
 // The HTML message box ----------------------------------------------------------------------------

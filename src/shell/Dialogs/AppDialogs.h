@@ -50,6 +50,10 @@ class TReminderDlg : public QDialog {
 
 // Shows the message unless the current desktop switched it off.
 void ShowReminder(TReminderMessage message, QWidget* parent = nullptr);
+// The same without a loop of its own: the box opens (named objectName) and its switch is kept
+// when it closes. Null when the desktop switched the message off.
+TReminderDlg* OpenReminder(TReminderMessage message, QWidget* parent = nullptr,
+                           const char* objectName = "Reminder");
 
 // "Open Document": a non-native file dialog over My Documents, opened with open(); the chosen
 // file goes to Chosen under the command guard.

@@ -30,6 +30,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "platform/Files.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Pages/Core/MetaTags.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -195,6 +196,22 @@ TEST_F(EditorContentFrameTest, SaveAsOntoALinkToAnOpenDocumentIsRefused) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     other.OpenDocumentFile(link);
     EXPECT_EQ(other.FileName(), std::string(UntitledDocument));
+}
+
+// Save As onto a link asks about the file outside My Documents that it would overwrite.
+TEST_F(EditorContentFrameTest, SaveAsOntoALinkNamesTheFileItLeadsTo) {
+    TTempDir outside;
+    const std::string target = outside.Write("Private.html", "<html>mine</html>");
+    const std::string link = DocsDir.Folder() + "Shared.html";
+    std::filesystem::create_symlink(target, link);
+    Frame->NewDocument();
+    Ready();
+    Answer = TPromptAnswer::paNo;
+    EXPECT_FALSE(SaveAs(link));
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], "The file " + platform::RealPath(target).value_or(target) +
+                                " already exists. Do you want to replace the existing file?");
+    EXPECT_EQ(ReadAll(target), "<html>mine</html>");
 }
 
 TEST_F(EditorContentFrameTest, SaveAsKeepsAQuotedNameWhole) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <atomic>
@@ -11,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "foundation/Settings/PropertyStreamImpl.h"
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Downloads/DownloadDlgs.h"
 #include "maintenance/Install/Core/BookInstallUtils.h"
@@ -18,9 +24,13 @@
 #include "platform/Files.h"
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/Core/Reminders.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
 
 namespace orinthe {
@@ -164,6 +174,97 @@ TEST_F(QtInstallHostTest, TheWorkerWaitsForTheDownloadsWindowUntilItClosesOrTheE
         EXPECT_TRUE(returned.load());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     }
+}
+
+// The installer's reminders are the shell's: the box offers "Don't show this message again", the
+// switch is kept in the desktop's "Reminders.ini", and a switched-off reminder shows no more.
+TEST_F(QtInstallHostTest, InstallRemindersKeepTheirSwitchInTheDesktop) {
+    InitPropertyStreams();
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
+    LoadLastDesktop();
+    const struct {
+        TInstallReminder Reminder;
+        TReminderMessage Message;
+    } cases[] = {
+        {TInstallReminder::rmReplaceBook, TReminderMessage::rmReplaceBook},
+        {TInstallReminder::rmPendingBookInstalls, TReminderMessage::rmPendingBookInstalls}};
+    const auto shown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TReminderDlg*>(w); d && d->isVisible()) return d;
+        return static_cast<TReminderDlg*>(nullptr);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ReminderKey(c.Message));
+        std::thread worker([&] { InstallHost.ShowReminder(c.Reminder); });
+        worker.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }));
+        TReminderDlg* box = shown();
+        EXPECT_EQ(box->findChild<QLabel*>("MsgMemo")->text().toStdString(),
+                  ReminderText(c.Message));
+        box->DontShow()->setChecked(true);
+        box->OKButton()->click();
+        // Written once the box has gone.
+        const std::string file =
+            "user/Desktops/" + std::string(kDefaultDesktopName) + "/Reminders.ini";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return shown() == nullptr && std::filesystem::exists(Dir.Path() / file) &&
+                   Dir.Read(file).find(ReminderKey(c.Message) + "=1") != std::string::npos;
+        }));
+
+        // Switched off: the next one posts nothing that shows.
+        InstallHost.ShowReminder(c.Reminder);
+        bool after = false;
+        QMetaObject::invokeMethod(
+            &InstallHost, [&] { after = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return after; }));
+        EXPECT_EQ(shown(), nullptr);
+    }
+}
+
+// The install box counts the files unpacked; its Cancel (Escape) stops the install as a quit
+// does: the old book and the package stay, nothing is staged, and the next install runs whole.
+TEST_F(QtInstallHostTest, TheInstallBoxCountsTheFilesAndItsCancelKeepsTheOldBook) {
+    InstallBook(12, 345, "Bibles/KJV");
+    const auto oldFiles = Files("library/Bibles/KJV");
+    const std::string zip = Dir.Folder() + "12-345.zip";
+    test::WriteManyFilesPackage(zip, "Bibles/KJV", 30000);
+
+    std::atomic<int> installed{-1};
+    bool finished = false;
+    InstallHost.RunInBackground([&] { installed = InstallDownloadedBook(zip, InstallHost); },
+                                [&] { finished = true; });
+    QString text;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QDialog* box = InstallHost.InstallBox();
+            if (!box) return false;
+            text = box->findChild<QLabel*>("MsgLabel")->text();
+            return text.startsWith(QString(kInstallingBookText) + " ") &&
+                   text.endsWith(" of 30003 files") && !text.contains("... 0 of");
+        },
+        60000))
+        << text.toStdString();
+    QTest::keyClick(InstallHost.InstallBox(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_EQ(installed.load(), 0);
+    EXPECT_EQ(InstallHost.InstallBox(), nullptr);
+    EXPECT_EQ(Files("library/Bibles/KJV"), oldFiles);
+    EXPECT_TRUE(std::filesystem::exists(zip));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(kInstallStagingPrefix, 0),
+                  std::string::npos)
+            << entry.path();
+    EXPECT_TRUE(Prompter.Prompts.empty());
+
+    const std::string small = Dir.Folder() + "small.zip";
+    test::WritePackage(small, "Bibles/KJV",
+                       {{"12-345.mbp", test::MbpText(12, 345)}, {"12-345.dat", "small"}});
+    finished = false;
+    InstallHost.RunInBackground([&] { installed = InstallDownloadedBook(small, InstallHost); },
+                                [&] { finished = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_EQ(installed.load(), 1);
+    EXPECT_EQ(Dir.Read("library/Bibles/KJV/12-345.dat"), "small");
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ TEST(BackupDateText, TheUsersShortDateAndLongTimeEvenAtMidnight) {
     }
 }
 
+// Two backups of one second are two lines of the list all the same.
+TEST(BackupListText, BackupsOfTheSameDateCanBeToldApart) {
+    test::TScopedDateLocale dates("en_US");
+    const auto time = test::LocalTime(2024, 3, 5, 14, 7, 9);
+    const TBackupFileEntry first{"/b/or3b_03052024-1.zip", time};
+    const TBackupFileEntry second{"/b/or3b_03052024-2.zip", time};
+    EXPECT_EQ(BackupListText(first), "3/5/2024 2:07:09 PM (or3b_03052024-1.zip)");
+    EXPECT_NE(BackupListText(first), BackupListText(second));
+}
+
 TEST_F(BackupWizardsTest, TheBackupWaitsForItsWorkOnEachPageAndEndsOnTheSummary) {
     std::string outer;
     {

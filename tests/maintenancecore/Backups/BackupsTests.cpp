@@ -228,6 +228,25 @@ TEST_F(RestoresTest, ARestoreUnpacksOnlyTheChosenGroupsNotABigMemberOfNone) {
         EXPECT_NE(entry.path().filename(), "big.bin");
 }
 
+// The bar of a restore moves with its files, from none to all, not one step per group zip.
+TEST_F(RestoresTest, TheProgressOfARestoreCountsItsFiles) {
+    for (int i = 0; i < 40; ++i)
+        Dir.Write("library/My Documents/doc" + std::to_string(i) + ".html", "doc");
+    WriteUserData();
+    const auto lines = ExtractBackupGroups(MakeBackup({1, 4}), {1, 4});
+    std::vector<std::pair<int64_t, int64_t>> told;
+    MakeRestorer().RestoreFiles(
+        lines, [&](int64_t step, int64_t steps) { told.emplace_back(step, steps); });
+    // 41 documents and the reading plan, each unpacked and put in place.
+    const int64_t steps = 2 * 42;
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(int64_t{0}, steps));
+    EXPECT_EQ(told.back(), std::make_pair(steps, steps));
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.size(), size_t{steps / 2});
+    EXPECT_EQ(Dir.Read("library/My Documents/doc7.html"), "doc");
+}
+
 TEST_F(RestoresTest, NewerNotesAskAndOtherFilesAreReplaced) {
     WriteUserData();
     Dir.Write("user/Desktops/Default/bible.html", "bible notes");

@@ -196,33 +196,43 @@ TEST_F(DownloadQueueRunsTest, TheWindowClosesOnceEveryPackageIsFetched) {
     EXPECT_TRUE(Exists("1-1.zip"));
 }
 
-// A body cut mid-way is a transfer error that keeps the part file; the next start (in the
-// window opened again) resumes it from a whole block.
+// A body cut mid-way is a transfer error that keeps the part file; the next start resumes it
+// from a whole block, in the window opened again and in the same window alike.
 TEST_F(DownloadQueueRunsTest, ACutTransferKeepsItsPartAndTheNextStartResumesIt) {
     const std::string one = MakePackage(1, 1);
-    std::atomic<int> calls{0};
-    Server.Serve("/downloads/books/1-1.zip", [&](const test::TRecordedRequest&) {
-        test::TReply reply = test::TReply::Text(one);
-        if (calls++ == 0) reply.CutAfter = 20000;
-        return reply;
-    });
-    Queue({{1, 1}});
-    Open();
-    RunToEnd();
-    EXPECT_EQ(StatusOf(0), dsTransferError);
-    EXPECT_EQ(Run->Items()[0].StatusText, "Transfer error");
-    EXPECT_EQ(Listener.Errors.size(), 1u);
-    ASSERT_TRUE(Exists("1-1.download"));
-    EXPECT_EQ(Downloaded("1-1.download"), one.substr(0, 20000));
+    for (const bool sameWindow : {false, true}) {
+        SCOPED_TRACE(sameWindow ? "the same window" : "the window opened again");
+        fs::remove_all(Dir.Path() / "user" / "Downloads");
+        std::atomic<int> calls{0};
+        Server.Serve("/downloads/books/1-1.zip", [&](const test::TRecordedRequest&) {
+            test::TReply reply = test::TReply::Text(one);
+            if (calls++ == 0) reply.CutAfter = 20000;
+            return reply;
+        });
+        const size_t before = Server.RequestsTo("/downloads/books/1-1.zip").size();
+        Listener.Errors.clear();
+        Queue({{1, 1}});
+        Open();
+        RunToEnd();
+        EXPECT_EQ(StatusOf(0), dsTransferError);
+        EXPECT_EQ(Run->Items()[0].StatusText, "Transfer error");
+        EXPECT_EQ(Listener.Errors.size(), 1u);
+        ASSERT_TRUE(Exists("1-1.download"));
+        EXPECT_EQ(Downloaded("1-1.download"), one.substr(0, 20000));
 
-    Run.reset();
-    Open();
-    RunToEnd();
-    auto requests = Server.RequestsTo("/downloads/books/1-1.zip");
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].Header("Range"), "bytes=16384-");
-    EXPECT_EQ(Downloaded("1-1.zip"), one);
-    EXPECT_FALSE(Exists("1-1.download"));
+        if (!sameWindow) {
+            Run.reset();
+            Open();
+        }
+        RunToEnd();
+        auto requests = Server.RequestsTo("/downloads/books/1-1.zip");
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_EQ(requests[before + 1].Header("Range"), "bytes=16384-");
+        EXPECT_EQ(StatusOf(0), dsCompleted);
+        EXPECT_EQ(Downloaded("1-1.zip"), one);
+        EXPECT_FALSE(Exists("1-1.download"));
+        Run.reset();
+    }
 }
 
 TEST_F(DownloadQueueRunsTest, PauseKeepsThePartFileAndStartResumesIt) {

@@ -123,6 +123,35 @@ TEST_F(DownloadQueuesTest, OneCompletedBookIsAskedAboutInTheSingular) {
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{"reminder pending"}));
 }
 
+// A package the user deleted after its install failed is fetched again, not installed from a
+// file that is gone.
+TEST_F(DownloadQueuesTest, AZipDeletedAfterAFailedInstallIsDownloadedAgain) {
+    {
+        TDownloadManager setup(Dir.Folder() + "Downloads");
+        setup.Add(TBookID{1, 1}, "1-1.zip", "One");
+    }
+    Dir.Write("Downloads/1-1.zip", "z");
+    TDownloadManager manager(Dir.Folder() + "Downloads");
+    std::vector<std::string> tried;
+    TManagerDownloadQueue queue(manager, Host, [&](const std::string& zip) {
+        tried.push_back(zip);
+        return false;
+    });
+    Prompter.Answers = {TPromptAnswer::paYes};
+    queue.RunPrompt(Prompter, {});
+    ASSERT_EQ(tried.size(), 1u);
+
+    fs::remove(Dir.Path() / "Downloads" / "1-1.zip");
+    Host.Calls.clear();
+    Prompter.Prompts.clear();
+    queue.RunPrompt(Prompter, {});
+    EXPECT_EQ(tried.size(), 1u);
+    EXPECT_TRUE(Prompter.Prompts.empty());
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"downloads window"}));
+    ASSERT_EQ(manager.Count(), 1);
+    EXPECT_EQ(manager.GetItem(0).Status, dsPending);
+}
+
 // A host whose background is a real thread; Done waits for the test to take it.
 class TThreadHost : public test::TRecordingInstallHost {
   public:

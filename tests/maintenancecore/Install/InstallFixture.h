@@ -71,6 +71,16 @@ inline std::string MbpText(int pub, int book) {
            "\" booktype=\"btBible\" subtype=\"\"/><title>Book</title></bookproperties>";
 }
 
+// A package of book 12-345 for the folder with count one-byte members beside its properties and
+// text ("new text"): its install takes long enough to be stopped midway.
+inline void WriteManyFilesPackage(const std::string& zip, const std::string& libraryPath,
+                                  int count) {
+    std::vector<TZipFixtureEntry> members{{"12-345.mbp", MbpText(12, 345)},
+                                          {"12-345.dat", "new text"}};
+    for (int i = 0; i < count; ++i) members.push_back({"parts/p" + std::to_string(i), "x"});
+    WritePackage(zip, libraryPath, members);
+}
+
 class InstallFixture : public ::testing::Test {
   protected:
     InstallFixture() {

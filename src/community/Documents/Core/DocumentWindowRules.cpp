@@ -82,7 +82,11 @@ TSaveChangesAction SaveChangesAction(TPromptAnswer answer) {
 }
 
 std::string ReplaceFileQuestion(const std::string& fileName) {
-    return "The file " + fileName + " already exists. Do you want to replace the existing file?";
+    std::string place = fileName;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(fileName, ec))
+        place = platform::RealPath(platform::WriteTarget(fileName)).value_or(fileName);
+    return "The file " + place + " already exists. Do you want to replace the existing file?";
 }
 
 std::string HighlightsParam(const TParamLines& params) {

@@ -51,6 +51,7 @@ enum class TSaveChangesAction : uint8_t {
     scaStay,     // do not go on
 };
 TSaveChangesAction SaveChangesAction(TPromptAnswer answer);
+// Asks about the file a save onto fileName replaces: through a link, the place it leads to.
 std::string ReplaceFileQuestion(const std::string& fileName);
 
 // What the link parameters ask: a jump to the anchor of "sec", and for "idview" a reload (only

@@ -51,6 +51,10 @@ std::string BackupDateText(std::chrono::system_clock::time_point date) {
     return FormatShortDateLongTime(date);
 }
 
+std::string BackupListText(const TBackupFileEntry& entry) {
+    return BackupDateText(entry.Date) + " (" + ExtractFileNamePart(entry.FileName) + ")";
+}
+
 namespace {
 
 std::vector<int32_t> AllGroups() {
@@ -175,7 +179,7 @@ const TBackupFileEntry* TRestoreWizardSteps::ChosenBackup() const {
 
 std::string TRestoreWizardSteps::RestoringText() const {
     const TBackupFileEntry* chosen = ChosenBackup();
-    return chosen ? BackupDateText(chosen->Date) : "";
+    return chosen ? BackupListText(*chosen) : "";
 }
 
 void TRestoreWizardSteps::PageShown(int32_t page) {

@@ -87,6 +87,8 @@ class TGroupChecks {
 // The date and time of a backup as the lists show them: the user's short date and long time,
 // in local time.
 std::string BackupDateText(std::chrono::system_clock::time_point date);
+// A backup in the list of backups: its date and, since two may share one, its file's name.
+std::string BackupListText(const TBackupFileEntry& entry);
 
 // Runs a page's work and turns whatever it raises into a failure message; an empty message
 // means success, so an error without text reads "Unknown error".

@@ -1,5 +1,6 @@
 #include "maintenance/Backups/Core/FileRestorers.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -30,6 +31,15 @@ bool NoLinkBelow(const std::string& folder, const std::string& relative) {
         path += "/";
         start = slash + 1;
     }
+}
+
+// The files of a group zip (what its restore counts).
+int64_t GroupFileCount(const std::string& zipFile) {
+    int64_t count = 0;
+    const platform::TZipReader reader(zipFile);
+    for (const auto& member : reader.Members())
+        count += member.Kind == platform::TZipEntryKind::File;
+    return count;
 }
 
 uint32_t DosStamp(const std::optional<platform::TFileTime>& time) {
@@ -77,11 +87,22 @@ TFileRestorer::TFileRestorer(TOverwriteBox box, TBookNameLookup lookup) {
 
 void TFileRestorer::RestoreFiles(const std::vector<std::string>& lines,
                                  const std::function<void(int64_t, int64_t)>& progress) {
-    const int64_t count = static_cast<int64_t>(lines.size());
-    int64_t step = 0;
+    FProgress = progress;
+    FStep = 0;
+    FSteps = 0;
+    FToldStep = -1;
+    for (const auto& line : lines) {
+        int32_t group = -1;
+        if (line.empty() || !FindBackupGroup(line, group) || !platform::FileExists(line)) continue;
+        try {
+            FSteps += 2 * GroupFileCount(line);
+        } catch (const platform::EZipError&) {
+            // Its restore below says why.
+        }
+    }
+    Step(0);
     std::vector<std::string> missing;
     for (const auto& line : lines) {
-        if (progress) progress(++step, count);
         if (line.empty()) continue;
         int32_t group = -1;
         if (!FindBackupGroup(line, group) || FOverwriteMode == oaCancel) continue;
@@ -89,13 +110,26 @@ void TFileRestorer::RestoreFiles(const std::vector<std::string>& lines,
             missing.push_back(line);
             continue;
         }
+        const int64_t end = FStep + 2 * GroupFileCount(line);
         RestoreGroup(line, group);
+        Step(end);
     }
+    Step(FSteps);
     if (!missing.empty()) {
         std::string text = kRestoreZipsMissingText;
         for (const auto& file : missing) text += "\r\n" + file;
         throw EInternalException(text);
     }
+}
+
+void TFileRestorer::Step(int64_t step) {
+    FStep = std::min(step, FSteps);
+    if (!FProgress) return;
+    // A few hundred moves of the bar, not one event per file.
+    const int64_t told = FSteps > 0 ? FStep * 500 / FSteps : 0;
+    if (told == FToldStep) return;
+    FToldStep = told;
+    FProgress(FStep, FSteps);
 }
 
 bool TFileRestorer::ShouldReplace(int32_t group, const std::string& target,
@@ -120,8 +154,15 @@ void TFileRestorer::RestoreGroup(const std::string& zipFile, int32_t group) {
     if (folder.empty()) return;
     fs::create_directories(folder);
     TStagingFolder staging(BackupWorkFolder());
-    const auto extraction = platform::ExtractArchive(zipFile, staging.Path(), kRestoreByteLimit);
+    platform::TZipExtractOptions options;
+    options.Limit = kRestoreByteLimit;
+    const int64_t start = FStep;
+    options.Progress = [this, start](uint64_t done, uint64_t) {
+        Step(start + static_cast<int64_t>(done));
+    };
+    const auto extraction = platform::ExtractArchive(zipFile, staging.Path(), options);
     for (const auto& relative : extraction.Written) {
+        Step(FStep + 1);
         if (FOverwriteMode == oaCancel) return;
         // A crafted zip may hold what the group never backs up (program files, other folders).
         if (!BackupGroupHolds(group, relative) || !NoLinkBelow(folder, relative)) continue;

@@ -46,8 +46,10 @@ class TFileRestorer {
   public:
     TFileRestorer(TOverwriteBox box, TBookNameLookup lookup);
 
-    // Restores every listed group zip; progress gets (step, number of lines) after each line.
-    // Raises when a group cannot be restored; what was restored until then stays.
+    // Restores every listed group zip. Progress counts the files of the listed group zips, each
+    // twice (unpacked, then put in place): (steps done, steps), from (0, steps) to (steps, steps),
+    // told as the bar would move (at most a few hundred times). Raises when a group cannot be
+    // restored; what was restored until then stays.
     void RestoreFiles(const std::vector<std::string>& lines,
                       const std::function<void(int64_t, int64_t)>& progress = {});
     uint8_t OverwriteMode() const { return FOverwriteMode; }
@@ -58,8 +60,13 @@ class TFileRestorer {
   private:
     void RestoreGroup(const std::string& zipFile, int32_t group);
     bool ShouldReplace(int32_t group, const std::string& target, const std::string& extracted);
+    void Step(int64_t step);
 
     uint8_t FOverwriteMode = 0;
+    std::function<void(int64_t, int64_t)> FProgress;
+    int64_t FStep = 0;
+    int64_t FSteps = 0;
+    int64_t FToldStep = -1;
 };
 
 }  // namespace orinthe

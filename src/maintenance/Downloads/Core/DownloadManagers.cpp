@@ -165,6 +165,12 @@ int32_t TDownloadManager::CompletedCount() const {
     return count;
 }
 
+void TDownloadManager::CheckFiles() {
+    for (const auto& e : FItems)
+        if (e->Status == dsCompleted && !platform::FileExists(GetDownloadFilePath(*e)))
+            e->Status = dsPending;
+}
+
 void TDownloadManager::PurgeCancelled() {
     TDownloadUpdate update(*this);
     for (int32_t i = Count() - 1; i >= 0; --i)

@@ -4,8 +4,9 @@
 // part file "<pub>-<book>.download" beside it, a finished one its ".zip".
 //
 // Statuses live in memory only: every load starts an entry pending, or completed when its zip is
-// there. Section names of "downloads.ini" become file names, so only names of the form
-// "<number>-<number>.zip" are read.
+// there; CheckFiles holds the completed ones to the disk again while the program runs. Section
+// names of "downloads.ini" become file names, so only names of the form "<number>-<number>.zip"
+// are read.
 //
 // The same module holds the entry points that fill the queue: QueueBookDownloads and the
 // "Install Missing Books" prompt. The prompt that installs the completed packages is the main
@@ -96,6 +97,9 @@ class TDownloadManager {
     bool AllCompleted() const;
     bool HasPending() const { return !AllCompleted(); }
     int32_t CompletedCount() const;
+    // The disk over the statuses: a completed entry whose zip is gone is pending again, to be
+    // fetched anew.
+    void CheckFiles();
     // Removes every cancelled entry with its part file.
     void PurgeCancelled();
     // Removes every completed entry with its zip.

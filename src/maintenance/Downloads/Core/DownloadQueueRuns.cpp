@@ -99,6 +99,7 @@ std::vector<std::string> PrefetchCatalogFiles(const TSetArrivalCheck& sets,
 
 TDownloadQueueRun::TDownloadQueueRun(TDownloadManager& manager, IDownloadRunListener& listener)
     : FManager(manager), FListener(listener), FSetArrivals(TSetArrivalCheck::OfLibrary()) {
+    manager.CheckFiles();
     for (int32_t i = 0; i < manager.Count(); ++i) {
         TDownloadBook& entry = manager.GetItem(i);
         if (entry.Status != dsCompleted) entry.Status = dsPending;
@@ -118,10 +119,27 @@ bool TDownloadQueueRun::Start() {
     Wait();
     FStopRequested.store(false);
     FSkipCurrent.store(false);
+    RetryFailed();
     FRunning.store(true);
     FListener.RunningChanged(true);
     FThread = std::thread([this] { Run(); });
     return true;
+}
+
+void TDownloadQueueRun::RetryFailed() {
+    std::vector<int32_t> changed;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i]->Status == dsTransferError) {
+                FItems[i]->Status = dsPending;
+                FView[i].Status = dsPending;
+                FView[i].Percent = 0;
+                FView[i].StatusText = DownloadStatusText(dsPending);
+                changed.push_back(static_cast<int32_t>(i));
+            }
+    }
+    for (int32_t i : changed) FListener.ItemChanged(i);
 }
 
 void TDownloadQueueRun::Pause() {

@@ -93,7 +93,8 @@ class TDownloadQueueRun {
     TDownloadQueueRun(const TDownloadQueueRun&) = delete;
     TDownloadQueueRun& operator=(const TDownloadQueueRun&) = delete;
 
-    // Starts the run on its own thread; false when it is already running.
+    // Starts the run on its own thread (packages whose transfer failed are tried again); false
+    // when it is already running.
     bool Start();
     // Stops at the next block; the run then reaches its stop state.
     void Pause();
@@ -121,6 +122,7 @@ class TDownloadQueueRun {
     void DownloadItem(size_t index);
     bool FetchInto(size_t index, const std::string& partFile, bool& retry);
     void StopState();
+    void RetryFailed();
     void SetStatus(size_t index, TDownloadStatus status, int32_t percent = 0);
     void SetStatusLine(const std::string& text);
 

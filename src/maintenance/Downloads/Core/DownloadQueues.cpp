@@ -65,6 +65,7 @@ void TManagerDownloadQueue::RunPrompt(IUserPrompter& prompter,
         AddAppLog(kPromptRunningLog);
         return;
     }
+    FManager.CheckFiles();
     FCountAtStart.store(FManager.Count());
     if (FManager.Count() == 0) {
         FPrompting.store(false);

@@ -727,7 +727,7 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
     if (!toSets && !PrepareBookReplacement(id, host)) return false;
 
     std::optional<TInstallBusyBox> busy;
-    busy.emplace(host, kInstallingBookText);
+    busy.emplace(host, kInstallingBookText, true);
     try {
         if (library.empty())
             throw platform::EFileError("The library folder is not known.", "", ENOENT);
@@ -739,6 +739,9 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
             options.Accept = [](const platform::TZipMember& m) {
                 return !SameTextNoCase(m.Name, kInstallIniMember);
             };
+        options.Progress = [&host](uint64_t done, uint64_t files) {
+            host.InstallProgress(done, files);
+        };
         platform::TZipExtraction extraction =
             platform::ExtractArchive(zipFile, staged.NewFolder(), options);
         for (const auto& skipped : extraction.Skipped)

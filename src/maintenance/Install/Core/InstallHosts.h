@@ -20,26 +20,22 @@ class TDownloadManager;
 
 enum class TInstallReminder : uint8_t { rmPendingBookInstalls, rmReplaceBook };
 
-inline constexpr const char* kPendingBookInstallsText =
-    "You can install the remaining books at a later time by clicking the Options menu, and "
-    "selecting Resume Downloads.";
-inline constexpr const char* kReplaceBookText =
-    "The previous version of this book, along with any notes, highlighting and bookmarks, has "
-    "been backed up. You can revert to the previous version by right-clicking on the book in the "
-    "library.";
-
-// The text of a reminder.
-const char* InstallReminderText(TInstallReminder reminder);
-
 class IInstallHost {
   public:
     virtual ~IInstallHost() = default;
     // Closes every content tab that shows the book, and returns once they are closed.
     virtual void CloseBookTabs(TBookID id) = 0;
-    // Shows the reminder once, unless the user turned it off.
+    // Shows the reminder (the shell's, rmPendingBookInstalls or rmReplaceBook) unless the user
+    // turned it off.
     virtual void ShowReminder(TInstallReminder reminder) = 0;
     virtual void ShowBusyBox(const std::string& text) = 0;
     virtual void HideBusyBox() = 0;
+    // The box of a package being unpacked: it shows how far the unpacking is and has a Cancel
+    // that stops the installation as a quit does (Stopping answers true until the work ends).
+    // By default the busy box, without a count.
+    virtual void ShowInstallBox(const std::string& text) { ShowBusyBox(text); }
+    virtual void InstallProgress(uint64_t /*filesDone*/, uint64_t /*files*/) {}
+    virtual void HideInstallBox() { HideBusyBox(); }
     // The progress and Cancel button of the "Book Backup" window.
     virtual IBackupProgress& BackupProgress() = 0;
     // Runs the Downloads window over the queue and returns when it closed.
@@ -58,18 +54,28 @@ class IInstallHost {
     }
 };
 
-// Shows the busy box for the lifetime of the guard.
+// Shows the busy box (counted: the install box) for the lifetime of the guard.
 class TInstallBusyBox {
   public:
-    TInstallBusyBox(IInstallHost& host, const std::string& text) : FHost(host) {
-        FHost.ShowBusyBox(text);
+    TInstallBusyBox(IInstallHost& host, const std::string& text, bool counted = false)
+        : FHost(host), FCounted(counted) {
+        if (FCounted)
+            FHost.ShowInstallBox(text);
+        else
+            FHost.ShowBusyBox(text);
     }
-    ~TInstallBusyBox() { FHost.HideBusyBox(); }
+    ~TInstallBusyBox() {
+        if (FCounted)
+            FHost.HideInstallBox();
+        else
+            FHost.HideBusyBox();
+    }
     TInstallBusyBox(const TInstallBusyBox&) = delete;
     TInstallBusyBox& operator=(const TInstallBusyBox&) = delete;
 
   private:
     IInstallHost& FHost;
+    bool FCounted;
 };
 
 }  // namespace orinthe
