@@ -541,18 +541,16 @@ TEST_F(EditorFrameTest, TheFileMenuOffersWhatTheOwnerAnswers) {
         };
         QMenu* menu = dropFileMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(itemsOf(menu), (Items{{"New", false},
-                                        {"Open...", false},
-                                        {"Save", false},
-                                        {"Save As...", false}}));
+        EXPECT_EQ(
+            itemsOf(menu),
+            (Items{{"New", false}, {"Open...", false}, {"Save", false}, {"Save As...", false}}));
         menu->close();
         Frame->SetForceModified(true);
         menu = dropFileMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(itemsOf(menu), (Items{{"New", false},
-                                        {"Open...", false},
-                                        {"Save", true},
-                                        {"Save As...", false}}));
+        EXPECT_EQ(
+            itemsOf(menu),
+            (Items{{"New", false}, {"Open...", false}, {"Save", true}, {"Save As...", false}}));
         menu->actions()[2]->trigger();
         EXPECT_EQ(saves, 1);
         menu->close();

@@ -184,7 +184,7 @@ TEST(ScriptureCombo, BackUpAndClose) {
         const char* shown;
         bool oneChapter;
     } kBooks[] = {
-        {"Gen", "Genesis", false}, {"Ob", "Obadiah", true}, {"Philem", "Philemon", true},
+        {"Gen", "Genesis", false},  {"Ob", "Obadiah", true},    {"Philem", "Philemon", true},
         {"2 John", "2 John", true}, {"3 John", "3 John", true}, {"Jude", "Jude", true},
     };
     for (const auto& b : kBooks) {

@@ -41,11 +41,11 @@
 #include "shell/Startup/StartupScreens.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
-#include "ui/BrowserView.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe {
 namespace {
@@ -584,8 +584,8 @@ TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
 // The page takes the focus as soon as it shows: Escape typed there closes the screen.
 TEST(StartScreen, EscapeInThePageCloses) {
     test::TTempDir dir;
-    const std::string page =
-        dir.Write("startup.html", "<html><body><p>Welcome</p><a href=\"x!read\">Read</a></body></html>");
+    const std::string page = dir.Write(
+        "startup.html", "<html><body><p>Welcome</p><a href=\"x!read\">Read</a></body></html>");
     TStartupScreen screen({page}, 0);
     QSignalSpy ready(screen.Browser(), &TBrowserView::PageReady);
     screen.open();

@@ -50,8 +50,9 @@ TEST_F(PlanWizardModelTest, TheSummaryListsTheDaysFromTheFirstDayOfTheWeek) {
         int32_t FirstDay;
         uint8_t Days;
         const char* Listed;
-    } cases[] = {{0, 0x43, "Sun, Mon, Sat"}, {1, 0x43, "Mon, Sat, Sun"}, {6, 0x7F,
-                  "Sat, Sun, Mon, Tue, Wed, Thu, Fri"}};
+    } cases[] = {{0, 0x43, "Sun, Mon, Sat"},
+                 {1, 0x43, "Mon, Sat, Sun"},
+                 {6, 0x7F, "Sat, Sun, Mon, Tue, Wed, Thu, Fri"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Listed);
         TDateLocale locale = CDateLocale();

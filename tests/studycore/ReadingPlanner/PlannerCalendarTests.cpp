@@ -99,9 +99,12 @@ TEST(PlannerCalendarLayout, RowsAndHiddenWeekends) {
         {2015, 3, true, 5, 1},    // 31 days from a Sunday
         {2014, 11, true, 6, 1},   // 30 days from a Saturday, ending on a Sunday
         {2014, 11, false, 4, 2},  // ... both weekend rows go
-        {2015, 2, false, 4, 1},  {2016, 2, true, 5, 1},  // 29 days from a Monday
+        {2015, 2, false, 4, 1},
+        {2016, 2, true, 5, 1},  // 29 days from a Monday
         // Weeks from Monday: a hidden first row of Saturday and Sunday, or of Sunday alone.
-        {2014, 11, true, 5, 1, 1}, {2014, 11, false, 4, 2, 1}, {2015, 3, false, 5, 2, 1},
+        {2014, 11, true, 5, 1, 1},
+        {2014, 11, false, 4, 2, 1},
+        {2015, 3, false, 5, 2, 1},
         {2016, 2, true, 5, 1, 1},
     };
     for (const auto& c : cases) {
@@ -133,8 +136,8 @@ TEST_F(PlannerCalendarTest, WeekdayHeadersAndTheFirstDayComeFromTheUsersLocale) 
         std::string Sunday;
     } cases[] = {
         {"en_US",
-         {"Sunday/Sun", "Monday/Mon", "Tuesday/Tue", "Wednesday/Wed", "Thursday/Thu",
-          "Friday/Fri", "Saturday/Sat"},
+         {"Sunday/Sun", "Monday/Mon", "Tuesday/Tue", "Wednesday/Wed", "Thursday/Thu", "Friday/Fri",
+          "Saturday/Sat"},
          3,
          "Sunday"},
         {"de_DE",
@@ -147,9 +150,8 @@ TEST_F(PlannerCalendarTest, WeekdayHeadersAndTheFirstDayComeFromTheUsersLocale) 
         SCOPED_TRACE(c.Locale);
         test::TScopedDateLocale locale(c.Locale);
         TCalendarMonth month{2026, 12, "Month", FirstDayOfWeek()};
-        const std::string page = RenderCalendarMonth(Template(kCalendarTemplate),
-                                                     Template(kOneWeekTemplate), *Plan, month,
-                                                     Today());
+        const std::string page = RenderCalendarMonth(
+            Template(kCalendarTemplate), Template(kOneWeekTemplate), *Plan, month, Today());
         EXPECT_EQ(Headers(page), c.Heads);
         // The 1st's cell is the FirstColumn-th of the first row.
         const std::string firstRow = page.substr(page.find("<tr class=\"week\">"));

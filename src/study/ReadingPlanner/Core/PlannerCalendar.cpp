@@ -68,8 +68,7 @@ std::string DayCell(const std::string& tag, TPlanDate date, int32_t day, const T
 
 }  // namespace
 
-TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay,
-                               int32_t firstDay) {
+TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay, int32_t firstDay) {
     TCalendarLayout layout;
     TPlanDate first{};
     MakePlanDate(year, month, 1, first);
@@ -120,9 +119,8 @@ std::string RenderCalendarMonth(std::string_view calendarTemplate, std::string_v
         if (!column || *column < 1 || *column > 7) return "";
         const int32_t weekday = layout.ColumnWeekday(*column);
         if (is("invisible"))
-            return layout.HideWeekend && (weekday == 0 || weekday == 6)
-                       ? "class=\"invisible\" "
-                       : "";
+            return layout.HideWeekend && (weekday == 0 || weekday == 6) ? "class=\"invisible\" "
+                                                                        : "";
         if (is("DayName")) return EscapeHTML(DayName(weekday, false));
         if (is("ShortDayName")) return EscapeHTML(DayName(weekday, true));
         const std::optional<int32_t> week = Number(FirstParam(params, 1));
