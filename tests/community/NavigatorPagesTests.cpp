@@ -122,7 +122,7 @@ TEST_F(NavigatorPagesTest, GroupTreeClicks) {
     frame.resize(300, 300);
     frame.show();
     auto root = std::make_shared<TNewsgroupNode>();
-    root->AddGroup(10, "Languages\\Greek")->GroupID = 10;
+    root->AddGroup(10, "Languages\\Greek\\Koine")->GroupID = 10;
     root->AddGroup(11, "Prayer")->GroupID = 11;
     int clicks = 0;
     frame.OnGroupClick = [&](TNewsgroupNode& group) { clicks += group.GroupID; };
@@ -154,6 +154,16 @@ TEST_F(NavigatorPagesTest, GroupTreeClicks) {
     tree->setCurrentIndex(folder);
     frame.LocalMenuPopup();
     EXPECT_TRUE(frame.LocalMenu()->isEmpty());
+
+    // After "Expand all" every folder is open, and a click on its name still closes it.
+    frame.ToolbarClick("expandbtn");
+    const QModelIndex greek = frame.Model()->index(0, 0, folder);
+    for (const QModelIndex& f : {folder, greek}) EXPECT_TRUE(tree->isExpanded(f));
+    for (const QModelIndex& f : {greek, folder}) {
+        click(f, Qt::LeftButton);
+        EXPECT_FALSE(tree->isExpanded(f));
+    }
+    EXPECT_EQ(clicks, 11);
 
     // The old tree's nodes no longer reach the frame.
     frame.SetRoot(nullptr);

@@ -26,6 +26,8 @@
 //                       "http://127.0.0.1:9/atlas-loop" as each frame starts, with buttons for a
 //                       verse ("or3://ref/..."), a web, a mail and a file address
 //   library/Walk/WalkMany/        "WalkMany" (77-5) as installed: its old text
+//   library/Walk/WalkGroups/      "WalkGroups" (77-11), a UTF-8 word book whose headword groups
+//                       have code-page names ("Gr\xE9ek", "Hebr\xE4isch")
 //   disc/library/Walk/WalkDisc/   the first book as a library disc holds it, beside
 //                       "disc/library/sets/evildisc.set" listing the WEB and the KJV (refused)
 //   server/             for orinthe_pageserver: "downloadablebooks.asp",
@@ -224,6 +226,38 @@ void WriteWalkAtlas(const fs::path& folder) {
     platform::WriteFileAtomic((folder / "77-7.swf").string(), WriteSwfMovie(map));
 }
 
+// A word book whose text is UTF-8 and whose headword groups carry code-page names, as such
+// books do: "Gr\xE9ek" reads "Gr\u00E9ek".
+void WriteWalkGroups(const fs::path& folder) {
+    fs::create_directories(folder);
+    TBookDesc desc;
+    desc.Pub = 77;
+    desc.Book = 11;
+    desc.UTF8 = true;
+    desc.BookType = TBookType::btWordIndexed;
+    THeadBlockDesc head;
+    head.SecondHead = "<title>WalkGroups</title>\r\n";
+    TTextBlockDesc block;
+    block.Units.push_back({"<h1>WalkGroups</h1>", {}, {}, {}, true});
+    block.Units.push_back({"<p><b>agape</b> love</p>", {}, {}, {}});
+    block.Units.push_back({"<p><b>logos</b> word</p>", {}, {}, {}});
+    block.Units.push_back({"<p><b>shalom</b> peace</p>", {}, {}, {}});
+    head.Blocks.push_back(block);
+    desc.HeadBlocks.push_back(head);
+    desc.Contents.Entries = {{1, 1, true, "agape", "", {}},
+                             {2, 1, true, "logos", "", {}},
+                             {3, 1, true, "shalom", "", {}}};
+    desc.Headwords = {{"agape", 1}, {"logos", 2}, {"shalom", 3}};
+    desc.HeadwordGroups = {{"Gr\xE9"
+                            "ek",
+                            0, 1},
+                           {"Hebr\xE4isch", 2, 2}};
+    WriteBook(desc, (folder / "77-11.dat").string());
+    TBookPropertiesDesc props = WalkProperties(11, "WalkGroups");
+    props.BookType = "btWordIndexed";
+    WriteBookProperties(props, (folder / "77-11.mbp").string());
+}
+
 // Writes the book's ".dat", ".map", ".idx" and ".mbp" files into the folder.
 void WriteWalkBook(const std::string& folder, int32_t book, const std::string& title) {
     fs::create_directories(folder);
@@ -341,6 +375,7 @@ int main(int argc, char** argv) {
         fs::create_symlink(out / "outside", shelf / "shelf");
 
         WriteWalkAtlas(out / "library/Walk/WalkAtlas");
+        WriteWalkGroups(out / "library/Walk/WalkGroups");
         WriteWalkBook((out / "library/Walk/WalkMany/").string(), 5, "WalkMany (old)");
 
         const std::string build = (out / "build/Walk/WalkNet/").string();

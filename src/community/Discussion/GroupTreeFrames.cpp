@@ -157,7 +157,11 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent) : QWidget(parent) {
     FTree->header()->setSectionsClickable(false);
     FTree->header()->setStretchLastSection(false);
     FTree->viewport()->installEventFilter(this);
-    connect(FTree, &QTreeView::expanded, this, [this] { FitGroupColumn(); });
+    // Resizing the column inside the view's own layout leaves its rows half built: folders
+    // drawn closed that a click no longer collapses.
+    connect(FTree, &QTreeView::expanded, this, [this] {
+        if (!FExpandingAll) FitGroupColumn();
+    });
     connect(FTree, &QTreeView::collapsed, this, [this] { FitGroupColumn(); });
     connect(FModel, &QAbstractItemModel::dataChanged, this, [this] { FitGroupColumn(); });
     connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { FitGroupColumn(); });
@@ -231,7 +235,10 @@ void TGroupTreeFrame::ToolbarClick(const std::string& name) {
     } else if (name == "logoutbtn") {
         if (TCurrentUser* user = CurrentUser()) user->SetUser(-1, "");
     } else if (name == "expandbtn") {
+        FExpandingAll = true;
         FTree->expandAll();
+        FExpandingAll = false;
+        FitGroupColumn();
     } else if (name == "collapsebtn") {
         FTree->collapseAll();
     }

@@ -93,6 +93,8 @@ class TGroupTreeFrame : public QWidget {
     QLabel* FEmpty;
     QMenu* FMenu;
     QModelIndex FPressed;
+    // Set while the view expands every folder: it reports each one from inside its layout.
+    bool FExpandingAll = false;
 };
 
 }  // namespace orinthe

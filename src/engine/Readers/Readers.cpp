@@ -1731,8 +1731,8 @@ int32_t TBookReader::GetSyncWordGroupCount() {
 TSyncWordGroupData TBookReader::GetSyncWordGroup(int32_t i) {
     RequireOpen();
     const TSyncWordGroup g = FMap->SyncGroup(i);
-    const std::string name = FText->IsUTF8() ? std::string(g.Name) : Windows1252ToUtf8(g.Name);
-    return {name, g.First, g.Last};
+    // Unlike the book's other texts, group names are code-page text in a UTF-8 book too.
+    return {Windows1252ToUtf8(g.Name), g.First, g.Last};
 }
 
 std::shared_ptr<ITOCReader> TBookReader::GetTOCReader() {

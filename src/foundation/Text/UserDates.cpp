@@ -127,6 +127,13 @@ class TFormats {
         return weekDay + 1 < count ? ToUtf8(names[weekDay + 1]) : "";
     }
 
+    int32_t FirstDay() const {
+        if (!FOk) return 0;
+        UErrorCode status = U_ZERO_ERROR;
+        const UCalendarDaysOfWeek first = FCalendar->getFirstDayOfWeek(status);
+        return U_SUCCESS(status) ? (static_cast<int32_t>(first) + 6) % 7 : 0;
+    }
+
   private:
     std::string FName;
     std::string FDatePattern;
@@ -254,6 +261,11 @@ std::string MonthName(int32_t month, bool abbreviated, bool standalone) {
 std::string DayName(int32_t weekDay, bool abbreviated) {
     std::lock_guard lock(gLock);
     return FormatsLocked().Day(weekDay, abbreviated);
+}
+
+int32_t FirstDayOfWeek() {
+    std::lock_guard lock(gLock);
+    return FormatsLocked().FirstDay();
 }
 
 }  // namespace orinthe

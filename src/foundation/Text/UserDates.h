@@ -64,5 +64,7 @@ std::string ShortDatePattern();
 // a number outside the range.
 std::string MonthName(int32_t month, bool abbreviated, bool standalone = false);
 std::string DayName(int32_t weekDay, bool abbreviated);
+// The day a week starts on in the user's calendar (0 Sunday, 1 Monday, ...); Sunday for "C".
+int32_t FirstDayOfWeek();
 
 }  // namespace orinthe

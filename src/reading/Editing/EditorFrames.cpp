@@ -650,7 +650,10 @@ void TEditorFrame::ShowFileMenu() {
             throw EInternalException(std::string("EditorFrames: the file command \"") +
                                      kFileCommandNames[i] + "\" is missing");
         QAction* action = menu->addAction(FFileCommands->Image(*command), Q(command->Hint()));
-        action->setEnabled(i != 2 || state.SaveEnabled);
+        // An owner that answers no such command gets it greyed, not a silent item.
+        const std::function<void()>* handlers[] = {&OnFileNew, &OnFileOpen, &OnFileSave,
+                                                   &OnFileSaveAs};
+        action->setEnabled(*handlers[i] && (i != 2 || state.SaveEnabled));
         connect(action, &QAction::triggered, this, [this, i] {
             RunGuarded("EditorFileMenu", [&] {
                 switch (i) {

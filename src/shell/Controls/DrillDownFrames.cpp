@@ -70,6 +70,12 @@ void TDrillDownFrame::changeEvent(QEvent* Event) {
 
 void TDrillDownFrame::SetReference(TVerseRef Ref) {
     Model_.SetReference(Ref);
+    ReferenceMoved();
+}
+
+// The model has moved already: setting its reference again would take an implied chapter as
+// chosen (a one-chapter book would read "Jude 1" and never back up to the books).
+void TDrillDownFrame::ReferenceMoved() {
     HotCell_ = KeyCell_ ? Model_.MoveCell(-1, TCellMove::cmDown) : -1;
     resize(sizeHint());
     emit LayoutChanged();
@@ -82,7 +88,7 @@ void TDrillDownFrame::BackUp() {
         emit CloseRequested();
         return;
     }
-    SetReference(Model_.Reference());
+    ReferenceMoved();
 }
 
 void TDrillDownFrame::paintEvent(QPaintEvent* Event) {
@@ -137,7 +143,7 @@ bool TDrillDownFrame::ChooseHotCell() {
 }
 
 void TDrillDownFrame::Choose(int32_t Cell) {
-    if (Cell >= 0 && Model_.ChooseCell(Cell)) SetReference(Model_.Reference());
+    if (Cell >= 0 && Model_.ChooseCell(Cell)) ReferenceMoved();
 }
 
 void TDrillDownFrame::hideEvent(QHideEvent*) {

@@ -53,6 +53,7 @@ class TDrillDownFrame : public QWidget {
     int32_t CellAtPoint(QPoint P) const;
     void SetHotCell(int32_t Cell);
     void Choose(int32_t Cell);
+    void ReferenceMoved();
     void UpdateMetrics();
 
     TDrillDownModel Model_;

@@ -35,6 +35,12 @@ TStartupScreen::TStartupScreen(std::vector<std::string> pages, int32_t index, QW
     FBrowser->SetLinkHandler([this](const TLinkRequest& r) {
         return LinkClicked(r.Href) ? TLinkAction::laHandled : TLinkAction::laFollow;
     });
+    // The page holds the focus, so the dialog never sees its keys.
+    FBrowser->SetKeyHandler([this](const QKeyEvent& key) {
+        if (key.key() != Qt::Key_Escape || key.modifiers() != Qt::NoModifier) return false;
+        reject();
+        return true;
+    });
     layout->addWidget(FBrowser);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(6, 0, 6, 0);

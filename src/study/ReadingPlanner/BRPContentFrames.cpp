@@ -162,6 +162,7 @@ void TBRPContentFrame::RenderMonth() {
     const std::string calendar = platform::ReadWholeFile(GetDataFile(dfData, kCalendarTemplate));
     const std::string week = platform::ReadWholeFile(GetDataFile(dfData, kOneWeekTemplate));
     FShown.MonthName = TitleMonthName(FShown.Month);
+    FShown.FirstDay = FirstDayOfWeek();
     const std::string page = RenderCalendarMonth(calendar, week, *FPlan, FShown, Today());
     FBrowser->LoadHtml(page, QUrl::fromLocalFile(QString::fromStdString(GetDataFolder(dfData))),
                        TPageTrust::ptProgram);

@@ -20,6 +20,7 @@
 #include <chrono>
 
 #include "engine/UserPrompts.h"
+#include "foundation/Text/UserDates.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
@@ -45,6 +46,8 @@ TCalendarForm::TCalendarForm(QWidget* parent, TPlanDate date) : QDialog(parent) 
     setObjectName("CalendarForm");
     FCalendar = new QCalendarWidget(this);
     FCalendar->setObjectName("MonthCalendar");
+    const int32_t firstDay = FirstDayOfWeek();
+    FCalendar->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(firstDay == 0 ? 7 : firstDay));
     FCalendar->setSelectedDate(ToQDate(date));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("Ok", QDialogButtonBox::AcceptRole);
@@ -125,12 +128,11 @@ TBRPWizard::TBRPWizard(QWidget* parent, const std::string& planFile)
 
     auto* days = new QWidget(this);
     auto* daysLayout = new QGridLayout(days);
-    const char* dayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                               "Thursday", "Friday", "Saturday"};
-    const int order[7] = {1, 2, 3, 4, 5, 6, 0};  // Monday first on the page
+    // The user's day names, from the user's first day of the week on.
+    const int32_t firstDay = FirstDayOfWeek();
     for (int i = 0; i < 7; ++i) {
-        const int day = order[i];
-        FDays[static_cast<size_t>(day)] = new QCheckBox(dayNames[day], days);
+        const int32_t day = (firstDay + i) % 7;
+        FDays[static_cast<size_t>(day)] = new QCheckBox(Q(DayName(day, false)), days);
         daysLayout->addWidget(FDays[static_cast<size_t>(day)], i, 0);
         connect(FDays[static_cast<size_t>(day)], &QCheckBox::toggled, this,
                 [this] { UpdateButtons(); });

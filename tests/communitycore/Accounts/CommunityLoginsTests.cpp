@@ -95,8 +95,15 @@ TEST_F(CommunityLoginTest, ServerStatusTable) {
         EXPECT_EQ(Prompter.Prompts.size(), c.Maint ? 1u : 0u);
     }
     EXPECT_EQ(WelcomeRevision(), 0);
-    Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1", 500));
-    EXPECT_THROW(CheckDiscussionServerStatus(), EInternalException) << "an error page is no status";
+    // An error page reads as an empty reply, whatever its body holds.
+    Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1\r\nrevision=5", 500));
+    try {
+        CheckDiscussionServerStatus();
+        ADD_FAILURE() << "an error page is no status";
+    } catch (const EInternalException& e) {
+        EXPECT_STREQ(e.what(), MaintenanceText);
+    }
+    EXPECT_EQ(WelcomeRevision(), 0);
 }
 
 TEST_F(CommunityLoginTest, WelcomeTextShownOncePerRevision) {

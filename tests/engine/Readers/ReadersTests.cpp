@@ -1017,15 +1017,22 @@ TEST_F(BookReaderTest, BookmarksIgnoreLetterCase) {
     EXPECT_EQ(plain->GetBookmarkPosition("alpha"), -1);
 }
 
-TEST_F(BookReaderTest, SyncWordGroupNamesComeOutAsUtf8) {
-    auto reader = Open(LexiconBook());
-    ASSERT_EQ(reader->GetSyncWordGroupCount(), 1);
-    const TSyncWordGroupData group = reader->GetSyncWordGroup(0);
-    EXPECT_EQ(group.Name,
-              "Gr\xC3\xA9"
-              "ek");
-    EXPECT_EQ(group.First, 0u);
-    EXPECT_EQ(group.Last, 1u);
+// Group names are code-page text in every book, also in one whose text is UTF-8.
+TEST_F(BookReaderTest, SyncWordGroupNamesAreCodePageText) {
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8);
+        TBookDesc book = LexiconBook();
+        book.UTF8 = utf8;
+        auto reader = Open(book, utf8 ? "utf8" : "ansi");
+        ASSERT_EQ(reader->GetSyncWordGroupCount(), 1);
+        const TSyncWordGroupData group = reader->GetSyncWordGroup(0);
+        EXPECT_EQ(group.Name,
+                  "Gr\xC3\xA9"
+                  "ek");
+        EXPECT_EQ(group.First, 0u);
+        EXPECT_EQ(group.Last, 1u);
+        EXPECT_EQ(reader->GetMainTopics()->GetGroupName(0), group.Name);
+    }
     auto plain = Open(BibleBook(), "plain");
     EXPECT_EQ(plain->GetSyncWordGroupCount(), 0);
 }

@@ -24,6 +24,9 @@
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/ReadingTestSupport.h"
+#include "shell/Toolbars/ToolbarManagers.h"
+#include "shell/Toolbars/UIToolbars.h"
+#include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
@@ -504,6 +507,54 @@ TEST_F(EditorFrameTest, ManyLinksGoStraightIntoTheText) {
     EXPECT_EQ(Linked.back(), 60);
     EXPECT_EQ(Eval("document.querySelectorAll('a').length").toInt(), 60);
     EXPECT_TRUE(Frame->GetModified());
+}
+
+// The note and message editors have the file menu too; what their owner does not answer is
+// greyed, and Save follows the document's changes.
+TEST_F(EditorFrameTest, TheFileMenuOffersWhatTheOwnerAnswers) {
+    using Items = std::vector<std::pair<std::string, bool>>;
+    test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
+    for (const char* toolbar : {"NotesToolbar", "MessageToolbar"}) {
+        SCOPED_TRACE(toolbar);
+        Frame = std::make_unique<TEditorFrame>();
+        Frame->show();
+        Frame->SetToolbar(toolbar);
+        ASSERT_NE(Frame->Toolbar()->FindButton("filebtn"), nullptr);
+        int saves = 0;
+        Frame->OnFileSave = [&] { ++saves; };
+        Load("<p>text</p>");
+        const auto dropFileMenu = [&]() -> QMenu* {
+            Frame->ExecuteCommand("filebtn");
+            QMenu* menu = nullptr;
+            EXPECT_TRUE(WaitFor([&] {
+                for (QMenu* m : Frame->findChildren<QMenu*>())
+                    if (m->isVisible()) menu = m;
+                return menu != nullptr;
+            }));
+            return menu;
+        };
+        const auto itemsOf = [](QMenu* menu) {
+            Items items;
+            for (QAction* a : menu->actions())
+                items.emplace_back(a->text().toStdString(), a->isEnabled());
+            return items;
+        };
+        QMenu* menu = dropFileMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(
+            itemsOf(menu),
+            (Items{{"New", false}, {"Open...", false}, {"Save", false}, {"Save As...", false}}));
+        menu->close();
+        Frame->SetForceModified(true);
+        menu = dropFileMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(
+            itemsOf(menu),
+            (Items{{"New", false}, {"Open...", false}, {"Save", true}, {"Save As...", false}}));
+        menu->actions()[2]->trigger();
+        EXPECT_EQ(saves, 1);
+        menu->close();
+    }
 }
 
 TEST_F(EditorFrameTest, TheContextMenuOffersTheRowOnlyInATable) {

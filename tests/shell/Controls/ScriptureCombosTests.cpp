@@ -176,18 +176,39 @@ TEST(ScriptureCombo, EnterWithOnlyABookAndTypingWhileThePickerShows) {
     EXPECT_EQ(navigated.count(), 2);
 }
 
+// A book of one chapter shows its verses at once under its name alone, and backs up from
+// them to the books; a book of many backs up through its chapters.
 TEST(ScriptureCombo, BackUpAndClose) {
-    ComboWindow w;
-    w.Combo->DropDown();
-    w.ClickCell("Gen");
-    w.ClickCell("1");
-    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsVerses);
-    w.Frame()->BackUp();
-    w.Frame()->BackUp();
-    EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks);
-    EXPECT_TRUE(w.Combo->IsDropped());
-    w.Frame()->BackUp();  // "Close"
-    EXPECT_FALSE(w.Combo->IsDropped());
+    const struct {
+        const char* cell;
+        const char* shown;
+        bool oneChapter;
+    } kBooks[] = {
+        {"Gen", "Genesis", false},  {"Ob", "Obadiah", true},    {"Philem", "Philemon", true},
+        {"2 John", "2 John", true}, {"3 John", "3 John", true}, {"Jude", "Jude", true},
+    };
+    for (const auto& b : kBooks) {
+        ComboWindow w;
+        w.Combo->DropDown();
+        w.ClickCell(b.cell);
+        EXPECT_EQ(w.Frame()->Model().DisplayText(), b.shown);
+        if (!b.oneChapter) {
+            EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsChapters);
+            w.ClickCell("1");
+            EXPECT_EQ(w.Frame()->Model().DisplayText(), std::string(b.shown) + " 1");
+        }
+        EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsVerses) << b.shown;
+        w.Frame()->BackUp();
+        if (!b.oneChapter) {
+            EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsChapters);
+            w.Frame()->BackUp();
+        }
+        EXPECT_EQ(w.Frame()->Model().State(), TDrillDownState::dsBooks) << b.shown;
+        EXPECT_EQ(w.Frame()->Model().DisplayText(), "");
+        EXPECT_TRUE(w.Combo->IsDropped());
+        w.Frame()->BackUp();  // "Close"
+        EXPECT_FALSE(w.Combo->IsDropped());
+    }
 }
 
 // Outside presses reach the pop-up window, as the platform delivers them while it shows.

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -44,6 +45,7 @@
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
+#include "ui/BrowserView.h"
 
 namespace orinthe {
 namespace {
@@ -577,6 +579,25 @@ TEST(StartScreen, APageLinkClosesWithItsCommandAndTheSwitchSkipsTheScreen) {
     EXPECT_TRUE(result.Chosen);
     EXPECT_EQ(result.Command, "read");
     EXPECT_EQ(result.PageIndex, -1);
+}
+
+// The page takes the focus as soon as it shows: Escape typed there closes the screen.
+TEST(StartScreen, EscapeInThePageCloses) {
+    test::TTempDir dir;
+    const std::string page = dir.Write(
+        "startup.html", "<html><body><p>Welcome</p><a href=\"x!read\">Read</a></body></html>");
+    TStartupScreen screen({page}, 0);
+    QSignalSpy ready(screen.Browser(), &TBrowserView::PageReady);
+    screen.open();
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(60000));
+    QWidget* input = screen.Browser()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_A);
+    EXPECT_TRUE(screen.isVisible());
+    QTest::keyClick(input, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 20000));
+    EXPECT_EQ(screen.result(), QDialog::Rejected);
 }
 
 TEST(HTMLMessage, AnEmptyCaptionKeepsInformation) {

@@ -32,17 +32,17 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kNamedToolba
     {"TopicToolbar", {"Navigator"}},
     {"XRefToolbar", {"Navigator", "SyncBtn", "GrabHandle"}},
     {"XRefPaneToolbar", {"reflabel", "optionsbtn", "tearoffbtn"}},
-    // The file menu belongs to the document window's editor only: the editor loads its file
-    // commands when its toolbar has a "filebtn".
+    // Every editor has its file menu: the editor loads its file commands when its toolbar has
+    // a "filebtn".
     {"WordProcToolbar",
      {"filebtn", "boldbtn", "italicsbtn", "underlinebtn", "leftbtn", "centerbtn", "rightbtn",
       "numberbtn", "bulletbtn", "outdentbtn", "indentbtn", "undobtn", "redobtn"}},
     {"NotesToolbar",
-     {"boldbtn", "italicsbtn", "underlinebtn", "leftbtn", "centerbtn", "rightbtn", "numberbtn",
-      "bulletbtn", "outdentbtn", "indentbtn", "undobtn", "redobtn"}},
-    {"MessageToolbar",
-     {"postbtn", "boldbtn", "italicsbtn", "underlinebtn", "leftbtn", "centerbtn", "rightbtn",
+     {"filebtn", "boldbtn", "italicsbtn", "underlinebtn", "leftbtn", "centerbtn", "rightbtn",
       "numberbtn", "bulletbtn", "outdentbtn", "indentbtn", "undobtn", "redobtn"}},
+    {"MessageToolbar",
+     {"filebtn", "postbtn", "boldbtn", "italicsbtn", "underlinebtn", "leftbtn", "centerbtn",
+      "rightbtn", "numberbtn", "bulletbtn", "outdentbtn", "indentbtn", "undobtn", "redobtn"}},
     {"DiscussionToolbar", {}},
     {"DGGroupToolbar", {"UsernameLabel", "onewinbtn", "multwinbtn"}},
     {"SearchResultsToolbar",

@@ -24,6 +24,7 @@
 #include "study/ReadingPlanner/BRPWizards.h"
 #include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 #include "studycore/ReadingPlanner/PlannerFolders.h"
+#include "support/UserDateLocales.h"
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
@@ -131,6 +132,7 @@ std::vector<std::string> WeekdayHeaders(TBRPContentFrame& frame) {
 }
 
 TEST_F(PlannerViewTest, WeekdayHeadersStayInsideTheirColumnsAtEveryWidth) {
+    test::TScopedDateLocale locale("en_US");
     const std::vector<std::string> full{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
     const std::vector<std::string> brief{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -44,6 +44,31 @@ class PlanWizardModelTest : public ::testing::Test {
     TPlanWizardModel& Wizard() { return *WizardPtr; }
 };
 
+// The summary lists the days in the order of the user's week.
+TEST_F(PlanWizardModelTest, TheSummaryListsTheDaysFromTheFirstDayOfTheWeek) {
+    const struct {
+        int32_t FirstDay;
+        uint8_t Days;
+        const char* Listed;
+    } cases[] = {{0, 0x43, "Sun, Mon, Sat"},
+                 {1, 0x43, "Mon, Sat, Sun"},
+                 {6, 0x7F, "Sat, Sun, Mon, Tue, Wed, Thu, Fri"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Listed);
+        TDateLocale locale = CDateLocale();
+        locale.FirstDay = c.FirstDay;
+        TPlanWizardModel wizard(Plan(), locale);
+        wizard.Show();
+        wizard.Next();
+        wizard.Next();
+        wizard.Values().Days = c.Days;
+        wizard.Next();
+        wizard.Next();
+        ASSERT_EQ(wizard.Current(), kPlanSummaryPage);
+        EXPECT_EQ(wizard.Values().DaysInPlan, c.Listed);
+    }
+}
+
 TEST_F(PlanWizardModelTest, BackAndForthTheLastChoiceWinsAndFinishWritesThePlan) {
     Wizard().Show();
     EXPECT_TRUE(Wizard().Values().EntireBible);

@@ -92,19 +92,75 @@ TEST(PlannerCalendarLayout, RowsAndHiddenWeekends) {
         int32_t Year, Month;
         bool Weekend;
         int32_t Rows, FirstWeek;
+        int32_t FirstDay = 0;
     } const cases[] = {
         {2015, 2, true, 4, 1},    // 28 days from a Sunday
         {2015, 5, true, 6, 1},    // 31 days from a Friday
         {2015, 3, true, 5, 1},    // 31 days from a Sunday
         {2014, 11, true, 6, 1},   // 30 days from a Saturday, ending on a Sunday
         {2014, 11, false, 4, 2},  // ... both weekend rows go
-        {2015, 2, false, 4, 1},  {2016, 2, true, 5, 1},  // 29 days from a Monday
+        {2015, 2, false, 4, 1},
+        {2016, 2, true, 5, 1},  // 29 days from a Monday
+        // Weeks from Monday: a hidden first row of Saturday and Sunday, or of Sunday alone.
+        {2014, 11, true, 5, 1, 1},
+        {2014, 11, false, 4, 2, 1},
+        {2015, 3, false, 5, 2, 1},
+        {2016, 2, true, 5, 1, 1},
     };
     for (const auto& c : cases) {
-        const TCalendarLayout layout = CalendarLayout(c.Year, c.Month, c.Weekend);
-        EXPECT_EQ(layout.Rows, c.Rows) << c.Year << "-" << c.Month << " " << c.Weekend;
+        const TCalendarLayout layout = CalendarLayout(c.Year, c.Month, c.Weekend, c.FirstDay);
+        EXPECT_EQ(layout.Rows, c.Rows)
+            << c.Year << "-" << c.Month << " " << c.Weekend << " from " << c.FirstDay;
         EXPECT_EQ(layout.FirstWeek, c.FirstWeek) << c.Year << "-" << c.Month;
         EXPECT_EQ(layout.HideWeekend, !c.Weekend);
+    }
+}
+
+// The headers' long and short names in column order, and the column of the 1st.
+std::vector<std::string> Headers(const std::string& page) {
+    std::vector<std::string> heads;
+    const std::regex head("<th [^>]*data-long=\"([^\"]*)\" data-short=\"([^\"]*)\">");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), head);
+         it != std::sregex_iterator(); ++it)
+        heads.push_back((*it)[1].str() + "/" + (*it)[2].str());
+    return heads;
+}
+
+// Weeks start on the user's first day, headed by the user's names; December 2026 starts on a
+// Tuesday.
+TEST_F(PlannerCalendarTest, WeekdayHeadersAndTheFirstDayComeFromTheUsersLocale) {
+    const struct {
+        const char* Locale;
+        std::vector<std::string> Heads;
+        int32_t FirstColumn;
+        std::string Sunday;
+    } cases[] = {
+        {"en_US",
+         {"Sunday/Sun", "Monday/Mon", "Tuesday/Tue", "Wednesday/Wed", "Thursday/Thu", "Friday/Fri",
+          "Saturday/Sat"},
+         3,
+         "Sunday"},
+        {"de_DE",
+         {"Montag/Mo.", "Dienstag/Di.", "Mittwoch/Mi.", "Donnerstag/Do.", "Freitag/Fr.",
+          "Samstag/Sa.", "Sonntag/So."},
+         2,
+         "Sonntag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        test::TScopedDateLocale locale(c.Locale);
+        TCalendarMonth month{2026, 12, "Month", FirstDayOfWeek()};
+        const std::string page = RenderCalendarMonth(
+            Template(kCalendarTemplate), Template(kOneWeekTemplate), *Plan, month, Today());
+        EXPECT_EQ(Headers(page), c.Heads);
+        // The 1st's cell is the FirstColumn-th of the first row.
+        const std::string firstRow = page.substr(page.find("<tr class=\"week\">"));
+        const std::string firstCell = Cell(page, 1);
+        ASSERT_FALSE(firstCell.empty());
+        EXPECT_EQ(Count(firstRow.substr(0, firstRow.find(firstCell)), "<td"), c.FirstColumn - 1);
+        EXPECT_EQ(Count(page, "<tr class=\"week\">"), 5);
+        // Without a weekend reading day the weekend columns go, wherever they stand.
+        EXPECT_THAT(page, HasSubstr("<th class=\"invisible\" data-long=\"" + c.Sunday));
     }
 }
 

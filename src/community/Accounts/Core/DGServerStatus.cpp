@@ -36,9 +36,8 @@ void CheckDiscussionServerStatus() {
     std::vector<std::string> lines;
     THTTPDownloadResult result;
     HTTPGetStrings(ProductPageURL("dgstatus"), lines, result);
-    if (!result.Success)
-        throw EInternalException("The discussion server answered with an error (status " +
-                                 std::to_string(result.StatusCode) + ").");
+    // An error page is no status: it reads as an empty reply, which is the maintenance notice.
+    if (!result.Success) lines.clear();
     const int32_t version = ValueOf(lines, "version");
     const int32_t status = ValueOf(lines, "status");
     SetWelcomeRevision(ValueOf(lines, "revision"));

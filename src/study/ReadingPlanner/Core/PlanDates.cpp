@@ -134,6 +134,7 @@ TDateLocale UserDateLocale() {
         result.LongDayNames[static_cast<size_t>(day)] = DayName(day, false);
     }
     result.DateFormat = StrftimeDateFormat(ShortDatePattern());
+    result.FirstDay = FirstDayOfWeek();
     return result;
 }
 

@@ -23,6 +23,7 @@ struct TDateLocale {
     std::array<std::string, 7> ShortDayNames;  // Sunday first
     std::array<std::string, 7> LongDayNames;
     std::string DateFormat;  // strftime's form of a numeric date ("%m/%d/%y")
+    int32_t FirstDay = 0;    // the day a week starts on, 0 Sunday
 };
 
 // The names and date format of the C locale ("Sun", "Sunday", "%m/%d/%y").

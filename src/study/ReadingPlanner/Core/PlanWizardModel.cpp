@@ -188,8 +188,9 @@ void TPlanWizardModel::EnterSummaryPage() {
     const int32_t range = FValues.EntireBible ? 0 : FValues.SectionItem + 1;
     FValues.BibleRange = range < ranges.Count() ? ranges.GetRange(range).Name : std::string();
     FValues.DaysInPlan.clear();
-    for (int32_t day = 0; day < 7; ++day)
-        if ((FValues.Days >> day) & 1)
+    // In the order of the user's week, as the day boxes stand.
+    for (int32_t i = 0; i < 7; ++i)
+        if (const int32_t day = (FLocale.FirstDay + i) % 7; (FValues.Days >> day) & 1)
             FValues.DaysInPlan += (FValues.DaysInPlan.empty() ? "" : ", ") +
                                   FLocale.ShortDayNames[static_cast<size_t>(day)];
     FValues.StartDateShow = FValues.StartDateText;

@@ -68,26 +68,32 @@ std::string DayCell(const std::string& tag, TPlanDate date, int32_t day, const T
 
 }  // namespace
 
-TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay) {
+TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay, int32_t firstDay) {
     TCalendarLayout layout;
     TPlanDate first{};
     MakePlanDate(year, month, 1, first);
     layout.DaysInMonth = DaysInMonth(year, month);
     layout.FirstWeekday = WeekDayOf(first);
-    const int32_t days = layout.DaysInMonth, start = layout.FirstWeekday;
-    if (days == 28 && start == 0)
-        layout.Rows = 4;
-    else if (days < 30 || (days == 30 && start != 6) || (days == 31 && start != 5 && start != 6))
-        layout.Rows = 5;
-    else
-        layout.Rows = 6;
+    layout.FirstDay = ((firstDay % 7) + 7) % 7;
+    const int32_t lead = layout.Lead();
+    layout.Rows = (lead + layout.DaysInMonth + 6) / 7;
     if (!hasWeekendDay) {
         layout.HideWeekend = true;
-        if (start == 6) {
+        const auto weekend = [&layout](int32_t column) {
+            const int32_t day = layout.ColumnWeekday(column);
+            return day == 0 || day == 6;
+        };
+        // A first or last row whose days all fall on the weekend goes.
+        bool firstRowHidden = true;
+        for (int32_t c = lead + 1; c <= 7; ++c) firstRowHidden = firstRowHidden && weekend(c);
+        const int32_t lastColumn = (lead + layout.DaysInMonth - 1) % 7 + 1;
+        bool lastRowHidden = true;
+        for (int32_t c = 1; c <= lastColumn; ++c) lastRowHidden = lastRowHidden && weekend(c);
+        if (firstRowHidden) {
             layout.FirstWeek = 2;
             --layout.Rows;
         }
-        if ((start + days - 1) % 7 == 0) --layout.Rows;
+        if (lastRowHidden) --layout.Rows;
     }
     return layout;
 }
@@ -95,7 +101,8 @@ TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay) 
 std::string RenderCalendarMonth(std::string_view calendarTemplate, std::string_view weekTemplate,
                                 const TReadPlanMgr& plan, const TCalendarMonth& month,
                                 TPlanDate today) {
-    const TCalendarLayout layout = CalendarLayout(month.Year, month.Month, plan.HasWeekendDay());
+    const TCalendarLayout layout =
+        CalendarLayout(month.Year, month.Month, plan.HasWeekendDay(), month.FirstDay);
     std::string weeks;
     for (int32_t week = layout.FirstWeek; week < layout.FirstWeek + layout.Rows; ++week)
         weeks += ProducePage(weekTemplate, [week](const std::string& tag, const TTagParams& p) {
@@ -109,13 +116,16 @@ std::string RenderCalendarMonth(std::string_view calendarTemplate, std::string_v
         if (is("AllWeeks")) return weeks;
         if (is("MonthYearName")) return month.MonthName + " " + std::to_string(month.Year);
         const std::optional<int32_t> column = Number(FirstParam(params, 0));
+        if (!column || *column < 1 || *column > 7) return "";
+        const int32_t weekday = layout.ColumnWeekday(*column);
         if (is("invisible"))
-            return layout.HideWeekend && column && (*column == 1 || *column == 7)
-                       ? "class=\"invisible\""
-                       : "";
+            return layout.HideWeekend && (weekday == 0 || weekday == 6) ? "class=\"invisible\" "
+                                                                        : "";
+        if (is("DayName")) return EscapeHTML(DayName(weekday, false));
+        if (is("ShortDayName")) return EscapeHTML(DayName(weekday, true));
         const std::optional<int32_t> week = Number(FirstParam(params, 1));
-        if (!IsDayTag(tag) || !column || !week || *column < 1 || *column > 7) return "";
-        const int32_t day = *column + 7 * *week - layout.FirstWeekday - 7;
+        if (!IsDayTag(tag) || !week) return "";
+        const int32_t day = *column + 7 * (*week - 1) - layout.Lead();
         TPlanDate date{};
         if (day < 1 || day > layout.DaysInMonth ||
             !MakePlanDate(month.Year, month.Month, day, date))

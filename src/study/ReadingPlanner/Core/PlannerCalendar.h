@@ -3,8 +3,9 @@
 // second parameter, every other tag is written back for the second pass), then "calendar.html"
 // twice through the month's tags, so the rows' tags are answered too. Day cells show the date,
 // a class for done, today or unread days, the day's readings as book links ("ref=" and the
-// reading, encoded) and a "Done" box. Without a weekend reading day the Sunday and Saturday
-// columns are hidden and rows holding no week day go.
+// reading, encoded) and a "Done" box. The columns start on the user's first day of the week,
+// headed by the user's day names. Without a weekend reading day the Sunday and Saturday columns
+// are hidden and rows holding no week day go.
 //
 // A click in the page is a command when the href as written holds "!": the text after it
 // names "Next", "Prev" or "check" (then "_", the two-digit day, and "true" or "false"); any
@@ -28,21 +29,29 @@ inline constexpr const char* kCalendarTemplate = "calendar.html";
 inline constexpr const char* kOneWeekTemplate = "oneweek.html";
 inline constexpr const char* kNoPlanSummary = "There is no current plan.";
 
+// Columns 1 to 7 of the page are the days of a week from FirstDay on.
 struct TCalendarLayout {
     int32_t DaysInMonth = 0;
-    int32_t FirstWeekday = 0;  // 0 Sunday
+    int32_t FirstWeekday = 0;  // of the 1st, 0 Sunday
+    int32_t FirstDay = 0;      // the week's first day, the first column's
     int32_t Rows = 0;
-    int32_t FirstWeek = 1;  // 2 when a hidden Saturday was the first row's only day
+    int32_t FirstWeek = 1;  // 2 when the first row held only hidden weekend days
     bool HideWeekend = false;
+    // The week day (0 Sunday) of column 1 to 7.
+    int32_t ColumnWeekday(int32_t column) const { return (FirstDay + column - 1) % 7; }
+    // Columns of the first row before the 1st.
+    int32_t Lead() const { return (FirstWeekday - FirstDay + 7) % 7; }
 };
 
-// Year 1-9999, month 1-12.
-TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay);
+// Year 1-9999, month 1-12; firstDay 0 (Sunday) to 6.
+TCalendarLayout CalendarLayout(int32_t year, int32_t month, bool hasWeekendDay,
+                               int32_t firstDay = 0);
 
 struct TCalendarMonth {
     int32_t Year = 0;
     int32_t Month = 0;
     std::string MonthName;  // the long name of the month in the user's language
+    int32_t FirstDay = 0;   // the day the user's week starts on, 0 Sunday
 };
 
 // The page of a month. Raises what the page producer raises.
