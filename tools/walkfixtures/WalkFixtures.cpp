@@ -455,7 +455,6 @@ int main(int argc, char** argv) {
             WriteLyingZip({{"install.ini", "LibraryPath=Walk\\WalkLie\r\n"},
                            {"77-10.mbp", platform::ReadWholeFile(lie + "77-10.mbp")},
                            {"77-10.dat", "", uint64_t{1} << 30, 1000}}));
-           "category=\"Walk\" ispublic=\"false\"/>\r\n"
         {
             platform::TZipWriter group((out / "build/mydocs-many.zip").string());
             for (int i = 0; i < 10000; ++i)
