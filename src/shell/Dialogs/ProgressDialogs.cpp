@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 #include <QWidget>
 
 #include <memory>
@@ -43,10 +44,11 @@ void EndToken() {
 }  // namespace
 
 // The form: a raised panel over the whole client area, the caption line and the framed message.
+// It is not kept above every window: a box raised while it shows (an error of the work, a
+// question) must stand above it and take the clicks.
 class TBusyBox::TProgressDlg : public QFrame {
   public:
-    TProgressDlg()
-        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    TProgressDlg() : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
         setObjectName("ProgressDlg");
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -99,6 +101,11 @@ void TBusyBox::Show(const std::string& message, int position) {
     (void)cleanUp;
     try {
         FDialog = std::make_unique<TProgressDlg>();
+        // Above the main window it belongs to, as the boxes opened over that window are.
+        if (FAnchor && FAnchor->isVisible() && FAnchor->windowHandle()) {
+            FDialog->winId();
+            FDialog->windowHandle()->setTransientParent(FAnchor->windowHandle());
+        }
         Place(*FDialog, position);
         FDialog->Message->setText(QString::fromStdString(message));
         FDialog->show();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "support/RegisteredInstances.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 namespace {
@@ -114,6 +117,53 @@ TLibraryBook Book(const std::string& shortName, const std::string& title) {
     book.ShortName = shortName;
     book.Title = title;
     return book;
+}
+
+// On a real X server under a window manager (BusyDialog.UnderXvfb): a box opened while the busy
+// box shows stands above it, wherever the busy box lies over it, and the click there is the box's.
+// The row without a shown main window is the library scan at start-up.
+TEST(BusyDialogOnScreen, ABoxOpenedWhileItShowsIsAboveItAndTakesTheClick) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X server";
+    for (const bool mainShown : {true, false}) {
+        SCOPED_TRACE(mainShown ? "over the main window" : "before the main window");
+        test::TRegisteredInstance<TBusyBox> busy;
+        QWidget main;
+        main.resize(700, 500);
+        if (mainShown) {
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        }
+        SetBusyDialogAnchor(&main);
+        ShowBusyDialog("Scanning library...", bpCentred);
+        QWidget* busyBox = BusyDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+
+        QMessageBox* box = NewMessageBox(QMessageBox::Critical, "Orinthe",
+                                         "Duplicate book: \rkjv.mbp\rcopy/kjv.mbp", QMessageBox::Ok,
+                                         mainShown ? &main : nullptr);
+        bool answered = false;
+        QObject::connect(box, &QMessageBox::finished, [&] { answered = true; });
+        box->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
+        const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
+        // Moved over the box's button: a move never restacks.
+        busyBox->move(okCentre - QPoint(busyBox->width() / 2, busyBox->height() / 2));
+        const QPoint boxCentre = box->mapToGlobal(box->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QApplication::widgetAt(okCentre) == ok &&
+                       QApplication::topLevelAt(boxCentre) == box;
+            },
+            10000))
+            << "at the button: "
+            << (QApplication::topLevelAt(okCentre) == busyBox ? "the busy box" : "another window");
+        if (QWidget* there = QApplication::widgetAt(okCentre))
+            QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(okCentre));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        HideBusyDialog();
+        SetBusyDialogAnchor(nullptr);
+    }
 }
 
 TEST(MissingBookFileDialog, ShowsTheBookAndTheError) {
