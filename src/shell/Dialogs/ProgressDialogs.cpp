@@ -1,5 +1,6 @@
 #include "shell/Dialogs/ProgressDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
-#include <QWindow>
 #include <QWidget>
 
 #include <memory>
@@ -48,7 +48,7 @@ void EndToken() {
 // question) must stand above it and take the clicks.
 class TBusyBox::TProgressDlg : public QFrame {
   public:
-    TProgressDlg() : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+    explicit TProgressDlg(QWidget* owner) : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint) {
         setObjectName("ProgressDlg");
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -100,19 +100,18 @@ void TBusyBox::Show(const std::string& message, int position) {
     }();
     (void)cleanUp;
     try {
-        FDialog = std::make_unique<TProgressDlg>();
-        // Above the main window it belongs to, as the boxes opened over that window are.
-        if (FAnchor && FAnchor->isVisible() && FAnchor->windowHandle()) {
-            FDialog->winId();
-            FDialog->windowHandle()->setTransientParent(FAnchor->windowHandle());
-        }
+        // Above the window whose work it shows (the active one of ours, else the main window),
+        // as the boxes opened over that window are; it goes with that window.
+        QWidget* owner = QApplication::activeWindow();
+        if (!owner || !owner->isVisible()) owner = FAnchor;
+        FDialog = new TProgressDlg(owner && owner->isVisible() ? owner : nullptr);
         Place(*FDialog, position);
         FDialog->Message->setText(QString::fromStdString(message));
         FDialog->show();
         FDialog->raise();
         FDialog->repaint();
     } catch (...) {
-        FDialog.reset();
+        delete FDialog.data();
         throw;
     }
 }
@@ -120,7 +119,7 @@ void TBusyBox::Show(const std::string& message, int position) {
 void TBusyBox::Hide() {
     if (!FDialog) return;
     FDialog->hide();
-    FDialog.reset();
+    delete FDialog.data();
 }
 
 void TBusyBox::SetMessage(const std::string& message) {
@@ -129,7 +128,7 @@ void TBusyBox::SetMessage(const std::string& message) {
 }
 
 QWidget* TBusyBox::Dialog() const {
-    return FDialog.get();
+    return FDialog.data();
 }
 
 void TBusyBox::StartToken(const std::string& message, int position) {

@@ -46,7 +46,8 @@ class TBusyBox {
     class TProgressDlg;
     void Place(QWidget& box, int position) const;
 
-    std::unique_ptr<TProgressDlg> FDialog;
+    // Owned here, or by the window it stands over when that window goes first.
+    QPointer<TProgressDlg> FDialog;
     QPointer<QWidget> FAnchor;
     int FTokens = 0;
     // The tokens showed the box: a box shown by a direct call stays its caller's to hide.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,28 +120,43 @@ TLibraryBook Book(const std::string& shortName, const std::string& title) {
     return book;
 }
 
-// On a real X server under a window manager (BusyDialog.UnderXvfb): a box opened while the busy
-// box shows stands above it, wherever the busy box lies over it, and the click there is the box's.
-// The row without a shown main window is the library scan at start-up.
+// On a real X server under a window manager (BusyDialog.UnderXvfb): the busy box shows above the
+// window whose work it brackets, and a box opened while it shows stands above it, wherever the
+// busy box lies over it, and the click there is the box's. The rows: the library scan at
+// start-up (no main window yet), a rescan over the main window, work started in a dialog.
 TEST(BusyDialogOnScreen, ABoxOpenedWhileItShowsIsAboveItAndTakesTheClick) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X server";
-    for (const bool mainShown : {true, false}) {
-        SCOPED_TRACE(mainShown ? "over the main window" : "before the main window");
+    enum TOwner { oNone, oMainWindow, oDialog };
+    for (const TOwner owner : {oNone, oMainWindow, oDialog}) {
+        SCOPED_TRACE(owner);
         test::TRegisteredInstance<TBusyBox> busy;
         QWidget main;
         main.resize(700, 500);
-        if (mainShown) {
+        QDialog dialog(&main);
+        dialog.resize(500, 400);
+        QWidget* parent = nullptr;
+        if (owner != oNone) {
             main.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+            parent = &main;
+        }
+        if (owner == oDialog) {
+            dialog.open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            parent = &dialog;
         }
         SetBusyDialogAnchor(&main);
         ShowBusyDialog("Scanning library...", bpCentred);
         QWidget* busyBox = BusyDialog();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+        const QPoint busyCentre = busyBox->mapToGlobal(busyBox->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::topLevelAt(busyCentre) == busyBox;
+        })) << "the busy box is covered";
 
-        QMessageBox* box = NewMessageBox(QMessageBox::Critical, "Orinthe",
-                                         "Duplicate book: \rkjv.mbp\rcopy/kjv.mbp", QMessageBox::Ok,
-                                         mainShown ? &main : nullptr);
+        QMessageBox* box =
+            NewMessageBox(QMessageBox::Critical, "Orinthe",
+                          "Duplicate book: \rkjv.mbp\rcopy/kjv.mbp", QMessageBox::Ok, parent);
         bool answered = false;
         QObject::connect(box, &QMessageBox::finished, [&] { answered = true; });
         box->open();
