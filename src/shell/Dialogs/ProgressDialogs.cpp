@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
@@ -101,14 +102,20 @@ void TBusyBox::Show(const std::string& message, int position) {
     (void)cleanUp;
     try {
         // Above the window whose work it shows (the active one of ours, else the main window),
-        // as the boxes opened over that window are; it goes with that window.
+        // as the boxes opened over that window are; it goes with that window. A message box
+        // waiting for its answer is never covered: the window below it owns the busy box, and
+        // the message box is raised again over it.
         QWidget* owner = QApplication::activeWindow();
+        QPointer<QWidget> answering = qobject_cast<QMessageBox*>(owner);
+        while (qobject_cast<QMessageBox*>(owner))
+            owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
         if (!owner || !owner->isVisible()) owner = FAnchor;
         FDialog = new TProgressDlg(owner && owner->isVisible() ? owner : nullptr);
         Place(*FDialog, position);
         FDialog->Message->setText(QString::fromStdString(message));
         FDialog->show();
         FDialog->raise();
+        if (answering) answering->raise();
         FDialog->repaint();
     } catch (...) {
         delete FDialog.data();

@@ -182,6 +182,31 @@ TEST(BusyDialogOnScreen, ABoxOpenedWhileItShowsIsAboveItAndTakesTheClick) {
     }
 }
 
+// Work that starts while a box waits for its answer (a task's busy box) never covers that box.
+TEST(BusyDialogOnScreen, ABoxWaitingForItsAnswerStaysAboveABusyBoxShownLater) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X server";
+    test::TRegisteredInstance<TBusyBox> busy;
+    QWidget main;
+    main.resize(700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QMessageBox* box =
+        NewMessageBox(QMessageBox::Critical, "Orinthe", "No such user", QMessageBox::Ok, &main);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+    SetBusyDialogAnchor(&main);
+    ShowBusyDialog("Checking username...", bpCentred);
+    QWidget* busyBox = BusyDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
+    busyBox->move(okCentre - QPoint(busyBox->width() / 2, busyBox->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(okCentre) == ok; }, 10000));
+    HideBusyDialog();
+    SetBusyDialogAnchor(nullptr);
+    box->close();
+}
+
 TEST(MissingBookFileDialog, ShowsTheBookAndTheError) {
     struct TCase {
         TLibraryBook Book;
