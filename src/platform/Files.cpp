@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Environment.h"
+#include "platform/WriteFailures.h"
 
 namespace orinthe::platform {
 namespace {
@@ -126,6 +127,7 @@ class TTempBeside {
     int Fd() const { return FFd.Get(); }
 
     void Write(const char* p, size_t size) {
+        if (const int code = WriteFailureOf(FTarget)) Raise("Cannot write file", FTarget, code);
         if (!WriteAll(FFd.Get(), p, size)) Raise("Cannot write file", FTarget, errno);
     }
 

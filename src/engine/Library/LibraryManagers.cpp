@@ -237,7 +237,9 @@ void TLibraryManager::AssignSetIndex(TLibraryBook& book) const {
 
 void TLibraryManager::NumberUserDocuments() {
     // A user book's identifier travels in links, saved searches and desktops, so it keeps its
-    // number: the one given before to its file, else one never given.
+    // number across adds and removes: the one given before to its file, else one never given.
+    // The books behind a removed one are not renumbered on purpose, so that a stored reference
+    // to a user book never moves to another book.
     std::set<int32_t> taken;
     std::vector<TLibraryBook*> waiting;
     for (const TLibraryBookPtr& book : FBooks) {

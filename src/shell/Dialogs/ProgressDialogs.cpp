@@ -1,9 +1,11 @@
 #include "shell/Dialogs/ProgressDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
@@ -43,10 +45,11 @@ void EndToken() {
 }  // namespace
 
 // The form: a raised panel over the whole client area, the caption line and the framed message.
+// It is not kept above every window: a box raised while it shows (an error of the work, a
+// question) must stand above it and take the clicks.
 class TBusyBox::TProgressDlg : public QFrame {
   public:
-    TProgressDlg()
-        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    explicit TProgressDlg(QWidget* owner) : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint) {
         setObjectName("ProgressDlg");
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -98,14 +101,24 @@ void TBusyBox::Show(const std::string& message, int position) {
     }();
     (void)cleanUp;
     try {
-        FDialog = std::make_unique<TProgressDlg>();
+        // Above the window whose work it shows (the active one of ours, else the main window),
+        // as the boxes opened over that window are; it goes with that window. A message box
+        // waiting for its answer is never covered: the window below it owns the busy box, and
+        // the message box is raised again over it.
+        QWidget* owner = QApplication::activeWindow();
+        QPointer<QWidget> answering = qobject_cast<QMessageBox*>(owner);
+        while (qobject_cast<QMessageBox*>(owner))
+            owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+        if (!owner || !owner->isVisible()) owner = FAnchor;
+        FDialog = new TProgressDlg(owner && owner->isVisible() ? owner : nullptr);
         Place(*FDialog, position);
         FDialog->Message->setText(QString::fromStdString(message));
         FDialog->show();
         FDialog->raise();
+        if (answering) answering->raise();
         FDialog->repaint();
     } catch (...) {
-        FDialog.reset();
+        delete FDialog.data();
         throw;
     }
 }
@@ -113,7 +126,7 @@ void TBusyBox::Show(const std::string& message, int position) {
 void TBusyBox::Hide() {
     if (!FDialog) return;
     FDialog->hide();
-    FDialog.reset();
+    delete FDialog.data();
 }
 
 void TBusyBox::SetMessage(const std::string& message) {
@@ -122,7 +135,7 @@ void TBusyBox::SetMessage(const std::string& message) {
 }
 
 QWidget* TBusyBox::Dialog() const {
-    return FDialog.get();
+    return FDialog.data();
 }
 
 void TBusyBox::StartToken(const std::string& message, int position) {

@@ -4,7 +4,8 @@
 // box paints itself before ShowBusyDialog returns, so its text is on the screen before the caller's
 // work starts (the caller does not go back to the event loop in between). Nothing here processes
 // events. The box and its count belong to a TBusyBox that the main window owns (TRegistered); while
-// none is registered the calls below show nothing.
+// none is registered the calls below show nothing. The box stands above its main window, never
+// above every window: a box opened while it shows stands above it and takes the input.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -45,7 +46,8 @@ class TBusyBox {
     class TProgressDlg;
     void Place(QWidget& box, int position) const;
 
-    std::unique_ptr<TProgressDlg> FDialog;
+    // Owned here, or by the window it stands over when that window goes first.
+    QPointer<TProgressDlg> FDialog;
     QPointer<QWidget> FAnchor;
     int FTokens = 0;
     // The tokens showed the box: a box shown by a direct call stays its caller's to hide.

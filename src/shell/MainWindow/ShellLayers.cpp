@@ -139,14 +139,17 @@ int TShellLayer::Run() {
     }
     // Reached from here on: a later start waits for no stage of this one.
     FBusUsed->ServeInstance();
-    int result = 0;
-    if (!FForm->FormCreate()) {
-        result = 1;
-    } else {
+    int result = 1;
+    const TStartupStages& stages = FForm->Stages();
+    if (FForm->FormCreate()) {
         FBusUsed->Listen();
         StartupTrace("event loop");
         result = QApplication::exec();
+    } else if (!stages.Terminating()) {
+        // The failed stage's box is open: the program ends once the user has closed it.
+        QApplication::exec();
     }
+    if (stages.Failed()) result = 1;
     // Work still running stops: its transfers end and its waits for the user answer Cancel.
     platform::CancelAllTransfers();
     if (FOwnPrompter) FOwnPrompter->Stop();

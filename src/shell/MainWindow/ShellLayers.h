@@ -177,7 +177,8 @@ class TShellLayer {
     // Wires the layers above into the main window, once, before Run.
     void Connect(IReadingForShell& reading, IStudyForShell& study,
                  IMaintenanceForShell& maintenance, ICommunityForShell& community);
-    // Stage 0, the single-instance check and the event loop; the program's exit code. After
+    // Stage 0, the single-instance check and the event loop; the program's exit code, 1 after a
+    // failed start-up stage, whose box the user has closed before it returns. After
     // the loop every transfer is cancelled, every worker's wait for the user answers Cancel, and
     // the frame windows and the navigator close (Shutdown).
     int Run();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "support/RegisteredInstances.h"
+#include "ui/MessageBoxes.h"
 
 namespace orinthe {
 namespace {
@@ -114,6 +118,93 @@ TLibraryBook Book(const std::string& shortName, const std::string& title) {
     book.ShortName = shortName;
     book.Title = title;
     return book;
+}
+
+// On a real X server under a window manager (BusyDialog.UnderXvfb): the busy box shows above the
+// window whose work it brackets, and a box opened while it shows stands above it, wherever the
+// busy box lies over it, and the click there is the box's. The rows: the library scan at
+// start-up (no main window yet), a rescan over the main window, work started in a dialog.
+TEST(BusyDialogOnScreen, ABoxOpenedWhileItShowsIsAboveItAndTakesTheClick) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X server";
+    enum TOwner { oNone, oMainWindow, oDialog };
+    for (const TOwner owner : {oNone, oMainWindow, oDialog}) {
+        SCOPED_TRACE(owner);
+        test::TRegisteredInstance<TBusyBox> busy;
+        QWidget main;
+        main.resize(700, 500);
+        QDialog dialog(&main);
+        dialog.resize(500, 400);
+        QWidget* parent = nullptr;
+        if (owner != oNone) {
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+            parent = &main;
+        }
+        if (owner == oDialog) {
+            dialog.open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            parent = &dialog;
+        }
+        SetBusyDialogAnchor(&main);
+        ShowBusyDialog("Scanning library...", bpCentred);
+        QWidget* busyBox = BusyDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+        const QPoint busyCentre = busyBox->mapToGlobal(busyBox->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::topLevelAt(busyCentre) == busyBox;
+        })) << "the busy box is covered";
+
+        QMessageBox* box =
+            NewMessageBox(QMessageBox::Critical, "Orinthe",
+                          "Duplicate book: \rkjv.mbp\rcopy/kjv.mbp", QMessageBox::Ok, parent);
+        bool answered = false;
+        QObject::connect(box, &QMessageBox::finished, [&] { answered = true; });
+        box->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
+        const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
+        // Moved over the box's button: a move never restacks.
+        busyBox->move(okCentre - QPoint(busyBox->width() / 2, busyBox->height() / 2));
+        const QPoint boxCentre = box->mapToGlobal(box->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QApplication::widgetAt(okCentre) == ok &&
+                       QApplication::topLevelAt(boxCentre) == box;
+            },
+            10000))
+            << "at the button: "
+            << (QApplication::topLevelAt(okCentre) == busyBox ? "the busy box" : "another window");
+        if (QWidget* there = QApplication::widgetAt(okCentre))
+            QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(okCentre));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        HideBusyDialog();
+        SetBusyDialogAnchor(nullptr);
+    }
+}
+
+// Work that starts while a box waits for its answer (a task's busy box) never covers that box.
+TEST(BusyDialogOnScreen, ABoxWaitingForItsAnswerStaysAboveABusyBoxShownLater) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a real X server";
+    test::TRegisteredInstance<TBusyBox> busy;
+    QWidget main;
+    main.resize(700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QMessageBox* box =
+        NewMessageBox(QMessageBox::Critical, "Orinthe", "No such user", QMessageBox::Ok, &main);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+    SetBusyDialogAnchor(&main);
+    ShowBusyDialog("Checking username...", bpCentred);
+    QWidget* busyBox = BusyDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
+    busyBox->move(okCentre - QPoint(busyBox->width() / 2, busyBox->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(okCentre) == ok; }, 10000));
+    HideBusyDialog();
+    SetBusyDialogAnchor(nullptr);
+    box->close();
 }
 
 TEST(MissingBookFileDialog, ShowsTheBookAndTheError) {

@@ -11,6 +11,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Links/LinkUtils.h"
 #include "foundation/Logs/AppLogs.h"
+#include "foundation/Program/Brands.h"
 #include "foundation/Program/ProgramStrings.h"
 #include "foundation/Settings/CommandLines.h"
 #include "foundation/Settings/GlobalSettings.h"
@@ -774,6 +775,47 @@ TEST_F(StartupFixture, ABadStartupActionEndsStageZeroWithAMessageAndWritesNothin
     EXPECT_FALSE(std::filesystem::exists(User + "Data/brands.ini"));
     EXPECT_TRUE(Shell.Queue.empty());
     FreeSettings();
+}
+
+// A failed stage's box is answered before the program is told to end: the end is not queued
+// behind a box that has yet to show. A bad setting fails stage 0, an empty brand list stage 1.
+TEST_F(StartupFixture, AFailedStageEndsTheProgramOnlyOnceItsBoxIsAnswered) {
+    struct TCase {
+        int Stage;
+        const char* File;
+        const char* Content;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {0, "user/orinthe.ini", "[GeneralSettings]\nStartupAction=saBogus\n", "saBogus"},
+        {1, "user/Data/brands.ini", "", "unable to load any brand information"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stage);
+        Dir.Write(c.File, c.Content);
+        Host.Terminated = false;
+        Prompter.Prompts.clear();
+        Prompter.Held.clear();
+        Prompter.HoldAnswers = true;
+        {
+            TStartupStages stages(Host, Shell);
+            EXPECT_EQ(stages.RunStage0(), c.Stage != 0);
+            if (c.Stage == 1) stages.RunStage1();
+            ASSERT_EQ(Prompter.Prompts.size(), 1u);
+            EXPECT_NE(Prompter.Prompts[0].Text.find(c.Shown), std::string::npos);
+            EXPECT_TRUE(stages.Failed());
+            EXPECT_FALSE(Host.Terminated);
+            ASSERT_EQ(Prompter.Held.size(), 1u);
+            Prompter.Held.front()(TPromptAnswer::paOK);
+            EXPECT_TRUE(Host.Terminated);
+            EXPECT_TRUE(stages.Terminating());
+            stages.FreeManagers();
+        }
+        std::filesystem::remove(Dir.Path() / c.File);
+        Shell.Queue.clear();
+        FreeSettings();
+        FreeBrands();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
@@ -20,26 +21,55 @@ void WriteCrashReport(const std::string& what, const std::string& message) {
     AppendToLogFile(kCrashReportFileName, text);
 }
 
-TGuardResult RunGuarded(const std::string& what, const std::function<void()>& call) {
+namespace {
+
+struct TGuarded {
+    TGuardResult Result = TGuardResult::grDone;
+    std::string Message;  // the text of the failure's box
+};
+
+TGuarded RunCaught(const std::string& what, const std::function<void()>& call) {
     try {
         call();
-        return TGuardResult::grDone;
+        return {};
     } catch (const EAbort&) {
-        return TGuardResult::grAborted;
+        return {TGuardResult::grAborted, {}};
     } catch (const EInternalException& e) {
         AddAppLog(what + ": " + e.what());
-        UserPrompter().OpenMessage(TPromptKind::pkError, e.what());
-        return TGuardResult::grError;
+        return {TGuardResult::grError, e.what()};
     } catch (const std::exception& e) {
         AddAppLog(what + ": " + e.what());
         WriteCrashReport(what, e.what());
-        UserPrompter().OpenMessage(TPromptKind::pkError, e.what());
-        return TGuardResult::grCrash;
+        return {TGuardResult::grCrash, e.what()};
     } catch (...) {
         WriteCrashReport(what, "unknown exception");
-        UserPrompter().OpenMessage(TPromptKind::pkError, "An unknown error occurred.");
-        return TGuardResult::grCrash;
+        return {TGuardResult::grCrash, "An unknown error occurred."};
     }
+}
+
+bool Failed(TGuardResult result) {
+    return result == TGuardResult::grError || result == TGuardResult::grCrash;
+}
+
+}  // namespace
+
+TGuardResult RunGuarded(const std::string& what, const std::function<void()>& call) {
+    const TGuarded guarded = RunCaught(what, call);
+    if (Failed(guarded.Result)) UserPrompter().OpenMessage(TPromptKind::pkError, guarded.Message);
+    return guarded.Result;
+}
+
+TGuardResult RunGuarded(const std::string& what, const std::function<void()>& call,
+                        std::function<void()> answered) {
+    const TGuarded guarded = RunCaught(what, call);
+    if (guarded.Result == TGuardResult::grAborted) {
+        answered();
+    } else if (Failed(guarded.Result)) {
+        UserPrompter().OpenQuestion(
+            TPromptKind::pkError, guarded.Message, TPromptButtons::pbOK, TPromptAnswer::paOK,
+            [answered = std::move(answered)](TPromptAnswer) { answered(); });
+    }
+    return guarded.Result;
 }
 
 }  // namespace orinthe

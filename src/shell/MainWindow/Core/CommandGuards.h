@@ -24,6 +24,11 @@ inline constexpr const char* kCrashReportFileName = "crashreport.txt";
 
 // Runs Call. What names the command for the crash report.
 TGuardResult RunGuarded(const std::string& what, const std::function<void()>& call);
+// Runs Call as above, for work whose failure ends something (a start-up stage): the failure's
+// box is opened to be answered, and Answered runs once the user has closed it (at once after a
+// silent abort). Answered does not run when Call worked.
+TGuardResult RunGuarded(const std::string& what, const std::function<void()>& call,
+                        std::function<void()> answered);
 
 // Appends a report of an unexpected exception (time, program version, install identifier, the
 // command and the message) to the crash report in the log folder. Never raises.

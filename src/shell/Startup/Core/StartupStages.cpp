@@ -600,12 +600,12 @@ void TStartupStages::RegisterStage2() {
 
 bool TStartupStages::RunStage0() {
     RunStage0Guarded([this] { FSequencer.Run(0, false); });
-    return !FTerminating;
+    return !FTerminating && !FFailed;
 }
 
 void TStartupStages::RunStage0Guarded(const std::function<void()>& run) {
-    const auto result = RunGuarded("Startup stage 0", run);
-    if (result != TGuardResult::grDone && !FTerminating) Terminate();
+    const auto result = RunGuarded("Startup stage 0", run, [this] { EndAfterFailure(); });
+    if (result == TGuardResult::grError || result == TGuardResult::grCrash) FFailed = true;
 }
 
 void TStartupStages::RunStage1() {
@@ -613,13 +613,18 @@ void TStartupStages::RunStage1() {
 }
 
 void TStartupStages::RunStage1Guarded(const std::function<void()>& run) {
-    const auto result = RunGuarded("Startup stage 1", run);
+    const auto result = RunGuarded("Startup stage 1", run, [this] { EndAfterFailure(); });
     if (result != TGuardResult::grDone) {
         // The program ends: a desktop load waiting for the hold must not run into it.
         FLoadHold.Drop();
         FStage1End = TStage1End::seFailed;
-        if (!FTerminating) Terminate();
+        if (result != TGuardResult::grAborted) FFailed = true;
     }
+}
+
+// The failure's box has been read (or the stage was aborted): only now the program ends.
+void TStartupStages::EndAfterFailure() {
+    if (!FTerminating) Terminate();
 }
 
 void TStartupStages::RunStage2() {

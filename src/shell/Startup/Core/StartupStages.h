@@ -385,7 +385,8 @@ class TStartupStages {
     IDownloadQueue* DownloadQueue() const { return FDownloadQueue; }
     void SetDownloadQueue(IDownloadQueue* queue) { FDownloadQueue = queue; }
 
-    // Stage 0; false when the program must end (main then returns before the event loop).
+    // Stage 0; false when the program must end. A failed stage opens its box and the program
+    // ends once the user has closed it: until then (not Terminating) the event loop must run.
     bool RunStage0();
     void RunStage1();
     void RunStage2();
@@ -408,6 +409,8 @@ class TStartupStages {
     TStage1End Stage1End() const { return FStage1End; }
     bool Initialized() const { return FInitialized; }
     bool Terminating() const { return FTerminating; }
+    // A stage failed with an error the user was shown: the program's exit code is not 0.
+    bool Failed() const { return FFailed; }
     bool Restarted() const { return FRestarted; }
     uint8_t UpdateResult() const { return FUpdateResult; }
     const std::string& StartupActivity() const { return FStartupActivity; }
@@ -429,6 +432,7 @@ class TStartupStages {
     // Runs stage-0 or stage-1 work as the stage runs: a failure ends the program.
     void RunStage0Guarded(const std::function<void()>& run);
     void RunStage1Guarded(const std::function<void()>& run);
+    void EndAfterFailure();
     void RestorePendingData();
     // Removes the list after a restore that worked; sets it aside and raises after one that
     // failed.
@@ -455,6 +459,7 @@ class TStartupStages {
     bool FRestarted = false;
     bool FInitialized = false;
     bool FTerminating = false;
+    bool FFailed = false;
     bool FStartScreenOnDemand = false;
     bool FManagersFreed = false;
     bool FUpdateCheckDue = false;
