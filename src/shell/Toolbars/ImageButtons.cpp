@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -54,6 +55,7 @@ void ShowToolbarHint(QWidget* widget, const QPoint& globalPos, const std::string
 
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover, false);
+    setFocusPolicy(Qt::TabFocus);
     AdjustSize();
 }
 
@@ -202,6 +204,23 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
     if (part == TPart::Main && mainPressed) Click();
 }
 
+void TImageButton::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool arrow = (key == Qt::Key_Down && mods == Qt::AltModifier) ||
+                       (key == Qt::Key_F4 && mods == Qt::NoModifier);
+    if (arrow && FMenuButton && OnMenuClick) {
+        OnMenuClick(this);
+    } else if (mods == Qt::NoModifier &&
+               (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        Click();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void TImageButton::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (FHover) return;
@@ -268,6 +287,12 @@ void TImageButton::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(ToQColor(colours.Light));
         painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
         painter.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = r.adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
     if (HasArrowPart()) {
         const QRect arrow = ArrowPart();
