@@ -17,9 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
@@ -32,6 +34,7 @@
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/Windowing/FrameWindows.h"
@@ -294,6 +297,25 @@ TEST_F(SearchDialog, ExecuteReturnsTheFiledSearchOrNothingOnCancel) {
 
     QTimer::singleShot(0, d, [d] { d->reject(); });
     EXPECT_EQ(dialog->Execute(), nullptr);
+}
+
+TEST_F(SearchDialog, F1AndAltLAskForTheSearchHelpWhileAltHTicksHeadings) {
+    TMainForm form(nullptr);
+    std::vector<int32_t> asked;
+    SetHelpRouter([&asked](int32_t context) { asked.push_back(context); });
+    auto dialog = Open();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }));
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_L, Qt::AltModifier);
+    const bool headings = dialog->SearchInHeadings()->isChecked();
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_NE(dialog->SearchInHeadings()->isChecked(), headings);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, (std::vector<int32_t>{kSearchDialogHelpContext, kSearchDialogHelpContext}));
+    SetHelpRouter(nullptr);
 }
 
 TEST_F(SearchDialog, SizeAndPageAreKeptOnTheDesktop) {
