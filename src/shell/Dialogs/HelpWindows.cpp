@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kPlaceKey = "FormPos";
 constexpr int kFirstWidth = 760;
 constexpr int kFirstHeight = 560;
+constexpr int kGap = 8;
 
 QPointer<THelpWindow>& TheHelpWindow() {
     static QPointer<THelpWindow> window;
@@ -84,15 +86,24 @@ void THelpWindow::RestorePlace(QWidget* over) {
         setGeometry(ToQRect(MoveOntoScreens(stored, screens)));
         return;
     }
-    // The first time over the window that asks, or mid-screen while that one is hidden.
-    QRect area(0, 0, kFirstWidth, kFirstHeight);
-    if (over && over->isVisible())
-        area = over->geometry();
-    else if (!screens.empty())
-        area = ToQRect(screens.front());
-    QRect placed(0, 0, kFirstWidth, kFirstHeight);
-    placed.moveCenter(area.center());
-    setGeometry(ToQRect(MoveOntoScreens(ToTRect(placed), screens)));
+    // The first time beside the window that asks where the screen has room, else over it; mid-
+    // screen while that one is hidden.
+    const QRect screen =
+        screens.empty() ? QRect(0, 0, kFirstWidth, kFirstHeight) : ToQRect(screens.front());
+    QRect placed(0, 0, std::min(kFirstWidth, screen.width()),
+                 std::min(kFirstHeight, screen.height()));
+    placed.moveCenter(screen.center());
+    if (over && over->isVisible()) {
+        const QRect asking = over->frameGeometry();
+        placed.moveCenter(asking.center());
+        if (asking.right() + kGap + placed.width() <= screen.right())
+            placed.moveLeft(asking.right() + kGap);
+        else if (asking.left() - kGap - placed.width() >= screen.left())
+            placed.moveRight(asking.left() - kGap);
+        placed.moveTop(std::clamp(placed.top(), screen.top(),
+                                  std::max(screen.top(), screen.bottom() - placed.height())));
+    }
+    setGeometry(placed);
 }
 
 void THelpWindow::SavePlace() {
