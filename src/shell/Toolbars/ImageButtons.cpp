@@ -204,12 +204,17 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
     if (part == TPart::Main && mainPressed) Click();
 }
 
+bool TImageButton::IsArrowKey(const QKeyEvent& event) const {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const bool arrow = (event.key() == Qt::Key_Down && mods == Qt::AltModifier) ||
+                       (event.key() == Qt::Key_F4 && mods == Qt::NoModifier);
+    return arrow && FMenuButton && OnMenuClick;
+}
+
 void TImageButton::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
-    const bool arrow = (key == Qt::Key_Down && mods == Qt::AltModifier) ||
-                       (key == Qt::Key_F4 && mods == Qt::NoModifier);
-    if (arrow && FMenuButton && OnMenuClick) {
+    if (IsArrowKey(*event)) {
         OnMenuClick(this);
     } else if (mods == Qt::NoModifier &&
                (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
@@ -245,6 +250,11 @@ void TImageButton::changeEvent(QEvent* event) {
 }
 
 bool TImageButton::event(QEvent* event) {
+    // F4 drops the menu down here, not the window's "Arrange Now".
+    if (event->type() == QEvent::ShortcutOverride && IsArrowKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         std::string hint = FHint;
         if (OnGetHintText) OnGetHintText(this, hint);

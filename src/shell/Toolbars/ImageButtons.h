@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+class QKeyEvent;
+
 #include "shell/Toolbars/Core/ToolbarColours.h"
 
 namespace orinthe {
@@ -95,6 +97,8 @@ class TImageButton : public QWidget {
   private:
     enum class TPart { None, Main, Arrow };
     TPart PartAt(const QPoint& point) const;
+    // Alt+Down or F4 on a menu button with a drop-down.
+    bool IsArrowKey(const QKeyEvent& event) const;
     void DrawArrow(QPainter& painter, int left, int top) const;
 
     QPixmap FPicture;

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <map>
 
@@ -326,6 +327,23 @@ TEST(ImageButton, TabReachesItAndKeysClickItsParts) {
         EXPECT_EQ(clicks, c.Clicks) << c.Name;
         EXPECT_EQ(menuClicks, c.MenuClicks) << c.Name;
     }
+    // F4 is also the window's "Arrange Now": a menu button with the keys keeps it.
+    QWidget window;
+    auto* button = new TImageButton(&window);
+    button->SetMenuButton(true);
+    int menuClicks = 0, arranged = 0;
+    button->OnMenuClick = [&](TImageButton*) { ++menuClicks; };
+    auto* arrange = new QAction(&window);
+    arrange->setShortcut(Qt::Key_F4);
+    window.addAction(arrange);
+    QObject::connect(arrange, &QAction::triggered, [&] { ++arranged; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_F4);
+    EXPECT_EQ(menuClicks, 1);
+    EXPECT_EQ(arranged, 0);
 }
 
 TEST(ImageButton, PressedLookFollowsThePointer) {
