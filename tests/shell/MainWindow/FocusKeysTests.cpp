@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/HelpWindows.h"
 #include "shell/Dialogs/OptionsDlgs.h"
@@ -24,7 +26,9 @@
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "shellcore/ShellCoreFixtures.h"
+#include "support/FakeShell.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 
 namespace orinthe {
 namespace {
@@ -243,6 +247,37 @@ TEST_F(FocusKeysTest, CtrlTabGoesRoundTheTabsOfThreeWindowsAndCtrlF6RoundTheWind
         Key(Form.get(), Qt::Key_F6, w.Mods);
         EXPECT_EQ(Form->WindowManager()->GetWindow(0), w.Front);
     }
+}
+
+TEST_F(FocusKeysTest, TabGoesRoundEachDialogInTheOrderOfItsLayout) {
+    InitSettings();
+    test::TFakeShell shell;
+    TOptionsDlg settings(0, Form.get());
+    TDesktopPropertyDlg name(Form.get());
+    TManageDesktopsDlg manage(Form.get());
+    TDesktopSettingsDlg desktop(*CurrentDesktop(), shell, Form.get());
+    const struct {
+        const char* Name;
+        QDialog* Dialog;
+    } cases[] = {{"Program Settings", &settings},
+                 {"Create New Desktop", &name},
+                 {"Manage Desktops", &manage},
+                 {"Desktop Settings", &desktop}};
+    for (const auto& c : cases) {
+        c.Dialog->show();
+        Activate(c.Dialog);
+        auto* pages = c.Dialog->findChild<QTabWidget*>();
+        for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
+            SCOPED_TRACE(std::string(c.Name) + ", page " + std::to_string(page));
+            if (pages) pages->setCurrentIndex(page);
+            const std::vector<QWidget*> layout = test::LayoutTabOrder(c.Dialog);
+            ASSERT_FALSE(layout.empty());
+            EXPECT_EQ(test::TabStopNames(test::TabRound(c.Dialog, layout.front())),
+                      test::TabStopNames(layout));
+        }
+        c.Dialog->hide();
+    }
+    FreeSettings();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "study/Bookmarks/SelectBkmkFolderDlgs.h"
 #include "study/Bookmarks/Core/BookmarkDialogRules.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "support/TabOrders.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -180,6 +181,17 @@ TEST_F(BookmarkDialogTest, F1InTheModalDialogAsksForItsHelp) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
     EXPECT_EQ(asked, (std::vector<int32_t>{kBookmarkDialogHelpContext}));
     SetHelpRouter(nullptr);
+}
+
+TEST_F(BookmarkDialogTest, TabGoesRoundInTheOrderOfTheLayout) {
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const std::vector<QWidget*> layout = test::LayoutTabOrder(&dialog);
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(test::TabStopNames(test::TabRound(&dialog, layout.front())),
+              test::TabStopNames(layout));
 }
 
 TEST_F(BookmarkDialogTest, GoToMoveAndTheHintWithoutBookmarks) {

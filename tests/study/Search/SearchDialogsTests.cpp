@@ -44,6 +44,7 @@
 #include "study/Search/SearchCommands.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 
 namespace orinthe {
 namespace {
@@ -299,23 +300,48 @@ TEST_F(SearchDialog, ExecuteReturnsTheFiledSearchOrNothingOnCancel) {
     EXPECT_EQ(dialog->Execute(), nullptr);
 }
 
-TEST_F(SearchDialog, F1AndAltLAskForTheSearchHelpWhileAltHTicksHeadings) {
+TEST_F(SearchDialog, F1AsksForTheSearchHelpWhoseButtonHasAnAccessKeyOfItsOwn) {
     TMainForm form(nullptr);
     std::vector<int32_t> asked;
     SetHelpRouter([&asked](int32_t context) { asked.push_back(context); });
     auto dialog = Open();
-    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }));
-    QTest::keyClick(dialog->windowHandle(), Qt::Key_L, Qt::AltModifier);
-    const bool headings = dialog->SearchInHeadings()->isChecked();
-    QTest::keyClick(dialog->windowHandle(), Qt::Key_H, Qt::AltModifier);
-    EXPECT_NE(dialog->SearchInHeadings()->isChecked(), headings);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(asked, (std::vector<int32_t>{kSearchDialogHelpContext, kSearchDialogHelpContext}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked, (std::vector<int32_t>{kSearchDialogHelpContext}));
     SetHelpRouter(nullptr);
+    // No other shown control of either page answers the Help button's key ("Headings" took H).
+    auto* help = dialog->findChild<QPushButton*>("HelpButton");
+    ASSERT_TRUE(help);
+    const QKeySequence key = QKeySequence::mnemonic(help->text());
+    ASSERT_FALSE(key.isEmpty());
+    auto* pages = dialog->findChild<QTabWidget*>("PageControl");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            const QVariant text = w->property("text");
+            if (w == help || !w->isVisible() || !text.isValid()) continue;
+            EXPECT_NE(QKeySequence::mnemonic(text.toString()), key)
+                << text.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(SearchDialog, TabGoesRoundBothPagesInTheOrderOfTheLayout) {
+    auto dialog = Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* pages = dialog->findChild<QTabWidget*>("PageControl");
+    ASSERT_TRUE(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        SCOPED_TRACE(page);
+        pages->setCurrentIndex(page);
+        const std::vector<QWidget*> layout = test::LayoutTabOrder(dialog.get());
+        ASSERT_FALSE(layout.empty());
+        EXPECT_EQ(test::TabStopNames(test::TabRound(dialog.get(), layout.front())),
+                  test::TabStopNames(layout));
+    }
 }
 
 TEST_F(SearchDialog, SizeAndPageAreKeptOnTheDesktop) {
