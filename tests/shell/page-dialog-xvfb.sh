@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on the sample library under a virtual X server: F1 over the main window opens the
-# help page in the mini browser, and the dialog's page and buttons reach the screen (not black)
-# while the book page behind stays shown.
+# help page in the help window, and its page reaches the screen (not black) while the book page
+# behind stays shown.
 # Usage: page-dialog-xvfb.sh <program> <registry.ini>   (run inside xvfb-run)
 set -euo pipefail
 . "$(dirname "$0")/settle-screen.sh"
@@ -52,10 +52,19 @@ settle "$work/main.png"
 [ "$(brightness "$work/main.png" "Orinthe 4 - My Desktop")" = 1 ] ||
   { echo "the main window is dark"; exit 1; }
 eval "$(geometry "Orinthe 4 - My Desktop")"
+main="$WINDOW"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+# F1 goes to the window that has the keys: wait until the click made the main window active.
+active=""
+for i in $(seq 1 60); do
+  active="$(xdotool getactivewindow 2>/dev/null || true)"
+  [ "$active" = "$main" ] && break
+  sleep 0.5
+done
+[ "$active" = "$main" ] || { echo "the click never made the main window active"; exit 1; }
 xdotool key F1
-geometry "Orinthe Browser" > /dev/null || { echo "F1 opened no help page"; exit 1; }
+geometry "Orinthe Help" > /dev/null || { echo "F1 opened no help page"; exit 1; }
 settle "$work/help.png"
-[ "$(brightness "$work/help.png" "Orinthe Browser")" = 1 ] ||
-  { echo "the help page's dialog is dark on the screen"; exit 1; }
-echo "the help page's dialog is shown over the book"
+[ "$(brightness "$work/help.png" "Orinthe Help")" = 1 ] ||
+  { echo "the help window is dark on the screen"; exit 1; }
+echo "the help window is shown over the book"

@@ -127,6 +127,14 @@ void TBibleContentFrame::SetXRefPaneVisible(bool visible) {
     if (visible) ShowXRefs();
 }
 
+std::vector<QWidget*> TBibleContentFrame::KeyPanes() {
+    std::vector<QWidget*> panes = TScriptureContentFrame::KeyPanes();
+    if (!FXRefPane) return panes;
+    const auto page = std::find(panes.begin(), panes.end(), Browser());
+    panes.insert(page == panes.end() ? page : page + 1, FXRefPane);
+    return panes;
+}
+
 void TBibleContentFrame::ResetXRefPane() {
     if (FXRefPane) FXRefPane->ClearVerse();
 }

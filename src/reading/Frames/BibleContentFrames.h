@@ -44,6 +44,8 @@ class TBibleContentFrame : public TScriptureContentFrame {
     TXRefFrame* XRefPane() const { return FXRefPane; }
     void ResetXRefPane();
     void ShowXRefs();
+    // The book frame's panes with the cross-reference pane after the page.
+    std::vector<QWidget*> KeyPanes() override;
     // A reference of the pane: the book at the position (a negative one is a note's).
     void OpenCrossReference(const TLibraryBookPtr& book, int32_t position);
     // The cross-reference window of the current verse.

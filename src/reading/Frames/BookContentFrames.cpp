@@ -1309,6 +1309,28 @@ uint32_t TBookContentFrame::GetCapabilities() {
 
 void TBookContentFrame::FocusNavigator() {}
 
+std::vector<QWidget*> TBookContentFrame::KeyPanes() {
+    std::vector<QWidget*> panes;
+    if (QWidget* navigator = NavigatorWidget()) panes.push_back(navigator);
+    panes.push_back(FTOCPane);
+    panes.push_back(FBrowser);
+    if (FNotes->IsOpen() && FNotes->Editor()) panes.push_back(&FNotes->Editor()->Editor());
+    return panes;
+}
+
+bool TBookContentFrame::FocusKeyPane(QWidget* pane) {
+    TEditorFrame* notes = FNotes->Editor();
+    if (!notes || pane != &notes->Editor()) return false;
+    notes->FocusEditor();
+    // The body is read-only: the caret goes to the end of the first note's own text.
+    notes->Editor().RunScript(QStringLiteral(
+        "(function () { var e = document.querySelector('[contenteditable=\"true\"]');"
+        " if (!e) return false; e.focus(); var r = document.createRange();"
+        " r.selectNodeContents(e); r.collapse(false); var s = getSelection();"
+        " s.removeAllRanges(); s.addRange(r); return true; })()"));
+    return true;
+}
+
 void TBookContentFrame::AfterShow() {
     TContentFrame::AfterShow();
     if (!FCore.HasReader()) return;
@@ -1332,6 +1354,8 @@ void TBookContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
     ConnectGrabHandle(FToolbar ? FToolbar->ItemWidget("GrabHandle") : nullptr, startDrag);
 }
 
-void TBookContentFrame::ShowSource() { FBrowser->ShowSourceWindow(GetCaption()); }
+void TBookContentFrame::ShowSource() {
+    FBrowser->ShowSourceWindow(GetCaption());
+}
 
 }  // namespace orinthe

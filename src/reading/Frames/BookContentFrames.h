@@ -199,6 +199,9 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     void Paste() override;
     uint32_t GetCapabilities() override;
     void FocusNavigator() override;
+    std::vector<QWidget*> KeyPanes() override;
+    // The notes pane's editor takes the caret in its note.
+    bool FocusKeyPane(QWidget* pane) override;
     void AfterShow() override;
     void AppDeactivated() override;
     void SetDragHandlers(const TStartDrag& startDrag) override;

@@ -146,6 +146,10 @@ void TDateContentFrame::ReadingChosen(int index) {
     MoveToPosition(FSubCombo->itemData(index).toInt(), true);
 }
 
+QWidget* TDateContentFrame::NavigatorWidget() {
+    return FPicker;
+}
+
 void TDateContentFrame::FocusNavigator() {
     if (FPicker) FPicker->setFocus();
 }

@@ -48,6 +48,9 @@ class TDateContentFrame : public TBookContentFrame {
     void UpdateNavigationButtons(int32_t position) override;
     void FocusNavigator() override;
 
+  protected:
+    QWidget* NavigatorWidget() override;
+
   private:
     TBookDates Dates();
     void ShowReadingCombo(bool show);

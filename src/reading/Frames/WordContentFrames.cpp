@@ -197,6 +197,10 @@ std::string TWordContentFrame::GetContentURL() {
     return TBookContentFrame::GetContentURL();
 }
 
+QWidget* TWordContentFrame::NavigatorWidget() {
+    return FNavigator;
+}
+
 void TWordContentFrame::FocusNavigator() {
     if (FNavigator) FNavigator->setFocus();
 }

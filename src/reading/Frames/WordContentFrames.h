@@ -58,6 +58,9 @@ class TWordContentFrame : public TBookContentFrame {
     std::string GetContentURL() override;
     void FocusNavigator() override;
 
+  protected:
+    QWidget* NavigatorWidget() override;
+
   private:
     void WordReceived(const std::string& word);
     void ShowSubCombo(bool show);

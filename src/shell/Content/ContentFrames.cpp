@@ -7,6 +7,7 @@
 
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Content/Core/HistoryManagers.h"
+#include "shell/Controls/ComboPopups.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/GrabHandles.h"
 
@@ -85,6 +86,19 @@ void TContentFrame::StepHistory(bool forward) {
     if (THistoryList* list = History())
         orinthe::StepHistory(*list, forward,
                              [this](TBookID id, int32_t section) { GoToLocation(id, section); });
+}
+
+std::vector<QWidget*> TContentFrame::KeyPanes() {
+    std::vector<QWidget*> panes;
+    if (QWidget* navigator = NavigatorWidget()) panes.push_back(navigator);
+    panes.push_back(this);
+    return panes;
+}
+
+QWidget* TContentFrame::NavigatorWidget() {
+    for (TNavigatorEdit* edit : findChildren<TNavigatorEdit*>())
+        if (edit->isVisibleTo(this)) return edit;
+    return nullptr;
 }
 
 void TContentFrame::Copy() {

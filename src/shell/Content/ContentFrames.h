@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Links/JumpManagers.h"
 #include "foundation/Books/MorvaTypes.h"
@@ -88,6 +89,12 @@ class TContentFrame : public QWidget {
     virtual bool HandleChildKey(QKeyEvent* /*event*/) { return false; }
     virtual uint32_t GetCapabilities() { return 0; }
     virtual void FocusNavigator() {}
+    // The panes F6 steps through inside the frame, in order: its navigator, then its page (and,
+    // in frames that have them, the contents and notes panes); the hidden ones are passed over.
+    // By default the navigator (when there is one) and the frame itself.
+    virtual std::vector<QWidget*> KeyPanes();
+    // Gives the keys to one of its KeyPanes in its own way; false leaves it to the shell.
+    virtual bool FocusKeyPane(QWidget* /*pane*/) { return false; }
     virtual void AfterShow() {}
     virtual void DesktopSettingsChanged() {}
     virtual void AppDeactivated() {}
@@ -95,6 +102,9 @@ class TContentFrame : public QWidget {
     virtual void SetDragHandlers(const TStartDrag& /*startDrag*/) {}
 
   protected:
+    // The navigator box of KeyPanes: by default the frame's first shown navigator edit; null
+    // when it has none.
+    virtual QWidget* NavigatorWidget();
     // Makes a toolbar's grab handle (null or another widget: nothing) start this frame's drag.
     void ConnectGrabHandle(QWidget* handle, const TStartDrag& startDrag);
 

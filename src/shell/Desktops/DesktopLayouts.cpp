@@ -144,16 +144,6 @@ class TRestoringWindows {
     TWindowManager& FWindows;
 };
 
-std::vector<TRect> AvailableScreens() {
-    std::vector<TRect> screens;
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        screens.push_back(ToTRect(primary->availableGeometry()));
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-            screens.push_back(ToTRect(screen->availableGeometry()));
-    return screens;
-}
-
 std::string DefaultStarter(const TRestartCommand& command) {
     QStringList arguments;
     for (const std::string& a : command.Arguments) arguments << QString::fromStdString(a);
@@ -167,6 +157,16 @@ std::string DefaultStarter(const TRestartCommand& command) {
 }
 
 }  // namespace
+
+std::vector<TRect> AvailableScreens() {
+    std::vector<TRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.push_back(ToTRect(primary->availableGeometry()));
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens.push_back(ToTRect(screen->availableGeometry()));
+    return screens;
+}
 
 std::string RestoreFileName() {
     return GetUserFolder() + kRestoreFileName;

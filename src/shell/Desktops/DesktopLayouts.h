@@ -50,6 +50,9 @@ bool GoOnWithQuit();
 void DropQuit();
 void ForgetCloseWait();
 
+// The available rectangles of the screens, the primary one first: where a window may be put back.
+std::vector<TRect> AvailableScreens();
+
 // What the main window gives its layout: its bars, its navigator pane and the end of the program.
 class IDesktopLayoutHost {
   public:

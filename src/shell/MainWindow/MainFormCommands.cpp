@@ -35,11 +35,13 @@
 #include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/HelpWindows.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/VideoHelp.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/HeapMonitors.h"
 #include "shell/MainWindow/Core/MainCommands.h"
+#include "shell/MainWindow/FocusKeys.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/MainWindow/ShellLayers.h"
 #include "shell/Startup/StartupScreens.h"
@@ -107,14 +109,8 @@ void TMainForm::InstallCommands() {
         SetHelpRouter(nullptr);
         TFrameWindow::HelpHook = nullptr;
     });
-    auto* f1 = new QAction(this);
-    f1->setObjectName("HelpKey");
-    f1->setShortcut(QKeySequence(Qt::Key_F1));
-    f1->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(f1);
-    connect(f1, &QAction::triggered, this, [] {
-        RunGuarded("Help", [] { ShowHelpContext(HelpContextOf(QApplication::focusWidget())); });
-    });
+    // F1 in every window and dialog; F6, Ctrl+F6 and Ctrl+Tab over the panes and windows.
+    new TFocusKeys(*this);
     FBackAction = FMenus->Action("GoBackAction");
     FForwardAction = FMenus->Action("GoForwardAction");
     TMainMenus& m = *FMenus;
@@ -547,7 +543,7 @@ void TMainForm::ShowHelpTopic(int32_t contextId) {
             PostCheckForUpdates();
         return;
     }
-    ShowMiniBrowser(this, page);
+    ShowHelpWindow(this, page);
 }
 
 }  // namespace orinthe

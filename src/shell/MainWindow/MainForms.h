@@ -183,7 +183,7 @@ class TMainForm : public QMainWindow,
     void SwitchDesktopTo(const std::string& name);
     void OpenCategoryBook(int32_t tag);
     void ApplyDefaultBible();
-    // The help page of a context id in the program's browser view, the help's contents for a
+    // The help page of a context id in the help window (HelpWindows.h), the help's contents for a
     // context without a page; when the help is not installed, the question whether to run the
     // update check.
     void ShowHelpTopic(int32_t contextId);

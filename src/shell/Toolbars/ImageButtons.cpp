@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -54,6 +55,7 @@ void ShowToolbarHint(QWidget* widget, const QPoint& globalPos, const std::string
 
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover, false);
+    setFocusPolicy(Qt::TabFocus);
     AdjustSize();
 }
 
@@ -202,6 +204,28 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
     if (part == TPart::Main && mainPressed) Click();
 }
 
+bool TImageButton::IsArrowKey(const QKeyEvent& event) const {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const bool arrow = (event.key() == Qt::Key_Down && mods == Qt::AltModifier) ||
+                       (event.key() == Qt::Key_F4 && mods == Qt::NoModifier);
+    return arrow && FMenuButton && OnMenuClick;
+}
+
+void TImageButton::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (IsArrowKey(*event)) {
+        OnMenuClick(this);
+    } else if (mods == Qt::NoModifier &&
+               (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        Click();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void TImageButton::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (FHover) return;
@@ -226,6 +250,11 @@ void TImageButton::changeEvent(QEvent* event) {
 }
 
 bool TImageButton::event(QEvent* event) {
+    // F4 drops the menu down here, not the window's "Arrange Now".
+    if (event->type() == QEvent::ShortcutOverride && IsArrowKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         std::string hint = FHint;
         if (OnGetHintText) OnGetHintText(this, hint);
@@ -268,6 +297,12 @@ void TImageButton::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(ToQColor(colours.Light));
         painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
         painter.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = r.adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
     if (HasArrowPart()) {
         const QRect arrow = ArrowPart();

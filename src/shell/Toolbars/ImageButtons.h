@@ -1,7 +1,9 @@
 // The flat picture button of toolbars: a picture (or a caption), a highlight under the mouse, a
 // pressed look, an optional two-state mode and an optional drop-down arrow part at its right
 // end with a click of its own. The button decides its clicks itself: a press on a part and a
-// release on the same part click it; a release elsewhere does nothing.
+// release on the same part click it; a release elsewhere does nothing. Tab reaches it (a click
+// leaves the keys where they were): Space or Enter clicks it, Alt+Down or F4 clicks the arrow part
+// of a menu button.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+class QKeyEvent;
 
 #include "shell/Toolbars/Core/ToolbarColours.h"
 
@@ -84,6 +88,7 @@ class TImageButton : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -92,6 +97,8 @@ class TImageButton : public QWidget {
   private:
     enum class TPart { None, Main, Arrow };
     TPart PartAt(const QPoint& point) const;
+    // Alt+Down or F4 on a menu button with a drop-down.
+    bool IsArrowKey(const QKeyEvent& event) const;
     void DrawArrow(QPainter& painter, int left, int top) const;
 
     QPixmap FPicture;

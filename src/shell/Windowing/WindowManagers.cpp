@@ -168,6 +168,14 @@ void TWindowManager::BarClick(TFrameWindow* window) {
     Apply(FList.BarClick(window));
 }
 
+TFrameWindow* TWindowManager::CycleWindows(bool forward) {
+    const std::optional<TFrameWindow*> next = FList.Cycle(forward);
+    if (!next) return nullptr;
+    (*next)->SetActive(true);
+    BringWindowToFront(*next);
+    return *next;
+}
+
 void TWindowManager::Arrange() {
     if (FArranging) return;
     TResetFlag guard(FArranging);

@@ -44,6 +44,10 @@ class TWindowManager : public QWidget {
     void WindowClosed(TFrameWindow* window);
     void ChangeWindowState(TFrameWindow* window, TWindowState state);
     void BarClick(TFrameWindow* window);
+    // Ctrl+F6: the next window (backward: the previous one) comes to the front, the one that
+    // was in front going to the back of the order (TWindowList::Cycle); null when no other
+    // window can come.
+    TFrameWindow* CycleWindows(bool forward);
     void Arrange();
     bool AutoArrange() const { return FList.AutoArrange; }
     void SetAutoArrange(bool value);

@@ -46,6 +46,7 @@ TBookmarkDlg::TBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
                            TBookmarkManager& manager)
     : QDialog(parent), FDesktop(desktop), FRoot(std::move(root)) {
     setWindowTitle("Manage and Use Bookmarks");
+    setProperty(kHelpContextProperty, kBookmarkDialogHelpContext);
     setObjectName("BookmarkDlg");
     InputQuery = DialogInputQuery(this);
 

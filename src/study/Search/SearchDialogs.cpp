@@ -25,6 +25,7 @@
 #include "foundation/Settings/PropertyStreamIntf.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "study/Library/LibraryFrames.h"
 
 namespace orinthe {
@@ -84,7 +85,7 @@ TSearchDlg::TSearchDlg(QWidget* parent, const std::string& presetsFile) : QDialo
     FSearchButton->setEnabled(false);
     FCancelButton = new QPushButton("Cancel", this);
     FCancelButton->setObjectName("CancelButton");
-    FHelpButton = new QPushButton("Help", this);
+    FHelpButton = new QPushButton("He&lp", this);
     FHelpButton->setObjectName("HelpButton");
     FHelpButton->setAutoDefault(false);
     FCancelButton->setAutoDefault(false);
@@ -103,8 +104,9 @@ TSearchDlg::TSearchDlg(QWidget* parent, const std::string& presetsFile) : QDialo
         if (TrySearch()) accept();
     });
     connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FHelpButton, &QPushButton::clicked, this,
-            [] { ShowHelpContext(kSearchDialogHelpContext); });
+    connect(FHelpButton, &QPushButton::clicked, this, [] {
+        RunGuarded("HelpButtonClick", [] { ShowHelpContext(kSearchDialogHelpContext); });
+    });
     connect(FPages, &QTabWidget::currentChanged, this, [this] { RefreshSearchButton(); });
 
     ReadPresets(presetsFile);

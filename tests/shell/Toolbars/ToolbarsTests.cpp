@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include <map>
 
@@ -297,6 +298,52 @@ TEST(ImageButton, MouseSequences) {
         EXPECT_EQ(button->State(), c.state) << c.name;
         EXPECT_FALSE(button->PressedMain() || button->PressedArrow()) << c.name;
     }
+}
+
+TEST(ImageButton, TabReachesItAndKeysClickItsParts) {
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        bool MenuButton;
+        int Clicks, MenuClicks;
+    } cases[] = {
+        {"space", Qt::Key_Space, Qt::NoModifier, false, 1, 0},
+        {"enter", Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {"alt+down on a menu button", Qt::Key_Down, Qt::AltModifier, true, 0, 1},
+        {"f4 on a menu button", Qt::Key_F4, Qt::NoModifier, true, 0, 1},
+        {"alt+down on a plain button", Qt::Key_Down, Qt::AltModifier, false, 0, 0},
+        {"a letter", Qt::Key_A, Qt::NoModifier, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TImageButton button;
+        button.SetMenuButton(c.MenuButton);
+        int clicks = 0, menuClicks = 0;
+        button.OnClick = [&](TImageButton*) { ++clicks; };
+        button.OnMenuClick = [&](TImageButton*) { ++menuClicks; };
+        EXPECT_TRUE(button.focusPolicy() & Qt::TabFocus) << c.Name;
+        EXPECT_FALSE(button.focusPolicy() & Qt::ClickFocus) << c.Name << ": a click keeps the keys";
+        QTest::keyClick(&button, c.Key, c.Mods);
+        EXPECT_EQ(clicks, c.Clicks) << c.Name;
+        EXPECT_EQ(menuClicks, c.MenuClicks) << c.Name;
+    }
+    // F4 is also the window's "Arrange Now": a menu button with the keys keeps it.
+    QWidget window;
+    auto* button = new TImageButton(&window);
+    button->SetMenuButton(true);
+    int menuClicks = 0, arranged = 0;
+    button->OnMenuClick = [&](TImageButton*) { ++menuClicks; };
+    auto* arrange = new QAction(&window);
+    arrange->setShortcut(Qt::Key_F4);
+    window.addAction(arrange);
+    QObject::connect(arrange, &QAction::triggered, [&] { ++arranged; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_F4);
+    EXPECT_EQ(menuClicks, 1);
+    EXPECT_EQ(arranged, 0);
 }
 
 TEST(ImageButton, PressedLookFollowsThePointer) {

@@ -37,6 +37,44 @@ TEST(WindowList, ClosingActivatesTheWindowNowAtItsPosition) {
     EXPECT_EQ(l.Count(), 0);
 }
 
+TEST(WindowList, CyclingVisitsEveryWindowOnceEachWayAndPassesOverMinimisedOnes) {
+    const struct {
+        const char* Name;
+        bool Forward;
+        int Minimised;  // 0: none
+        std::vector<int> Visits;
+    } cases[] = {
+        {"forward", true, 0, {2, 1, 3, 2, 1, 3}},
+        {"backward", false, 0, {1, 2, 3, 1, 2, 3}},
+        {"forward past a minimised one", true, 1, {2, 3, 2, 3}},
+        {"backward past a minimised one", false, 2, {1, 3, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TList l = Open(3);  // 3 2 1
+        if (c.Minimised) l.ChangeState(c.Minimised, Min);
+        l.Activate(3);
+        std::vector<int> visits;
+        for (size_t i = 0; i < c.Visits.size(); ++i) {
+            const auto next = l.Cycle(c.Forward);
+            ASSERT_TRUE(next);
+            EXPECT_EQ(*l.ActiveWindow(), *next);
+            visits.push_back(*next);
+        }
+        EXPECT_EQ(visits, c.Visits);
+    }
+}
+
+TEST(WindowList, CyclingWithNoOtherWindowToComeUpChangesNothing) {
+    TList one = Open(1);
+    EXPECT_FALSE(one.Cycle(true));
+    TList l = Open(2);  // 2 1
+    l.ChangeState(1, Min);
+    l.Activate(2);
+    EXPECT_FALSE(l.Cycle(false));
+    EXPECT_EQ(l.Windows(), (std::vector<int>{2, 1}));
+}
+
 TEST(WindowList, MaximisingOneMaximisesAllAndNewWindowsOpenMaximised) {
     TList l = Open(3, true);
     l.ChangeState(1, Min);

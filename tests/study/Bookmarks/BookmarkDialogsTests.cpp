@@ -7,21 +7,28 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/DesktopFixtures.h"
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
+#include "shell/Dialogs/AppDialogs.h"
+#include "shell/MainWindow/MainForms.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkTreeFrames.h"
 #include "study/Bookmarks/SelectBkmkFolderDlgs.h"
+#include "study/Bookmarks/Core/BookmarkDialogRules.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "support/TabOrders.h"
 #include "support/TempDir.h"
 
 namespace orinthe {
@@ -159,6 +166,32 @@ TEST_F(BookmarkDialogTest, DeletingAFolderWhileItsRowsAreShownDeletesItsBookmark
     TBookmarkList reread(Dir.Folder(), 5, 1);
     ASSERT_EQ(reread.Count(), 1);
     EXPECT_EQ(reread.GetItem(0).Name, "Root mark");
+}
+
+TEST_F(BookmarkDialogTest, F1InTheModalDialogAsksForItsHelp) {
+    TMainForm form(nullptr);
+    std::vector<int32_t> asked;
+    SetHelpRouter([&asked](int32_t context) { asked.push_back(context); });
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked, (std::vector<int32_t>{kBookmarkDialogHelpContext}));
+    SetHelpRouter(nullptr);
+}
+
+TEST_F(BookmarkDialogTest, TabGoesRoundInTheOrderOfTheLayout) {
+    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const std::vector<QWidget*> layout = test::LayoutTabOrder(&dialog);
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(test::TabStopNames(test::TabRound(&dialog, layout.front())),
+              test::TabStopNames(layout));
 }
 
 TEST_F(BookmarkDialogTest, GoToMoveAndTheHintWithoutBookmarks) {

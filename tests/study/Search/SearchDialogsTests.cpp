@@ -17,9 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/Library/LibraryManagers.h"
@@ -32,6 +34,7 @@
 #include "shell/Content/ContentFrames.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/Windowing/FrameWindows.h"
@@ -41,6 +44,7 @@
 #include "study/Search/SearchCommands.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 
 namespace orinthe {
 namespace {
@@ -294,6 +298,50 @@ TEST_F(SearchDialog, ExecuteReturnsTheFiledSearchOrNothingOnCancel) {
 
     QTimer::singleShot(0, d, [d] { d->reject(); });
     EXPECT_EQ(dialog->Execute(), nullptr);
+}
+
+TEST_F(SearchDialog, F1AsksForTheSearchHelpWhoseButtonHasAnAccessKeyOfItsOwn) {
+    TMainForm form(nullptr);
+    std::vector<int32_t> asked;
+    SetHelpRouter([&asked](int32_t context) { asked.push_back(context); });
+    auto dialog = Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked, (std::vector<int32_t>{kSearchDialogHelpContext}));
+    SetHelpRouter(nullptr);
+    // No other shown control of either page answers the Help button's key ("Headings" took H).
+    auto* help = dialog->findChild<QPushButton*>("HelpButton");
+    ASSERT_TRUE(help);
+    const QKeySequence key = QKeySequence::mnemonic(help->text());
+    ASSERT_FALSE(key.isEmpty());
+    auto* pages = dialog->findChild<QTabWidget*>("PageControl");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            const QVariant text = w->property("text");
+            if (w == help || !w->isVisible() || !text.isValid()) continue;
+            EXPECT_NE(QKeySequence::mnemonic(text.toString()), key)
+                << text.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(SearchDialog, TabGoesRoundBothPagesInTheOrderOfTheLayout) {
+    auto dialog = Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* pages = dialog->findChild<QTabWidget*>("PageControl");
+    ASSERT_TRUE(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        SCOPED_TRACE(page);
+        pages->setCurrentIndex(page);
+        const std::vector<QWidget*> layout = test::LayoutTabOrder(dialog.get());
+        ASSERT_FALSE(layout.empty());
+        EXPECT_EQ(test::TabStopNames(test::TabRound(dialog.get(), layout.front())),
+                  test::TabStopNames(layout));
+    }
 }
 
 TEST_F(SearchDialog, SizeAndPageAreKeptOnTheDesktop) {

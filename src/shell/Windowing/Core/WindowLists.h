@@ -100,6 +100,21 @@ class TWindowList {
         }
         return c;
     }
+    // Ctrl+F6: forward the next window comes up and the one that was active goes to the bottom,
+    // so that repeated steps visit every window; backward the bottom one comes up. Minimised
+    // windows are passed over; none when no other window can come up.
+    std::optional<W> Cycle(bool forward) {
+        const std::vector<TItem> before = Items;
+        for (int step = 1; step < Count(); ++step) {
+            if (forward)
+                std::rotate(Items.begin(), Items.begin() + 1, Items.end());
+            else
+                std::rotate(Items.rbegin(), Items.rbegin() + 1, Items.rend());
+            if (Items.front().State != TWindowState::wsMinimised) return Items.front().Window;
+        }
+        Items = before;
+        return std::nullopt;
+    }
     TChange BarClick(const W& w) {
         const int i = Find(w);
         if (i < 0) return {};
