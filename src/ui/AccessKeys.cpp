@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QWidget>
 
 namespace orinthe {
@@ -32,11 +33,9 @@ void AddKey(const QString& caption, QSet<QChar>& used) {
     if (!key.isNull()) used.insert(key);
 }
 
-// Qt's own widgets inside ours (a calendar's month button) keep their texts.
+// The parts of Qt's own widgets (a calendar's month button) keep their texts.
 bool IsQtInternal(const QWidget& widget) {
-    for (const QWidget* w = &widget; w && !w->isWindow(); w = w->parentWidget())
-        if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
-    return false;
+    return widget.objectName().startsWith(QLatin1String("qt_"));
 }
 
 bool TakesKeys(const QWidget& window) {
@@ -55,7 +54,9 @@ class TAccessKeys : public QObject {
             if (auto* menu = qobject_cast<QMenu*>(widget))
                 AssignAccessKeys(*menu);
             else if (widget->isWindow() && TakesKeys(*widget))
-                AssignAccessKeys(*widget);
+                // After the window's own show handler, which may still add buttons (a message
+                // box its OK).
+                QTimer::singleShot(0, widget, [widget] { AssignAccessKeys(*widget); });
         } else if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             QWidget* window = widget->window();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -106,6 +107,17 @@ TEST(AccessKeys, AShownDialogKeysItsButtonsAroundTheKeysItHasAndAgainWhenAltIsPr
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks == 1; }));  // an animated click
+    InstallAccessKeys(false);
+}
+
+TEST(AccessKeys, AMessageBoxsOwnOKIsKeyedToo) {
+    InstallAccessKeys(true);
+    QMessageBox box(QMessageBox::Information, "Orinthe", "Text");  // OK added as it shows
+    box.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_NE(box.button(QMessageBox::Ok), nullptr);
+    QPushButton* ok = qobject_cast<QPushButton*>(box.button(QMessageBox::Ok));
+    EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->text() == "&OK"; }));
     InstallAccessKeys(false);
 }
 
