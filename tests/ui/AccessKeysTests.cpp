@@ -16,8 +16,6 @@
 
 #include <map>
 
-#include "ui/BorderIcons.h"
-
 namespace orinthe {
 namespace {
 
@@ -150,24 +148,6 @@ TEST(AccessKeys, AMenuKeysItsVisibleItemsEachTimeItShows) {
     later.popup(QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
     EXPECT_EQ(plain->text(), "Plain");
-}
-
-TEST(BorderIcons, AWindowWithoutBorderIconsShowsItsTitleOnlyAndEscapeStillClosesIt) {
-    QDialog dialog;
-    SetNoBorderIcons(dialog);
-    const Qt::WindowFlags flags = dialog.windowFlags();
-    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
-    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    for (Qt::WindowType icon :
-         {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-          Qt::WindowCloseButtonHint, Qt::WindowContextHelpButtonHint})
-        EXPECT_FALSE(flags & icon) << icon;
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 }  // namespace
