@@ -8,6 +8,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "platform/Files.h"
+#include "ui/BorderIcons.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -15,7 +16,7 @@ namespace orinthe {
 TAgreementDlg::TAgreementDlg(const std::string& fileName, QWidget* parent) : QDialog(parent) {
     setObjectName("AgreementDlg");
     setWindowTitle("Please Read");
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
+    SetNoBorderIcons(*this);
     resize(560, 440);
     auto* layout = new QVBoxLayout(this);
     FBrowser = new TBrowserView(this);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
+#include "ui/BorderIcons.h"
 #include "ui/DialogButtons.h"
 #include "ui/MessageBoxes.h"
 
@@ -61,6 +62,7 @@ bool TCancelDownloadsDlg::Discard() const {
 
 TDownloadDlg::TDownloadDlg(TDownloadManager& manager, QWidget* parent) : QDialog(parent) {
     setWindowTitle(kDownloadsCaption);
+    SetNoBorderIcons(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Books to be downloaded: (in the order listed)", this));
     FList = new QTreeWidget(this);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -210,8 +211,12 @@ void TTOCManager::SelectEntry(int32_t entry) {
     const QModelIndex index = FNodes->Model.IndexOfPath(EntryRowPath(*FTOC, entry));
     if (!index.isValid()) return;
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) FTree->expand(p);
+    // Centring also scrolls sideways when the entry is wider than the pane, which cuts off the
+    // roots' arrows: only the rows move.
+    const int sideways = FTree->horizontalScrollBar()->value();
     FTree->setCurrentIndex(index);
     FTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    FTree->horizontalScrollBar()->setValue(sideways);
 }
 
 void TTOCManager::SelectTour(int32_t index) {

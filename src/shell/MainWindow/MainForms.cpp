@@ -52,6 +52,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/Startup/Core/StartupTraces.h"
+#include "ui/AccessKeys.h"
 #include "ui/BrowserCompositing.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
@@ -109,6 +110,7 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     InstallSearchStart();
     InitContentOpening();
     InstallWindowOwners(this);
+    InstallAccessKeys(true);
 }
 
 void TMainForm::InitContentOpening() {
@@ -120,6 +122,7 @@ void TMainForm::InitContentOpening() {
 }
 
 TMainForm::~TMainForm() {
+    InstallAccessKeys(false);
     InstallWindowOwners(nullptr);
     // The navigator holds on to the library, which goes with the managers below.
     delete FNavigator.data();

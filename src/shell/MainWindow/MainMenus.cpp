@@ -39,8 +39,7 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
             QMenu*& sub = submenus[c.Submenu];
             if (!sub) {
                 sub = menu->addMenu(QString::fromStdString(SubmenuCaption(c.Submenu)));
-                if (std::string(c.Submenu) == "Text Size")
-                    sub->menuAction()->setStatusTip("Adjust the default text size");
+                sub->menuAction()->setStatusTip(QString::fromStdString(SubmenuHint(c.Submenu)));
             }
             target = sub;
         }
@@ -62,7 +61,10 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
         }
         target->addAction(action);
         const QKeySequence key(QString::fromLatin1(c.Shortcut));
-        if (c.Flags & cfDead) {
+        if (c.Flags & cfKeyShown) {
+            // The menu shows what follows the tab as the item's shortcut.
+            action->setText(action->text() + '\t' + key.toString(QKeySequence::NativeText));
+        } else if (c.Flags & cfDead) {
             action->setVisible(false);
             action->setEnabled(false);
         } else if (c.Flags & cfHidden) {

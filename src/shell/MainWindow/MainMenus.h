@@ -1,6 +1,7 @@
 // The main window's menu bar, built from the one command table
 // (shell/MainWindow/Core/MainCommands.h): one QAction per command, named like it, with its caption,
-// its hint as the status tip and its shortcut. A command runs the handler the main window gave it,
+// its hint as the status tip and its shortcut (a key the window binds itself, as F1, is only
+// shown). A command runs the handler the main window gave it,
 // under the command guard; a command without a handler is disabled and says so in its status tip,
 // until the part that carries it out gives one. Hidden commands stay in the menus (the
 // menu-shortcut search finds them) and keep a live shortcut on the window; dead ones have none.

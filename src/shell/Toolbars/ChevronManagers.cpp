@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/Containers/Registrations.h"
+#include "foundation/GlobalUtils.h"
 #include "shell/Toolbars/Core/ToolbarLayouts.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -41,6 +42,7 @@ QToolButton* CreateChevronButton() {
     chevron->setFixedWidth(kChevronWidth);
     chevron->setIcon(ChevronIcon());
     chevron->setToolTip(kChevronHint);
+    chevron->setAccessibleName(kChevronHint);
     chevron->setFocusPolicy(Qt::NoFocus);
     chevron->hide();
     return chevron;
@@ -54,7 +56,8 @@ void ShowChevronMenu(QWidget* chevron, const std::vector<TImageButton*>& buttons
     colours.setColor(QPalette::Window, chevron->palette().color(QPalette::Window));
     menu.setPalette(colours);
     for (TImageButton* button : buttons) {
-        QAction* action = menu.addAction(QString::fromStdString(button->Hint()));
+        // A hint from the definitions is text, never an access key.
+        QAction* action = menu.addAction(QString::fromStdString(DoubleAmpersands(button->Hint())));
         const QPixmap& picture = !button->isEnabled() && !button->DisabledPicture().isNull()
                                      ? button->DisabledPicture()
                                      : button->Picture();

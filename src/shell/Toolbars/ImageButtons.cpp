@@ -1,5 +1,7 @@
 #include "shell/Toolbars/ImageButtons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -24,6 +26,45 @@ QPixmap DisabledForm(const QPixmap& picture, const QWidget* widget) {
     QStyleOption option;
     option.initFrom(widget);
     return widget->style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
+}
+
+// What a screen reader sees: a button, a check button while two-state, with the press action.
+class TImageButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit TImageButtonAccessible(TImageButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+    QAccessible::Role role() const override {
+        if (Button()->TwoState()) return QAccessible::CheckBox;
+        return Button()->MenuButton() ? QAccessible::ButtonDropDown : QAccessible::Button;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (Button()->TwoState()) {
+            state.checkable = true;
+            state.checked = Button()->State() == bsDown;
+        }
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << pressAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            if (Button()->isEnabled()) Button()->Click();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+
+  private:
+    TImageButton* Button() const { return static_cast<TImageButton*>(widget()); }
+};
+
+QAccessibleInterface* ImageButtonAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(TImageButton::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new TImageButtonAccessible(static_cast<TImageButton*>(object));
+    return nullptr;
 }
 
 }  // namespace
@@ -54,6 +95,11 @@ void ShowToolbarHint(QWidget* widget, const QPoint& globalPos, const std::string
 }
 
 TImageButton::TImageButton(QWidget* parent) : QWidget(parent) {
+    static const bool factory = [] {
+        QAccessible::installFactory(ImageButtonAccessible);
+        return true;
+    }();
+    (void)factory;
     setAttribute(Qt::WA_Hover, false);
     setFocusPolicy(Qt::TabFocus);
     AdjustSize();
@@ -103,7 +149,17 @@ void TImageButton::SetColor(const QColor& colour) {
 
 void TImageButton::SetCaption(const std::string& caption) {
     FCaption = caption;
+    UpdateAccessibleName();
     update();
+}
+
+void TImageButton::SetHint(const std::string& hint) {
+    FHint = hint;
+    UpdateAccessibleName();
+}
+
+void TImageButton::UpdateAccessibleName() {
+    setAccessibleName(QString::fromStdString(FHint.empty() ? FCaption : FHint));
 }
 
 void TImageButton::Click() {

@@ -53,7 +53,8 @@ class TImageButton : public QWidget {
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& caption);
     const std::string& Hint() const { return FHint; }
-    void SetHint(const std::string& hint) { FHint = hint; }
+    // The hint is also the button's accessible name (the caption while it has none).
+    void SetHint(const std::string& hint);
     int32_t Tag() const { return FTag; }
     void SetTag(int32_t tag) { FTag = tag; }
     // A mark for owners; the button never reads it.
@@ -95,6 +96,7 @@ class TImageButton : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    void UpdateAccessibleName();
     enum class TPart { None, Main, Arrow };
     TPart PartAt(const QPoint& point) const;
     // Alt+Down or F4 on a menu button with a drop-down.

@@ -14,6 +14,7 @@ TWindowButton::TWindowButton(TFrameWindow* window, QWidget* bar) : QWidget(bar),
 
 void TWindowButton::SetCaption(const QString& caption) {
     FCaption = caption;
+    setAccessibleName(caption);
     update();
 }
 

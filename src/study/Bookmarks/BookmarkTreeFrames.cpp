@@ -1,9 +1,11 @@
 #include "study/Bookmarks/BookmarkTreeFrames.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +29,9 @@ namespace orinthe {
 namespace {
 
 constexpr int kColumnCount = 2;
+constexpr int kInputBoxMinWidth = 320;
+// The title bar's icon and its three buttons, with the frame's margins.
+constexpr int kTitleBarButtonsRoom = 180;
 
 }  // namespace
 
@@ -38,6 +43,13 @@ TInputQuery DialogInputQuery(QWidget* parent) {
         box->setObjectName("InputQueryBox");
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowTitle(QString::fromStdString(title));
+        // Wide enough for its title beside the title bar's buttons: a window manager shortens
+        // a title that does not fit ("Create...Folder").
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        box->setMinimumWidth(std::max(
+            kInputBoxMinWidth,
+            QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + kTitleBarButtonsRoom));
         auto* label = new QLabel(QString::fromStdString(prompt), box);
         auto* edit = new QLineEdit(box);
         edit->setObjectName("Value");

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -32,7 +33,13 @@ TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, std::unique_ptr<TTre
     layout->addWidget(buttons.Box);
 
     connect(buttons.Box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    FTree->OnFocusChanged = [this] { FOK->setEnabled(FTree->FocusedItem().has_value()); };
+    // A tree taking the keyboard focus makes its first node current by itself, without
+    // selecting it: that is no node the user focused.
+    FTree->OnFocusChanged = [this] {
+        QTreeView* tree = FTree->Tree();
+        FOK->setEnabled(FTree->FocusedItem().has_value() &&
+                        tree->selectionModel()->isSelected(tree->currentIndex()));
+    };
     FTree->OnDoubleClick = [this] { accept(); };
     connect(this, &QDialog::finished, this, [this](int result) {
         TDone done = std::move(FDone);

@@ -1,6 +1,7 @@
 // "Select Folder": picks the folder a bookmark moves to, from its own copy of the desktop's
-// folder tree. OK is enabled once an entry is focused; the answer is a folder only when a folder
-// other than the root is focused, so the root is never a target. Opened with open(); the
+// folder tree. OK is disabled at first and enabled once the user focuses an entry (not when the
+// tree makes its first entry current on taking the focus); the answer is a folder only when a
+// folder other than the root is focused, so the root is never a target. Opened with open(); the
 // callback hears the answer when it closes.
 //
 // Thread-safety: GUI thread only.

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <functional>
 
+#include "community/Accounts/AgreementDlgs.h"
 #include "community/CommunityWindowFixture.h"
+#include "support/TempDir.h"
 
 namespace orinthe {
 namespace {
@@ -114,6 +116,29 @@ TEST_F(RegistrationWizardFormTest, WithoutQuestionsTheInfoPageSaysSoAndStops) {
     wizard->reject();
     ASSERT_TRUE(WaitFor([&] { return Outcome != -1; }));
     EXPECT_EQ(Outcome, roFailed);
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+TEST(AgreementDlg, PleaseReadHasNoBorderIconsAndEscapeDoesNotAgree) {
+    test::TTempDir dir;
+    dir.Write("agreement.html", "<p>Be kind.</p>");
+    TAgreementDlg dialog(dir.Folder() + "agreement.html");
+    EXPECT_EQ(dialog.windowTitle(), "Please Read");
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowSystemMenuHint));
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);  // as "I Do Not Agree"
 }
 
 }  // namespace

@@ -465,5 +465,19 @@ TEST_F(DownloadDlgTest, TheDownloadingDialogWatchesAWorkRunElsewhere) {
     }
 }
 
+TEST_F(DownloadDlgTest, TheWindowHasNoBorderIconsAndEscapeStillAsksToClose) {
+    Queue({{1, 1}});
+    Open();
+    const Qt::WindowFlags flags = Dialog->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowSystemMenuHint));
+    QTest::keyClick(Dialog, Qt::Key_Escape);
+    ASSERT_TRUE(Dialog->CancelDialog());
+    QTest::mouseClick(Dialog->CancelDialog()->OKButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Dialog.isNull(); }));
+}
+
 }  // namespace
 }  // namespace orinthe

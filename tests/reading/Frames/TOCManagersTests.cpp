@@ -124,6 +124,24 @@ TEST(TOCManager, APositionSelectsItsEntryOnlyWhileShownAndAClickReportsIt) {
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
+TEST(TOCManager, AnEntrySelectedInAPaneNarrowerThanItKeepsTheRootsInSight) {
+    TouredBook book;
+    TTOCManager pane;
+    pane.resize(60, 120);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.SetReader(book.Reader);
+    pane.Reset();
+    TCaptionTreeView* tree = pane.Tree();
+    for (int position : {6, 2, 4}) {
+        pane.SelectPosition(position);
+        QCoreApplication::processEvents();
+        EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0) << position;
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0) << position;
+        EXPECT_TRUE(tree->selectionModel()->isSelected(tree->currentIndex())) << position;
+    }
+}
+
 TEST(TOCManager, ABookWithUnreadableTourPicturesOpensItsContentsMoveThePageAndANewBookKeepsIt) {
     test::TRegisteredInstance<THistoryManager> history;
     TouredBook book;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -36,6 +38,7 @@
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Dialogs/VideoHelp.h"
+#include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/Startup/StartupScreens.h"
@@ -106,6 +109,49 @@ TEST(MainCommands, CtrlShowsTheDiagnosticsItemsWhileTheHelpMenuOpens) {
     }
 }
 
+// Walks a menu as the user sees it: every shown item has an access key that no other item of
+// its menu has, and every item with a shortcut shows it (after a tab when the window binds it).
+void ExpectKeyedMenu(QMenu& menu, const std::string& path) {
+    emit menu.aboutToShow();
+    std::map<int, std::string> keys;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const std::string text = a->text().toStdString();
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        EXPECT_FALSE(key.isEmpty()) << path << ": " << text;
+        if (!key.isEmpty()) {
+            const auto [it, fresh] = keys.emplace(key[0].toCombined(), text);
+            EXPECT_TRUE(fresh) << path << ": " << text << " and " << it->second;
+        }
+        if (const TMainCommand* c = FindMainCommand(a->objectName().toStdString());
+            c && *c->Shortcut) {
+            const QKeySequence shown =
+                a->shortcut().isEmpty() ? QKeySequence(a->text().section('\t', 1)) : a->shortcut();
+            EXPECT_EQ(shown, QKeySequence(c->Shortcut)) << path << ": " << text;
+        }
+        if (a->menu()) ExpectKeyedMenu(*a->menu(), path + " > " + text);
+    }
+}
+
+TEST(MainCommands, EveryMenuItemHasAnAccessKeyOfItsOwnAndShowsItsShortcut) {
+    TMainForm form(nullptr);
+    form.Menus()->CtrlHeld = [] { return true; };  // the diagnostics items too
+    std::map<int, std::string> titles;
+    for (QAction* a : form.menuBar()->actions()) {
+        ASSERT_NE(a->menu(), nullptr);
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        ASSERT_FALSE(key.isEmpty()) << a->text().toStdString();
+        EXPECT_TRUE(titles.emplace(key[0].toCombined(), a->text().toStdString()).second)
+            << a->text().toStdString();
+        ExpectKeyedMenu(*a->menu(), a->text().toStdString());
+    }
+    EXPECT_EQ(titles.size(), 6u);
+    ExpectKeyedMenu(*form.ArrangeMenu(), "ArrangeMenu");
+    // F1 is shown on the help item, and taken by the window's help key alone.
+    EXPECT_EQ(Action(form, "HelpAction")->text(), "Orinthe &Help\tF1");
+    EXPECT_TRUE(Action(form, "HelpAction")->shortcut().isEmpty());
+}
+
 TEST(MainCommands, AHiddenCommandKeepsItsShortcutAndADeadOneHasNone) {
     TMainForm form(nullptr);
     int topics = 0;
@@ -134,13 +180,13 @@ TEST(MainCommands, ACommandWithoutItsPartIsDisabledWithAHint) {
     form.SetCommandHandler("SearchAction", [] {});
     EXPECT_TRUE(search->isEnabled());
     EXPECT_EQ(search->statusTip(), "Search the library");
-    EXPECT_EQ(Action(form, "HelpAction")->text(), "Orinthe Help");
+    EXPECT_EQ(Action(form, "HelpAction")->text(), "Orinthe &Help\tF1");
     // The web sub-menu names the maker.
     const QList<QObject*> holders = Action(form, "MainSiteHelpAction")->associatedObjects();
     ASSERT_FALSE(holders.isEmpty());
     auto* web = qobject_cast<QMenu*>(holders.first());
     ASSERT_NE(web, nullptr);
-    EXPECT_EQ(web->title(), "Tolvane on the Web");
+    EXPECT_EQ(web->title(), "Tolvane on the &Web");
 }
 
 TEST(MainCommands, SpecialOffersAndANewCatalogueReachTheOffersDialog) {

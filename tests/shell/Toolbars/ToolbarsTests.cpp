@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <map>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -576,6 +578,56 @@ TEST(ShippedToolbars, EveryToolbarAndCommandSetBuildsWithItsPictures) {
                 << def.Name << "." << set->Commands(i).Name();
     }
     EXPECT_FALSE(manager.Pictures().LoadPicture("ToolbarChevron").isNull());
+}
+
+std::string ShippedResources() {
+    return std::filesystem::path(ORINTHE_PROGRAM).parent_path().string() + "/resources/";
+}
+
+TEST(ShippedToolbars, EveryImageButtonAndTheChevronAreNamedForAScreenReaderAndPressable) {
+    TToolbarManager manager(ShippedResources());
+    for (const auto& def : manager.Definitions().Toolbars) {
+        std::unique_ptr<TUIToolbar> toolbar(manager.CreateToolbar(def.Name));
+        int clicks = 0;
+        toolbar->OnButtonClick = [&clicks](TImageButton*) { ++clicks; };
+        int buttons = 0;
+        for (TImageButton* button : toolbar->findChildren<TImageButton*>()) {
+            const std::string where = def.Name + "." + button->Name();
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(reader, nullptr) << where;
+            EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty()) << where;
+            EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), button->Hint()) << where;
+            const QAccessible::Role role = reader->role();
+            EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::CheckBox ||
+                        role == QAccessible::ButtonDropDown)
+                << where << " " << role;
+            EXPECT_EQ(role == QAccessible::CheckBox, button->TwoState()) << where;
+            ASSERT_NE(reader->actionInterface(), nullptr) << where;
+            button->setEnabled(true);
+            reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            ++buttons;
+        }
+        EXPECT_EQ(clicks, buttons) << def.Name;
+        QAccessibleInterface* chevron = QAccessible::queryAccessibleInterface(toolbar->Chevron());
+        ASSERT_NE(chevron, nullptr) << def.Name;
+        EXPECT_EQ(chevron->text(QAccessible::Name), kChevronHint) << def.Name;
+    }
+}
+
+TEST(ShippedToolbars, TheChevronMenuShowsAHintsAmpersandAsText) {
+    TToolbarManager manager(ShippedResources());
+    std::unique_ptr<TUIToolbar> toolbar(manager.CreateToolbar("MainToolbar"));
+    toolbar->show();
+    toolbar->resize(60, toolbar->height());
+    ASSERT_TRUE(toolbar->Chevron()->isVisibleTo(toolbar.get()));
+    TMenuSeen seen;
+    ChooseInMenu(seen, "");
+    QTest::mouseClick(toolbar->Chevron(), Qt::LeftButton);
+    for (const std::string& text :
+         {std::string("Maps && Atlases"), std::string("Dictionaries && Encyclopedias")})
+        EXPECT_NE(std::find(seen.Texts.begin(), seen.Texts.end(), text), seen.Texts.end()) << text;
+    for (const std::string& text : seen.Texts)
+        EXPECT_TRUE(QKeySequence::mnemonic(QString::fromStdString(text)).isEmpty()) << text;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(MainCommandTable, NamesAreUniqueAndShortcutsBelongToOneCommand) {
         ASSERT_NE(command, nullptr) << c.name;
         EXPECT_TRUE(command->Flags & c.flags) << c.name;
     }
-    EXPECT_EQ(CommandCaption(*FindMainCommand("helpaction")), "Orinthe Help");
+    EXPECT_EQ(CommandCaption(*FindMainCommand("helpaction")), "Orinthe &Help");
     EXPECT_EQ(std::string(FindMainCommand("SearchTopicsAction")->Shortcut), "Ctrl+T");
 }
 

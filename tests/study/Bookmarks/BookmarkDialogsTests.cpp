@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,9 +27,9 @@
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkTreeFrames.h"
-#include "study/Bookmarks/SelectBkmkFolderDlgs.h"
 #include "study/Bookmarks/Core/BookmarkDialogRules.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
+#include "study/Bookmarks/SelectBkmkFolderDlgs.h"
 #include "support/TabOrders.h"
 #include "support/TempDir.h"
 
@@ -284,6 +286,34 @@ TEST_F(BookmarkDialogTest, AddBookmarkAnswersTheNameAndTheFocusedSubfolder) {
     dialog.NewButtonClick();
     dialog.reject();
     EXPECT_THAT(FolderFile(), HasSubstr("name=\"Psalms\""));
+}
+
+TEST_F(BookmarkDialogTest, SelectFolderOpensWithOKDisabledThoughTheTreeMakesItsRootCurrent) {
+    TSelectBkmkFolderDlg select(nullptr, LoadBookmarkFolders(Desktop));
+    select.Start({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&select));
+    QTreeView* tree = select.BookmarkTree()->Tree();
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->hasFocus(); }));
+    EXPECT_TRUE(tree->currentIndex().isValid());  // the tree's own doing
+    EXPECT_FALSE(select.OKButton()->isEnabled());
+    QTest::keyClick(tree, Qt::Key_Down);  // the user's: the first folder
+    EXPECT_TRUE(select.OKButton()->isEnabled());
+    EXPECT_TRUE(select.ChosenFolder().has_value());
+    select.reject();
+}
+
+TEST_F(BookmarkDialogTest, TheNewFolderBoxIsWideEnoughForItsTitle) {
+    QWidget owner;
+    owner.show();
+    DialogInputQuery (&owner)(kNewFolderTitle, kNewFolderPrompt, kNewFolderDefault, {});
+    QDialog* box = ShownInputBox(owner);
+    ASSERT_NE(box, nullptr);
+    QFont bold = box->font();
+    bold.setBold(true);
+    // The title beside the title bar's icon and three buttons, each at least 24 pixels wide.
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 4 * 24);
+    box->reject();
 }
 
 TEST_F(BookmarkDialogTest, TheFolderPickersShowALongFolderNameWholeAtEveryWidth) {

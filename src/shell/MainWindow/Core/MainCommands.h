@@ -29,6 +29,7 @@ enum TCommandFlag : uint16_t {
     cfChecked = 8,     // checked at first
     cfCtrlShown = 16,  // shown only while Ctrl is held when the menu opens
     cfZoomGroup = 32,  // one of the exclusive text sizes
+    cfKeyShown = 64,   // the menu shows the shortcut; the window binds the key itself
 };
 
 // One row of the menu table. A row whose Name is "-" is a separator; Submenu names the sub-menu
@@ -59,6 +60,8 @@ std::string WithProductName(std::string_view text);
 // A sub-menu's caption: "%s on the Web" with the maker's name (Tolvane), any other "%s" with the
 // program's.
 std::string SubmenuCaption(std::string_view submenu);
+// The status tip of a sub-menu; empty when it has none.
+std::string SubmenuHint(std::string_view submenu);
 
 // The page of a help context in the help folder: "index.html" for the contents (0), else the
 // number followed by ".html".
