@@ -97,7 +97,8 @@ inline std::vector<std::string> TabStopNames(const std::vector<QWidget*>& stops)
     std::vector<std::string> names;
     for (const QWidget* w : stops) {
         QString name = w->objectName();
-        if (name.isEmpty()) name = w->property("text").toString();
+        // A caption names the stop without its access key, which may be given once it shows.
+        if (name.isEmpty()) name = w->property("text").toString().remove('&');
         names.push_back(std::string(w->metaObject()->className()) + " " + name.toStdString());
     }
     return names;
