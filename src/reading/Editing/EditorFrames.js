@@ -184,12 +184,14 @@
     a.after(tail);
   }
   // The caret back after links went in, never out of its block: where the edits moved it (a
-  // kept range follows the splits of its text), else (its text node was taken out) at its text
-  // offset in the block; at the end of a link's text it goes on into the text that follows.
+  // kept range follows the splits of its text), else (its text node was taken out, or its data
+  // rewritten, as the engine does to the blanks around what it inserts) at its text offset in
+  // the block; at the end of a link's text it goes on into the text that follows.
   function restoreCaret(sel, caret) {
     var kept = caret.kept, block = caret.block, node, offset;
     if (kept.endContainer.isConnected && blockOf(kept.endContainer) === block &&
-        (!caret.inText || kept.endContainer.nodeType === 3)) {
+        (!caret.inText || kept.endContainer.nodeType === 3) &&
+        offsetIn(block, kept.endContainer, kept.endOffset) === caret.at) {
       node = kept.endContainer;
       offset = kept.endOffset;
     } else if (block.isConnected) {

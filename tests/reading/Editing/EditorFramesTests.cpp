@@ -296,33 +296,46 @@ TEST_F(EditorFrameTest, EnterLinksTheLineBeforeItButNotThePreviousParagraph) {
 }
 
 // Real keys into the page: the engine makes the new paragraph, the link goes in behind the
-// caret, and what is typed next stays in the new paragraph.
+// caret, and what is typed next stays in the new paragraph. A Strong's tag is linked by the
+// blank after it, which stays where it was typed.
 TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
     struct TCase {
-        const char* Html;      // the document; the caret goes into #p
-        bool AtStart;          // the caret at the start of #p, else at its end
-        const char* Before;    // typed before Enter
-        const char* After;     // typed after the link went in
-        int Links;             // links made by Enter
-        const char* LinkText;  // the link's text, the href's end
-        const char* HrefEnd;
+        const char* Html;    // the document; the caret goes into #p
+        bool AtStart;        // the caret at the start of #p, else at its end
+        const char* Before;  // typed before Enter, at a typist's pace where a "|" stands
+        const char* After;   // typed after the link went in
+        int Links;           // links made by Enter
+        // Every link of the document: its text, a tab and the end of its href.
+        std::vector<std::string> Anchors;
         std::vector<std::string> Paragraphs;
     };
     const std::vector<TCase> cases = {
-        {"<p id=p><br></p>", false, "Gen 1:1", "abc", 1, "Gen 1:1", "1%3a1", {"Gen 1:1", "abc"}},
+        {"<p id=p><br></p>", false, "Gen 1:1", "abc", 1, {"Gen 1:1\t1%3a1"}, {"Gen 1:1", "abc"}},
         {"<p id=p><br></p>",
          false,
          "Ro 8:28",
          "mispeled ",
          1,
-         "Ro 8:28",
-         "8%3a28",
+         {"Ro 8:28\t8%3a28"},
          {"Ro 8:28", "mispeled "}},
-        {"<p id=p><br></p>", false, "1 John 1:9", "", 1, "1 John 1:9", "1%3a9", {"1 John 1:9", ""}},
-        {"<p id=p>John 3:16 x</p>", true, "", "ab", 0, "", "", {"", "abJohn 3:16 x"}},
+        {"<p id=p><br></p>", false, "1 John 1:9", "", 1, {"1 John 1:9\t1%3a9"}, {"1 John 1:9", ""}},
+        {"<p id=p>John 3:16 x</p>", true, "", "ab", 0, {}, {"", "abJohn 3:16 x"}},
+        {"<p id=p><br></p>",
+         false,
+         "love <G25> |and more ",
+         "",
+         0,
+         {"<G25>\tstrongs=G25"},
+         {"love <G25> and more ", ""}},
+        {"<p id=p><br></p>", false, "x <H7225> |y z", "w", 0, {"<H7225>\tstrongs=H7225"},
+         {"x <H7225> y z", "w"}},
+        {"<p id=p><br></p>", false, "one <G26> |two", "", 0, {"<G26>\tstrongs=G26"},
+         {"one <G26> two", ""}},
+        {"<p id=p><br></p>", false, "see John 3:16 |and <G25> ", "", 0,
+         {"John 3:16\t3%3a16", "<G25>\tstrongs=G25"}, {"see John 3:16 and <G25> ", ""}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Before) + "|" + c.After);
+        SCOPED_TRACE(std::string(c.Before) + "/" + c.After);
         Load(c.Html);
         Frame->FocusEditor();
         Edit("#p", c.AtStart ? "r.setStart(e.firstChild, 0); r.collapse(true); s.removeAllRanges();"
@@ -332,10 +345,15 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
         ASSERT_NE(input, nullptr);
         // Keys reach the page apart from the bridge's calls: wait for the text itself, then for
         // the scans its characters started, so that the next report is the Enter's.
-        QTest::keyClicks(input, c.Before);
-        ASSERT_TRUE(WaitFor([&] { return PlainText().find(c.Before) != std::string::npos; }));
-        Settle();
-        Settle();
+        std::string typed;
+        for (const QString& part : QString(c.Before).split('|')) {
+            QTest::keyClicks(input, part);
+            typed += part.toStdString();
+            ASSERT_TRUE(WaitFor([&] { return PlainText().find(typed) != std::string::npos; }))
+                << Body();
+            Settle();
+            Settle();
+        }
         Linked.clear();
         QTest::keyClick(input, Qt::Key_Return);
         ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
@@ -353,22 +371,23 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
         WaitFor([&] { return paragraphs() == expected; });
         Settle();
         EXPECT_EQ(paragraphs(), expected) << Body();
-        const std::string links =
-            Eval(
-                "Array.from(document.querySelectorAll('a'), function (a) {"
-                " return a.textContent + '>' + a.getAttribute('href'); }).join('|')")
-                .toString()
-                .toStdString();
-        if (c.Links == 0) {
-            EXPECT_EQ(links, "");
-        } else {
-            EXPECT_EQ(links.substr(0, links.find('>')), c.LinkText);
-            EXPECT_EQ(links.substr(links.size() - std::string(c.HrefEnd).size()), c.HrefEnd)
-                << links;
-            // The link is the whole first paragraph.
-            EXPECT_TRUE(Eval("document.querySelector('a').parentNode ==="
-                             " document.querySelector('body > p')")
-                            .toBool());
+        const QJsonArray links =
+            Eval("Array.from(document.querySelectorAll('a'), function (a) {"
+                 " return [a.textContent, a.getAttribute('href'),"
+                 " a.parentNode === document.querySelector('body > p')]; })")
+                .toArray();
+        ASSERT_EQ(links.size(), static_cast<int>(c.Anchors.size())) << Body();
+        for (int i = 0; i < links.size(); ++i) {
+            const QJsonArray link = links.at(i).toArray();
+            const std::string& want = c.Anchors[static_cast<size_t>(i)];
+            const std::string hrefEnd = want.substr(want.find('\t') + 1);
+            const std::string href = link.at(1).toString().toStdString();
+            EXPECT_EQ(link.at(0).toString().toStdString(), want.substr(0, want.find('\t')));
+            EXPECT_TRUE(href.size() >= hrefEnd.size() &&
+                        href.compare(href.size() - hrefEnd.size(), hrefEnd.size(), hrefEnd) == 0)
+                << href;
+            // In the first paragraph, not nested in another link.
+            EXPECT_TRUE(link.at(2).toBool()) << Body();
         }
         // The caret is in the last paragraph, after what was typed there.
         EXPECT_EQ(Eval("(function () { var n = getSelection().anchorNode;"
