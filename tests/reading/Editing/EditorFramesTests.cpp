@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/ReadingTestSupport.h"
@@ -595,7 +596,16 @@ class EditorSpellingTest : public EditorFrameTest {
             GTEST_SKIP() << "the build converted no spelling dictionary";
         if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
             qputenv("QTWEBENGINE_DICTIONARIES_PATH", ORINTHE_DICTIONARY_DIR);
+        // The user's words and the engine's dictionaries live in the test's user folder.
+        Env.Executable = platform::Environment().ExecutablePath();
+        Env.Home = Dir.Folder();
+        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder();
+        Scoped = std::make_unique<platform::TScopedEnvironment>(Env);
         EditorFrameTest::SetUp();
+    }
+    void TearDown() override {
+        EditorFrameTest::TearDown();
+        Scoped.reset();
     }
     QPoint CentreOfWord(const char* word) {
         const QJsonValue box = Eval(
@@ -631,6 +641,22 @@ class EditorSpellingTest : public EditorFrameTest {
         }
         return items;
     }
+    // Whether the engine takes the word as spelt right: a right click on it shows the editor's
+    // menu alone (the engine rechecks in the background, so the click is repeated).
+    bool SpeltRight(const char* word) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            const std::vector<std::string> items = MenuAt(word, "");
+            if (Frame->ContextMenu()) Frame->ContextMenu()->close();
+            if (!items.empty() && items.front() == "Cut") return true;
+            QTest::qWait(300);
+        }
+        return false;
+    }
+
+    platform::TFakeEnvironment Env;
+    std::unique_ptr<platform::TScopedEnvironment> Scoped;
 };
 
 }  // namespace
@@ -642,9 +668,16 @@ TEST_F(EditorSpellingTest, AMisspeltWordsMenuOffersItsSuggestionsAndOneReplacesI
     const std::vector<std::string> items = MenuAt("recieve", "receive");
     ASSERT_NE(std::find(items.begin(), items.end(), "receive"), items.end())
         << (items.empty() ? std::string("no menu") : items.front());
-    // The suggestions come first, above the editor's own commands.
+    // The suggestions come first, then adding or ignoring the word, above the editor's own
+    // commands; the engine selected the word, which may be cut or copied.
     EXPECT_EQ(items.front(), "receive");
     EXPECT_EQ(items.back(), "&Reparse");
+    EXPECT_NE(std::find(items.begin(), items.end(), "&Add to Dictionary"), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), "&Ignore All"), items.end());
+    for (QAction* a : Frame->ContextMenu()->actions())
+        if (a->text() == "Cut" || a->text() == "Copy") {
+            EXPECT_TRUE(WaitFor([&] { return a->isEnabled(); })) << a->text().toStdString();
+        }
     for (QAction* a : Frame->ContextMenu()->actions())
         if (a->text() == "receive") a->trigger();
     ASSERT_TRUE(WaitFor([&] { return Body() == "<p id=\"p\">We receive the word</p>"; }))
@@ -655,6 +688,31 @@ TEST_F(EditorSpellingTest, AMisspeltWordsMenuOffersItsSuggestionsAndOneReplacesI
     const std::vector<std::string> plain = MenuAt("word", "");
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(plain.front(), "Cut");
+}
+
+// A word added from the menu is spelt right at once and after a restart, when the engine starts
+// with the user's words; one ignored is spelt right for the session.
+TEST_F(EditorSpellingTest, AWordTheUserAddedIsNotUnderlinedNowNorAfterARestart) {
+    // As after a restart: the word is among the user's words before the engine starts (the
+    // engine starts once a process, with the first view).
+    platform::WriteFileAtomic(Dir.Folder() + "Tolvane.adu", "Melchisedec\n");
+    Load("<p id=p>We recieve the word of Melchisedec and Jephunneh</p>");
+    Frame->Editor().setFocus();
+    QTest::mouseClick(Frame->Editor().focusProxy(), Qt::LeftButton, {}, CentreOfWord("word"));
+    EXPECT_TRUE(SpeltRight("Melchisedec"));
+    for (const char* caption : {"&Add to Dictionary", "&Ignore All"}) {
+        const char* word = *caption == '&' && caption[1] == 'A' ? "recieve" : "Jephunneh";
+        SCOPED_TRACE(word);
+        const std::vector<std::string> items = MenuAt(word, caption);
+        ASSERT_NE(std::find(items.begin(), items.end(), caption), items.end());
+        for (QAction* a : Frame->ContextMenu()->actions())
+            if (a->text() == caption) a->trigger();
+        Frame->ContextMenu()->close();
+        EXPECT_TRUE(SpeltRight(word));
+    }
+    // Added for good, ignored only now.
+    const std::string words = platform::ReadWholeFile(Dir.Folder() + "Tolvane.adu");
+    EXPECT_EQ(words, "Melchisedec\nrecieve\n");
 }
 
 }  // namespace orinthe::test
