@@ -17,9 +17,9 @@
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
-#include "foundation/Settings/SpellModules.h"
 #include "platform/Files.h"
 #include "ui/BrowserCompositing.h"
+#include "ui/LiveSpellings.h"
 
 namespace orinthe {
 
@@ -123,24 +123,6 @@ std::string LiveSpellingDictionaryFolder() {
 
 namespace {
 
-// The engine reads its dictionary folder once, as the first profile starts it; a folder set
-// from outside wins.
-void SetLiveSpellingFolder() {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
-        qputenv("QTWEBENGINE_DICTIONARIES_PATH",
-                QFile::encodeName(QString::fromStdString(LiveSpellingDictionaryFolder())));
-}
-
-// The engine's own checker underlines misspelt words in editable pages, with the dictionary the
-// build converted; the spelling settings say whether it is on.
-void SetUpLiveSpelling(QWebEngineProfile* profile) {
-    TSpellModule spelling;
-    const TSpellSettings& settings = spelling.Speller();
-    if (!settings.Options.Has(TSpellOption::soLiveSpelling)) return;
-    profile->setSpellCheckLanguages({QString::fromStdString(settings.WebEngineLanguage)});
-    profile->setSpellCheckEnabled(true);
-}
-
 QPointer<QWebEngineProfile>& ProfileSlot() {
     static QPointer<QWebEngineProfile> profile;
     return profile;
@@ -153,7 +135,8 @@ QWebEngineProfile* BrowserProfile() {
     if (!profile) {
         // Before the engine starts: it reads the scene graph's choice once.
         ChooseBrowserCompositing();
-        SetLiveSpellingFolder();
+        // The engine reads its dictionary folder once, as the first profile starts it.
+        PrepareLiveSpellingFolder();
         // Off the record: nothing of what pages do is written to disk.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

@@ -43,6 +43,7 @@
 #include "study/Notes/Core/NoteUtils.h"
 #include "study/Notes/NotePages.h"
 #include "support/FileSizeLimits.h"
+#include "support/NoteStudies.h"
 #include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "support/TopLevels.h"
@@ -116,16 +117,6 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
     EXPECT_NE(saved.find("kept at exit"), std::string::npos) << saved;
 }
 
-// The study tools' part in the notes pane: a note page.
-class TNoteStudy : public IStudyForReading {
-  public:
-    void PrepareNoteEditor(TEditorFrame& frame) override { PrepareNoteEditorFrame(frame); }
-    IAddBookmarkDialog& AddBookmarkDialog() override { return FDialog; }
-
-  private:
-    TAcceptingAddBookmarkDialog FDialog;
-};
-
 QMessageBox* ShownBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
@@ -185,7 +176,7 @@ class NotedBibleWindowTest : public ::testing::Test {
     test::TRegisteredInstance<THistoryManager> history;
     TRecordingPrompter prompter;
     TScopedUserPrompter scope{prompter};
-    TNoteStudy study;
+    test::TNoteStudy study;
     TRegistered<TStudyConnection> connection;
     test::TReadingFixture books;
     std::string file;

@@ -5,6 +5,7 @@
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/IniFiles.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
+#include "foundation/Text/Unicode.h"
 #include "platform/Files.h"
 
 namespace orinthe {
@@ -24,6 +25,40 @@ constexpr std::array<TStoredOption, 5> kStored = {{
 }};
 
 }  // namespace
+
+std::vector<std::string> ReadUserWords(const TSpellSettings& settings) {
+    std::vector<std::string> words;
+    const std::string& file = settings.CustomDictionary;
+    if (file.empty() || !platform::FileExists(file)) return words;
+    std::string text;
+    try {
+        text = platform::ReadWholeFile(file);
+    } catch (const std::exception&) {
+        return words;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && IsValidUtf8(line)) words.push_back(std::move(line));
+        start = end + 1;
+    }
+    return words;
+}
+
+void AddToUserWords(const TSpellSettings& settings, std::string_view word) {
+    if (word.empty() || settings.CustomDictionary.empty()) return;
+    const std::vector<std::string> words = ReadUserWords(settings);
+    std::string text;
+    for (const std::string& w : words) {
+        if (w == word) return;
+        text += w + "\n";
+    }
+    text += std::string(word) + "\n";
+    platform::WriteFileAtomic(settings.CustomDictionary, text);
+}
 
 TSpellSettings DefaultSpellSettings(const std::string& userFolder) {
     TSpellSettings settings;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orinthe {
 
@@ -82,6 +84,13 @@ struct TSpellSettings {
 
 // The settings with their files in the user folder.
 TSpellSettings DefaultSpellSettings(const std::string& userFolder);
+
+// The user's own words, "the active custom dictionary", one a line; none when its file cannot be
+// read.
+std::vector<std::string> ReadUserWords(const TSpellSettings& settings);
+// Adds the word to the user's words unless it is one already (written by temporary file and
+// rename). Raises platform::EFileError when the file cannot be written.
+void AddToUserWords(const TSpellSettings& settings, std::string_view word);
 
 class TSpellModule {
   public:

@@ -35,6 +35,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserView.h"
+#include "ui/LiveSpellings.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PostedCalls.h"
 
@@ -690,10 +691,11 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
                 [this, handler, caption] { RunGuarded(caption, [&] { handler(); }); });
         return action;
     };
-    add("Cut", QKeySequence(QStringLiteral("Ctrl+X")), [this] { ExecuteCommand("cut"); })
-        ->setEnabled(state.CutEnabled || !request.SelectionText.empty());
-    add("Copy", QKeySequence(QStringLiteral("Ctrl+C")), [this] { Copy(); })
-        ->setEnabled(state.CopyEnabled || !request.SelectionText.empty());
+    QAction* cut =
+        add("Cut", QKeySequence(QStringLiteral("Ctrl+X")), [this] { ExecuteCommand("cut"); });
+    cut->setEnabled(state.CutEnabled || !request.SelectionText.empty());
+    QAction* copy = add("Copy", QKeySequence(QStringLiteral("Ctrl+C")), [this] { Copy(); });
+    copy->setEnabled(state.CopyEnabled || !request.SelectionText.empty());
     add("Paste", QKeySequence(QStringLiteral("Ctrl+V")), [this] { Paste(); });
     QAction* row = add("Delete Table Row", QKeySequence(QStringLiteral("Ctrl+D")),
                        [this] { DeleteTableRow(); });
@@ -708,6 +710,13 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
     FView->CallBridge("editorInTableRow", {}, [menu, row](const QJsonValue& v) {
         if (menu) row->setEnabled(v.toBool());
     });
+    // The engine selects a misspelt word under the click after it asked for the menu.
+    FView->RunScript(QStringLiteral("!getSelection().isCollapsed"),
+                     [menu, cut, copy](const QJsonValue& v) {
+                         if (!menu || !v.toBool()) return;
+                         cut->setEnabled(true);
+                         copy->setEnabled(true);
+                     });
     FContextMenuAt = std::chrono::steady_clock::now();
     AddSpellingSuggestions();
     FContextMenu->popup(request.ScreenPos);
@@ -724,10 +733,23 @@ void TEditorFrame::AddSpellingSuggestions() {
     FSpelling.reset();
     QAction* first = FContextMenu->actions().value(0);
     QAction* separator = FContextMenu->insertSeparator(first);
+    // Beside the suggestions: the word spelt right for good, or for this session.
+    const std::string misspelt = spelling.Word;
+    const auto accept = [this, separator, misspelt](const char* caption, bool forGood) {
+        QAction* action = new QAction(tr(caption), FContextMenu);
+        connect(action, &QAction::triggered, this, [misspelt, forGood] {
+            RunGuarded("EditorSpellingAccept",
+                       [&] { AcceptLiveSpellingWord(misspelt, forGood); });
+        });
+        FContextMenu->insertAction(separator, action);
+    };
     if (spelling.Suggestions.empty()) {
         QAction* none = new QAction(tr("(no suggestions)"), FContextMenu);
         none->setEnabled(false);
         FContextMenu->insertAction(separator, none);
+        FContextMenu->insertSeparator(separator);
+        accept("&Add to Dictionary", true);
+        accept("&Ignore All", false);
         return;
     }
     QFont bold = FContextMenu->font();
@@ -742,6 +764,9 @@ void TEditorFrame::AddSpellingSuggestions() {
         });
         FContextMenu->insertAction(separator, action);
     }
+    FContextMenu->insertSeparator(separator);
+    accept("&Add to Dictionary", true);
+    accept("&Ignore All", false);
 }
 
 void TEditorFrame::SpellCheck() {

@@ -184,12 +184,14 @@
     a.after(tail);
   }
   // The caret back after links went in, never out of its block: where the edits moved it (a
-  // kept range follows the splits of its text), else (its text node was taken out) at its text
-  // offset in the block; at the end of a link's text it goes on into the text that follows.
+  // kept range follows the splits of its text), else (its text node was taken out, or its data
+  // rewritten, as the engine does to the blanks around what it inserts) at its text offset in
+  // the block; at the end of a link's text it goes on into the text that follows.
   function restoreCaret(sel, caret) {
     var kept = caret.kept, block = caret.block, node, offset;
     if (kept.endContainer.isConnected && blockOf(kept.endContainer) === block &&
-        (!caret.inText || kept.endContainer.nodeType === 3)) {
+        (!caret.inText || kept.endContainer.nodeType === 3) &&
+        offsetIn(block, kept.endContainer, kept.endOffset) === caret.at) {
       node = kept.endContainer;
       offset = kept.endOffset;
     } else if (block.isConnected) {
@@ -298,20 +300,38 @@
   // it: the link is followed from the button's release, unless its own click came.
   var lastClicked = null;
   document.addEventListener('click', function (e) { lastClicked = linkOf(e.target); }, true);
-  // A click below the text of a short document lands outside the body: the caret goes to the
-  // text's end, so that typing reaches the document.
+  // The editable part a click beside the text belongs to: the body when it is editable, else
+  // (a page of notes, each its own editable part) the last part that starts above the click.
+  function editableAbove(y) {
+    var body = document.body;
+    if (body.isContentEditable) return body;
+    var parts = body.querySelectorAll('[contenteditable]'), found = null;
+    for (var i = 0; i < parts.length; i++) {
+      var p = parts[i];
+      if (!p.isContentEditable || (p.parentElement && p.parentElement.isContentEditable)) continue;
+      if (found && p.getBoundingClientRect().top > y) break;
+      found = p;
+    }
+    return found;
+  }
+  // A click below the text of a short document lands outside the text: past the body, or on a
+  // body that is not editable itself. The caret goes to the end of the text above, so that
+  // typing reaches the document.
   document.addEventListener('mousedown', function (e) {
     var body = document.body;
-    if (e.button !== 0 || e.target !== document.documentElement || !body ||
-        !body.isContentEditable) return;
+    if (e.button !== 0 || !body ||
+        !(e.target === document.documentElement || (e.target === body && !body.isContentEditable)))
+      return;
+    var region = editableAbove(e.clientY);
+    if (!region) return;
     e.preventDefault();
-    body.focus();
+    region.focus();
     function lastOf(node) {
       var c = node.lastChild;
       while (c && c.nodeType === 3 && /^\s*$/.test(c.data)) c = c.previousSibling;
       return c;
     }
-    var at = body, end = lastOf(body);
+    var at = region, end = lastOf(region);
     while (end && end.nodeType === 1 && !/^(BR|IMG|HR|INPUT)$/.test(end.tagName)) {
       at = end;
       end = lastOf(end);

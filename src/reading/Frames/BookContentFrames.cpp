@@ -1010,7 +1010,7 @@ void TBookContentFrame::FixUpDocument() {
     if (MarkersVisible()) InsertBookmarkMarkers();
     if (OnInsertMarkers) OnInsertMarkers();
     ConnectDocumentEvents();
-    if (Active()) FBrowser->FocusPage();
+    if (Active() && !KeysGoElsewhere()) FBrowser->FocusPage();
     if (!PageOpened()) FixUpStyles();
     ReplaceTransliterations();
     DocumentLoaded();
@@ -1169,11 +1169,16 @@ void TBookContentFrame::ParamsChanged() {
     MoveToPosition(StartPositionOrFirst(), true, FCore.IsBible());
 }
 
+// The notes pane or the navigator has the keys: a page that loads, or the window made active by
+// the click that gave them the keys, leaves them there.
+bool TBookContentFrame::KeysGoElsewhere() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && isAncestorOf(focus) && focus != FBrowser && !FBrowser->isAncestorOf(focus);
+}
+
 void TBookContentFrame::ActiveChanged() {
     TContentFrame::ActiveChanged();
-    // A click into the notes pane or the navigator made the window active: the keys go there.
-    QWidget* focus = QApplication::focusWidget();
-    if (Active() && !(focus && isAncestorOf(focus))) FBrowser->FocusPage();
+    if (Active() && !KeysGoElsewhere()) FBrowser->FocusPage();
 }
 
 void TBookContentFrame::GoToLocation(TBookID bookID, int32_t position) {

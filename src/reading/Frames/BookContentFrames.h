@@ -278,6 +278,7 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     void Lower();
     void BrowserDocumentComplete(bool ok);
     void FixUpDocument();
+    bool KeysGoElsewhere() const;
     void ReplaceTransliterations();
     void WindowScrolled(const TScrollState& state);
     void WindowResized();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/ReadingTestSupport.h"
@@ -299,33 +300,46 @@ TEST_F(EditorFrameTest, EnterLinksTheLineBeforeItButNotThePreviousParagraph) {
 }
 
 // Real keys into the page: the engine makes the new paragraph, the link goes in behind the
-// caret, and what is typed next stays in the new paragraph.
+// caret, and what is typed next stays in the new paragraph. A Strong's tag is linked by the
+// blank after it, which stays where it was typed.
 TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
     struct TCase {
-        const char* Html;      // the document; the caret goes into #p
-        bool AtStart;          // the caret at the start of #p, else at its end
-        const char* Before;    // typed before Enter
-        const char* After;     // typed after the link went in
-        int Links;             // links made by Enter
-        const char* LinkText;  // the link's text, the href's end
-        const char* HrefEnd;
+        const char* Html;    // the document; the caret goes into #p
+        bool AtStart;        // the caret at the start of #p, else at its end
+        const char* Before;  // typed before Enter, at a typist's pace where a "|" stands
+        const char* After;   // typed after the link went in
+        int Links;           // links made by Enter
+        // Every link of the document: its text, a tab and the end of its href.
+        std::vector<std::string> Anchors;
         std::vector<std::string> Paragraphs;
     };
     const std::vector<TCase> cases = {
-        {"<p id=p><br></p>", false, "Gen 1:1", "abc", 1, "Gen 1:1", "1%3a1", {"Gen 1:1", "abc"}},
+        {"<p id=p><br></p>", false, "Gen 1:1", "abc", 1, {"Gen 1:1\t1%3a1"}, {"Gen 1:1", "abc"}},
         {"<p id=p><br></p>",
          false,
          "Ro 8:28",
          "mispeled ",
          1,
-         "Ro 8:28",
-         "8%3a28",
+         {"Ro 8:28\t8%3a28"},
          {"Ro 8:28", "mispeled "}},
-        {"<p id=p><br></p>", false, "1 John 1:9", "", 1, "1 John 1:9", "1%3a9", {"1 John 1:9", ""}},
-        {"<p id=p>John 3:16 x</p>", true, "", "ab", 0, "", "", {"", "abJohn 3:16 x"}},
+        {"<p id=p><br></p>", false, "1 John 1:9", "", 1, {"1 John 1:9\t1%3a9"}, {"1 John 1:9", ""}},
+        {"<p id=p>John 3:16 x</p>", true, "", "ab", 0, {}, {"", "abJohn 3:16 x"}},
+        {"<p id=p><br></p>",
+         false,
+         "love <G25> |and more ",
+         "",
+         0,
+         {"<G25>\tstrongs=G25"},
+         {"love <G25> and more ", ""}},
+        {"<p id=p><br></p>", false, "x <H7225> |y z", "w", 0, {"<H7225>\tstrongs=H7225"},
+         {"x <H7225> y z", "w"}},
+        {"<p id=p><br></p>", false, "one <G26> |two", "", 0, {"<G26>\tstrongs=G26"},
+         {"one <G26> two", ""}},
+        {"<p id=p><br></p>", false, "see John 3:16 |and <G25> ", "", 0,
+         {"John 3:16\t3%3a16", "<G25>\tstrongs=G25"}, {"see John 3:16 and <G25> ", ""}},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Before) + "|" + c.After);
+        SCOPED_TRACE(std::string(c.Before) + "/" + c.After);
         Load(c.Html);
         Frame->FocusEditor();
         Edit("#p", c.AtStart ? "r.setStart(e.firstChild, 0); r.collapse(true); s.removeAllRanges();"
@@ -335,10 +349,15 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
         ASSERT_NE(input, nullptr);
         // Keys reach the page apart from the bridge's calls: wait for the text itself, then for
         // the scans its characters started, so that the next report is the Enter's.
-        QTest::keyClicks(input, c.Before);
-        ASSERT_TRUE(WaitFor([&] { return PlainText().find(c.Before) != std::string::npos; }));
-        Settle();
-        Settle();
+        std::string typed;
+        for (const QString& part : QString(c.Before).split('|')) {
+            QTest::keyClicks(input, part);
+            typed += part.toStdString();
+            ASSERT_TRUE(WaitFor([&] { return PlainText().find(typed) != std::string::npos; }))
+                << Body();
+            Settle();
+            Settle();
+        }
         Linked.clear();
         QTest::keyClick(input, Qt::Key_Return);
         ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
@@ -356,22 +375,23 @@ TEST_F(EditorFrameTest, EnterLinksTheLineAndTheCaretStaysInTheNewParagraph) {
         WaitFor([&] { return paragraphs() == expected; });
         Settle();
         EXPECT_EQ(paragraphs(), expected) << Body();
-        const std::string links =
-            Eval(
-                "Array.from(document.querySelectorAll('a'), function (a) {"
-                " return a.textContent + '>' + a.getAttribute('href'); }).join('|')")
-                .toString()
-                .toStdString();
-        if (c.Links == 0) {
-            EXPECT_EQ(links, "");
-        } else {
-            EXPECT_EQ(links.substr(0, links.find('>')), c.LinkText);
-            EXPECT_EQ(links.substr(links.size() - std::string(c.HrefEnd).size()), c.HrefEnd)
-                << links;
-            // The link is the whole first paragraph.
-            EXPECT_TRUE(Eval("document.querySelector('a').parentNode ==="
-                             " document.querySelector('body > p')")
-                            .toBool());
+        const QJsonArray links =
+            Eval("Array.from(document.querySelectorAll('a'), function (a) {"
+                 " return [a.textContent, a.getAttribute('href'),"
+                 " a.parentNode === document.querySelector('body > p')]; })")
+                .toArray();
+        ASSERT_EQ(links.size(), static_cast<int>(c.Anchors.size())) << Body();
+        for (int i = 0; i < links.size(); ++i) {
+            const QJsonArray link = links.at(i).toArray();
+            const std::string& want = c.Anchors[static_cast<size_t>(i)];
+            const std::string hrefEnd = want.substr(want.find('\t') + 1);
+            const std::string href = link.at(1).toString().toStdString();
+            EXPECT_EQ(link.at(0).toString().toStdString(), want.substr(0, want.find('\t')));
+            EXPECT_TRUE(href.size() >= hrefEnd.size() &&
+                        href.compare(href.size() - hrefEnd.size(), hrefEnd.size(), hrefEnd) == 0)
+                << href;
+            // In the first paragraph, not nested in another link.
+            EXPECT_TRUE(link.at(2).toBool()) << Body();
         }
         // The caret is in the last paragraph, after what was typed there.
         EXPECT_EQ(Eval("(function () { var n = getSelection().anchorNode;"
@@ -627,7 +647,16 @@ class EditorSpellingTest : public EditorFrameTest {
             GTEST_SKIP() << "the build converted no spelling dictionary";
         if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
             qputenv("QTWEBENGINE_DICTIONARIES_PATH", ORINTHE_DICTIONARY_DIR);
+        // The user's words and the engine's dictionaries live in the test's user folder.
+        Env.Executable = platform::Environment().ExecutablePath();
+        Env.Home = Dir.Folder();
+        Env.Variables["ORINTHE_USER_HOME"] = Dir.Folder();
+        Scoped = std::make_unique<platform::TScopedEnvironment>(Env);
         EditorFrameTest::SetUp();
+    }
+    void TearDown() override {
+        EditorFrameTest::TearDown();
+        Scoped.reset();
     }
     QPoint CentreOfWord(const char* word) {
         const QJsonValue box = Eval(
@@ -663,6 +692,22 @@ class EditorSpellingTest : public EditorFrameTest {
         }
         return items;
     }
+    // Whether the engine takes the word as spelt right: a right click on it shows the editor's
+    // menu alone (the engine rechecks in the background, so the click is repeated).
+    bool SpeltRight(const char* word) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            const std::vector<std::string> items = MenuAt(word, "");
+            if (Frame->ContextMenu()) Frame->ContextMenu()->close();
+            if (!items.empty() && items.front() == "Cut") return true;
+            QTest::qWait(300);
+        }
+        return false;
+    }
+
+    platform::TFakeEnvironment Env;
+    std::unique_ptr<platform::TScopedEnvironment> Scoped;
 };
 
 }  // namespace
@@ -674,9 +719,16 @@ TEST_F(EditorSpellingTest, AMisspeltWordsMenuOffersItsSuggestionsAndOneReplacesI
     const std::vector<std::string> items = MenuAt("recieve", "receive");
     ASSERT_NE(std::find(items.begin(), items.end(), "receive"), items.end())
         << (items.empty() ? std::string("no menu") : items.front());
-    // The suggestions come first, above the editor's own commands.
+    // The suggestions come first, then adding or ignoring the word, above the editor's own
+    // commands; the engine selected the word, which may be cut or copied.
     EXPECT_EQ(items.front(), "receive");
     EXPECT_EQ(items.back(), "&Reparse");
+    EXPECT_NE(std::find(items.begin(), items.end(), "&Add to Dictionary"), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), "&Ignore All"), items.end());
+    for (QAction* a : Frame->ContextMenu()->actions())
+        if (a->text() == "Cut" || a->text() == "Copy") {
+            EXPECT_TRUE(WaitFor([&] { return a->isEnabled(); })) << a->text().toStdString();
+        }
     for (QAction* a : Frame->ContextMenu()->actions())
         if (a->text() == "receive") a->trigger();
     ASSERT_TRUE(WaitFor([&] { return Body() == "<p id=\"p\">We receive the word</p>"; }))
@@ -687,6 +739,31 @@ TEST_F(EditorSpellingTest, AMisspeltWordsMenuOffersItsSuggestionsAndOneReplacesI
     const std::vector<std::string> plain = MenuAt("word", "");
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(plain.front(), "Cut");
+}
+
+// A word added from the menu is spelt right at once and after a restart, when the engine starts
+// with the user's words; one ignored is spelt right for the session.
+TEST_F(EditorSpellingTest, AWordTheUserAddedIsNotUnderlinedNowNorAfterARestart) {
+    // As after a restart: the word is among the user's words before the engine starts (the
+    // engine starts once a process, with the first view).
+    platform::WriteFileAtomic(Dir.Folder() + "Tolvane.adu", "Melchisedec\n");
+    Load("<p id=p>We recieve the word of Melchisedec and Jephunneh</p>");
+    Frame->Editor().setFocus();
+    QTest::mouseClick(Frame->Editor().focusProxy(), Qt::LeftButton, {}, CentreOfWord("word"));
+    EXPECT_TRUE(SpeltRight("Melchisedec"));
+    for (const char* caption : {"&Add to Dictionary", "&Ignore All"}) {
+        const char* word = *caption == '&' && caption[1] == 'A' ? "recieve" : "Jephunneh";
+        SCOPED_TRACE(word);
+        const std::vector<std::string> items = MenuAt(word, caption);
+        ASSERT_NE(std::find(items.begin(), items.end(), caption), items.end());
+        for (QAction* a : Frame->ContextMenu()->actions())
+            if (a->text() == caption) a->trigger();
+        Frame->ContextMenu()->close();
+        EXPECT_TRUE(SpeltRight(word));
+    }
+    // Added for good, ignored only now.
+    const std::string words = platform::ReadWholeFile(Dir.Folder() + "Tolvane.adu");
+    EXPECT_EQ(words, "Melchisedec\nrecieve\n");
 }
 
 }  // namespace orinthe::test

@@ -36,27 +36,6 @@ bool AllCapitals(std::string_view word) {
     return letter;
 }
 
-// The user's words, one a line.
-std::vector<std::string> ReadWordList(const std::string& file) {
-    std::vector<std::string> words;
-    if (file.empty() || !platform::FileExists(file)) return words;
-    std::string text;
-    try {
-        text = platform::ReadWholeFile(file);
-    } catch (const std::exception&) {
-        return words;
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty() && IsValidUtf8(line)) words.push_back(std::move(line));
-        start = end + 1;
-    }
-    return words;
-}
 
 }  // namespace
 
@@ -97,7 +76,7 @@ TSpellChecker::TSpellChecker(const TSpellSettings& settings) : FSettings(setting
     if (!platform::FileExists(aff) || !platform::FileExists(dic))
         throw std::runtime_error("The spelling dictionary \"" + dic + "\" cannot be read.");
     FHunspell = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
-    for (const std::string& word : ReadWordList(FSettings.CustomDictionary)) FHunspell->add(word);
+    for (const std::string& word : ReadUserWords(FSettings)) FHunspell->add(word);
 }
 
 TSpellChecker::~TSpellChecker() = default;
@@ -126,15 +105,9 @@ void TSpellChecker::Ignore(std::string_view word) {
 void TSpellChecker::AddUserWord(std::string_view word) {
     if (word.empty()) return;
     FHunspell->add(std::string(word));
-    if (FSettings.CustomDictionary.empty()) return;
-    std::vector<std::string> words = ReadWordList(FSettings.CustomDictionary);
-    for (const std::string& w : words)
-        if (w == word) return;
-    std::string text;
-    for (const std::string& w : words) text += w + "\n";
-    text += std::string(word) + "\n";
-    platform::WriteFileAtomic(FSettings.CustomDictionary, text);
+    AddToUserWords(FSettings, word);
 }
+
 
 std::vector<TTextWord> TSpellChecker::Misspellings(std::string_view text) const {
     std::vector<TTextWord> wrong;
