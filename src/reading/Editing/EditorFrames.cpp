@@ -1,6 +1,9 @@
 #include "reading/Editing/EditorFrames.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDialog>
 #include <QFile>
 #include <QFontDialog>
@@ -31,6 +34,7 @@
 #include "reading/Links/SmartLinks.h"
 #include "reading/Pages/Core/DocUtils.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -133,6 +137,11 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
         FView->SetPictureFolder(QUrl::fromLocalFile(Q(platform::WithTrailingSlash(documents))));
     FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
     FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
+    FView->SetEditKeyHandler([this](TEditKey key) {
+        bool taken = false;
+        if (key == TEditKey::ekPaste) RunGuarded("EditorPaste", [&] { taken = TakeLongPaste(); });
+        return taken;
+    });
     connect(FView, &TBrowserView::ContentEdited, this,
             [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
     connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
@@ -540,6 +549,32 @@ void TEditorFrame::LinkScan(const QJsonObject& scan, bool markModified) {
                       });
 }
 
+bool TEditorFrame::TakeLongPaste() {
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    if (!clip) return false;
+    const QString text = clip->text();
+    const int64_t htmlChars = clip->hasHtml() ? clip->html().size() : 0;
+    switch (ClassifyPaste(htmlChars, text.size())) {
+        case TPasteWay::pwEngine:
+            return false;
+        case TPasteWay::pwRefused:
+            Tell(PasteTooLargeText(text.size()));
+            return true;
+        case TPasteWay::pwPlainText:
+            break;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto busy = std::make_shared<TBusyToken>("Pasting " + std::to_string(text.size() / 1024) +
+                                             " KB of text...");
+    std::weak_ptr<int> life = FLife;
+    FView->CallBridge("editorInsertText", QJsonArray{text}, [this, life, busy](const QJsonValue& v) {
+        QApplication::restoreOverrideCursor();
+        if (life.expired()) return;
+        if (v.toInt(-1) >= 0) SetModified(true);
+    });
+    return true;
+}
+
 // ---- commands
 
 void TEditorFrame::ExecuteCommand(const std::string& name) {
@@ -551,6 +586,7 @@ void TEditorFrame::ExecuteCommand(const std::string& name) {
     switch (ClassifyEditorCommand(name)) {
         case TEditorAction::eaExec: {
             const TEditorCommand* command = FindEditorCommand(name);
+            if (std::string_view(command->ExecName) == "paste" && TakeLongPaste()) break;
             FView->ExecCommand(command->ExecName);
             if (command->MarksModified) SetModified(true);
             break;

@@ -524,6 +524,36 @@
       delete scans[scanId];
       return done;
     },
+    // A long text put in place of the selection as plain text, a block (DIV) a line, straight
+    // into the document: the engine's own paste, and lines broken by BRs in one block, take
+    // minutes to lay out. Answers the number of lines, or -1 when the selection is not in
+    // editable text.
+    editorInsertText: function (text) {
+      var sel = window.getSelection(), r = caretRange();
+      var host = r && (r.startContainer.nodeType === 1 ? r.startContainer : r.startContainer.parentNode);
+      if (!host || !host.isContentEditable) return -1;
+      r.deleteContents();
+      var frag = document.createDocumentFragment(), lines = text.split(/\r\n|\r|\n/);
+      if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+      for (var i = 0; i < lines.length; i++) {
+        var line = document.createElement('div');
+        // Blanks in a row stay as they were typed; an empty line keeps its height.
+        if (lines[i]) line.appendChild(document.createTextNode(lines[i].replace(/  /g, ' \u00A0')));
+        else line.appendChild(document.createElement('br'));
+        frag.appendChild(line);
+      }
+      var end = frag.lastChild;
+      r.insertNode(frag);
+      if (end) {
+        var c = document.createRange();
+        c.selectNodeContents(end);
+        c.collapse(false);
+        sel.removeAllRanges();
+        sel.addRange(c);
+      }
+      version++;
+      return lines.length;
+    },
     // The table row that holds the selection is removed; true when there was one.
     editorDeleteTableRow: function () {
       var c = caretRange();
