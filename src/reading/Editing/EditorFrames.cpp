@@ -313,18 +313,32 @@ void TEditorFrame::SaveToFile(const std::string& fileName, TPrepareSave prepare,
     if (!done) done = [](bool) {};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::weak_ptr<int> life = FLife;
+    ++FTaking;
     auto finish = [this, life, done = std::move(done)](bool saved) {
         QApplication::restoreOverrideCursor();
-        if (saved && !life.expired()) {
-            FModified.Saved();
-            UpdateCommandStates();
+        if (!life.expired()) {
+            --FWriting;
+            if (saved) {
+                FModified.Saved();
+                UpdateCommandStates();
+            }
         }
         done(saved);
     };
-    GetHTML([this, life, fileName, prepare = std::move(prepare), finish](const std::string& html) {
+    const uint64_t epoch = FSaveEpoch;
+    GetHTML([this, life, fileName, epoch, prepare = std::move(prepare),
+             finish](const std::string& html) {
         if (life.expired()) return finish(false);
+        // Handed over: from here on the save only writes.
+        --FTaking;
+        ++FWriting;
         // Not inside the page's callback: the save may ask the user.
-        Post([this, fileName, html, prepare, finish] {
+        Post([this, fileName, html, epoch, prepare, finish] {
+            if (epoch != FSaveEpoch) {
+                AddAppLog("The editor's document reached the save after it was let go; \"" +
+                          fileName + "\" was not written.");
+                return finish(false);
+            }
             if (html.empty()) {
                 Tell(kUnreadDocument);
                 return finish(false);
@@ -334,6 +348,12 @@ void TEditorFrame::SaveToFile(const std::string& fileName, TPrepareSave prepare,
                           finish);
         });
     });
+}
+
+TEditorFrame::TSaveStage TEditorFrame::SaveStage() const {
+    return FWriting > 0 ? TSaveStage::ssWriting
+           : FTaking > 0 ? TSaveStage::ssTaking
+                         : TSaveStage::ssNone;
 }
 
 void TEditorFrame::SetModified(bool modified) {
