@@ -485,7 +485,7 @@ TEST_F(EditorFrameTest, ALongPasteLandsAsPlainLinesAndOneTooLongIsRefused) {
         const std::string& text;
         bool byKey;
         bool editable;
-        int lines;  // the DIVs the paste put in; 0 for none
+        int lines;  // the lines the paste put in; 0 for none
     } cases[] = {
         {"the menu", lines, false, true, kLines},
         {"Ctrl+V", lines, true, true, kLines},
@@ -509,10 +509,14 @@ TEST_F(EditorFrameTest, ALongPasteLandsAsPlainLinesAndOneTooLongIsRefused) {
         }
         if (c.lines > 0) {
             ASSERT_TRUE(WaitFor([&] { return Frame->GetModified(); }));
-            EXPECT_EQ(Eval("document.querySelectorAll('#a div').length").toInt(), c.lines);
-            EXPECT_EQ(Eval("document.querySelector('#a div').textContent").toString(),
+            // Lines in blocks of 64, broken by BRs.
+            EXPECT_EQ(Eval("document.querySelectorAll('#a div').length").toInt(),
+                      (c.lines + 63) / 64);
+            EXPECT_EQ(Eval("document.querySelectorAll('#a div br').length").toInt(),
+                      c.lines - (c.lines + 63) / 64);
+            EXPECT_EQ(Eval("document.querySelector('#a div').firstChild.data").toString(),
                       QString("line 0 of \u00a0the paste"));
-            EXPECT_EQ(Eval("document.querySelector('#a div:last-child').textContent").toString(),
+            EXPECT_EQ(Eval("document.querySelector('#a div:last-child').lastChild.data").toString(),
                       QString("line %1 of \u00a0the paste").arg(kLines - 1));
             EXPECT_TRUE(Told.empty());
             continue;
@@ -522,7 +526,7 @@ TEST_F(EditorFrameTest, ALongPasteLandsAsPlainLinesAndOneTooLongIsRefused) {
         EXPECT_FALSE(Frame->GetModified());
         if (c.text.size() > static_cast<size_t>(kPasteLimitChars)) {
             ASSERT_EQ(Told.size(), 1u);
-            EXPECT_NE(Told[0].find("at most 16 MB"), std::string::npos) << Told[0];
+            EXPECT_NE(Told[0].find("at most 8 MB"), std::string::npos) << Told[0];
         }
     }
 }

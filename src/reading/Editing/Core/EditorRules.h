@@ -74,10 +74,11 @@ struct TEditorModified {
 // How a paste of a text of that many characters (the longer of the clipboard's text and HTML
 // forms) goes in: the engine's own paste (undoable, formatted) is fast for texts of an ordinary
 // size only and lays a long one out line by line for minutes; a long one goes straight into the
-// document as plain text, one line break per line, outside the undo; past the limit it is refused.
+// document as plain lines, outside the undo; past the limit (which keeps the page's process
+// near a gigabyte) it is refused.
 enum class TPasteWay : uint8_t { pwEngine, pwPlainText, pwRefused };
 inline constexpr int64_t kEnginePasteChars = 256 * 1024;
-inline constexpr int64_t kPasteLimitChars = 16 * 1024 * 1024;
+inline constexpr int64_t kPasteLimitChars = 8 * 1024 * 1024;
 TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars);
 // The message of a refused paste, naming its size and the limit.
 std::string PasteTooLargeText(int64_t textChars);
