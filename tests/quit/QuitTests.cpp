@@ -313,7 +313,7 @@ TEST_F(NotedBibleWindowTest, ALateNotesPageIsAskedAboutByNameAndItsNotesStillClo
     ASSERT_NO_FATAL_FAILURE(OpenWindowWithANote("written late"));
     HoldThePage(kNotesSaveWaitMs + 4000);
     window->CloseButton(false);
-    ASSERT_TRUE(Wait([&] { return BusyText().find("waiting for the notes page") != std::string::npos; }))
+    ASSERT_TRUE(Wait([&] { return BusyText().find("Saving your notes (") != std::string::npos; }))
         << BusyText();
     QMessageBox* box = LateQuestion();
     ASSERT_NE(box, nullptr);

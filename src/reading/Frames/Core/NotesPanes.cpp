@@ -3,9 +3,9 @@
 namespace orinthe {
 
 std::string NotesSaveWaitText(bool writing, int32_t seconds) {
-    if (writing) return "Saving your notes: writing them to the disk...";
-    return "Saving your notes: waiting for the notes page to hand them over (" +
-           std::to_string(seconds) + " s)...";
+    // The busy box holds a short line.
+    if (writing) return "Writing your notes...";
+    return "Saving your notes (" + std::to_string(seconds) + " s)...";
 }
 
 std::string NotesPageSilentText() {

@@ -18,8 +18,8 @@ namespace orinthe {
 inline constexpr int32_t kNotesSaveWaitMs = 30000;
 // A close waiting for its notes shows the busy box after this long.
 inline constexpr int32_t kNotesBusyAfterMs = 500;
-// The busy box's text while a close waits: for the page to hand the notes over (seconds waited
-// so far), or for the file to be written.
+// The busy box's text while a close waits: for the page to hand the notes over (the seconds
+// waited so far), or for the file to be written.
 std::string NotesSaveWaitText(bool writing, int32_t seconds);
 // The reason of the question when the page did not hand the notes over in time.
 std::string NotesPageSilentText();
