@@ -129,6 +129,7 @@ TEST(EditorRulesTest, APasteGoesToTheEngineInAsLinesOrIsRefusedBySize) {
         {0, kEnginePasteChars, W::pwEngine},
         {0, kEnginePasteChars + 1, W::pwPlainText},
         {kEnginePasteChars + 1, 100, W::pwPlainText},
+        {kEnginePasteChars + 1, 0, W::pwEngine},
         {0, kPasteLimitChars, W::pwPlainText},
         {0, kPasteLimitChars + 1, W::pwRefused},
         {kPasteLimitChars * 4, kPasteLimitChars, W::pwPlainText},

@@ -131,6 +131,8 @@ void RunEditorSave(const std::string& fileName, const std::string& html, TPrepar
 
 TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars) {
     if (textChars > kPasteLimitChars) return TPasteWay::pwRefused;
+    // Without a text form there is nothing to put in as lines.
+    if (textChars == 0) return TPasteWay::pwEngine;
     return std::max(htmlChars, textChars) > kEnginePasteChars ? TPasteWay::pwPlainText
                                                               : TPasteWay::pwEngine;
 }
