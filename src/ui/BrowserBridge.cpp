@@ -34,10 +34,12 @@ QString BridgeScriptSource(const QJsonObject& config) {
            QStringLiteral("\n})(%1, %2);\n").arg(Json(config), Json(QString(kBridgeObjectName)));
 }
 
-QString PolicyScriptSource(const std::string& policy) {
+QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox) {
     static const QString script = ScriptResource(QStringLiteral(":/orinthe/ui/BrowserPolicy.js"));
-    return QStringLiteral("(function (ORINTHE_POLICY) {\n") + script +
-           QStringLiteral("\n})(%1);\n").arg(Json(QString::fromStdString(policy)));
+    return QStringLiteral("(function (ORINTHE_POLICY, ORINTHE_FRAME_SANDBOX) {\n") + script +
+           QStringLiteral("\n})(%1, %2);\n")
+               .arg(Json(QString::fromStdString(policy)),
+                    Json(QString::fromStdString(frameSandbox)));
 }
 
 }  // namespace orinthe

@@ -66,8 +66,8 @@ class TBrowserBridge : public QObject {
 // with config (anchor name, load number, whether the page is the program's, input options) built
 // in.
 QString BridgeScriptSource(const QJsonObject& config);
-// The script that puts the content policy into every document of a content page
-// (BrowserPolicy.js).
-QString PolicyScriptSource(const std::string& policy);
+// The script that puts the content policy into every document of a content page, and the
+// sandbox (empty for none) on every frame of those documents (BrowserPolicy.js).
+QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox);
 
 }  // namespace orinthe

@@ -135,6 +135,14 @@ TRequestOutcome TBrowserPolicy::Decide(const TPageRequest& request) const {
     }
 }
 
+std::optional<std::string> TBrowserPolicy::FrameSandbox(TPageTrust trust) {
+    // Program and movie pages frame the program's resources only, which may run their scripts.
+    if (trust != TPageTrust::ptContent) return std::nullopt;
+    // Without "allow-scripts" the engine refuses a frame's refresh; the page still reads its
+    // frames, and a user's click may still lead the whole page on (to the owner).
+    return "allow-same-origin allow-top-navigation-by-user-activation";
+}
+
 TRequestOutcome TBrowserPolicy::DecideResource(const TPageRequest& request) const {
     using O = TRequestOutcome;
     const QString scheme = request.Url.scheme();

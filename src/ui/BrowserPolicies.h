@@ -105,6 +105,12 @@ class TBrowserPolicy {
 
     TRequestOutcome Decide(const TPageRequest& request) const;
 
+    // The sandbox every frame of a page of that trust gets (the frame element's "sandbox"), none
+    // when its frames keep what the page allows. A content page's frames run nothing and move
+    // themselves nowhere, whatever their address: a frame that refreshes itself ("about:srcdoc"
+    // included, which the engine never asks about) refreshes at most once.
+    static std::optional<std::string> FrameSandbox(TPageTrust trust);
+
   private:
     TRequestOutcome DecideResource(const TPageRequest& request) const;
     TRequestOutcome DecideForMovie(const TPageRequest& request) const;

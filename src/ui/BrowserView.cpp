@@ -351,7 +351,8 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
         policy.setWorldId(QWebEngineScript::ApplicationWorld);
         policy.setInjectionPoint(QWebEngineScript::DocumentCreation);
         policy.setRunsOnSubFrames(true);
-        policy.setSourceCode(PolicyScriptSource(FContentPolicy));
+        policy.setSourceCode(
+            PolicyScriptSource(FContentPolicy, TBrowserPolicy::FrameSandbox(FTrust).value_or("")));
         scripts.insert(policy);
     }
     FPage->setWebChannel(FChannel, world);

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +18,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -34,6 +39,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
@@ -47,6 +53,7 @@
 #include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "support/TopLevels.h"
+#include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 #include "ui/ViewScripts.h"
 
@@ -171,6 +178,29 @@ class NotedBibleWindowTest : public ::testing::Test {
         ASSERT_TRUE(Wait([&] { return editor->GetModified(); }));
     }
 
+    // The notes page's process is busy for that long: it hands nothing over meanwhile.
+    void HoldThePage(int ms) {
+        editor->Editor().page()->runJavaScript(
+            QString("var until = Date.now() + %1; while (Date.now() < until) {}").arg(ms),
+            QWebEngineScript::ApplicationWorld);
+    }
+    static std::string BusyText() {
+        QWidget* busy = BusyDialog();
+        std::string text;
+        if (busy)
+            for (const QLabel* label : busy->findChildren<QLabel*>())
+                text += label->text().toStdString() + "\n";
+        return text;
+    }
+    // The question about a page that did not hand the notes over in time, once it is asked.
+    static QMessageBox* LateQuestion() {
+        QMessageBox* box = nullptr;
+        if (!QTest::qWaitFor([&] { return (box = ShownBox()) != nullptr; },
+                             kNotesSaveWaitMs + test::kPageWaitMs))
+            return nullptr;
+        return box;
+    }
+
     test::TUserFolderFixture user;
     TRegistered<TDesktopSwitch> desktops;
     test::TRegisteredInstance<THistoryManager> history;
@@ -265,6 +295,58 @@ TEST_F(NotedBibleWindowTest, AReadOnlyQuestionAtAWindowCloseOutlastsTheSaveTimer
     EXPECT_FALSE(platform::IsReadOnly(file));
     const std::string saved = platform::ReadWholeFile(file);
     EXPECT_NE(saved.find("kept past the timer"), std::string::npos) << saved;
+}
+
+// A notes page that hands its notes over only after the save timer: the close shows how far it
+// is, asks naming the reason, and the notes arriving late are written and close the window
+// without an answer.
+TEST_F(NotedBibleWindowTest, ALateNotesPageIsAskedAboutByNameAndItsNotesStillCloseTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindowWithANote("written late"));
+    HoldThePage(kNotesSaveWaitMs + 4000);
+    window->CloseButton(false);
+    ASSERT_TRUE(Wait([&] { return BusyText().find("Saving your notes (") != std::string::npos; }))
+        << BusyText();
+    QMessageBox* box = LateQuestion();
+    ASSERT_NE(box, nullptr);
+    const std::string text = box->text().toStdString();
+    EXPECT_NE(text.find("did not hand your notes over within 30 seconds"), std::string::npos) << text;
+    EXPECT_NE(text.find(kCloseWithoutNotesQuestion), std::string::npos) << text;
+    EXPECT_EQ(BusyDialog(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 4000 + test::kPageWaitMs));
+    EXPECT_EQ(ShownBox(), nullptr);
+    const std::string saved = platform::ReadWholeFile(file);
+    EXPECT_NE(saved.find("written late"), std::string::npos) << saved;
+}
+
+// Yes to that question at Exit lets the notes go: the program quits, and what the page hands
+// over meanwhile is not written.
+TEST_F(NotedBibleWindowTest, YesToALateNotesPageAtExitWritesNothingItHandsOverAfterwards) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindowWithANote("let go"));
+    HoldThePage(kNotesSaveWaitMs + 4000);
+    bool quit = false, asked = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QMessageBox* box = ShownBox()) {
+            answer.stop();
+            asked = box->text().contains("did not hand your notes over");
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        form.close();
+        answer.start(50);
+    });
+    bool stuck = false;
+    QTimer::singleShot(kNotesSaveWaitMs + 30000, [&] {
+        stuck = true;
+        QApplication::exit(1);
+    });
+    QApplication::exec();
+    EXPECT_FALSE(stuck);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(platform::ReadWholeFile(file), before);
 }
 
 }  // namespace

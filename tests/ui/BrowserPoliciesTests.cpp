@@ -127,6 +127,17 @@ TEST(BrowserPolicy, DecidesByTrustRequestAndScheme) {
     EXPECT_TRUE(policy.HandlesScheme("BKMK"));
 }
 
+// The frames of a content page, whatever their address, run nothing and cannot move themselves;
+// a program or movie page's frames are the program's own resources.
+TEST(BrowserPolicy, EveryFrameOfAContentPageIsSandboxedWithoutScripts) {
+    const std::optional<std::string> content = TBrowserPolicy::FrameSandbox(TPageTrust::ptContent);
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->find("allow-scripts"), std::string::npos) << *content;
+    EXPECT_NE(content->find("allow-same-origin"), std::string::npos) << *content;
+    EXPECT_FALSE(TBrowserPolicy::FrameSandbox(TPageTrust::ptProgram).has_value());
+    EXPECT_FALSE(TBrowserPolicy::FrameSandbox(TPageTrust::ptMovie).has_value());
+}
+
 TEST(BrowserPolicy, AMoviePageFollowsOnlyWhatItsUserAsksForAndNeverLeaves) {
     using K = TRequestKind;
     using O = TRequestOutcome;

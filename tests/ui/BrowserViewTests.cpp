@@ -537,6 +537,27 @@ TEST_F(BrowserRefreshTest, FramesThatRefreshThemselvesOrEachOtherLoadOnce) {
     EXPECT_EQ(RefusalsLogged(), 1);
 }
 
+// An inline frame is never asked about: the frame's sandbox stops its refresh.
+TEST_F(BrowserRefreshTest, AnInlineFrameThatRefreshesItselfSitsStill) {
+    Load(
+        "<html><body><iframe id=\"f\" srcdoc=\"<meta http-equiv=refresh content=0>"
+        "<p id=inline>inline</p>\"></iframe></body></html>",
+        TPageTrust::ptContent, QUrl("file:///tmp/book/"));
+    const auto marked = [&] {
+        return Eval("(function(){var d=document.getElementById('f').contentDocument;"
+                    "if(!d||!d.getElementById('inline'))return 0;"
+                    "d.__seen=(d.__seen||0)+1;return d.__seen;})()")
+            .toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marked() > 0; }, kWaitMs));
+    // Its one refresh, made before the sandbox was on, is over within moments.
+    QTest::qWait(1500);
+    const int before = marked();
+    QTest::qWait(2000);
+    EXPECT_GT(marked(), before);
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(BrowserRefreshTest, ARefreshToTheWebIsNotFollowed) {
     test::TLoopbackServer server;
     server.Serve("/", test::TReply::Text("<p id=\"web\">web</p>"));

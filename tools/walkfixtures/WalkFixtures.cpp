@@ -14,7 +14,8 @@
 //   shared/FCH/         the sample's font cache
 //   library/Walk/WalkFrames/      "WalkFrames" (77-3), whose page frames a page of its folder,
 //                       a link in its folder to "/etc/passwd", a link leading out through "../"
-//                       and a path through "../": only the first frame may show anything
+//                       and a path through "../": only the first frame may show anything; and
+//                       an inline ("srcdoc") frame that refreshes itself: it shows and sits still
 //   outside.html        the page the last two lead to
 //   library/Walk/WalkShelf/       "WalkShelf" (77-4), whose folder holds a link "shelf" to
 //                       "outside/": its page asks for a picture, a style sheet, an @import, a
@@ -126,6 +127,12 @@ TBookDesc FramesBook() {
                                {},
                                {},
                                {}});
+    block.Units.push_back({"<p>Framed inline, refreshing itself:</p><iframe srcdoc=\"<meta "
+                           "http-equiv=refresh content=0><p>INLINE FRAME</p>\" width=\"600\" "
+                           "height=\"60\"></iframe>",
+                           {},
+                           {},
+                           {}});
     block.Units.push_back(
         {"<p>As an object: the link to /etc/passwd</p><object data=\"passwd\" "
          "type=\"text/plain\" width=\"600\" height=\"60\"></object>",

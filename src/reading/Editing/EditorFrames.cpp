@@ -1,6 +1,9 @@
 #include "reading/Editing/EditorFrames.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDialog>
 #include <QFile>
 #include <QFontDialog>
@@ -31,6 +34,7 @@
 #include "reading/Links/SmartLinks.h"
 #include "reading/Pages/Core/DocUtils.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -134,6 +138,11 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
         FView->SetPictureFolder(QUrl::fromLocalFile(Q(platform::WithTrailingSlash(documents))));
     FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
     FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
+    FView->SetEditKeyHandler([this](TEditKey key) {
+        bool taken = false;
+        if (key == TEditKey::ekPaste) RunGuarded("EditorPaste", [&] { taken = TakeLongPaste(); });
+        return taken;
+    });
     connect(FView, &TBrowserView::ContentEdited, this,
             [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
     connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
@@ -305,18 +314,32 @@ void TEditorFrame::SaveToFile(const std::string& fileName, TPrepareSave prepare,
     if (!done) done = [](bool) {};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::weak_ptr<int> life = FLife;
+    ++FTaking;
     auto finish = [this, life, done = std::move(done)](bool saved) {
         QApplication::restoreOverrideCursor();
-        if (saved && !life.expired()) {
-            FModified.Saved();
-            UpdateCommandStates();
+        if (!life.expired()) {
+            --FWriting;
+            if (saved) {
+                FModified.Saved();
+                UpdateCommandStates();
+            }
         }
         done(saved);
     };
-    GetHTML([this, life, fileName, prepare = std::move(prepare), finish](const std::string& html) {
+    const uint64_t epoch = FSaveEpoch;
+    GetHTML([this, life, fileName, epoch, prepare = std::move(prepare),
+             finish](const std::string& html) {
         if (life.expired()) return finish(false);
+        // Handed over: from here on the save only writes.
+        --FTaking;
+        ++FWriting;
         // Not inside the page's callback: the save may ask the user.
-        Post([this, fileName, html, prepare, finish] {
+        Post([this, fileName, html, epoch, prepare, finish] {
+            if (epoch != FSaveEpoch) {
+                AddAppLog("The editor's document reached the save after it was let go; \"" +
+                          fileName + "\" was not written.");
+                return finish(false);
+            }
             if (html.empty()) {
                 Tell(kUnreadDocument);
                 return finish(false);
@@ -326,6 +349,12 @@ void TEditorFrame::SaveToFile(const std::string& fileName, TPrepareSave prepare,
                           finish);
         });
     });
+}
+
+TEditorFrame::TSaveStage TEditorFrame::SaveStage() const {
+    return FWriting > 0 ? TSaveStage::ssWriting
+           : FTaking > 0 ? TSaveStage::ssTaking
+                         : TSaveStage::ssNone;
 }
 
 void TEditorFrame::SetModified(bool modified) {
@@ -541,6 +570,32 @@ void TEditorFrame::LinkScan(const QJsonObject& scan, bool markModified) {
                       });
 }
 
+bool TEditorFrame::TakeLongPaste() {
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    if (!clip) return false;
+    const QString text = clip->text();
+    const int64_t htmlChars = clip->hasHtml() ? clip->html().size() : 0;
+    switch (ClassifyPaste(htmlChars, text.size())) {
+        case TPasteWay::pwEngine:
+            return false;
+        case TPasteWay::pwRefused:
+            Tell(PasteTooLargeText(text.size()));
+            return true;
+        case TPasteWay::pwPlainText:
+            break;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto busy = std::make_shared<TBusyToken>("Pasting " + std::to_string(text.size() / 1024) +
+                                             " KB of text...");
+    std::weak_ptr<int> life = FLife;
+    FView->CallBridge("editorInsertText", QJsonArray{text}, [this, life, busy](const QJsonValue& v) {
+        QApplication::restoreOverrideCursor();
+        if (life.expired()) return;
+        if (v.toInt(-1) >= 0) SetModified(true);
+    });
+    return true;
+}
+
 // ---- commands
 
 void TEditorFrame::ExecuteCommand(const std::string& name) {
@@ -552,6 +607,7 @@ void TEditorFrame::ExecuteCommand(const std::string& name) {
     switch (ClassifyEditorCommand(name)) {
         case TEditorAction::eaExec: {
             const TEditorCommand* command = FindEditorCommand(name);
+            if (std::string_view(command->ExecName) == "paste" && TakeLongPaste()) break;
             FView->ExecCommand(command->ExecName);
             if (command->MarksModified) SetModified(true);
             break;

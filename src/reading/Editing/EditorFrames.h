@@ -105,6 +105,13 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // The same save, Prepare turning the document into the text written (INoteEditorHost).
     void SaveToFile(const std::string& fileName, TPrepareSave prepare,
                     std::function<void(bool saved)> done) override;
+    // How far the saves under way are: the page is still to hand its document over, or it has
+    // and the file is being written (the latter wins when both).
+    enum class TSaveStage { ssNone, ssTaking, ssWriting };
+    TSaveStage SaveStage() const;
+    // The saves under way write nothing from now on (the user let their notes go): they answer
+    // false when the page hands the document over.
+    void AbandonSaves() { ++FSaveEpoch; }
     bool GetModified() const override { return FModified.Modified; }
     // True after a change: the search-hit markup comes out first (its text stays).
     void SetModified(bool modified) override;
@@ -191,6 +198,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // halves of the click are in.
     void AddSpellingSuggestions();
     void LinkScan(const QJsonObject& scan, bool markModified);
+    // A clipboard too long for the engine's paste: refused past the limit, else put in as plain
+    // text under the busy box. False leaves the paste to the engine.
+    bool TakeLongPaste();
     void TakeScan();
     void ShowFontDialog();
     void Tell(const std::string& message);
@@ -218,6 +228,8 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     std::string FPendingAnchor;
     std::function<bool(const TNoteLinkRequest&)> FNoteLinks;
     std::function<std::optional<TNoteLinkRequest>(const TLinkRequest&)> FNoteLinkFilter;
+    int32_t FTaking = 0, FWriting = 0;
+    uint64_t FSaveEpoch = 0;
     // Callbacks of the page hold a weak reference to this.
     std::shared_ptr<int> FLife = std::make_shared<int>(0);
 };

@@ -544,6 +544,40 @@
       delete scans[scanId];
       return done;
     },
+    // A long text put in place of the selection as plain text, straight into the document: the
+    // engine's own paste takes minutes to lay it out, and so do many lines broken by BRs in one
+    // block, while a block a line costs the engine kilobytes each. Lines go in blocks (DIV) of
+    // LINES_A_BLOCK lines broken by BRs. Answers the number of lines, or -1 when the selection is
+    // not in editable text.
+    editorInsertText: function (text) {
+      var LINES_A_BLOCK = 64;
+      var sel = window.getSelection(), r = caretRange();
+      var host = r && (r.startContainer.nodeType === 1 ? r.startContainer : r.startContainer.parentNode);
+      if (!host || !host.isContentEditable) return -1;
+      r.deleteContents();
+      var frag = document.createDocumentFragment(), lines = text.split(/\r\n|\r|\n/), block = null;
+      if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+      for (var i = 0; i < lines.length; i++) {
+        if (i % LINES_A_BLOCK === 0) block = frag.appendChild(document.createElement('div'));
+        else block.appendChild(document.createElement('br'));
+        // Blanks in a row stay as they were typed.
+        if (lines[i]) block.appendChild(document.createTextNode(lines[i].replace(/  /g, ' \u00A0')));
+      }
+      // An empty last line keeps its height.
+      if (block && !block.lastChild) block.appendChild(document.createElement('br'));
+      else if (block && block.lastChild.nodeName === 'BR') block.appendChild(document.createElement('br'));
+      var end = frag.lastChild;
+      r.insertNode(frag);
+      if (end) {
+        var c = document.createRange();
+        c.selectNodeContents(end);
+        c.collapse(false);
+        sel.removeAllRanges();
+        sel.addRange(c);
+      }
+      version++;
+      return lines.length;
+    },
     // The table row that holds the selection is removed; true when there was one.
     editorDeleteTableRow: function () {
       var c = caretRange();

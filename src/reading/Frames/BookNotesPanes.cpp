@@ -1,6 +1,7 @@
 #include "reading/Frames/BookNotesPanes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSplitter>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -16,6 +18,7 @@
 #include "reading/Editing/EditorFrames.h"
 #include "reading/ReadingLayers.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PostedCalls.h"
@@ -35,13 +38,18 @@ bool HasOpenQuestion(const QWidget* editor) {
     return false;
 }
 
+bool IsWriting(const TEditorFrame* editor) {
+    return editor && editor->SaveStage() == TEditorFrame::TSaveStage::ssWriting;
+}
+
 // Runs Silent when a save has not answered within kNotesSaveWaitMs while no box of the editor
-// is open: a page that never hands its notes over. A question waits for the user however long.
+// is open and nothing is being written: a page that never hands its notes over. A question
+// waits for the user, and a write for its end, however long.
 void WhenSilent(QPointer<TEditorFrame> editor, std::function<bool()> answered,
                 std::function<void()> silent) {
     QTimer::singleShot(kNotesSaveWaitMs, qApp, [editor, answered, silent] {
         if (answered()) return;
-        if (HasOpenQuestion(editor))
+        if (HasOpenQuestion(editor) || IsWriting(editor))
             WhenSilent(editor, answered, silent);
         else
             silent();
@@ -151,6 +159,24 @@ void TBookNotesPane::Close() {
     Save();
 }
 
+// A close waiting for the notes its save hands over and writes.
+struct TBookNotesPane::TCloseWait {
+    QElapsedTimer Started;
+    QPointer<QTimer> Ticker;
+    std::unique_ptr<TBusyToken> Busy;
+    // The question about a page that is late, while it is open.
+    QPointer<QMessageBox> Question;
+    bool Done = false;
+
+    void End() {
+        Done = true;
+        Busy.reset();
+        if (Ticker) Ticker->deleteLater();
+        // A question no longer needed goes without an answer.
+        if (QPointer<QMessageBox> box = std::exchange(Question, nullptr)) box->done(0);
+    }
+};
+
 bool TBookNotesPane::CanClose(std::function<void(bool close)> decided) {
     if (FCloseWaiting) return false;
     const bool holder = FManager || FLeaving;
@@ -161,9 +187,12 @@ bool TBookNotesPane::CanClose(std::function<void(bool close)> decided) {
     QPointer<TEditorFrame> editor = FEditor;
     auto tell = editor->TellUser;
     editor->TellUser = [reason](const std::string& message) { *reason = message; };
-    QPointer<TBookNotesPane> self(this);
-    auto answer = [self, editor, tell, reason, decided = std::move(decided)](bool saved) {
+    auto untell = [editor, tell] {
         if (editor) editor->TellUser = tell;
+    };
+    QPointer<TBookNotesPane> self(this);
+    auto answer = [self, untell, reason, decided](bool saved) {
+        untell();
         if (!self) return;
         if (!saved) {
             self->AskCloseWithout(*reason, decided);
@@ -172,22 +201,82 @@ bool TBookNotesPane::CanClose(std::function<void(bool close)> decided) {
         self->FCloseWaiting = false;
         decided(true);
     };
-    if (FManager) {
-        auto hold = std::make_shared<TQuitHold>();
-        auto answered = std::make_shared<bool>(false);
-        auto once = [answered, answer = std::move(answer)](bool saved) {
-            if (*answered) return;
-            *answered = true;
-            answer(saved);
-        };
-        // A page that never answers does not trap the window: it is asked about as unwritten.
-        WhenSilent(editor, [answered] { return *answered; }, [once] { once(false); });
-        FManager->CanClose([hold, once](bool saved) { once(saved); });
-    } else {
+    if (!FManager) {
         FLeaving->Waiters.push_back(std::move(answer));
         if (!FLeaving->Saving) SaveRetiring(FLeaving);
+        return false;
     }
+    auto hold = std::make_shared<TQuitHold>();
+    auto wait = std::make_shared<TCloseWait>();
+    wait->Started.start();
+    // The busy box tells how far the save is; a page that does not hand the notes over in time
+    // is asked about, and its late answer still closes the window once the notes are written.
+    auto* ticker = new QTimer(this);
+    wait->Ticker = ticker;
+    connect(ticker, &QTimer::timeout, this, [this, wait, editor, untell, decided] {
+        if (wait->Done) return;
+        const bool writing = IsWriting(editor);
+        if (writing && wait->Question) {
+            // The notes arrived after all: the write answers.
+            QPointer<QMessageBox> box = std::exchange(wait->Question, nullptr);
+            if (box) box->done(0);
+        }
+        if (wait->Question || HasOpenQuestion(editor)) {
+            wait->Busy.reset();
+            return;
+        }
+        const int64_t waited = wait->Started.elapsed();
+        if (!writing && waited >= kNotesSaveWaitMs) {
+            wait->Busy.reset();
+            AskLateNotes(wait, untell, decided);
+            return;
+        }
+        if (waited < kNotesBusyAfterMs) return;
+        const std::string text = NotesSaveWaitText(writing, static_cast<int32_t>(waited / 1000));
+        if (!wait->Busy)
+            wait->Busy = std::make_unique<TBusyToken>(text);
+        else
+            SetBusyDialogMessage(text);
+    });
+    ticker->start(250);
+    FManager->CanClose([hold, wait, answer = std::move(answer)](bool saved) {
+        if (wait->Done) return;
+        wait->End();
+        answer(saved);
+    });
     return false;
+}
+
+void TBookNotesPane::AskLateNotes(const std::shared_ptr<TCloseWait>& wait,
+                                  std::function<void()> untell,
+                                  std::function<void(bool close)> decided) {
+    const std::string text = NotesPageSilentText() + "\n\n" + kCloseWithoutNotesQuestion;
+    QMessageBox* box = NewMessageBox(QMessageBox::Warning, QApplication::applicationName(), text,
+                                     QMessageBox::Yes | QMessageBox::No, this);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    wait->Question = box;
+    auto hold = std::make_shared<TQuestionHold>();
+    QPointer<TBookNotesPane> self(this);
+    connect(box, &QMessageBox::finished, this, [self, box, wait, hold, untell, decided](int) {
+        // Closed by the save's own answer, or answered after it: the save decided.
+        if (wait->Done || wait->Question != box) return;
+        const bool close = box->clickedButton() == box->button(QMessageBox::Yes);
+        wait->Question = nullptr;
+        wait->End();
+        RunGuarded("CloseWithoutLateNotes", [&] {
+            untell();
+            if (!self) return;
+            self->FCloseWaiting = false;
+            if (close) {
+                // What the page hands over from now on is not written.
+                if (self->FEditor) self->FEditor->AbandonSaves();
+                self->DropUnwrittenNotes();
+            }
+            decided(close);
+        });
+    });
+    box->open();
 }
 
 void TBookNotesPane::AskCloseWithout(const std::string& reason,

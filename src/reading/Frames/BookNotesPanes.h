@@ -12,7 +12,9 @@
 // itself goes) writes its notes first and is let go once it has. When that write fails, the pane
 // keeps the manager and its notes, still shown, until a save (Ctrl+S) writes them; only then
 // does the new book's manager come. The save timer (kNotesSaveWaitMs) lets a manager go only
-// when its page never answers, never under an open question. When the window goes, the editor
+// when its page never answers, never under an open question or while its notes are written.
+// A close that waits shows how far the save is in the busy box; a page still silent after the
+// save timer is asked about by name, and Yes writes nothing the page hands over later. When the window goes, the editor
 // goes with that manager. Until then an open pane makes no new manager (Core/NotesPanes.h).
 //
 // Thread-safety: GUI thread only.
@@ -81,6 +83,7 @@ class TBookNotesPane : public QWidget {
     const TNotesPaneState& State() const { return FState; }
 
     struct TRetirement;
+    struct TCloseWait;
 
   private:
     using TRetirementPtr = std::shared_ptr<TRetirement>;
@@ -98,6 +101,9 @@ class TBookNotesPane : public QWidget {
     void ManagerRetired(const TRetirementPtr& r);
     // The notes a close could not write: asks whether to close without them.
     void AskCloseWithout(const std::string& reason, std::function<void(bool close)> decided);
+    // The page did not hand the notes over in time: asks whether to close without them.
+    void AskLateNotes(const std::shared_ptr<TCloseWait>& wait, std::function<void()> untell,
+                      std::function<void(bool close)> decided);
     void DropUnwrittenNotes();
 
     INotesPaneHost& FHost;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -490,6 +492,66 @@ TEST_F(EditorFrameTest, APasteLinksItsReferencesAndTags) {
     EXPECT_EQ(Linked.back(), 3) << Body();
     EXPECT_EQ(Eval("document.querySelectorAll('a').length").toInt(), 3);
     EXPECT_EQ(Eval("document.querySelectorAll('a.fsstrongs').length").toInt(), 1);
+}
+
+// A clipboard too long for the engine's own paste (which lays it out for minutes) goes in as
+// plain lines, from the menu and from the key alike; past the limit it is refused and told, and
+// outside editable text nothing goes in.
+TEST_F(EditorFrameTest, ALongPasteLandsAsPlainLinesAndOneTooLongIsRefused) {
+    std::string lines;
+    const int kLines = 20000;
+    for (int i = 0; i < kLines; ++i) lines += "line " + std::to_string(i) + " of  the paste\n";
+    ASSERT_GT(static_cast<int64_t>(lines.size()), kEnginePasteChars);
+    const std::string tooLong(static_cast<size_t>(kPasteLimitChars) + 1, 'x');
+    struct {
+        const char* what;
+        const std::string& text;
+        bool byKey;
+        bool editable;
+        int lines;  // the lines the paste put in; 0 for none
+    } cases[] = {
+        {"the menu", lines, false, true, kLines},
+        {"Ctrl+V", lines, true, true, kLines},
+        {"too long", tooLong, false, true, 0},
+        {"not editable", lines, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Told.clear();
+        Frame->SetAllowEditing(c.editable);
+        Load("<p id=a>start</p>");
+        Eval("var r = document.createRange(); r.setStart(document.getElementById('a').firstChild,"
+             " 5); r.collapse(true); getSelection().removeAllRanges(); getSelection().addRange(r)");
+        QGuiApplication::clipboard()->setText(QString::fromStdString(c.text));
+        if (c.byKey) {
+            Frame->Editor().setFocus();
+            ASSERT_TRUE(WaitFor([&] { return Frame->Editor().focusProxy()->hasFocus(); }));
+            QTest::keyClick(Frame->Editor().focusProxy(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            Frame->Paste();
+        }
+        if (c.lines > 0) {
+            ASSERT_TRUE(WaitFor([&] { return Frame->GetModified(); }));
+            // Lines in blocks of 64, broken by BRs.
+            EXPECT_EQ(Eval("document.querySelectorAll('#a div').length").toInt(),
+                      (c.lines + 63) / 64);
+            EXPECT_EQ(Eval("document.querySelectorAll('#a div br').length").toInt(),
+                      c.lines - (c.lines + 63) / 64);
+            EXPECT_EQ(Eval("document.querySelector('#a div').firstChild.data").toString(),
+                      QString("line 0 of \u00a0the paste"));
+            EXPECT_EQ(Eval("document.querySelector('#a div:last-child').lastChild.data").toString(),
+                      QString("line %1 of \u00a0the paste").arg(kLines - 1));
+            EXPECT_TRUE(Told.empty());
+            continue;
+        }
+        Settle();
+        EXPECT_EQ(Body(), "<p id=\"a\">start</p>");
+        EXPECT_FALSE(Frame->GetModified());
+        if (c.text.size() > static_cast<size_t>(kPasteLimitChars)) {
+            ASSERT_EQ(Told.size(), 1u);
+            EXPECT_NE(Told[0].find("at most 8 MB"), std::string::npos) << Told[0];
+        }
+    }
 }
 
 TEST_F(EditorFrameTest, ReparseRenewsAVerseLinksAddressAndKeepsItsText) {

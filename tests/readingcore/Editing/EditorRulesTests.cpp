@@ -117,5 +117,29 @@ TEST(EditorSavePlanTest, BytesQuestionsAndFailures) {
     }
 }
 
+// The engine pastes what it lays out quickly; the longer form of the clipboard decides, the text
+// alone is bounded (it is all that goes in past the engine).
+TEST(EditorRulesTest, APasteGoesToTheEngineInAsLinesOrIsRefusedBySize) {
+    using W = TPasteWay;
+    const struct {
+        int64_t html, text;
+        W way;
+    } cases[] = {
+        {0, 0, W::pwEngine},
+        {0, kEnginePasteChars, W::pwEngine},
+        {0, kEnginePasteChars + 1, W::pwPlainText},
+        {kEnginePasteChars + 1, 100, W::pwPlainText},
+        {kEnginePasteChars + 1, 0, W::pwEngine},
+        {0, kPasteLimitChars, W::pwPlainText},
+        {0, kPasteLimitChars + 1, W::pwRefused},
+        {kPasteLimitChars * 4, kPasteLimitChars, W::pwPlainText},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyPaste(c.html, c.text), c.way) << c.html << " " << c.text;
+    EXPECT_EQ(PasteTooLargeText(20 * 1024 * 1024),
+              "The clipboard holds about 20 MB of text; the editor takes at most 8 MB in one "
+              "paste. Nothing was pasted.");
+}
+
 }  // namespace
 }  // namespace orinthe

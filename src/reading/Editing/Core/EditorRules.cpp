@@ -1,5 +1,6 @@
 #include "reading/Editing/Core/EditorRules.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/GlobalUtils.h"
@@ -126,6 +127,23 @@ void RunEditorSave(const std::string& fileName, const std::string& html, TPrepar
                     }
                     write();
                 });
+}
+
+TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars) {
+    if (textChars > kPasteLimitChars) return TPasteWay::pwRefused;
+    // Without a text form there is nothing to put in as lines.
+    if (textChars == 0) return TPasteWay::pwEngine;
+    return std::max(htmlChars, textChars) > kEnginePasteChars ? TPasteWay::pwPlainText
+                                                              : TPasteWay::pwEngine;
+}
+
+std::string PasteTooLargeText(int64_t textChars) {
+    const auto megabytes = [](int64_t chars) {
+        return std::to_string((chars + 512 * 1024) / (1024 * 1024));
+    };
+    return "The clipboard holds about " + megabytes(textChars) +
+           " MB of text; the editor takes at most " + megabytes(kPasteLimitChars) +
+           " MB in one paste. Nothing was pasted.";
 }
 
 }  // namespace orinthe

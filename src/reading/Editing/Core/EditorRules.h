@@ -71,6 +71,18 @@ struct TEditorModified {
     void Saved() { Modified = ForceModified = false; }
 };
 
+// How a paste of a text of that many characters (the longer of the clipboard's text and HTML
+// forms) goes in: the engine's own paste (undoable, formatted) is fast for texts of an ordinary
+// size only and lays a long one out line by line for minutes; a long one goes straight into the
+// document as plain lines, outside the undo; past the limit (which keeps the page's process
+// near a gigabyte) it is refused.
+enum class TPasteWay : uint8_t { pwEngine, pwPlainText, pwRefused };
+inline constexpr int64_t kEnginePasteChars = 256 * 1024;
+inline constexpr int64_t kPasteLimitChars = 8 * 1024 * 1024;
+TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars);
+// The message of a refused paste, naming its size and the limit.
+std::string PasteTooLargeText(int64_t textChars);
+
 // The bytes of a saved document: EF BB BF, then the HTML with every character above 127 as a
 // character reference.
 std::string EditorFileBytes(std::string_view html);

@@ -2,6 +2,17 @@
 
 namespace orinthe {
 
+std::string NotesSaveWaitText(bool writing, int32_t seconds) {
+    // The busy box holds a short line.
+    if (writing) return "Writing your notes...";
+    return "Saving your notes (" + std::to_string(seconds) + " s)...";
+}
+
+std::string NotesPageSilentText() {
+    return "The notes page did not hand your notes over within " +
+           std::to_string(kNotesSaveWaitMs / 1000) + " seconds; they are not saved yet.";
+}
+
 void TNotesPaneState::RetireEnded() {
     if (FRetiring > 0) --FRetiring;
 }

@@ -8,12 +8,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orinthe {
 
-// How long a manager on its way out may wait for its page to hand its notes over before it is
-// let go (a question of the save is waited for however long it stays open).
+// How long a save may wait for its page to hand the notes over: then a manager on its way out is
+// let go, and a close asks whether to go on without them (a question of the save, and a write
+// under way, are waited for however long they take).
 inline constexpr int32_t kNotesSaveWaitMs = 30000;
+// A close waiting for its notes shows the busy box after this long.
+inline constexpr int32_t kNotesBusyAfterMs = 500;
+// The busy box's text while a close waits: for the page to hand the notes over (the seconds
+// waited so far), or for the file to be written.
+std::string NotesSaveWaitText(bool writing, int32_t seconds);
+// The reason of the question when the page did not hand the notes over in time.
+std::string NotesPageSilentText();
 // The question about notes a closing window could not write, after the reason.
 inline constexpr const char* kCloseWithoutNotesQuestion = "Close without saving these notes?";
 // The reason when the save told none (Cancel at a read-only file).
