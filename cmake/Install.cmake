@@ -142,6 +142,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl.so.4 and libzip.so.4. (The PDF module's libqpdf dpkg-shlibdeps finds itself.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, hunspell-en-us, libcurl4, libzip4")
+# The live spelling check learns the user's own words through Qt's dictionary converter; without
+# it they stay underlined as the user types (the spelling check of F9 knows them either way).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-webengine-dev-tools")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orinthe.example/")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
