@@ -145,6 +145,8 @@ TEST(TOCManager, AnEntrySelectedInAPaneNarrowerThanItKeepsTheRootsInSight) {
 TEST(TOCManager, ABookWithUnreadableTourPicturesOpensItsContentsMoveThePageAndANewBookKeepsIt) {
     test::TRegisteredInstance<THistoryManager> history;
     TouredBook book;
+    // Both books outlive the frame, which closes its reader as it goes.
+    TouredBook other;
     auto library = std::make_shared<TLibraryBook>();
     library->PubNum = 6;
     library->BookNum = 1;
@@ -173,7 +175,6 @@ TEST(TOCManager, ABookWithUnreadableTourPicturesOpensItsContentsMoveThePageAndAN
     EXPECT_EQ(pane->CurrentEntry(), 4);
 
     // Another book at the same place: its pane shows the place too, not closed roots.
-    TouredBook other;
     auto otherBook = std::make_shared<TLibraryBook>(*library);
     otherBook->BookNum = 2;
     frame.LoadBook(otherBook, other.Reader);
