@@ -5,10 +5,13 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLayout>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
@@ -24,7 +27,10 @@ namespace tab_orders {
 // Tab stops at the checked one of a set of radio buttons; the arrows go between them.
 inline bool PassedRadio(const QWidget* w) {
     auto* radio = qobject_cast<const QRadioButton*>(w);
-    if (!radio || radio->isChecked() || !radio->autoExclusive() || !w->parentWidget()) return false;
+    if (!radio || radio->isChecked()) return false;
+    if (const QButtonGroup* group = radio->group())
+        return group->exclusive() && group->checkedButton();
+    if (!radio->autoExclusive() || !w->parentWidget()) return false;
     for (const QRadioButton* other :
          w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
         if (other->isChecked() && other->autoExclusive()) return true;
@@ -87,7 +93,9 @@ inline std::vector<QWidget*> TabRound(QWidget* dialog, QWidget* first) {
         while (now && now->focusProxy()) now = now->focusProxy();
         if (!now || std::find(visited.begin(), visited.end(), now) != visited.end()) break;
         visited.push_back(now);
-        QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+        // A link label or a page goes through its own links before Tab leaves it.
+        for (int inside = 0; inside < 8 && QApplication::focusWidget() == visited.back(); ++inside)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
     }
     return visited;
 }
@@ -101,6 +109,62 @@ inline std::vector<std::string> TabStopNames(const std::vector<QWidget*>& stops)
         names.push_back(std::string(w->metaObject()->className()) + " " + name.toStdString());
     }
     return names;
+}
+
+namespace tab_orders {
+
+inline std::string Joined(const std::vector<QWidget*>& stops) {
+    std::string text;
+    for (const std::string& name : TabStopNames(stops)) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+inline bool ShowActive(QWidget* dialog) {
+    dialog->show();
+    dialog->activateWindow();
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// Goes round the shown, active dialog on every page of its tab widget.
+inline std::string Mismatch(QWidget* dialog) {
+    std::string mismatch;
+    auto* pages = dialog->findChild<QTabWidget*>();
+    for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
+        if (pages) pages->setCurrentIndex(page);
+        const std::vector<QWidget*> layout = LayoutTabOrder(dialog);
+        if (layout.empty()) return "nothing takes Tab";
+        const std::vector<QWidget*> round = TabRound(dialog, layout.front());
+        if (round != layout)
+            mismatch += "page " + std::to_string(page) + ": Tab goes " + Joined(round) +
+                        "; the layout places " + Joined(layout) + "\n";
+    }
+    return mismatch;
+}
+
+}  // namespace tab_orders
+
+// Shows the dialog, makes it active and goes round it with Tab on every page of its tab widget
+// (it stays shown); empty when Tab follows the layout, else what Tab visited beside what the
+// layout places.
+inline std::string TabOrderMismatch(QWidget* dialog) {
+    if (!tab_orders::ShowActive(dialog)) return "the dialog did not become active";
+    return tab_orders::Mismatch(dialog);
+}
+
+// The same on each page of a wizard that Next reaches, short of the last page's Next.
+inline std::string WizardTabOrderMismatch(QWidget* wizard, QStackedWidget* pages,
+                                          QAbstractButton* next) {
+    if (!tab_orders::ShowActive(wizard)) return "the wizard did not become active";
+    std::string mismatch;
+    for (;;) {
+        const int page = pages->currentIndex();
+        const std::string here = tab_orders::Mismatch(wizard);
+        if (!here.empty()) mismatch += "wizard page " + std::to_string(page) + ": " + here;
+        if (page + 1 >= pages->count() || !next->isEnabled()) break;
+        next->click();
+        if (pages->currentIndex() == page) break;
+    }
+    return mismatch;
 }
 
 }  // namespace orinthe::test
