@@ -18,6 +18,10 @@
 #include "community/Accounts/AgreementDlgs.h"
 #include "community/Library/CLTreeFrames.h"
 #include "community/Accounts/CommunityLoginDlgs.h"
+#include "community/Accounts/UpdateUserInfoDlgs.h"
+#include "community/Discussion/NewsgroupContentFrames.h"
+#include "community/Library/CLOverwriteDlgs.h"
+#include "community/Library/DocDownloaders.h"
 #include "community/Discussion/DiscardMsgDlgs.h"
 #include "community/Discussion/GroupTreeFrames.h"
 #include "community/Documents/MetaDataDlg.h"
@@ -185,6 +189,20 @@ TEST_F(CommunityLook, TabGoesRoundEachDialogInTheOrderOfItsLayout) {
     EXPECT_EQ(test::TabOrderMismatch(discard), "") << "Discard";
     discard->close();
     if (login) login->reject();
+    TCommunityUserInfo info;
+    info.ScreenName = "Ruth";
+    TUpdateUserInfoDlg update(info);
+    TCLOverwriteDlg overwrite;
+    TDownloadProgressDlg progress(&owner);
+    TDocDownloader downloader;
+    const struct {
+        const char* Name;
+        QDialog* Dialog;
+    } cases[] = {{"Update user info", &update},
+                 {"Overwrite", &overwrite},
+                 {"Download progress", &progress},
+                 {"Document download", &downloader}};
+    for (const auto& c : cases) EXPECT_EQ(test::TabOrderMismatch(c.Dialog), "") << c.Name;
 }
 
 }  // namespace

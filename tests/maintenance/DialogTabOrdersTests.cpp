@@ -11,6 +11,7 @@
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
 #include "maintenance/Install/BookBackupDlgs.h"
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
+#include "maintenance/Shop/CatalogViewerDlgs.h"
 #include "maintenance/Updates/UpdatePrompts.h"
 #include "support/TabOrders.h"
 
@@ -32,6 +33,7 @@ TEST(MaintenanceDialogs, TabGoesRoundEachInTheOrderOfItsLayout) {
         {"Book update type", std::make_unique<TBookUpdateTypeDlg>()},
         {"File download", std::make_unique<TFileDownloaderDlg>([] {})},
         {"Update download", std::make_unique<TUpdateDownloadDlg>(3, [] {})},
+        {"Catalogue", std::make_unique<TCatalogViewerDlg>()},
     };
     for (const auto& c : cases) EXPECT_EQ(test::TabOrderMismatch(c.Dialog.get()), "") << c.Name;
 }

@@ -138,6 +138,9 @@ TEST_F(PlannerViewTest, TabGoesRoundEachWizardPageInTheOrderOfItsLayout) {
     // Next stays on the days page until a day is ticked.
     for (int day = 1; day <= 5; ++day) wizard.DayBox(day)->setChecked(true);
     EXPECT_EQ(test::WizardTabOrderMismatch(&wizard, wizard.Pages(), wizard.NextButton()), "");
+    TCalendarForm calendar(&wizard, TPlanDate{std::chrono::year{2015} / 3 / 4});
+    EXPECT_EQ(test::TabOrderMismatch(&calendar), "") << "calendar";
+    calendar.reject();
     wizard.reject();
 }
 
