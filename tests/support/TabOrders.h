@@ -24,16 +24,21 @@ namespace orinthe::test {
 
 namespace tab_orders {
 
-// Tab stops at the checked one of a set of radio buttons; the arrows go between them.
+// Tab stops at the checked one of a set of radio buttons, the arrows go between them; once a
+// radio had the focus, Qt leaves Tab to it alone.
+inline bool HoldsTab(const QAbstractButton* radio) {
+    return radio->isChecked() && (radio->focusPolicy() & Qt::TabFocus);
+}
+
 inline bool PassedRadio(const QWidget* w) {
     auto* radio = qobject_cast<const QRadioButton*>(w);
     if (!radio || radio->isChecked()) return false;
     if (const QButtonGroup* group = radio->group())
-        return group->exclusive() && group->checkedButton();
+        return group->exclusive() && group->checkedButton() && HoldsTab(group->checkedButton());
     if (!radio->autoExclusive() || !w->parentWidget()) return false;
     for (const QRadioButton* other :
          w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-        if (other->isChecked() && other->autoExclusive()) return true;
+        if (other->autoExclusive() && HoldsTab(other)) return true;
     return false;
 }
 
