@@ -24,27 +24,45 @@ namespace orinthe::test {
 
 namespace tab_orders {
 
-// Tab stops at the checked one of a set of radio buttons, the arrows go between them; once a
-// radio had the focus, Qt leaves Tab to it alone.
-inline bool HoldsTab(const QAbstractButton* radio) {
-    return radio->isChecked() && (radio->focusPolicy() & Qt::TabFocus);
+// The shown, enabled radio buttons that are one Tab stop with this one: its exclusive button
+// group, else the auto-exclusive radios beside it.
+inline std::vector<const QAbstractButton*> RadioSet(const QRadioButton* radio) {
+    std::vector<const QAbstractButton*> set;
+    const auto add = [&set](const QAbstractButton* b) {
+        if (b->isVisible() && b->isEnabled()) set.push_back(b);
+    };
+    if (const QButtonGroup* group = radio->group()) {
+        if (group->exclusive())
+            for (const QAbstractButton* b : group->buttons()) add(b);
+    } else if (radio->autoExclusive() && radio->parentWidget()) {
+        for (const QRadioButton* other :
+             radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (other->autoExclusive() && !other->group()) add(other);
+    }
+    return set;
 }
 
-inline bool PassedRadio(const QWidget* w) {
-    auto* radio = qobject_cast<const QRadioButton*>(w);
-    if (!radio || radio->isChecked()) return false;
-    if (const QButtonGroup* group = radio->group())
-        return group->exclusive() && group->checkedButton() && HoldsTab(group->checkedButton());
-    if (!radio->autoExclusive() || !w->parentWidget()) return false;
-    for (const QRadioButton* other :
-         w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-        if (other->autoExclusive() && HoldsTab(other)) return true;
-    return false;
+// A set of radios is one stop: the one Qt left Tab to (a radio that had the focus takes Tab
+// from the rest of its set), else the checked one, else the first. No Tab at all for a set is
+// what the test is there to find.
+inline const QAbstractButton* RadioStop(const std::vector<const QAbstractButton*>& set) {
+    const QAbstractButton* holder = nullptr;
+    int holders = 0;
+    for (const QAbstractButton* b : set)
+        if (b->focusPolicy() & Qt::TabFocus) holder = b, ++holders;
+    if (holders == 1) return holder;
+    for (const QAbstractButton* b : set)
+        if (b->isChecked()) return b;
+    return set.front();
 }
 
 inline bool TakesTab(const QWidget* w) {
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-           !w->focusProxy() && !PassedRadio(w);
+    if (!w->isVisible() || !w->isEnabled() || w->focusProxy()) return false;
+    if (auto* radio = qobject_cast<const QRadioButton*>(w)) {
+        const std::vector<const QAbstractButton*> set = RadioSet(radio);
+        if (set.size() > 1) return RadioStop(set) == radio;
+    }
+    return w->focusPolicy() & Qt::TabFocus;
 }
 
 inline void CollectWidget(QWidget* w, std::vector<QWidget*>& out);
