@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -17,7 +18,13 @@
 #include "community/Accounts/AgreementDlgs.h"
 #include "community/Library/CLTreeFrames.h"
 #include "community/Accounts/CommunityLoginDlgs.h"
+#include "community/Accounts/UpdateUserInfoDlgs.h"
+#include "community/Discussion/NewsgroupContentFrames.h"
+#include "community/Library/CLOverwriteDlgs.h"
+#include "community/Library/DocDownloaders.h"
+#include "community/Discussion/DiscardMsgDlgs.h"
 #include "community/Discussion/GroupTreeFrames.h"
+#include "community/Documents/MetaDataDlg.h"
 #include "community/NavigatorPages.h"
 #include "community/Accounts/RegistrationWizardForms.h"
 #include "foundation/Program/Brands.h"
@@ -26,6 +33,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "study/Library/NavigatorFrames.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -160,6 +168,41 @@ TEST_F(CommunityLook, ANewUserLogsInAsGuestAppliesForANameAndBrowsesTheCategorie
     EXPECT_EQ(community->TreeFrame()->Model()->rowCount(), 2);
     Shot(&navigator, "7-community.png");
     EXPECT_EQ(BusyDialog(), nullptr);
+}
+
+TEST_F(CommunityLook, TabGoesRoundEachDialogInTheOrderOfItsLayout) {
+    QWidget owner;
+    owner.show();
+    QPointer<TCommunityLoginDlg> login = ExecuteCommunityLoginDialog(true, {}, nullptr);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(test::TabOrderMismatch(login), "") << "Log In";
+    login->NewUserClick();
+    TRegistrationWizard* wizard = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = TopLevel<TRegistrationWizard>()) != nullptr; }));
+    EXPECT_EQ(test::TabOrderMismatch(wizard), "") << "Registration";
+    wizard->reject();
+    auto* properties = new TfrmMetaDlg(&owner);
+    properties->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_EQ(test::TabOrderMismatch(properties), "") << "Document properties";
+    QPointer<TDiscardMsgDlg> discard = DiscardMessageText(&owner, [](bool) {});
+    ASSERT_TRUE(discard);
+    EXPECT_EQ(test::TabOrderMismatch(discard), "") << "Discard";
+    discard->close();
+    if (login) login->reject();
+    TCommunityUserInfo info;
+    info.ScreenName = "Ruth";
+    TUpdateUserInfoDlg update(info);
+    TCLOverwriteDlg overwrite;
+    TDownloadProgressDlg progress(&owner);
+    TDocDownloader downloader;
+    const struct {
+        const char* Name;
+        QDialog* Dialog;
+    } cases[] = {{"Update user info", &update},
+                 {"Overwrite", &overwrite},
+                 {"Download progress", &progress},
+                 {"Document download", &downloader}};
+    for (const auto& c : cases) EXPECT_EQ(test::TabOrderMismatch(c.Dialog), "") << c.Name;
 }
 
 }  // namespace

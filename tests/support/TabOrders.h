@@ -5,10 +5,13 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLayout>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
@@ -21,19 +24,45 @@ namespace orinthe::test {
 
 namespace tab_orders {
 
-// Tab stops at the checked one of a set of radio buttons; the arrows go between them.
-inline bool PassedRadio(const QWidget* w) {
-    auto* radio = qobject_cast<const QRadioButton*>(w);
-    if (!radio || radio->isChecked() || !radio->autoExclusive() || !w->parentWidget()) return false;
-    for (const QRadioButton* other :
-         w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-        if (other->isChecked() && other->autoExclusive()) return true;
-    return false;
+// The shown, enabled radio buttons that are one Tab stop with this one: its exclusive button
+// group, else the auto-exclusive radios beside it.
+inline std::vector<const QAbstractButton*> RadioSet(const QRadioButton* radio) {
+    std::vector<const QAbstractButton*> set;
+    const auto add = [&set](const QAbstractButton* b) {
+        if (b->isVisible() && b->isEnabled()) set.push_back(b);
+    };
+    if (const QButtonGroup* group = radio->group()) {
+        if (group->exclusive())
+            for (const QAbstractButton* b : group->buttons()) add(b);
+    } else if (radio->autoExclusive() && radio->parentWidget()) {
+        for (const QRadioButton* other :
+             radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (other->autoExclusive() && !other->group()) add(other);
+    }
+    return set;
+}
+
+// A set of radios is one stop: the one Qt left Tab to (a radio that had the focus takes Tab
+// from the rest of its set), else the checked one, else the first. No Tab at all for a set is
+// what the test is there to find.
+inline const QAbstractButton* RadioStop(const std::vector<const QAbstractButton*>& set) {
+    const QAbstractButton* holder = nullptr;
+    int holders = 0;
+    for (const QAbstractButton* b : set)
+        if (b->focusPolicy() & Qt::TabFocus) holder = b, ++holders;
+    if (holders == 1) return holder;
+    for (const QAbstractButton* b : set)
+        if (b->isChecked()) return b;
+    return set.front();
 }
 
 inline bool TakesTab(const QWidget* w) {
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-           !w->focusProxy() && !PassedRadio(w);
+    if (!w->isVisible() || !w->isEnabled() || w->focusProxy()) return false;
+    if (auto* radio = qobject_cast<const QRadioButton*>(w)) {
+        const std::vector<const QAbstractButton*> set = RadioSet(radio);
+        if (set.size() > 1) return RadioStop(set) == radio;
+    }
+    return w->focusPolicy() & Qt::TabFocus;
 }
 
 inline void CollectWidget(QWidget* w, std::vector<QWidget*>& out);
@@ -87,7 +116,9 @@ inline std::vector<QWidget*> TabRound(QWidget* dialog, QWidget* first) {
         while (now && now->focusProxy()) now = now->focusProxy();
         if (!now || std::find(visited.begin(), visited.end(), now) != visited.end()) break;
         visited.push_back(now);
-        QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+        // A link label or a page goes through its own links before Tab leaves it.
+        for (int inside = 0; inside < 8 && QApplication::focusWidget() == visited.back(); ++inside)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
     }
     return visited;
 }
@@ -102,6 +133,62 @@ inline std::vector<std::string> TabStopNames(const std::vector<QWidget*>& stops)
         names.push_back(std::string(w->metaObject()->className()) + " " + name.toStdString());
     }
     return names;
+}
+
+namespace tab_orders {
+
+inline std::string Joined(const std::vector<QWidget*>& stops) {
+    std::string text;
+    for (const std::string& name : TabStopNames(stops)) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+inline bool ShowActive(QWidget* dialog) {
+    dialog->show();
+    dialog->activateWindow();
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// Goes round the shown, active dialog on every page of its tab widget.
+inline std::string Mismatch(QWidget* dialog) {
+    std::string mismatch;
+    auto* pages = dialog->findChild<QTabWidget*>();
+    for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
+        if (pages) pages->setCurrentIndex(page);
+        const std::vector<QWidget*> layout = LayoutTabOrder(dialog);
+        if (layout.empty()) return "nothing takes Tab";
+        const std::vector<QWidget*> round = TabRound(dialog, layout.front());
+        if (round != layout)
+            mismatch += "page " + std::to_string(page) + ": Tab goes " + Joined(round) +
+                        "; the layout places " + Joined(layout) + "\n";
+    }
+    return mismatch;
+}
+
+}  // namespace tab_orders
+
+// Shows the dialog, makes it active and goes round it with Tab on every page of its tab widget
+// (it stays shown); empty when Tab follows the layout, else what Tab visited beside what the
+// layout places.
+inline std::string TabOrderMismatch(QWidget* dialog) {
+    if (!tab_orders::ShowActive(dialog)) return "the dialog did not become active";
+    return tab_orders::Mismatch(dialog);
+}
+
+// The same on each page of a wizard that Next reaches, short of the last page's Next.
+inline std::string WizardTabOrderMismatch(QWidget* wizard, QStackedWidget* pages,
+                                          QAbstractButton* next) {
+    if (!tab_orders::ShowActive(wizard)) return "the wizard did not become active";
+    std::string mismatch;
+    for (;;) {
+        const int page = pages->currentIndex();
+        const std::string here = tab_orders::Mismatch(wizard);
+        if (!here.empty()) mismatch += "wizard page " + std::to_string(page) + ": " + here;
+        if (page + 1 >= pages->count() || !next->isEnabled()) break;
+        next->click();
+        if (pages->currentIndex() == page) break;
+    }
+    return mismatch;
 }
 
 }  // namespace orinthe::test

@@ -1,7 +1,9 @@
 #include "shell/Dialogs/VideoHelp.h"
 
+#include <QAction>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -121,10 +123,11 @@ TMiniBrowser::TMiniBrowser(QWidget* parent) : QDialog(parent) {
     FStatus->setObjectName("StatusPanel");
     FClose = new QLabel("<u>Click here to close</u>", this);
     FClose->setObjectName("ClosePanel");
-    FClose->setStyleSheet("color: blue");
+    FClose->setStyleSheet("QLabel { color: blue } QLabel:focus { border: 1px dotted blue }");
     FClose->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     FClose->setMinimumWidth(kClosePanelWidth);
     FClose->setCursor(Qt::PointingHandCursor);
+    FClose->setFocusPolicy(Qt::StrongFocus);
     FClose->installEventFilter(this);
     bar->addWidget(FStatus);
     bar->addWidget(FClose);
@@ -134,6 +137,12 @@ TMiniBrowser::TMiniBrowser(QWidget* parent) : QDialog(parent) {
         FStatus->setText(QString::fromStdString(hover.Url));
     });
     connect(FBrowser, &TBrowserView::PageReady, this, [this](bool) { FBrowser->FocusPage(); });
+    // Window-wide, so that it acts while the page has the keys.
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, &QDialog::reject);
+    addAction(escape);
     resize(478, 317);
 }
 
@@ -151,6 +160,13 @@ bool TMiniBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FClose && event->type() == QEvent::MouseButtonRelease) {
         reject();
         return true;
+    }
+    if (watched == FClose && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            reject();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <vector>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Text/UserDates.h"
@@ -119,6 +120,13 @@ TBRPWizard::TBRPWizard(QWidget* parent, const std::string& planFile)
     FSections->setObjectName("cboxBibleSection");
     for (const std::string& name : Navigator().SectionNames()) FSections->addItem(Q(name));
     FSections->setCurrentIndex(0);
+    // Groups of their own: a radio that takes the focus takes Tab from the other radios of its
+    // group, and without one that is every radio below the same parent, nested ones too.
+    for (const auto& radios : {std::vector<QRadioButton*>{FEntireBible, FSection},
+                               std::vector<QRadioButton*>{FPrefs[0], FPrefs[1]}}) {
+        auto* group = new QButtonGroup(section);
+        for (QRadioButton* radio : radios) group->addButton(radio);
+    }
     sectionLayout->addWidget(FEntireBible);
     sectionLayout->addWidget(FReadingPref);
     sectionLayout->addWidget(FSection);

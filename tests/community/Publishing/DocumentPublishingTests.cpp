@@ -21,6 +21,7 @@
 #include "platform/Files.h"
 #include "support/FakeShell.h"
 #include "support/PublisherStub.h"
+#include "support/TabOrders.h"
 
 namespace orinthe {
 namespace {
@@ -160,6 +161,19 @@ TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     Shot(dialog, "g3-wizard-4-complete.png");
     dialog->CancelButton()->click();
     EXPECT_TRUE(WaitFor([&] { return dialog.isNull(); }));
+}
+
+TEST_F(DocumentPublishingTest, TabGoesRoundEachPageInTheOrderOfItsLayout) {
+    QPointer<TPublishDlg> dialog = Open();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(test::TabOrderMismatch(dialog), "") << "intro";
+    dialog->NextButton()->click();
+    Click(*dialog, 1);
+    EXPECT_EQ(test::TabOrderMismatch(dialog), "") << "category";
+    dialog->NextButton()->click();
+    ASSERT_EQ(dialog->Page(), TPublishPage::ppInfo);
+    EXPECT_EQ(test::TabOrderMismatch(dialog), "") << "info";
+    dialog->reject();
 }
 
 TEST_F(DocumentPublishingTest, CancelThenCloseAndTheCloseBoxDuringTheRun) {

@@ -25,6 +25,7 @@
 #include "platform/Files.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -52,6 +53,15 @@ class BackupWizardFormsTest : public test::BackupFoldersTest {
     TRecordingPrompter Prompter;
     TScopedUserPrompter UsePrompter{Prompter};
 };
+
+TEST_F(BackupWizardFormsTest, TabGoesRoundEachWizardPageInTheOrderOfItsLayout) {
+    TBackupWizard backup;
+    TRestoreWizard restore([] {});
+    for (TBaseWizard* wizard :
+         {static_cast<TBaseWizard*>(&backup), static_cast<TBaseWizard*>(&restore)})
+        EXPECT_EQ(test::WizardTabOrderMismatch(wizard, wizard->Pages(), wizard->NextButton()), "")
+            << wizard->windowTitle().toStdString();
+}
 
 TEST_F(BackupWizardFormsTest, ABackupMadeInTheWizardIsRestoredByTheOther) {
     {

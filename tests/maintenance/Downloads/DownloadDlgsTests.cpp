@@ -30,6 +30,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/UserPrompters.h"
 #include "support/GuiPauses.h"
+#include "support/TabOrders.h"
 #include "support/TopLevels.h"
 #include "support/ZipFixtures.h"
 
@@ -135,6 +136,13 @@ class DownloadDlgTest : public test::OnlineLibraryFixture {
 };
 
 // The window as it opens, a book the server does not list, and a close that keeps the list.
+TEST_F(DownloadDlgTest, TabGoesRoundInTheOrderOfTheLayout) {
+    Queue({{12, 1}, {12, 2}});
+    Open();
+    EXPECT_EQ(test::TabOrderMismatch(Dialog), "");
+    CloseWith(false);
+}
+
 TEST_F(DownloadDlgTest, AnUnlistedBookIsShownAndKept) {
     Serve(1, 1, test::TReply::Text(MakePackage(1, 1)));
     Queue({{1, 1}, {3, 3}});

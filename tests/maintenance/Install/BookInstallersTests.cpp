@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "shell/Content/ContentMakers.h"
 #include "support/FakeShell.h"
 #include "support/GuiPauses.h"
+#include "support/TabOrders.h"
 
 namespace orinthe {
 namespace {
@@ -153,6 +155,26 @@ TEST_F(BookInstallerTest, TheMissingBooksPromptLeadsToTheInstallerForTheChosenBo
     EXPECT_EQ(installer->Wanted()[0], clicked);
     QTest::mouseClick(installer->DoneButton(), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+TEST_F(BookInstallerTest, TabGoesRoundEachWindowInTheOrderOfItsLayout) {
+    TLibraryBookPtr clicked = ListBook(12, 345, "XYZ");
+    ListBook(12, 346, "Other");
+    DiscBook("library/Commentaries/XYZ/", 12, 345);
+    PromptInstallMissingBooks(clicked, Missing, Host, nullptr);
+    auto* prompt = qobject_cast<TBookInstallPromptDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(test::TabOrderMismatch(prompt), "") << "prompt";
+    prompt->reject();
+    QPointer<TBookInstaller> installer = ShowBookInstaller(Missing, false, Host, nullptr);
+    ASSERT_TRUE(installer);
+    EXPECT_EQ(test::TabOrderMismatch(installer), "") << "installer";
+    TBookScanDlg* scan = Search(*installer);
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(test::TabOrderMismatch(scan), "") << "scan";
+    QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
+    if (installer) installer->DoneButton()->click();
+    EXPECT_TRUE(WaitFor([&] { return installer.isNull(); }));
 }
 
 TEST_F(BookInstallerTest, UpdateFromCDOpensTheInstallerWithItsUpdateOption) {

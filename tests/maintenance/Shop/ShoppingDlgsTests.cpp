@@ -41,6 +41,7 @@
 #include "support/FakeShell.h"
 #include "support/LoopbackServer.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 #include "support/ZipFixtures.h"
 
 namespace orinthe {
@@ -360,6 +361,19 @@ class ShopOrderTest : public ShopDlgTest {
     test::TLoopbackServer Orders{test::TLoopbackServer::TScheme::Https};
     std::shared_ptr<TCouponStandIn> Coupons = std::make_shared<TCouponStandIn>();
 };
+
+TEST_F(ShopOrderTest, TabGoesRoundTheOrderPagesInTheOrderOfTheirLayout) {
+    auto dialog = OpenShop(Products);
+    dialog->show();
+    dialog->Next();
+    dialog->FollowLink(Link("or3://add?prod=2"));
+    dialog->Next();
+    ASSERT_EQ(dialog->Page(), TShopPage::spMethod);
+    EXPECT_EQ(test::TabOrderMismatch(dialog.get()), "") << "method";
+    dialog->Next();
+    ASSERT_EQ(dialog->Page(), TShopPage::spOnlineOrder);
+    EXPECT_EQ(test::TabOrderMismatch(dialog.get()), "") << "billing";
+}
 
 TEST_F(ShopOrderTest, ACouponMakesTheCartFreeAndTheOrderStillGoesToTheServer) {
     Orders.Serve("/orders/order.asp", test::TReply::Text("retcode=0<br>\r\n"));

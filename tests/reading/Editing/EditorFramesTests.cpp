@@ -30,6 +30,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
@@ -477,6 +478,17 @@ TEST_F(EditorFrameTest, TheSpellingCheckIsOverWhenItsDialogCloses) {
     }
     EXPECT_EQ(before, 2);
     EXPECT_EQ(after, 2);
+}
+
+TEST_F(EditorFrameTest, TabGoesRoundTheSpellingDialogInTheOrderOfItsLayout) {
+    if (!platform::FileExists("/usr/share/hunspell/en_US.dic"))
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Load("<p>the xylophonne</p>");
+    Frame->SpellCheck();
+    auto* dialog = Frame->findChild<QDialog*>("SpellCheckDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(test::TabOrderMismatch(dialog), "");
+    dialog->findChild<QPushButton*>("SpellClose")->click();
 }
 
 TEST_F(EditorFrameTest, APasteLinksItsReferencesAndTags) {

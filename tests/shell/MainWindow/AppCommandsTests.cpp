@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <map>
@@ -35,6 +37,7 @@
 #include "shell/Desktops/DesktopDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/BaseWizards.h"
+#include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Dialogs/VideoHelp.h"
@@ -48,6 +51,8 @@
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
+#include "support/TabOrders.h"
+#include "support/TempDir.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -730,6 +735,98 @@ TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), size_t(2), 10000);
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+}
+
+// The dialog a Show function runs modally, gone round with Tab while it is up.
+std::string ModalTabOrderMismatch(const std::function<void()>& show) {
+    std::string mismatch = "no dialog opened";
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
+        QWidget* dialog = QApplication::activeModalWidget();
+        mismatch = test::TabOrderMismatch(dialog);
+        dialog->close();
+    });
+    show();
+    return mismatch;
+}
+
+TEST(ShellDialogs, TabGoesRoundEachInTheOrderOfItsLayout) {
+    test::TRegisteredInstance<TBusyBox> busy;
+    test::TUserFolderFixture user;
+    InitSettings();
+    THeldChecker checker;
+    TDiagnosticDlg diagnostics({"http://a/"}, checker);
+    TReminderDlg reminder("Remember this.");
+    std::unique_ptr<QDialog> about = CreateAboutBox(nullptr);
+    TMissingBookFileDlg missing;
+    TWizardNavigator navigator(2);
+    TBaseWizard wizard(navigator);
+    for (int i = 0; i < 2; ++i) {
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new QLineEdit(page));
+        layout->addWidget(new QCheckBox("Option", page));
+        wizard.AddPage(page);
+    }
+    const struct {
+        const char* Name;
+        QDialog* Dialog;
+    } cases[] = {
+        {"Diagnostics", &diagnostics},
+        {"Reminder", &reminder},
+        {"About", about.get()},
+        {"Missing book file", &missing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(test::TabOrderMismatch(c.Dialog), "") << c.Name;
+    EXPECT_EQ(test::WizardTabOrderMismatch(&wizard, wizard.Pages(), wizard.NextButton()), "");
+    const struct {
+        const char* Name;
+        std::function<void()> Show;
+    } modal[] = {
+        {"Support Information", [] { ShowSupportInfo(nullptr, {}); }},
+        {"Log",
+         [] {
+             ShowLogViewer(nullptr, {"one", "two"});
+         }},
+        {"Spelling", [] { ShowSpellSettings(nullptr); }},
+    };
+    for (const auto& m : modal) EXPECT_EQ(ModalTabOrderMismatch(m.Show), "") << m.Name;
+    FreeSettings();
+}
+
+TEST(MiniBrowser, EscapeAndTheClosePanelCloseItByKeys) {
+    test::TTempDir dir;
+    const std::string page = dir.Write("news.html", "<p><a href=\"news.html\">News</a></p>");
+    const struct {
+        const char* Name;
+        Qt::Key Key;
+        bool OnPanel;
+    } cases[] = {{"Escape over the page", Qt::Key_Escape, false},
+                 {"Enter on the panel", Qt::Key_Return, true},
+                 {"Space on the panel", Qt::Key_Space, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMiniBrowser browser;
+        browser.Navigate(page);
+        browser.show();
+        browser.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser.Browser()->IsReady(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return browser.Browser()->isAncestorOf(QApplication::focusWidget()); }));
+        if (c.OnPanel) {
+            // Tab goes through the page's link and on to the panel.
+            for (int i = 0; i < 4 && !browser.ClosePanel()->hasFocus(); ++i) {
+                QTest::keyClick(browser.windowHandle(), Qt::Key_Tab);
+                (void)QTest::qWaitFor([&] { return browser.ClosePanel()->hasFocus(); }, 1000);
+            }
+            ASSERT_TRUE(browser.ClosePanel()->hasFocus());
+        }
+        QSignalSpy rejected(&browser, &QDialog::rejected);
+        QTest::keyClick(browser.windowHandle(), c.Key);
+        EXPECT_EQ(rejected.count(), 1);
+        EXPECT_FALSE(browser.isVisible());
+    }
 }
 
 }  // namespace

@@ -263,20 +263,7 @@ TEST_F(FocusKeysTest, TabGoesRoundEachDialogInTheOrderOfItsLayout) {
                  {"Create New Desktop", &name},
                  {"Manage Desktops", &manage},
                  {"Desktop Settings", &desktop}};
-    for (const auto& c : cases) {
-        c.Dialog->show();
-        Activate(c.Dialog);
-        auto* pages = c.Dialog->findChild<QTabWidget*>();
-        for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
-            SCOPED_TRACE(std::string(c.Name) + ", page " + std::to_string(page));
-            if (pages) pages->setCurrentIndex(page);
-            const std::vector<QWidget*> layout = test::LayoutTabOrder(c.Dialog);
-            ASSERT_FALSE(layout.empty());
-            EXPECT_EQ(test::TabStopNames(test::TabRound(c.Dialog, layout.front())),
-                      test::TabStopNames(layout));
-        }
-        c.Dialog->hide();
-    }
+    for (const auto& c : cases) EXPECT_EQ(test::TabOrderMismatch(c.Dialog), "") << c.Name;
     FreeSettings();
 }
 

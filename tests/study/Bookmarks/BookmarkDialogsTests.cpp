@@ -185,15 +185,17 @@ TEST_F(BookmarkDialogTest, F1InTheModalDialogAsksForItsHelp) {
     SetHelpRouter(nullptr);
 }
 
-TEST_F(BookmarkDialogTest, TabGoesRoundInTheOrderOfTheLayout) {
-    TBookmarkDlg dialog(nullptr, Desktop, Library, Manager);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    const std::vector<QWidget*> layout = test::LayoutTabOrder(&dialog);
-    ASSERT_FALSE(layout.empty());
-    EXPECT_EQ(test::TabStopNames(test::TabRound(&dialog, layout.front())),
-              test::TabStopNames(layout));
+TEST_F(BookmarkDialogTest, TabGoesRoundEachDialogInTheOrderOfItsLayout) {
+    TBookmarkDlg bookmarks(nullptr, Desktop, Library, Manager);
+    TAddBookmarkDlg add(nullptr, Desktop);
+    add.Start("x", 0, {});
+    TSelectBkmkFolderDlg select(nullptr, LoadBookmarkFolders(Desktop));
+    select.Start({});
+    const struct {
+        const char* Name;
+        QDialog* Dialog;
+    } cases[] = {{"Bookmarks", &bookmarks}, {"Add Bookmark", &add}, {"Select Folder", &select}};
+    for (const auto& c : cases) EXPECT_EQ(test::TabOrderMismatch(c.Dialog), "") << c.Name;
 }
 
 TEST_F(BookmarkDialogTest, GoToMoveAndTheHintWithoutBookmarks) {

@@ -24,6 +24,7 @@
 #include "study/ReadingPlanner/BRPWizards.h"
 #include "study/ReadingPlanner/Core/BibleReadingPlanner.h"
 #include "studycore/ReadingPlanner/PlannerFolders.h"
+#include "support/TabOrders.h"
 #include "support/UserDateLocales.h"
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserView.h"
@@ -129,6 +130,18 @@ std::vector<std::string> WeekdayHeaders(TBRPContentFrame& frame) {
         "Array.from(document.querySelectorAll('table.month th'))"
         ".filter(h => h.offsetWidth > 0)"
         ".map(h => h.textContent + (h.scrollWidth > h.clientWidth ? ' overflows' : ''))");
+}
+
+TEST_F(PlannerViewTest, TabGoesRoundEachWizardPageInTheOrderOfItsLayout) {
+    TBRPWizard wizard(nullptr, PlanFile);
+    wizard.Start([](bool) {});
+    // Next stays on the days page until a day is ticked.
+    for (int day = 1; day <= 5; ++day) wizard.DayBox(day)->setChecked(true);
+    EXPECT_EQ(test::WizardTabOrderMismatch(&wizard, wizard.Pages(), wizard.NextButton()), "");
+    TCalendarForm calendar(&wizard, TPlanDate{std::chrono::year{2015} / 3 / 4});
+    EXPECT_EQ(test::TabOrderMismatch(&calendar), "") << "calendar";
+    calendar.reject();
+    wizard.reject();
 }
 
 TEST_F(PlannerViewTest, WeekdayHeadersStayInsideTheirColumnsAtEveryWidth) {
