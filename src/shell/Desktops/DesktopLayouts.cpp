@@ -278,6 +278,7 @@ void TDesktopLayout::ApplyPlacement(const TMainPlacement& placement) {
         FForm.setWindowState(placement.Maximised ? state | Qt::WindowMaximized : state);
     }
     if (steps.SetBoundsAfter) FForm.setGeometry(bounds);
+    if (!shown && placement.Maximised) WatchStartMaximised(bounds.size());
 }
 
 namespace {
@@ -304,6 +305,54 @@ class TRestoreWatch : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// Keeps a main window that is mapped maximised so until the window manager has shown it so. On a
+// busy machine openbox can report the window's state before it has applied the maximised state it
+// was mapped with (the state reads normal and nothing follows); the user can only restore a
+// window that was shown maximised, so a normal state before that is asked to be maximised again.
+class TStartMaximisedWatch : public QObject {
+  public:
+    TStartMaximisedWatch(QWidget& form, QSize normal)
+        : QObject(&form), FForm(form), FNormal(normal) {
+        form.installEventFilter(this);
+        // However slow the start, the manager has answered long before this.
+        QTimer::singleShot(kWatchMs, this, [this] { deleteLater(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &FForm) return false;
+        if (event->type() == QEvent::Resize && FForm.isMaximized() && FForm.size() != FNormal) {
+            deleteLater();  // shown maximised: from now on a change is the user's
+        } else if (event->type() == QEvent::WindowStateChange && FForm.isVisible() &&
+                   !(FForm.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized |
+                                            Qt::WindowFullScreen))) {
+            if (++FAsked > kMaxAsks) {
+                deleteLater();
+            } else {
+                QPointer<QWidget> form(&FForm);
+                QTimer::singleShot(0, this, [form] {
+                    if (form) form->setWindowState(form->windowState() | Qt::WindowMaximized);
+                });
+            }
+        }
+        return false;
+    }
+
+  private:
+    static constexpr int kMaxAsks = 3;
+    static constexpr int kWatchMs = 30000;
+    QWidget& FForm;
+    QSize FNormal;
+    int FAsked = 0;
+};
+
+}  // namespace
+
+void TDesktopLayout::WatchStartMaximised(QSize normal) {
+    if (FStartMaximisedWatch) return;
+    FStartMaximisedWatch = new TStartMaximisedWatch(FForm, normal);
+}
 
 void TDesktopLayout::WatchRestore() {
     if (FRestoreWatch) return;

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <optional>
@@ -117,6 +118,7 @@ class TDesktopLayout : public IRestartHost {
     TStoredLayout CollectLayout() const;
     void ApplyPlacement(const TMainPlacement& placement);
     void WatchRestore();
+    void WatchStartMaximised(QSize normal);
 
     QMainWindow& FForm;
     TWindowManager& FWindows;
@@ -126,6 +128,7 @@ class TDesktopLayout : public IRestartHost {
     // The normal bounds of a desktop loaded while the window stayed maximised.
     std::optional<QRect> FHeldNormal;
     QPointer<QObject> FRestoreWatch;
+    QPointer<QObject> FStartMaximisedWatch;
 };
 
 // "restore.dat" where the start-up reads it.
