@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -12,17 +14,40 @@ namespace orinthe {
 
 namespace {
 
+// Marks what Qt blocks (a window a modal dialog leaves free, as the help window, is not).
+constexpr const char* kBlockedProperty = "orintheBlockedByModal";
+
+bool Blocked(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return window.property(kBlockedProperty).toBool() ||
+           (handle && handle->property(kBlockedProperty).toBool());
+}
+
 class TModalFocus : public QObject {
   public:
     TModalFocus() { qApp->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::WindowActivate || !watched->isWidgetType()) return false;
-        auto* window = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+            case QEvent::WindowBlocked:
+            case QEvent::WindowUnblocked:
+                watched->setProperty(kBlockedProperty, event->type() == QEvent::WindowBlocked);
+                break;
+            case QEvent::WindowActivate:
+                if (watched->isWidgetType()) HandOn(*static_cast<QWidget*>(watched));
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    static void HandOn(QWidget& window) {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!window->isWindow() || !modal || modal == window || !modal->isVisible() ||
-            modal->isAncestorOf(window))
-            return false;
+        if (!window.isWindow() || !modal || modal == &window || !modal->isVisible() ||
+            !Blocked(window))
+            return;
         // Posted: the manager's own activation ends first, and no activation runs inside it.
         QTimer::singleShot(0, modal, [dialog = QPointer<QWidget>(modal)] {
             if (dialog && dialog->isVisible() && !dialog->isActiveWindow()) {
@@ -30,7 +55,6 @@ class TModalFocus : public QObject {
                 dialog->activateWindow();
             }
         });
-        return false;
     }
 };
 
