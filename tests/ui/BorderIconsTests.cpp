@@ -7,6 +7,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -35,10 +36,10 @@ TEST(BorderIcons, AWindowWithoutBorderIconsShowsItsTitleOnlyAndEscapeStillCloses
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-// On an X server (the test run under Xvfb with openbox): the window tells the window manager it
-// may be moved only, and the manager offers no maximising (openbox keeps minimise and close
-// boxes whatever a window asks).
-TEST(BorderIcons, OnAnXServerTheWindowMayOnlyBeMovedAndIsNotMaximised) {
+// On an X server (the test run under Xvfb with openbox): the window tells the manager it may
+// only be moved and wants a border without a title bar, so openbox draws no title bar and none
+// of its boxes, and the window shows its caption in a strip of its own.
+TEST(BorderIcons, UnderOpenboxTheWindowShowsItsOwnCaptionAndNoBoxes) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (QGuiApplication::platformName() != "xcb" || !x11 || !x11->connection())
         GTEST_SKIP() << "not on an X server";
@@ -64,14 +65,16 @@ TEST(BorderIcons, OnAnXServerTheWindowMayOnlyBeMovedAndIsNotMaximised) {
         return values;
     };
     QDialog dialog;
+    dialog.setWindowTitle("Downloads");
     SetNoBorderIcons(dialog);
+    dialog.resize(300, 200);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto window = static_cast<xcb_window_t>(dialog.winId());
     const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
-    // Flags (functions, decorations), functions (move), decorations (border, title).
+    // Flags (functions, decorations), functions (move), decorations (border).
     EXPECT_EQ(property(window, "_MOTIF_WM_HINTS", motif),
-              (std::vector<uint32_t>{1 | 2, 4, 2 | 8, 0, 0}));
+              (std::vector<uint32_t>{1 | 2, 4, 2, 0, 0}));
     const char* const allowedName = "_NET_WM_ALLOWED_ACTIONS";
     if (!QTest::qWaitFor([&] { return !property(window, allowedName, XCB_ATOM_ATOM).empty(); }))
         GTEST_SKIP() << "no window manager tells the actions";
@@ -79,6 +82,20 @@ TEST(BorderIcons, OnAnXServerTheWindowMayOnlyBeMovedAndIsNotMaximised) {
     for (const char* action :
          {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_EQ(std::find(actions.begin(), actions.end(), atom(action)), actions.end()) << action;
+    // Left, right, top, bottom: openbox's title bar (and its boxes) would make the top the widest.
+    const std::vector<uint32_t> frame = property(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_EQ(frame[2], frame[0]) << "openbox drew a title bar";
+    const auto* caption = dialog.findChild<QLabel*>(kOwnCaptionName);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), "Downloads");
+    EXPECT_EQ(caption->geometry(), QRect(0, 0, dialog.width(), caption->height()));
+    EXPECT_EQ(dialog.contentsRect().top(), caption->height());
+    dialog.setWindowTitle("Please Read");
+    EXPECT_EQ(caption->text(), "Please Read");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 }  // namespace

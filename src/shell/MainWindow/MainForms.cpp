@@ -54,6 +54,7 @@
 #include "shell/Startup/Core/StartupTraces.h"
 #include "ui/AccessKeys.h"
 #include "ui/BrowserCompositing.h"
+#include "ui/ModalFocus.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
 #include "ui/WindowOwners.h"
@@ -110,6 +111,7 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     InstallSearchStart();
     InitContentOpening();
     InstallWindowOwners(this);
+    InstallModalFocus(true);
     InstallAccessKeys(true);
 }
 
@@ -123,6 +125,7 @@ void TMainForm::InitContentOpening() {
 
 TMainForm::~TMainForm() {
     InstallAccessKeys(false);
+    InstallModalFocus(false);
     InstallWindowOwners(nullptr);
     // The navigator holds on to the library, which goes with the managers below.
     delete FNavigator.data();
