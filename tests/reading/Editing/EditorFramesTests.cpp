@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -487,6 +488,10 @@ TEST_F(EditorFrameTest, TabGoesRoundTheSpellingDialogInTheOrderOfItsLayout) {
     Frame->SpellCheck();
     auto* dialog = Frame->findChild<QDialog*>("SpellCheckDialog");
     ASSERT_NE(dialog, nullptr);
+    // Its controls are enabled once the first misspelt word is shown; a busy machine shows it late.
+    auto* changeTo = dialog->findChild<QLineEdit*>("SpellChangeTo");
+    ASSERT_NE(changeTo, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return changeTo->isEnabled(); }));
     EXPECT_EQ(test::TabOrderMismatch(dialog), "");
     dialog->findChild<QPushButton*>("SpellClose")->click();
 }
