@@ -24,7 +24,6 @@
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
 #include "maintenance/Library/LibraryBookActionsImpl.h"
 #include "maintenancecore/Install/InstallFixture.h"
-#include "platform/Files.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Content/ContentMakers.h"
 #include "support/FakeShell.h"
@@ -141,15 +140,8 @@ TEST_F(BookInstallerTest, CancelMidwayThroughADiscBookKeepsTheOldBookAndStagesNo
         std::filesystem::remove_all(Dir.Path() / "library");
         std::filesystem::remove_all(Dir.Path() / "disc");
         LibraryManager()->Books().Clear();
-        InstallBook(12, 345, "Bibles/KJV");
-        for (const char* name : {"12-345.mbp", "12-345.dat"})
-            platform::SetFileDate(Dir.Folder() + "library/Bibles/KJV/" + name,
-                                  std::chrono::system_clock::now() - std::chrono::hours(48));
+        WriteManyFilesDiscBook("Bibles/KJV", kParts);
         const auto oldFiles = Files("library/Bibles/KJV");
-        Dir.Write("disc/library/Bibles/KJV/12-345.mbp", test::MbpText(12, 345));
-        Dir.Write("disc/library/Bibles/KJV/12-345.dat", "new text");
-        for (int i = 0; i < kParts; ++i)
-            Dir.Write("disc/library/Bibles/KJV/parts/p" + std::to_string(i) + ".txt", "x");
 
         TQtInstallHost host;
         TLibraryBookList wanted;
