@@ -620,8 +620,8 @@ std::string CheckInstallTarget(const std::string& targetFolder, TBookID id) {
         else if (platform::ResolveInFolder(*target, folder))
             how = "holds the folder";
         if (how)
-            return "Its target \"" + targetFolder + "\" " + how + " of the book \"" + book->Title +
-                   "\" (" + folder + ").";
+            return "Its target \"" + targetFolder + "\" " + how + " of the book \"" +
+                   book->Title + "\" (" + folder + ").";
     }
     return "";
 }
