@@ -31,6 +31,8 @@
 //                       have code-page names ("Gr\xE9ek", "Hebr\xE4isch")
 //   disc/library/Walk/WalkDisc/   the first book as a library disc holds it, beside
 //                       "disc/library/sets/evildisc.set" listing the WEB and the KJV (refused)
+//   disc/library/Walk/WalkMany/   WalkMany's new copy with 20,000 one-byte files, dated an hour
+//                       ahead, for "Update from CD" to count and cancel
 //   server/             for orinthe_pageserver: "downloadablebooks.asp",
 //                       "downloads/books/77-2.zip", the package of the second book, which also
 //                       holds a "500-1.mbp" naming the KJV dated 2030 (refused: one book a
@@ -384,6 +386,19 @@ int main(int argc, char** argv) {
         WriteWalkAtlas(out / "library/Walk/WalkAtlas");
         WriteWalkGroups(out / "library/Walk/WalkGroups");
         WriteWalkBook((out / "library/Walk/WalkMany/").string(), 5, "WalkMany (old)");
+        {
+            const fs::path disc = out / "disc/library/Walk/WalkMany";
+            WriteWalkBook(disc.string() + "/", 5, "WalkMany (disc)");
+            const auto ahead = std::chrono::system_clock::now() + std::chrono::hours(1);
+            for (const auto& entry : fs::directory_iterator(disc))
+                platform::SetFileDate(entry.path().string(), ahead);
+            for (int i = 0; i < 20000; ++i) {
+                const fs::path part =
+                    disc / "parts" / std::to_string(i / 1000) / (std::to_string(i) + ".txt");
+                if (i % 1000 == 0) fs::create_directories(part.parent_path());
+                platform::WriteFileAtomic(part.string(), "x");
+            }
+        }
 
         const std::string build = (out / "build/Walk/WalkNet/").string();
         WriteWalkBook(build, 2, "WalkNet");

@@ -1,5 +1,6 @@
 #include "maintenance/Install/BookScanDlgs.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -13,10 +14,11 @@
 
 namespace orinthe {
 
-// Hands what the worker's scan shows to the window, queued.
+// Hands what the worker's scan shows to the window, queued; dropped once the window is gone.
 class TBookScanDlg::TView : public ILibraryDiscScanView {
   public:
-    explicit TView(TBookScanDlg* dialog) : FDialog(dialog) {}
+    explicit TView(TBookScanDlg* dialog)
+        : FDialog(dialog), FReceiver(QCoreApplication::instance()) {}
     void SetStatus(const std::string& text) override {
         Queue([text](TBookScanDlg& d) { d.FStatusLabel->setText(QString::fromStdString(text)); });
     }
@@ -29,18 +31,30 @@ class TBookScanDlg::TView : public ILibraryDiscScanView {
     void Queue(std::function<void(TBookScanDlg&)> call) {
         QPointer<TBookScanDlg> dialog = FDialog;
         QMetaObject::invokeMethod(
-            FDialog,
+            FReceiver,
             [dialog, call = std::move(call)] {
                 if (dialog) call(*dialog);
             },
             Qt::QueuedConnection);
     }
-    TBookScanDlg* FDialog;
+    QPointer<TBookScanDlg> FDialog;
+    QObject* FReceiver;
+};
+
+struct TBookScanDlg::TWork {
+    TWork(TBookScanDlg* dialog, const std::string& root, const TLibraryBookList& wanted,
+          bool updateNewer, IInstallHost& host)
+        : View(dialog), Wanted(wanted), Scan(root, Wanted, updateNewer, host, View) {}
+    TView View;
+    // The scan works on its own copy; found books leave the caller's list when it ends.
+    TLibraryBookList Wanted;
+    TLibraryDiscScan Scan;
+    int32_t Installed = 0;
 };
 
 TBookScanDlg::TBookScanDlg(const std::string& root, TLibraryBookList& wanted, bool updateNewer,
                            IInstallHost& host, QWidget* parent)
-    : QDialog(parent), FView(std::make_unique<TView>(this)), FWanted(wanted), FScanWanted(wanted) {
+    : QDialog(parent), FHost(host), FWanted(wanted) {
     setWindowTitle("Scanning for books...");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("One moment please ...", this));
@@ -57,12 +71,11 @@ TBookScanDlg::TBookScanDlg(const std::string& root, TLibraryBookList& wanted, bo
     layout->addWidget(FCancelButton, 0, Qt::AlignHCenter);
     connect(FCancelButton, &QPushButton::clicked, this, [this] { CancelClicked(); });
     resize(520, 320);
-    FScan = std::make_unique<TLibraryDiscScan>(root, FScanWanted, updateNewer, host, *FView);
+    FWork = std::make_shared<TWork>(this, root, wanted, updateNewer, host);
 }
 
 TBookScanDlg::~TBookScanDlg() {
-    if (FScan) FScan->Cancel();
-    if (FWorker.joinable()) FWorker.join();
+    if (!FEnded) FWork->Scan.Cancel();
 }
 
 void TBookScanDlg::showEvent(QShowEvent* event) {
@@ -74,26 +87,30 @@ void TBookScanDlg::showEvent(QShowEvent* event) {
 
 void TBookScanDlg::Start() {
     QPointer<TBookScanDlg> self = this;
-    FWorker = std::thread([this, self] {
-        try {
-            FInstalled = FScan->Execute();
-        } catch (const std::exception& e) {
-            AddAppLog(std::string("The disc scan ended: ") + e.what());
-            FView->AddLogLine(e.what());
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self) self->Ended();
-            },
-            Qt::QueuedConnection);
-    });
+    FHost.RunInBackground(
+        [work = FWork] {
+            try {
+                work->Installed = work->Scan.Execute();
+            } catch (const std::exception& e) {
+                AddAppLog(std::string("The disc scan ended: ") + e.what());
+                work->View.AddLogLine(e.what());
+            }
+        },
+        [self] {
+            // After what the scan showed, which is queued too.
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self) self->Ended();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TBookScanDlg::Ended() {
-    FWorker.join();
     FEnded = true;
-    FWanted = FScanWanted;
+    FInstalled = FWork->Installed;
+    FWanted = FWork->Wanted;
     FCancelButton->setText("OK");
     FCancelButton->setEnabled(true);
     FCancelButton->setDefault(true);
@@ -104,7 +121,7 @@ void TBookScanDlg::CancelClicked() {
         accept();
         return;
     }
-    FScan->Cancel();
+    FWork->Scan.Cancel();
     FCancelButton->setEnabled(false);
 }
 

@@ -1,6 +1,8 @@
-// The "Scanning for books..." window: runs the scan of one library disc (LibraryDiscScans) on a
-// worker once it is shown, with the folder being scanned in its status line and what it did in
-// its activity log. Cancel stops the scan at the next folder; the window then waits for "OK".
+// The "Scanning for books..." window: runs the scan of one library disc (LibraryDiscScans) once it
+// is shown, through the install host's RunInBackground (on the Qt host a worker that the quit
+// stops), with the folder being scanned in its status line and what it did in its activity log.
+// A book being copied shows the host's install box with its count. Cancel (the window's or the
+// install box's) stops the copy at the next file and the scan; the window then waits for "OK".
 // The window closes only through its button, and only once the scan ended.
 //
 // Thread-safety: GUI thread only; the worker reaches the window through queued calls.
@@ -10,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "maintenance/Install/Core/LibraryDiscScans.h"
 
@@ -30,7 +31,7 @@ class TBookScanDlg : public QDialog {
 
     // The books installed (once the scan ended).
     int32_t InstalledCount() const { return FInstalled; }
-    bool Running() const { return FWorker.joinable() && !FEnded; }
+    bool Running() const { return FStarted && !FEnded; }
     QLabel* StatusLabel() const { return FStatusLabel; }
     QPlainTextEdit* LogMemo() const { return FLogMemo; }
     QPushButton* CancelButton() const { return FCancelButton; }
@@ -45,12 +46,11 @@ class TBookScanDlg : public QDialog {
     void CancelClicked();
 
     class TView;
-    std::unique_ptr<TView> FView;
+    // What the running scan uses: it outlives the window until the work ends.
+    struct TWork;
+    std::shared_ptr<TWork> FWork;
+    IInstallHost& FHost;
     TLibraryBookList& FWanted;
-    // The scan works on its own copy; found books leave the caller's list when it ends.
-    TLibraryBookList FScanWanted;
-    std::unique_ptr<TLibraryDiscScan> FScan;
-    std::thread FWorker;
     bool FStarted = false;
     bool FEnded = false;
     int32_t FInstalled = 0;

@@ -168,7 +168,9 @@ void TQtInstallHost::ShowInstallBox(const std::string& text) {
     Post([this, text] {
         if (FStopping.load()) return;
         if (!FInstallBox) {
-            auto* box = new TInstallBoxDlg(Owner(), [this] { CancelInstall(); });
+            // Over a modal window (the disc scan's) the box is its child, or it would take no keys.
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = new TInstallBoxDlg(modal ? modal : Owner(), [this] { CancelInstall(); });
             FInstallBox = box;
             box->show();
             box->raise();

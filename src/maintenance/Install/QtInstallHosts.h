@@ -7,8 +7,9 @@
 // to quit, the host stops the worker from the event loop and shows "Stopping the installation..."
 // with the seconds waited until it has rolled back; a stopping worker waits for the GUI thread no
 // more, so the join after the loop returns as soon as the worker's own work does. The install box
-// counts the files unpacked; its Cancel (or Escape) stops the worker's installation the same way,
-// counting its seconds in the box, and the program goes on.
+// counts the files unpacked or copied (a disc's book); it is a child of the modal window shown, if
+// any, so that it takes keys. Its Cancel (or Escape) stops the worker's installation the same
+// way, counting its seconds in the box, and the program goes on.
 //
 // Thread-safety: made on the GUI thread; its calls may come from any thread.
 #pragma once

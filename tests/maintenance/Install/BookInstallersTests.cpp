@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Install/BookInstallPromptDlgs.h"
 #include "maintenance/Install/BookScanDlgs.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
+#include "maintenance/Install/QtInstallHosts.h"
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
 #include "maintenance/Library/LibraryBookActionsImpl.h"
 #include "maintenancecore/Install/InstallFixture.h"
@@ -128,6 +131,54 @@ TEST_F(BookInstallerTest, ADiscWithoutTheBooksSaysSoAndTheWindowStaysForTheNext)
     ASSERT_EQ(Prompter.Prompts.size(), 1u);
     EXPECT_EQ(Prompter.Prompts[0].Text, kInsertDiscText);
     EXPECT_EQ(installer.ScanDialog(), nullptr);
+}
+
+// A disc book of many files shows the install box with its count; Cancel in the box or in the scan
+// window stops the copy midway: the old book stays whole, nothing is staged, the scan ends.
+TEST_F(BookInstallerTest, CancelMidwayThroughADiscBookKeepsTheOldBookAndStagesNothing) {
+    constexpr int kParts = 20000;
+    for (const bool fromBox : {true, false}) {
+        SCOPED_TRACE(fromBox ? "the install box" : "the scan window");
+        std::filesystem::remove_all(Dir.Path() / "library");
+        std::filesystem::remove_all(Dir.Path() / "disc");
+        LibraryManager()->Books().Clear();
+        WriteManyFilesDiscBook("Bibles/KJV", kParts);
+        const auto oldFiles = Files("library/Bibles/KJV");
+
+        TQtInstallHost host;
+        TLibraryBookList wanted;
+        QPointer<TBookScanDlg> scan =
+            ScanLibraryDisc(Dir.Folder() + "disc", wanted, true, host, nullptr, {});
+        QString text;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QDialog* box = host.InstallBox();
+                if (!box) return false;
+                text = box->findChild<QLabel*>("MsgLabel")->text();
+                return text.startsWith(QString(kInstallingBookText) + " ") &&
+                       text.endsWith(" of " + QString::number(kParts + 2) + " files") &&
+                       !text.contains("... 0 of");
+            },
+            60000))
+            << text.toStdString();
+        if (fromBox)
+            QTest::keyClick(host.InstallBox(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->CancelButton()->text() == "OK"; }, 60000));
+        EXPECT_TRUE(WaitFor([&] { return host.InstallBox() == nullptr; }));
+        EXPECT_EQ(Files("library/Bibles/KJV"), oldFiles);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(kInstallStagingPrefix, 0),
+                      std::string::npos)
+                << entry.path();
+        EXPECT_EQ(scan->InstalledCount(), 0);
+        EXPECT_NE(scan->LogMemo()->toPlainText().indexOf("could not be installed"), -1)
+            << scan->LogMemo()->toPlainText().toStdString();
+        QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return scan.isNull(); }));
+        EXPECT_TRUE(Prompter.Prompts.empty());
+    }
 }
 
 TEST_F(BookInstallerTest, TheMissingBooksPromptLeadsToTheInstallerForTheChosenBooks) {

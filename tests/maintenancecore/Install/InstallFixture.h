@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,7 +38,7 @@ class TRecordingInstallHost : public IInstallHost {
     }
     void ShowReminder(TInstallReminder reminder) override {
         Calls.push_back(reminder == TInstallReminder::rmReplaceBook ? "reminder replace"
-                                                                     : "reminder pending");
+                                                                    : "reminder pending");
     }
     void ShowBusyBox(const std::string& text) override { Calls.push_back("busy " + text); }
     void HideBusyBox() override { Calls.push_back("idle"); }
@@ -105,6 +107,21 @@ class InstallFixture : public ::testing::Test {
         b->FileName = Dir.Write("library/" + folder + "/" + name + ".mbp", MbpText(pub, book));
         Dir.Write("library/" + folder + "/" + name + ".dat", "old text");
         LibraryManager()->Books().Add(b);
+    }
+
+    // Book 12-345 as a library disc holds it below "disc/library/<folder>", with count one-byte
+    // files beside its properties and text ("new text"), over the installed copy in the same
+    // folder, whose files are dated two days back: its copy takes long enough to be stopped midway.
+    void WriteManyFilesDiscBook(const std::string& folder, int count) {
+        InstallBook(12, 345, folder);
+        for (const char* name : {"12-345.mbp", "12-345.dat"})
+            platform::SetFileDate(Dir.Folder() + "library/" + folder + "/" + name,
+                                  std::chrono::system_clock::now() - std::chrono::hours(48));
+        const std::string disc = "disc/library/" + folder + "/";
+        Dir.Write(disc + "12-345.mbp", MbpText(12, 345));
+        Dir.Write(disc + "12-345.dat", "new text");
+        for (int i = 0; i < count; ++i)
+            Dir.Write(disc + "parts/p" + std::to_string(i) + ".txt", "x");
     }
 
     // Every file below the folder with its content.

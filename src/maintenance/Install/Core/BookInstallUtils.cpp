@@ -771,8 +771,11 @@ TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recu
 
 TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
                                      const std::string& targetFolder, TBookID id,
-                                     IInstallHost& host) {
+                                     IInstallHost& host, const std::function<bool()>& cancelled) {
     TFolderInstall result;
+    const auto stopping = [&host, &cancelled] {
+        return host.Stopping() || (cancelled && cancelled());
+    };
     const TPackageBook book = ReadFolderBook(platform::WithTrailingSlash(sourceFolder));
     if (!book.Refusal.empty()) {
         result.Error = book.Refusal;
@@ -792,7 +795,7 @@ TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
                                                  : kBackupFailedText + (" " + check.BackupError);
         return result;
     }
-    TInstallBusyBox busy(host, kInstallingBookText);
+    TInstallBusyBox busy(host, kInstallingBookText, true);
     const std::string target = platform::WithTrailingSlash(targetFolder);
     try {
         std::string parent =
@@ -801,24 +804,42 @@ TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
         TFileListFolder source(nullptr, sourceFolder);
         source.Scan("*.*", true);
         // Newer than the installed copy, not than the (empty) staging folder.
+        const auto isNewer = [&target](const std::string& from, const std::string& relative) {
+            auto time = FileDosTime(from);
+            return time && DosTimeIsNewer(*time, FileDosTime(target + relative));
+        };
+        std::vector<std::string> sources;
+        source.AddPathsTo(sources, false);
+        uint64_t toCopy = 0;
+        for (const std::string& relative : sources)
+            if (isNewer(source.FolderPath() + relative, relative)) ++toCopy;
         const std::string newFolder = staged.NewFolder();
         int32_t count = 0;
+        uint64_t copiedCount = 0;
         std::vector<std::string> copied;
         source.OnConfirmCopy = [&](TFileListFolder&, const std::string& from, bool& copy,
                                    const std::string& to) {
             std::string relative = to.substr(newFolder.size());
-            auto time = FileDosTime(from);
-            copy = time && DosTimeIsNewer(*time, FileDosTime(target + relative));
+            copy = isNewer(from, relative);
             if (copy) copied.push_back(relative);
         };
         source.OnCopy = [&](TFileListFolder&, TFileListFile& file, bool& continueCopy, bool& done,
                             const std::string& to) {
+            if (stopping()) {
+                result.Error = "The installation was stopped.";
+                continueCopy = done = false;
+                return;
+            }
             try {
                 platform::CopyFileAtomic(TFileListFolder::FullPath(file), to + file.Name, true);
             } catch (const platform::EFileError& e) {
                 result.Error = e.what();
                 continueCopy = done = false;
+                return;
             }
+            // A file that became newer since the count still counts.
+            ++copiedCount;
+            host.InstallProgress(copiedCount, std::max(toCopy, copiedCount));
         };
         if (!source.CopyNewer(newFolder, count)) {
             if (result.Error.empty()) result.Error = "The files could not be copied.";
@@ -830,7 +851,7 @@ TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
         }
         if (check.BackupWritten) host.ShowReminder(TInstallReminder::rmReplaceBook);
         if (check.Installed) host.CloseBookTabs(id);
-        staged.Commit(target, copied, true);
+        staged.Commit(target, copied, true, stopping);
         result.Result = TFolderInstallResult::firCopied;
     } catch (const std::exception& e) {
         AddAppLog("The book could not be installed from " + sourceFolder + ": " + e.what());

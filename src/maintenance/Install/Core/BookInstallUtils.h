@@ -107,10 +107,13 @@ struct TFolderInstall {
 // Copies every file below sourceFolder whose copy below targetFolder is missing or older into
 // it (a folder of one book, id, as a package is), staged as above (keeping sub-folders and dates).
 // Copied when at least one file was copied and none failed; up to date when no file was newer;
-// failed (nothing replaced) otherwise.
+// failed (nothing replaced) otherwise. The host's install box counts the files copied; when the
+// host is stopping, or cancelled answers true, the copy ends and the installation fails, nothing
+// replaced and nothing staged.
 TFolderInstall InstallBookFromFolder(const std::string& sourceFolder,
                                      const std::string& targetFolder, TBookID id,
-                                     IInstallHost& host);
+                                     IInstallHost& host,
+                                     const std::function<bool()>& cancelled = {});
 
 struct TInstallRecovery {
     // Installations whose new files were all in place: the old files are dropped.

@@ -158,7 +158,7 @@ void TLibraryDiscScan::ScanFolder(const std::string& folder) {
     if (!listing.Error.empty())
         Log("The folder " + folder + " could not be read: " + listing.Error);
     for (const auto& file : listing.Files) {
-        if (!KeepScanning()) return;
+        if (!KeepScanning() || FCancelled) return;
         if (HasFileExt(file, ".mbp") || HasFileExt(file, kXRefPropertiesExt))
             CheckPropertyFile(folder + file);
     }
@@ -198,7 +198,10 @@ void TLibraryDiscScan::CheckPropertyFile(const std::string& file) {
             kDiscLibraryFolder + "\" folder.");
         return;
     }
-    TFolderInstall install = InstallBookFromFolder(discFolder, target, id, FHost);
+    TFolderInstall install =
+        InstallBookFromFolder(discFolder, target, id, FHost, [this] { return FCancelled.load(); });
+    // The install box's Cancel, or the quit, ends the scan too.
+    if (FHost.Stopping()) FCancelled = true;
     switch (install.Result) {
         case TFolderInstallResult::firCopied:
             Log(kDiscInstalledText + name);

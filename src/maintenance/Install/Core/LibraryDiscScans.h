@@ -8,8 +8,10 @@
 // (the log names the set and the book it would take). Folder names from the disc ("library",
 // "DataCommon", "Library/sets") match without regard to case, as disc mounts show other cases.
 //
-// What the scan window shows goes through ILibraryDiscScanView; the busy box, the tabs of a book
-// about to be replaced and the backup go through the IInstallHost.
+// What the scan window shows goes through ILibraryDiscScanView; the busy box, the install box that
+// counts a book's files as they are copied, the tabs of a book about to be replaced and the backup
+// go through the IInstallHost. When the host is stopping (the install box's Cancel, the quit), the
+// book being copied is not installed and the scan ends as Cancel ends it.
 //
 // Thread-safety: a scan is made on the GUI thread (it takes the library folders and a copy of the
 // library's book list there) and may run on a worker; Cancel may be called from any thread. The
@@ -75,7 +77,8 @@ class TLibraryDiscScan {
 
     // Scans the disc, then copies the book list and the sets; the books installed.
     int32_t Execute();
-    // The scan stops at the next folder; the book list and the sets are still copied.
+    // The scan stops at the next folder, and the copy of a book at its next file (the book is not
+    // installed); the book list and the sets are still copied.
     void Cancel() { FCancelled = true; }
     bool Cancelled() const { return FCancelled; }
     int32_t InstalledCount() const { return FInstalledCount; }
