@@ -38,7 +38,9 @@
 namespace orinthe {
 namespace {
 
-constexpr int kWaitMs = 15000;
+// A deadline only: the first page of a browser engine that starts beside seven others on two
+// busy cores has taken longer than 15 s.
+constexpr int kWaitMs = 60000;
 
 constexpr const char* kUnitStyle = "body{margin:0} p{margin:0;height:100px}";
 
