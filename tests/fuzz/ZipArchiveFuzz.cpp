@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "../support/FolderBytes.h"
 #include "FuzzSupport.h"
 #include "platform/ZipArchives.h"
 
@@ -21,15 +22,6 @@ using namespace orinthe;
 namespace fs = std::filesystem;
 
 constexpr uint64_t kLimit = 1 << 20;
-
-uint64_t BytesBelow(const fs::path& folder) {
-    uint64_t total = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-        if (it->is_regular_file(ec)) total += it->file_size(ec);
-    return total;
-}
 
 }  // namespace
 
@@ -63,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     options.FreeSpaceCheckEvery = 1 << 16;
     uint64_t most = 0;
     options.Stopping = [&] {
-        most = std::max(most, BytesBelow(target));
+        most = std::max(most, test::BytesBelow(target));
         return false;
     };
     try {
@@ -76,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
         fuzz::Check(total <= kLimit);
     } catch (const platform::EZipError&) {
-        fuzz::Check(BytesBelow(target) == 0);
+        fuzz::Check(test::BytesBelow(target) == 0);
     }
     fuzz::Check(most <= declared && most <= kLimit);
     // Nothing beside the archive and the target.

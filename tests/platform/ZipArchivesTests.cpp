@@ -8,6 +8,7 @@
 #include <map>
 
 #include "bookwriter/LyingZips.h"
+#include "support/FolderBytes.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
 
@@ -380,16 +381,6 @@ TEST(ZipArchives, BoundsAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(ExtractArchive(zip, dir.Folder() + "ok/", options).Written.size(), 2u);
 }
 
-// The bytes below the folder now, temporary files included.
-uint64_t BytesBelow(const fs::path& folder) {
-    uint64_t total = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-         it.increment(ec))
-        if (it->is_regular_file(ec)) total += it->file_size(ec);
-    return total;
-}
-
 TEST(ZipArchives, AMemberStopsAsSoonAsItPassesItsDeclaredLength) {
     TTempDir dir;
     const std::string zip = dir.Folder() + "lying.zip";
@@ -410,7 +401,7 @@ TEST(ZipArchives, AMemberStopsAsSoonAsItPassesItsDeclaredLength) {
     uint64_t most = 0;
     const fs::path target = dir.Path() / "target";
     options.Stopping = [&] {
-        most = std::max(most, BytesBelow(target));
+        most = std::max(most, test::BytesBelow(target));
         return false;
     };
     try {
