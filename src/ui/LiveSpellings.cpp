@@ -71,18 +71,32 @@ void RebuildUserDictionary() {
     const QString converter = QStringLiteral(ORINTHE_CONVERT_DICT_PROGRAM);
     if (words.empty() || converter.isEmpty() || !QFile::exists(converter)) {
         QFile::remove(target);
+        QFile::remove(target + ".words");
         UseLanguages(false);
         if (!words.empty()) AddAppLog("No dictionary converter: the user's words stay underlined");
         return;
     }
-    auto dir = std::make_shared<QTemporaryDir>();
-    if (!dir->isValid()) return;
     // The converter checks its result word by word and wants more than one: two of the
     // program's own names go along.
     words.insert("Orinthe");
     words.insert("Tolvane");
     std::string dic = std::to_string(words.size()) + "\n";
     for (const std::string& w : words) dic += w + "\n";
+    // The word list the dictionary was made from lies beside it: an unchanged list (every start
+    // but the first after a change) needs no converter run.
+    const std::string madeFrom = target.toStdString() + ".words";
+    if (QFile::exists(target) && platform::FileExists(madeFrom)) {
+        try {
+            if (platform::ReadWholeFile(madeFrom) == dic) {
+                UseLanguages(true);
+                return;
+            }
+        } catch (const std::exception&) {
+            // Unreadable: made anew below.
+        }
+    }
+    auto dir = std::make_shared<QTemporaryDir>();
+    if (!dir->isValid()) return;
     const std::string base = dir->filePath(QStringLiteral("words")).toStdString();
     try {
         platform::WriteFileAtomic(base + ".dic", dic);
@@ -96,7 +110,8 @@ void RebuildUserDictionary() {
     const QString out = Q(base + ".bdic");
     QObject::connect(
         process, &QProcess::finished, process,
-        [process, dir, out, target, generation](int code, QProcess::ExitStatus status) {
+        [process, dir, out, target, madeFrom, dic, generation](int code,
+                                                                QProcess::ExitStatus status) {
             process->deleteLater();
             if (generation != Live().Generation) return;
             const bool ok = status == QProcess::NormalExit && code == 0 && QFile::exists(out);
@@ -106,6 +121,11 @@ void RebuildUserDictionary() {
             }
             QFile::remove(target);
             if (!QFile::copy(out, target)) return;
+            try {
+                platform::WriteFileAtomic(madeFrom, dic);
+            } catch (const std::exception&) {
+                // Only the next start's saving is lost: it converts again.
+            }
             UseLanguages(true);
         });
     QObject::connect(process, &QProcess::errorOccurred, process,
