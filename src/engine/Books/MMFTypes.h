@@ -70,8 +70,12 @@ class TFileObject {
 
 class TFileManager {
   public:
-    // The most files mapped at once, counting those closed and kept.
-    static constexpr size_t kDefaultMappedFileCeiling = 512;
+    // The most files mapped at once, counting those closed and kept. A whole-library search reads
+    // every book in turn, so a ceiling below the library's files frees each file before its next
+    // search and every search maps the library anew (a search over 1,000 books, 3,000 files, took
+    // twice as long per hit as one over 100). A mapping holds no descriptor, only one of the
+    // process's memory areas (65,530 by default), so the ceiling keeps large libraries whole.
+    static constexpr size_t kDefaultMappedFileCeiling = 8192;
 
     explicit TFileManager(platform::IFileMapper& mapper = platform::SystemFileMapper(),
                           size_t mappedFileCeiling = kDefaultMappedFileCeiling);
