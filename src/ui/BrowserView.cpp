@@ -1067,6 +1067,16 @@ void TBrowserView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TBrowserView::event(QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && !FTabAfter && !focusProxy()) {
+        // The control before the view in the Tab round, while the view still stands in its place.
+        for (QWidget* w = previousInFocusChain(); w && w != this && w != window();
+             w = w->previousInFocusChain()) {
+            if (!isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                FTabAfter = w;
+                break;
+            }
+        }
+    }
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
         WatchFocusProxy();
     return QWebEngineView::event(event);
@@ -1080,6 +1090,9 @@ void TBrowserView::WatchFocusProxy() {
     if (FWatched) FWatched->removeEventFilter(this);
     FWatched = proxy;
     if (proxy) {
+        // The input widget comes after the window's other controls, and Qt moves the view to it
+        // at the end of the Tab round: it goes back to the view's place.
+        if (FTabAfter && FTabAfter->window() == window()) QWidget::setTabOrder(FTabAfter, proxy);
         proxy->installEventFilter(this);
         connect(proxy, &QObject::destroyed, this, [this, proxy] {
             if (FWatched == proxy) FWatched = nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
@@ -332,6 +333,8 @@ class TBrowserView : public QWebEngineView {
     TBrowserBridge* FBridge = nullptr;
     QTimer* FBridgeTimer = nullptr;
     QObject* FWatched = nullptr;
+    // The control the engine's input widget follows in the Tab round.
+    QPointer<QWidget> FTabAfter;
 
     TPageTrust FTrust = TPageTrust::ptContent;
     uint64_t FLoad = 0;

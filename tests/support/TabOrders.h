@@ -116,9 +116,15 @@ inline std::vector<QWidget*> TabRound(QWidget* dialog, QWidget* first) {
         while (now && now->focusProxy()) now = now->focusProxy();
         if (!now || std::find(visited.begin(), visited.end(), now) != visited.end()) break;
         visited.push_back(now);
-        // A link label or a page goes through its own links before Tab leaves it.
-        for (int inside = 0; inside < 8 && QApplication::focusWidget() == visited.back(); ++inside)
+        // A link label or a page goes through its own links before Tab leaves it; a page
+        // answers each Tab from its own process, so the focus moves a while later.
+        const bool page = now->parentWidget() && now->parentWidget()->inherits("QWebEngineView");
+        for (int inside = 0; inside < 8 && QApplication::focusWidget() == visited.back(); ++inside) {
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+            if (page)
+                (void)QTest::qWaitFor(
+                    [&] { return QApplication::focusWidget() != visited.back(); }, 1000);
+        }
     }
     return visited;
 }

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMimeData>
@@ -1492,6 +1495,40 @@ TEST_F(BrowserViewTest, ALoadOvertakenAtOnceEndsOnTheNextPageWithItsBridge) {
         EXPECT_TRUE(view->BridgeConnected()) << big;
         EXPECT_TRUE(Eval("document.getElementById('second') !== null").toBool()) << big;
     }
+}
+
+
+// Tab reaches the page where the layout puts it, also when the engine makes its input widget
+// after the window's other controls.
+TEST(BrowserViewTabOrder, TabReachesThePageBetweenTheControlsAroundIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* page = new TBrowserView(&window);
+    auto* after = new QPushButton("OK", &window);
+    layout->addWidget(before);
+    layout->addWidget(page);
+    layout->addWidget(after);
+    window.resize(400, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    page->LoadHtml("<p>text</p>", QUrl("file:///tmp/"), TPageTrust::ptContent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsReady(); }, kWaitMs));
+    ASSERT_NE(page->focusProxy(), nullptr);
+    before->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }, kWaitMs));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page->focusProxy(); },
+                                kWaitMs))
+        << "Tab from the line before went to "
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    after->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after->hasFocus(); }, kWaitMs));
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page->focusProxy(); },
+                                kWaitMs))
+        << "Shift+Tab from the button went to "
+        << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
 
 }  // namespace

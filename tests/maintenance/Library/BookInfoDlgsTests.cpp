@@ -25,6 +25,7 @@
 #include "maintenance/Library/LibraryBookActionsImpl.h"
 #include "maintenancecore/Install/InstallFixture.h"
 #include "reading/ReadingTestSupport.h"
+#include "support/TabOrders.h"
 #include "ui/BrowserView.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
@@ -111,6 +112,17 @@ TEST_F(BookInfoDlgTest, ShowsAVolumesSetAndFollowsItsLinks) {
     QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// The page is made after the buttons; Tab still goes round in the order of the layout.
+TEST_F(BookInfoDlgTest, TabGoesThroughThePageWhereTheLayoutPutsIt) {
+    F.AddBook("vol1", 9, 1, "Volume One");
+    TLibraryManager& library = Rebuild();
+    TBookInfoDlg dialog(library);
+    dialog.ShowInfo(*library.Books().FindBook(9, 1));
+    dialog.show();
+    ASSERT_TRUE(WaitHeading(*dialog.Browser(), "Volume One"));
+    EXPECT_EQ(test::TabOrderMismatch(&dialog), "");
 }
 
 TEST_F(BookInfoDlgTest, OtherLinksAreRefused) {
