@@ -29,12 +29,6 @@ char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
-
 // Nothing searchable before the wildcard: the index would answer EInvalidSearchWord.
 bool HasLeadingWildcard(std::string_view word) {
     const size_t star = word.find('*');
@@ -243,9 +237,10 @@ struct TWordRuns {
 // AND or NEAR of two words' runs, with a hit made for each result only (each with the operand
 // of the short word, like the hits of the hit lists' operators).
 template <class TKeyOf>
-void CombineRuns(TBookIndex& engine, uint8_t op, int32_t distance, const TWordRuns& shortRuns,
-                 const TWordRuns& longRuns, const std::shared_ptr<TQueryOperand>& operand,
-                 const TKeyOf& keyOf, TSearchHitList& result) {
+void CombineRuns(TBookIndex& engine, TQueryOperatorKind op, int32_t distance,
+                 const TWordRuns& shortRuns, const TWordRuns& longRuns,
+                 const std::shared_ptr<TQueryOperand>& operand, const TKeyOf& keyOf,
+                 TSearchHitList& result) {
     // The long runs' keys, each found when first asked for (kUnknownKey until then): the
     // searches skip most of them.
     constexpr int64_t kUnknownKey = std::numeric_limits<int64_t>::min();
@@ -267,7 +262,7 @@ void CombineRuns(TBookIndex& engine, uint8_t op, int32_t distance, const TWordRu
         result.push_back(engine.MakeHit(shortRuns.Begin(s), shortRuns.End(s)));
         result.back()->SetOperand(operand);
     };
-    if (op == kOperatorAnd) {
+    if (op == TQueryOperatorKind::qoAnd) {
         AndKeys(shortRuns.Count(), shortKey, longKeys, [&](size_t s, size_t l) {
             push(s);
             add(*result.back(), longRuns.Begin(l), longRuns.End(l));
@@ -309,7 +304,7 @@ struct TQuery::TToken {
     TTokenType Type = TTokenType::ttEnd;
     size_t Offset = 0;  // where it starts
     size_t Length = 0;  // the whole token, quotes included
-    uint8_t Operator = kOperatorNone;
+    TQueryOperatorKind Operator = TQueryOperatorKind::qoNone;
 };
 
 TQuery::TQuery(std::shared_ptr<IFileOpener> opener)
@@ -405,13 +400,9 @@ TQuery::TToken TQuery::NextToken(size_t pos) const {
     while (end < t.size() && !IsXmlSpace(t[end]) && t[end] != '(' && t[end] != ')') ++end;
     token.Length = end - pos;
     const std::string_view text = std::string_view(t).substr(pos, token.Length);
-    token.Type = TTokenType::ttWord;
-    for (uint8_t op = kOperatorAnd; op <= kOperatorNear; ++op) {
-        if (EqualsIgnoringCase(text, kOperatorNames[op])) {
-            token.Type = TTokenType::ttOperator;
-            token.Operator = op;
-        }
-    }
+    token.Operator = QueryOperatorOfWord(text);
+    token.Type =
+        token.Operator == TQueryOperatorKind::qoNone ? TTokenType::ttWord : TTokenType::ttOperator;
     return token;
 }
 
@@ -479,7 +470,7 @@ void TQuery::Parse() {
         }
         // A word or a phrase.
         if (!operandExpected) {
-            auto node = std::make_shared<TQueryOperator>(kOperatorAnd);
+            auto node = std::make_shared<TQueryOperator>(TQueryOperatorKind::qoAnd);
             node->TextOffset = offset;
             FTokens.push_back(std::move(node));
             operandExpected = true;
@@ -844,7 +835,8 @@ void TQuery::AddTerm(const TQueryWord& word) {
 }
 
 bool TQuery::CombineWords(TBookIndex& engine, const TSearchBook& book, TQueryOperator& node) {
-    if (node.Operator != kOperatorAnd && node.Operator != kOperatorNear) return false;
+    if (node.Operator != TQueryOperatorKind::qoAnd && node.Operator != TQueryOperatorKind::qoNear)
+        return false;
     if (node.Left == nullptr || node.Right == nullptr || node.Left->GetKind() != kNodeWord ||
         node.Right->GetKind() != kNodeWord)
         return false;
@@ -884,10 +876,10 @@ bool TQuery::CombineWords(TBookIndex& engine, const TSearchBook& book, TQueryOpe
         CombineRuns(engine, node.Operator, FNearDistance, shortRuns, longRuns, operand, keyOf,
                     node.Hits());
     };
-    if (node.Operator == kOperatorAnd && bookType == TBookType::btCommentary) {
+    if (node.Operator == TQueryOperatorKind::qoAnd && bookType == TBookType::btCommentary) {
         engine.EnsureReader();
         run([&engine](int32_t position) { return engine.ParagraphOf(position); });
-    } else if (node.Operator == kOperatorNear && bookType == TBookType::btBible) {
+    } else if (node.Operator == TQueryOperatorKind::qoNear && bookType == TBookType::btBible) {
         engine.EnsureReader();
         run([&engine](int32_t position) { return engine.VerseKeyOf(position); });
     } else {
@@ -902,7 +894,7 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
     TSearchHitList& left = node.Left->Hits();
     TSearchHitList& right = node.Right->Hits();
     switch (node.Operator) {
-        case kOperatorAnd: {
+        case TQueryOperatorKind::qoAnd: {
             // The keys are read with no call through a function object.
             if (book.BookType == static_cast<uint8_t>(TBookType::btCommentary)) {
                 engine.EnsureReader();
@@ -914,10 +906,10 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
             }
             break;
         }
-        case kOperatorOr:
+        case TQueryOperatorKind::qoOr:
             OrHitLists(left, right, node.Hits());
             break;
-        case kOperatorNear: {
+        case TQueryOperatorKind::qoNear: {
             if (book.BookType == static_cast<uint8_t>(TBookType::btBible)) {
                 engine.EnsureReader();
                 NearHitListsBy(left, right, node.Hits(), FNearDistance,
@@ -929,7 +921,7 @@ void TQuery::Combine(TBookIndex& engine, const TSearchBook& book, TQueryOperator
             }
             break;
         }
-        default:
+        case TQueryOperatorKind::qoNone:
             break;
     }
     // The operands' hits have moved or been absorbed; give their memory back.

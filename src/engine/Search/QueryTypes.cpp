@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Text/Unicode.h"
 
 namespace orinthe {
@@ -93,8 +94,20 @@ void TQueryPhrase::SplitWords(int32_t& termCounter) {
     termCounter += static_cast<int32_t>(Words.size());
 }
 
+std::string_view QueryOperatorWord(TQueryOperatorKind op) {
+    for (const TQueryOperatorWord& w : kQueryOperatorWords)
+        if (w.Operator == op) return w.Word;
+    return {};
+}
+
+TQueryOperatorKind QueryOperatorOfWord(std::string_view word) {
+    for (const TQueryOperatorWord& w : kQueryOperatorWords)
+        if (SameTextNoCase(word, w.Word)) return w.Operator;
+    return TQueryOperatorKind::qoNone;
+}
+
 std::string TQueryOperator::GetText() const {
-    return Operator <= kOperatorNear ? kOperatorNames[Operator] : "";
+    return std::string(QueryOperatorWord(Operator));
 }
 
 }  // namespace orinthe

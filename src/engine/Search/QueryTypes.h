@@ -108,12 +108,26 @@ inline constexpr uint8_t kNodePhrase = 4;
 inline constexpr uint8_t kNodeOpenGroup = 6;
 inline constexpr uint8_t kNodeCloseGroup = 7;
 
-// The operators; their names are also what the parser recognises.
-inline constexpr uint8_t kOperatorNone = 0;
-inline constexpr uint8_t kOperatorAnd = 1;
-inline constexpr uint8_t kOperatorOr = 2;
-inline constexpr uint8_t kOperatorNear = 3;
-inline constexpr const char* kOperatorNames[] = {"", "AND", "OR", "NEAR"};
+// The operators, with the numbers the query nodes have always had. A switch over them names
+// every one (no default), so a new operator shows the compiler each place that must take it.
+enum class TQueryOperatorKind : uint8_t { qoNone = 0, qoAnd = 1, qoOr = 2, qoNear = 3 };
+
+// The one table of the operators' words: what the parser recognises without regard to case and
+// what the search dialog inserts and looks for.
+struct TQueryOperatorWord {
+    TQueryOperatorKind Operator;
+    std::string_view Word;
+};
+inline constexpr TQueryOperatorWord kQueryOperatorWords[] = {
+    {TQueryOperatorKind::qoAnd, "AND"},
+    {TQueryOperatorKind::qoOr, "OR"},
+    {TQueryOperatorKind::qoNear, "NEAR"},
+};
+
+// The operator's word; "" for none.
+std::string_view QueryOperatorWord(TQueryOperatorKind op);
+// The operator the word names (ASCII letters without regard to case); qoNone when none.
+TQueryOperatorKind QueryOperatorOfWord(std::string_view word);
 
 class TQueryNode : public std::enable_shared_from_this<TQueryNode> {
   public:
@@ -176,16 +190,16 @@ class TQueryPhrase : public TQueryOperand {
 
 class TQueryOperator : public TQueryOperand {
   public:
-    explicit TQueryOperator(uint8_t op) : Operator(op) {}
+    explicit TQueryOperator(TQueryOperatorKind op) : Operator(op) {}
 
     uint8_t GetKind() const override { return kNodeOperator; }
-    // The operator's name; an unknown number gives "".
+    // The operator's word; none gives "".
     std::string GetText() const override;
 
     // The operands, owned by the query's token list.
     TQueryOperand* Left = nullptr;
     TQueryOperand* Right = nullptr;
-    uint8_t Operator = kOperatorNone;
+    TQueryOperatorKind Operator = TQueryOperatorKind::qoNone;
 };
 
 class TQueryGrouping : public TQueryNode {

@@ -146,8 +146,8 @@ void TMainForm::InstallCommands() {
     });
     m.SetHandler("ViewToolbarAction", [this] { ShowBars(); });
     m.SetHandler("ViewWindowBarAction", [this] { ShowBars(); });
-    for (int level = 0; level < 5; ++level)
-        m.SetHandler("Zoom" + std::to_string(level) + "Action", [this, level] {
+    for (int level = 0; level < static_cast<int>(std::size(kZoomCommands)); ++level)
+        m.SetHandler(kZoomCommands[level], [this, level] {
             FOpener->TextSize = level;
             for (TContentFrame* f : AllFrames()) f->SetZoom(level);
             StoreTextSize(level);
@@ -292,8 +292,9 @@ IStartupMaintenance* TMainForm::Maintenance() {
     return FMaintenance;
 }
 
-void TMainForm::SetCommandHandler(const std::string& name, std::function<void()> handler) {
-    FMenus->SetHandler(name, std::move(handler));
+void TMainForm::SetCommandHandler(TCommandId command, std::function<void()> handler) {
+    FMenus->SetHandler(command, nullptr);
+    FMenus->SetHandler(command, std::move(handler));
 }
 
 void TMainForm::ArrangeIfAuto() {
@@ -477,7 +478,7 @@ void TMainForm::ToolbarButtonClick(TImageButton* button) {
         const TToolbarDispatch d = DispatchMainToolbarButton(button->Name(), button->Tag());
         switch (d.Action) {
             case TToolbarAction::taCommand:
-                FMenus->Run(d.Command);
+                if (d.Command) FMenus->Run(*d.Command);
                 break;
             case TToolbarAction::taTopicSearch:
                 OpenTopicSearch("");

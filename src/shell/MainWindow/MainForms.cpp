@@ -340,8 +340,8 @@ void TMainForm::ProvideToolbarSteps() {
     steps.Provide(TStartupStep::ssTextSize, [this] {
         const int32_t level = StoredTextSize();
         FOpener->TextSize = level;
-        if (QAction* a = FMenus->Action("Zoom" + std::to_string(level) + "Action"))
-            a->setChecked(true);
+        if (level >= 0 && level < static_cast<int32_t>(std::size(kZoomCommands)))
+            FMenus->Action(kZoomCommands[level])->setChecked(true);
     });
 }
 
@@ -349,9 +349,10 @@ void TMainForm::ApplyDesktopView() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
     auto reading = desktop->OpenCategory(kBookReadingCategory);
-    for (const auto& [key, action] : {std::pair{kShowToolbarKey, "ViewToolbarAction"},
-                                      std::pair{kShowWindowBarKey, "ViewWindowBarAction"}}) {
-        if (QAction* a = FMenus->Action(action)) a->setChecked(reading->ReadBool(key, true));
+    for (const auto& [key, command] :
+         {std::pair{kShowToolbarKey, TCommandId("ViewToolbarAction")},
+          std::pair{kShowWindowBarKey, TCommandId("ViewWindowBarAction")}}) {
+        FMenus->Action(command)->setChecked(reading->ReadBool(key, true));
     }
     ShowBars();
 }
@@ -798,9 +799,11 @@ void TMainForm::SetNavigatorPane(QWidget* pane) {
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
     pane->hide();
-    FMenus->SetHandler("ViewLibraryAction", [this] {
-        SetLibraryVisible(FMenus->Action("ViewLibraryAction")->isChecked());
-    });
+    // The command comes with the first pane; a later pane keeps it.
+    if (!FMenus->HasHandler("ViewLibraryAction"))
+        FMenus->SetHandler("ViewLibraryAction", [this] {
+            SetLibraryVisible(FMenus->Action("ViewLibraryAction")->isChecked());
+        });
     FOpener->HideLibrary = [this] { SetLibraryVisible(false); };
 }
 

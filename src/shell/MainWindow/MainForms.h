@@ -174,7 +174,7 @@ class TMainForm : public QMainWindow,
     // The desktop's "Orientation" (0 side by side, 1 one above the other), saved, then arranged.
     void TileWindows(int32_t orientation);
     // Gives a menu command its handler (and enables it), in place of the one a layer gave.
-    void SetCommandHandler(const std::string& name, std::function<void()> handler);
+    void SetCommandHandler(TCommandId command, std::function<void()> handler);
     // The current frame of the top frame window; null when none is open.
     TContentFrame* ActiveFrame() const;
     void ShowDesktopMenu();

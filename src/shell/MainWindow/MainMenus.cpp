@@ -7,11 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <vector>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
 
-#include "foundation/GlobalUtils.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
-#include "shell/MainWindow/Core/MainCommands.h"
 
 namespace orinthe {
 
@@ -27,7 +28,11 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
     std::map<TMainMenu, QMenu*> menus;
     std::map<std::string, QMenu*> submenus;
     QActionGroup* zoom = nullptr;
-    for (const TMainCommand& c : MainCommandTable()) {
+    const std::span<const TMainCommand> table = MainCommandTable();
+    FActions.assign(table.size(), nullptr);
+    FHandlers.resize(table.size());
+    for (size_t row = 0; row < table.size(); ++row) {
+        const TMainCommand& c = table[row];
         QMenu*& menu = menus[c.Menu];
         if (!menu) {
             menu = bar->addMenu(QString::fromUtf8(
@@ -86,15 +91,14 @@ TMainMenus::TMainMenus(QMainWindow& window) : QObject(&window), FWindow(window) 
             action->setVisible(false);
             FCtrlShown.push_back(action);
         }
-        const std::string name = c.Name;
-        connect(action, &QAction::triggered, this, [this, name] {
-            auto it = FHandlers.find(LowerCaseAsciiText(name));
-            if (it == FHandlers.end() || !it->second) return;
-            const auto handler = it->second;
-            RunGuarded(name, handler);
+        connect(action, &QAction::triggered, this, [this, row] {
+            if (!FHandlers[row]) return;
+            // A copy: the handler may give the command another one.
+            const std::function<void()> handler = FHandlers[row];
+            RunGuarded(MainCommandTable()[row].Name, handler);
         });
-        FActions[LowerCaseAsciiText(name)] = action;
-        UpdateEnabled(action);
+        FActions[row] = action;
+        UpdateEnabled(row);
     }
     if (!FMenus.empty()) {
         connect(menus[TMainMenu::mmFile], &QMenu::aboutToShow, this, &TMainMenus::FileMenuShowing);
@@ -110,44 +114,44 @@ QMenu* TMainMenus::Menu(int index) const {
                : nullptr;
 }
 
-QAction* TMainMenus::Action(const std::string& name) const {
-    auto it = FActions.find(LowerCaseAsciiText(name));
-    return it == FActions.end() ? nullptr : it->second;
+QAction* TMainMenus::Action(TCommandId command) const {
+    return FActions[command.Row()];
 }
 
-void TMainMenus::SetHandler(const std::string& name, std::function<void()> handler) {
-    FHandlers[LowerCaseAsciiText(name)] = std::move(handler);
-    if (QAction* action = Action(name)) UpdateEnabled(action);
+void TMainMenus::SetHandler(TCommandId command, std::function<void()> handler) {
+    if (handler && FHandlers[command.Row()])
+        throw std::logic_error(std::string("The command ") + command.Name() +
+                               " has its handler already");
+    FHandlers[command.Row()] = std::move(handler);
+    UpdateEnabled(command.Row());
 }
 
-bool TMainMenus::HasHandler(const std::string& name) const {
-    auto it = FHandlers.find(LowerCaseAsciiText(name));
-    return it != FHandlers.end() && it->second;
+bool TMainMenus::HasHandler(TCommandId command) const {
+    return static_cast<bool>(FHandlers[command.Row()]);
 }
 
-void TMainMenus::Run(const std::string& name) {
-    if (QAction* action = Action(name); action && action->isEnabled()) action->trigger();
+void TMainMenus::Run(TCommandId command) {
+    if (QAction* action = Action(command); action->isEnabled()) action->trigger();
 }
 
-void TMainMenus::UpdateEnabled(QAction* action) {
-    const std::string name = action->objectName().toStdString();
-    const TMainCommand* command = FindMainCommand(name);
-    if (!command || (command->Flags & cfDead)) return;
-    const bool handled = HasHandler(name);
-    action->setEnabled(handled);
-    const QString hint = QString::fromStdString(CommandHint(*command));
-    action->setStatusTip(handled ? hint : hint + kNotAvailableTip);
+void TMainMenus::UpdateEnabled(size_t row) {
+    const TMainCommand& command = MainCommandTable()[row];
+    if (command.Flags & cfDead) return;
+    const bool handled = static_cast<bool>(FHandlers[row]);
+    FActions[row]->setEnabled(handled);
+    const QString hint = QString::fromStdString(CommandHint(command));
+    FActions[row]->setStatusTip(handled ? hint : hint + kNotAvailableTip);
 }
 
 void TMainMenus::FileMenuShowing() {
     const bool print = CanPrint && CanPrint();
-    for (const char* name : {"PrintAction", "PreviewAction"})
-        if (QAction* a = Action(name)) a->setEnabled(print && HasHandler(name));
+    for (TCommandId command : {TCommandId("PrintAction"), TCommandId("PreviewAction")})
+        Action(command)->setEnabled(print && HasHandler(command));
 }
 
 void TMainMenus::OptionsMenuShowing() {
-    if (QAction* a = Action("DownloadsAction"))
-        a->setEnabled(HasHandler("DownloadsAction") && HasDownloads && HasDownloads());
+    Action("DownloadsAction")
+        ->setEnabled(HasHandler("DownloadsAction") && HasDownloads && HasDownloads());
 }
 
 void TMainMenus::HelpMenuShowing() {

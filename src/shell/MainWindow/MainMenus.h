@@ -1,9 +1,9 @@
 // The main window's menu bar, built from the one command table
 // (shell/MainWindow/Core/MainCommands.h): one QAction per command, named like it, with its caption,
 // its hint as the status tip and its shortcut (a key the window binds itself, as F1, is only
-// shown). A command runs the handler the main window gave it,
-// under the command guard; a command without a handler is disabled and says so in its status tip,
-// until the part that carries it out gives one. Hidden commands stay in the menus (the
+// shown). Code names a command by its TCommandId. A command runs the one handler the main window
+// gave it, under the command guard; a command without a handler is disabled and says so in its
+// status tip, until the part that carries it out gives one. Hidden commands stay in the menus (the
 // menu-shortcut search finds them) and keep a live shortcut on the window; dead ones have none.
 //
 // The rules on opening: the File menu enables print and preview by the active frame, the Options
@@ -15,9 +15,11 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
-#include <map>
-#include <string>
+#include <vector>
+
+#include "shell/MainWindow/Core/MainCommands.h"
 
 class QAction;
 class QMainWindow;
@@ -33,13 +35,15 @@ class TMainMenus : public QObject {
     // Builds the menus into the window's menu bar.
     explicit TMainMenus(QMainWindow& window);
 
-    // The action of a command (name without regard to case); null when none.
-    QAction* Action(const std::string& name) const;
-    // Gives the command its handler and enables it; an empty handler disables it again.
-    void SetHandler(const std::string& name, std::function<void()> handler);
-    bool HasHandler(const std::string& name) const;
+    // The action of a command.
+    QAction* Action(TCommandId command) const;
+    // Gives the command its one handler and enables it; an empty handler disables it again. A
+    // second handler while one is set is a fault (std::logic_error): one part carries out a
+    // command.
+    void SetHandler(TCommandId command, std::function<void()> handler);
+    bool HasHandler(TCommandId command) const;
     // Runs the command as its menu item would (nothing when it is disabled).
-    void Run(const std::string& name);
+    void Run(TCommandId command);
 
     // Asked when the File menu opens: whether the active frame can print.
     std::function<bool()> CanPrint;
@@ -54,11 +58,12 @@ class TMainMenus : public QObject {
     void FileMenuShowing();
     void OptionsMenuShowing();
     void HelpMenuShowing();
-    void UpdateEnabled(QAction* action);
+    void UpdateEnabled(size_t row);
 
     QMainWindow& FWindow;
-    std::map<std::string, QAction*> FActions;  // by lower-case name
-    std::map<std::string, std::function<void()>> FHandlers;
+    // By the row of the table (no action for a separator).
+    std::vector<QAction*> FActions;
+    std::vector<std::function<void()>> FHandlers;
     std::vector<QMenu*> FMenus;
     std::vector<QAction*> FCtrlShown;
 };

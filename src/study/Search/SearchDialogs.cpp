@@ -174,9 +174,10 @@ QWidget* TSearchDlg::BuildBooksPage() {
     layout->addLayout(near);
     layout->addStretch(1);
 
-    connect(FAndButton, &QPushButton::clicked, this, [this] { InsertOperatorText(u"AND"); });
-    connect(FOrButton, &QPushButton::clicked, this, [this] { InsertOperatorText(u"OR"); });
-    connect(FNearButton, &QPushButton::clicked, this, [this] { InsertOperatorText(u"NEAR"); });
+    using enum TQueryOperatorKind;
+    connect(FAndButton, &QPushButton::clicked, this, [this] { InsertOperatorText(qoAnd); });
+    connect(FOrButton, &QPushButton::clicked, this, [this] { InsertOperatorText(qoOr); });
+    connect(FNearButton, &QPushButton::clicked, this, [this] { InsertOperatorText(qoNear); });
     connect(FQueryEdit, &QComboBox::editTextChanged, this, [this] { QueryFieldChange(); });
     connect(FQueryEdit, &QComboBox::activated, this, [this](int index) { LoadQuery(index); });
     connect(FNearVerses, &QSpinBox::valueChanged, this, [this] { QueryFieldChange(); });
@@ -449,9 +450,11 @@ void TSearchDlg::LoadQuery(int32_t index) {
     FQueryEdit->setCurrentIndex(index);
 }
 
-void TSearchDlg::InsertOperatorText(const std::u16string& op) {
+void TSearchDlg::InsertOperatorText(TQueryOperatorKind op) {
     QLineEdit* edit = FQueryEdit->lineEdit();
-    const TOperatorInsertion r = InsertOperator(edit->text().toStdU16String(), FInsertionPoint, op);
+    const std::string_view word = QueryOperatorWord(op);
+    const TOperatorInsertion r = InsertOperator(edit->text().toStdU16String(), FInsertionPoint,
+                                                std::u16string(word.begin(), word.end()));
     if (!r.Inserted) {
         UserPrompter().ShowMessage(TPromptKind::pkInformation, kOperatorHelpMessage);
     } else {

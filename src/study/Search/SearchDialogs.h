@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Search/QueryDefinitions.h"
+#include "engine/Search/QueryTypes.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "study/ReadingPlanner/Core/BibleRangeManagers.h"
 #include "study/Search/Core/SearchDialogRules.h"
@@ -64,8 +65,8 @@ class TSearchDlg : public QDialog {
     int32_t SelectedQuery() const { return FSelectedQuery; }
     // Loads the saved search at that index of the query field's list.
     void LoadQuery(int32_t index);
-    // The operator buttons: "AND", "OR" or "NEAR" at the kept insertion point.
-    void InsertOperatorText(const std::u16string& op);
+    // The operator buttons: the operator's word at the kept insertion point.
+    void InsertOperatorText(TQueryOperatorKind op);
     // The check before the dialog closes with Search: true when the search text parses;
     // otherwise the offending part is selected and the parser's message shown.
     bool TrySearch();

@@ -164,10 +164,10 @@ TEST(QueryParserTest, OperatorsGroupFromTheLeft) {
     query.SetText("a OR b AND c");
     auto* root = dynamic_cast<TQueryOperator*>(query.Root());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->Operator, kOperatorAnd);
+    EXPECT_EQ(root->Operator, TQueryOperatorKind::qoAnd);
     auto* left = dynamic_cast<TQueryOperator*>(root->Left);
     ASSERT_NE(left, nullptr);
-    EXPECT_EQ(left->Operator, kOperatorOr);
+    EXPECT_EQ(left->Operator, TQueryOperatorKind::qoOr);
     EXPECT_EQ(left->Left->GetText(), "a");
     EXPECT_EQ(left->Right->GetText(), "b");
     EXPECT_EQ(root->Right->GetText(), "c");
@@ -175,7 +175,7 @@ TEST(QueryParserTest, OperatorsGroupFromTheLeft) {
     query.SetText("a OR (b AND c)");
     root = dynamic_cast<TQueryOperator*>(query.Root());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->Operator, kOperatorOr);
+    EXPECT_EQ(root->Operator, TQueryOperatorKind::qoOr);
     EXPECT_EQ(root->Left->GetText(), "a");
     EXPECT_EQ(root->Right->GetText(), "AND");
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
@@ -65,11 +66,27 @@ TEST(QueryNodeTest, KindsAndTexts) {
     EXPECT_EQ(TQueryWord("w", counter).GetKind(), kNodeWord);
     EXPECT_EQ(TQueryPhrase("a b").GetText(), "a b");
     EXPECT_EQ(TQueryPhrase("a b").GetKind(), kNodePhrase);
-    EXPECT_EQ(TQueryOperator(kOperatorNear).GetText(), "NEAR");
-    EXPECT_EQ(TQueryOperator(kOperatorNone).GetText(), "");
-    EXPECT_EQ(TQueryOperator(kOperatorAnd).GetKind(), kNodeOperator);
+    EXPECT_EQ(TQueryOperator(TQueryOperatorKind::qoNear).GetText(), "NEAR");
+    EXPECT_EQ(TQueryOperator(TQueryOperatorKind::qoNone).GetText(), "");
+    EXPECT_EQ(TQueryOperator(TQueryOperatorKind::qoAnd).GetKind(), kNodeOperator);
     EXPECT_EQ(TQueryGrouping(kNodeOpenGroup).GetText(), "(");
     EXPECT_EQ(TQueryGrouping(kNodeCloseGroup).GetKind(), kNodeCloseGroup);
+}
+
+// The parser, the nodes and the search dialog read the operators' words from one table.
+TEST(QueryNodeTest, OperatorWordsNameTheirOperatorsWithoutRegardToCase) {
+    using enum TQueryOperatorKind;
+    struct Case {
+        std::string_view word;
+        TQueryOperatorKind op;
+    } cases[] = {{"AND", qoAnd},     {"or", qoOr}, {"Near", qoNear},
+                 {"NEARER", qoNone}, {"", qoNone}, {"N", qoNone}};
+    for (const Case& c : cases) EXPECT_EQ(QueryOperatorOfWord(c.word), c.op) << c.word;
+    for (TQueryOperatorKind op : {qoAnd, qoOr, qoNear}) {
+        EXPECT_EQ(QueryOperatorOfWord(QueryOperatorWord(op)), op);
+        EXPECT_EQ(TQueryOperator(op).GetText(), QueryOperatorWord(op));
+    }
+    EXPECT_EQ(QueryOperatorWord(qoNone), "");
 }
 
 TOccurrence Occ(int32_t position, uint16_t word) {

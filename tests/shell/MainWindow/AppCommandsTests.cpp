@@ -23,7 +23,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Program/Brands.h"
@@ -78,9 +81,9 @@ class TCommandFrame : public TContentFrame {
     bool FAgrees;
 };
 
-QAction* Action(TMainForm& form, const char* name) {
-    QAction* a = form.Menus()->Action(name);
-    EXPECT_TRUE(a) << name;
+QAction* Action(TMainForm& form, TCommandId command) {
+    QAction* a = form.Menus()->Action(command);
+    EXPECT_TRUE(a) << command.Name();
     return a;
 }
 
@@ -192,6 +195,32 @@ TEST(MainCommands, ACommandWithoutItsPartIsDisabledWithAHint) {
     auto* web = qobject_cast<QMenu*>(holders.first());
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->title(), "Tolvane on the &Web");
+}
+
+// With every layer in and the library pane set, each command of the table has its one handler,
+// but the dead ones and those named here; a second handler is refused, a replacement says so.
+TEST(MainCommands, EveryLiveCommandOfTheTableHasExactlyOneHandler) {
+    TMainForm form(nullptr);
+    test::TNoReading reading;
+    test::TNoStudy study;
+    test::TNoMaintenance maintenance;
+    test::TNoCommunity community;
+    test::TConnectedLayers layers(form, &reading, &study, &maintenance, &community);
+    form.SetNavigatorPane(new QWidget);
+    // Hidden without a shortcut: no part of the program carries it out.
+    const std::set<std::string> unhandled{"LibraryWizardAction"};
+    for (const TMainCommand& c : MainCommandTable()) {
+        if (std::string(c.Name) == kSeparator) continue;
+        const std::optional<TCommandId> command = FindCommandId(c.Name);
+        ASSERT_TRUE(command) << c.Name;
+        const bool handled = !(c.Flags & cfDead) && !unhandled.contains(c.Name);
+        EXPECT_EQ(form.Menus()->HasHandler(*command), handled) << c.Name;
+    }
+    int runs = 0;
+    EXPECT_THROW(form.Menus()->SetHandler("SearchAction", [&runs] { ++runs; }), std::logic_error);
+    form.SetCommandHandler("SearchAction", [&runs] { ++runs; });
+    form.Menus()->Run("SearchAction");
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(MainCommands, SpecialOffersAndANewCatalogueReachTheOffersDialog) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,29 +59,30 @@ TEST(MainToolbar, ButtonsDispatchByNameWithoutCaseThenByTag) {
         const char* name;
         int32_t tag;
         TToolbarAction action;
-        const char* command;
+        std::optional<TCommandId> command;
     } cases[] = {
-        {"LibraryBtn", -1, TToolbarAction::taCommand, "ViewLibraryAction"},
-        {"searchbtn", -1, TToolbarAction::taCommand, "SearchAction"},
-        {"ResultsBtn", -1, TToolbarAction::taCommand, "ResultsAction"},
-        {"EditorBtn", -1, TToolbarAction::taCommand, "NewDocAction"},
-        {"BookmarksBtn", -1, TToolbarAction::taCommand, "ViewBookmarksAction"},
-        {"BACKBTN", -1, TToolbarAction::taCommand, "GoBackAction"},
-        {"ForwardBtn", -1, TToolbarAction::taCommand, "GoForwardAction"},
-        {"ArrangeBtn", -1, TToolbarAction::taCommand, "ArrangeAction"},
-        {"HomeBtn", -1, TToolbarAction::taCommand, "ShowDawnpageAction"},
-        {"TopicSrchBtn", -1, TToolbarAction::taTopicSearch, ""},
-        {"DesktopsBtn", -1, TToolbarAction::taDesktopMenu, ""},
-        {"BibleBtn", 0, TToolbarAction::taCategoryBook, ""},
-        {"MapsBtn", 5, TToolbarAction::taCategoryBook, ""},
-        {"SomethingElse", -1, TToolbarAction::taNone, ""},
+        {"LibraryBtn", -1, TToolbarAction::taCommand, TCommandId("ViewLibraryAction")},
+        {"searchbtn", -1, TToolbarAction::taCommand, TCommandId("SearchAction")},
+        {"ResultsBtn", -1, TToolbarAction::taCommand, TCommandId("ResultsAction")},
+        {"EditorBtn", -1, TToolbarAction::taCommand, TCommandId("NewDocAction")},
+        {"BookmarksBtn", -1, TToolbarAction::taCommand, TCommandId("ViewBookmarksAction")},
+        {"BACKBTN", -1, TToolbarAction::taCommand, TCommandId("GoBackAction")},
+        {"ForwardBtn", -1, TToolbarAction::taCommand, TCommandId("GoForwardAction")},
+        {"ArrangeBtn", -1, TToolbarAction::taCommand, TCommandId("ArrangeAction")},
+        {"HomeBtn", -1, TToolbarAction::taCommand, TCommandId("ShowDawnpageAction")},
+        {"TopicSrchBtn", -1, TToolbarAction::taTopicSearch, {}},
+        {"DesktopsBtn", -1, TToolbarAction::taDesktopMenu, {}},
+        {"BibleBtn", 0, TToolbarAction::taCategoryBook, {}},
+        {"MapsBtn", 5, TToolbarAction::taCategoryBook, {}},
+        {"SomethingElse", -1, TToolbarAction::taNone, {}},
     };
     for (const Case& c : cases) {
         const TToolbarDispatch d = DispatchMainToolbarButton(c.name, c.tag);
         EXPECT_EQ(d.Action, c.action) << c.name;
         EXPECT_EQ(d.Command, c.command) << c.name;
         if (c.action == TToolbarAction::taCommand) {
-            EXPECT_NE(FindMainCommand(d.Command), nullptr);
+            ASSERT_TRUE(d.Command) << c.name;
+            EXPECT_NE(FindMainCommand(d.Command->Name()), nullptr);
         }
     }
 }

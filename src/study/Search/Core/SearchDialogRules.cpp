@@ -1,7 +1,6 @@
 #include "study/Search/Core/SearchDialogRules.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 
 #include "engine/Search/Queries.h"
@@ -37,14 +36,13 @@ int32_t TokenEnd(const std::string& text, int32_t start) {
     return end;
 }
 
-constexpr std::array<std::u16string_view, 3> kOperators{u"AND", u"OR", u"NEAR"};
-
+// One of the engine's operator words, compared in upper case.
 bool IsOperatorWord(std::u16string_view word) {
-    return std::any_of(kOperators.begin(), kOperators.end(), [&](std::u16string_view op) {
-        return std::equal(word.begin(), word.end(), op.begin(), op.end(),
-                          [](char16_t a, char16_t b) {
+    return std::ranges::any_of(kQueryOperatorWords, [&](const TQueryOperatorWord& op) {
+        return std::equal(word.begin(), word.end(), op.Word.begin(), op.Word.end(),
+                          [](char16_t a, char b) {
                               if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
-                              return a == b;
+                              return a == static_cast<unsigned char>(b);
                           });
     });
 }

@@ -94,9 +94,9 @@ struct TOperatorInsertion {
     int32_t InsertionPoint = 0;
 };
 
-// Inserts the operator ("AND", "OR", "NEAR") at the insertion point (0: the end). A point past
-// the end of the text counts as the end. Words are split at single blanks; the word before the
-// point must be a word that is no operator, and the word after it no operator.
+// Inserts the operator word (one of kQueryOperatorWords) at the insertion point (0: the end). A
+// point past the end of the text counts as the end. Words are split at single blanks; the word
+// before the point must be a word that is no operator, and the word after it no operator.
 TOperatorInsertion InsertOperator(const std::u16string& text, int32_t insertionPoint,
                                   const std::u16string& op);
 
