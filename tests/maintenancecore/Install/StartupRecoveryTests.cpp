@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Files.h"
 
@@ -56,6 +59,49 @@ TEST_F(StartupRecoveryTest, TheNextStartSweepsWhatACrashedRunLeftInTheWorkFolder
     fs::remove_all(Dir.Path() / "user");
     fs::remove_all(backups);
     RecoverInterruptedWork();
+}
+
+// The library is walked for stopped installations only while an installation's marker is there;
+// a walk that put every one right removes it, one that left a staging folder as it was keeps it.
+TEST_F(StartupRecoveryTest, TheLibraryIsWalkedForStoppedInstallsOnlyWhileTheMarkerSaysSo) {
+    const std::string library = Dir.Folder() + "library/";
+    SetMorvaPath(cpLibrary, library);
+    const TLibraryAccess access = LibraryAccess();
+    SetLibraryAccess(laWritable);
+    const std::string staging = library + "Bibles/.install-Ab12Cd/";
+    const std::string marker = library + kInstallsUnderwayName;
+    ASSERT_EQ(InstallsUnderwayMarker(), marker);
+    const auto stage = [&](bool oldFiles) {
+        fs::create_directories(staging + "new");
+        platform::WriteFileAtomic(staging + "new/12-345.mbp", "new");
+        if (!oldFiles) return;
+        fs::create_directories(staging + "old");
+        platform::WriteFileAtomic(staging + "old/12-345.mbp", "old");
+    };
+    struct TCase {
+        const char* Name;
+        bool Marked;
+        bool OldFilesWithoutJournal;  // left as it is, with a log line
+        bool StagingLeft;
+        bool MarkerLeft;
+    };
+    const TCase cases[] = {
+        {"no marker: not walked", false, false, true, false},
+        {"marked: put right", true, false, false, false},
+        {"marked, left as it is", true, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(library);
+        stage(c.OldFilesWithoutJournal);
+        if (c.Marked) platform::WriteFileAtomic(marker, "");
+        int found = 0;
+        RecoverInterruptedWork([&] { ++found; });
+        EXPECT_EQ(fs::exists(staging), c.StagingLeft);
+        EXPECT_EQ(fs::exists(marker), c.MarkerLeft);
+        EXPECT_EQ(found, c.Marked ? 1 : 0);
+    }
+    SetLibraryAccess(access);
 }
 
 }  // namespace

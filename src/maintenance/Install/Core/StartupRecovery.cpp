@@ -28,8 +28,13 @@ void RecoverInterruptedWork(std::function<void()> found) {
     platform::SweepTempEntries(BackupWorkFolder(), {kRestoreStagingPrefix, kExtractPrefix});
     platform::SweepTempEntries(GetUserFolder() + "Temp/", {kUnpackPrefix});
     if (LibraryAccess() == laReadOnly) return;
+    // Without the marker no installation stopped midway: the library is not walked.
+    const std::string marker = InstallsUnderwayMarker();
+    if (marker.empty() || !platform::EntryExists(marker)) return;
     try {
-        RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true, std::move(found));
+        const TInstallRecovery result =
+            RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true, std::move(found));
+        if (result.Errors.empty()) platform::RemoveFile(marker);
     } catch (const std::exception& e) {
         AddAppLog(std::string("Recovering interrupted installations: ") + e.what());
     }
