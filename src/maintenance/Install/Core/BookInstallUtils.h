@@ -54,6 +54,9 @@ inline constexpr const char* kInstallStagingPrefix = ".install-";
 // durably, before its staging folder and removes it once that folder is gone; the start-up's
 // recovery walks the library only while it is there.
 inline constexpr const char* kInstallsUnderwayName = ".orinthe-installing";
+// Beside it once a start-up has walked the library and left nothing to put right: a library of
+// earlier versions, whose installations wrote no marker, is walked once.
+inline constexpr const char* kInstallsCheckedName = ".orinthe-installs-checked";
 inline constexpr const char* kInstallJournalName = "install.journal";
 
 // The most bytes a package may unpack to.
