@@ -690,7 +690,7 @@ TEST_F(InterruptedInstallTest, AnInstallIsMarkedUnderwayFromBeforeItsStagingUnti
         bool Stopping() override {
             bool staged = false;
             for (const auto& e : fs::directory_iterator(Library))
-                staged = staged || e.path().filename().string().rfind(kInstallStagingPrefix, 0) == 0;
+                staged = staged || e.path().filename().string().starts_with(kInstallStagingPrefix);
             if (staged) MarkedWhileStaged = MarkedWhileStaged && fs::exists(Marker);
             Asked = Asked || staged;
             return false;

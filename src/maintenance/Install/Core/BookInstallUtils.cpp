@@ -269,8 +269,7 @@ bool MarkInstallUnderway(const std::string& marker) {
     if (marker.empty() || platform::EntryExists(marker)) return false;
     const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (errno != EEXIST)
-            AddAppLog("Cannot write \"" + marker + "\". " + SystemText(errno));
+        if (errno != EEXIST) AddAppLog("Cannot write \"" + marker + "\". " + SystemText(errno));
         return false;
     }
     ::fsync(fd);

@@ -120,9 +120,8 @@ std::string WithoutStrongsLinks(std::string_view html) {
         // Only an entity-escaped tag, which the page's word scan passes over anyway.
         size_t end = next;
         TStrongsRef ref;
-        if (!cls || !HasClass(cls->Value, "fsstrongs") || end >= html.size() ||
-            html[end] != '&' || !MatchStrongsTag(html, end, ref) ||
-            !StartsNoCase(html, end, kClose)) {
+        if (!cls || !HasClass(cls->Value, "fsstrongs") || end >= html.size() || html[end] != '&' ||
+            !MatchStrongsTag(html, end, ref) || !StartsNoCase(html, end, kClose)) {
             from = next;
             continue;
         }
