@@ -83,10 +83,12 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/" DESTINATION "${ORINTHE_INSTALL_D
   PATTERN "package" EXCLUDE)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/Help/" DESTINATION "${ORINTHE_INSTALL_DATADIR}/Help")
 install(FILES "${CMAKE_BINARY_DIR}/versions.ini" DESTINATION "${ORINTHE_INSTALL_DATADIR}")
-# The sample library's books, a shared library the program reads and never writes.
+# The sample library's books, a shared library the program reads and never writes. The marks
+# a run over the build tree's copy leaves there (stopped installations) do not ship.
 if(TARGET orinthe_samplelib_library)
   install(DIRECTORY "${CMAKE_BINARY_DIR}/samplelib/Library/"
-    DESTINATION "${ORINTHE_INSTALL_DATADIR}/library")
+    DESTINATION "${ORINTHE_INSTALL_DATADIR}/library"
+    PATTERN ".orinthe-install*" EXCLUDE)
 endif()
 install(FILES "${desktop_src}/${ORINTHE_APP_ID}.desktop"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

@@ -683,6 +683,39 @@ TEST_F(InterruptedInstallTest, TheNextInstallOfTheBookRecoversFirst) {
                                     {"Bibles/Old/install.ini", "LibraryPath=Bibles/Old\r\n"}}));
 }
 
+// The marker that lets the start-up skip its walk of the library is there, durable, before the
+// staging folder is made and goes after it; a marker left by an earlier run stays for the walk.
+TEST_F(InterruptedInstallTest, AnInstallIsMarkedUnderwayFromBeforeItsStagingUntilItIsGone) {
+    struct TWatchingHost : test::TRecordingInstallHost {
+        bool Stopping() override {
+            bool staged = false;
+            for (const auto& e : fs::directory_iterator(Library))
+                staged = staged || e.path().filename().string().starts_with(kInstallStagingPrefix);
+            if (staged) MarkedWhileStaged = MarkedWhileStaged && fs::exists(Marker);
+            Asked = Asked || staged;
+            return false;
+        }
+        std::string Library, Marker;
+        bool MarkedWhileStaged = true;
+        bool Asked = false;
+    };
+    const std::string marker = Dir.Folder() + "library/" + kInstallsUnderwayName;
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier marker" : "none before");
+        fs::remove_all(Dir.Path() / "library");
+        if (earlier) Dir.Write(std::string("library/") + kInstallsUnderwayName, "");
+        const std::string zip = Dir.Folder() + "package.zip";
+        test::WritePackage(zip, "Bibles/Old", {{"12-345.mbp", test::MbpText(12, 345)}});
+        TWatchingHost host;
+        host.Library = Dir.Folder() + "library";
+        host.Marker = marker;
+        ASSERT_TRUE(InstallDownloadedBook(zip, host));
+        EXPECT_TRUE(host.Asked);
+        EXPECT_TRUE(host.MarkedWhileStaged);
+        EXPECT_EQ(fs::exists(marker), earlier);
+    }
+}
+
 TEST_F(InterruptedInstallTest, ADamagedJournalIsReportedAndNothingIsTouched) {
     struct TCase {
         const char* title;

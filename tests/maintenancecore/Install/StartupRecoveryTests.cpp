@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Library/LibraryManagers.h"
+#include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Backups/Core/BackupUtils.h"
+#include "maintenance/Install/Core/BookInstallUtils.h"
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Files.h"
 
@@ -56,6 +59,58 @@ TEST_F(StartupRecoveryTest, TheNextStartSweepsWhatACrashedRunLeftInTheWorkFolder
     fs::remove_all(Dir.Path() / "user");
     fs::remove_all(backups);
     RecoverInterruptedWork();
+}
+
+// The library is walked for stopped installations only while an installation's marker is there,
+// or until a first walk (a library of an earlier version) left its stamp; a walk that put every
+// one right removes the marker, one that left a staging folder as it was keeps it.
+TEST_F(StartupRecoveryTest, TheLibraryIsWalkedForStoppedInstallsOnlyWhileTheMarkerSaysSo) {
+    const std::string library = Dir.Folder() + "library/";
+    SetMorvaPath(cpLibrary, library);
+    const TLibraryAccess access = LibraryAccess();
+    SetLibraryAccess(laWritable);
+    const std::string staging = library + "Bibles/.install-Ab12Cd/";
+    const std::string marker = library + kInstallsUnderwayName;
+    const std::string checked = library + kInstallsCheckedName;
+    ASSERT_EQ(InstallsUnderwayMarker(), marker);
+    const auto stage = [&](bool oldFiles) {
+        fs::create_directories(staging + "new");
+        platform::WriteFileAtomic(staging + "new/12-345.mbp", "new");
+        if (!oldFiles) return;
+        fs::create_directories(staging + "old");
+        platform::WriteFileAtomic(staging + "old/12-345.mbp", "old");
+    };
+    struct TCase {
+        const char* Name;
+        bool Checked;  // an earlier start walked it
+        bool Marked;
+        bool OldFilesWithoutJournal;  // left as it is, with a log line
+        bool Walked;
+        bool StagingLeft;
+        bool MarkerLeft;
+        bool CheckedLeft;
+    };
+    const TCase cases[] = {
+        {"walked before, no marker: not walked", true, false, false, false, true, false, true},
+        {"marked: put right", true, true, false, true, false, false, true},
+        {"marked, left as it is", true, true, true, true, true, true, true},
+        {"never walked: put right, stamped", false, false, false, true, false, false, true},
+        {"never walked, left as it is", false, false, true, true, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(library);
+        stage(c.OldFilesWithoutJournal);
+        if (c.Checked) platform::WriteFileAtomic(checked, "");
+        if (c.Marked) platform::WriteFileAtomic(marker, "");
+        int found = 0;
+        RecoverInterruptedWork([&] { ++found; });
+        EXPECT_EQ(found, c.Walked ? 1 : 0);
+        EXPECT_EQ(fs::exists(staging), c.StagingLeft);
+        EXPECT_EQ(fs::exists(marker), c.MarkerLeft);
+        EXPECT_EQ(fs::exists(checked), c.CheckedLeft);
+    }
+    SetLibraryAccess(access);
 }
 
 }  // namespace

@@ -452,6 +452,42 @@ TEST_F(ScriptureFrameTest, EachDisplayButtonChangesThePageAndIsSaved) {
     }
 }
 
+// A page whose Strong's numbers are hidden does not carry their links; the button shows them at
+// once, the page kept at its verse.
+TEST_F(ScriptureFrameTest, HiddenStrongsLinksAreLeftOutAndTheButtonBringsThemAtTheSamePlace) {
+    auto& bible = Open<TBibleContentFrame>(
+        JohnTextBible(71, "For God<a class=\"fsstrongs\" href=\"#\">&lt;G2316&gt;</a> so loved",
+                      false),
+        {"ref=John 3:20"}, [](TLibraryBook& book) { book.HasStrongs = true; });
+    const auto links = [&] {
+        return Evaluate(*bible.Browser(), "document.querySelectorAll('a.fsstrongs').length")
+            .toInt();
+    };
+    const auto verseTop = [&] {
+        return Evaluate(*bible.Browser(),
+                        "document.getElementById('v3-20').getBoundingClientRect().top")
+            .toDouble();
+    };
+    ASSERT_FALSE(bible.Core().Reader().GetShowStrongs());
+    EXPECT_EQ(links(), 0);
+    EXPECT_EQ(bible.PageHtml().find("fsstrongs\" href"), std::string::npos);
+    ASSERT_GT(bible.Browser()->ScrollState().ScrollY, 0);
+    const int32_t position = bible.Core().Position;
+    const double top = verseTop();
+
+    bible.Toolbar()->FindButton("StrongsBtn")->Click();
+    ASSERT_TRUE(WaitFor([&] { return links() == 36; }));
+    Settle({&bible});
+    EXPECT_EQ(bible.Core().Position, position);
+    EXPECT_NEAR(verseTop(), top, 2.0);
+
+    bible.Toolbar()->FindButton("StrongsBtn")->Click();
+    ASSERT_TRUE(WaitFor([&] { return links() == 0; }));
+    Settle({&bible});
+    EXPECT_EQ(bible.Core().Position, position);
+    EXPECT_NEAR(verseTop(), top, 2.0);
+}
+
 TEST_F(ScriptureFrameTest, PagePointsAgreeWithTheReadersHtml) {
     auto& bible = Open<TBibleContentFrame>(JohnBible(37), {"ref=John 3:1"});
     struct TCase {

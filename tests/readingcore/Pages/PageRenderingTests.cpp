@@ -148,3 +148,35 @@ TEST_F(PageRenderingTest, PagesGoToTheViewInUtf8AndToFilesWithTheirMark) {
 }
 
 }  // namespace orinthe::test
+
+namespace orinthe::test {
+
+// Only anchors of class "fsstrongs" that hold nothing but an entity-escaped tag go: they count
+// for nothing in a Strong's-aware word scan, so the page's points keep their words.
+TEST(WithoutStrongsLinksTest, OnlyTheLinksThatHoldATagGo) {
+    struct TCase {
+        const char* Html;
+        const char* Expected;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"God<a class=\"fsstrongs\" href=\"s:G2316\">&lt;G2316&gt;</a> so", "God so"},
+        {"a<A HREF='x' CLASS='x fsstrongs'>&lt;h430&gt;</A>b<a class=fsstrongs>&lt;G25a&gt;</a>",
+         "ab"},
+        {"<a class=\"fsstrongs\" href=\"#\">&lt;G1&gt;</a>", ""},
+        // Kept: another class, markup or a word inside, another tag form, no anchor at all.
+        {"<a class=\"fsstrongsnum\">&lt;G1&gt;</a>", "<a class=\"fsstrongsnum\">&lt;G1&gt;</a>"},
+        {"<a class=\"fsstrongs\"><b>&lt;G1&gt;</b></a>", "<a class=\"fsstrongs\"><b>&lt;G1&gt;</b></a>"},
+        {"<a class=\"fsstrongs\">God</a>", "<a class=\"fsstrongs\">God</a>"},
+        {"<a class=\"fsstrongs\">(G1)</a>", "<a class=\"fsstrongs\">(G1)</a>"},
+        {"<a class=\"fsstrongs\">&lt;G1&gt; x</a>", "<a class=\"fsstrongs\">&lt;G1&gt; x</a>"},
+        {"<abbr class=\"fsstrongs\">&lt;G1&gt;</abbr>", "<abbr class=\"fsstrongs\">&lt;G1&gt;</abbr>"},
+        {"<a name=\"fs3\"></a>text&lt;G25&gt;", "<a name=\"fs3\"></a>text&lt;G25&gt;"},
+        {"<a class=\"fsstrongs\">&lt;G1&gt;", "<a class=\"fsstrongs\">&lt;G1&gt;"},
+        {"<a class=\"fsstrongs\"", "<a class=\"fsstrongs\""},
+    };
+    // clang-format on
+    for (const TCase& c : cases) EXPECT_EQ(WithoutStrongsLinks(c.Html), c.Expected) << c.Html;
+}
+
+}  // namespace orinthe::test

@@ -263,6 +263,26 @@ void RecoverFolder(const std::string& folder, bool recursive, int32_t depth,
     }
 }
 
+// Writes the marker of installations under way, durable before the staging folder is made; true
+// when this call made it. One that cannot be written is logged: the installation goes on.
+bool MarkInstallUnderway(const std::string& marker) {
+    if (marker.empty() || platform::EntryExists(marker)) return false;
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno != EEXIST) AddAppLog("Cannot write \"" + marker + "\". " + SystemText(errno));
+        return false;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    const std::string folder = std::filesystem::path(marker).parent_path().string();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 // A staging folder on the library's file system: the new files wait in "new/", the files they
 // replace move to "old/" until the installation is complete. Interrupted installations beside it
 // are recovered first.
@@ -272,6 +292,8 @@ class TStagedInstall {
         FBase = platform::WithTrailingSlash(besideFolder);
         std::error_code ec;
         std::filesystem::create_directories(FBase, ec);
+        FMarker = InstallsUnderwayMarker();
+        FOwnMarker = MarkInstallUnderway(FMarker);
         RecoverInterruptedInstalls(FBase, false, {});
         FRoot = platform::CreateTempFolder(FBase, kInstallStagingPrefix);
         ::mkdir((FRoot + "new").c_str(), 0755);
@@ -280,7 +302,10 @@ class TStagedInstall {
     // A staging folder whose old files could not all go back stays for the recovery.
     ~TStagedInstall() {
         if (FJournalFd >= 0) ::close(FJournalFd);
-        if (!FKeep) DeleteStaging(FRoot);
+        if (FKeep) return;
+        DeleteStaging(FRoot);
+        // An older marker stays for the start-up's walk.
+        if (FOwnMarker) platform::RemoveFile(FMarker);
     }
     TStagedInstall(const TStagedInstall&) = delete;
     TStagedInstall& operator=(const TStagedInstall&) = delete;
@@ -426,8 +451,10 @@ class TStagedInstall {
 
     std::string FBase;
     std::string FRoot;
+    std::string FMarker;
     int FJournalFd = -1;
     bool FKeep = false;
+    bool FOwnMarker = false;
 };
 
 // The book a property member names; (0,0) when it names none. mbp: a ".mbp", else a ".mxp".
@@ -760,6 +787,12 @@ bool InstallDownloadedBook(const std::string& zipFile, IInstallHost& host, uint6
     }
     ForceDeleteFile(zipFile);
     return true;
+}
+
+std::string InstallsUnderwayMarker() {
+    const std::string library = GetMorvaPath(cpLibrary);
+    return library.empty() ? std::string()
+                           : platform::WithTrailingSlash(library) + kInstallsUnderwayName;
 }
 
 TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive,

@@ -50,6 +50,13 @@ inline constexpr const char* kBackupFailedText =
 
 // Staging folders are "<folder>.install-XXXXXX"; the journal lies in them.
 inline constexpr const char* kInstallStagingPrefix = ".install-";
+// In the library folder while an installation may have stopped midway: an installation writes it,
+// durably, before its staging folder and removes it once that folder is gone; the start-up's
+// recovery walks the library only while it is there.
+inline constexpr const char* kInstallsUnderwayName = ".orinthe-installing";
+// Beside it once a start-up has walked the library and left nothing to put right: a library of
+// earlier versions, whose installations wrote no marker, is walked once.
+inline constexpr const char* kInstallsCheckedName = ".orinthe-installs-checked";
 inline constexpr const char* kInstallJournalName = "install.journal";
 
 // The most bytes a package may unpack to.
@@ -133,5 +140,7 @@ struct TInstallRecovery {
 // links). Found runs once, when the first staging folder is found, before its recovery starts.
 TInstallRecovery RecoverInterruptedInstalls(const std::string& folder, bool recursive = false,
                                             std::function<void()> found = {});
+// The library folder's kInstallsUnderwayName; empty when the library folder is not known.
+std::string InstallsUnderwayMarker();
 
 }  // namespace orinthe

@@ -28,8 +28,20 @@ void RecoverInterruptedWork(std::function<void()> found) {
     platform::SweepTempEntries(BackupWorkFolder(), {kRestoreStagingPrefix, kExtractPrefix});
     platform::SweepTempEntries(GetUserFolder() + "Temp/", {kUnpackPrefix});
     if (LibraryAccess() == laReadOnly) return;
+    // Without the marker no installation stopped midway since the last walk: the library is
+    // not walked again.
+    const std::string marker = InstallsUnderwayMarker();
+    if (marker.empty()) return;
+    const std::string checked = GetMorvaPath(cpLibrary) + kInstallsCheckedName;
+    if (!platform::EntryExists(marker) && platform::EntryExists(checked)) return;
     try {
-        RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true, std::move(found));
+        const TInstallRecovery result =
+            RecoverInterruptedInstalls(GetMorvaPath(cpLibrary), true, std::move(found));
+        if (!result.Errors.empty()) return;
+        // A disc's library is walked at every start, as it cannot keep the stamp.
+        if (LibraryAccess() == laWritable && !platform::EntryExists(checked))
+            platform::WriteFileAtomic(checked, "");
+        platform::RemoveFile(marker);
     } catch (const std::exception& e) {
         AddAppLog(std::string("Recovering interrupted installations: ") + e.what());
     }

@@ -1,7 +1,9 @@
 // What a killed or crashed run left behind, put right at start-up before the first library scan:
 // an update installation stopped midway, the staging folders of data restores and the unpacking
 // folders of downloads (under the user folder's "Backups/" and "Temp/"), and book installations
-// stopped midway in the library.
+// stopped midway in the library (walked only while kInstallsUnderwayName says one may have, or
+// until a first walk left kInstallsCheckedName; a walk that left no staging folder as it was
+// removes the marker).
 //
 // Thread-safety: GUI thread, once, while this process holds the instance lock: no other run of
 // the same user folder can be using those folders then.

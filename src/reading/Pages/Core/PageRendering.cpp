@@ -6,6 +6,9 @@
 #include "engine/Index/IDXUtils.h"
 #include "engine/Readers/Readers.h"
 #include "foundation/Containers/GlobalTypes.h"
+#include "foundation/GlobalUtils.h"
+#include "foundation/Scripture/StrongsUtils.h"
+#include "foundation/Text/ParseUtils.h"
 #include "foundation/Text/Unicode.h"
 #include "reading/Frames/Core/BookFrameCore.h"
 
@@ -99,6 +102,38 @@ void CorrectHighlights(TBookFrameCore& core, IHighlightList& list) {
     }
 }
 
+std::string WithoutStrongsLinks(std::string_view html) {
+    constexpr std::string_view kClose = "</a>";
+    std::string out;
+    size_t from = 0, copied = 0;
+    while ((from = FindNoCase(html, "<a", from)) != std::string_view::npos) {
+        const size_t tagEnd = FindTagEnd(html, from);
+        if (tagEnd == kNoPos) break;
+        const size_t next = tagEnd + 1;
+        const char after = html.size() > from + 2 ? html[from + 2] : '\0';
+        if (after != ' ' && after != '\t' && after != '\r' && after != '\n') {
+            from = next;
+            continue;
+        }
+        const auto attributes = ReadTagAttributes(html.substr(from + 2, tagEnd - from - 2));
+        const TTagAttribute* cls = FindTagAttribute(attributes, "class");
+        // Only an entity-escaped tag, which the page's word scan passes over anyway.
+        size_t end = next;
+        TStrongsRef ref;
+        if (!cls || !HasClass(cls->Value, "fsstrongs") || end >= html.size() || html[end] != '&' ||
+            !MatchStrongsTag(html, end, ref) || !StartsNoCase(html, end, kClose)) {
+            from = next;
+            continue;
+        }
+        if (out.empty()) out.reserve(html.size());
+        out.append(html.substr(copied, from - copied));
+        from = copied = end + kClose.size();
+    }
+    if (copied == 0) return std::string(html);
+    out.append(html.substr(copied));
+    return out;
+}
+
 TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighlightSource* highlights,
                                 IUserPrompter& prompter) {
     IBookReader& reader = core.Reader();
@@ -164,6 +199,9 @@ TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighligh
         reader.GetPage(section, page.Html, {}, {});
     }
     if (ContextMismatch(reader)) retire();
+    // Hidden links are most of a Strong's Bible's page; the option's toggle renders it anew.
+    if (core.IsBible() && core.Book() && core.Book()->HasStrongs && !reader.GetShowStrongs())
+        page.Html = WithoutStrongsLinks(page.Html);
     core.Section = section;
     page.Section = section;
     return page;

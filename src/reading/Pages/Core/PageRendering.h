@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Index/IDXTypes.h"
 #include "engine/UserPrompts.h"
@@ -98,9 +99,15 @@ struct TRenderedPage {
     std::string FileBytes() const;
 };
 
+// The page without the Strong's links (anchors of class "fsstrongs" that hold only text): a page
+// that hides them does not carry them. An anchor with markup inside stays, and so does the rest.
+std::string WithoutStrongsLinks(std::string_view html);
+
 // Renders the section through the core's reader (section start and end, occurrence list,
 // highlights, GetPage); the core's Section becomes the section. Highlights may be null (none).
-// A second assertion failure of the reader reaches the caller.
+// A Bible whose Strong's numbers are hidden and whose word scan passes over them gets its page
+// without the links (WithoutStrongsLinks). A second assertion failure of the reader reaches the
+// caller.
 TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighlightSource* highlights,
                                 IUserPrompter& prompter);
 
