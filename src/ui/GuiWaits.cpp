@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <chrono>
@@ -112,9 +113,13 @@ void TGuiWaits::Run(const std::function<void()>& call) {
 
 int TGuiWaits::RunDialog(const TMakeDialog& make, const TReadDialog& read, int cancelValue) {
     if (OnContextThread()) {
-        const std::unique_ptr<QDialog> dialog(make());
+        // Freed here once read, or by its parent meanwhile (cancel).
+        QPointer<QDialog> dialog(make());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         const int result = dialog->exec();
-        return read(*dialog, result);
+        if (!dialog) return cancelValue;
+        const std::unique_ptr<QDialog> owned(dialog.data());
+        return read(*owned, result);
     }
     return Ask(
         [make, read](TDone done) {

@@ -40,9 +40,10 @@ class TGuiWaits {
     // Call is copied and may still run after a stop: what it captures must outlive it.
     void Run(const std::function<void()>& call);
     // Opens the dialog Make builds and answers what Read takes from it (the dialog and its
-    // result) once it has finished. From a worker it opens with open() and is freed as it closes,
-    // and a stop answers cancelValue; a caller on the GUI thread itself waits in its exec(). Make
-    // and Read are copied: what they capture must outlive the dialog, not only the wait.
+    // result) once it has finished; the dialog is freed after that. From a worker it opens with
+    // open() and a stop answers cancelValue; a caller on the GUI thread itself waits in its
+    // exec() (cancelValue when its parent frees it meanwhile). Make and Read are copied: what
+    // they capture must outlive the dialog, not only the wait.
     using TMakeDialog = std::function<QDialog*()>;
     using TReadDialog = std::function<int(QDialog& dialog, int result)>;
     int RunDialog(const TMakeDialog& make, const TReadDialog& read, int cancelValue);

@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/HttpTransfers.h"
@@ -135,6 +137,15 @@ TEST(GuiWaitsTest, RunAndRunDialogGoToTheGuiThreadAndWait) {
             answer = waits.RunDialog(make, read, -1);
         }
         EXPECT_EQ(answer.load(), 40);
+    }
+
+    // On the GUI thread a dialog its parent frees meanwhile answers cancel.
+    {
+        auto parent = std::make_unique<QWidget>();
+        QTimer::singleShot(50, parent.get(), [&parent] { parent.reset(); });
+        const int answer = waits.RunDialog([&parent] { return new QDialog(parent.get()); },
+                                           [](QDialog&, int) { return 1; }, -1);
+        EXPECT_EQ(answer, -1);
     }
 
     // After a stop a worker's dialog answers cancel.
