@@ -48,7 +48,8 @@ TEST(GuardedPostsTest, CallsRunLaterInOrderAndFailuresGoToTheGuard) {
     EXPECT_TRUE(ran.empty());
     gone.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.empty() && ran.back() == "last"; }, 5000));
-    EXPECT_EQ(ran, (std::vector<std::string>{"guarded", "plain", "failing", "plain failing", "last"}));
+    EXPECT_EQ(ran,
+              (std::vector<std::string>{"guarded", "plain", "failing", "plain failing", "last"}));
     ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_EQ(prompter.Prompts[0].Kind, TPromptKind::pkError);
     EXPECT_EQ(prompter.Prompts[0].Text, "The file is locked.");
