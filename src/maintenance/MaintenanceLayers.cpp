@@ -1,7 +1,6 @@
 #include "maintenance/MaintenanceLayers.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include "engine/Library/LibraryBuilders.h"
 #include "foundation/Logs/AppLogs.h"
@@ -24,6 +23,7 @@
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainForms.h"
 #include "ui/GuiWaits.h"
 #include "ui/OneInst.h"
@@ -100,12 +100,8 @@ void TMaintenanceLayer::RecoverInstalls(std::function<void()> done) {
         try {
             RecoverInterruptedWork([&shown] {
                 shown = true;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [] {
-                        RunGuarded("ShowBusyDialog", [] { ShowBusyDialog(kFinishingInstallText); });
-                    },
-                    Qt::QueuedConnection);
+                PostGuarded(QCoreApplication::instance(), "ShowBusyDialog",
+                            [] { ShowBusyDialog(kFinishingInstallText); });
             });
         } catch (const std::exception& e) {
             AddAppLog(std::string("Recovering interrupted work: ") + e.what());

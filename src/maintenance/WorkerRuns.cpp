@@ -1,7 +1,6 @@
 #include "maintenance/WorkerRuns.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 
 #include <atomic>
@@ -11,6 +10,8 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -73,12 +74,9 @@ void RunOnWorker(QObject* owner, std::function<std::function<void()>()> work) {
         // The program ended while the work ran: nobody is left to go on.
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [guard, joins, then = std::move(then)] {
-                if (guard && then && Runs().Joins.load() == joins) then();
-            },
-            Qt::QueuedConnection);
+        PostCall(app, "WorkerDone", [guard, joins, then = std::move(then)] {
+            if (guard && then && Runs().Joins.load() == joins) then();
+        });
     }), finished);
 }
 

@@ -11,8 +11,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTabBar>
-#include <QTimer>
 #include <QWidget>
+
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -56,7 +57,7 @@ class TAccessKeys : public QObject {
             else if (widget->isWindow() && TakesKeys(*widget))
                 // After the window's own show handler, which may still add buttons (a message
                 // box its OK).
-                QTimer::singleShot(0, widget, [widget] { AssignAccessKeys(*widget); });
+                PostCall(widget, "AssignAccessKeys", [widget] { AssignAccessKeys(*widget); });
         } else if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             QWidget* window = widget->window();

@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/PdfPages.h"
 #include "ui/BrowserView.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -130,19 +131,16 @@ void TBrowserPrinting::ShowPrintPreview(const QString& title, std::function<void
         QPointer<QWidget> parent(dialogOwner                                  ? dialogOwner.data()
                                  : view->testAttribute(Qt::WA_DontShowOnScreen) ? nullptr
                                                                                : view);
-        QMetaObject::invokeMethod(
-            qApp,
-            [parent, printer, title, pdf = std::move(pdf)] {
-                auto* dialog = new QPrintPreviewDialog(printer.get(), parent);
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-                dialog->setWindowTitle(title);
-                // The printer goes with the dialog.
-                QObject::connect(dialog, &QObject::destroyed, [printer] {});
-                QObject::connect(dialog, &QPrintPreviewDialog::paintRequested,
-                                 [pdf](QPrinter* target) { PaintPdf(pdf, *target); });
-                dialog->open();
-            },
-            Qt::QueuedConnection);
+        PostCall(qApp, "PrintPreview", [parent, printer, title, pdf = std::move(pdf)] {
+            auto* dialog = new QPrintPreviewDialog(printer.get(), parent);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowTitle(title);
+            // The printer goes with the dialog.
+            QObject::connect(dialog, &QObject::destroyed, [printer] {});
+            QObject::connect(dialog, &QPrintPreviewDialog::paintRequested,
+                             [pdf](QPrinter* target) { PaintPdf(pdf, *target); });
+            dialog->open();
+        });
         taken(true);
     });
 }

@@ -36,6 +36,7 @@
 #include "ui/BrowserEncoding.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -205,9 +206,7 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
                 break;
             case QWebEngineLoadingInfo::LoadStoppedStatus:
                 if (i.url() == FNavigation) FNavigation.clear();
-                if (FDeferred)
-                    QMetaObject::invokeMethod(this, &TBrowserView::StartDeferred,
-                                              Qt::QueuedConnection);
+                if (FDeferred) PostCall(this, "StartDeferred", [this] { StartDeferred(); });
                 break;
             case QWebEngineLoadingInfo::LoadStartedStatus:
                 break;

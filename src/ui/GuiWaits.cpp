@@ -1,17 +1,20 @@
 #include "ui/GuiWaits.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "platform/HttpTransfers.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -70,17 +73,14 @@ int TGuiWaits::Ask(TOpen open, int cancelValue) {
         id = ++FState->Next;
     }
     auto answer = std::make_shared<TAnswerOnce>(FState, id, cancelValue);
-    QMetaObject::invokeMethod(
-        context,
-        [open = std::move(open), answer]() mutable {
-            std::shared_ptr<TAnswerOnce> once = std::move(answer);
-            try {
-                open([once](int value) { once->Give(value); });
-            } catch (...) {
-                // The box did not open: the copies go and the worker gets cancel.
-            }
-        },
-        Qt::QueuedConnection);
+    PostCall(context, "GuiWait", [open = std::move(open), answer]() mutable {
+        std::shared_ptr<TAnswerOnce> once = std::move(answer);
+        try {
+            open([once](int value) { once->Give(value); });
+        } catch (...) {
+            // The box did not open: the copies go and the worker gets cancel.
+        }
+    });
     answer.reset();
     // The thread's own stop (platform::TThreadCancel) ends the wait too.
     std::unique_lock lock(FState->Mutex);
@@ -91,6 +91,45 @@ int TGuiWaits::Ask(TOpen open, int cancelValue) {
     const int value = found->second;
     FState->Answers.erase(found);
     return value;
+}
+
+bool TGuiWaits::OnContextThread() const {
+    QObject* context = FContext ? FContext : QCoreApplication::instance();
+    return context && QThread::currentThread() == context->thread();
+}
+
+void TGuiWaits::Run(const std::function<void()>& call) {
+    if (OnContextThread()) {
+        call();
+        return;
+    }
+    Ask(
+        [call](TDone done) {
+            call();
+            done(1);
+        },
+        0);
+}
+
+int TGuiWaits::RunDialog(const TMakeDialog& make, const TReadDialog& read, int cancelValue) {
+    if (OnContextThread()) {
+        // Freed here once read, or by its parent meanwhile (cancel).
+        QPointer<QDialog> dialog(make());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int result = dialog->exec();
+        if (!dialog) return cancelValue;
+        const std::unique_ptr<QDialog> owned(dialog.data());
+        return read(*owned, result);
+    }
+    return Ask(
+        [make, read](TDone done) {
+            QDialog* dialog = make();
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(dialog, &QDialog::finished, dialog,
+                             [dialog, read, done](int result) { done(read(*dialog, result)); });
+            dialog->open();
+        },
+        cancelValue);
 }
 
 void TGuiWaits::Stop() {

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <memory>
+
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -49,10 +49,10 @@ class TModalFocus : public QObject {
             !Blocked(window))
             return;
         // Posted: the manager's own activation ends first, and no activation runs inside it.
-        QTimer::singleShot(0, modal, [dialog = QPointer<QWidget>(modal)] {
-            if (dialog && dialog->isVisible() && !dialog->isActiveWindow()) {
-                dialog->raise();
-                dialog->activateWindow();
+        PostCall(modal, "ActivateModal", [modal] {
+            if (modal->isVisible() && !modal->isActiveWindow()) {
+                modal->raise();
+                modal->activateWindow();
             }
         });
     }

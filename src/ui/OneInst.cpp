@@ -19,6 +19,7 @@
 
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -153,15 +154,12 @@ void TInstanceBus::ReadMessages(QLocalSocket* socket) {
         socket->abort();
     }
     for (const auto& [name, argument] : messages)
-        QMetaObject::invokeMethod(
-            this,
-            [this, name, argument] {
-                if (name == kActivateMessage)
-                    emit ActivateRequested();
-                else
-                    emit MessageReceived(name, argument);
-            },
-            Qt::QueuedConnection);
+        PostCall(this, "InstanceMessage", [this, name, argument] {
+            if (name == kActivateMessage)
+                emit ActivateRequested();
+            else
+                emit MessageReceived(name, argument);
+        });
 }
 
 bool TInstanceBus::Send(const QString& socketPath, const QByteArray& line, int timeoutMs,

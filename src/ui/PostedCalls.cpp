@@ -57,7 +57,7 @@ void RunWaiting(const std::shared_ptr<TWaitingCall>& w) {
 
 void QuitNow() {
     if (gQuestionHolds > 0) return;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    PostCall(qApp, "Quit", [] { QCoreApplication::quit(); });
 }
 }  // namespace
 

@@ -1,8 +1,21 @@
-// Posted calls: the Qt form of a posted window message. A call posted to a receiver runs later on
-// the receiver's thread, from the event loop with an empty call stack, in posting order; it is
-// dropped when the receiver is destroyed first. Nothing here processes events.
+// Posted calls: the Qt form of a posted window message, and the one way to hand work to the GUI
+// thread (or to any object's thread) for later. The contract of PostCall, which the shell's
+// guarded form (PostGuarded, shell/MainWindow/GuardedPosts.h) keeps too:
+// - Thread: the call runs on the receiver's thread (a widget's: the GUI thread), whichever thread
+//   posted it.
+// - When: later, from the receiver's event loop with an empty call stack, never inside the post.
+//   Nothing here processes events or waits; a worker that must wait for the GUI thread uses
+//   TGuiWaits (ui/GuiWaits.h).
+// - Order: the calls one thread posts run in posting order, across receivers of one thread, and
+//   in order with Qt's other queued calls from that thread (QTimer::singleShot(0), queued
+//   signals).
+// - Receiver gone: a call posted to a receiver destroyed before it runs is dropped (the call and
+//   what it holds are freed, not run); a null receiver drops it at once.
+// - Exceptions: none crosses the event loop. PostCall writes one to the log (for calls that
+//   guard themselves, or cannot fail in a way the user must see); PostGuarded runs the call
+//   through the command guard, which shows it to the user.
 //
-// Thread-safety: PostCall may be called from any thread; the call runs on the receiver's.
+// Thread-safety: PostCall and PostGuarded may be called from any thread.
 #pragma once
 
 #include <QObject>
@@ -13,7 +26,7 @@
 
 namespace orinthe {
 
-// Posts Call to Receiver. Name says what the call is, for the log of a call that fails.
+// Posts Call to Receiver as above. Name says what the call is, for the log of a call that fails.
 void PostCall(QObject* receiver, std::string name, std::function<void()> call);
 
 // Work that must end before the program quits (a document the page is still handing over for

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/HttpTransfers.h"
@@ -77,6 +82,80 @@ TEST(GuiWaitsTest, AfterAStopNothingOpens) {
     QTest::qWait(20);
     EXPECT_EQ(answer, -1);
     EXPECT_FALSE(opened);
+}
+
+TEST(GuiWaitsTest, RunAndRunDialogGoToTheGuiThreadAndWait) {
+    QObject context;
+    TGuiWaits waits(&context);
+    // On the GUI thread itself: at once.
+    bool ran = false;
+    waits.Run([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    // From a worker: on the GUI thread, and the worker goes on once it has run.
+    std::atomic<bool> onGui{false};
+    std::atomic<bool> ended{false};
+    bool ranBeforeEnd = false;
+    std::thread worker([&] {
+        waits.Run([&] { onGui = QThread::currentThread() == context.thread(); });
+        ranBeforeEnd = onGui.load();
+        ended = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 5000));
+    worker.join();
+    EXPECT_TRUE(ranBeforeEnd);
+
+    // A dialog, from a worker (opened without a loop, freed as it closes) and on the GUI thread
+    // (its own loop): Read takes the answer from the finished dialog.
+    for (const bool fromWorker : {true, false}) {
+        SCOPED_TRACE(fromWorker ? "from a worker" : "on the GUI thread");
+        QPointer<QDialog> made;
+        auto make = [&made] {
+            made = new QDialog;
+            return made.data();
+        };
+        auto read = [](QDialog& dialog, int result) {
+            return result * 10 + (dialog.isVisible() ? 1 : 0);
+        };
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&made] {
+            if (made && made->isVisible()) made->done(4);
+        });
+        closer.start();
+        std::atomic<int> answer{-100};
+        if (fromWorker) {
+            ended = false;
+            std::thread dialogWorker([&] {
+                answer = waits.RunDialog(make, read, -1);
+                ended = true;
+            });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 5000));
+            dialogWorker.join();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return made.isNull(); }, 5000));
+        } else {
+            answer = waits.RunDialog(make, read, -1);
+        }
+        EXPECT_EQ(answer.load(), 40);
+    }
+
+    // On the GUI thread a dialog its parent frees meanwhile answers cancel.
+    {
+        auto parent = std::make_unique<QWidget>();
+        QTimer::singleShot(50, parent.get(), [&parent] { parent.reset(); });
+        const int answer = waits.RunDialog([&parent] { return new QDialog(parent.get()); },
+                                           [](QDialog&, int) { return 1; }, -1);
+        EXPECT_EQ(answer, -1);
+    }
+
+    // After a stop a worker's dialog answers cancel.
+    waits.Stop();
+    std::atomic<int> answer{-100};
+    std::thread stopped([&] {
+        answer = waits.RunDialog([] { return new QDialog; }, [](QDialog&, int) { return 1; }, -1);
+    });
+    stopped.join();
+    EXPECT_EQ(answer.load(), -1);
 }
 
 }  // namespace

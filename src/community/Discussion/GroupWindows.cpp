@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -142,7 +142,7 @@ class TGroupWindows : public QObject {
                 if (!self) return;
                 // A list for an earlier user: ask again once the new user's page is ready.
                 if (stale)
-                    QTimer::singleShot(0, self, [self] { self->OpenWaiting(true); });
+                    PostCall(self, "OpenWaitingGroups", [self] { self->OpenWaiting(true); });
                 else
                     self->OpenWaiting(false);
             };
@@ -222,7 +222,7 @@ class TGroupWindows : public QObject {
                 return group && !group->Waiting();
             });
         QPointer<TGroupWindows> self(this);
-        QTimer::singleShot(0, this, [self] {
+        PostCall(this, "OpenWaitingGroups", [self] {
             if (self) self->OpenWaiting(true);
         });
         if (!loggedOff) return;

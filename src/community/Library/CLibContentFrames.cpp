@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
 
@@ -15,6 +14,7 @@
 #include "foundation/GlobalUtils.h"
 #include "platform/Clock.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "ui/BrowserView.h"
 #include "ui/StatusBrowsers.h"
 
@@ -75,13 +75,8 @@ TLinkAction TCLibContentFrame::PageLink(const TLinkRequest& request) {
     if (decision.Cancel) {
         if (decision.Link) {
             // The dialogs open once the engine's callback has returned.
-            QPointer<TCLibContentFrame> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self, link = *decision.Link] {
-                    if (self) RunGuarded("CommunityDownload", [&] { self->StartDownload(link); });
-                },
-                Qt::QueuedConnection);
+            PostGuarded(this, "CommunityDownload",
+                        [this, link = *decision.Link] { StartDownload(link); });
         }
         return TLinkAction::laHandled;
     }

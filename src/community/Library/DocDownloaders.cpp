@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,7 +14,8 @@
 
 #include "community/Tasks/Core/CommunityTasks.h"
 #include "foundation/GlobalUtils.h"
-#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -50,12 +50,9 @@ bool TDocDownloader::Execute(TCommunityTaskRunner& runner, const TDocDownloadPla
     std::shared_ptr<std::atomic<bool>> cancel = FCancel;
     QPointer<TDocDownloader> self(this);
     auto progress = [self](int64_t total, int64_t current) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, total, current] {
-                if (TDocDownloader* dialog = self.data()) dialog->Progress(total, current);
-            },
-            Qt::QueuedConnection);
+        PostCall(QCoreApplication::instance(), "DocumentProgress", [self, total, current] {
+            if (TDocDownloader* dialog = self.data()) dialog->Progress(total, current);
+        });
     };
     const bool started = runner.Run(
         [plan, transfer, cancel, progress] {
@@ -71,10 +68,8 @@ bool TDocDownloader::Execute(TCommunityTaskRunner& runner, const TDocDownloadPla
                 dialog->done(transfer->Outcome == TDocDownloadOutcome::Done ? Accepted : Rejected);
             }
             // The closing steps may open boxes: they run after the dialog has gone.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [transfer, done] { RunGuarded("DocumentDownloaded", [&] { done(*transfer); }); },
-                Qt::QueuedConnection);
+            PostGuarded(QCoreApplication::instance(), "DocumentDownloaded",
+                        [transfer, done] { done(*transfer); });
         });
     if (!started) return false;
     FRunning = true;

@@ -21,6 +21,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -255,9 +256,7 @@ void TPublishDlg::StartRun() {
     request.Keywords = FKeywords->text().toStdString();
     FRun = std::make_unique<TPublishRun>(
         request, *this,
-        [this](std::function<void()> call) {
-            QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-        },
+        [this](std::function<void()> call) { PostCall(this, "PublishRun", std::move(call)); },
         MakePublisher);
     FRun->Start();
 }

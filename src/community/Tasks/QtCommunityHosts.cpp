@@ -2,24 +2,21 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 
 #include "community/Accounts/CommunityLoginDlgs.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
-#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
+#include "shell/MainWindow/GuardedPosts.h"
 
 namespace orinthe {
 
 TCommunityTaskRunner::TPoster GuiPoster(QObject* context) {
     return [guarded = QPointer<QObject>(context)](std::function<void()> call) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guarded, call = std::move(call)] {
-                if (guarded) RunGuarded("CommunityTaskDone", call);
-            },
-            Qt::QueuedConnection);
+        PostGuarded(QCoreApplication::instance(), "CommunityTaskDone",
+                    [guarded, call = std::move(call)] {
+                        if (guarded) call();
+                    });
     };
 }
 

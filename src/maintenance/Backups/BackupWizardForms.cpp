@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +24,7 @@
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -81,20 +81,17 @@ void TWizardWorkHost::Start(const std::string& busyText, std::function<std::stri
             message = work();
         }
         if (wizard && !stop->load())
-            QMetaObject::invokeMethod(
-                wizard,
-                [this, wizard, stop, message, done] {
-                    if (stop->load()) return;
-                    Join();
-                    FWorking = false;
-                    FLookUp = false;
-                    FBusy.reset();
-                    if (auto* cancel = wizard->findChild<QPushButton*>("CancelBtn"))
-                        cancel->setEnabled(true);
-                    wizard->UpdateButtons();
-                    RunGuarded("WizardWorkDone", [&] { done(message); });
-                },
-                Qt::QueuedConnection);
+            PostCall(wizard, "WizardWorkDone", [this, wizard, stop, message, done] {
+                if (stop->load()) return;
+                Join();
+                FWorking = false;
+                FLookUp = false;
+                FBusy.reset();
+                if (auto* cancel = wizard->findChild<QPushButton*>("CancelBtn"))
+                    cancel->setEnabled(true);
+                wizard->UpdateButtons();
+                RunGuarded("WizardWorkDone", [&] { done(message); });
+            });
     });
 }
 

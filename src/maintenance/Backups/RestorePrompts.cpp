@@ -1,6 +1,5 @@
 #include "maintenance/Backups/RestorePrompts.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +11,7 @@
 #include "shell/Startup/Core/StartupStages.h"
 #include "ui/GuiWaits.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -75,21 +75,20 @@ class TRestoreRun : public QObject {
                 TFileRestorer restorer([this](const std::string& text) { return Ask(text); },
                                        nullptr);
                 restorer.RestoreFiles(FLines, [this](int64_t step, int64_t steps) {
-                    QMetaObject::invokeMethod(this, [this, step, steps] {
-                        FWindow.SetProgress(step, steps);
-                    }, Qt::QueuedConnection);
+                    PostCall(this, "RestoreProgress",
+                             [this, step, steps] { FWindow.SetProgress(step, steps); });
                 });
             } catch (const std::exception& e) {
                 error = e.what();
                 if (error.empty()) error = "Unknown error";
             }
-            QMetaObject::invokeMethod(this, [this, error] {
+            PostCall(this, "RestoreDone", [this, error] {
                 FWorker.join();
                 FWindow.hide();
                 TRestoreDone done = std::move(FDone);
                 deleteLater();
                 done(error);
-            }, Qt::QueuedConnection);
+            });
         });
     }
 
@@ -117,7 +116,7 @@ void StartPendingRestore(const std::vector<std::string>& lines, TRestoreDone don
     auto* run = new TRestoreRun(lines, std::move(done));
     // From the event loop: a later start that hands over to the running one never gets there,
     // so it restores nothing.
-    QMetaObject::invokeMethod(run, [run] { run->Start(); }, Qt::QueuedConnection);
+    PostCall(run, "StartRestore", [run] { run->Start(); });
 }
 
 }  // namespace orinthe

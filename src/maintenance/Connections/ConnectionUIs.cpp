@@ -1,6 +1,5 @@
 #include "maintenance/Connections/ConnectionUIs.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <QDialog>
 #include <QWidget>
@@ -13,24 +12,12 @@
 #include "maintenance/Connections/ConnectionDialogs.h"
 
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
 TQtConnectionUI::TQtConnectionUI(std::function<void()> openSettings, QWidget* mainWindow)
     : FOpenSettings(std::move(openSettings)), FMainWindow(mainWindow) {}
-
-void TQtConnectionUI::OnGui(const std::function<void()>& call) {
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    FWaits.Ask(
-        [call](TGuiWaits::TDone done) {
-            call();
-            done(0);
-        },
-        0);
-}
 
 void TQtConnectionUI::ShowMessage(const std::string& text) {
     if (QThread::currentThread() == thread()) return FPrompter.ShowMessage(text);
@@ -58,83 +45,69 @@ bool TQtConnectionUI::Confirm(const std::string& text) {
 void TQtConnectionUI::BeginBusy(const std::string& text) {
     // Posted in order from a worker, which does not wait for the box.
     if (QThread::currentThread() == thread()) return FBusy.Push(text);
-    QMetaObject::invokeMethod(this, [this, text] { FBusy.Push(text); }, Qt::QueuedConnection);
+    PostCall(this, "BeginBusy", [this, text] { FBusy.Push(text); });
 }
 
 void TQtConnectionUI::EndBusy() {
     if (QThread::currentThread() == thread()) return FBusy.Pop();
-    QMetaObject::invokeMethod(this, [this] { FBusy.Pop(); }, Qt::QueuedConnection);
+    PostCall(this, "EndBusy", [this] { FBusy.Pop(); });
 }
 
-int TQtConnectionUI::RunDialog(const std::function<QDialog*(QWidget* parent)>& make,
-                               const std::function<int(QDialog& dialog)>& read) {
-    if (QThread::currentThread() == thread()) {
-        const std::unique_ptr<QDialog> dialog(make(FMainWindow));
-        dialog->exec();
-        return read(*dialog);
-    }
-    // The worker waits for the answer; the GUI thread goes on with its own event loop. A stop,
-    // or a dialog that never finishes (the program ends), answers 0.
-    return FWaits.Ask(
-        [this, make, read](TGuiWaits::TDone done) {
-            QDialog* dialog = make(FMainWindow);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            connect(dialog, &QDialog::finished, dialog,
-                    [dialog, read, done] { done(read(*dialog)); });
-            dialog->open();
-        },
-        0);
-}
+// A worker waits for the dialog's answer while the GUI thread goes on with its own event loop; a
+// stop, or a dialog that never finishes (the program ends), answers 0.
 
 bool TQtConnectionUI::ShowServersOffline(const std::string& message) {
-    return RunDialog(
-               [&message](QWidget* parent) { return new TServersOfflineDlg(message, parent); },
-               [](QDialog& dialog) {
+    return FWaits.RunDialog(
+               [this, message] { return new TServersOfflineDlg(message, FMainWindow); },
+               [](QDialog& dialog, int) {
                    return static_cast<int>(
                        static_cast<TServersOfflineDlg&>(dialog).OptionsClicked());
-               }) != 0;
+               },
+               0) != 0;
 }
 
 void TQtConnectionUI::ShowInternetError(const std::string& message, const std::string& helpPage) {
-    RunDialog(
-        [&message, &helpPage](QWidget* parent) {
+    FWaits.RunDialog(
+        [this, message, helpPage] {
             return new TInternetErrorDlg(
-                message, helpPage, [](const std::string& page) { OpenProductPage(page); }, parent);
+                message, helpPage, [](const std::string& page) { OpenProductPage(page); },
+                FMainWindow);
         },
-        [](QDialog&) { return 0; });
+        [](QDialog&, int) { return 0; }, 0);
 }
 
 bool TQtConnectionUI::ShowInternetDenied(const std::string& featureText) {
-    return RunDialog(
-               [&featureText](QWidget* parent) {
-                   return new TInternetDeniedDlg(featureText, parent);
-               },
-               [](QDialog& dialog) {
+    return FWaits.RunDialog(
+               [this, featureText] { return new TInternetDeniedDlg(featureText, FMainWindow); },
+               [](QDialog& dialog, int) {
                    return static_cast<int>(static_cast<TInternetDeniedDlg&>(dialog).Configure());
-               }) != 0;
+               },
+               0) != 0;
 }
 
 TConnectionChoice TQtConnectionUI::ShowConnectionRequired(const std::string& reason,
                                                           int32_t intervalDays) {
-    return static_cast<TConnectionChoice>(RunDialog(
-        [&reason, intervalDays](QWidget* parent) {
-            return new TConnectionDlg(reason, intervalDays, parent);
+    return static_cast<TConnectionChoice>(FWaits.RunDialog(
+        [this, reason, intervalDays] {
+            return new TConnectionDlg(reason, intervalDays, FMainWindow);
         },
-        [](QDialog& dialog) {
+        [](QDialog& dialog, int) {
             return static_cast<int>(static_cast<TConnectionDlg&>(dialog).Choice());
-        }));
+        },
+        0));
 }
 
 void TQtConnectionUI::OpenConnectionSettings() {
-    OnGui([&] {
+    FWaits.Run([this] {
         if (FOpenSettings) FOpenSettings();
     });
 }
 
 bool TQtConnectionUI::MainWindowVisible() {
-    bool visible = true;
-    OnGui([&] { visible = !FMainWindow || FMainWindow->isVisible(); });
-    return visible;
+    // Shared: after a stop the call may still run once this has returned.
+    auto visible = std::make_shared<bool>(true);
+    FWaits.Run([this, visible] { *visible = !FMainWindow || FMainWindow->isVisible(); });
+    return *visible;
 }
 
 }  // namespace orinthe

@@ -20,7 +20,6 @@
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "ui/GuiWaits.h"
 
-class QDialog;
 class QWidget;
 
 namespace orinthe {
@@ -46,12 +45,6 @@ class TQtConnectionUI : public QObject, public IConnectionUI {
     void Stop() { FWaits.Stop(); }
 
   private:
-    // Runs the call on the GUI thread and returns when it has run.
-    void OnGui(const std::function<void()>& call);
-    // Opens the dialog Make builds and answers what Read takes from it once it has finished.
-    int RunDialog(const std::function<QDialog*(QWidget* parent)>& make,
-                  const std::function<int(QDialog& dialog)>& read);
-
     std::function<void()> FOpenSettings;
     QWidget* FMainWindow;
     TPrompterConnectionUI FPrompter;

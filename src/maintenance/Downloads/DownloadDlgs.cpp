@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -19,6 +18,7 @@
 #include "ui/BorderIcons.h"
 #include "ui/DialogButtons.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -137,13 +137,7 @@ QMessageBox* TDownloadDlg::ErrorBox() const {
 }
 
 void TDownloadDlg::Later(std::function<void(TDownloadDlg&)> call) {
-    QPointer<TDownloadDlg> self = this;
-    QMetaObject::invokeMethod(
-        this,
-        [self, call = std::move(call)] {
-            if (self) call(*self);
-        },
-        Qt::QueuedConnection);
+    PostCall(this, "DownloadWindow", [this, call = std::move(call)] { call(*this); });
 }
 
 void TDownloadDlg::StatusLineChanged(const std::string& text) {

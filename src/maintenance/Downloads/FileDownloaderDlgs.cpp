@@ -1,17 +1,16 @@
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
 
 #include "engine/UserPrompts.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -45,12 +44,9 @@ class TFileDownloaderDlg::TProgress : public IFileDownloadProgress {
   private:
     void Queue(std::function<void(TFileDownloaderDlg&)> call) {
         QPointer<TFileDownloaderDlg> dialog = FDialog;
-        QMetaObject::invokeMethod(
-            FDialog,
-            [dialog, call = std::move(call)] {
-                if (dialog) call(*dialog);
-            },
-            Qt::QueuedConnection);
+        PostCall(FDialog, "FileDownloadProgress", [dialog, call = std::move(call)] {
+            if (dialog) call(*dialog);
+        });
     }
     TFileDownloaderDlg* FDialog;
 };
@@ -94,7 +90,7 @@ void TFileDownloaderDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (FStarted || !FWork) return;
     FStarted = true;
-    QTimer::singleShot(0, this, [this] { Start(); });
+    PostCall(this, "StartFileDownload", [this] { Start(); });
 }
 
 void TFileDownloaderDlg::Start() {
@@ -106,12 +102,9 @@ void TFileDownloaderDlg::Start() {
         } catch (const std::exception& e) {
             FProgress->Error = e.what();
         }
-        QMetaObject::invokeMethod(
-            this,
-            [self, ran] {
-                if (self) self->Ended(ran);
-            },
-            Qt::QueuedConnection);
+        PostCall(this, "FileDownloadDone", [self, ran] {
+            if (self) self->Ended(ran);
+        });
     });
 }
 
@@ -143,12 +136,9 @@ TFileDownloadWatch::~TFileDownloadWatch() {
 }
 
 void TFileDownloadWatch::OnDialog(std::function<void(TFileDownloaderDlg&)> call) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, call = std::move(call)] {
-            if (FDialog) call(*FDialog);
-        },
-        Qt::QueuedConnection);
+    PostCall(this, "FileDownloadWindow", [this, call = std::move(call)] {
+        if (FDialog) call(*FDialog);
+    });
 }
 
 void TFileDownloadWatch::SetWaitText(const std::string& text) {
@@ -170,26 +160,20 @@ void TFileDownloadWatch::SetProgress(int64_t position, int64_t maximum) {
 
 void TFileDownloadWatch::WorkStarted(int32_t) {
     FCancelled.store(false);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            delete FDialog;
-            FDialog = new TFileDownloaderDlg([this] { FCancelled.store(true); }, FOwner);
-            FDialog->open();
-        },
-        Qt::QueuedConnection);
+    PostCall(this, "FileDownloadStarted", [this] {
+        delete FDialog;
+        FDialog = new TFileDownloaderDlg([this] { FCancelled.store(true); }, FOwner);
+        FDialog->open();
+    });
 }
 
 void TFileDownloadWatch::WorkEnded() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!FDialog) return;
-            FDialog->done(QDialog::Accepted);
-            FDialog->deleteLater();
-            FDialog = nullptr;
-        },
-        Qt::QueuedConnection);
+    PostCall(this, "FileDownloadEnded", [this] {
+        if (!FDialog) return;
+        FDialog->done(QDialog::Accepted);
+        FDialog->deleteLater();
+        FDialog = nullptr;
+    });
 }
 
 TFileDownloaderDlg* RunFileDownloader(TFileDownloadWork& work, QWidget* parent,

@@ -1,12 +1,12 @@
 #include "maintenance/Install/BookBackupDlgs.h"
 
 #include <QLabel>
-#include <QMetaObject>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -28,13 +28,7 @@ void TBookBackupDlg::OnGui(std::function<void()> call) {
         call();
         return;
     }
-    QPointer<TBookBackupDlg> self = this;
-    QMetaObject::invokeMethod(
-        this,
-        [self, call = std::move(call)] {
-            if (self) call();
-        },
-        Qt::QueuedConnection);
+    PostCall(this, "BackupWindow", std::move(call));
 }
 
 void TBookBackupDlg::Begin() {

@@ -2,15 +2,14 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/Logs/AppLogs.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -30,12 +29,9 @@ class TBookScanDlg::TView : public ILibraryDiscScanView {
   private:
     void Queue(std::function<void(TBookScanDlg&)> call) {
         QPointer<TBookScanDlg> dialog = FDialog;
-        QMetaObject::invokeMethod(
-            FReceiver,
-            [dialog, call = std::move(call)] {
-                if (dialog) call(*dialog);
-            },
-            Qt::QueuedConnection);
+        PostCall(FReceiver, "BookScanView", [dialog, call = std::move(call)] {
+            if (dialog) call(*dialog);
+        });
     }
     QPointer<TBookScanDlg> FDialog;
     QObject* FReceiver;
@@ -82,7 +78,7 @@ void TBookScanDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (FStarted) return;
     FStarted = true;
-    QTimer::singleShot(0, this, [this] { Start(); });
+    PostCall(this, "StartBookScan", [this] { Start(); });
 }
 
 void TBookScanDlg::Start() {
@@ -98,12 +94,9 @@ void TBookScanDlg::Start() {
         },
         [self] {
             // After what the scan showed, which is queued too.
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self) self->Ended();
-                },
-                Qt::QueuedConnection);
+            PostCall(self, "BookScanEnded", [self] {
+                if (self) self->Ended();
+            });
         });
 }
 

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -165,7 +164,7 @@ QDialog* TQtInstallHost::InstallBox() const {
 
 void TQtInstallHost::ShowInstallBox(const std::string& text) {
     FShownPermille.store(-1);
-    Post([this, text] {
+    PostCall(this, "ShowInstallBox", [this, text] {
         if (FStopping.load()) return;
         if (!FInstallBox) {
             // Over a modal window (the disc scan's) the box is its child, or it would take no keys.
@@ -185,40 +184,22 @@ void TQtInstallHost::InstallProgress(uint64_t filesDone, uint64_t files) {
     const int64_t permille =
         files > 0 ? static_cast<int64_t>(filesDone * 1000 / files) : int64_t{1000};
     if (FShownPermille.exchange(permille) == permille && filesDone != files) return;
-    Post([this, filesDone, files] {
+    PostCall(this, "InstallProgress", [this, filesDone, files] {
         if (FInstallBox)
             static_cast<TInstallBoxDlg*>(FInstallBox.data())->SetProgress(filesDone, files);
     });
 }
 
 void TQtInstallHost::HideInstallBox() {
-    Post([this] { CloseInstallBox(); });
+    PostCall(this, "HideInstallBox", [this] { CloseInstallBox(); });
 }
 
 QWidget* TQtInstallHost::Owner() const {
     return qobject_cast<QWidget*>(parent());
 }
 
-void TQtInstallHost::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
-
-void TQtInstallHost::OnGui(const std::function<void()>& call) {
-    if (QThread::currentThread() == thread()) {
-        call();
-        return;
-    }
-    // A stop answers at once: the GUI thread may be waiting for this worker.
-    FWaits.Ask(
-        [call](TGuiWaits::TDone done) {
-            call();
-            done(1);
-        },
-        0);
-}
-
 void TQtInstallHost::CloseBookTabs(TBookID id) {
-    if (FShell) OnGui([this, id] { FShell->CloseBookTabs(id); });
+    if (FShell) FWaits.Run([this, id] { FShell->CloseBookTabs(id); });
 }
 
 void TQtInstallHost::ShowReminder(TInstallReminder reminder) {
@@ -226,7 +207,7 @@ void TQtInstallHost::ShowReminder(TInstallReminder reminder) {
                                          ? TReminderMessage::rmReplaceBook
                                          : TReminderMessage::rmPendingBookInstalls;
     // The worker does not wait for it.
-    Post([this, message] {
+    PostCall(this, "ShowReminder", [this, message] {
         if (!FStopping.load()) OpenReminder(message, Owner());
     });
 }
@@ -240,7 +221,7 @@ void TQtInstallHost::HideBusyBox() {
 }
 
 TBookBackupDlg& TQtInstallHost::BackupWindow() {
-    OnGui([this] {
+    FWaits.Run([this] {
         if (!FBackupWindow) FBackupWindow = new TBookBackupDlg(Owner());
     });
     return *FBackupWindow;
@@ -271,11 +252,13 @@ void TQtInstallHost::ShowDownloadsWindow(TDownloadManager& manager) {
 }
 
 void TQtInstallHost::RefreshLibrary() {
-    OnGui([] { NotifyLibraryChanged(LibraryManager()); });
+    FWaits.Run([] { NotifyLibraryChanged(LibraryManager()); });
 }
 
 void TQtInstallHost::PostInstallDownloads() {
-    if (FShell) Post([shell = FShell] { shell->PostPromptDownloadedBooks(); });
+    if (FShell)
+        PostCall(this, "PostInstallDownloads",
+                 [shell = FShell] { shell->PostPromptDownloadedBooks(); });
 }
 
 void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<void()> done) {
@@ -291,18 +274,15 @@ void TQtInstallHost::RunInBackground(std::function<void()> work, std::function<v
         } catch (const std::exception& e) {
             AddAppLog(std::string("Background installation work: ") + e.what());
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, done = std::move(done)] {
-                FQuitWatch.stop();
-                CloseInstallBox();
-                FCancelled.store(false);
-                if (done && !FStopping.load()) done();
-                FStopBox.reset();
-                FWorkerBusy.store(false);
-                FQuitHold.reset();
-            },
-            Qt::QueuedConnection);
+        PostCall(this, "InstallWorkDone", [this, done = std::move(done)] {
+            FQuitWatch.stop();
+            CloseInstallBox();
+            FCancelled.store(false);
+            if (done && !FStopping.load()) done();
+            FStopBox.reset();
+            FWorkerBusy.store(false);
+            FQuitHold.reset();
+        });
     });
 }
 

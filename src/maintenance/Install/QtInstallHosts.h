@@ -69,8 +69,6 @@ class TQtInstallHost : public QObject, public IInstallHost {
     QDialog* InstallBox() const;
 
   private:
-    void Post(std::function<void()> call);
-    void OnGui(const std::function<void()>& call);
     QWidget* Owner() const;
     // The quit asked while the worker runs: stops it and counts on the busy box.
     void WatchQuit();
@@ -93,7 +91,8 @@ class TQtInstallHost : public QObject, public IInstallHost {
     // The quit waits for the worker.
     std::unique_ptr<TQuitHold> FQuitHold;
     TBusyTokens FBusy;
-    // The worker's waits for the GUI thread; a stop answers them.
+    // The worker's waits for the GUI thread; a stop answers them at once: the GUI thread may be
+    // waiting for this worker.
     TGuiWaits FWaits{this};
     QTimer FQuitWatch;
     std::unique_ptr<TBusyToken> FStopBox;

@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QVBoxLayout>
@@ -11,6 +9,7 @@
 #include "engine/UserPrompts.h"
 #include "maintenance/Library/Core/BookInfos.h"
 #include "ui/BrowserView.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -30,20 +29,13 @@ TBookInfoDlg::TBookInfoDlg(const TLibraryManager& library, QWidget* parent)
         if (request.Kind == TLinkKind::lkAnchor) return TLinkAction::laFollow;
         if (request.Kind != TLinkKind::lkLink) return TLinkAction::laRefuse;
         // Not inside the engine's callback: the next page loads from a posted call.
-        QPointer<TBookInfoDlg> self(this);
-        const std::string url = request.Url;
-        QMetaObject::invokeMethod(
-            this,
-            [self, url] {
-                if (self) self->FollowLink(url);
-            },
-            Qt::QueuedConnection);
+        PostCall(this, "FollowLink", [this, url = request.Url] { FollowLink(url); });
         return TLinkAction::laHandled;
     });
     // The page has the focus: its Esc closes the window as the button's does.
     FBrowser->SetKeyHandler([this](const QKeyEvent& event) {
         if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier) return false;
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        PostCall(this, "reject", [this] { reject(); });
         return true;
     });
     layout->addWidget(FBrowser, 1);

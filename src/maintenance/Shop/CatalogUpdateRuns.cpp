@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
@@ -22,6 +21,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "ui/GuiWaits.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -92,9 +92,8 @@ bool RunCatalogUpdate(QObject* owner, std::function<void(TCatalogStatus status)>
     struct TRunning {
         uint64_t Run;
         ~TRunning() {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [run = Run] { EndCatalogRun(run); },
-                Qt::QueuedConnection);
+            PostCall(QCoreApplication::instance(), "EndCatalogRun",
+                     [run = Run] { EndCatalogRun(run); });
         }
     };
     auto running = std::make_shared<TRunning>(run);

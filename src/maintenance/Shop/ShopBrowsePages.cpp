@@ -7,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QUrl>
@@ -29,6 +27,7 @@
 #include "platform/Files.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
@@ -202,13 +201,7 @@ void TShopDlg::SetLinkHandler(TBrowserView* view) {
             case TShopLink::lkCommand:
                 break;
         }
-        QPointer<TShopDlg> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, link] {
-                if (self) RunGuarded("ShopLink", [&] { self->FollowLink(link); });
-            },
-            Qt::QueuedConnection);
+        PostGuarded(this, "ShopLink", [this, link] { FollowLink(link); });
         return TLinkAction::laHandled;
     });
 }

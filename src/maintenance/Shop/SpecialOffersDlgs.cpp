@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
@@ -17,6 +16,7 @@
 #include "maintenance/Shop/Core/CatalogUpdates.h"
 #include "platform/Files.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainForms.h"
 #include "ui/BrowserView.h"
 
@@ -80,13 +80,7 @@ TSpecialOffersDlg::TSpecialOffersDlg(std::unique_ptr<TOfferShowing> showing,
                 break;
         }
         // Closing the dialog waits until the engine's callback has returned.
-        QPointer<TSpecialOffersDlg> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, link] {
-                if (self) RunGuarded("OfferLink", [&] { self->FollowLink(link); });
-            },
-            Qt::QueuedConnection);
+        PostGuarded(this, "OfferLink", [this, link] { FollowLink(link); });
         return TLinkAction::laHandled;
     });
     FBrowser->LoadHtml(pageHtml, QUrl(), TPageTrust::ptContent);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QWidget>
 
 #include "engine/UserPrompts.h"
@@ -19,7 +18,9 @@
 #include "maintenance/Updates/UpdatePrompts.h"
 #include "platform/HttpTransfers.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainForms.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -65,12 +66,9 @@ void TUpdateCheckRunner::Start(TRun run, TDone done) {
         }
         workerDone->store(true);
         // Queued to the runner: dropped when it is gone.
-        QMetaObject::invokeMethod(
-            prompts,
-            [self, bits, error] {
-                if (self) self->Finished(bits, error);
-            },
-            Qt::QueuedConnection);
+        PostCall(prompts, "UpdateCheckFinished", [self, bits, error] {
+            if (self) self->Finished(bits, error);
+        });
     });
 }
 
@@ -94,24 +92,16 @@ TInternetUpdateSteps WorkerSteps(IUpdatePrompts& prompts, const std::string& loc
     if (community) steps.CommunityCounts = [community] { community->UpdateDocumentCounts(); };
     steps.CatalogUpdate = [&prompts, automatic] { return RunCatalogUpdateStep(prompts, automatic); };
     steps.Stamp = [](std::chrono::system_clock::time_point checked) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [checked] {
-                RunGuarded("UpdateCheckStamp", [checked] {
-                    Settings().LastUpdateCheck = checked;
-                    Settings().Save();
-                });
-            },
-            Qt::QueuedConnection);
+        PostGuarded(QCoreApplication::instance(), "UpdateCheckStamp", [checked] {
+            Settings().LastUpdateCheck = checked;
+            Settings().Save();
+        });
     };
     steps.NewsArrived = [](int32_t index) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [index] {
-                if (TBrandList* list = BrandList(); list && index < list->Count())
-                    list->GetBrand(index).NewsArrived = true;
-            },
-            Qt::QueuedConnection);
+        PostCall(QCoreApplication::instance(), "NewsArrived", [index] {
+            if (TBrandList* list = BrandList(); list && index < list->Count())
+                list->GetBrand(index).NewsArrived = true;
+        });
     };
     return steps;
 }

@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -16,6 +15,7 @@
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "ui/BrowserView.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -134,28 +134,28 @@ void TQtUpdatePrompts::BeginFileDownloads(int64_t fileCount) {
     FFilePosition.store(0);
     FFileMaximum.store(0);
     FFilesDone.store(0);
-    QMetaObject::invokeMethod(this, [this, fileCount] {
+    PostCall(this, "BeginFileDownloads", [this, fileCount] {
         if (FWindow) FWindow->deleteLater();
         FWindow = new TUpdateDownloadDlg(fileCount, [this] { Cancel(); }, FOwner);
         FWindow->setAttribute(Qt::WA_DeleteOnClose);
         FWindow->open();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void TQtUpdatePrompts::EndFileDownloads() {
-    QMetaObject::invokeMethod(this, [this] {
+    PostCall(this, "EndFileDownloads", [this] {
         if (FWindow) FWindow->done(QDialog::Accepted);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void TQtUpdatePrompts::PostProgress() {
     if (FRefreshPosted.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] {
+    PostCall(this, "UpdateProgress", [this] {
         FRefreshPosted.store(false);
         if (!FWindow) return;
         FWindow->SetFileProgress(FFilePosition.load(), FFileMaximum.load());
         FWindow->SetFilesDone(FFilesDone.load());
-    }, Qt::QueuedConnection);
+    });
 }
 
 void TQtUpdatePrompts::SetFileProgress(int64_t position, int64_t maximum) {

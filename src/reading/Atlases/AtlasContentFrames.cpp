@@ -16,7 +16,7 @@
 #include "platform/Files.h"
 #include "reading/Audio/Core/AudioTypes.h"
 #include "shell/Content/Core/ContentLinks.h"
-#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
@@ -173,15 +173,11 @@ TLinkAction TAtlasContentFrame::MovieLink(const TLinkRequest& request) {
     if (request.Kind == TLinkKind::lkAnchor) return TLinkAction::laFollow;
     const std::string url = request.Url.empty() ? request.Href : request.Url;
     if (ParseAtlasAddress(url)) {
-        PostCall(this, "atlas command", [self = QPointer<TAtlasContentFrame>(this), url] {
-            if (self) RunGuarded("atlas command", [&] { self->RunMovieAddress(url); });
-        });
+        PostGuarded(this, "atlas command", [this, url] { RunMovieAddress(url); });
         return TLinkAction::laHandled;
     }
     // Not from inside the engine's callback.
-    PostCall(this, "atlas address", [self = QPointer<TAtlasContentFrame>(this), url] {
-        if (self) RunGuarded("atlas address", [&] { self->AskToOpen(url); });
-    });
+    PostGuarded(this, "atlas address", [this, url] { AskToOpen(url); });
     return TLinkAction::laHandled;
 }
 
@@ -214,9 +210,7 @@ TLinkAction TAtlasContentFrame::SeeAlsoLink(const TLinkRequest& request) {
 
 void TAtlasContentFrame::FollowLater(const std::string& link) {
     // Opening a window may ask the user: not from inside the engine's callback.
-    PostCall(this, "atlas link", [self = QPointer<TAtlasContentFrame>(this), link] {
-        if (self) RunGuarded("FollowLink", [&] { self->FollowLink(link); });
-    });
+    PostGuarded(this, "FollowLink", [this, link] { FollowLink(link); });
 }
 
 bool TAtlasContentFrame::RunMovieAddress(const std::string& url) {

@@ -2,13 +2,12 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
-#include <QPointer>
 #include <QTimer>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
-#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -116,10 +115,8 @@ void TAudioPlayer::Failed(const std::string& step, const std::string& error) {
         OnFailure(text);
         return;
     }
-    PostCall(this, "book audio failure", [text] {
-        RunGuarded("book audio failure",
-                   [&] { UserPrompter().ShowMessage(TPromptKind::pkInformation, text); });
-    });
+    PostGuarded(this, "book audio failure",
+                [text] { UserPrompter().ShowMessage(TPromptKind::pkInformation, text); });
 }
 
 void TBookAudio::Play(const std::string& audioFile, const std::string& name) {

@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -36,6 +35,7 @@
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "ui/BrowserView.h"
@@ -899,8 +899,8 @@ void TEditorFrame::Tell(const std::string& message) {
 
 void TEditorFrame::Post(std::function<void()> work) {
     std::weak_ptr<int> life = FLife;
-    QTimer::singleShot(0, this, [life, work = std::move(work)] {
-        if (!life.expired()) RunGuarded("Editor", work);
+    PostGuarded(this, "Editor", [life, work = std::move(work)] {
+        if (!life.expired()) work();
     });
 }
 

@@ -6,7 +6,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTimer>
 
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserView.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -34,7 +34,7 @@ struct TPrintRun {
 
     static void Finish(const std::shared_ptr<TPrintRun>& run, bool ok, const char* what) {
         if (!ok) AddAppLogFmt(0, "Export: %s failed", what);
-        QTimer::singleShot(0, qApp, [run, ok, what] {
+        PostCall(qApp, "ExportFinished", [run, ok, what] {
             run->Parser.reset();
             run->Printer.reset();
             if (!ok) ShowFailure(run->Owner, what);

@@ -1,7 +1,6 @@
 #include "reading/Files/FileContentFrames.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -15,7 +14,7 @@
 #include "reading/Frames/BookContentFrames.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Dialogs/AppDialogs.h"
-#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 #include "ui/StatusBrowsers.h"
@@ -61,10 +60,8 @@ bool TFileContentFrame::OpenFile(const std::string& fileName, const TParamLines&
                 templateText = platform::ReadWholeFile(templateFile);
             } catch (const std::exception&) {
                 AddAppLog("Showing " + fileName + ": " + templateFile + " is missing");
-                PostCall(this, "missing image template", [] {
-                    RunGuarded("missing image template", [] {
-                        UserPrompter().ShowMessage(TPromptKind::pkError, kMissingImageTemplateText);
-                    });
+                PostGuarded(this, "missing image template", [] {
+                    UserPrompter().ShowMessage(TPromptKind::pkError, kMissingImageTemplateText);
                 });
                 return false;
             }
@@ -108,9 +105,7 @@ TLinkAction TFileContentFrame::PageLink(const TLinkRequest& request) {
     if (QString::fromStdString(request.Url).compare("about:blank", Qt::CaseInsensitive) == 0)
         return TLinkAction::laFollow;
     // Opening a window may ask the user: not from inside the engine's callback.
-    PostCall(this, "file view link", [self = QPointer<TFileContentFrame>(this), url = request.Url] {
-        if (self) RunGuarded("FollowLink", [&] { self->FollowLink(url); });
-    });
+    PostGuarded(this, "FollowLink", [this, url = request.Url] { FollowLink(url); });
     return TLinkAction::laHandled;
 }
 

@@ -1,7 +1,5 @@
 #include "reading/Frames/BookContentFrames.h"
 
-#include <QTimer>
-
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
@@ -11,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPalette>
 #include <QSplitter>
 #include <QStatusBar>
@@ -53,6 +50,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "shell/Windowing/FrameWindows.h"
@@ -460,10 +458,8 @@ void TBookContentFrame::HighlightSelectionClick() {
         if (!self) return;
         if (Trimmed(selection.Text).empty()) {
             // Not from inside the page's answer.
-            QTimer::singleShot(0, self, [] {
-                RunGuarded("HighlightSelection", [] {
-                    UserPrompter().ShowMessage(TPromptKind::pkInformation, kNoSelectionText);
-                });
+            PostGuarded(self, "HighlightSelection", [] {
+                UserPrompter().ShowMessage(TPromptKind::pkInformation, kNoSelectionText);
             });
             return;
         }
@@ -521,10 +517,8 @@ void TBookContentFrame::ApplyPen(const TBookLocation& location, uint8_t pen,
                                FCore.Reader().IsUTF8() ? text : Utf8ToWindows1252(text));
     } catch (const EHighlightFileError& e) {
         const std::string message = e.what();
-        QTimer::singleShot(0, this, [message] {
-            RunGuarded("highlights file",
-                       [&] { UserPrompter().ShowMessage(TPromptKind::pkError, message); });
-        });
+        PostGuarded(this, "highlights file",
+                    [message] { UserPrompter().ShowMessage(TPromptKind::pkError, message); });
         return;
     }
     const int32_t before = list->GetCount();
@@ -843,7 +837,7 @@ void TBookContentFrame::Lower() {
     if (FBusy > 0) --FBusy;
     // A move that waited for another scroll (a resize's, a range's) runs once that has answered.
     if (FBusy == 0 && FPendingMove)
-        QTimer::singleShot(0, this, [this] {
+        PostCall(this, "PendingMove", [this] {
             if (FBusy > 0 || !FPendingMove) return;
             const TMove next = *FPendingMove;
             FPendingMove.reset();
@@ -1088,16 +1082,10 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
         case TPageLinkKind::plBookmark: {
             // After the click is answered: the toggle may ask the user.
             const int32_t position = FCore.ToSetWide(link.Bookmark);
-            QMetaObject::invokeMethod(
-                this,
-                [self, position] {
-                    RunGuarded("ToggleBookmark", [&] {
-                        if (!self) return;
-                        self->ToggleBookmarkAt(position);
-                        if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
-                    });
-                },
-                Qt::QueuedConnection);
+            PostGuarded(this, "ToggleBookmark", [self, position] {
+                self->ToggleBookmarkAt(position);
+                if (self && self->OnToggleBookmark) self->OnToggleBookmark(position);
+            });
             break;
         }
         case TPageLinkKind::plAnchor:
@@ -1108,12 +1096,7 @@ TLinkAction TBookContentFrame::PageLink(const TLinkRequest& request) {
             AddToHistory(BookID, GetTopPosition());
             // Not from inside the engine's navigation callback: the link may open a window.
             const std::string url = request.Url;
-            QMetaObject::invokeMethod(
-                this,
-                [self, url] {
-                    if (self) self->FollowLink(url);
-                },
-                Qt::QueuedConnection);
+            PostCall(this, "FollowLink", [this, url] { FollowLink(url); });
             break;
         }
     }

@@ -401,7 +401,7 @@ void TBookNotesPane::FinishRetirement(const TRetirementPtr& r) {
     if (r->Done) return;
     r->Done = true;
     // Not inside the page's answer: the manager and the editor go from the event loop.
-    QTimer::singleShot(0, qApp, [r] {
+    PostCall(qApp, "RetireNotesManager", [r] {
         r->Manager.reset();
         if (r->OwnsEditor && r->Editor) r->Editor->deleteLater();
         r->Hold.reset();

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Text/Unicode.h"
@@ -12,6 +11,7 @@
 #include "reading/Frames/ScriptureContentFrames.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/Toolbars/UIToolbars.h"
 
 namespace orinthe {
@@ -45,10 +45,8 @@ TDateContentFrame::TDateContentFrame(QWidget* parent) : TBookContentFrame(parent
     });
     // The calendar's choice, once it has closed.
     if (QCalendarWidget* calendar = FPicker->calendarWidget())
-        connect(calendar, &QCalendarWidget::clicked, this, [this] {
-            QTimer::singleShot(0, this,
-                               [this] { RunGuarded("DatePicked", [this] { DatePicked(); }); });
-        });
+        connect(calendar, &QCalendarWidget::clicked, this,
+                [this] { PostGuarded(this, "DatePicked", [this] { DatePicked(); }); });
     FPicker->setFixedHeight(FSubCombo->height());
     FPicker->move(FPicker->x(), (FToolbar->height() - FPicker->height()) / 2);
     FSubCombo->move(FSubCombo->x(), FPicker->y());

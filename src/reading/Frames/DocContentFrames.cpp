@@ -1,6 +1,5 @@
 #include "reading/Frames/DocContentFrames.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QStyle>
 #include <QToolBar>
@@ -18,6 +17,7 @@
 #include "reading/Links/SmartLinks.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "ui/BrowserEncoding.h"
 #include "ui/BrowserView.h"
 
@@ -134,14 +134,7 @@ TLinkAction TDocContentFrame::PageLink(const TLinkRequest& request) {
     if (request.Kind == TLinkKind::lkAnchor) return TLinkAction::laFollow;
     if (request.Url.empty() || request.Url == "about:blank") return TLinkAction::laRefuse;
     // Not from inside the engine's navigation callback: the link may open a window.
-    QPointer<TDocContentFrame> self(this);
-    const std::string url = request.Url;
-    QMetaObject::invokeMethod(
-        this,
-        [self, url] {
-            if (self) RunGuarded("DocumentLink", [&] { self->FollowLink(url); });
-        },
-        Qt::QueuedConnection);
+    PostGuarded(this, "DocumentLink", [this, url = request.Url] { FollowLink(url); });
     return TLinkAction::laHandled;
 }
 

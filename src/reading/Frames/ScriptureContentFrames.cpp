@@ -1,7 +1,7 @@
 #include "reading/Frames/ScriptureContentFrames.h"
 
+#include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/GlobalUtils.h"
@@ -13,6 +13,7 @@
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -29,7 +30,7 @@ void BroadcastWhenIdle(TContentSyncManager& manager) {
     manager.OnPending = [armed, target] {
         if (*armed) return;
         *armed = true;
-        QTimer::singleShot(0, [armed, target] {
+        PostCall(qApp, "ContentSync", [armed, target] {
             *armed = false;
             // Only the program's manager is armed; a freed one is left alone.
             if (ContentSyncManager() == target) target->Broadcast();

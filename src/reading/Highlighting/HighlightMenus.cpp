@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "reading/Highlighting/Core/Highlighting.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 
 namespace orinthe {
@@ -39,10 +39,8 @@ TProgramHighlights::TProgramHighlights() {
     FManager.Emplace([] { return CurrentDesktopSettings().GetFolder(); });
     FManager->OnFileError = [](const std::string& message) {
         // Found while a page renders: the box waits for the event loop.
-        QTimer::singleShot(0, qApp, [message] {
-            RunGuarded("highlights file",
-                       [&] { UserPrompter().ShowMessage(TPromptKind::pkError, message); });
-        });
+        PostGuarded(qApp, "highlights file",
+                    [message] { UserPrompter().ShowMessage(TPromptKind::pkError, message); });
     };
     AddDesktopLoadingHandler(kHighlightsHandler, [this] { FManager->Reset(); });
 }

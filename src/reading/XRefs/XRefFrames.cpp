@@ -1,7 +1,6 @@
 #include "reading/XRefs/XRefFrames.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,9 +15,11 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -272,13 +273,7 @@ void TXRefFrame::SetVerse(TVerseRef verse) {
         FPendingVerse = verse;
         if (FBusy && !FGatherPosted) {
             FGatherPosted = true;
-            QPointer<TXRefFrame> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self] {
-                    if (self) self->Gather();
-                },
-                Qt::QueuedConnection);
+            PostCall(this, "XRefGather", [this] { Gather(); });
         }
         return;
     }
@@ -290,13 +285,7 @@ void TXRefFrame::SetVerse(TVerseRef verse) {
         if (FTree->isVisible()) FTree->viewport()->repaint();
     }
     FGatherPosted = true;
-    QPointer<TXRefFrame> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) RunGuarded("XRefGather", [&] { self->Gather(); });
-        },
-        Qt::QueuedConnection);
+    PostGuarded(this, "XRefGather", [this] { Gather(); });
 }
 
 void TXRefFrame::Gather() {

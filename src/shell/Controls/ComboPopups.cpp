@@ -7,16 +7,16 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTimer>
 
 #include "shell/Controls/Core/PopupPlacements.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
 void TNavigatorEdit::focusInEvent(QFocusEvent* Event) {
     QLineEdit::focusInEvent(Event);
     if (Event->reason() != Qt::PopupFocusReason)
-        QTimer::singleShot(0, this, [this] { selectAll(); });
+        PostCall(this, "SelectAll", [this] { selectAll(); });
 }
 
 void TNavigatorEdit::mouseDoubleClickEvent(QMouseEvent*) {

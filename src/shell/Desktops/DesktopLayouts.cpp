@@ -295,7 +295,7 @@ class TRestoreWatch : public QObject {
             !(FForm.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
             if (const std::optional<QRect> bounds = FTake())
                 // After Qt has taken the new state in.
-                QTimer::singleShot(0, this, [this, bounds] { FForm.setGeometry(*bounds); });
+                PostCall(this, "RestoreBounds", [this, bounds] { FForm.setGeometry(*bounds); });
         return false;
     }
 
@@ -331,7 +331,7 @@ class TStartMaximisedWatch : public QObject {
                 deleteLater();
             } else {
                 QPointer<QWidget> form(&FForm);
-                QTimer::singleShot(0, this, [form] {
+                PostCall(this, "Maximize", [form] {
                     if (form) form->setWindowState(form->windowState() | Qt::WindowMaximized);
                 });
             }

@@ -45,6 +45,7 @@
 #include "shell/MainWindow/Core/MainCommands.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "ui/BrowserView.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -441,7 +442,7 @@ void TSocketConnectionChecker::Check(const std::string& url,
     connect(timer, &QTimer::timeout, socket, [answer] { answer(false); });
     timer->start(FTimeoutMs);
     if (address.host().isEmpty()) {
-        QTimer::singleShot(0, socket, [answer] { answer(false); });
+        PostCall(socket, "NoHost", [answer] { answer(false); });
         return;
     }
     socket->connectToHost(address.host(), static_cast<quint16>(port));

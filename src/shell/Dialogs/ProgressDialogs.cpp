@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Containers/Registrations.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -176,9 +176,8 @@ TBusyToken::TBusyToken(const std::string& message, int position) : FPosted(!OnGu
         StartToken(message, position);
         return;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [message, position] { StartToken(message, position); },
-        Qt::QueuedConnection);
+    PostCall(QCoreApplication::instance(), "BusyToken",
+             [message, position] { StartToken(message, position); });
 }
 
 TBusyToken::~TBusyToken() {
@@ -187,7 +186,7 @@ TBusyToken::~TBusyToken() {
         return;
     }
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { EndToken(); }, Qt::QueuedConnection);
+        PostCall(app, "EndBusyToken", [] { EndToken(); });
 }
 
 int BusyTokenCount() {

@@ -9,6 +9,7 @@
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainMenus.h"
 #include "shell/MainWindow/ShellLayers.h"
 #include "shell/Toolbars/ChevronManagers.h"
@@ -196,8 +197,7 @@ void TMainForm::BuildStatusBar() {
 }
 
 void TMainForm::Post(TShellMessage message, std::function<void()> call) {
-    const std::string name = ShellMessageName(message);
-    PostCall(this, name, [name, call = std::move(call)] { RunGuarded(name, call); });
+    PostGuarded(this, ShellMessageName(message), std::move(call));
 }
 
 void TMainForm::NotAvailable(TShellMessage message) {
@@ -395,7 +395,7 @@ void TMainForm::CloseMainWindow() {
 
 void TMainForm::Terminate() {
     FTerminateRequested = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    PostCall(qApp, "Terminate", [] { QCoreApplication::quit(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QString>
 #include <QThread>
 
@@ -11,6 +10,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -100,14 +100,12 @@ void TMessageBoxPrompter::ShowMessage(TPromptKind kind, const std::string& text)
 void TMessageBoxPrompter::OpenMessage(TPromptKind kind, const std::string& text) {
     AddAppLog("Message: " + text);
     if (!QCoreApplication::instance()) return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, alive = FAlive, icon = IconOf(kind), text] {
-            if (!*alive) return;
-            FWaiting.emplace_back(icon, text);
-            if (!FOpenBox) OpenNext();
-        },
-        Qt::QueuedConnection);
+    PostCall(QCoreApplication::instance(), "OpenMessage",
+             [this, alive = FAlive, icon = IconOf(kind), text] {
+                 if (!*alive) return;
+                 FWaiting.emplace_back(icon, text);
+                 if (!FOpenBox) OpenNext();
+             });
 }
 
 void TMessageBoxPrompter::OpenNext() {
@@ -119,12 +117,9 @@ void TMessageBoxPrompter::OpenNext() {
     QObject::connect(box, &QMessageBox::finished, box, [this, alive = FAlive] {
         if (!*alive) return;
         FOpenBox = nullptr;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, alive] {
-                if (*alive) OpenNext();
-            },
-            Qt::QueuedConnection);
+        PostCall(QCoreApplication::instance(), "OpenNextMessage", [this, alive] {
+            if (*alive) OpenNext();
+        });
     });
     box->open();
 }
@@ -151,7 +146,7 @@ void TMessageBoxPrompter::OpenQuestion(TPromptKind kind, const std::string& text
     if (OnGuiThread())
         open();
     else if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(open), Qt::QueuedConnection);
+        PostCall(app, "OpenQuestion", std::move(open));
 }
 
 }  // namespace orinthe

@@ -5,7 +5,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/DesktopHooks.h"
-#include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainForms.h"
 #include "study/Bookmarks/BookmarkDlgs.h"
 #include "ui/PostedCalls.h"
@@ -27,11 +27,8 @@ void ExecuteBookmarkDialog(TMainForm& form) {
         auto* dialog = new TBookmarkDlg(owner, *desktop, std::move(root), *library, *manager);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->Start([owner](const std::string& link) {
-            PostCall(owner, kGoToCall, [owner, link] {
-                RunGuarded(kGoToCall, [&] {
-                    if (TMainForm* target = owner.data())
-                        target->Opener().DispatchLink(nullptr, link);
-                });
+            PostGuarded(owner, kGoToCall, [owner, link] {
+                if (TMainForm* target = owner.data()) target->Opener().DispatchLink(nullptr, link);
             });
         });
     });

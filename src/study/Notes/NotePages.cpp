@@ -1,16 +1,17 @@
 #include "study/Notes/NotePages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QPointer>
-#include <QTimer>
 
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "reading/Editing/EditorFrames.h"
 #include "study/Notes/Core/NoteEditors.h"
 #include "ui/BrowserView.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -93,7 +94,7 @@ void TNotePageHost::SaveToFile(const std::string& fileName, TPrepareSave prepare
     GetHTML([self, fileName, prepare = std::move(prepare),
              done = std::move(done)](const std::string& html) {
         // Not inside the page's answer: the save may ask.
-        QTimer::singleShot(0, [self, fileName, html, prepare, done] {
+        PostCall(qApp, "SaveNote", [self, fileName, html, prepare, done] {
             if (html.empty()) {
                 if (done) done(false);
                 return;
@@ -121,7 +122,7 @@ TLinkAction TNotePageHost::OnLink(const TLinkRequest& request) {
         const TNoteLinkRequest link = NoteLinkRequest(request);
         if (DeleteLinkKey(link)) {
             // The editor asks the user; that waits for the click's answer.
-            QTimer::singleShot(0, this, [this, link] {
+            PostCall(this, "NoteLink", [this, link] {
                 if (FNoteLinks) FNoteLinks(link);
             });
             return TLinkAction::laHandled;

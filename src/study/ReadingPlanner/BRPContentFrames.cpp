@@ -24,6 +24,7 @@
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "study/ReadingPlanner/BRPWizards.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
@@ -189,15 +190,11 @@ bool TBRPContentFrame::LinkClicked(const TLinkRequest& request) {
     if (IsPlannerCommandLink(request.Href)) {
         const std::optional<TPlannerCommand> command = ParsePlannerCommand(request.Href);
         if (!command) return false;
-        PostCall(this, "PlannerCommand", [this, c = *command] {
-            RunGuarded("PlannerCommand", [this, &c] { Command(c); });
-        });
+        PostGuarded(this, "PlannerCommand", [this, c = *command] { Command(c); });
         return true;
     }
     if (!IsBookLink(request.Url)) return false;
-    PostCall(this, "PlannerReading", [this, url = request.Url] {
-        RunGuarded("PlannerReading", [this, &url] { FollowLink(url); });
-    });
+    PostGuarded(this, "PlannerReading", [this, url = request.Url] { FollowLink(url); });
     return true;
 }
 
@@ -236,15 +233,12 @@ void TBRPContentFrame::FrameShown() {
     FPendingWizard = false;
     if (FPlan->Loaded()) return;
     if (!FDamage.empty()) {
-        PostCall(this, "PlannerDamagedPlan", [this] {
-            RunGuarded("PlannerDamagedPlan", [this] {
-                UserPrompter().ShowMessage(TPromptKind::pkError, FDamage + kDamagedPlanNote);
-            });
+        PostGuarded(this, "PlannerDamagedPlan", [this] {
+            UserPrompter().ShowMessage(TPromptKind::pkError, FDamage + kDamagedPlanNote);
         });
         return;
     }
-    PostCall(this, "PlannerFirstWizard",
-             [this] { RunGuarded("PlannerFirstWizard", [this] { RunWizard(true); }); });
+    PostGuarded(this, "PlannerFirstWizard", [this] { RunWizard(true); });
 }
 
 bool TBRPContentFrame::ClosePlanReported() {

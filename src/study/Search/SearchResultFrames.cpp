@@ -35,6 +35,7 @@
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
+#include "shell/MainWindow/GuardedPosts.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
@@ -279,14 +280,11 @@ void TSearchResultsFrame::ContainerGrew(TResultContainer*) {
 void TSearchResultsFrame::PostFill(bool& pending, void (TSearchResultsFrame::*fill)()) {
     if (pending) return;
     pending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, &pending, fill] {
-            // Cleared when another fill took the rows first.
-            if (!pending) return;
-            RunGuarded("search results", [this, fill] { (this->*fill)(); });
-        },
-        Qt::QueuedConnection);
+    PostGuarded(this, "search results", [this, &pending, fill] {
+        // Cleared when another fill took the rows first.
+        if (!pending) return;
+        (this->*fill)();
+    });
 }
 
 void TSearchResultsFrame::ShowResults() {
