@@ -105,6 +105,31 @@
     return t.content.firstElementChild;
   }
 
+  // For note key: removes it when keep is false or its text is empty, else takes its shading
+  // away; answers the number of notes removed.
+  function commitNote(keyText, keep) {
+    var key = keyOf(keyText), removed = 0;
+    if (key === null) return 0;
+    var all = notes().filter(function (n) { return n.key === key; }).reverse();
+    if (!keep) changed[key] = true;
+    all.forEach(function (n) {
+      if (!n.text) return;
+      if (keep && !isEmpty(n.text)) {
+        shade(n, false);
+        return;
+      }
+      if (n.layout === 'note') {
+        n.start.remove();
+      } else {
+        n.text.remove();
+        n.title.remove();
+        n.anchor.remove();
+      }
+      removed++;
+    });
+    return removed;
+  }
+
   orinthe.extend({
     noteShow: function (keyText, html) {
       var key = keyOf(keyText);
@@ -130,29 +155,14 @@
       shade(note, true);
       return created;
     },
-    noteCommit: function (keyText, keep) {
-      var key = keyOf(keyText), removed = 0;
-      if (key === null) return 0;
-      var all = notes().filter(function (n) { return n.key === key; }).reverse();
-      if (!keep) changed[key] = true;
-      all.forEach(function (n) {
-        if (!n.text) return;
-        if (keep && !isEmpty(n.text)) {
-          shade(n, false);
-          return;
-        }
-        if (n.layout === 'note') {
-          n.start.remove();
-        } else {
-          n.text.remove();
-          n.title.remove();
-          n.anchor.remove();
-        }
-        removed++;
-      });
-      return removed;
+    noteCommit: commitNote,
+    // The save's call, just before the page hands its document over: commits the current note
+    // (as noteCommit keeping it) and answers the keys of the notes changed since they were last
+    // saved, as "3,17".
+    noteSave: function (currentText) {
+      commitNote(currentText, true);
+      return Object.keys(changed).join(',');
     },
-    noteChanges: function () { return Object.keys(changed).join(','); },
     // After the file was written (by this pane or another on the same file): every note not
     // changed here since, nor among the saved keys of this pane, becomes the file's.
     noteAdopt: function (html, savedText, currentText) {

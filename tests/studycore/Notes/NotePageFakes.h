@@ -28,12 +28,12 @@ class TFakeNotePage : public INoteEditorHost {
     void WhenReady(std::function<void(bool)> continuation) override;
     bool GetModified() const override { return Modified; }
     void SetModified(bool modified) override { Modified = modified; }
-    void GetHTML(std::function<void(const std::string&)> done) override;
     // Asks the user prompter, answering once the queue runs.
     void Confirm(const std::string& question, std::function<void(bool yes)> answer) override;
-    // As the editor frame saves: the page's document, then the save over the user prompter.
-    void SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                    std::function<void(bool saved)> done) override;
+    // As the editor frame hands a document over: the page function, the page's document, then
+    // the save asking and telling through the user prompter.
+    void TakeForSave(const std::string& fileName, const std::string& function,
+                     const TBridgeArgs& args, TSaveTaken taken) override;
     void SetFileSaveHandler(std::function<void()> handler) override {
         SaveHandler = std::move(handler);
     }
