@@ -112,6 +112,11 @@ QJsonValue BridgeValueToJson(const TBridgeValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (const double* d = std::get_if<double>(&value)) return *d;
     if (const std::string* s = std::get_if<std::string>(&value)) return Q(*s);
+    if (const auto* texts = std::get_if<std::vector<std::string>>(&value)) {
+        QJsonArray list;
+        for (const std::string& text : *texts) list.append(Q(text));
+        return list;
+    }
     return QJsonValue();
 }
 

@@ -164,14 +164,19 @@
       return Object.keys(changed).join(',');
     },
     // After the file was written (by this pane or another on the same file): every note not
-    // changed here since, nor among the saved keys of this pane, becomes the file's.
-    noteAdopt: function (html, savedText, currentText) {
+    // changed here since, nor among the saved keys of this pane, becomes the file's. The file's
+    // notes come cut from it, the HTML of each note in file order.
+    noteAdopt: function (fileNotes, savedText, currentText) {
       if (!document.body) return false;
       var saved = keySet(savedText), current = keyOf(currentText);
       Object.keys(saved).forEach(function (k) { delete changed[k]; });
       var mine = function (key) { return saved[key] || changed[key]; };
-      var file = new DOMParser().parseFromString(String(html), 'text/html');
-      var theirs = notes(file.body), byKey = {};
+      var theirs = [], byKey = {};
+      (fileNotes || []).forEach(function (html) {
+        var t = document.createElement('template');
+        t.innerHTML = String(html);
+        theirs = theirs.concat(notes(t.content).slice(0, 1));
+      });
       theirs.forEach(function (n) { (byKey[n.key] = byKey[n.key] || []).push(n); });
       var same = {};
       notes().forEach(function (n) {

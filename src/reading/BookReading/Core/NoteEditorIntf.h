@@ -21,8 +21,10 @@
 
 namespace orinthe {
 
-// A value handed to or returned by a page function: nothing, a flag, a number or a text.
-using TBridgeValue = std::variant<std::monostate, bool, double, std::string>;
+// A value handed to or returned by a page function: nothing, a flag, a number, a text or a list
+// of texts.
+using TBridgeValue =
+    std::variant<std::monostate, bool, double, std::string, std::vector<std::string>>;
 using TBridgeArgs = std::vector<TBridgeValue>;
 using TBridgeCallback = std::function<void(const TBridgeValue& result)>;
 

@@ -182,7 +182,12 @@ void TNoteEditor::Save(TDone done) {
 }
 
 void TNoteEditor::Adopt(const std::string& html, const std::string& savedKeys) {
-    FEditorFrame.CallBridge(kNoteAdoptFunction, {html, savedKeys, CurrentNote()}, {});
+    // The page is handed the file's notes as the one reader of the layout cuts them.
+    std::vector<std::string> notes;
+    TNoteFileParts parts;
+    if (SplitNoteFile(html, parts))
+        for (const TNoteChunk& note : parts.Notes) notes.emplace_back(note.Html);
+    FEditorFrame.CallBridge(kNoteAdoptFunction, {std::move(notes), savedKeys, CurrentNote()}, {});
 }
 
 void TNoteEditor::CanClose(TDone done) {

@@ -18,9 +18,10 @@
 //   noteSave(key)         noteCommit(key, true) for the current note (key empty for none),
 //                         then the keys of the notes typed into or deleted since they were
 //                         last saved, as "3,17"; the page hands its document over with it
-//   noteAdopt(html, saved, current)
-//                         takes from the written file html every note not changed since, nor
-//                         among the saved keys (whose marks it clears), and shades current
+//   noteAdopt(notes, saved, current)
+//                         takes from the written file's notes (the HTML of each, in file order,
+//                         as SplitNoteFile cuts them) every note not changed since, nor among
+//                         the saved keys (whose marks it clears), and shades current
 //
 // The editor owns the note file's save: one call of the page (TakeForSave) hands it the document
 // with the changed keys; it asks about a read-only file, takes from the file on disk every note
@@ -102,8 +103,8 @@ class TNoteEditor {
     // The title of the note created last.
     const std::string& Title() const { return FTitle; }
 
-    // The file was written (by this pane or another): the page takes its notes, but those
-    // changed since and, for the pane that saved, those it wrote (SavedKeys, "3,17").
+    // The file was written as Html (by this pane or another): the page takes its notes, but
+    // those changed since and, for the pane that saved, those it wrote (SavedKeys, "3,17").
     void Adopt(const std::string& html, const std::string& savedKeys);
 
   private:
