@@ -26,6 +26,7 @@ std::string TitleOf(const std::string& html) {
 void TFakeNotePage::CallBridge(const std::string& function, const TBridgeArgs& args,
                                TBridgeCallback done) {
     FQueue.push_back([this, function, args, done] {
+        ++PageCalls;
         const TBridgeValue result = Run(function, args);
         if (done) done(result);
     });
@@ -38,6 +39,8 @@ void TFakeNotePage::WhenReady(std::function<void(bool)> continuation) {
 void TFakeNotePage::TakeForSave(const std::string&, const std::string& function,
                                 const TBridgeArgs& args, TSaveTaken taken) {
     FQueue.push_back([this, function, args, taken = std::move(taken)] {
+        ++PageCalls;
+        ++Saves;
         const TBridgeValue answer = Run(function, args);
         const std::string html = Html();
         FQueue.push_back([this, html, answer, taken] {

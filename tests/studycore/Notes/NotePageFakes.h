@@ -3,6 +3,7 @@
 // functions. Calls wait in a queue, as the page's do, until Flush runs them.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -50,6 +51,9 @@ class TFakeNotePage : public INoteEditorHost {
 
     std::map<uint32_t, TNote> Notes;
     std::vector<std::string> Calls;
+    // The calls that reached the page, and the saves among them.
+    int32_t PageCalls = 0;
+    int32_t Saves = 0;
     std::string Page;
     bool AllowEditing = true;
     bool Modified = false;
