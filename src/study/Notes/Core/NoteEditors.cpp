@@ -137,13 +137,9 @@ void TNoteEditor::WaitUntilReady(std::function<void(bool ok)> continuation) {
     FEditorFrame.WhenReady(std::move(continuation));
 }
 
-bool TNoteEditor::IsFileReadOnly() const {
-    return EditorFileReadOnly(FFileName);
-}
-
 void TNoteEditor::Save(TDone done) {
     const std::optional<uint32_t> current = FCurrentKey;
-    if (!FEditorFrame.GetModified()) {
+    if (!IsModified()) {
         if (current) CommitNote(*current, true);
         if (done) done(true);
         if (current) ShowNote(*current);

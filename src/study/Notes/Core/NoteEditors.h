@@ -92,8 +92,6 @@ class TNoteEditor {
     bool HandleLink(const TNoteLinkRequest& link);
 
     const std::string& FileName() const { return FFileName; }
-    // Whether the file exists and the user may not write it (a save asks first).
-    bool IsFileReadOnly() const;
     // Whether the notes changed since they were last written.
     bool IsModified() const { return FEditorFrame.GetModified(); }
     // The key of the note shown, in decimal; empty before the first ShowNote.
