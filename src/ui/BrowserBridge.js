@@ -752,6 +752,13 @@
       var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
       return doctype + root.outerHTML;
     },
+    // A module's call, then the document as savedDocument gives it, in one step of the page (no
+    // edit comes in between): { answer: the call's answer, document: the document }.
+    savedDocumentAfter: function (policy, keepEditable, name, args) {
+      var answer = window.__orinthe.call(name, args);
+      return { answer: answer === undefined ? null : answer,
+               document: api.savedDocument(policy, keepEditable) };
+    },
     bodyHtml: function () { return document.body ? document.body.innerHTML : ''; },
     setContentEditable: function (on) {
       if (document.body) document.body.contentEditable = on ? 'true' : 'false';

@@ -60,6 +60,14 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
+// The page's savedDocument as it is saved: its charset declared UTF-8; empty for no answer.
+std::string SavedHtml(const QJsonValue& v) {
+    if (!v.isString() || v.toString().isEmpty()) return {};
+    THTMLDocument document(S(v.toString()));
+    ForceUTF8Charset(document);
+    return document.Bytes();
+}
+
 // The UTF-8 byte offset of each UTF-16 unit of a text, and one more for its end.
 std::vector<std::size_t> Utf8Offsets(const QString& text) {
     std::vector<std::size_t> at;
@@ -104,6 +112,11 @@ QJsonValue BridgeValueToJson(const TBridgeValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (const double* d = std::get_if<double>(&value)) return *d;
     if (const std::string* s = std::get_if<std::string>(&value)) return Q(*s);
+    if (const auto* texts = std::get_if<std::vector<std::string>>(&value)) {
+        QJsonArray list;
+        for (const std::string& text : *texts) list.append(Q(text));
+        return list;
+    }
     return QJsonValue();
 }
 
@@ -290,14 +303,7 @@ void TEditorFrame::GoToAnchor(const std::string& name) {
 void TEditorFrame::GetHTML(std::function<void(const std::string& html)> done) {
     FView->CallBridge("savedDocument", QJsonArray{Q(FView->ContentPolicy()), false},
                       [done = std::move(done)](const QJsonValue& v) {
-                          if (!done) return;
-                          if (!v.isString() || v.toString().isEmpty()) {
-                              done({});
-                              return;
-                          }
-                          THTMLDocument document(S(v.toString()));
-                          ForceUTF8Charset(document);
-                          done(document.Bytes());
+                          if (done) done(SavedHtml(v));
                       });
 }
 
@@ -306,49 +312,71 @@ void TEditorFrame::GetBodyHTML(std::function<void(const std::string& html)> done
 }
 
 void TEditorFrame::SaveToFile(const std::string& fileName, std::function<void(bool)> done) {
-    SaveToFile(fileName, {}, std::move(done));
+    if (!done) done = [](bool) {};
+    TakeForSave(fileName, {}, {}, [fileName, done](std::optional<TSaveHandOver> document) {
+        if (!document) return done(false);
+        RunEditorSave(fileName, document->Html, document->Prompts,
+                      [ended = document->Ended, done](bool saved) {
+                          ended(saved);
+                          done(saved);
+                      });
+    });
 }
 
-void TEditorFrame::SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                              std::function<void(bool)> done) {
-    if (!done) done = [](bool) {};
+void TEditorFrame::TakeForSave(const std::string& fileName, const std::string& function,
+                               const TBridgeArgs& args, TSaveTaken taken) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::weak_ptr<int> life = FLife;
     ++FTaking;
-    auto finish = [this, life, done = std::move(done)](bool saved) {
+    auto ended = [this, life](bool saved) {
         QApplication::restoreOverrideCursor();
-        if (!life.expired()) {
-            --FWriting;
-            if (saved) {
-                FModified.Saved();
-                UpdateCommandStates();
-            }
+        if (life.expired()) return;
+        --FWriting;
+        if (saved) {
+            FModified.Saved();
+            UpdateCommandStates();
         }
-        done(saved);
     };
     const uint64_t epoch = FSaveEpoch;
-    GetHTML([this, life, fileName, epoch, prepare = std::move(prepare),
-             finish](const std::string& html) {
-        if (life.expired()) return finish(false);
+    auto handOver = [this, life, fileName, epoch, ended, taken = std::move(taken)](
+                        const std::string& html, const TBridgeValue& answer) {
+        if (life.expired()) {
+            ended(false);
+            return taken(std::nullopt);
+        }
         // Handed over: from here on the save only writes.
         --FTaking;
         ++FWriting;
         // Not inside the page's callback: the save may ask the user.
-        Post([this, fileName, html, epoch, prepare, finish] {
+        Post([this, fileName, html, answer, epoch, ended, taken] {
             if (epoch != FSaveEpoch) {
                 AddAppLog("The editor's document reached the save after it was let go; \"" +
                           fileName + "\" was not written.");
-                return finish(false);
+                ended(false);
+                return taken(std::nullopt);
             }
             if (html.empty()) {
                 Tell(kUnreadDocument);
-                return finish(false);
+                ended(false);
+                return taken(std::nullopt);
             }
-            RunEditorSave(fileName, html, prepare,
-                          {AskUser, [this](const std::string& message) { Tell(message); }},
-                          finish);
+            taken(TSaveHandOver{html, answer,
+                                {AskUser, [this](const std::string& message) { Tell(message); }},
+                                ended});
         });
-    });
+    };
+    if (function.empty()) {
+        GetHTML([handOver](const std::string& html) { handOver(html, {}); });
+        return;
+    }
+    QJsonArray list;
+    for (const TBridgeValue& arg : args) list.append(BridgeValueToJson(arg));
+    FView->CallBridge("savedDocumentAfter",
+                      QJsonArray{Q(FView->ContentPolicy()), false, Q(function), list},
+                      [handOver](const QJsonValue& v) {
+                          handOver(SavedHtml(v.toObject().value("document")),
+                                   BridgeValueFromJson(v.toObject().value("answer")));
+                      });
 }
 
 TEditorFrame::TSaveStage TEditorFrame::SaveStage() const {

@@ -95,16 +95,17 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // ---- the document
     // The whole document as UTF-8 HTML, as it is saved: without the view's own markup and the
     // body's editing switch, its charset declared UTF-8. Empty when the page did not answer.
-    void GetHTML(std::function<void(const std::string& html)> done) override;
+    void GetHTML(std::function<void(const std::string& html)> done);
     void GetBodyHTML(std::function<void(const std::string& html)> done);
     // Writes the document: EF BB BF and 7-bit HTML (character references), by temporary file and
     // rename. A file the user may not write is asked about first (OK gives the write permission
     // back, Cancel saves nothing); errors are shown and logged. Done gets true when the file was
     // written; Modified and ForceModified are then false.
     void SaveToFile(const std::string& fileName, std::function<void(bool saved)> done = {});
-    // The same save, Prepare turning the document into the text written (INoteEditorHost).
-    void SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                    std::function<void(bool saved)> done) override;
+    // A save whose owner writes the file (the note editor): the document with the answer of the
+    // page function run in the same call (INoteEditorHost), counted in SaveStage as SaveToFile.
+    void TakeForSave(const std::string& fileName, const std::string& function,
+                     const TBridgeArgs& args, TSaveTaken taken) override;
     // How far the saves under way are: the page is still to hand its document over, or it has
     // and the file is being written (the latter wins when both).
     enum class TSaveStage { ssNone, ssTaking, ssWriting };

@@ -628,6 +628,10 @@ void TBookContentFrame::FollowNoteLink(const std::string& url) {
     FollowLink(url);
 }
 
+IStudyForReading* TBookContentFrame::NotesStudy() {
+    return ConnectedStudy();
+}
+
 void TBookContentFrame::BindToolbar(TUIToolbar* toolbar) {
     FToolbar = nullptr;
     FOwnedToolbar.reset();

@@ -298,6 +298,7 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     std::shared_ptr<IBookReader> NotesReader() override;
     int32_t NotesOpenPosition() override;
     void FollowNoteLink(const std::string& url) override;
+    IStudyForReading* NotesStudy() override;
 
     TBookFrameCore FCore;
     TBrowserView* FBrowser = nullptr;

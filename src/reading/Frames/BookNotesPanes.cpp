@@ -128,7 +128,7 @@ void TBookNotesPane::CreateManager() {
         box->addWidget(FEditor);
         FEditor->SetToolbar("NotesToolbar");
         // The study tools make it a note page (the note module and the notes' own links).
-        if (IStudyForReading* study = ConnectedStudy()) study->PrepareNoteEditor(*FEditor);
+        if (IStudyForReading* study = FHost.NotesStudy()) study->PrepareNoteEditor(*FEditor);
         FEditor->OnLinkClick = [this](const std::string& url) { FHost.FollowNoteLink(url); };
         FEditor->show();
     }

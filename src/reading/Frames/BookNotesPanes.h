@@ -32,6 +32,7 @@
 namespace orinthe {
 
 class IBookReader;
+class IStudyForReading;
 class TEditorFrame;
 class TNoteManager;
 
@@ -45,6 +46,9 @@ class INotesPaneHost {
     virtual int32_t NotesOpenPosition() = 0;
     // A link clicked inside a note.
     virtual void FollowNoteLink(const std::string& url) = 0;
+    // The study tools that make the pane's new editor a note page; null without them (a test's
+    // views alone): the editor stays a plain editor.
+    virtual IStudyForReading* NotesStudy() = 0;
 };
 
 class TBookNotesPane : public QWidget {

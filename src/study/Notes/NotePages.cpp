@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
 
@@ -80,32 +81,27 @@ void TNotePageHost::WhenReady(std::function<void(bool ok)> continuation) {
     FView.WhenReady(std::move(continuation));
 }
 
-void TNotePageHost::GetHTML(std::function<void(const std::string& html)> done) {
-    FView.CallBridge("savedDocument",
-                     QJsonArray{QString::fromStdString(FView.ContentPolicy()), true},
-                     [done = std::move(done)](const QJsonValue& v) {
-                         if (done) done(v.toString().toStdString());
-                     });
-}
-
-void TNotePageHost::SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                               std::function<void(bool)> done) {
+void TNotePageHost::TakeForSave(const std::string&, const std::string& function,
+                                const TBridgeArgs& args, TSaveTaken taken) {
+    QJsonArray list;
+    for (const TBridgeValue& arg : args) list.append(BridgeValueToJson(arg));
     QPointer<TNotePageHost> self(this);
-    GetHTML([self, fileName, prepare = std::move(prepare),
-             done = std::move(done)](const std::string& html) {
-        // Not inside the page's answer: the save may ask.
-        PostCall(qApp, "SaveNote", [self, fileName, html, prepare, done] {
-            if (html.empty()) {
-                if (done) done(false);
-                return;
-            }
-            RunEditorSave(fileName, html, prepare, PrompterSavePrompts(UserPrompter()),
-                          [self, done](bool saved) {
-                              if (saved && self) self->FModified = false;
-                              if (done) done(saved);
-                          });
+    FView.CallBridge(
+        "savedDocumentAfter",
+        QJsonArray{QString::fromStdString(FView.ContentPolicy()), true,
+                   QString::fromStdString(function), list},
+        [self, taken = std::move(taken)](const QJsonValue& v) {
+            const std::string html = v.toObject().value("document").toString().toStdString();
+            const TBridgeValue answer = BridgeValueFromJson(v.toObject().value("answer"));
+            // Not inside the page's answer: the save may ask.
+            PostCall(qApp, "SaveNote", [self, html, answer, taken] {
+                if (html.empty()) return taken(std::nullopt);
+                taken(TSaveHandOver{html, answer, PrompterSavePrompts(UserPrompter()),
+                                    [self](bool saved) {
+                                        if (saved && self) self->FModified = false;
+                                    }});
+            });
         });
-    });
 }
 
 void TNotePageHost::Confirm(const std::string& question, std::function<void(bool yes)> answer) {

@@ -44,9 +44,9 @@ class TNotePageHost : public QObject, public INoteEditorHost {
     void WhenReady(std::function<void(bool ok)> continuation) override;
     bool GetModified() const override { return FModified; }
     void SetModified(bool modified) override { FModified = modified; }
-    void GetHTML(std::function<void(const std::string& html)> done) override;
-    void SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                    std::function<void(bool saved)> done) override;
+    // The save asks and tells through the user prompter.
+    void TakeForSave(const std::string& fileName, const std::string& function,
+                     const TBridgeArgs& args, TSaveTaken taken) override;
     // Asks the user prompter.
     void Confirm(const std::string& question, std::function<void(bool yes)> answer) override;
     void SetFileSaveHandler(std::function<void()> handler) override {

@@ -105,6 +105,31 @@
     return t.content.firstElementChild;
   }
 
+  // For note key: removes it when keep is false or its text is empty, else takes its shading
+  // away; answers the number of notes removed.
+  function commitNote(keyText, keep) {
+    var key = keyOf(keyText), removed = 0;
+    if (key === null) return 0;
+    var all = notes().filter(function (n) { return n.key === key; }).reverse();
+    if (!keep) changed[key] = true;
+    all.forEach(function (n) {
+      if (!n.text) return;
+      if (keep && !isEmpty(n.text)) {
+        shade(n, false);
+        return;
+      }
+      if (n.layout === 'note') {
+        n.start.remove();
+      } else {
+        n.text.remove();
+        n.title.remove();
+        n.anchor.remove();
+      }
+      removed++;
+    });
+    return removed;
+  }
+
   orinthe.extend({
     noteShow: function (keyText, html) {
       var key = keyOf(keyText);
@@ -130,38 +155,28 @@
       shade(note, true);
       return created;
     },
-    noteCommit: function (keyText, keep) {
-      var key = keyOf(keyText), removed = 0;
-      if (key === null) return 0;
-      var all = notes().filter(function (n) { return n.key === key; }).reverse();
-      if (!keep) changed[key] = true;
-      all.forEach(function (n) {
-        if (!n.text) return;
-        if (keep && !isEmpty(n.text)) {
-          shade(n, false);
-          return;
-        }
-        if (n.layout === 'note') {
-          n.start.remove();
-        } else {
-          n.text.remove();
-          n.title.remove();
-          n.anchor.remove();
-        }
-        removed++;
-      });
-      return removed;
+    noteCommit: commitNote,
+    // The save's call, just before the page hands its document over: commits the current note
+    // (as noteCommit keeping it) and answers the keys of the notes changed since they were last
+    // saved, as "3,17".
+    noteSave: function (currentText) {
+      commitNote(currentText, true);
+      return Object.keys(changed).join(',');
     },
-    noteChanges: function () { return Object.keys(changed).join(','); },
     // After the file was written (by this pane or another on the same file): every note not
-    // changed here since, nor among the saved keys of this pane, becomes the file's.
-    noteAdopt: function (html, savedText, currentText) {
+    // changed here since, nor among the saved keys of this pane, becomes the file's. The file's
+    // notes come cut from it, the HTML of each note in file order.
+    noteAdopt: function (fileNotes, savedText, currentText) {
       if (!document.body) return false;
       var saved = keySet(savedText), current = keyOf(currentText);
       Object.keys(saved).forEach(function (k) { delete changed[k]; });
       var mine = function (key) { return saved[key] || changed[key]; };
-      var file = new DOMParser().parseFromString(String(html), 'text/html');
-      var theirs = notes(file.body), byKey = {};
+      var theirs = [], byKey = {};
+      (fileNotes || []).forEach(function (html) {
+        var t = document.createElement('template');
+        t.innerHTML = String(html);
+        theirs = theirs.concat(notes(t.content).slice(0, 1));
+      });
       theirs.forEach(function (n) { (byKey[n.key] = byKey[n.key] || []).push(n); });
       var same = {};
       notes().forEach(function (n) {

@@ -20,8 +20,8 @@ struct TNullHost : INoteEditorHost {
     void WhenReady(std::function<void(bool)> c) override { c(true); }
     bool GetModified() const override { return false; }
     void SetModified(bool) override {}
-    void GetHTML(std::function<void(const std::string&)>) override {}
-    void SaveToFile(const std::string&, TPrepareSave, std::function<void(bool)>) override {}
+    void TakeForSave(const std::string&, const std::string&, const TBridgeArgs&,
+                     TSaveTaken) override {}
     void Confirm(const std::string&, std::function<void(bool)>) override {}
     void SetFileSaveHandler(std::function<void()>) override {}
     void SetLinkHandler(std::function<bool(const TNoteLinkRequest&)>) override {}

@@ -94,10 +94,12 @@ TEST(EditorSavePlanTest, BytesQuestionsAndFailures) {
             },
             [&](const std::string& m) { told.push_back(m); }};
         std::optional<bool> saved;
-        RunEditorSave(
-            file, "<p>caf\xC3\xA9\xC2\xA0x</p>",
-            [](const std::string& html) { return html.substr(0, html.size() - 4) + " [ready]</p>"; },
-            prompts, [&](bool ok) { saved = ok; });
+        // As the note editor saves: the text written is made once the file may be written.
+        WhenEditorFileWritable(file, prompts, [&](bool writable) {
+            const std::string html = "<p>caf\xC3\xA9\xC2\xA0x</p>";
+            saved = writable && WriteEditorFileTelling(
+                                    file, html.substr(0, html.size() - 4) + " [ready]</p>", prompts);
+        });
         EXPECT_EQ(questions.size(), c.ReadOnly ? 1u : 0u) << c.Name;
         if (c.ReadOnly) {
             EXPECT_EQ(questions[0], file + " is a read-only file and cannot be saved over. Press OK "

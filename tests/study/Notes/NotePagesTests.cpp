@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,20 @@ std::string NoteFile(const std::string& body) {
            "<body>\n" +
            body + "</body></html>";
 }
+
+// What ASaveWritesTheSameBytesForTheSameNotes writes (the editor frame; the bare view keeps the
+// body's editing switch of a note-layout file).
+constexpr const char* kPinnedNoteLayoutSave = "\xEF\xBB\xBF" R"pin(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Notes</title></head><body>
+<div class="note" id="note2"><a id="2"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink2" href="javascript:deleteNote('2')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 2</td></tr></table><div class="notetext" id="notetext2" unselectable="no" contenteditable="true">two</div></div><div class="note" id="note4"><a id="4"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink4" href="javascript:deleteNote('4')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 4</td></tr></table><div class="notetext" id="notetext4" unselectable="no" contenteditable="true">four on disk</div></div><div class="note" id="note9"><a id="9"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tbody><tr><td nowrap="" class="tools"><a id="deletelink9" href="javascript:deleteNote('9')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 9</td></tr></tbody></table><div class="notetext" id="notetext9" unselectable="no" contenteditable="true">&nbsp;&#233;ditednine</div></div><div class="note" id="note20"><a id="20"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink20" href="javascript:deleteNote('20')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 20</td></tr></table><div class="notetext" id="notetext20" unselectable="no" contenteditable="true">twenty on disk</div></div></body></html>)pin";
+constexpr const char* kPinnedEarlierLayoutSave = "\xEF\xBB\xBF" R"pin(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Notes</title></head><body>
+<a id="2"></a><table width="100%"><tr><td class="tools"><a id="deletelink2" href="javascript:deleteNote('2')">&nbsp;Delete&nbsp;</a></td><td class="notetitle">Note 2</td></tr></table><div class="notetext" id="notetext2" contenteditable="true">two</div>
+<a id="4"></a><table width="100%"><tr><td class="tools"><a id="deletelink4" href="javascript:deleteNote('4')">&nbsp;Delete&nbsp;</a></td><td class="notetitle">Note 4</td></tr></table><div class="notetext" id="notetext4" contenteditable="true">four on disk</div>
+<a id="9"></a><table width="100%"><tbody><tr><td class="tools"><a id="deletelink9" href="javascript:deleteNote('9')">&nbsp;Delete&nbsp;</a></td><td class="notetitle">Note 9</td></tr></tbody></table><div class="notetext" id="notetext9" contenteditable="true">&nbsp;&#233;ditednine</div>
+
+<a id="20"></a><table width="100%"><tr><td class="tools"><a id="deletelink20" href="javascript:deleteNote('20')">&nbsp;Delete&nbsp;</a></td><td class="notetitle">Note 20</td></tr></table><div class="notetext" id="notetext20" contenteditable="true">twenty on disk</div>
+</body></html>)pin";
 
 // Each case runs on a bare view with its note page host, and inside the notes pane's editor
 // frame made a note page.
@@ -256,6 +271,41 @@ TEST_P(NotePageTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
         const std::string saved = FileText();
         EXPECT_EQ(saved.find("nine"), std::string::npos) << saved;
         EXPECT_NE(saved.find("two"), std::string::npos) << saved;
+    }
+}
+
+// The bytes a save writes, pinned for both layouts: notes kept, one typed into, one deleted, one
+// left empty, and the file changed on disk meanwhile (a note changed there, one added there).
+TEST_P(NotePageTest, ASaveWritesTheSameBytesForTheSameNotes) {
+    const std::map<TLayout, std::string> pinned = {
+        {TLayout::lNote, kPinnedNoteLayoutSave},
+        {TLayout::lEarlier, kPinnedEarlierLayoutSave},
+    };
+    for (const auto& [layout, bytes] : pinned) {
+        FPrompter.Prompts.clear();
+        FPrompter.Answers = {TPromptAnswer::paYes};
+        Open(NoteFile(Note(layout, 2, "two") + Note(layout, 9, "nine") +
+                      Note(layout, 12, "twelve") + Note(layout, 20, "twenty")));
+        FEditor->SetTitleCallback(
+            [](TNoteEditor&, uint32_t key) { return "Verse " + std::to_string(key); });
+        FEditor->ShowNote(9);
+        Eval("var t = document.getElementById('notetext9'); t.focus();"
+             "document.execCommand('insertText', false, ' \u00e9dited')");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+        Click(DeleteLinkId(12));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FPrompter.Prompts.size() == 1; }, kWaitMs));
+        FEditor->ShowNote(15);
+        Settle();
+        // Another pane saved meanwhile: note 20 changed there and note 4 came in.
+        platform::WriteFileAtomic(
+            FFile, NoteFile(Note(layout, 2, "two") + Note(layout, 4, "four on disk") +
+                            Note(layout, 9, "nine") + Note(layout, 12, "twelve") +
+                            Note(layout, 20, "twenty on disk")));
+        ASSERT_TRUE(Saved());
+        std::string want = bytes;
+        if (!GetParam() && layout == TLayout::lNote)
+            want.replace(want.find("<body>"), 6, "<body contenteditable=\"false\">");
+        EXPECT_EQ(FileText(), want) << FileText();
     }
 }
 

@@ -106,6 +106,23 @@ TEST_F(NoteEditorTest, SavingWritesTheTypedNoteUnshadedAndShowsItAgain) {
     EXPECT_TRUE(FPage.Notes.at(7).Shaded);
 }
 
+// The page is asked once for the document and the changed notes; the rest of the save is the
+// editor's own. Then the pane shows the note again and takes the notes written.
+TEST_F(NoteEditorTest, ASaveAsksThePageOnceAndShowsTheNoteAgain) {
+    auto editor = Open();
+    editor->ShowNote(7);
+    FPage.Flush();
+    FPage.Type(7, "once");
+    FPage.PageCalls = 0;
+    FPage.Calls.clear();
+    editor->Save();
+    FPage.Flush();
+    EXPECT_EQ(FPage.Saves, 1);
+    EXPECT_THAT(FPage.Calls, ElementsAre("commit 7 keep", "commit 7 keep", "show 7"));
+    EXPECT_EQ(FPage.PageCalls, 4);
+    EXPECT_THAT(Saved(), HasSubstr("7 Title 7: once"));
+}
+
 TEST_F(NoteEditorTest, AnUnchangedFileIsNotWrittenAndAnEmptyCurrentNoteComesBack) {
     auto editor = Open();
     editor->ShowNote(7);

@@ -26,6 +26,7 @@ std::string TitleOf(const std::string& html) {
 void TFakeNotePage::CallBridge(const std::string& function, const TBridgeArgs& args,
                                TBridgeCallback done) {
     FQueue.push_back([this, function, args, done] {
+        ++PageCalls;
         const TBridgeValue result = Run(function, args);
         if (done) done(result);
     });
@@ -35,20 +36,18 @@ void TFakeNotePage::WhenReady(std::function<void(bool)> continuation) {
     FQueue.push_back([continuation] { continuation(true); });
 }
 
-void TFakeNotePage::GetHTML(std::function<void(const std::string&)> done) {
-    FQueue.push_back([this, done] { done(Html()); });
-}
-
-void TFakeNotePage::SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                               std::function<void(bool)> done) {
-    GetHTML([this, fileName, prepare = std::move(prepare), done = std::move(done)](
-                const std::string& html) {
-        FQueue.push_back([this, fileName, html, prepare, done] {
-            RunEditorSave(fileName, html, prepare, PrompterSavePrompts(UserPrompter()),
-                          [this, done](bool saved) {
-                              if (saved) Modified = false;
-                              if (done) done(saved);
-                          });
+void TFakeNotePage::TakeForSave(const std::string&, const std::string& function,
+                                const TBridgeArgs& args, TSaveTaken taken) {
+    FQueue.push_back([this, function, args, taken = std::move(taken)] {
+        ++PageCalls;
+        ++Saves;
+        const TBridgeValue answer = Run(function, args);
+        const std::string html = Html();
+        FQueue.push_back([this, html, answer, taken] {
+            taken(TSaveHandOver{html, answer, PrompterSavePrompts(UserPrompter()),
+                                [this](bool saved) {
+                                    if (saved) Modified = false;
+                                }});
         });
     });
 }
@@ -82,7 +81,10 @@ std::string TFakeNotePage::Html() const {
 }
 
 TBridgeValue TFakeNotePage::Run(const std::string& function, const TBridgeArgs& args) {
-    if (function == "noteChanges") return std::string();
+    if (function == "noteSave") {
+        if (!std::get<std::string>(args.at(0)).empty()) Run("noteCommit", {args.at(0), true});
+        return std::string();
+    }
     if (function == "noteAdopt") return true;
     const std::string keyText = std::get<std::string>(args.at(0));
     const auto key = static_cast<uint32_t>(std::stoul(keyText));

@@ -3,6 +3,7 @@
 // functions. Calls wait in a queue, as the page's do, until Flush runs them.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,12 +29,12 @@ class TFakeNotePage : public INoteEditorHost {
     void WhenReady(std::function<void(bool)> continuation) override;
     bool GetModified() const override { return Modified; }
     void SetModified(bool modified) override { Modified = modified; }
-    void GetHTML(std::function<void(const std::string&)> done) override;
     // Asks the user prompter, answering once the queue runs.
     void Confirm(const std::string& question, std::function<void(bool yes)> answer) override;
-    // As the editor frame saves: the page's document, then the save over the user prompter.
-    void SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                    std::function<void(bool saved)> done) override;
+    // As the editor frame hands a document over: the page function, the page's document, then
+    // the save asking and telling through the user prompter.
+    void TakeForSave(const std::string& fileName, const std::string& function,
+                     const TBridgeArgs& args, TSaveTaken taken) override;
     void SetFileSaveHandler(std::function<void()> handler) override {
         SaveHandler = std::move(handler);
     }
@@ -50,6 +51,9 @@ class TFakeNotePage : public INoteEditorHost {
 
     std::map<uint32_t, TNote> Notes;
     std::vector<std::string> Calls;
+    // The calls that reached the page, and the saves among them.
+    int32_t PageCalls = 0;
+    int32_t Saves = 0;
     std::string Page;
     bool AllowEditing = true;
     bool Modified = false;

@@ -4,11 +4,15 @@
 // shading) through CallBridge, which the frame hands to the note script of its page. The editor
 // frame implements this over the browser view; tests implement it with a fake. Declarations only.
 //
-// Calls into the page (CallBridge, GetHTML) run in the order they are made, each once the page is
-// ready, and answer later on the GUI thread. GUI thread only.
+// A save is one call of the page: the note script's save function runs and the document is handed
+// over in the same step (TakeForSave); the note editor merges and writes the file itself.
+//
+// Calls into the page (CallBridge, TakeForSave) run in the order they are made, each once the page
+// is ready, and answer later on the GUI thread. GUI thread only.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,8 +21,10 @@
 
 namespace orinthe {
 
-// A value handed to or returned by a page function: nothing, a flag, a number or a text.
-using TBridgeValue = std::variant<std::monostate, bool, double, std::string>;
+// A value handed to or returned by a page function: nothing, a flag, a number, a text or a list
+// of texts.
+using TBridgeValue =
+    std::variant<std::monostate, bool, double, std::string, std::vector<std::string>>;
 using TBridgeArgs = std::vector<TBridgeValue>;
 using TBridgeCallback = std::function<void(const TBridgeValue& result)>;
 
@@ -40,6 +46,21 @@ struct TNoteLinkRequest {
     std::string NoteKey;
 };
 
+// A document handed over for a save.
+struct TSaveHandOver {
+    // The whole document as UTF-8 HTML, without the markup the view itself adds when it loads a
+    // page (charset, content policy, base), so that saving the file again and again never makes
+    // it grow; never empty.
+    std::string Html;
+    // What the page function that handed it over answered.
+    TBridgeValue Answer;
+    // How the save asks (without waiting) and tells.
+    TSavePrompts Prompts;
+    // The save's end, once: saved, the document is no longer modified.
+    std::function<void(bool saved)> Ended;
+};
+using TSaveTaken = std::function<void(std::optional<TSaveHandOver> document)>;
+
 class INoteEditorHost : public IBridgeCaller {
   public:
     // While false the frame never makes the document editable; the note texts carry their own
@@ -51,15 +72,13 @@ class INoteEditorHost : public IBridgeCaller {
     virtual void WhenReady(std::function<void(bool ok)> continuation) = 0;
     virtual bool GetModified() const = 0;
     virtual void SetModified(bool modified) = 0;
-    // The whole document as UTF-8 HTML, in order with the bridge calls, without the markup the
-    // view itself adds when it loads a page (charset, content policy, base), so that saving
-    // the file again and again never makes it grow. Empty when the page did not answer.
-    virtual void GetHTML(std::function<void(const std::string& html)> done) = 0;
-    // The editor's own save of the document (RunEditorSave, outside the page's answer): a
-    // read-only file is asked about, Prepare turns the document into the text written. Done hears
-    // whether the file was written; the document is then no longer modified.
-    virtual void SaveToFile(const std::string& fileName, TPrepareSave prepare,
-                            std::function<void(bool saved)> done) = 0;
+    // Starts a save of FileName: the page function runs with Args and the document is handed
+    // over in the same call of the page. Taken runs outside the page's answer (the save may ask)
+    // with the document, whose save counts as being written until its Ended; or with nothing
+    // when the page did not answer or the saves were let go meanwhile (the host has told or
+    // logged why, and the save has ended).
+    virtual void TakeForSave(const std::string& fileName, const std::string& function,
+                             const TBridgeArgs& args, TSaveTaken taken) = 0;
     // A Yes/Cancel question asked without waiting (a box opened with open()); Answer hears
     // later whether it was Yes, and never when the frame is gone first.
     virtual void Confirm(const std::string& question, std::function<void(bool yes)> answer) = 0;

@@ -107,26 +107,33 @@ TSavePrompts PrompterSavePrompts(IUserPrompter& prompter) {
             }};
 }
 
-void RunEditorSave(const std::string& fileName, const std::string& html, TPrepareSave prepare,
-                   const TSavePrompts& prompts, std::function<void(bool saved)> done) {
-    auto write = [fileName, html, prepare = std::move(prepare), tell = prompts.Tell, done] {
-        const std::string error = WriteEditorFile(fileName, prepare ? prepare(html) : html);
-        if (!error.empty()) {
-            if (tell) tell(error);
-            return done(false);
-        }
-        done(true);
-    };
-    if (!EditorFileReadOnly(fileName)) return write();
+void WhenEditorFileWritable(const std::string& fileName, const TSavePrompts& prompts,
+                            std::function<void(bool writable)> then) {
+    if (!EditorFileReadOnly(fileName)) return then(true);
     prompts.Ask(FormatText(kEditorReadOnlyText, fileName),
-                [fileName, tell = prompts.Tell, write = std::move(write), done](bool ok) {
-                    if (!ok) return done(false);
+                [fileName, tell = prompts.Tell, then = std::move(then)](bool ok) {
+                    if (!ok) return then(false);
                     if (!MakeEditorFileWritable(fileName)) {
                         if (tell) tell(kEditorNotWritableText);
-                        return done(false);
+                        return then(false);
                     }
-                    write();
+                    then(true);
                 });
+}
+
+bool WriteEditorFileTelling(const std::string& fileName, std::string_view html,
+                            const TSavePrompts& prompts) {
+    const std::string error = WriteEditorFile(fileName, html);
+    if (error.empty()) return true;
+    if (prompts.Tell) prompts.Tell(error);
+    return false;
+}
+
+void RunEditorSave(const std::string& fileName, const std::string& html,
+                   const TSavePrompts& prompts, std::function<void(bool saved)> done) {
+    WhenEditorFileWritable(fileName, prompts, [fileName, html, prompts, done](bool writable) {
+        done(writable && WriteEditorFileTelling(fileName, html, prompts));
+    });
 }
 
 TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars) {

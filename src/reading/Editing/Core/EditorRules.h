@@ -102,15 +102,17 @@ struct TSavePrompts {
 };
 // The prompts of a save over a prompter that answers at once.
 TSavePrompts PrompterSavePrompts(IUserPrompter& prompter);
-// Turns the document into the text written, at the moment it is written (a note file takes the
-// notes of other panes from the disk then).
-using TPrepareSave = std::function<std::string(const std::string& html)>;
 
-// The one save of the editor's documents and note files: the document's HTML (UTF-8) over the
-// file. A file the user may not write is asked about (OK gives the user write permission,
-// Cancel saves nothing); a failed write is told and logged, and leaves the old file as it was.
-// Done hears whether the file was written.
-void RunEditorSave(const std::string& fileName, const std::string& html, TPrepareSave prepare,
+// The one save of the editor's documents and note files, in its two steps. First a file the
+// user may not write is asked about (OK gives the user write permission, Cancel saves nothing):
+// Then hears whether the file may be written now. Then the document's HTML (UTF-8) goes over the
+// file: a failed write is told and logged, and leaves the old file as it was; true when written.
+void WhenEditorFileWritable(const std::string& fileName, const TSavePrompts& prompts,
+                            std::function<void(bool writable)> then);
+bool WriteEditorFileTelling(const std::string& fileName, std::string_view html,
+                            const TSavePrompts& prompts);
+// Both steps; done hears whether the file was written.
+void RunEditorSave(const std::string& fileName, const std::string& html,
                    const TSavePrompts& prompts, std::function<void(bool saved)> done);
 
 }  // namespace orinthe

@@ -51,6 +51,20 @@ std::vector<TNoteEditor*>& LiveNoteEditors() {
     return editors;
 }
 
+// What a save writes: the page's document with every note it did not change taken from the file
+// as it is on disk now.
+std::string NoteFileContents(const std::string& fileName, const std::string& html,
+                             const std::set<uint32_t>& changed) {
+    std::string disk;
+    try {
+        if (platform::FileExists(fileName)) disk = platform::ReadWholeFile(fileName);
+    } catch (const platform::EFileError& e) {
+        AddAppLog("The notes of \"" + fileName + "\" were saved without reading the file first: " +
+                  e.what());
+    }
+    return MergeNoteFile(html, disk, changed);
+}
+
 // The saving pane clears the marks of the notes it wrote; the others keep theirs.
 void NoteFileWritten(const std::string& fileName, const std::string& html,
                      const std::string& savedKeys, const TNoteEditor* saver) {
@@ -124,49 +138,52 @@ void TNoteEditor::WaitUntilReady(std::function<void(bool ok)> continuation) {
 }
 
 void TNoteEditor::Save(TDone done) {
-    if (FCurrentKey) CommitNote(*FCurrentKey, true);
     const std::optional<uint32_t> current = FCurrentKey;
-    if (!FEditorFrame.GetModified()) {
+    if (!IsModified()) {
+        if (current) CommitNote(*current, true);
         if (done) done(true);
         if (current) ShowNote(*current);
         return;
     }
     // The file is written even when the editor is gone by the time the page answers.
     std::weak_ptr<int> life = FLife;
-    INoteEditorHost& host = FEditorFrame;
-    FEditorFrame.CallBridge(
-        kNoteChangesFunction, {},
-        [this, life, &host, fileName = FFileName, current,
-         done = std::move(done)](const TBridgeValue& answer) {
-            const std::string keys =
-                std::holds_alternative<std::string>(answer) ? std::get<std::string>(answer) : "";
-            auto written = std::make_shared<std::string>();
-            host.SaveToFile(
-                fileName,
-                [fileName, keys, written](const std::string& html) {
-                    // Every note this pane did not change is the file's as it is now.
-                    std::string disk;
-                    try {
-                        if (platform::FileExists(fileName)) disk = platform::ReadWholeFile(fileName);
-                    } catch (const platform::EFileError& e) {
-                        AddAppLog("The notes of \"" + fileName + "\" were saved without reading " +
-                                  "the file first: " + e.what());
+    FEditorFrame.TakeForSave(
+        FFileName, kNoteSaveFunction, {CurrentNote()},
+        [this, life, fileName = FFileName, done](std::optional<TSaveHandOver> document) {
+            if (!document) {
+                if (done) done(false);
+                return;
+            }
+            const std::string keys = std::holds_alternative<std::string>(document->Answer)
+                                         ? std::get<std::string>(document->Answer)
+                                         : std::string();
+            WhenEditorFileWritable(
+                fileName, document->Prompts,
+                [this, life, fileName, keys, document = *document, done](bool writable) {
+                    std::string written;
+                    bool saved = false;
+                    if (writable) {
+                        // Every note this pane did not change is the file's as it is now.
+                        written = NoteFileContents(fileName, document.Html, ParseNoteKeys(keys));
+                        saved = WriteEditorFileTelling(fileName, written, document.Prompts);
                     }
-                    *written = MergeNoteFile(html, disk, ParseNoteKeys(keys));
-                    return *written;
-                },
-                [this, life, fileName, keys, written, done](bool saved) {
+                    document.Ended(saved);
                     if (saved)
-                        NoteFileWritten(fileName, *written, keys, life.expired() ? nullptr : this);
+                        NoteFileWritten(fileName, written, keys, life.expired() ? nullptr : this);
                     if (done) done(saved);
                 });
-            // Asked after the document was taken, so the file holds the note without its shading.
-            if (!life.expired() && current) ShowNote(*current);
         });
+    // Asked after the document was taken, so the file holds the note without its shading.
+    if (current) ShowNote(*current);
 }
 
 void TNoteEditor::Adopt(const std::string& html, const std::string& savedKeys) {
-    FEditorFrame.CallBridge(kNoteAdoptFunction, {html, savedKeys, CurrentNote()}, {});
+    // The page is handed the file's notes as the one reader of the layout cuts them.
+    std::vector<std::string> notes;
+    TNoteFileParts parts;
+    if (SplitNoteFile(html, parts))
+        for (const TNoteChunk& note : parts.Notes) notes.emplace_back(note.Html);
+    FEditorFrame.CallBridge(kNoteAdoptFunction, {std::move(notes), savedKeys, CurrentNote()}, {});
 }
 
 void TNoteEditor::CanClose(TDone done) {

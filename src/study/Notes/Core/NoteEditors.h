@@ -1,9 +1,8 @@
 // The note editor: works inside the notes pane's editor frame, which shows one whole note file.
 // It shows the note of a key (creating it, with the title the note manager gives, when it does
 // not exist), shades the shown note, drops notes that were left empty, handles each note's Delete
-// link and saves the file (through the frame's save: a byte-order mark, 7-bit HTML). A new note
-// file reaches the disk only at the first save after a change; neither empty notes nor the
-// shading ever reach it.
+// link and saves the file. A new note file reaches the disk only at the first save after a change;
+// neither empty notes nor the shading ever reach it.
 //
 // The work inside the document is done by the note script of the page, reached through the
 // frame's CallBridge (INoteEditorHost); its functions, with keys as decimal texts:
@@ -16,15 +15,19 @@
 //                         blanks, is empty, else takes its shading away; answers the number
 //                         of notes removed
 //   noteHasNote(key)      true when note key has text (trimmed of blanks)
-//   noteChanges()         the keys of the notes typed into or deleted since they were last
-//                         saved, as "3,17"
-//   noteAdopt(html, saved, current)
-//                         takes from the written file html every note not changed since, nor
-//                         among the saved keys (whose marks it clears), and shades current
+//   noteSave(key)         noteCommit(key, true) for the current note (key empty for none),
+//                         then the keys of the notes typed into or deleted since they were
+//                         last saved, as "3,17"; the page hands its document over with it
+//   noteAdopt(notes, saved, current)
+//                         takes from the written file's notes (the HTML of each, in file order,
+//                         as SplitNoteFile cuts them) every note not changed since, nor among
+//                         the saved keys (whose marks it clears), and shades current
 //
-// A save writes the file through the frame's own save; just before the bytes are written the
-// pane takes from the file every note it did not change (NoteFileMerge.h), and afterwards every
-// pane on that file takes the written notes it did not change itself.
+// The editor owns the note file's save: one call of the page (TakeForSave) hands it the document
+// with the changed keys; it asks about a read-only file, takes from the file on disk every note
+// it did not change (NoteFileMerge.h), writes the bytes (WriteEditorFile: a byte-order mark,
+// 7-bit HTML) and tells every pane on that file, which takes the written notes it did not change
+// itself.
 //
 // A note is found only by its own anchor: the first child of a "note" division, or an anchor
 // that is a direct child of the body followed by a TABLE or DIV and the text DIV (the earlier
@@ -49,7 +52,7 @@ namespace orinthe {
 inline constexpr const char* kNoteShowFunction = "noteShow";
 inline constexpr const char* kNoteCommitFunction = "noteCommit";
 inline constexpr const char* kNoteHasNoteFunction = "noteHasNote";
-inline constexpr const char* kNoteChangesFunction = "noteChanges";
+inline constexpr const char* kNoteSaveFunction = "noteSave";
 inline constexpr const char* kNoteAdoptFunction = "noteAdopt";
 inline constexpr const char* kDeleteNotePrompt =
     "Are you sure you want to permanently delete this note?";
@@ -89,6 +92,8 @@ class TNoteEditor {
     bool HandleLink(const TNoteLinkRequest& link);
 
     const std::string& FileName() const { return FFileName; }
+    // Whether the notes changed since they were last written.
+    bool IsModified() const { return FEditorFrame.GetModified(); }
     // The key of the note shown, in decimal; empty before the first ShowNote.
     std::string CurrentNote() const;
     // The note shown did not exist and was created (known once the page answered).
@@ -96,8 +101,8 @@ class TNoteEditor {
     // The title of the note created last.
     const std::string& Title() const { return FTitle; }
 
-    // The file was written (by this pane or another): the page takes its notes, but those
-    // changed since and, for the pane that saved, those it wrote (SavedKeys, "3,17").
+    // The file was written as Html (by this pane or another): the page takes its notes, but
+    // those changed since and, for the pane that saved, those it wrote (SavedKeys, "3,17").
     void Adopt(const std::string& html, const std::string& savedKeys);
 
   private:

@@ -10,27 +10,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "study/Notes/Core/NoteUtils.h"
 
 namespace orinthe {
-
-// One note as it stands in the file: its key and its bytes, from the start of its division (or
-// of its anchor) to the start of the next note or of the body's end tag.
-struct TNoteChunk {
-    uint32_t Key = 0;
-    std::string_view Html;
-};
-
-// A note file cut into what comes before the first note, the notes in file order, and what
-// comes after the last one (the body's end tag and on).
-struct TNoteFileParts {
-    std::string_view Head;
-    std::vector<TNoteChunk> Notes;
-    std::string_view Tail;
-};
-
-// False for text without a body; Parts views into Html.
-bool SplitNoteFile(std::string_view html, TNoteFileParts& parts);
 
 // The pane's document Mine with every note whose key is not in Changed taken from the file's
 // text Disk instead (replaced, added, or gone when the file has none), in key order. Mine as it
