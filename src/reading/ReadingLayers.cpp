@@ -9,6 +9,7 @@
 #include "reading/Frames/DocContentFrames.h"
 #include "reading/Frames/ScriptureContentFrames.h"
 #include "reading/Frames/TopicContentFrames.h"
+#include "reading/Highlighting/Core/Highlighting.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
@@ -22,31 +23,58 @@ IStudyForReading* ConnectedStudy() {
     return connection ? &connection->Study : nullptr;
 }
 
-TReadingLayer::TReadingLayer(TMainForm& form) : FForm(form) {
-    FExports.Emplace(ExportContainerFactory());
-    FPens.Emplace();
+TReadingLayer::TReadingLayer(TMainForm& form)
+    : FForm(form),
+      FExports(ExportContainerFactory()),
+      FOpener(this),
+      FPens(std::make_unique<THighlightPens>()) {
     // Linked windows follow each other once the event loop is idle again.
     if (!ContentSyncManager()) FContentSync.Emplace();
     BroadcastWhenIdle(*ContentSyncManager());
     InstallAtlasView(FOpener);
     InstallDocumentView(FOpener);
     InstallXRefViews(FOpener);
-    InstallTopicFrame(FOpener);
+    InstallTopicFrame(FOpener, FExports);
 }
 
 TReadingLayer::~TReadingLayer() {
     FStudy.Reset();
     FAudio.Free();
     FSmartLinks.Reset();
-    FStrongsMap.Reset();
+    FStrongsMap.reset();
     FreeTOCCache();
     FContentSync.Reset();
     FHighlights.reset();
-    FPens.Reset();
+    FPens.reset();
 }
 
 void TReadingLayer::Connect(IStudyForReading& study) {
     FStudy.Emplace(study);
+}
+
+THighlightManager* TReadingLayer::HighlightManager() {
+    return FHighlights ? &FHighlights->Manager() : nullptr;
+}
+
+bool TReadingLayer::HasHighlights(TBookID book) {
+    const THighlightManager* manager = HighlightManager();
+    return manager && manager->HasHighlights(book);
+}
+
+IHighlightSource* TReadingLayer::Highlights() {
+    return HighlightManager();
+}
+
+THighlightPens* TReadingLayer::Pens() {
+    return FPens.get();
+}
+
+TBookmarkManager* TReadingLayer::Bookmarks() {
+    return FStudy ? FStudy->Study.Bookmarks() : nullptr;
+}
+
+IAddBookmarkDialog* TReadingLayer::AddBookmarkDialog() {
+    return FStudy ? &FStudy->Study.AddBookmarkDialog() : nullptr;
 }
 
 void TReadingLayer::InitSmartLinks() {
@@ -54,7 +82,7 @@ void TReadingLayer::InitSmartLinks() {
 }
 
 void TReadingLayer::InitStrongsMap() {
-    FStrongsMap.Adopt(ReadStrongsMap());
+    FStrongsMap = ReadStrongsMap();
 }
 
 void TReadingLayer::InitHighlighting() {

@@ -63,11 +63,12 @@ class TScriptureContentFrame::TLocationBox : public ILocationBox {
     QPointer<TUIToolbar> FToolbar;
 };
 
-TScriptureContentFrame::TScriptureContentFrame(QWidget* parent)
-    : TScriptureContentFrame("CommToolbar", parent) {}
+TScriptureContentFrame::TScriptureContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TScriptureContentFrame("CommToolbar", parts, parent) {}
 
-TScriptureContentFrame::TScriptureContentFrame(const char* toolbarName, QWidget* parent)
-    : TBookContentFrame(parent) {
+TScriptureContentFrame::TScriptureContentFrame(const char* toolbarName, IBookFrameParts* parts,
+                                               QWidget* parent)
+    : TBookContentFrame(parts, parent) {
     setProperty(kHelpContextProperty, kCommentaryHelpContext);
     FToolbar = MakeFrameToolbar(*this, toolbarName);
     FBox = std::make_unique<TLocationBox>(FToolbar);
@@ -226,7 +227,8 @@ void TScriptureContentFrame::FocusNavigator() {
     }
 }
 
-TLitContentFrame::TLitContentFrame(QWidget* parent) : TBookContentFrame(parent) {
+TLitContentFrame::TLitContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TBookContentFrame(parts, parent) {
     setProperty(kHelpContextProperty, kLiteratureHelpContext);
     FToolbar = MakeFrameToolbar(*this, "LitToolbar");
 }

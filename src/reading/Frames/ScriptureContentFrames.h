@@ -32,7 +32,7 @@ class TScriptureContentFrame : public TBookContentFrame {
     Q_OBJECT
 
   public:
-    explicit TScriptureContentFrame(QWidget* parent = nullptr);
+    explicit TScriptureContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     ~TScriptureContentFrame() override;
 
     // The location box was confirmed.
@@ -58,7 +58,7 @@ class TScriptureContentFrame : public TBookContentFrame {
 
   protected:
     // For the Bible frame: its own toolbar definition.
-    TScriptureContentFrame(const char* toolbarName, QWidget* parent);
+    TScriptureContentFrame(const char* toolbarName, IBookFrameParts* parts, QWidget* parent);
     void ButtonClick(const std::string& name) override;
     // The location callback of the window's registration.
     void SyncLocation(TClient* sender, TVerseRef location);
@@ -87,7 +87,7 @@ class TLitContentFrame : public TBookContentFrame {
     Q_OBJECT
 
   public:
-    explicit TLitContentFrame(QWidget* parent = nullptr);
+    explicit TLitContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     TUIToolbar* Toolbar() const { return FToolbar; }
 
   private:
