@@ -27,13 +27,13 @@ TReadingLayer::TReadingLayer(TMainForm& form)
     : FForm(form),
       FExports(ExportContainerFactory()),
       FOpener(this),
-      FPens(std::make_unique<THighlightPens>()) {
+      FPens(std::make_unique<THighlightPens>()),
+      FContentSync(std::make_unique<TContentSyncManager>()) {
     // Linked windows follow each other once the event loop is idle again.
-    if (!ContentSyncManager()) FContentSync.Emplace();
-    BroadcastWhenIdle(*ContentSyncManager());
+    BroadcastWhenIdle(*FContentSync);
     InstallAtlasView(FOpener);
     InstallDocumentView(FOpener);
-    InstallXRefViews(FOpener);
+    InstallXRefViews(FOpener, *FContentSync);
     InstallTopicFrame(FOpener, FExports);
 }
 
@@ -43,7 +43,7 @@ TReadingLayer::~TReadingLayer() {
     FSmartLinks.Reset();
     FStrongsMap.reset();
     FreeTOCCache();
-    FContentSync.Reset();
+    FContentSync.reset();
     FHighlights.reset();
     FPens.reset();
 }
@@ -71,6 +71,10 @@ THighlightPens* TReadingLayer::Pens() {
 
 TBookmarkManager* TReadingLayer::Bookmarks() {
     return FStudy ? FStudy->Study.Bookmarks() : nullptr;
+}
+
+TContentSyncManager* TReadingLayer::ContentSync() {
+    return FContentSync.get();
 }
 
 IAddBookmarkDialog* TReadingLayer::AddBookmarkDialog() {
@@ -118,11 +122,11 @@ void TReadingLayer::ClearCrossReferences(TContentFrame* frame) {
 }
 
 void TReadingLayer::DesktopLoaded() {
-    OpenStartingBible(FForm);
+    OpenStartingBible(FForm, *FContentSync);
 }
 
 void TReadingLayer::LinkNewWindows(bool linked) {
-    if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
+    FContentSync->SetLinkNewWindows(linked);
 }
 
 void TReadingLayer::ApplyDefaultBible(TBookID bible, bool paragraphMode) {
@@ -131,11 +135,11 @@ void TReadingLayer::ApplyDefaultBible(TBookID bible, bool paragraphMode) {
 
 // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
 void TReadingLayer::StoreSyncState(TDesktopOptions& options) {
-    if (ContentSyncManager()) orinthe::StoreSyncState(*ContentSyncManager(), options);
+    if (FContentSync) orinthe::StoreSyncState(*FContentSync, options);
 }
 
 void TReadingLayer::RestoreSyncState(const TDesktopOptions& options) {
-    if (ContentSyncManager()) orinthe::RestoreSyncState(*ContentSyncManager(), options);
+    if (FContentSync) orinthe::RestoreSyncState(*FContentSync, options);
 }
 
 }  // namespace orinthe

@@ -4,7 +4,7 @@
 // page, the book windows' "Add Bookmark" dialog and the bookmarks (IStudyForReading). What its
 // start-up steps make (the smart-link pop-ups, the Strong's map, the highlights) and what it made
 // itself are its members; the book frames it opens get the highlights, the pen menu and the study
-// tools' bookmarks through it (IBookFrameParts). They go when it is destroyed, after the shell
+// tools' bookmarks and the linked windows' manager through it (IBookFrameParts). They go when it is destroyed, after the shell
 // closed the frame windows.
 //
 // Thread-safety: GUI thread only.
@@ -67,6 +67,8 @@ class TReadingLayer : public IReadingForShell, private IBookFrameParts {
     const TExportContainerFactory& Exports() const { return FExports; }
     // Whether the book has highlights; none before the highlighting step.
     bool HasHighlights(TBookID book);
+    // The linked windows' manager, living as long as the layer.
+    TContentSyncManager* ContentSync() override;
 
     // IReadingForShell
     void InitSmartLinks() override;
@@ -99,7 +101,7 @@ class TReadingLayer : public IReadingForShell, private IBookFrameParts {
     // Freed in the reverse order, by the destructor.
     std::unique_ptr<THighlightPens> FPens;
     std::unique_ptr<TProgramHighlights> FHighlights;
-    TRegistered<TContentSyncManager> FContentSync;
+    std::unique_ptr<TContentSyncManager> FContentSync;
     std::unique_ptr<TStrongsMap> FStrongsMap;
     TRegistered<TSmartLinkManager> FSmartLinks;
     TBookAudio FAudio;

@@ -28,11 +28,13 @@ struct TFakeBookFrameParts : IBookFrameParts {
     THighlightPens* Pens() override { return PensPart; }
     TBookmarkManager* Bookmarks() override { return BookmarksPart; }
     IAddBookmarkDialog* AddBookmarkDialog() override { return DialogPart; }
+    TContentSyncManager* ContentSync() override { return SyncPart; }
 
     IHighlightSource* HighlightPart = nullptr;
     THighlightPens* PensPart = nullptr;
     TBookmarkManager* BookmarksPart = nullptr;
     IAddBookmarkDialog* DialogPart = nullptr;
+    TContentSyncManager* SyncPart = nullptr;
 };
 
 // Processes events until the condition holds or 20 seconds passed; whether it held.

@@ -440,6 +440,10 @@ IHighlightSource* TBookContentFrame::HighlightSource() const {
     return FParts ? FParts->Highlights() : nullptr;
 }
 
+TContentSyncManager* TBookContentFrame::ContentSyncManager() const {
+    return FParts ? FParts->ContentSync() : nullptr;
+}
+
 TWordScanOptions TBookContentFrame::PageScanOptions() {
     const bool strongs = FCore.Book() && FCore.Book()->HasStrongs;
     return static_cast<TWordScanOptions>(FCore.Reader().GetScanOptions(strongs));

@@ -247,6 +247,8 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     void SetCurrentPen(int32_t pen);
     // Highlights, or the parts' when none were given.
     IHighlightSource* HighlightSource() const;
+    // The parts' linked windows' manager; null without one.
+    TContentSyncManager* ContentSyncManager() const;
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);
     void resizeEvent(QResizeEvent* event) override;

@@ -24,10 +24,12 @@ class IAddBookmarkDialog;
 class IHighlightSource;
 class TBookContentFrame;
 class TBookmarkManager;
+class TContentSyncManager;
 class THighlightPens;
 
 // What a book frame uses of the program beyond its book, asked each time it is used: the
-// program's highlights, the pen menu, the bookmarks and the dialog of a new bookmark. The reading
+// program's highlights, the pen menu, the bookmarks, the dialog of a new bookmark and the linked
+// windows' manager. The reading
 // layer answers with what its start-up steps and the study tools have made; null for a part not
 // made (yet). A frame without parts (a test's alone) shows no highlights and no bookmark markers
 // and takes the proposed caption for a new bookmark.
@@ -38,6 +40,7 @@ class IBookFrameParts {
     virtual THighlightPens* Pens() = 0;
     virtual TBookmarkManager* Bookmarks() = 0;
     virtual IAddBookmarkDialog* AddBookmarkDialog() = 0;
+    virtual TContentSyncManager* ContentSync() = 0;
 };
 
 // A frame that loads its book in its own way in place of TBookContentFrame::LoadBook; the opener

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
@@ -24,15 +26,17 @@ constexpr const char* kSyncBtn = "SyncBtn";
 }  // namespace
 
 void BroadcastWhenIdle(TContentSyncManager& manager) {
+    // Lives as long as the manager's OnPending, so the turn knows whether the manager went.
     auto armed = std::make_shared<bool>(false);
     TContentSyncManager* target = &manager;
     manager.OnPending = [armed, target] {
         if (*armed) return;
         *armed = true;
-        QTimer::singleShot(0, [armed, target] {
-            *armed = false;
-            // Only the program's manager is armed; a freed one is left alone.
-            if (ContentSyncManager() == target) target->Broadcast();
+        QTimer::singleShot(0, [live = std::weak_ptr<bool>(armed), target] {
+            const std::shared_ptr<bool> stillArmed = live.lock();
+            if (!stillArmed) return;
+            *stillArmed = false;
+            target->Broadcast();
         });
     };
 }

@@ -24,8 +24,9 @@ inline constexpr int32_t kBibleHelpContext = 1000;
 inline constexpr int32_t kCommentaryHelpContext = 1010;
 inline constexpr int32_t kLiteratureHelpContext = 1040;
 
-// Arms the program's manager (ContentSyncManager()) to broadcast on the next turn of the event
-// loop whenever an announcement starts waiting (the idle moment); several share one turn.
+// Arms the manager to broadcast on the next turn of the event loop whenever an announcement
+// starts waiting (the idle moment); several share one turn. A manager freed by then is left
+// alone.
 void BroadcastWhenIdle(TContentSyncManager& manager);
 
 class TScriptureContentFrame : public TBookContentFrame {
