@@ -98,8 +98,7 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
     TScopedUserPrompter prompts(prompter);
     TRegistered<TDesktopSwitch> desktops;
     desktops.Emplace().LoadLast();
-    TRegistered<TMCGlobals> styles;
-    styles.Emplace();
+    auto styles = std::make_unique<TMCGlobals>();
     CreateFileManager();
     CreateResultContainer();
     CreateQueryList(CurrentDesktopSettings());
@@ -117,7 +116,7 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
         TContentFrame* MakeSearchResultsView() override { return Make(); }
     } study;
     study.Make = [&] {
-        auto* frame = new TSearchResultsFrame();
+        auto* frame = new TSearchResultsFrame(*styles, TExportContainerFactory{});
         TVariableListBox& list = *frame->ResultView();
         const auto draw = list.OnDrawItem;
         list.OnDrawItem = [&, draw](QPainter& painter, int index, const QRect& cell,
@@ -156,7 +155,7 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
         while (rowsDrawn < 0 && patience.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    styles.Reset();
+    styles.reset();
     toolbars.Reset();
     FreeLibraryManager();
     FreeResultContainer();

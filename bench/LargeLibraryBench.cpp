@@ -41,7 +41,6 @@
 #include "engine/Search/QueryUtils.h"
 #include "engine/Search/SearchResults.h"
 #include "engine/Search/SearchRuns.h"
-#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "study/Controls/VariableLists.h"
 #include "study/Library/LibraryFrames.h"
@@ -259,9 +258,8 @@ int main(int argc, char** argv) {
         TResultContainer container;
         TSearchResultSources sources;
         sources.Library = &library;
-        TRegistered<TMCGlobals> styles;
-        styles.Emplace();
-        TSearchResultsFrame frame(sources, container);
+        TMCGlobals styles;
+        TSearchResultsFrame frame(styles, {}, sources, container);
         std::function<void()> onDraw;
         TVariableListBox& list = *frame.ResultView();
         const auto draw = list.OnDrawItem;

@@ -22,6 +22,7 @@
 #include "reading/Frames/BibleContentFrames.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
+#include "reading/Frames/Core/ContentSyncing.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Controls/ComboPopups.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -46,10 +47,18 @@ int main(int argc, char** argv) {
     CreateFileManager();
     TRegistered<TToolbarManager> toolbars;
     toolbars.Emplace(ORINTHE_RESOURCES_DIR);
-    TRegistered<TContentSyncManager> syncing;
-    BroadcastWhenIdle(syncing.Emplace());
+    // The frames' only part is the linked windows' manager.
+    struct TSyncParts : IBookFrameParts {
+        IHighlightSource* Highlights() override { return nullptr; }
+        THighlightPens* Pens() override { return nullptr; }
+        TBookmarkManager* Bookmarks() override { return nullptr; }
+        IAddBookmarkDialog* AddBookmarkDialog() override { return nullptr; }
+        TContentSyncManager* ContentSync() override { return &Syncing; }
+        TContentSyncManager Syncing;
+    } parts;
+    BroadcastWhenIdle(parts.Syncing);
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_linkedwindows.cache");
-    TBookOpener opener;
+    TBookOpener opener(&parts);
     std::vector<std::unique_ptr<TContentFrame>> owned;
     std::vector<TScriptureContentFrame*> frames;
     for (const char* file : {"kjv.mbp", "web.mbp", "mhcc.mbp"}) {
@@ -93,6 +102,5 @@ int main(int argc, char** argv) {
         times[times.size() / 2], times.back(), times.size());
     owned.clear();
     FreeLibraryManager();
-    syncing.Reset();
     return 0;
 }

@@ -25,7 +25,6 @@
 #include "engine/Books/FileOpeners.h"
 #include "engine/Search/Queries.h"
 #include "engine/Search/SearchResults.h"
-#include "foundation/Containers/Registrations.h"
 #include "study/Controls/VariableLists.h"
 #include "study/Search/SearchResultFrames.h"
 #include "study/StyledText/Core/MCGlobals.h"
@@ -170,8 +169,7 @@ int main(int argc, char** argv) {
     qputenv("ORINTHE_USER_HOME", user.string().c_str());
     bench::PrepareOffscreenBrowser();
     QApplication app(argc, argv);
-    TRegistered<TMCGlobals> styles;
-    styles.Emplace();
+    auto styles = std::make_unique<TMCGlobals>();
     CreateFileManager();
     TLibraryManager& library = bench::CreateSampleLibrary(root, "bench_searchresults.cache");
     TBench state;
@@ -181,7 +179,8 @@ int main(int argc, char** argv) {
 
     TSearchResultSources sources;
     sources.Library = &library;
-    state.Frame = std::make_unique<TSearchResultsFrame>(sources, state.Container);
+    state.Frame = std::make_unique<TSearchResultsFrame>(*styles, TExportContainerFactory{}, sources,
+                                                         state.Container);
     TVariableListBox& list = *state.Frame->ResultView();
     const auto measure = list.OnMeasureItem;
     list.OnMeasureItem = [&state, measure](const QFont& font, int index, int width) {
@@ -220,7 +219,7 @@ int main(int argc, char** argv) {
     }
     state.Frame.reset();
     gBench = nullptr;
-    styles.Reset();
+    styles.reset();
     FreeLibraryManager();
     FreeFileManager();
     std::filesystem::remove_all(user);

@@ -9,6 +9,7 @@
 #include "reading/Frames/DocContentFrames.h"
 #include "reading/Frames/ScriptureContentFrames.h"
 #include "reading/Frames/TopicContentFrames.h"
+#include "reading/Highlighting/Core/Highlighting.h"
 #include "reading/Highlighting/HighlightMenus.h"
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
@@ -22,31 +23,62 @@ IStudyForReading* ConnectedStudy() {
     return connection ? &connection->Study : nullptr;
 }
 
-TReadingLayer::TReadingLayer(TMainForm& form) : FForm(form) {
-    FExports.Emplace(ExportContainerFactory());
-    FPens.Emplace();
+TReadingLayer::TReadingLayer(TMainForm& form)
+    : FForm(form),
+      FExports(ExportContainerFactory()),
+      FOpener(this),
+      FPens(std::make_unique<THighlightPens>()),
+      FContentSync(std::make_unique<TContentSyncManager>()) {
     // Linked windows follow each other once the event loop is idle again.
-    if (!ContentSyncManager()) FContentSync.Emplace();
-    BroadcastWhenIdle(*ContentSyncManager());
+    BroadcastWhenIdle(*FContentSync);
     InstallAtlasView(FOpener);
     InstallDocumentView(FOpener);
-    InstallXRefViews(FOpener);
-    InstallTopicFrame(FOpener);
+    InstallXRefViews(FOpener, *FContentSync);
+    InstallTopicFrame(FOpener, FExports);
 }
 
 TReadingLayer::~TReadingLayer() {
     FStudy.Reset();
     FAudio.Free();
     FSmartLinks.Reset();
-    FStrongsMap.Reset();
+    FStrongsMap.reset();
     FreeTOCCache();
-    FContentSync.Reset();
+    FContentSync.reset();
     FHighlights.reset();
-    FPens.Reset();
+    FPens.reset();
 }
 
 void TReadingLayer::Connect(IStudyForReading& study) {
     FStudy.Emplace(study);
+}
+
+THighlightManager* TReadingLayer::HighlightManager() {
+    return FHighlights ? &FHighlights->Manager() : nullptr;
+}
+
+bool TReadingLayer::HasHighlights(TBookID book) {
+    const THighlightManager* manager = HighlightManager();
+    return manager && manager->HasHighlights(book);
+}
+
+IHighlightSource* TReadingLayer::Highlights() {
+    return HighlightManager();
+}
+
+THighlightPens* TReadingLayer::Pens() {
+    return FPens.get();
+}
+
+TBookmarkManager* TReadingLayer::Bookmarks() {
+    return FStudy ? FStudy->Study.Bookmarks() : nullptr;
+}
+
+TContentSyncManager* TReadingLayer::ContentSync() {
+    return FContentSync.get();
+}
+
+IAddBookmarkDialog* TReadingLayer::AddBookmarkDialog() {
+    return FStudy ? &FStudy->Study.AddBookmarkDialog() : nullptr;
 }
 
 void TReadingLayer::InitSmartLinks() {
@@ -54,7 +86,7 @@ void TReadingLayer::InitSmartLinks() {
 }
 
 void TReadingLayer::InitStrongsMap() {
-    FStrongsMap.Adopt(ReadStrongsMap());
+    FStrongsMap = ReadStrongsMap();
 }
 
 void TReadingLayer::InitHighlighting() {
@@ -90,11 +122,11 @@ void TReadingLayer::ClearCrossReferences(TContentFrame* frame) {
 }
 
 void TReadingLayer::DesktopLoaded() {
-    OpenStartingBible(FForm);
+    OpenStartingBible(FForm, *FContentSync);
 }
 
 void TReadingLayer::LinkNewWindows(bool linked) {
-    if (ContentSyncManager()) ContentSyncManager()->SetLinkNewWindows(linked);
+    FContentSync->SetLinkNewWindows(linked);
 }
 
 void TReadingLayer::ApplyDefaultBible(TBookID bible, bool paragraphMode) {
@@ -103,11 +135,11 @@ void TReadingLayer::ApplyDefaultBible(TBookID bible, bool paragraphMode) {
 
 // The desktop's "AutoLink", "LastContext" and "LastStrongs" go with the window layout.
 void TReadingLayer::StoreSyncState(TDesktopOptions& options) {
-    if (ContentSyncManager()) orinthe::StoreSyncState(*ContentSyncManager(), options);
+    if (FContentSync) orinthe::StoreSyncState(*FContentSync, options);
 }
 
 void TReadingLayer::RestoreSyncState(const TDesktopOptions& options) {
-    if (ContentSyncManager()) orinthe::RestoreSyncState(*ContentSyncManager(), options);
+    if (FContentSync) orinthe::RestoreSyncState(*FContentSync, options);
 }
 
 }  // namespace orinthe

@@ -1,10 +1,11 @@
 // The reading views as one object: the book opener and its frame kinds, the linked windows'
 // manager broadcasting once the event loop is idle, the export container, and what the shell
 // gets from the reading views (IReadingForShell); the study tools give it the notes pane's note
-// page and the book windows' "Add Bookmark" dialog (IStudyForReading). What its start-up steps
-// make (the smart-link pop-ups, the Strong's map, the highlights) and what it made itself are
-// its members, registered for their modules' accessors; they go when it is destroyed, after the
-// shell closed the frame windows.
+// page, the book windows' "Add Bookmark" dialog and the bookmarks (IStudyForReading). What its
+// start-up steps make (the smart-link pop-ups, the Strong's map, the highlights) and what it made
+// itself are its members; the book frames it opens get the highlights, the pen menu and the study
+// tools' bookmarks and the linked windows' manager through it (IBookFrameParts). They go when it is destroyed, after the shell
+// closed the frame windows.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -20,8 +21,10 @@
 namespace orinthe {
 
 class IAddBookmarkDialog;
+class TBookmarkManager;
 class TContentSyncManager;
 class TEditorFrame;
+class THighlightManager;
 class THighlightPens;
 class TMainForm;
 class TProgramHighlights;
@@ -36,6 +39,8 @@ class IStudyForReading {
     virtual void PrepareNoteEditor(TEditorFrame& frame) = 0;
     // Asks for a new bookmark's caption and folder, for a book window without its own dialog.
     virtual IAddBookmarkDialog& AddBookmarkDialog() = 0;
+    // The program's bookmarks; null before the study tools' start-up step made them.
+    virtual TBookmarkManager* Bookmarks() = 0;
 };
 
 // The study tools a reading layer was connected to, registered while the layer lives.
@@ -47,7 +52,7 @@ struct TStudyConnection {
 // alone): the notes editor stays a plain editor and "Add Bookmark" takes the proposed caption.
 IStudyForReading* ConnectedStudy();
 
-class TReadingLayer : public IReadingForShell {
+class TReadingLayer : public IReadingForShell, private IBookFrameParts {
   public:
     explicit TReadingLayer(TMainForm& form);
     ~TReadingLayer() override;
@@ -58,6 +63,12 @@ class TReadingLayer : public IReadingForShell {
 
     // Book views open through the shell's rules: reuse, Ctrl, the missing book file dialog.
     TBookOpener& Opener() { return FOpener; }
+    // What the lists that copy and print build their container with.
+    const TExportContainerFactory& Exports() const { return FExports; }
+    // Whether the book has highlights; none before the highlighting step.
+    bool HasHighlights(TBookID book);
+    // The linked windows' manager, living as long as the layer.
+    TContentSyncManager* ContentSync() override;
 
     // IReadingForShell
     void InitSmartLinks() override;
@@ -76,14 +87,22 @@ class TReadingLayer : public IReadingForShell {
     void RestoreSyncState(const TDesktopOptions& options) override;
 
   private:
+    // The highlighting step's manager; null before the step.
+    THighlightManager* HighlightManager();
+    // IBookFrameParts: the book frames' parts, as far as they are made.
+    IHighlightSource* Highlights() override;
+    THighlightPens* Pens() override;
+    TBookmarkManager* Bookmarks() override;
+    IAddBookmarkDialog* AddBookmarkDialog() override;
+
     TMainForm& FForm;
-    TRegistered<TExportContainerFactory> FExports;
+    TExportContainerFactory FExports;
     TBookOpener FOpener;
     // Freed in the reverse order, by the destructor.
-    TRegistered<THighlightPens> FPens;
+    std::unique_ptr<THighlightPens> FPens;
     std::unique_ptr<TProgramHighlights> FHighlights;
-    TRegistered<TContentSyncManager> FContentSync;
-    TRegistered<TStrongsMap> FStrongsMap;
+    std::unique_ptr<TContentSyncManager> FContentSync;
+    std::unique_ptr<TStrongsMap> FStrongsMap;
     TRegistered<TSmartLinkManager> FSmartLinks;
     TBookAudio FAudio;
     TRegistered<TStudyConnection> FStudy;

@@ -11,15 +11,14 @@
 
 namespace orinthe {
 
-TStudyLayer::TStudyLayer(TMainForm& form, TReadingLayer& reading) : FForm(form) {
+// The first window that shows styled text makes FMCGlobals' styles.
+TStudyLayer::TStudyLayer(TMainForm& form, TReadingLayer& reading)
+    : FForm(form), FReading(reading) {
     InstallPlannerView(reading.Opener());
     FBookmarks.AddBookmarkDialog().SetParent(&form);
-    // The first window that shows styled text makes them.
-    FMCGlobals.Emplace();
 }
 
 TStudyLayer::~TStudyLayer() {
-    FMCGlobals.Reset();
     FBookmarks.Free();
 }
 
@@ -32,7 +31,9 @@ void TStudyLayer::InitBookmarks() {
 }
 
 void TStudyLayer::CreateNavigator() {
-    FNavigator = orinthe::CreateNavigator(FForm, FBookActions);
+    FNavigator = orinthe::CreateNavigator(FForm, FBookActions, [this](const TLibraryBook& book) {
+        return FReading.HasHighlights(book.GetBookID());
+    });
 }
 
 TContentFrame* TStudyLayer::MakeTopicSearchView(const std::string& topic) {
@@ -40,7 +41,7 @@ TContentFrame* TStudyLayer::MakeTopicSearchView(const std::string& topic) {
 }
 
 TContentFrame* TStudyLayer::MakeSearchResultsView() {
-    return new TSearchResultsFrame();
+    return new TSearchResultsFrame(FMCGlobals, FReading.Exports());
 }
 
 void TStudyLayer::SaveNavigator(IPropertyCategory& reading) {
@@ -56,7 +57,7 @@ void TStudyLayer::Search() {
 }
 
 void TStudyLayer::ViewBookmarks() {
-    ExecuteBookmarkDialog(FForm);
+    ExecuteBookmarkDialog(FForm, FBookmarks);
 }
 
 void TStudyLayer::PrepareNoteEditor(TEditorFrame& frame) {
@@ -65,6 +66,10 @@ void TStudyLayer::PrepareNoteEditor(TEditorFrame& frame) {
 
 IAddBookmarkDialog& TStudyLayer::AddBookmarkDialog() {
     return FBookmarks.AddBookmarkDialog();
+}
+
+TBookmarkManager* TStudyLayer::Bookmarks() {
+    return FBookmarks.Manager();
 }
 
 }  // namespace orinthe

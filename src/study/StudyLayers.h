@@ -9,7 +9,6 @@
 
 #include <QPointer>
 
-#include "foundation/Containers/Registrations.h"
 #include "reading/ReadingLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
 #include "study/StudyStartup.h"
@@ -44,13 +43,15 @@ class TStudyLayer : public IStudyForShell, public IStudyForReading {
     // IStudyForReading
     void PrepareNoteEditor(TEditorFrame& frame) override;
     IAddBookmarkDialog& AddBookmarkDialog() override;
+    TBookmarkManager* Bookmarks() override;
 
   private:
     TMainForm& FForm;
     ILibraryBookActions* FBookActions = nullptr;
     QPointer<TNavigatorFrame> FNavigator;
     TStudyBookmarks FBookmarks;
-    TRegistered<TMCGlobals> FMCGlobals;
+    TReadingLayer& FReading;
+    TMCGlobals FMCGlobals;
 };
 
 }  // namespace orinthe

@@ -13,7 +13,7 @@ constexpr const char* kBookmarkListsHandler = "bookmark lists";
 }  // namespace
 
 void TStudyBookmarks::Init() {
-    FManager.Emplace(CurrentDesktopSettings());
+    FManager = std::make_unique<TBookmarkManager>(CurrentDesktopSettings());
     // The registry lives as long as the program; its kinds go in once.
     static const bool registered = [] {
         RegisterNoteManagerClass(TBibleNoteManager::Class());
@@ -21,15 +21,15 @@ void TStudyBookmarks::Init() {
         return true;
     }();
     (void)registered;
-    AddDesktopLoadingHandler(kBookmarkListsHandler, [] {
-        if (TBookmarkManager* manager = BookmarkManager()) manager->Clear();
+    AddDesktopLoadingHandler(kBookmarkListsHandler, [this] {
+        if (FManager) FManager->Clear();
     });
 }
 
 void TStudyBookmarks::Free() {
     if (!FManager) return;
     RemoveDesktopLoadingHandler(kBookmarkListsHandler);
-    FManager.Reset();
+    FManager.reset();
 }
 
 }  // namespace orinthe

@@ -8,7 +8,8 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
-#include "foundation/Containers/Registrations.h"
+#include <memory>
+
 #include "reading/BookReading/Core/BookMarks.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 
@@ -27,10 +28,12 @@ class TStudyBookmarks {
     void Free();
     // The program's "Add Bookmark", the book windows' dialog while the study layer is connected.
     TAddBookmarkDialog& AddBookmarkDialog() { return FAddBookmarkDialog; }
+    // What Init made; null before.
+    TBookmarkManager* Manager() const { return FManager.get(); }
 
   private:
     TAddBookmarkDialog FAddBookmarkDialog;
-    TRegistered<TBookmarkManager> FManager;
+    std::unique_ptr<TBookmarkManager> FManager;
 };
 
 }  // namespace orinthe

@@ -22,6 +22,21 @@
 
 namespace orinthe::test {
 
+// The book frames' parts a test hands in, each null (missing) until the test sets it.
+struct TFakeBookFrameParts : IBookFrameParts {
+    IHighlightSource* Highlights() override { return HighlightPart; }
+    THighlightPens* Pens() override { return PensPart; }
+    TBookmarkManager* Bookmarks() override { return BookmarksPart; }
+    IAddBookmarkDialog* AddBookmarkDialog() override { return DialogPart; }
+    TContentSyncManager* ContentSync() override { return SyncPart; }
+
+    IHighlightSource* HighlightPart = nullptr;
+    THighlightPens* PensPart = nullptr;
+    TBookmarkManager* BookmarksPart = nullptr;
+    IAddBookmarkDialog* DialogPart = nullptr;
+    TContentSyncManager* SyncPart = nullptr;
+};
+
 // Processes events until the condition holds or 20 seconds passed; whether it held.
 inline bool WaitFor(const std::function<bool()>& condition) {
     QElapsedTimer timer;

@@ -31,25 +31,25 @@ TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) 
     TStudyBookmarks bookmarks;
     bookmarks.Init();
     bookmarks.Init();
-    ASSERT_NE(BookmarkManager(), nullptr);
+    ASSERT_NE(bookmarks.Manager(), nullptr);
     EXPECT_EQ(NoteManagerRegistry().Count(), 2);
 
-    const TBookmarkListPtr first = BookmarkManager()->GetList(7, 42);
+    const TBookmarkListPtr first = bookmarks.Manager()->GetList(7, 42);
     first->Add(10, "ten", 0);
     EXPECT_EQ(first->FileName(), user.DesktopFolder("My Desktop") + "7-42.bkm");
 
     // The desktop loader tells of the new desktop before it makes its windows.
     SwitchDesktop("Second");
     NotifyDesktopLoading();
-    EXPECT_EQ(BookmarkManager()->Count(), 0);
-    const TBookmarkListPtr second = BookmarkManager()->GetList(7, 42);
+    EXPECT_EQ(bookmarks.Manager()->Count(), 0);
+    const TBookmarkListPtr second = bookmarks.Manager()->GetList(7, 42);
     EXPECT_EQ(second->FileName(), user.DesktopFolder("Second") + "7-42.bkm");
     EXPECT_EQ(second->Count(), 0);
     // A window of the old desktop keeps the list it shows.
     EXPECT_EQ(first->Count(), 1);
 
     bookmarks.Free();
-    EXPECT_EQ(BookmarkManager(), nullptr);
+    EXPECT_EQ(bookmarks.Manager(), nullptr);
     NotifyDesktopLoading();
     desktops.Reset();
 }
@@ -57,7 +57,7 @@ TEST(StudyStartupTest, TheBookmarksStepServesEachLoadedDesktopFromItsOwnFolder) 
 // A bookmark page's markers over the program's manager, on a page of unit anchors.
 class TMarkedPage {
   public:
-    TMarkedPage() {
+    explicit TMarkedPage(TBookmarkManager& manager) {
         FView.resize(600, 400);
         FView.show();
         std::string html = "<html><body>";
@@ -65,7 +65,7 @@ class TMarkedPage {
             html += "<a name=\"fssm\" id=\"fs" + std::to_string(i) + "\"></a><p>Unit " +
                     std::to_string(i) + "</p>";
         FView.LoadHtml(html + "</body></html>", QUrl("file:///tmp/"), TPageTrust::ptContent);
-        FMarkers.SetBookmarkList(BookmarkManager()->GetList(7, 42));
+        FMarkers.SetBookmarkList(manager.GetList(7, 42));
         bool shown = false;
         FMarkers.SetMarkersVisible(true, [&](int32_t) { shown = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, test::kPageWaitMs));
@@ -89,7 +89,7 @@ TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
     TStudyBookmarks bookmarks;
     bookmarks.Init();
     {
-        TMarkedPage page;
+        TMarkedPage page(*bookmarks.Manager());
         EXPECT_EQ(page.Filled(), "");
         test::TReadingFixture books;
         const std::shared_ptr<IBookReader> bible = books.Open(test::SmallBible(), "bible");
@@ -100,14 +100,14 @@ TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
         });
         test::EvalInView(page.FView, "document.getElementById('bkmk2').click()");
         ASSERT_TRUE(QTest::qWaitFor([&] { return page.Filled() == "bkmk2"; }, test::kPageWaitMs));
-        EXPECT_EQ(BookmarkManager()->GetList(7, 42)->GetItem(0).Name, "Ge 1:2 - Genesis");
+        EXPECT_EQ(bookmarks.Manager()->GetList(7, 42)->GetItem(0).Name, "Ge 1:2 - Genesis");
     }
     bookmarks.Free();
 
     // The next start reads the bookmark from the desktop's file.
     bookmarks.Init();
     {
-        TMarkedPage page;
+        TMarkedPage page(*bookmarks.Manager());
         EXPECT_EQ(page.Filled(), "bkmk2");
     }
     bookmarks.Free();

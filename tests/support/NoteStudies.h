@@ -13,6 +13,7 @@ class TNoteStudy : public IStudyForReading {
   public:
     void PrepareNoteEditor(TEditorFrame& frame) override { PrepareNoteEditorFrame(frame); }
     IAddBookmarkDialog& AddBookmarkDialog() override { return FDialog; }
+    TBookmarkManager* Bookmarks() override { return nullptr; }
 
   private:
     TAcceptingAddBookmarkDialog FDialog;

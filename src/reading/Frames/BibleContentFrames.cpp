@@ -42,8 +42,8 @@ void RegisterVerseMarkerPicture() {
     TBrowserResources::Add("Hand", file.readAll(), "image/svg+xml");
 }
 
-TBibleContentFrame::TBibleContentFrame(QWidget* parent)
-    : TScriptureContentFrame("BibleToolbar", parent) {
+TBibleContentFrame::TBibleContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TScriptureContentFrame("BibleToolbar", parts, parent) {
     setProperty(kHelpContextProperty, kBibleHelpContext);
     static const bool registered = (RegisterVerseMarkerPicture(), true);
     (void)registered;

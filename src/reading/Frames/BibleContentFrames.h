@@ -28,7 +28,7 @@ class TBibleContentFrame : public TScriptureContentFrame {
     Q_OBJECT
 
   public:
-    explicit TBibleContentFrame(QWidget* parent = nullptr);
+    explicit TBibleContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     ~TBibleContentFrame() override;
 
     void SetParagraphMode(bool on);

@@ -43,7 +43,6 @@
 #include "reading/Pages/PageContextMenus.h"
 #include "reading/Pages/PageCopying.h"
 #include "reading/Pages/PageForms.h"
-#include "reading/ReadingLayers.h"
 #include "shell/Controls/PictureMenus.h"
 #include "shell/Controls/ScriptureCombos.h"
 #include "shell/Controls/VirtualCombos.h"
@@ -184,7 +183,8 @@ namespace {
 constexpr int kTOCPaneWidth = 132;
 }  // namespace
 
-TBookContentFrame::TBookContentFrame(QWidget* parent) : TContentFrame(parent) {
+TBookContentFrame::TBookContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TContentFrame(parent), FParts(parts) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -296,7 +296,7 @@ void TBookContentFrame::SetBookID(TBookID id) {
 }
 
 void TBookContentFrame::FollowBookmarkList() {
-    TBookmarkManager* manager = BookmarkManager();
+    TBookmarkManager* manager = FParts ? FParts->Bookmarks() : nullptr;
     if (!manager || BookID == TBookID{}) {
         FMarkers->SetBookmarkList(nullptr);
         return;
@@ -434,7 +434,12 @@ void TBookContentFrame::ShowPenOnButton() {
 }
 
 IHighlightSource* TBookContentFrame::HighlightSource() const {
-    return Highlights ? Highlights : HighlightManager();
+    if (Highlights) return Highlights;
+    return FParts ? FParts->Highlights() : nullptr;
+}
+
+TContentSyncManager* TBookContentFrame::ContentSyncManager() const {
+    return FParts ? FParts->ContentSync() : nullptr;
 }
 
 TWordScanOptions TBookContentFrame::PageScanOptions() {
@@ -444,10 +449,12 @@ TWordScanOptions TBookContentFrame::PageScanOptions() {
 
 void TBookContentFrame::ChoosePen() {
     QPointer<TBookContentFrame> self(this);
-    ShowHighlightPens(FToolbar ? FToolbar->ItemWidget("HighlightBtn") : nullptr, FCore.Pen,
-                      [self](int32_t pen) {
-                          if (self) self->SetCurrentPen(pen);
-                      });
+    THighlightPens* pens = FParts ? FParts->Pens() : nullptr;
+    if (!pens) return;
+    pens->Show(FToolbar ? FToolbar->ItemWidget("HighlightBtn") : nullptr, FCore.Pen,
+               [self](int32_t pen) {
+                   if (self) self->SetCurrentPen(pen);
+               });
 }
 
 void TBookContentFrame::HighlightSelectionClick() {
@@ -711,13 +718,11 @@ void TBookContentFrame::RemoveBookmarkMarkers() {
 
 void TBookContentFrame::ToggleBookmarkAt(int32_t position) {
     if (!FCore.HasReader()) return;
-    IStudyForReading* study = ConnectedStudy();
+    IAddBookmarkDialog* dialog = AddBookmarkDialog;
+    if (!dialog && FParts) dialog = FParts->AddBookmarkDialog();
     // Answers at once, before it goes.
     TAcceptingAddBookmarkDialog standIn;
-    FMarkers->ToggleBookmarkAt(position, FCore.Reader(),
-                               AddBookmarkDialog ? *AddBookmarkDialog
-                               : study           ? study->AddBookmarkDialog()
-                                                 : standIn);
+    FMarkers->ToggleBookmarkAt(position, FCore.Reader(), dialog ? *dialog : standIn);
 }
 
 void TBookContentFrame::UpdateNavigationButtons(int32_t) {

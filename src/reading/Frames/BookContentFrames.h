@@ -22,6 +22,7 @@
 #include <string>
 
 #include "reading/Frames/BookNotesPanes.h"
+#include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/Core/BookFrameCore.h"
 #include "reading/Pages/Core/DOMUtils.h"
 #include "reading/Pages/Core/PageRendering.h"
@@ -86,7 +87,8 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     Q_OBJECT
 
   public:
-    explicit TBookContentFrame(QWidget* parent = nullptr);
+    // The parts outlive the frame.
+    explicit TBookContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     ~TBookContentFrame() override;
 
     // Own operations, each with the base behaviour the frames build on.
@@ -217,10 +219,10 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     // The reader's HTML of the page shown (the book's own bytes for an 8-bit book).
     const std::string& PageHtml() const { return FPageHtml; }
 
-    // Where the frame finds the book's highlights; none until the highlight manager exists.
+    // Where the frame finds the book's highlights; unset, the parts' highlights.
     IHighlightSource* Highlights = nullptr;
-    // Asks for a new bookmark's caption and folder; unset, the connected study tools' dialog,
-    // else the proposed caption is taken.
+    // Asks for a new bookmark's caption and folder; unset, the parts' dialog, else the proposed
+    // caption is taken.
     IAddBookmarkDialog* AddBookmarkDialog = nullptr;
     // Hooks of the parts that build on the frame: a bookmark link clicked (its set-wide
     // position) and a loaded page's markers, each after the frame's own work; the page's copy
@@ -243,13 +245,16 @@ class TBookContentFrame : public TContentFrame, private INotesPaneHost {
     // before the scroll, which then lays the page out with them.
     virtual void MoveScrolling(int32_t position);
     void SetCurrentPen(int32_t pen);
-    // Highlights, or the program's manager when none were given.
+    // Highlights, or the parts' when none were given.
     IHighlightSource* HighlightSource() const;
+    // The parts' linked windows' manager; null without one.
+    TContentSyncManager* ContentSyncManager() const;
     TFrameOptions DesktopFrameOptions() const;
     void StoreFrameOptions(const TFrameOptions& options);
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    IBookFrameParts* FParts = nullptr;
     void FitTOCPane();
     // A click on an entry of the contents pane.
     void TOCEntrySelected(int32_t entry);

@@ -33,8 +33,8 @@ const char* ToolbarOfKind(TFrameKind kind) {
     }
 }
 
-std::unique_ptr<TContentFrame> PlainFrame(TFrameKind kind) {
-    auto frame = std::make_unique<TBookContentFrame>();
+std::unique_ptr<TContentFrame> PlainFrame(TFrameKind kind, IBookFrameParts* parts) {
+    auto frame = std::make_unique<TBookContentFrame>(parts);
     const char* name = ToolbarOfKind(kind);
     if (TToolbarManager* manager = ToolbarManager(); manager && name) {
         try {
@@ -48,17 +48,25 @@ std::unique_ptr<TContentFrame> PlainFrame(TFrameKind kind) {
 
 }  // namespace
 
-TBookOpener::TBookOpener() {
+TBookOpener::TBookOpener(IBookFrameParts* parts) {
     for (TFrameKind kind : {TFrameKind::fkTopic, TFrameKind::fkWordBook, TFrameKind::fkDatedBook,
                             TFrameKind::fkAtlas, TFrameKind::fkCrossReference})
-        FFactories[kind] = [kind] { return PlainFrame(kind); };
-    FFactories[TFrameKind::fkBible] = [] { return std::make_unique<TBibleContentFrame>(); };
-    FFactories[TFrameKind::fkCommentary] = [] {
-        return std::make_unique<TScriptureContentFrame>();
+        FFactories[kind] = [kind, parts] { return PlainFrame(kind, parts); };
+    FFactories[TFrameKind::fkBible] = [parts] {
+        return std::make_unique<TBibleContentFrame>(parts);
     };
-    FFactories[TFrameKind::fkLiterature] = [] { return std::make_unique<TLitContentFrame>(); };
-    FFactories[TFrameKind::fkWordBook] = [] { return std::make_unique<TWordContentFrame>(); };
-    FFactories[TFrameKind::fkDatedBook] = [] { return std::make_unique<TDateContentFrame>(); };
+    FFactories[TFrameKind::fkCommentary] = [parts] {
+        return std::make_unique<TScriptureContentFrame>(parts);
+    };
+    FFactories[TFrameKind::fkLiterature] = [parts] {
+        return std::make_unique<TLitContentFrame>(parts);
+    };
+    FFactories[TFrameKind::fkWordBook] = [parts] {
+        return std::make_unique<TWordContentFrame>(parts);
+    };
+    FFactories[TFrameKind::fkDatedBook] = [parts] {
+        return std::make_unique<TDateContentFrame>(parts);
+    };
 }
 
 void TBookOpener::SetFactory(TFrameKind kind, TFactory factory) {

@@ -5,7 +5,7 @@
 // (InstallDocumentView) and the user's documents give no frame until a factory is set (logged). Frames that read their book themselves (topics, atlases,
 // cross-references, documents) implement IOwnBookLoad and are loaded through it. A load that
 // raises frees the half-built frame and passes the error on; placing the frame into a window is
-// the caller's business.
+// the caller's business. The book frames it makes get the parts it was made with.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -20,7 +20,28 @@
 
 namespace orinthe {
 
+class IAddBookmarkDialog;
+class IHighlightSource;
 class TBookContentFrame;
+class TBookmarkManager;
+class TContentSyncManager;
+class THighlightPens;
+
+// What a book frame uses of the program beyond its book, asked each time it is used: the
+// program's highlights, the pen menu, the bookmarks, the dialog of a new bookmark and the linked
+// windows' manager. The reading
+// layer answers with what its start-up steps and the study tools have made; null for a part not
+// made (yet). A frame without parts (a test's alone) shows no highlights and no bookmark markers
+// and takes the proposed caption for a new bookmark.
+class IBookFrameParts {
+  public:
+    virtual ~IBookFrameParts() = default;
+    virtual IHighlightSource* Highlights() = 0;
+    virtual THighlightPens* Pens() = 0;
+    virtual TBookmarkManager* Bookmarks() = 0;
+    virtual IAddBookmarkDialog* AddBookmarkDialog() = 0;
+    virtual TContentSyncManager* ContentSync() = 0;
+};
 
 // A frame that loads its book in its own way in place of TBookContentFrame::LoadBook; the opener
 // calls it after the parameters are assigned.
@@ -36,7 +57,8 @@ class TBookOpener {
     // A new frame of a kind, without owner; null when the kind has no frame.
     using TFactory = std::function<std::unique_ptr<TContentFrame>()>;
 
-    TBookOpener();
+    // The book frames it makes use the parts (none: a test's frames alone); they outlive it.
+    explicit TBookOpener(IBookFrameParts* parts = nullptr);
 
     // The new frame with the parameters and the book loaded, or null when the book's kind has no
     // frame. Raises what loading raises (the frame is gone by then).

@@ -68,7 +68,7 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
     return params;
 }
 
-void OpenStartingBible(TMainForm& form) {
+void OpenStartingBible(TMainForm& form, const TContentSyncManager& sync) {
     if (form.WindowManager()->GetWindowCount() > 0) return;
     TLibraryBookPtr bible = StartingBible();
     if (!bible) {
@@ -78,7 +78,7 @@ void OpenStartingBible(TMainForm& form) {
     // Through the shell's opener, so that the window follows its links. It comes from no link:
     // linked as every new window.
     TParamLines params = VerseParams(bible, MakeVerseRef(43, 3, 1));
-    const bool linked = ContentSyncManager() && ContentSyncManager()->LinkNewWindows();
+    const bool linked = sync.LinkNewWindows();
     params.push_back(std::string(kLinkedParam) + "=" + (linked ? kLinkedParamValue : "0"));
     form.Opener().OpenBookWithParams(bible, params, true);
 }

@@ -15,6 +15,7 @@
 
 namespace orinthe {
 
+class TContentSyncManager;
 class TMainForm;
 class TContentFrame;
 class TFrameWindow;
@@ -32,8 +33,8 @@ TLibraryBookPtr StartingBible();
 // the verse.
 TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref);
 // After a desktop load that brought back no window: the starting Bible at John 3, linked as
-// every new window.
-void OpenStartingBible(TMainForm& form);
+// the manager links every new window.
+void OpenStartingBible(TMainForm& form, const TContentSyncManager& sync);
 // A Bible or scripture view opened from a link leaves the linked windows.
 void UnlinkFrame(TContentFrame* frame);
 

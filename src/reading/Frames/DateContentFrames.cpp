@@ -27,7 +27,8 @@ QDate ToQDate(const TCivilDate& d) {
 
 }  // namespace
 
-TDateContentFrame::TDateContentFrame(QWidget* parent) : TBookContentFrame(parent) {
+TDateContentFrame::TDateContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TBookContentFrame(parts, parent) {
     FToolbar = MakeFrameToolbar(*this, "DateToolbar");
     if (!FToolbar) return;
     FPicker = qobject_cast<QDateEdit*>(FToolbar->FindItem(kPickerItem));

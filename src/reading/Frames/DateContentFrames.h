@@ -25,7 +25,7 @@ class TDateContentFrame : public TBookContentFrame {
     Q_OBJECT
 
   public:
-    explicit TDateContentFrame(QWidget* parent = nullptr);
+    explicit TDateContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     ~TDateContentFrame() override;
 
     // The picker's date was chosen: to its reading.

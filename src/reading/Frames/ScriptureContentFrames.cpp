@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
 #include "foundation/Scripture/BibleUtils.h"
@@ -25,15 +27,17 @@ constexpr const char* kSyncBtn = "SyncBtn";
 }  // namespace
 
 void BroadcastWhenIdle(TContentSyncManager& manager) {
+    // Lives as long as the manager's OnPending, so the turn knows whether the manager went.
     auto armed = std::make_shared<bool>(false);
     TContentSyncManager* target = &manager;
     manager.OnPending = [armed, target] {
         if (*armed) return;
         *armed = true;
-        PostCall(qApp, "ContentSync", [armed, target] {
-            *armed = false;
-            // Only the program's manager is armed; a freed one is left alone.
-            if (ContentSyncManager() == target) target->Broadcast();
+        PostCall(qApp, "ContentSync", [live = std::weak_ptr<bool>(armed), target] {
+            const std::shared_ptr<bool> stillArmed = live.lock();
+            if (!stillArmed) return;
+            *stillArmed = false;
+            target->Broadcast();
         });
     };
 }
@@ -64,11 +68,12 @@ class TScriptureContentFrame::TLocationBox : public ILocationBox {
     QPointer<TUIToolbar> FToolbar;
 };
 
-TScriptureContentFrame::TScriptureContentFrame(QWidget* parent)
-    : TScriptureContentFrame("CommToolbar", parent) {}
+TScriptureContentFrame::TScriptureContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TScriptureContentFrame("CommToolbar", parts, parent) {}
 
-TScriptureContentFrame::TScriptureContentFrame(const char* toolbarName, QWidget* parent)
-    : TBookContentFrame(parent) {
+TScriptureContentFrame::TScriptureContentFrame(const char* toolbarName, IBookFrameParts* parts,
+                                               QWidget* parent)
+    : TBookContentFrame(parts, parent) {
     setProperty(kHelpContextProperty, kCommentaryHelpContext);
     FToolbar = MakeFrameToolbar(*this, toolbarName);
     FBox = std::make_unique<TLocationBox>(FToolbar);
@@ -227,7 +232,8 @@ void TScriptureContentFrame::FocusNavigator() {
     }
 }
 
-TLitContentFrame::TLitContentFrame(QWidget* parent) : TBookContentFrame(parent) {
+TLitContentFrame::TLitContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TBookContentFrame(parts, parent) {
     setProperty(kHelpContextProperty, kLiteratureHelpContext);
     FToolbar = MakeFrameToolbar(*this, "LitToolbar");
 }

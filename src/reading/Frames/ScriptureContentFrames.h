@@ -24,15 +24,16 @@ inline constexpr int32_t kBibleHelpContext = 1000;
 inline constexpr int32_t kCommentaryHelpContext = 1010;
 inline constexpr int32_t kLiteratureHelpContext = 1040;
 
-// Arms the program's manager (ContentSyncManager()) to broadcast on the next turn of the event
-// loop whenever an announcement starts waiting (the idle moment); several share one turn.
+// Arms the manager to broadcast on the next turn of the event loop whenever an announcement
+// starts waiting (the idle moment); several share one turn. A manager freed by then is left
+// alone.
 void BroadcastWhenIdle(TContentSyncManager& manager);
 
 class TScriptureContentFrame : public TBookContentFrame {
     Q_OBJECT
 
   public:
-    explicit TScriptureContentFrame(QWidget* parent = nullptr);
+    explicit TScriptureContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     ~TScriptureContentFrame() override;
 
     // The location box was confirmed.
@@ -58,7 +59,7 @@ class TScriptureContentFrame : public TBookContentFrame {
 
   protected:
     // For the Bible frame: its own toolbar definition.
-    TScriptureContentFrame(const char* toolbarName, QWidget* parent);
+    TScriptureContentFrame(const char* toolbarName, IBookFrameParts* parts, QWidget* parent);
     void ButtonClick(const std::string& name) override;
     // The location callback of the window's registration.
     void SyncLocation(TClient* sender, TVerseRef location);
@@ -87,7 +88,7 @@ class TLitContentFrame : public TBookContentFrame {
     Q_OBJECT
 
   public:
-    explicit TLitContentFrame(QWidget* parent = nullptr);
+    explicit TLitContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     TUIToolbar* Toolbar() const { return FToolbar; }
 
   private:

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "engine/Documents/TopicParser.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Readers/BookReadingUtils.h"
@@ -88,8 +90,10 @@ class TTopicTreeNodes : public ITreeNodes {
     TTopicNode& FRoot;
 };
 
-TTopicContentFrame::TTopicContentFrame(QWidget* parent)
-    : TContentFrame(parent), FPopupCache(kTopicPopupCacheSize, SmartLinkVerseSource()) {
+TTopicContentFrame::TTopicContentFrame(TExportContainerFactory exports, QWidget* parent)
+    : TContentFrame(parent),
+      FPopupCache(kTopicPopupCacheSize, SmartLinkVerseSource()),
+      FExports(std::move(exports)) {
     setProperty(kHelpContextProperty, kTopicHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -381,13 +385,13 @@ void TTopicContentFrame::SetDragHandlers(const TStartDrag& startDrag) {
 void TTopicContentFrame::Print(bool preview) {
     TContentFrame::Print(preview);
     TTopicsExport exporter(ExportTitle(), FRoot, FNodes->Utf8);
-    PrintExport(exporter, preview);
+    PrintExport(FExports, exporter, preview);
 }
 
 void TTopicContentFrame::Copy() {
     if (FTree->hasFocus()) {
         TTopicsExport exporter(ExportTitle(), FRoot, FNodes->Utf8);
-        CopyExportToClipboard(exporter);
+        CopyExportToClipboard(FExports, exporter);
         return;
     }
     TContentFrame::Copy();
@@ -407,8 +411,9 @@ void TTopicContentFrame::AppDeactivated() {
     if (FNavigator) CloseVirtualComboList(*FNavigator);
 }
 
-void InstallTopicFrame(TBookOpener& opener) {
-    opener.SetFactory(TFrameKind::fkTopic, [] { return std::make_unique<TTopicContentFrame>(); });
+void InstallTopicFrame(TBookOpener& opener, const TExportContainerFactory& exports) {
+    opener.SetFactory(TFrameKind::fkTopic,
+                      [exports] { return std::make_unique<TTopicContentFrame>(exports); });
 }
 
 }  // namespace orinthe

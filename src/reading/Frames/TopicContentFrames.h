@@ -18,6 +18,7 @@
 #include "engine/Library/LibraryBooks.h"
 #include "engine/Links/SmartLinkCaches.h"
 #include "engine/Readers/ReaderIntf.h"
+#include "reading/Exports/Core/ExportsIntf.h"
 #include "reading/Frames/BookOpeners.h"
 #include "shell/Content/ContentFrames.h"
 
@@ -37,8 +38,9 @@ class TTopicContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT
 
   public:
-    // With the "TopicToolbar" of the program's toolbar manager when there is one.
-    explicit TTopicContentFrame(QWidget* parent = nullptr);
+    // With the "TopicToolbar" of the program's toolbar manager when there is one; Copy and Print
+    // build their container with the factory (none: they raise).
+    explicit TTopicContentFrame(TExportContainerFactory exports = {}, QWidget* parent = nullptr);
     ~TTopicContentFrame() override;
 
     // Opens the book's reader and shows its start; raises what opening raises.
@@ -104,11 +106,12 @@ class TTopicContentFrame : public TContentFrame, public IOwnBookLoad {
     TTopicNode FRoot;
     std::unique_ptr<TTopicTreeNodes> FNodes;
     TSmartLinkCache FPopupCache;
+    TExportContainerFactory FExports;
     // The link whose pop-up shows; empty when none does.
     std::string FPopupLink;
 };
 
-// Makes the book opener open topical books in TTopicContentFrame.
-void InstallTopicFrame(TBookOpener& opener);
+// Makes the book opener open topical books in TTopicContentFrame, exporting with the factory.
+void InstallTopicFrame(TBookOpener& opener, const TExportContainerFactory& exports);
 
 }  // namespace orinthe

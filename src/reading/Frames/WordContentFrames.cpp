@@ -23,7 +23,8 @@ constexpr const char* kSpacerItem = "PreComboSpacer";
 
 }  // namespace
 
-TWordContentFrame::TWordContentFrame(QWidget* parent) : TBookContentFrame(parent) {
+TWordContentFrame::TWordContentFrame(IBookFrameParts* parts, QWidget* parent)
+    : TBookContentFrame(parts, parent) {
     FToolbar = MakeFrameToolbar(*this, "WordToolbar");
     if (!FToolbar) return;
     FToolbar->OnNavigate = [this](QWidget*) { RunGuarded("WordNavigate", [this] { Navigate(); }); };

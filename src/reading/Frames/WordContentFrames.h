@@ -26,7 +26,7 @@ class TWordContentFrame : public TBookContentFrame {
     Q_OBJECT
 
   public:
-    explicit TWordContentFrame(QWidget* parent = nullptr);
+    explicit TWordContentFrame(IBookFrameParts* parts = nullptr, QWidget* parent = nullptr);
     ~TWordContentFrame() override;
 
     // The headword box was confirmed: to the headword it chose.

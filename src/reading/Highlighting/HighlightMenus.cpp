@@ -35,8 +35,9 @@ QPixmap DrawnPen(int32_t pen) {
 
 }  // namespace
 
-TProgramHighlights::TProgramHighlights() {
-    FManager.Emplace([] { return CurrentDesktopSettings().GetFolder(); });
+TProgramHighlights::TProgramHighlights()
+    : FManager(std::make_unique<THighlightManager>(
+          [] { return CurrentDesktopSettings().GetFolder(); })) {
     FManager->OnFileError = [](const std::string& message) {
         // Found while a page renders: the box waits for the event loop.
         PostGuarded(qApp, "highlights file",
@@ -47,7 +48,7 @@ TProgramHighlights::TProgramHighlights() {
 
 TProgramHighlights::~TProgramHighlights() {
     RemoveDesktopLoadingHandler(kHighlightsHandler);
-    FManager.Reset();
+    FManager.reset();
 }
 
 THighlightPens::~THighlightPens() {
@@ -104,16 +105,6 @@ void THighlightPens::Show(QWidget* button, int32_t currentPen,
     FChosen = std::move(chosen);
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     menu->popup(at);
-}
-
-QMenu* HighlightMenu() {
-    THighlightPens* pens = TRegistered<THighlightPens>::Current();
-    return pens ? pens->Menu() : nullptr;
-}
-
-void ShowHighlightPens(QWidget* button, int32_t currentPen, std::function<void(int32_t)> chosen) {
-    if (THighlightPens* pens = TRegistered<THighlightPens>::Current())
-        pens->Show(button, currentPen, std::move(chosen));
 }
 
 }  // namespace orinthe

@@ -2,7 +2,8 @@
 // emptied at each desktop load), the pen pictures of the "HighlightingPens" command set, and the
 // pen menu that drops down under a frame's "HighlightBtn": pens 0 to 11, then the "Highlight
 // Eraser" (pen 12). The menu pops up without a loop of its own; the pen chosen comes to the
-// caller's callback, nothing when the menu closes without a choice. The reading layer owns both.
+// caller's callback, nothing when the menu closes without a choice. The reading layer owns both
+// and hands them to the book frames.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -12,8 +13,7 @@
 
 #include <cstdint>
 #include <functional>
-
-#include "foundation/Containers/Registrations.h"
+#include <memory>
 
 class QMenu;
 class QWidget;
@@ -27,8 +27,8 @@ inline constexpr const char* kHighlightEraserHint =
     "Erase any highlighted sections you click on or select";
 
 // The highlighting step's work: the program's manager over the current desktop's folder,
-// registered while this lives and emptied when a desktop loads; a damaged highlights file is
-// reported once, after the event that found it.
+// emptied when a desktop loads; a damaged highlights file is reported once, after the event that
+// found it.
 class TProgramHighlights {
   public:
     TProgramHighlights();
@@ -37,8 +37,10 @@ class TProgramHighlights {
     TProgramHighlights(const TProgramHighlights&) = delete;
     TProgramHighlights& operator=(const TProgramHighlights&) = delete;
 
+    THighlightManager& Manager() { return *FManager; }
+
   private:
-    TRegistered<THighlightManager> FManager;
+    std::unique_ptr<THighlightManager> FManager;
 };
 
 // The pen menu, made on first use and freed with its owner.
@@ -61,9 +63,5 @@ class THighlightPens {
 
 // The pen's picture (the command set's when the toolbar manager has one).
 QPixmap PenPicture(int32_t pen);
-// The registered pen menu (the reading layer's); null without one.
-QMenu* HighlightMenu();
-// Drops the registered pen menu down; nothing without one.
-void ShowHighlightPens(QWidget* button, int32_t currentPen, std::function<void(int32_t)> chosen);
 
 }  // namespace orinthe

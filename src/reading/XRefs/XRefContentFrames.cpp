@@ -56,8 +56,9 @@ class TXRefContentFrame::TNavigatorBox : public ILocationBox {
     QPointer<TUIToolbar> FToolbar;
 };
 
-TXRefContentFrame::TXRefContentFrame(TLibraryManager* library, QWidget* parent)
-    : TContentFrame(parent), FLibrary(library) {
+TXRefContentFrame::TXRefContentFrame(TLibraryManager* library, TContentSyncManager* sync,
+                                     QWidget* parent)
+    : TContentFrame(parent), FLibrary(library), FSync(sync) {
     setObjectName("XRefContentFrame");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -302,9 +303,9 @@ std::string TTSKContentFrame::GetContentURL() {
 
 // ---- installation
 
-void InstallXRefViews(TBookOpener& opener) {
+void InstallXRefViews(TBookOpener& opener, TContentSyncManager& sync) {
     opener.SetFactory(TFrameKind::fkCrossReference,
-                      [] { return std::make_unique<TXRefContentFrame>(); });
+                      [&sync] { return std::make_unique<TXRefContentFrame>(nullptr, &sync); });
 }
 
 TContentFrame* MakeTSKView(const TParamLines& params) {

@@ -33,8 +33,10 @@ class TXRefContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT
 
   public:
-    // The collections of the library (the program's manager when null), which must outlive it.
-    explicit TXRefContentFrame(TLibraryManager* library = nullptr, QWidget* parent = nullptr);
+    // The collections of the library (the program's manager when null), linked to the other
+    // windows through the manager (none: never linked); both must outlive it.
+    explicit TXRefContentFrame(TLibraryManager* library = nullptr,
+                               TContentSyncManager* sync = nullptr, QWidget* parent = nullptr);
     ~TXRefContentFrame() override;
 
     void OwnLoadBook(const TLibraryBookPtr& book) override;
@@ -69,8 +71,10 @@ class TXRefContentFrame : public TContentFrame, public IOwnBookLoad {
     void LocationReceived(TVerseRef verse);
     void TreeClick(const QModelIndex& index);
     bool IsReference(const QModelIndex& index) const;
+    TContentSyncManager* ContentSyncManager() const { return FSync; }
 
     TLibraryManager* FLibrary;
+    TContentSyncManager* FSync;
     std::string FTitle, FShortName;
     TUIToolbar* FToolbar = nullptr;
     std::unique_ptr<TNavigatorBox> FBox;
@@ -107,7 +111,7 @@ class TTSKContentFrame : public TContentFrame {
 };
 
 // The collection windows for the book opener.
-void InstallXRefViews(TBookOpener& opener);
+void InstallXRefViews(TBookOpener& opener, TContentSyncManager& sync);
 // The cross-reference window of the TSK links, at the reference of its parameters.
 TContentFrame* MakeTSKView(const TParamLines& params);
 // Hides and empties the cross-reference pane of a Bible view (the library is rebuilt).

@@ -8,6 +8,7 @@
 #include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainForms.h"
 #include "study/Bookmarks/BookmarkDlgs.h"
+#include "study/StudyStartup.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -16,13 +17,14 @@ namespace {
 constexpr const char* kGoToCall = "BookmarkGoTo";
 }  // namespace
 
-void ExecuteBookmarkDialog(TMainForm& form) {
-    if (!LibraryManager() || !BookmarkManager()) return;
+void ExecuteBookmarkDialog(TMainForm& form, TStudyBookmarks& bookmarks) {
+    if (!LibraryManager() || !bookmarks.Manager()) return;
     QPointer<TMainForm> owner = &form;
     const IDesktopSettings& desktop = CurrentDesktopSettings();
-    LoadFoldersForDialog(desktop, [owner, desktop = &desktop](std::unique_ptr<TTreeNode> root) {
+    LoadFoldersForDialog(desktop, [owner, desktop = &desktop,
+                                   &bookmarks](std::unique_ptr<TTreeNode> root) {
         TLibraryManager* library = LibraryManager();
-        TBookmarkManager* manager = BookmarkManager();
+        TBookmarkManager* manager = bookmarks.Manager();
         if (!owner || !library || !manager) return;
         auto* dialog = new TBookmarkDlg(owner, *desktop, std::move(root), *library, *manager);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,9 +8,11 @@
 namespace orinthe {
 
 class TMainForm;
+class TStudyBookmarks;
 
-// The command: opens the dialog over the form (nothing without a library or bookmarks). Over a
-// folder file that cannot be read it asks first whether to set the file aside.
-void ExecuteBookmarkDialog(TMainForm& form);
+// The command: opens the dialog over the form on the bookmarks' manager (nothing without a
+// library or a manager); the bookmarks outlive the form's event loop. Over a folder file that
+// cannot be read it asks first whether to set the file aside.
+void ExecuteBookmarkDialog(TMainForm& form, TStudyBookmarks& bookmarks);
 
 }  // namespace orinthe

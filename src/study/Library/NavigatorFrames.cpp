@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
-#include "reading/Highlighting/Core/Highlighting.h"
 #include "shell/Content/ContentOpeners.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Desktops/Core/WindowLayouts.h"
@@ -119,10 +119,6 @@ TNavigatorFrame::TNavigatorFrame(QWidget* parent) : QWidget(parent) {
     FLibraryPane = new TLibraryFrame(FPages);
     FPages->addTab(FLibraryPane, kLibraryPageCaption);
     FTabs->AddTab(kLibraryPageCaption);
-    FLibraryPane->OnHasHighlights = [](const TLibraryBook& book) {
-        THighlightManager* manager = HighlightManager();
-        return manager && manager->HasHighlights(book.GetBookID());
-    };
     // One page needs no tab row; pages that join later bring it back.
     FTabs->setVisible(false);
     layout->addWidget(FTabs);
@@ -177,11 +173,13 @@ void TNavigatorFrame::BindLibrary(TLibraryManager* library) {
     FBoundDesktop = CurrentDesktopName();
 }
 
-TNavigatorFrame* CreateNavigator(TMainForm& form, ILibraryBookActions* bookActions) {
+TNavigatorFrame* CreateNavigator(TMainForm& form, ILibraryBookActions* bookActions,
+                                 std::function<bool(const TLibraryBook&)> hasHighlights) {
     auto* navigator = new TNavigatorFrame(&form);
     form.SetNavigatorPane(navigator);
     TLibraryFrame* pane = navigator->LibraryPane();
     pane->SetBookActions(bookActions);
+    pane->OnHasHighlights = std::move(hasHighlights);
     pane->AttachToolbar(kStdLibraryToolbar);
     // The pane's books are the library's own records.
     auto open = [&form](const TLibraryBookPtr& book) {

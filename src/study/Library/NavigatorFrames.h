@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace orinthe {
 
 class IPropertyCategory;
 class ILibraryBookActions;
+class TLibraryBook;
 class TLibraryFrame;
 class TLibraryManager;
 class TMainForm;
@@ -100,8 +102,10 @@ class TNavigatorFrame : public QWidget {
 };
 
 // The start-up's "CreateNavigator" step: the navigator in the main window's strip, which owns it;
-// its library pane offers the book actions given (null: none).
-TNavigatorFrame* CreateNavigator(TMainForm& form, ILibraryBookActions* bookActions);
+// its library pane offers the book actions given (null: none) and marks the books that
+// hasHighlights answers true for.
+TNavigatorFrame* CreateNavigator(TMainForm& form, ILibraryBookActions* bookActions,
+                                 std::function<bool(const TLibraryBook&)> hasHighlights);
 // The navigator the main window shows; null before the step ran.
 TNavigatorFrame* Navigator(TMainForm& form);
 

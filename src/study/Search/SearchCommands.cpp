@@ -55,19 +55,22 @@ void RunSearchCommand(TMainForm& form, ILibraryBookActions* bookActions) {
     if (notes) SaveAllNotes(form);
     // The dialog is gone before the search starts: it runs from the event loop, once the notes
     // the windows are writing are in their files.
-    PostWhenReleased(&form, kSearchCommand, [definition] {
-        RunGuarded(kSearchCommand, [&definition] { RunSearchDefinition(*definition); });
+    QPointer<TMainForm> owner(&form);
+    PostWhenReleased(&form, kSearchCommand, [definition, owner] {
+        RunGuarded(kSearchCommand, [&] {
+            if (owner) RunSearchDefinition(*definition, *owner);
+        });
     });
 }
 
-void RunSearchDefinition(const TQueryDefinition& definition) {
+void RunSearchDefinition(const TQueryDefinition& definition, TMainForm& form) {
     // Documents and notes whose index is old are compiled before the search starts.
     TBusyCursor busy;
     TSearchRunOptions options;
     if (CurrentDesktop()) options.Desktop = &CurrentDesktopSettings();
     TSearchStartOptions start;
-    start.OnShow = [] {
-        if (HasShell()) Shell().ShowSearchResults();
+    start.OnShow = [owner = QPointer<TMainForm>(&form)] {
+        if (owner) owner->ShowSearchResults();
     };
     StartQueryDefinition(definition, options, std::move(start));
 }

@@ -18,7 +18,8 @@ void RunSearchCommand(TMainForm& form, ILibraryBookActions* bookActions);
 // and nothing closes or stops.
 void SaveAllNotes(TMainForm& form);
 // Starts a filed search on a worker (its documents compiled first, with the busy cursor); the
-// results window shows with the first rows (or soon, without any) and fills as the search runs.
-void RunSearchDefinition(const TQueryDefinition& definition);
+// form's results window shows with the first rows (or soon, without any) and fills as the search
+// runs. Nothing shows when the form is gone by then.
+void RunSearchDefinition(const TQueryDefinition& definition, TMainForm& form);
 
 }  // namespace orinthe

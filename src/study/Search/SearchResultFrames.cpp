@@ -82,15 +82,22 @@ TMCRect ToMCRect(const QRect& r) {
 
 }  // namespace
 
-TSearchResultsFrame::TSearchResultsFrame(QWidget* parent)
-    : TSearchResultsFrame(ProgramSources(), ProgramContainer(), parent) {}
-
-TSearchResultsFrame::TSearchResultsFrame(TSearchResultSources sources, TResultContainer& container,
+TSearchResultsFrame::TSearchResultsFrame(TMCGlobals& styles, TExportContainerFactory exports,
                                          QWidget* parent)
-    : TContentFrame(parent), FRules(std::move(sources)), FContainer(container) {
+    : TSearchResultsFrame(styles, std::move(exports), ProgramSources(), ProgramContainer(),
+                          parent) {}
+
+TSearchResultsFrame::TSearchResultsFrame(TMCGlobals& styles, TExportContainerFactory exports,
+                                         TSearchResultSources sources, TResultContainer& container,
+                                         QWidget* parent)
+    : TContentFrame(parent),
+      FStyles(styles),
+      FExports(std::move(exports)),
+      FRules(std::move(sources)),
+      FContainer(container) {
     // Before any widget: without its styles the window cannot show a row.
-    InitMCGlobals(MCStylesFolder(), {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle, kLinkStyle,
-                                     kHitStyle, kVerseStyle});
+    FStyles.Init(MCStylesFolder(), {kSelectedRowStyle, kOddRowStyle, kEvenRowStyle, kLinkStyle,
+                                    kHitStyle, kVerseStyle});
     Create();
     FContainer.OnChange.Add(this, &TSearchResultsFrame::ContainerChanged);
     FContainer.OnGrow.Add(this, &TSearchResultsFrame::ContainerGrew);
@@ -314,7 +321,7 @@ void TSearchResultsFrame::AppendRows() {
     const int32_t count = results->GetHitCount();
     if (count > from) {
         TFontMetricsCanvas canvas(FResultView->font());
-        TMCStyleManager& styles = *MCStyleManager();
+        TMCStyleManager& styles = *FStyles.StyleManager();
         styles.SetDefaultStyle(kOddRowStyle);
         styles.ClearStack();
         styles.PushDefault(canvas);
@@ -337,7 +344,7 @@ void TSearchResultsFrame::AppendRows() {
 
 void TSearchResultsFrame::FitColumns(int32_t count) {
     // The number and book columns are as wide as their texts in the rows' own font.
-    TMCStyleManager& styles = *MCStyleManager();
+    TMCStyleManager& styles = *FStyles.StyleManager();
     TFontMetricsCanvas canvas(FResultView->font());
     styles.SetDefaultStyle(kOddRowStyle);
     styles.ClearStack();
@@ -419,8 +426,8 @@ QRect TSearchResultsFrame::CheckBoxRect(const QRect& row) const {
 }
 
 int TSearchResultsFrame::MeasureItem(int index) {
-    TMCStyleManager& styles = *MCStyleManager();
-    TMCTextRenderer& renderer = *MCTextRenderer();
+    TMCStyleManager& styles = *FStyles.StyleManager();
+    TMCTextRenderer& renderer = *FStyles.TextRenderer();
     styles.SetDefaultStyle(kOddRowStyle);
     // A failure reaches the list, which logs it; every measure and draw clears the stack first.
     TFontMetricsCanvas canvas(FResultView->font());
@@ -444,8 +451,8 @@ int TSearchResultsFrame::MeasureItem(int index) {
 
 void TSearchResultsFrame::DrawItem(QPainter& painter, int index, const QRect& row, bool selected) {
     // The row's style is the default style of every cell of the row.
-    TMCStyleManager& styles = *MCStyleManager();
-    TMCTextRenderer& renderer = *MCTextRenderer();
+    TMCStyleManager& styles = *FStyles.StyleManager();
+    TMCTextRenderer& renderer = *FStyles.TextRenderer();
     styles.SetDefaultStyle(selected         ? kSelectedRowStyle
                            : index % 2 != 0 ? kOddRowStyle
                                             : kEvenRowStyle);
@@ -544,12 +551,12 @@ void TSearchResultsFrame::ToolbarClick(const std::string& name) {
 void TSearchResultsFrame::CopyChecked() {
     TBusyCursor wait;
     TSearchResultExport exporter(*this, true);
-    CopyExportToClipboard(exporter);
+    CopyExportToClipboard(FExports, exporter);
 }
 
 void TSearchResultsFrame::PrintChecked(bool preview) {
     TSearchResultExport exporter(*this, true);
-    PrintExport(exporter, preview);
+    PrintExport(FExports, exporter, preview);
 }
 
 int32_t TSearchResultsFrame::RowCount() {

@@ -22,6 +22,7 @@
 #include "shell/Content/ContentFrames.h"
 #include "study/Search/Core/SearchResultExports.h"
 #include "study/Search/Core/SearchResultRules.h"
+#include "study/StyledText/Core/MCGlobals.h"
 
 class QHeaderView;
 class QKeyEvent;
@@ -56,11 +57,14 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     Q_OBJECT
 
   public:
-    // Over the global container and library. Raises EInternalException when "mcstyles.ini" is
-    // missing or lacks a style of the window.
-    explicit TSearchResultsFrame(QWidget* parent = nullptr);
+    // Over the global container and library, drawing with the styles (made here from
+    // "mcstyles.ini" unless they exist) and exporting with the factory. Raises
+    // EInternalException when "mcstyles.ini" is missing or lacks a style of the window.
+    TSearchResultsFrame(TMCGlobals& styles, TExportContainerFactory exports,
+                        QWidget* parent = nullptr);
     // Over the given sources and container (tests, benchmarks).
-    TSearchResultsFrame(TSearchResultSources sources, TResultContainer& container,
+    TSearchResultsFrame(TMCGlobals& styles, TExportContainerFactory exports,
+                        TSearchResultSources sources, TResultContainer& container,
                         QWidget* parent = nullptr);
     ~TSearchResultsFrame() override;
 
@@ -128,6 +132,8 @@ class TSearchResultsFrame : public TContentFrame, private ISearchResultRows {
     bool RowChecked(int32_t row) override;
     std::string RowText(int32_t row, int32_t column) override;
 
+    TMCGlobals& FStyles;
+    TExportContainerFactory FExports;
     TSearchResultRules FRules;
     TResultContainer& FContainer;
     TUIToolbar* FToolbar = nullptr;

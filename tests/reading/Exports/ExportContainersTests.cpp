@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/LinkUtils.h"
 #include "platform/Files.h"
 #include "reading/ReadingTestSupport.h"
@@ -52,9 +51,7 @@ TEST(ExportContainer, CopiesHtmlAndTextToTheClipboardTogether) {
 }
 
 TEST(ExportContainer, TheRegisteredFactoryMakesItAndAMissingTemplateRaises) {
-    TRegistered<TExportContainerFactory> factory;
-    factory.Emplace(ExportContainerFactory());
-    const IExportContainerPtr container = CreateExportContainer();
+    const IExportContainerPtr container = CreateExportContainer(ExportContainerFactory());
     EXPECT_NE(dynamic_cast<TExportContainer*>(container.get()), nullptr);
     TTempDir dir;
     TExportContainer empty(dir.Folder());

@@ -43,6 +43,7 @@ namespace {
 // Counts what the frame reports.
 class TCountingFrame : public TBookContentFrame {
   public:
+    using TBookContentFrame::TBookContentFrame;
     void PositionChanged(int32_t position) override { Changes.push_back(position); }
     std::vector<int32_t> Changes;
 };
@@ -56,10 +57,15 @@ struct TPlainPictures : IPictureSource {
     }
 };
 
-// The program's bookmark manager over a desktop, for one test.
+// A bookmark manager over a desktop, the frames' parts' while it lives.
 struct TScopedBookmarks {
-    explicit TScopedBookmarks(IDesktopSettings& desktop) { FManager.Emplace(desktop); }
-    TRegistered<TBookmarkManager> FManager;
+    TScopedBookmarks(IDesktopSettings& desktop, TFakeBookFrameParts& parts)
+        : FManager(desktop), FParts(parts) {
+        FParts.BookmarksPart = &FManager;
+    }
+    ~TScopedBookmarks() { FParts.BookmarksPart = nullptr; }
+    TBookmarkManager FManager;
+    TFakeBookFrameParts& FParts;
 };
 
 // The marker pictures of the page in order: "bkmk3+" filled, "bkmk3-" empty.
@@ -148,7 +154,8 @@ class BookFrameTest : public ::testing::Test {
     TReadingFixture Fixture;
     std::shared_ptr<IBookReader> Reader;
     TLibraryBookPtr Book;
-    TCountingFrame Frame;
+    TFakeBookFrameParts Parts;
+    TCountingFrame Frame{&Parts};
     int FixUps = 0;
     std::vector<std::string> Followed;
 };
@@ -223,20 +230,20 @@ TEST_F(BookFrameTest, TransliterationsLoseTheirMarksOnlyWhileLettersAreReplaced)
 TEST_F(BookFrameTest, OnlyTheFramesMarkersToggleABookmarkNotTheBooksOwnLink) {
     TRecordingPrompter prompter;
     TScopedUserPrompter prompterScope(prompter);
-    TScopedBookmarks bookmarks(Fixture.Desktop);
+    TScopedBookmarks bookmarks(Fixture.Desktop, Parts);
     std::vector<int32_t> toggled;
     Frame.OnToggleBookmark = [&](int32_t position) { toggled.push_back(position); };
     Open({"sec=0"});
     Frame.SetMarkersVisible(true);
     ASSERT_TRUE(WaitFor([&] { return MarkerPictures(*Frame.Browser()).size() == 40; }));
     Evaluate(*Frame.Browser(), "document.getElementById('bkmk12').click(); 0");
-    ASSERT_TRUE(WaitFor([&] { return BookmarkManager()->GetList(9, 1)->Contains(12); }));
+    ASSERT_TRUE(WaitFor([&] { return bookmarks.FManager.GetList(9, 1)->Contains(12); }));
     EXPECT_EQ(toggled, std::vector<int32_t>{12});
     Evaluate(*Frame.Browser(), "document.getElementById('mark').click(); 0");
     Evaluate(*Frame.Browser(), "0");
     QTest::qWait(300);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(BookmarkManager()->GetList(9, 1)->Contains(12));
+    EXPECT_TRUE(bookmarks.FManager.GetList(9, 1)->Contains(12));
     EXPECT_EQ(toggled, std::vector<int32_t>{12});
     EXPECT_TRUE(Followed.empty());
 }
@@ -346,7 +353,7 @@ TEST_F(BookFrameTest, DictionariesAndGeneralBooksPageOnFromTheirFirstSection) {
 TEST_F(BookFrameTest, TheBookmarkButtonShowsMarkersInEveryPageAndAClickKeepsABookmark) {
     TRecordingPrompter prompter;
     TScopedUserPrompter prompterScope(prompter);
-    TScopedBookmarks bookmarks(Fixture.Desktop);
+    TScopedBookmarks bookmarks(Fixture.Desktop, Parts);
     TToolbarManager manager("/test/", ReadToolbarDefinitions(kBookmarkToolbar, "book.xml"),
                             std::make_shared<TPlainPictures>());
     std::unique_ptr<TUIToolbar> toolbar(manager.CreateToolbar("Book"));
@@ -365,7 +372,7 @@ TEST_F(BookFrameTest, TheBookmarkButtonShowsMarkersInEveryPageAndAClickKeepsABoo
     // The first unit's marker works too.
     for (const char* id : {"bkmk5", "bkmk0"})
         Evaluate(view, QStringLiteral("document.getElementById('%1').click(); 0").arg(id));
-    const TBookmarkListPtr list = BookmarkManager()->GetList(9, 1);
+    const TBookmarkListPtr list = bookmarks.FManager.GetList(9, 1);
     ASSERT_TRUE(WaitFor([&] { return list->Count() == 2; }));
     EXPECT_EQ(list->GetItem(1).Section, 5);
     EXPECT_EQ(list->GetItem(1).Name, "First");  // the contents entry, in the root folder
@@ -396,15 +403,15 @@ TEST_F(BookFrameTest, TheBookmarkButtonShowsMarkersInEveryPageAndAClickKeepsABoo
 
 TEST_F(BookFrameTest, ABookmarkMadeInTheFrameIsThereAfterARestart) {
     {
-        TScopedBookmarks bookmarks(Fixture.Desktop);
+        TScopedBookmarks bookmarks(Fixture.Desktop, Parts);
         Open({"sec=0"});
         Frame.SetMarkersVisible(true);
         ASSERT_TRUE(WaitFor([&] { return MarkerPictures(*Frame.Browser()).size() == 40; }));
         Evaluate(*Frame.Browser(), "document.getElementById('bkmk7').click(); 0");
-        ASSERT_TRUE(WaitFor([&] { return BookmarkManager()->GetList(9, 1)->Contains(7); }));
+        ASSERT_TRUE(WaitFor([&] { return bookmarks.FManager.GetList(9, 1)->Contains(7); }));
     }
-    TScopedBookmarks bookmarks(Fixture.Desktop);
-    TBookContentFrame next;
+    TScopedBookmarks bookmarks(Fixture.Desktop, Parts);
+    TBookContentFrame next(&Parts);
     ShowBook(next, Book, Fixture.Open(TallBook(), "tall-again"), {"sec=0"});
     next.SetMarkersVisible(true);
     EXPECT_TRUE(WaitFor(
@@ -418,7 +425,7 @@ TEST_F(BookFrameTest, ADamagedBookmarkFileIsReportedKeptAndShowsNoMarkers) {
     std::ofstream(file, std::ios::binary) << damaged;
     TRecordingPrompter prompter;
     TScopedUserPrompter prompterScope(prompter);
-    TScopedBookmarks bookmarks(Fixture.Desktop);
+    TScopedBookmarks bookmarks(Fixture.Desktop, Parts);
     Open({"sec=0"});
     ASSERT_EQ(prompter.Prompts.size(), 1u);
     EXPECT_EQ(prompter.Prompts[0].Kind, TPromptKind::pkError);
@@ -609,16 +616,17 @@ TEST(BookFrameSetTest, AVolumesMarkersStandForSetWidePositionsOfItsList) {
     test::TRegisteredInstance<THistoryManager> history;
     TSetFixture set;
     TReadingFixture desktop;
-    TScopedBookmarks bookmarks(desktop.Desktop);
+    TFakeBookFrameParts parts;
+    TScopedBookmarks bookmarks(desktop.Desktop, parts);
     TLibraryBookPtr volume = set.VolumeBook(1);
-    TBookContentFrame frame;
+    TBookContentFrame frame(&parts);
     ShowBook(frame, volume, OpenBookReader(volume, *set.Manager, set.Openers()), {"sec=2"},
              set.Manager->GetFirstInstalledVolume(*set.Set()));
     frame.SetMarkersVisible(true);
     TBrowserView& view = *frame.Browser();
     ASSERT_TRUE(WaitFor([&] { return !MarkerPictures(view).empty(); }));
     Evaluate(view, "document.getElementById('bkmk1').click(); 0");
-    const TBookmarkListPtr list = BookmarkManager()->GetList(50, 2);
+    const TBookmarkListPtr list = bookmarks.FManager.GetList(50, 2);
     ASSERT_TRUE(WaitFor([&] { return list->Count() == 1; }));
     EXPECT_EQ(list->GetItem(0).Section, 6);  // volume position 1
     EXPECT_TRUE(WaitFor([&] { return FilledMarkers(view) == std::vector<std::string>{"bkmk1"}; }));

@@ -136,10 +136,10 @@ TEST_F(DesktopLinkingTest, TwoLinkedBiblesComeBackLinkedAtTheLastVerse) {
     Desktops.Emplace();
     LoadLastDesktop();
     NewForm();
-    ASSERT_FALSE(ContentSyncManager()->LinkNewWindows());
+    ASSERT_FALSE(Reading->ContentSync()->LinkNewWindows());
     Form->LoadDesktop();
-    EXPECT_TRUE(ContentSyncManager()->LinkNewWindows());
-    EXPECT_EQ(ContentSyncManager()->Location(), john316);
+    EXPECT_TRUE(Reading->ContentSync()->LinkNewWindows());
+    EXPECT_EQ(Reading->ContentSync()->Location(), john316);
     frames = Frames();
     ASSERT_EQ(frames.size(), 2u);
     ASSERT_TRUE(WaitFor([&] { return Settled(frames); }));
@@ -157,7 +157,7 @@ TEST_F(DesktopLinkingTest, TwoLinkedBiblesComeBackLinkedAtTheLastVerse) {
 TEST_F(DesktopLinkingTest, WithoutAutoLinkNewBiblesOpenUnlinked) {
     CurrentDesktop()->Options().AutoLink = false;
     NewForm();
-    ContentSyncManager()->SetLinkNewWindows(true);
+    Reading->ContentSync()->SetLinkNewWindows(true);
     Form->LoadDesktop();
     ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Reading->Opener(), Bible(61),
                              VerseParams(Bible(61), MakeVerseRef(43, 3, 1))),
@@ -199,7 +199,7 @@ TEST_F(DesktopLinkingTest, ABibleFromALinkStaysOutOfTheLinkedWindowsUnlessItAsks
         SCOPED_TRACE(c.Name);
         NewForm();
         Form->LoadDesktop();
-        ASSERT_TRUE(ContentSyncManager()->LinkNewWindows());
+        ASSERT_TRUE(Reading->ContentSync()->LinkNewWindows());
         c.Open(*Form, Bible(61));
         ASSERT_TRUE(WaitFor([&] { return Frames().size() == 1 && Settled(Frames()); }));
         EXPECT_EQ(Frames()[0]->BookID, (TBookID{61, 1}));

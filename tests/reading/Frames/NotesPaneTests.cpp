@@ -65,6 +65,7 @@ class TPreparingStudy : public IStudyForReading {
   public:
     void PrepareNoteEditor(TEditorFrame& frame) override { Prepared.push_back(&frame); }
     IAddBookmarkDialog& AddBookmarkDialog() override { return FDialog; }
+    TBookmarkManager* Bookmarks() override { return nullptr; }
 
     std::vector<TEditorFrame*> Prepared;
 

@@ -36,8 +36,10 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     test::TRegisteredInstance<THistoryManager> history;
     if (!FileManager()) CreateFileManager();
     test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
-    TRegistered<TContentSyncManager> syncing;
-    BroadcastWhenIdle(syncing.Emplace());
+    TContentSyncManager syncing;
+    BroadcastWhenIdle(syncing);
+    TFakeBookFrameParts parts;
+    parts.SyncPart = &syncing;
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp"),
@@ -48,7 +50,7 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     TWindowManager windows;
     windows.resize(1280, 800);
     windows.show();
-    TBookOpener opener;
+    TBookOpener opener(&parts);
     const std::vector<TLibraryBookPtr> books{kjv, web, mhcc};
     for (const TLibraryBookPtr& book : books) {
         TParamLines params = VerseParams(book, MakeVerseRef(43, 3, 1));
@@ -82,9 +84,9 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     std::string states;
     for (TScriptureContentFrame* f : frames)
         states += f->GetCaption() + ": " + VerseRefToText(f->BoxLocation(), 0, false) +
-                  (ContentSyncManager()->IsSuspended(f->SyncClient()) ? " (suspended)\n" : "\n");
+                  (syncing.IsSuspended(f->SyncClient()) ? " (suspended)\n" : "\n");
     ASSERT_TRUE(followed) << states;
-    EXPECT_EQ(ContentSyncManager()->Location(), john316);
+    EXPECT_EQ(syncing.Location(), john316);
     for (TScriptureContentFrame* f : frames) {
         EXPECT_EQ(f->Toolbar()->GetEditText("Navigator"), "John 3:16") << f->GetCaption();
         EXPECT_GT(f->Browser()->ScrollState().ScrollY, 0) << f->GetCaption();
@@ -110,7 +112,6 @@ TEST(SampleLinkedWindows, AVerseTypedInTheKjvReachesTheWebAndTheCommentary) {
     }
     windows.CloseAllWindows();
     FreeLibraryManager();
-    syncing.Reset();
 }
 
 }  // namespace orinthe::test

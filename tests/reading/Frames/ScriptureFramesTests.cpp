@@ -46,18 +46,18 @@ class ScriptureFrameTest : public ::testing::Test {
   protected:
     test::TRegisteredInstance<THistoryManager> History;
     test::TRegisteredInstance<TToolbarManager> Toolbars{ORINTHE_RESOURCES_DIR};
-    void SetUp() override { BroadcastWhenIdle(Syncing.Emplace()); }
-    void TearDown() override {
-        Frames.clear();
-        Syncing.Reset();
+    void SetUp() override {
+        Parts.SyncPart = &Syncing;
+        BroadcastWhenIdle(Syncing);
     }
+    void TearDown() override { Frames.clear(); }
     template <class TFrame>
     TFrame& Open(const TBookDesc& desc, const TParamLines& params,
                  const std::function<void(TLibraryBook&)>& adjust = {}) {
         auto reader = Fixture.Open(desc, "book" + std::to_string(desc.Pub));
         auto book = LibraryBookOf(desc, "Book " + std::to_string(desc.Pub));
         if (adjust) adjust(*book);
-        auto frame = std::make_unique<TFrame>();
+        auto frame = std::make_unique<TFrame>(&Parts);
         TFrame& f = *frame;
         f.resize(500, 300);
         f.show();
@@ -140,7 +140,8 @@ class ScriptureFrameTest : public ::testing::Test {
 
     TFakeShell Shell;
     TReadingFixture Fixture;
-    TRegistered<TContentSyncManager> Syncing;
+    TContentSyncManager Syncing;
+    TFakeBookFrameParts Parts;
     std::vector<std::unique_ptr<TBookContentFrame>> Frames;
 };
 
@@ -303,7 +304,7 @@ TEST_F(ScriptureFrameTest, LinkingACommentaryAnnouncesOrFollows) {
     auto& bible = Open<TBibleContentFrame>(JohnBible(26), {"ref=John 3:20", "linked=1"});
     bible.SetLinked(true, true);
     Settle({&bible});
-    ASSERT_EQ(ContentSyncManager()->Location(), John(3, 20));
+    ASSERT_EQ(Syncing.Location(), John(3, 20));
     // Another commentary open: it follows the shared verse.
     Shell.OtherTabAnswer = true;
     auto& comm = Open<TScriptureContentFrame>(JohnCommentary(32), {"ref=John 3:2", "linked=0"});
@@ -316,7 +317,7 @@ TEST_F(ScriptureFrameTest, LinkingACommentaryAnnouncesOrFollows) {
     auto& alone = Open<TScriptureContentFrame>(JohnCommentary(33), {"ref=John 3:2", "linked=0"});
     alone.SetLinked(true, true);
     Settle({&alone, &comm, &bible});
-    EXPECT_EQ(ContentSyncManager()->Location(), John(3, 1));
+    EXPECT_EQ(Syncing.Location(), John(3, 1));
     EXPECT_EQ(bible.BoxLocation(), John(3, 1));
     EXPECT_EQ(comm.Core().Position, 1);
 }
@@ -334,7 +335,7 @@ TEST_F(ScriptureFrameTest, ThreeLinkedWindowsFollowATypedVerse) {
     // The followers are not left deaf: the commentary's own move leads next.
     comm.MoveToPosition(3, true);
     Settle({&kjv, &web, &comm});
-    EXPECT_EQ(ContentSyncManager()->Location(), John(3, 22));
+    EXPECT_EQ(Syncing.Location(), John(3, 22));
     EXPECT_EQ(kjv.BoxLocation(), John(3, 22));
     EXPECT_EQ(web.BoxLocation(), John(3, 22));
 }
@@ -346,7 +347,7 @@ TEST_F(ScriptureFrameTest, ALinkedMoveThatArrivesWhileThePageLoadsIsDone) {
     book->PubNum = 30;
     book->BookNum = 1;
     book->BookType = TBookType::btBible;
-    auto late = std::make_unique<TBibleContentFrame>();
+    auto late = std::make_unique<TBibleContentFrame>(&Parts);
     late->resize(500, 300);
     late->show();
     const TParamLines params{"ref=John 3:1", "linked=1"};
@@ -354,12 +355,12 @@ TEST_F(ScriptureFrameTest, ALinkedMoveThatArrivesWhileThePageLoadsIsDone) {
     late->LoadBook(book, reader);
     late->AfterShow();
     // The page of the late window is still loading.
-    ContentSyncManager()->PostLocation(first.SyncClient(), John(3, 8));
-    ContentSyncManager()->Broadcast();
+    Syncing.PostLocation(first.SyncClient(), John(3, 8));
+    Syncing.Broadcast();
     Settle({&first, late.get()});
     EXPECT_EQ(late->BoxLocation(), John(3, 8));
-    ContentSyncManager()->PostLocation(first.SyncClient(), John(3, 9));
-    ContentSyncManager()->Broadcast();
+    Syncing.PostLocation(first.SyncClient(), John(3, 9));
+    Syncing.Broadcast();
     Settle({&first, late.get()});
     EXPECT_EQ(late->BoxLocation(), John(3, 9)) << "the window stayed deaf";
 }
@@ -598,7 +599,7 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
         auto book = LibraryBookOf(desc);
         book->HasStrongs = c.HasStrongs;
         book->SubType = c.SubType;
-        auto frame = std::make_unique<TBibleContentFrame>();
+        auto frame = std::make_unique<TBibleContentFrame>(&Parts);
         frame->AssignParams(&c.Params);
         frame->LoadBook(book, reader);
         EXPECT_EQ(frame->Toolbar()->IsItemEnabled("StrongsBtn"), c.Enabled) << c.Name;

@@ -72,7 +72,7 @@ class TopicFrameTest : public ::testing::Test {
         Library->Library.Dir.Write("user/Data/Topics.ht", "<h1><#name></h1><#data>");
         ASSERT_TRUE(std::filesystem::exists(Library->Library.User + "Data/Topics.ht"))
             << Library->Library.User;
-        Exports.Emplace(ExportContainerFactory());
+        Exports = ExportContainerFactory();
     }
     // Nave's outline of Jerusalem in a shown, active frame.
     void ShowJerusalem(TTopicContentFrame& frame) {
@@ -84,13 +84,13 @@ class TopicFrameTest : public ::testing::Test {
 
     std::unique_ptr<TTopicLibrary> Library;
     TRegistered<TSmartLinkManager> SmartLinks;
-    TRegistered<TExportContainerFactory> Exports;
+    TExportContainerFactory Exports;
     TLibraryBookPtr Nave;
 };
 
 TEST_F(TopicFrameTest, TheOpenerShowsTheOutlineOfTheTocPathWithItsButtons) {
     TBookOpener opener;
-    InstallTopicFrame(opener);
+    InstallTopicFrame(opener, Exports);
     std::unique_ptr<TContentFrame> made = opener.CreateFrame(Nave, {"TocPath=Jerusalem"});
     auto* frame = dynamic_cast<TTopicContentFrame*>(made.get());
     ASSERT_NE(frame, nullptr);
@@ -211,7 +211,7 @@ TEST_F(TopicFrameTest, ACtrlClickWhileAuthoringCopiesAnInterbookLinkToldInTheSta
 
 TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {
     UseTopicsTemplate();
-    TTopicContentFrame frame;
+    TTopicContentFrame frame(Exports);
     ShowJerusalem(frame);
     frame.Tree()->setFocus();
     ASSERT_TRUE(WaitFor([&] { return frame.Tree()->hasFocus(); }));
@@ -233,7 +233,6 @@ TEST_F(TopicFrameTest, CopyWithTheTreeFocusedCopiesTheOutline) {
     frame.Navigator()->selectAll();
     frame.Copy();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Jerusalem");
-    Exports.Reset();
 }
 
 TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline) {
@@ -242,12 +241,12 @@ TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline)
     UseTopicsTemplate();
     // The file is there from the printer's first page on: the run's end says it is whole.
     const auto printed = std::make_shared<int>(0);
-    Exports.Emplace([printed] {
+    Exports = [printed] {
         auto container = std::make_shared<TExportContainer>();
         container->OnPrinted = [printed](bool ok) { *printed += ok ? 1 : 100; };
         return container;
-    });
-    TTopicContentFrame frame;
+    };
+    TTopicContentFrame frame(Exports);
     ShowJerusalem(frame);
     frame.Print(false);
     auto* dialog = OpenTopLevel<QPrintDialog>();
@@ -264,7 +263,6 @@ TEST_F(TopicFrameTest, PrintWithoutADefaultPrinterAsksForOneAndPrintsTheOutline)
     const QString text = document.getAllText(0).text();
     EXPECT_TRUE(text.contains("Nave Topics for Jerusalem")) << text.toStdString();
     EXPECT_TRUE(text.contains("History")) << text.toStdString();
-    Exports.Reset();
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ struct TFrameManagers {
 template <typename TFrame>
 struct TShownFrame : TFrameManagers {
     TShownFrame(const TLibraryBookPtr& book, std::shared_ptr<IBookReader> reader,
-                TParamLines params)
-        : Params(std::move(params)) {
+                TParamLines params, IBookFrameParts* parts = nullptr)
+        : Params(std::move(params)), Frame(parts) {
         Frame.OnPageFixedUp = [this] { ++FixUps; };
         Frame.resize(700, 500);
         Frame.show();
@@ -129,15 +129,15 @@ TEST(WordContentFrame, AKeyOpensItsEntryAndTheSavedLinkKeepsTheSectionNotTheKey)
 }
 
 TEST(WordContentFrame, ALinkedWindowOpensAtTheSharedWord) {
-    const bool made = ContentSyncManager() == nullptr;
-    TRegistered<TContentSyncManager> syncing;
-    if (made) syncing.Emplace();
-    ContentSyncManager()->SetWord("G26");
+    TContentSyncManager syncing;
+    TFakeBookFrameParts parts;
+    parts.SyncPart = &syncing;
+    syncing.SetWord("G26");
     {
         TReadingFixture fixture;
         TShownFrame<TWordContentFrame> shown(
             LibraryBook(11, 2, TBookType::btWordIndexed, TBookSubType::bstStrongsCompatible),
-            fixture.Open(StrongsWordBook(), "strongs"), {"linked=1"});
+            fixture.Open(StrongsWordBook(), "strongs"), {"linked=1"}, &parts);
         ASSERT_TRUE(shown.WaitIdle());
         EXPECT_TRUE(shown.Frame.Linked());
         EXPECT_EQ(shown.Frame.Core().Position, 5);
@@ -148,15 +148,14 @@ TEST(WordContentFrame, ALinkedWindowOpensAtTheSharedWord) {
         // A window that resumes catches up with the word set meanwhile (a desktop restore).
         TClient* client = shown.Frame.SyncClient();
         ASSERT_NE(client, nullptr);
-        ContentSyncManager()->Suspend(client);
-        ContentSyncManager()->SetWord("G27");
-        ContentSyncManager()->Resume(client);
+        syncing.Suspend(client);
+        syncing.SetWord("G27");
+        syncing.Resume(client);
         ASSERT_TRUE(shown.WaitIdle());
         EXPECT_EQ(shown.Frame.Core().Position, 6);
-        EXPECT_FALSE(ContentSyncManager()->IsSuspended(client));
+        EXPECT_FALSE(syncing.IsSuspended(client));
     }
-    ContentSyncManager()->SetWord("");
-    if (made) syncing.Reset();
+    syncing.SetWord("");
 }
 
 TEST(DateContentFrame, OpensAtTodayAndShowsTheReadingsOfTheDay) {

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "engine/UserPrompts.h"
-#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "reading/Highlighting/Core/Highlighting.h"
 #include "reading/ReadingTestSupport.h"
@@ -27,21 +26,19 @@ constexpr const char* kWords = "alpha beta gamma delta epsilon zeta eta theta";
 class HighlightFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Highlights.Emplace([this] { return Fixture.DesktopFolder; });
-        Pens.Emplace();
+        Parts.HighlightPart = &Highlights;
+        Parts.PensPart = &Pens;
         Desc = OneSectionBook(9, TBookType::btLiterature,
                               {PageUnit("<p id=\"a\">" + std::string(kWords) + "</p>"),
                                PageUnit("<p id=\"b\">iota kappa lambda</p>")});
     }
     void TearDown() override {
         Frame.reset();
-        Highlights.Reset();
-        Pens.Reset();
     }
     void Open() {
         auto reader = Fixture.Open(Desc, "book9");
         auto book = LibraryBookOf(Desc, "Book 9");
-        Frame = std::make_unique<TBookContentFrame>();
+        Frame = std::make_unique<TBookContentFrame>(&Parts);
         Frame->resize(500, 300);
         Frame->show();
         Frame->AssignParams(&Params);
@@ -76,12 +73,13 @@ class HighlightFrameTest : public ::testing::Test {
                         "u.textContent+'|'+getComputedStyle(u).backgroundColor:'';})()")
             .toString();
     }
-    THighlightListPtr List() { return HighlightManager()->GetBookList({9, 1}); }
+    THighlightListPtr List() { return Highlights.GetBookList({9, 1}); }
 
     TFakeShell Shell;
     TReadingFixture Fixture;
-    TRegistered<THighlightManager> Highlights;
-    TRegistered<THighlightPens> Pens;
+    THighlightManager Highlights{[this] { return Fixture.DesktopFolder; }};
+    THighlightPens Pens;
+    TFakeBookFrameParts Parts;
     TBookDesc Desc;
     TParamLines Params;
     std::unique_ptr<TBookContentFrame> Frame;
@@ -101,7 +99,7 @@ TEST_F(HighlightFrameTest, TheSelectionGetsThePenAndTheEraserTakesItOut) {
 
     // The eraser from the pen menu, then a click on the coloured words.
     Frame->ChoosePen();
-    QMenu* menu = HighlightMenu();
+    QMenu* menu = Pens.Menu();
     ASSERT_EQ(menu->actions().size(), kPenCount);
     EXPECT_EQ(menu->actions().back()->text(), QString(kHighlightEraserText));
     menu->actions().back()->trigger();
@@ -139,7 +137,7 @@ TEST_F(HighlightFrameTest, ADamagedFileIsReportedAndTheBookShowsWithoutHighlight
     const std::string bytes = EncodeHighlightRec({}) + "xy";
     std::filesystem::create_directories(Fixture.DesktopFolder);
     platform::WriteFileAtomic(file, bytes);
-    HighlightManager()->OnFileError = [&](const std::string& m) {
+    Highlights.OnFileError = [&](const std::string& m) {
         prompter.ShowMessage(TPromptKind::pkError, m);
     };
     Open();

@@ -11,10 +11,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "engine/Books/FileOpeners.h"
 #include "engine/LibraryFixtures.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
 #include "reading/Frames/BookOpeners.h"
 #include "reading/Frames/BookWindows.h"
@@ -72,8 +72,9 @@ TEST(SampleHighlights, WordsOfJohn316StayColouredAfterTheBookOpensAgain) {
     test::TRegisteredInstance<TToolbarManager> toolbars(ORINTHE_RESOURCES_DIR);
     const std::string desktop = user.Dir.Folder() + "desktop/";
     std::filesystem::create_directories(desktop);
-    TRegistered<THighlightManager> highlights;
-    highlights.Emplace([desktop] { return desktop; });
+    auto highlights = std::make_unique<THighlightManager>([desktop] { return desktop; });
+    TFakeBookFrameParts parts;
+    parts.HighlightPart = highlights.get();
     TLibraryManager& library =
         CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");
@@ -82,7 +83,7 @@ TEST(SampleHighlights, WordsOfJohn316StayColouredAfterTheBookOpensAgain) {
     TWindowManager windows;
     windows.resize(1000, 700);
     windows.show();
-    TBookOpener opener;
+    TBookOpener opener(&parts);
     TBookContentFrame* frame = OpenJohn3(windows, opener, kjv);
     ASSERT_NE(frame, nullptr);
     const QJsonValue selected =
@@ -117,7 +118,7 @@ TEST(SampleHighlights, WordsOfJohn316StayColouredAfterTheBookOpensAgain) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Coloured(*frame), "For God so loved the world|rgb(255, 255, 128)");
     windows.CloseAllWindows();
-    highlights.Reset();
+    highlights.reset();
     FreeLibraryManager();
 }
 

@@ -42,7 +42,8 @@ TEST(BibleXRefPane, FollowsTheVerseBesideTheTextAndOpensItsLinks) {
     const TLibraryBookPtr kjv = FindLibraryBook(library, "kjv.mbp");
     ASSERT_NE(kjv, nullptr);
     TBookOpener opener;
-    InstallXRefViews(opener);
+    TContentSyncManager sync;
+    InstallXRefViews(opener, sync);
     TParamLines params = VerseParams(kjv, MakeVerseRef(43, 3, 16));
     params.push_back("xrefs=1");
     std::unique_ptr<TContentFrame> made = opener.CreateFrame(kjv, params);

@@ -66,7 +66,6 @@ class XRefFrameTest : public ::testing::Test {
             CreateFileManager();
             FOwnsFileManager = true;
         }
-        Syncing.Emplace();
         std::vector<TTSKEntry> entries(3);
         entries[0].Groups = {{"Love", {{45, 5, 8, 8}, {62, 4, 9, 10}}}};
         entries[1].Groups = {{"", {{43, 1, 1, 1}}}};
@@ -88,7 +87,6 @@ class XRefFrameTest : public ::testing::Test {
     void TearDown() override {
         Pane.reset();
         Library.reset();
-        Syncing.Reset();
         FreeFileNotifier();
         if (FOwnsFileManager) FreeFileManager();
     }
@@ -113,7 +111,7 @@ class XRefFrameTest : public ::testing::Test {
     std::string Document;
     std::string Desktop;
     bool FOwnsFileManager = false;
-    TRegistered<TContentSyncManager> Syncing;
+    TContentSyncManager Syncing;
 };
 
 TEST_F(XRefFrameTest, VersesLessThan250msApartGatherOnceForTheLast) {
@@ -231,7 +229,7 @@ TEST_F(XRefFrameTest, AClickOnAReferenceGivesItsBookAndVerse) {
 class XRefContentFrameTest : public XRefFrameTest {
   protected:
     TXRefContentFrame& Open(const TParamLines& params) {
-        Frame = std::make_unique<TXRefContentFrame>(Library.get());
+        Frame = std::make_unique<TXRefContentFrame>(Library.get(), &Syncing);
         Frame->resize(400, 300);
         Frame->show();
         Frame->AssignParams(&params);
@@ -302,7 +300,7 @@ TEST_F(XRefContentFrameTest, ACollectionGoneFromTheLibraryShowsNothing) {
 }
 
 TEST_F(XRefContentFrameTest, ALinkedWindowDoesNotEchoTheVerseItReceives) {
-    TContentSyncManager& sync = *ContentSyncManager();
+    TContentSyncManager& sync = Syncing;
     int received = 0;
     TClient* other = sync.AddClient(this, nullptr, [&](TClient*, TVerseRef) { ++received; });
     TXRefContentFrame& frame = Open({"linked=1"});

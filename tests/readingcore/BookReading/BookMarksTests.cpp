@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/DesktopFixtures.h"
-#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "support/StrictXml.h"
 #include "support/TempDir.h"
@@ -267,18 +266,6 @@ TEST(BookmarkManagerTest, ADamagedFileGivesNoListAndIsReadAgainNextTime) {
     dir.Write("1-2.bkm",
               "<bookmarks><bookmark section=\"4\" name=\"n\" category=\"0\"/></bookmarks>");
     EXPECT_EQ(manager.GetList(1, 2)->Count(), 1);
-}
-
-TEST(BookmarkManagerTest, TheProgramsManagerLivesWhileItsOwnerHoldsIt) {
-    test::TTempDir dir;
-    test::TFolderDesktop desktop(dir.Folder());
-    EXPECT_EQ(BookmarkManager(), nullptr);
-    TRegistered<TBookmarkManager> owner;
-    owner.Emplace(desktop);
-    ASSERT_NE(BookmarkManager(), nullptr);
-    EXPECT_EQ(BookmarkManager()->GetList(1, 1)->FileName(), dir.Folder() + "1-1.bkm");
-    owner.Reset();
-    EXPECT_EQ(BookmarkManager(), nullptr);
 }
 
 // ListBookmarkedBooks ---------------------------------------------------------------------------

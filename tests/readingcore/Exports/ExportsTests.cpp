@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Links/LinkUtils.h"
 #include "support/TempDir.h"
 
@@ -225,14 +224,15 @@ class TFakeContainer : public IExportContainer, public IExportClipboard, public 
 
 TEST(Exports, CopyAndPrintGoThroughTheRegisteredFactory) {
     TFakeExporter exporter({});
-    EXPECT_THROW(CopyExportToClipboard(exporter), EInternalException);
-    EXPECT_THROW(PrintExport(exporter, false), EInternalException);
+    EXPECT_THROW(CopyExportToClipboard({}, exporter), EInternalException);
+    EXPECT_THROW(PrintExport({}, exporter, false), EInternalException);
 
     std::vector<std::string> calls;
-    TRegistered<TExportContainerFactory> factory;
-    factory.Emplace([&calls] { return std::make_shared<TFakeContainer>(calls); });
-    CopyExportToClipboard(exporter);
-    PrintExport(exporter, true);
+    const TExportContainerFactory factory = [&calls] {
+        return std::make_shared<TFakeContainer>(calls);
+    };
+    CopyExportToClipboard(factory, exporter);
+    PrintExport(factory, exporter, true);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"build Fake", "copy", "build Fake", "preview", "print"}));
 }

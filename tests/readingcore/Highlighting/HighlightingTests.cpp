@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Containers/Registrations.h"
 #include "platform/Files.h"
 #include "support/TempDir.h"
 
@@ -233,21 +232,17 @@ TEST_F(HighlightListTest, WalksGoThroughTheRecordsInListOrder) {
 }
 
 TEST_F(HighlightListTest, TheManagerCachesListsUntilReset) {
-    TRegistered<THighlightManager> registered;
-    registered.Emplace([this] { return FDir.Folder(); });
-    THighlightListPtr list = HighlightManager()->GetBookList(kBook);
-    EXPECT_EQ(HighlightManager()->GetBookList(kBook), list);
+    THighlightManager manager([this] { return FDir.Folder(); });
+    THighlightListPtr list = manager.GetBookList(kBook);
+    EXPECT_EQ(manager.GetBookList(kBook), list);
     list->Add(W(2, 8, 3));
     list.reset();
-    HighlightManager()->Reset();
-    ASSERT_NE(HighlightManager(), nullptr);
-    EXPECT_EQ(HighlightManager()->Find(kBook), nullptr);
-    EXPECT_EQ(HighlightManager()->GetList(kBook)->Count(), 1);
-    HighlightManager()->Retire(kBook);
-    EXPECT_EQ(HighlightManager()->Find(kBook), nullptr);
+    manager.Reset();
+    EXPECT_EQ(manager.Find(kBook), nullptr);
+    EXPECT_EQ(manager.GetList(kBook)->Count(), 1);
+    manager.Retire(kBook);
+    EXPECT_EQ(manager.Find(kBook), nullptr);
     EXPECT_TRUE(platform::FileExists(FileName() + ".del"));
-    registered.Reset();
-    EXPECT_EQ(HighlightManager(), nullptr);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include "engine/Search/SearchRuns.h"
 #include "engine/SetFixtures.h"
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "reading/Exports/ExportContainers.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -110,16 +109,14 @@ bool WaitForSearch(const std::function<bool()>& condition) {
 class SearchResultsFrameTest : public ::testing::Test {
   protected:
     SearchResultsFrameTest() {
-        MCGlobals.Emplace();
         std::filesystem::create_directories(Set.Library.User + "Data");
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "mcstyles.ini",
                                    Set.Library.User + "Data/mcstyles.ini");
         std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "SearchResults.ht",
                                    Set.Library.User + "Data/SearchResults.ht");
-        Exports.Emplace(ExportContainerFactory());
     }
 
-    TRegistered<TMCGlobals> MCGlobals;
+    TMCGlobals MCGlobals;
 
     TSearchResultSources Sources() {
         TSearchResultSources sources;
@@ -131,7 +128,7 @@ class SearchResultsFrameTest : public ::testing::Test {
     // The window shown, sized and filled with the hits.
     std::unique_ptr<TSearchResultsFrame> Shown(std::unique_ptr<TSearchResults> results,
                                                const std::string& text = "in") {
-        auto frame = std::make_unique<TSearchResultsFrame>(Sources(), Container);
+        auto frame = std::make_unique<TSearchResultsFrame>(MCGlobals, Exports, Sources(), Container);
         frame->resize(900, 600);
         frame->OnFollowLink = [this](TContentFrame*, const std::string& link) {
             Followed.push_back(link);
@@ -171,7 +168,7 @@ class SearchResultsFrameTest : public ::testing::Test {
     }
     // The window shown over the container, a search started into it.
     std::unique_ptr<TSearchResultsFrame> Searching(THeldPoster& poster) {
-        auto frame = std::make_unique<TSearchResultsFrame>(Sources(), Container);
+        auto frame = std::make_unique<TSearchResultsFrame>(MCGlobals, Exports, Sources(), Container);
         frame->resize(900, 600);
         frame->show();
         StartQueryDefinition(Definition(), Options(Container), {poster.Poster(), {}, {}});
@@ -187,7 +184,7 @@ class SearchResultsFrameTest : public ::testing::Test {
     test::TSetFixture Set;
     TResultContainer Container;
     std::vector<std::string> Followed;
-    TRegistered<TExportContainerFactory> Exports;
+    TExportContainerFactory Exports = ExportContainerFactory();
 };
 
 TEST_F(SearchResultsFrameTest, ASearchShowsItsRowsAsTheyComeAndEndsAsARefillWouldShowIt) {
@@ -429,7 +426,7 @@ TEST_F(SearchResultsFrameTest, TheToolbarHidesExportAndRunsItsButtons) {
 
 TEST_F(SearchResultsFrameTest, CreationFailsWhenAStyleIsMissing) {
     std::filesystem::remove(Set.Library.User + "Data/mcstyles.ini");
-    EXPECT_THROW(TSearchResultsFrame(Sources(), Container), EInternalException);
+    EXPECT_THROW(TSearchResultsFrame(MCGlobals, Exports, Sources(), Container), EInternalException);
     std::filesystem::copy_file(std::string(ORINTHE_SOURCE_DATA_DIR) + "mcstyles.ini",
                                Set.Library.User + "Data/mcstyles.ini");
     // Every style but the link's.
@@ -439,7 +436,7 @@ TEST_F(SearchResultsFrameTest, CreationFailsWhenAStyleIsMissing) {
     ini.replace(link, 6, "[unused]");
     Set.Library.Dir.Write("user/Data/mcstyles.ini", ini);
     try {
-        TSearchResultsFrame frame(Sources(), Container);
+        TSearchResultsFrame frame(MCGlobals, Exports, Sources(), Container);
         ADD_FAILURE() << "made without the link style";
     } catch (const EInternalException& e) {
         EXPECT_NE(std::string(e.what()).find("link"), std::string::npos) << e.what();

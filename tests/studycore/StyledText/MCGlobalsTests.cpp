@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "support/TempDir.h"
 
@@ -29,32 +28,27 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 TEST(StyledTextGlobals, AMissingFileOrStyleFailsAndCreatesNothing) {
     TTempDir dir;
-    TRegistered<TMCGlobals> globals;
-    globals.Emplace();
-    EXPECT_EQ(ErrorOf([&] { InitMCGlobals(dir.Folder(), kResultStyles); }),
+    TMCGlobals globals;
+    EXPECT_EQ(ErrorOf([&] { globals.Init(dir.Folder(), kResultStyles); }),
               dir.Folder() + "mcstyles.ini does not exist.");
-    EXPECT_EQ(MCStyleManager(), nullptr);
+    EXPECT_EQ(globals.StyleManager(), nullptr);
 
     dir.Write("mcstyles.ini", "[normal]\n[SH]\nfontstyle=[fsBold]\n");
     // The folder may come without its trailing "/".
     const std::string folder = dir.Path().string();
-    EXPECT_EQ(ErrorOf([&] { InitMCGlobals(folder, kResultStyles); }),
+    EXPECT_EQ(ErrorOf([&] { globals.Init(folder, kResultStyles); }),
               "The text style \"selected-sr\" is missing from " + dir.Folder() + "mcstyles.ini.");
-    EXPECT_EQ(MCStyleManager(), nullptr);
+    EXPECT_EQ(globals.StyleManager(), nullptr);
 
-    InitMCGlobals(folder, {"normal", "sh"});
-    ASSERT_NE(MCStyleManager(), nullptr);
-    ASSERT_NE(MCTextRenderer(), nullptr);
-    EXPECT_NE(MCStyleManager()->FindStyle("sh"), nullptr);
+    globals.Init(folder, {"normal", "sh"});
+    ASSERT_NE(globals.StyleManager(), nullptr);
+    ASSERT_NE(globals.TextRenderer(), nullptr);
+    EXPECT_NE(globals.StyleManager()->FindStyle("sh"), nullptr);
     // Made once; a later caller's styles are still checked.
-    TMCStyleManager* first = MCStyleManager();
-    InitMCGlobals(folder, {"normal"});
-    EXPECT_EQ(MCStyleManager(), first);
-    EXPECT_NE(ErrorOf([&] { InitMCGlobals(folder, {"link"}); }), "");
-    globals.Reset();
-    EXPECT_EQ(MCStyleManager(), nullptr);
-    EXPECT_EQ(MCTextRenderer(), nullptr);
-    EXPECT_NE(ErrorOf([&] { InitMCGlobals(folder, {"normal"}); }), "") << "no owner";
+    TMCStyleManager* first = globals.StyleManager();
+    globals.Init(folder, {"normal"});
+    EXPECT_EQ(globals.StyleManager(), first);
+    EXPECT_NE(ErrorOf([&] { globals.Init(folder, {"link"}); }), "");
 }
 
 TEST(StyledTextGlobals, TheShippedStylesHoldWhatTheResultsListAndTheMarkupName) {

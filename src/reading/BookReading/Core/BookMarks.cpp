@@ -7,7 +7,6 @@
 
 #include "engine/Library/XmlValues.h"
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
@@ -205,10 +204,6 @@ TBookmarkListPtr TBookmarkManager::FindList(int32_t pub, int32_t book) const {
     for (const TBookmarkListPtr& list : FLists)
         if (list->BookID().Pub == pub && list->BookID().Book == book) return list;
     return nullptr;
-}
-
-TBookmarkManager* BookmarkManager() {
-    return TRegistered<TBookmarkManager>::Current();
 }
 
 // ListBookmarkedBooks ---------------------------------------------------------------------------

@@ -150,10 +150,6 @@ class TBookmarkManager {
     std::vector<TBookmarkListPtr> FLists;
 };
 
-// The program's manager (the registered TRegistered<TBookmarkManager>, which the study tools'
-// bookmarks step makes), or null.
-TBookmarkManager* BookmarkManager();
-
 // Adds to List the library book of every bookmark file in the desktop folder. Files whose names
 // do not read as "<publisher>-<book>", and files of books the library does not hold, are
 // skipped (and left on disk, so their bookmarks come back with the book).

@@ -1,26 +1,24 @@
 #include "reading/Exports/Core/ExportsIntf.h"
 
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 
 namespace orinthe {
 
-IExportContainerPtr CreateExportContainer() {
-    const TExportContainerFactory* factory = TRegistered<TExportContainerFactory>::Current();
-    IExportContainerPtr container = factory && *factory ? (*factory)() : nullptr;
+IExportContainerPtr CreateExportContainer(const TExportContainerFactory& Factory) {
+    IExportContainerPtr container = Factory ? Factory() : nullptr;
     if (!container) throw EInternalException("ExportsIntf: no export container factory");
     return container;
 }
 
-void CopyExportToClipboard(IDataExporter& Exporter) {
-    IExportContainerPtr container = CreateExportContainer();
+void CopyExportToClipboard(const TExportContainerFactory& Factory, IDataExporter& Exporter) {
+    IExportContainerPtr container = CreateExportContainer(Factory);
     container->Build(Exporter);
     if (auto* clipboard = dynamic_cast<IExportClipboard*>(container.get()))
         clipboard->CopyToClipboard();
 }
 
-void PrintExport(IDataExporter& Exporter, bool Preview) {
-    IExportContainerPtr container = CreateExportContainer();
+void PrintExport(const TExportContainerFactory& Factory, IDataExporter& Exporter, bool Preview) {
+    IExportContainerPtr container = CreateExportContainer(Factory);
     container->Build(Exporter);
     if (auto* printer = dynamic_cast<IExportPrinter*>(container.get())) {
         printer->SetPreview(Preview);

@@ -1,13 +1,13 @@
 // The export contract: a list that the user copies or prints (search results, a topic tree) is
 // written once, by a data source (IDataExporter), through a formatter (IDataFormatter), and comes
 // out twice, as HTML and as plain text. Each output format is an IExportDocument; a container
-// (IExportContainer, built by the registered factory) runs every document over the same source
+// (IExportContainer, built by the factory its caller hands in) runs every document over the same source
 // and then copies the results to the clipboard or prints the HTML one.
 //
 // Formatter texts are markup: a source escapes its plain text (EscapeHTML) before writing it, so
 // that a "<G3439>" of a search text stays text in both outputs.
 //
-// Thread-safety: GUI thread; the factory is registered once at start-up (TRegistered).
+// Thread-safety: GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -99,12 +99,12 @@ class IExportClipboard {
 
 using TExportContainerFactory = std::function<IExportContainerPtr()>;
 
-// A new container from the registered factory (the reading layer's); EInternalException naming
-// ExportsIntf when none is registered.
-IExportContainerPtr CreateExportContainer();
+// A new container from the factory (the reading layer's); EInternalException naming ExportsIntf
+// when the factory is empty or makes none.
+IExportContainerPtr CreateExportContainer(const TExportContainerFactory& Factory);
 // Builds a container over the source and copies its documents to the clipboard.
-void CopyExportToClipboard(IDataExporter& Exporter);
+void CopyExportToClipboard(const TExportContainerFactory& Factory, IDataExporter& Exporter);
 // Builds a container over the source and prints its HTML document, or previews it.
-void PrintExport(IDataExporter& Exporter, bool Preview);
+void PrintExport(const TExportContainerFactory& Factory, IDataExporter& Exporter, bool Preview);
 
 }  // namespace orinthe

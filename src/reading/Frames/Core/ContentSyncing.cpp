@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Scripture/BibleRefs.h"
@@ -144,10 +143,6 @@ void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Optio
     // An empty "LastContext" keeps the location (it goes on from the desktop before).
     if (!Options.LastContext.empty()) Manager.SetLocation(LastContextVerse(Options.LastContext));
     Manager.SetWord(Options.LastStrongs);
-}
-
-TContentSyncManager* ContentSyncManager() {
-    return TRegistered<TContentSyncManager>::Current();
 }
 
 }  // namespace orinthe

@@ -84,7 +84,4 @@ class TContentSyncManager {
 void StoreSyncState(const TContentSyncManager& Manager, TDesktopOptions& Options);
 void RestoreSyncState(TContentSyncManager& Manager, const TDesktopOptions& Options);
 
-// The program's instance: the registered one (the reading layer's), else null.
-TContentSyncManager* ContentSyncManager();
-
 }  // namespace orinthe

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "engine/Books/ByteViews.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
 #include "platform/MappedFiles.h"
@@ -369,10 +368,6 @@ void THighlightManager::Retire(TBookID book) {
     THighlightListPtr list = GetBookList(book);
     list->Retire();
     Forget(list);
-}
-
-THighlightManager* HighlightManager() {
-    return TRegistered<THighlightManager>::Current();
 }
 
 }  // namespace orinthe

@@ -145,7 +145,4 @@ class THighlightManager : public IHighlightSource {
     std::set<TBookID> FDamaged;
 };
 
-// The program's manager: the registered one (the highlighting step's), else null.
-THighlightManager* HighlightManager();
-
 }  // namespace orinthe

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "engine/Library/LibraryManagers.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -83,10 +82,6 @@ std::unique_ptr<TStrongsMap> ReadStrongsMap() {
         map = std::make_unique<TStrongsMap>();
     }
     return map;
-}
-
-const TStrongsMap* StrongsMap() {
-    return TRegistered<TStrongsMap>::Current();
 }
 
 }  // namespace orinthe

@@ -43,7 +43,5 @@ std::optional<TBookID> ParseMapBookID(std::string_view text);
 // Reads the map from "strongs.map" of the Data folder over the books of the library manager; no
 // file gives an empty map, and so does an unreadable or oversized one (logged).
 std::unique_ptr<TStrongsMap> ReadStrongsMap();
-// The program's map: the registered one (the reading layer's start-up step reads it), else null.
-const TStrongsMap* StrongsMap();
 
 }  // namespace orinthe

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
 
@@ -21,16 +20,6 @@ void TMCGlobals::Init(const std::string& Folder, const std::vector<std::string>&
     FStyleManager = std::move(manager);
 }
 
-TMCStyleManager* MCStyleManager() {
-    const TMCGlobals* globals = TRegistered<TMCGlobals>::Current();
-    return globals ? globals->StyleManager() : nullptr;
-}
-
-TMCTextRenderer* MCTextRenderer() {
-    const TMCGlobals* globals = TRegistered<TMCGlobals>::Current();
-    return globals ? globals->TextRenderer() : nullptr;
-}
-
 std::string MCStylesFolder() {
     const std::string file = GetDataFile(dfData, kMCStylesFileName);
     return file.substr(0, file.size() - ExtractFileNamePart(file).size());
@@ -43,12 +32,6 @@ void CheckMCStyles(const TMCStyleManager& Manager, const std::vector<std::string
             "The text style \"" + missing.front() + "\" is missing from " +
             (Manager.FileName().empty() ? std::string(kMCStylesFileName) : Manager.FileName()) +
             ".");
-}
-
-void InitMCGlobals(const std::string& Folder, const std::vector<std::string>& RequiredStyles) {
-    TMCGlobals* globals = TRegistered<TMCGlobals>::Current();
-    if (!globals) throw EInternalException("MCGlobals: no owner of the text styles.");
-    globals->Init(Folder, RequiredStyles);
 }
 
 }  // namespace orinthe
