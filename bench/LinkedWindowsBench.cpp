@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         TBookmarkManager* Bookmarks() override { return nullptr; }
         IAddBookmarkDialog* AddBookmarkDialog() override { return nullptr; }
         TContentSyncManager* ContentSync() override { return &Syncing; }
+        IStudyForReading* Study() override { return nullptr; }
         TContentSyncManager Syncing;
     } parts;
     BroadcastWhenIdle(parts.Syncing);

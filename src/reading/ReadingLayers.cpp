@@ -18,11 +18,6 @@
 
 namespace orinthe {
 
-IStudyForReading* ConnectedStudy() {
-    TStudyConnection* connection = TRegistered<TStudyConnection>::Current();
-    return connection ? &connection->Study : nullptr;
-}
-
 TReadingLayer::TReadingLayer(TMainForm& form)
     : FForm(form),
       FExports(ExportContainerFactory()),
@@ -38,7 +33,7 @@ TReadingLayer::TReadingLayer(TMainForm& form)
 }
 
 TReadingLayer::~TReadingLayer() {
-    FStudy.Reset();
+    FStudy = nullptr;
     FAudio.Free();
     FSmartLinks.Reset();
     FStrongsMap.reset();
@@ -49,7 +44,7 @@ TReadingLayer::~TReadingLayer() {
 }
 
 void TReadingLayer::Connect(IStudyForReading& study) {
-    FStudy.Emplace(study);
+    FStudy = &study;
 }
 
 THighlightManager* TReadingLayer::HighlightManager() {
@@ -70,7 +65,7 @@ THighlightPens* TReadingLayer::Pens() {
 }
 
 TBookmarkManager* TReadingLayer::Bookmarks() {
-    return FStudy ? FStudy->Study.Bookmarks() : nullptr;
+    return FStudy ? FStudy->Bookmarks() : nullptr;
 }
 
 TContentSyncManager* TReadingLayer::ContentSync() {
@@ -78,7 +73,11 @@ TContentSyncManager* TReadingLayer::ContentSync() {
 }
 
 IAddBookmarkDialog* TReadingLayer::AddBookmarkDialog() {
-    return FStudy ? &FStudy->Study.AddBookmarkDialog() : nullptr;
+    return FStudy ? &FStudy->AddBookmarkDialog() : nullptr;
+}
+
+IStudyForReading* TReadingLayer::Study() {
+    return FStudy;
 }
 
 void TReadingLayer::InitSmartLinks() {

@@ -43,15 +43,6 @@ class IStudyForReading {
     virtual TBookmarkManager* Bookmarks() = 0;
 };
 
-// The study tools a reading layer was connected to, registered while the layer lives.
-struct TStudyConnection {
-    IStudyForReading& Study;
-};
-
-// The study tools of the program's reading layer; null without a connected one (a test's views
-// alone): the notes editor stays a plain editor and "Add Bookmark" takes the proposed caption.
-IStudyForReading* ConnectedStudy();
-
 class TReadingLayer : public IReadingForShell, private IBookFrameParts {
   public:
     explicit TReadingLayer(TMainForm& form);
@@ -94,6 +85,7 @@ class TReadingLayer : public IReadingForShell, private IBookFrameParts {
     THighlightPens* Pens() override;
     TBookmarkManager* Bookmarks() override;
     IAddBookmarkDialog* AddBookmarkDialog() override;
+    IStudyForReading* Study() override;
 
     TMainForm& FForm;
     TExportContainerFactory FExports;
@@ -105,7 +97,8 @@ class TReadingLayer : public IReadingForShell, private IBookFrameParts {
     std::unique_ptr<TStrongsMap> FStrongsMap;
     TRegistered<TSmartLinkManager> FSmartLinks;
     TBookAudio FAudio;
-    TRegistered<TStudyConnection> FStudy;
+    // The study tools it was connected to; null before (a test's views alone).
+    IStudyForReading* FStudy = nullptr;
 };
 
 }  // namespace orinthe

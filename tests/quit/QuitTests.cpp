@@ -36,6 +36,7 @@
 #include "reading/Frames/BookContentFrames.h"
 #include "reading/Frames/Core/NotesPanes.h"
 #include "reading/ReadingLayers.h"
+#include "reading/ReadingTestSupport.h"
 #include "readingcore/ReadingFixtures.h"
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Desktops/Core/Desktops.h"
@@ -140,7 +141,7 @@ class NotedBibleWindowTest : public ::testing::Test {
     NotedBibleWindowTest() {
         desktops.Emplace().LoadLast();
         RegisterNoteManagerClass(TBibleNoteManager::Class());
-        connection.Emplace(study);
+        parts.StudyPart = &study;
         file = CurrentDesktop()->GetFolder() + "bible.html";
         std::filesystem::create_directories(CurrentDesktop()->GetFolder());
         before = platform::ReadWholeFile(std::string(ORINTHE_SOURCE_DATA_DIR) + kNoteTemplateFile);
@@ -154,7 +155,7 @@ class NotedBibleWindowTest : public ::testing::Test {
         auto book = test::LibraryBookOf(desc, "John");
         form.resize(900, 700);
         form.show();
-        frame = new TBookContentFrame();
+        frame = new TBookContentFrame(&parts);
         int fixUps = 0;
         frame->OnPageFixedUp = [&] { ++fixUps; };
         TParamLines params = {"sec=16"};
@@ -207,7 +208,7 @@ class NotedBibleWindowTest : public ::testing::Test {
     TRecordingPrompter prompter;
     TScopedUserPrompter scope{prompter};
     test::TNoteStudy study;
-    TRegistered<TStudyConnection> connection;
+    test::TFakeBookFrameParts parts;
     test::TReadingFixture books;
     std::string file;
     std::string before;

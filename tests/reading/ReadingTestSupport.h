@@ -29,12 +29,14 @@ struct TFakeBookFrameParts : IBookFrameParts {
     TBookmarkManager* Bookmarks() override { return BookmarksPart; }
     IAddBookmarkDialog* AddBookmarkDialog() override { return DialogPart; }
     TContentSyncManager* ContentSync() override { return SyncPart; }
+    IStudyForReading* Study() override { return StudyPart; }
 
     IHighlightSource* HighlightPart = nullptr;
     THighlightPens* PensPart = nullptr;
     TBookmarkManager* BookmarksPart = nullptr;
     IAddBookmarkDialog* DialogPart = nullptr;
     TContentSyncManager* SyncPart = nullptr;
+    IStudyForReading* StudyPart = nullptr;
 };
 
 // Processes events until the condition holds or 20 seconds passed; whether it held.

@@ -636,7 +636,7 @@ void TBookContentFrame::FollowNoteLink(const std::string& url) {
 }
 
 IStudyForReading* TBookContentFrame::NotesStudy() {
-    return ConnectedStudy();
+    return FParts ? FParts->Study() : nullptr;
 }
 
 void TBookContentFrame::BindToolbar(TUIToolbar* toolbar) {

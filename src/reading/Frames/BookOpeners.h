@@ -22,6 +22,7 @@ namespace orinthe {
 
 class IAddBookmarkDialog;
 class IHighlightSource;
+class IStudyForReading;
 class TBookContentFrame;
 class TBookmarkManager;
 class TContentSyncManager;
@@ -41,6 +42,9 @@ class IBookFrameParts {
     virtual TBookmarkManager* Bookmarks() = 0;
     virtual IAddBookmarkDialog* AddBookmarkDialog() = 0;
     virtual TContentSyncManager* ContentSync() = 0;
+    // The study tools the reading layer was connected to; null without them (the notes editor
+    // stays a plain editor).
+    virtual IStudyForReading* Study() = 0;
 };
 
 // A frame that loads its book in its own way in place of TBookContentFrame::LoadBook; the opener

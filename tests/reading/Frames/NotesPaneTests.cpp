@@ -95,7 +95,7 @@ class NotesPaneTest : public ::testing::Test {
         Reader = Fixture.Open(desc, "tall");
         std::ofstream(Fixture.Dir.Folder() + "book.css") << kTallBookCss;
         Book = LibraryBookOf(desc, "Tall");
-        Frame = std::make_unique<TBookContentFrame>();
+        Frame = std::make_unique<TBookContentFrame>(&Parts);
         Frame->resize(500, 430);
         Frame->show();
         Frame->OnPageFixedUp = [this] { ++FixUps; };
@@ -111,6 +111,7 @@ class NotesPaneTest : public ::testing::Test {
     std::shared_ptr<IBookReader> Reader;
     TLibraryBookPtr Book;
     TParamLines Params;
+    TFakeBookFrameParts Parts;
     std::unique_ptr<TBookContentFrame> Frame;
     int FixUps = 0;
 };
@@ -308,8 +309,7 @@ TEST_F(NotesPaneTest, ALinkInANoteIsFollowedByTheFrame) {
 // The study tools the reading layer was connected to make the new editor a note page, once.
 TEST_F(NotesPaneTest, TheConnectedStudyToolsPrepareTheNewEditorOnce) {
     TPreparingStudy study;
-    TRegistered<TStudyConnection> connection;
-    connection.Emplace(study);
+    Parts.StudyPart = &study;
     Frame->SetNotesVisible(true);
     Frame->SetNotesVisible(false);
     Frame->SetNotesVisible(true);

@@ -80,7 +80,7 @@ class SampleNoteKeysTest : public ::testing::Test {
             GTEST_SKIP() << "no sample library";
         desktops.Emplace().LoadLast();
         RegisterNoteManagerClass(TBibleNoteManager::Class());
-        connection.Emplace(study);
+        parts.StudyPart = &study;
         if (!FileManager()) CreateFileManager();
         TLibraryManager& library =
             CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
@@ -191,9 +191,9 @@ class SampleNoteKeysTest : public ::testing::Test {
     TRegisteredInstance<THistoryManager> history;
     TRegisteredInstance<TToolbarManager> toolbars{ORINTHE_RESOURCES_DIR};
     TNoteStudy study;
-    TRegistered<TStudyConnection> connection;
+    TFakeBookFrameParts parts;
     TLibraryBookPtr Kjv;
-    TBookOpener opener;
+    TBookOpener opener{&parts};
     TMainForm form{nullptr};
 };
 
