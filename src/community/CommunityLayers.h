@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "community/Library/Core/CLibDocCounts.h"
 #include "community/NavigatorPages.h"
 #include "foundation/Containers/Registrations.h"
 #include "maintenance/MaintenanceLayers.h"
@@ -19,7 +20,6 @@
 
 namespace orinthe {
 
-class TCommunityDocumentCounts;
 class TCommunityPage;
 class TCommunityTaskRunner;
 class TDiscussionServerState;
@@ -61,12 +61,12 @@ class TCommunityLayer : public ICommunityForShell,
 
     TMainForm& FForm;
     TRegistered<TDiscussionServerState> FServerState;
-    TRegistered<TCommunityDocumentCounts> FDocumentCounts;
+    TCommunityDocumentCounts FDocumentCounts;
     // The connection checks of category clicks.
     std::unique_ptr<TCommunityTaskRunner> FCategoryRunner;
     // A child of the main window, which outlives the layer.
     TGroupWindows* FGroupWindows = nullptr;
-    TRegistered<TDocumentWindows> FDocumentWindows;
+    std::unique_ptr<TDocumentWindows> FDocumentWindows;
     QPointer<TCommunityPage> FCommunityPage;
 };
 

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "community/Library/Core/CLCategories.h"
-#include "community/Library/Core/CLibDocCounts.h"
 #include "community/Library/Core/DocDownloaders.h"
 #include "community/Tasks/Core/CommunityTasks.h"
 #include "community/Discussion/Core/NavigatorGroups.h"
@@ -265,7 +264,6 @@ void TCommunityPage::RefreshCommunityLibrary() {
 // The step ---------------------------------------------------------------------------------------
 
 TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host) {
-    LoadCommunityDocumentCounts();
     TNavigatorFrame* navigator = Navigator(form);
     if (!navigator) return nullptr;
     auto* discuss = new TDiscussPage(navigator);

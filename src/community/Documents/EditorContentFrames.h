@@ -22,6 +22,7 @@ class QFileDialog;
 
 namespace orinthe {
 
+class TDocumentWindows;
 class TEditorFrame;
 class TMainForm;
 
@@ -50,7 +51,8 @@ inline constexpr int32_t kDocumentHelpContext = 1060;
 class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT
   public:
-    explicit TEditorContentFrame(QWidget* parent = nullptr);
+    // Without windows, a file open elsewhere is not brought forward.
+    explicit TEditorContentFrame(TDocumentWindows* windows = nullptr, QWidget* parent = nullptr);
     ~TEditorContentFrame() override;
 
     TEditorFrame* Editor() const { return FEditorFrame; }
@@ -127,13 +129,14 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     QPointer<QFileDialog> FSaveDialog;
     QPointer<QWidget> FInfoDialog;
     std::shared_ptr<int> FLife = std::make_shared<int>(0);
+    TDocumentWindows* FWindows;
 };
 
 // A document window over the file (an empty name: a new document).
-TContentFrame* MakeDocumentView(const std::string& fileName);
+TContentFrame* MakeDocumentView(TDocumentWindows& windows, const std::string& fileName);
 // The main window's side of the document windows: the user documents' frame of the book opener,
 // and the main window's opener for a document that is open elsewhere. The community layer owns
-// it; a window asks the registered one (without one, nothing comes forward).
+// it and hands it to the windows it makes.
 class TDocumentWindows {
   public:
     TDocumentWindows(TMainForm& form, TBookOpener& opener);
