@@ -13,6 +13,7 @@
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/XRefs/XRefContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
 #include "shell/MainWindow/MainForms.h"
 
 namespace orinthe {
@@ -29,7 +30,7 @@ TReadingLayer::TReadingLayer(TMainForm& form) : FForm(form) {
     if (!ContentSyncManager()) FContentSync.Emplace();
     BroadcastWhenIdle(*ContentSyncManager());
     InstallAtlasView(FOpener);
-    InstallDocumentView(FOpener);
+    InstallDocumentView(FOpener, form.Opener().Makers());
     InstallXRefViews(FOpener);
     InstallTopicFrame(FOpener);
 }

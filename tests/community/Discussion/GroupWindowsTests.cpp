@@ -48,7 +48,7 @@ class GroupWindowsTest : public test::CommunityWindowFixture {
 
 TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
     TGroupWindows* windows = InstallGroupWindows(Form);
-    test::TGroupViewSlots views(windows);
+    test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
     ClickGroup(windows, Group(*Groups, 20));
     ASSERT_EQ(GroupFrames(Form).size(), 1u);
@@ -78,7 +78,7 @@ TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
 
 TEST_F(GroupWindowsTest, ReuseOpensTheGroupInTheFirstWindow) {
     TGroupWindows* windows = InstallGroupWindows(Form);
-    test::TGroupViewSlots views(windows);
+    test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = true;
     ClickGroup(windows, Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
@@ -98,7 +98,7 @@ std::vector<std::string> StoredLinks() {
 TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     std::shared_ptr<TNewsgroupNode> list = Groups;
     TGroupWindows* windows = InstallGroupWindows(Form, {}, [&] { return list; });
-    test::TGroupViewSlots views(windows);
+    test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
     ClickGroup(windows, Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));

@@ -317,7 +317,7 @@ class GroupReplyTest : public MessageEditorTest {
         Form = std::make_unique<TMainForm>(nullptr);
         Form->winId();
         Windows = InstallGroupWindows(*Form);
-        Views = std::make_unique<test::TGroupViewSlots>(Windows);
+        Views = std::make_unique<test::TGroupViewSlots>(*Form, Windows);
         ClickGroup(Windows, *group);
     }
     QPointer<TMessageEditor> ReplyFromTheWindow() {
