@@ -19,9 +19,8 @@ namespace orinthe {
 
 TCommunityLayer::TCommunityLayer(TMainForm& form, TReadingLayer& reading)
     : FForm(form), FCategoryRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(&form))) {
-    FServerState.Emplace();
-    FGroupWindows = InstallGroupWindows(form);
-    FDocumentWindows = std::make_unique<TDocumentWindows>(form, reading.Opener());
+    FGroupWindows = InstallGroupWindows(form, &FServerState);
+    FDocumentWindows = std::make_unique<TDocumentWindows>(form, reading.Opener(), FServerState);
 }
 
 TCommunityLayer::~TCommunityLayer() {
@@ -35,12 +34,11 @@ TCommunityLayer::~TCommunityLayer() {
     }
     if (FCommunityPage) FCommunityPage->TreeFrame()->OnCategoryClick = nullptr;
     FDocumentWindows.reset();
-    FServerState.Reset();
 }
 
 void TCommunityLayer::CreateCommunityPages() {
     LoadCommunityDocumentCounts(FDocumentCounts);
-    FCommunityPage = orinthe::CreateCommunityPages(FForm, *this);
+    FCommunityPage = orinthe::CreateCommunityPages(FForm, *this, &FServerState);
 }
 
 void TCommunityLayer::GroupClick(TNewsgroupNode& group) {

@@ -12,9 +12,9 @@
 
 #include <memory>
 
+#include "community/Accounts/Core/DGServerStatus.h"
 #include "community/Library/Core/CLibDocCounts.h"
 #include "community/NavigatorPages.h"
-#include "foundation/Containers/Registrations.h"
 #include "maintenance/MaintenanceLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
 
@@ -22,7 +22,6 @@ namespace orinthe {
 
 class TCommunityPage;
 class TCommunityTaskRunner;
-class TDiscussionServerState;
 class TDocumentWindows;
 class TGroupWindows;
 class TMainForm;
@@ -60,7 +59,7 @@ class TCommunityLayer : public ICommunityForShell,
     void CategoryClick(TCLTreeFrame& frame) override;
 
     TMainForm& FForm;
-    TRegistered<TDiscussionServerState> FServerState;
+    TDiscussionServerState FServerState;
     TCommunityDocumentCounts FDocumentCounts;
     // The connection checks of category clicks.
     std::unique_ptr<TCommunityTaskRunner> FCategoryRunner;

@@ -140,7 +140,7 @@ class TFramePublishHost : public IPublishCheckHost {
     }
     void ExecuteLogin(std::function<void(bool)> done) override {
         if (!FFrame) return done(false);
-        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame);
+        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame, FFrame->ServerState());
     }
     TDocumentInfo ReadDocumentInfo() override {
         return ReadDocumentInfoFile(FFrame ? FFrame->FileName() : std::string());
@@ -211,6 +211,10 @@ TEditorContentFrame::TEditorContentFrame(TDocumentWindows* windows, QWidget* par
 
 TEditorContentFrame::~TEditorContentFrame() {
     std::erase(LiveDocumentWindows(), this);
+}
+
+TDiscussionServerState* TEditorContentFrame::ServerState() const {
+    return FWindows ? &FWindows->ServerState() : nullptr;
 }
 
 QFileDialog* TEditorContentFrame::SaveDialog() const {
@@ -567,7 +571,9 @@ TContentFrame* MakeDocumentView(TDocumentWindows& windows, const std::string& fi
     return frame.release();
 }
 
-TDocumentWindows::TDocumentWindows(TMainForm& form, TBookOpener& opener) : FForm(form) {
+TDocumentWindows::TDocumentWindows(TMainForm& form, TBookOpener& opener,
+                                   TDiscussionServerState& state)
+    : FForm(form), FState(state) {
     opener.SetFactory(TFrameKind::fkUserDocument,
                       [this] { return std::make_unique<TEditorContentFrame>(this); });
 }

@@ -22,6 +22,7 @@ class QFileDialog;
 
 namespace orinthe {
 
+class TDiscussionServerState;
 class TDocumentWindows;
 class TEditorFrame;
 class TMainForm;
@@ -58,6 +59,8 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     TEditorFrame* Editor() const { return FEditorFrame; }
     const std::string& FileName() const { return FFileName; }
     const std::string& ShortName() const { return FShortName; }
+    // The run's server state, which the windows give (null without them).
+    TDiscussionServerState* ServerState() const;
 
     void NewDocument();
     // File > Open of a file: a file another document window holds brings that window forward
@@ -139,12 +142,15 @@ TContentFrame* MakeDocumentView(TDocumentWindows& windows, const std::string& fi
 // it and hands it to the windows it makes.
 class TDocumentWindows {
   public:
-    TDocumentWindows(TMainForm& form, TBookOpener& opener);
+    // The server state outlives the windows.
+    TDocumentWindows(TMainForm& form, TBookOpener& opener, TDiscussionServerState& state);
     // Brings the window of the file forward.
     void OpenDocument(const std::string& fileName);
+    TDiscussionServerState& ServerState() { return FState; }
 
   private:
     TMainForm& FForm;
+    TDiscussionServerState& FState;
 };
 
 // "<name> is open in another window."

@@ -47,7 +47,7 @@ class GroupWindowsTest : public test::CommunityWindowFixture {
 };
 
 TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
-    TGroupWindows* windows = InstallGroupWindows(Form);
+    TGroupWindows* windows = InstallGroupWindows(Form, &ServerState);
     test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
     ClickGroup(windows, Group(*Groups, 20));
@@ -77,7 +77,7 @@ TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
 }
 
 TEST_F(GroupWindowsTest, ReuseOpensTheGroupInTheFirstWindow) {
-    TGroupWindows* windows = InstallGroupWindows(Form);
+    TGroupWindows* windows = InstallGroupWindows(Form, &ServerState);
     test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = true;
     ClickGroup(windows, Group(*Groups, 20));
@@ -97,7 +97,7 @@ std::vector<std::string> StoredLinks() {
 
 TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     std::shared_ptr<TNewsgroupNode> list = Groups;
-    TGroupWindows* windows = InstallGroupWindows(Form, {}, [&] { return list; });
+    TGroupWindows* windows = InstallGroupWindows(Form, &ServerState, {}, [&] { return list; });
     test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
     ClickGroup(windows, Group(*Groups, 20));

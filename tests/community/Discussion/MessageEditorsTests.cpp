@@ -316,7 +316,7 @@ class GroupReplyTest : public MessageEditorTest {
         group->Access = 2;
         Form = std::make_unique<TMainForm>(nullptr);
         Form->winId();
-        Windows = InstallGroupWindows(*Form);
+        Windows = InstallGroupWindows(*Form, &ServerState);
         Views = std::make_unique<test::TGroupViewSlots>(*Form, Windows);
         ClickGroup(Windows, *group);
     }
