@@ -126,11 +126,11 @@ int RunSession(int argc, char** argv, const std::string& root, const std::string
         };
         return frame;
     };
-    test::TLayerViews views(nullptr, &study);
     TPaintWatch watch(clock);
     app.installEventFilter(&watch);
     {
         TMainForm form(nullptr);
+        test::TLayerViews views(form, nullptr, &study);
         form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form, nullptr); });
         form.resize(1200, 800);
         form.show();

@@ -19,10 +19,8 @@ namespace orinthe {
 
 TCommunityLayer::TCommunityLayer(TMainForm& form, TReadingLayer& reading)
     : FForm(form), FCategoryRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(&form))) {
-    FServerState.Emplace();
-    FDocumentCounts.Emplace();
-    FGroupWindows = InstallGroupWindows(form);
-    FDocumentWindows.Emplace(form, reading.Opener());
+    FGroupWindows = InstallGroupWindows(form, &FServerState);
+    FDocumentWindows = std::make_unique<TDocumentWindows>(form, reading.Opener(), FServerState);
 }
 
 TCommunityLayer::~TCommunityLayer() {
@@ -35,13 +33,12 @@ TCommunityLayer::~TCommunityLayer() {
         discuss->GroupTree()->IsGroupOpen = nullptr;
     }
     if (FCommunityPage) FCommunityPage->TreeFrame()->OnCategoryClick = nullptr;
-    FDocumentWindows.Reset();
-    FDocumentCounts.Reset();
-    FServerState.Reset();
+    FDocumentWindows.reset();
 }
 
 void TCommunityLayer::CreateCommunityPages() {
-    FCommunityPage = orinthe::CreateCommunityPages(FForm, *this);
+    LoadCommunityDocumentCounts(FDocumentCounts);
+    FCommunityPage = orinthe::CreateCommunityPages(FForm, *this, &FServerState);
 }
 
 void TCommunityLayer::GroupClick(TNewsgroupNode& group) {
@@ -65,7 +62,7 @@ bool TCommunityLayer::RunActivity(const TActivityCommand& command) {
 }
 
 TContentFrame* TCommunityLayer::MakeDocumentView(const std::string& fileName) {
-    return orinthe::MakeDocumentView(fileName);
+    return orinthe::MakeDocumentView(*FDocumentWindows, fileName);
 }
 
 TContentFrame* TCommunityLayer::MakeDiscussionGroupView(const std::string& group) {
@@ -93,7 +90,7 @@ void TCommunityLayer::OpenDocument(const std::string& fileName) {
 }
 
 void TCommunityLayer::UpdateDocumentCounts() {
-    UpdateCommunityDocumentCounts();
+    UpdateCommunityDocumentCounts(FDocumentCounts);
 }
 
 std::unique_ptr<IDownloadCategoryPaths> TCommunityLayer::LoadCategoryPaths() {

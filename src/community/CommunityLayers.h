@@ -12,17 +12,16 @@
 
 #include <memory>
 
+#include "community/Accounts/Core/DGServerStatus.h"
+#include "community/Library/Core/CLibDocCounts.h"
 #include "community/NavigatorPages.h"
-#include "foundation/Containers/Registrations.h"
 #include "maintenance/MaintenanceLayers.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe {
 
-class TCommunityDocumentCounts;
 class TCommunityPage;
 class TCommunityTaskRunner;
-class TDiscussionServerState;
 class TDocumentWindows;
 class TGroupWindows;
 class TMainForm;
@@ -60,13 +59,13 @@ class TCommunityLayer : public ICommunityForShell,
     void CategoryClick(TCLTreeFrame& frame) override;
 
     TMainForm& FForm;
-    TRegistered<TDiscussionServerState> FServerState;
-    TRegistered<TCommunityDocumentCounts> FDocumentCounts;
+    TDiscussionServerState FServerState;
+    TCommunityDocumentCounts FDocumentCounts;
     // The connection checks of category clicks.
     std::unique_ptr<TCommunityTaskRunner> FCategoryRunner;
     // A child of the main window, which outlives the layer.
     TGroupWindows* FGroupWindows = nullptr;
-    TRegistered<TDocumentWindows> FDocumentWindows;
+    std::unique_ptr<TDocumentWindows> FDocumentWindows;
     QPointer<TCommunityPage> FCommunityPage;
 };
 

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "community/Library/Core/CLCategories.h"
-#include "community/Library/Core/CLibDocCounts.h"
 #include "community/Library/Core/DocDownloaders.h"
 #include "community/Tasks/Core/CommunityTasks.h"
 #include "community/Discussion/Core/NavigatorGroups.h"
@@ -67,8 +66,10 @@ bool IsFrontPage(const QWidget* page) {
 
 // TDiscussPage ---------------------------------------------------------------------------------
 
-TDiscussPage::TDiscussPage(QWidget* parent)
-    : QWidget(parent), FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
+TDiscussPage::TDiscussPage(QWidget* parent, TDiscussionServerState* state)
+    : QWidget(parent),
+      FState(state),
+      FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
     setObjectName("DiscussPage");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +88,8 @@ TDiscussPage::TDiscussPage(QWidget* parent)
     login->addWidget(FLogIn, 0, Qt::AlignLeft);
     login->addStretch();
     connect(FLogIn, &QPushButton::clicked, this, [this] {
-        RunGuarded("LogInButtonClick", [this] { ExecuteCommunityLoginDialog(true, {}, window()); });
+        RunGuarded("LogInButtonClick",
+                   [this] { ExecuteCommunityLoginDialog(true, {}, window(), FState); });
     });
     FTree = new TGroupTreeFrame(FSheets);
     FSheets->addWidget(FLoginSheet);
@@ -127,7 +129,7 @@ void TDiscussPage::CurrentUserChanged(TCurrentUser* user) {
 void TDiscussPage::LoadGroups() {
     const TCurrentUser* user = CurrentUser();
     if (!user || user->UserID() < 0 || FRunner->Busy()) return;
-    auto host = std::make_shared<TQtCommunityHost>(this, false);
+    auto host = std::make_shared<TQtCommunityHost>(this, false, FState);
     TLoadGroupsRequest request;
     if (const TBrandList* brands = BrandList()) request.Brands = GroupBrands(*brands);
     request.Books = LibraryBooks ? LibraryBooks() : CurrentLibraryBooks();
@@ -169,7 +171,7 @@ void TDiscussPage::PageShownByProgram() {
 void TDiscussPage::AutoLogin() {
     const TCurrentUser* user = CurrentUser();
     if (!user || user->UserID() >= 0 || FRunner->Busy()) return;
-    auto host = std::make_shared<TQtCommunityHost>(this, false);
+    auto host = std::make_shared<TQtCommunityHost>(this, false, FState);
     FRunner->Run([host] { AutoLoginCommunity(*host); },
                  [this](const std::string& error) {
                      if (!error.empty()) {
@@ -183,8 +185,10 @@ void TDiscussPage::AutoLogin() {
 
 // TCommunityPage -------------------------------------------------------------------------------
 
-TCommunityPage::TCommunityPage(QWidget* parent)
-    : QWidget(parent), FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
+TCommunityPage::TCommunityPage(QWidget* parent, TDiscussionServerState* state)
+    : QWidget(parent),
+      FState(state),
+      FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
     setObjectName("CommunityPage");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +220,7 @@ bool TCommunityPage::Loading() const {
 
 void TCommunityPage::LoadCommunityLibrary() {
     if (FLibraryTree || FRunner->Busy()) return;
-    auto host = std::make_shared<TQtCommunityHost>(this, false);
+    auto host = std::make_shared<TQtCommunityHost>(this, false, FState);
     TCommunityLibrarySources sources;
     if (const TBrandList* brands = BrandList())
         for (const TGroupBrand& brand : GroupBrands(*brands)) sources.BrandIDs.push_back(brand.ID);
@@ -264,12 +268,12 @@ void TCommunityPage::RefreshCommunityLibrary() {
 
 // The step ---------------------------------------------------------------------------------------
 
-TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host) {
-    LoadCommunityDocumentCounts();
+TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host,
+                                     TDiscussionServerState* state) {
     TNavigatorFrame* navigator = Navigator(form);
     if (!navigator) return nullptr;
-    auto* discuss = new TDiscussPage(navigator);
-    auto* community = new TCommunityPage(navigator);
+    auto* discuss = new TDiscussPage(navigator, state);
+    auto* community = new TCommunityPage(navigator, state);
     const int32_t discussIndex = navigator->AddPage(discuss, DiscussPageCaption);
     const int32_t communityIndex = navigator->AddPage(community, CommunityPageCaption);
     TGroupTreeFrame* groups = discuss->GroupTree();

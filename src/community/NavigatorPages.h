@@ -29,6 +29,7 @@ class TCLTreeFrame;
 class TCommunityLibraryTree;
 class TCommunityTaskRunner;
 class TCurrentUser;
+class TDiscussionServerState;
 class TGroupTreeFrame;
 class TMainForm;
 
@@ -50,7 +51,8 @@ inline constexpr const char* CategoriesFailedText =
 class TDiscussPage : public QWidget {
     Q_OBJECT
   public:
-    explicit TDiscussPage(QWidget* parent = nullptr);
+    // The run's server state (null: none) outlives the page.
+    explicit TDiscussPage(QWidget* parent = nullptr, TDiscussionServerState* state = nullptr);
     ~TDiscussPage() override;
 
     QStackedWidget* Sheets() const { return FSheets; }
@@ -79,6 +81,7 @@ class TDiscussPage : public QWidget {
     void CurrentUserChanged(TCurrentUser* user);
     bool IsCurrentPage() const;
 
+    TDiscussionServerState* FState;
     std::unique_ptr<TCommunityTaskRunner> FRunner;
     std::shared_ptr<TNewsgroupNode> FGroupRoot;
     // Counts the changes of user: a list loaded for an earlier count is dropped.
@@ -92,7 +95,7 @@ class TDiscussPage : public QWidget {
 class TCommunityPage : public QWidget {
     Q_OBJECT
   public:
-    explicit TCommunityPage(QWidget* parent = nullptr);
+    explicit TCommunityPage(QWidget* parent = nullptr, TDiscussionServerState* state = nullptr);
     ~TCommunityPage() override;
 
     QStackedWidget* Sheets() const { return FSheets; }
@@ -108,6 +111,7 @@ class TCommunityPage : public QWidget {
     void RefreshCommunityLibrary();
 
   private:
+    TDiscussionServerState* FState;
     std::unique_ptr<TCommunityTaskRunner> FRunner;
     std::unique_ptr<TCommunityLibraryTree> FLibraryTree;
     QStackedWidget* FSheets;
@@ -127,9 +131,10 @@ class ICommunityPageHost {
     virtual void CategoryClick(TCLTreeFrame& frame) = 0;
 };
 // The start-up step: the Discuss and Community pages in the navigator, their trees over the
-// host (a host that goes before them clears their callbacks); the step also reads the community
-// document counts. The Community page, or null without a navigator.
-TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host);
+// host (a host that goes before them clears their callbacks), their flows over the server state
+// (null: none). The Community page, or null without a navigator.
+TCommunityPage* CreateCommunityPages(TMainForm& form, ICommunityPageHost& host,
+                                     TDiscussionServerState* state = nullptr);
 // The main window's answer to a category: the connection check as a task of the runner, then
 // OpenCommunityCategory (set, category, name).
 void OpenClickedCategory(TMainForm& form, TCommunityTaskRunner& runner, TCLTreeFrame& frame);

@@ -63,9 +63,10 @@ TMaintenanceLayer::~TMaintenanceLayer() {
     FUpdateChecks.SetCommunity(nullptr);
     FCommunity = nullptr;
     DetachInstalledDownloadQueue(FForm, FInstallHost);
+    FBookActions.SetDownloadManager(nullptr);
     FDownloadQueue.Free();
     SetConnectionUI(nullptr);
-    FFontManager.Reset();
+    FFontManager.reset();
     FURLs.Reset();
 }
 
@@ -85,7 +86,9 @@ void TMaintenanceLayer::InitURLs() {
 }
 
 IDownloadQueue* TMaintenanceLayer::InitDownloadManager() {
-    return &FDownloadQueue.Init(FInstallHost);
+    TManagerDownloadQueue& queue = FDownloadQueue.Init(FInstallHost);
+    FBookActions.SetDownloadManager(FDownloadQueue.Manager());
+    return &queue;
 }
 
 void TMaintenanceLayer::RestoreData(const std::vector<std::string>& lines, TRestoreDone done) {
@@ -122,7 +125,7 @@ void TMaintenanceLayer::ShowOffers(bool ask, bool all, TOffersDone done) {
 }
 
 void TMaintenanceLayer::RefreshFontStates() {
-    if (TFontManager* manager = FontManager()) manager->RefreshFontStates();
+    if (FFontManager) FFontManager->RefreshFontStates();
 }
 
 bool TMaintenanceLayer::RunActivity(const TActivityCommand& command) {
@@ -134,12 +137,11 @@ bool TMaintenanceLayer::RunActivity(const TActivityCommand& command) {
 
 void TMaintenanceLayer::OfferMissingBooks(const TLibraryBookPtr& book,
                                           const TLibraryBookList& missing) {
-    PromptInstallMissingBooks(book, missing, FInstallHost, &FForm);
+    PromptInstallMissingBooks(book, missing, FInstallHost, &FForm, FDownloadQueue.Manager());
 }
 
 void TMaintenanceLayer::InstallFonts(const TLibraryBookPtr& book) {
-    if (TFontManager* manager = FontManager(); manager && book && book->Fonts)
-        manager->InstallFonts(*book->Fonts);
+    if (FFontManager && book && book->Fonts) FFontManager->InstallFonts(*book->Fonts);
 }
 
 void TMaintenanceLayer::ShowBookProperties(const TLibraryBookPtr& book) {
@@ -182,9 +184,8 @@ void TMaintenanceLayer::FillLibraryBuilderOptions(TLibraryBuilderOptions& option
     options.MakeDownloadScanner = [community = FCommunity](const std::string& folder) {
         return std::make_unique<TDownloadScanner>(folder, community);
     };
-    options.FontNeedsInstall = [](const std::string& font) {
-        TFontManager* manager = FontManager();
-        return manager && manager->FontNeedsInstall(font);
+    options.FontNeedsInstall = [this](const std::string& font) {
+        return FFontManager && FFontManager->FontNeedsInstall(font);
     };
 }
 

@@ -86,7 +86,7 @@ class TMaintenanceLayer : public IMaintenanceForShell {
     ICommunityForMaintenance* FCommunity = nullptr;
     // Made by the start-up steps; the destructor frees them in reverse.
     TRegistered<TURLManager> FURLs;
-    TRegistered<TFontManager> FFontManager;
+    std::unique_ptr<TFontManager> FFontManager;
     TProgramDownloadQueue FDownloadQueue;
 };
 

@@ -14,6 +14,7 @@
 #include "reading/Links/Core/StrongsMappings.h"
 #include "reading/Links/SmartLinks.h"
 #include "reading/XRefs/XRefContentFrames.h"
+#include "shell/Content/ContentOpeners.h"
 #include "shell/MainWindow/MainForms.h"
 
 namespace orinthe {
@@ -27,7 +28,7 @@ TReadingLayer::TReadingLayer(TMainForm& form)
     // Linked windows follow each other once the event loop is idle again.
     BroadcastWhenIdle(*FContentSync);
     InstallAtlasView(FOpener);
-    InstallDocumentView(FOpener);
+    InstallDocumentView(FOpener, form.Opener().Makers());
     InstallXRefViews(FOpener, *FContentSync);
     InstallTopicFrame(FOpener, FExports);
 }

@@ -31,7 +31,6 @@ class CommunityWindowFixture : public OnlineFixture {
         quick.StallLimit = std::chrono::seconds(2);
         platform::SetHttpSettings(quick);
         Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1"));
-        ServerState.Emplace();
         User.Emplace();
         Desktops.Emplace().LoadLast();
     }
@@ -47,7 +46,7 @@ class CommunityWindowFixture : public OnlineFixture {
         return QTest::qWaitFor(condition, 20000);
     }
 
-    TRegistered<TDiscussionServerState> ServerState;
+    TDiscussionServerState ServerState;
     TRegisteredInstance<TBusyBox> BusyBox;
     TRegistered<TCurrentUser> User;
     TRegistered<TDesktopSwitch> Desktops;

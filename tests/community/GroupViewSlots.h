@@ -9,7 +9,8 @@ namespace orinthe::test {
 
 class TGroupViewSlots : TNoCommunity {
   public:
-    explicit TGroupViewSlots(TGroupWindows* windows) : FWindows(windows) {}
+    TGroupViewSlots(TMainForm& form, TGroupWindows* windows)
+        : FWindows(windows), FViews(form, nullptr, nullptr, nullptr, this) {}
     TContentFrame* MakeDiscussionGroupView(const std::string& path) override {
         return MakeGroupView(FWindows, path);
     }
@@ -19,7 +20,7 @@ class TGroupViewSlots : TNoCommunity {
 
   private:
     TGroupWindows* FWindows;
-    TLayerViews FViews{nullptr, nullptr, nullptr, this};
+    TLayerViews FViews;
 };
 
 }  // namespace orinthe::test

@@ -60,6 +60,7 @@ class TFakeHost : public ICommunityHost {
     }
     void HideBusyBox() override { --Shown; }
     bool IsCtrlDown() override { return Ctrl; }
+    TDiscussionServerState* ServerState() override { return State; }
     void ShowHTMLMessage(const std::string& url) override { Pages.push_back(url); }
     bool ExecuteCommunityLoginDialog() override {
         ++Dialogs;
@@ -69,6 +70,7 @@ class TFakeHost : public ICommunityHost {
     std::vector<std::string> Busy, Pages;
     int Shown = 0, Dialogs = 0;
     bool Ctrl = false, DialogAnswer = false;
+    TDiscussionServerState* State = nullptr;
 };
 
 }  // namespace orinthe::test

@@ -118,7 +118,7 @@ TEST_F(CommunityFixtureTest, TheCommunityFixtureAnswersTheFlows) {
     // page with its two documents.
     EXPECT_EQ(Serve(pages), 22);
 
-    EXPECT_NO_THROW(CheckDiscussionServerStatus());
+    EXPECT_NO_THROW(CheckDiscussionServerStatus(nullptr));
     TUserManager manager;
     const TQuestions questions = manager.GetQuestions();
     ASSERT_EQ(questions.size(), 2u);

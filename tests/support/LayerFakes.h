@@ -3,8 +3,9 @@
 // shell open its views through the given layers; TConnectedLayers also wires them into a window.
 #pragma once
 
-#include "foundation/Containers/Registrations.h"
 #include "shell/Content/ContentMakers.h"
+#include "shell/Content/ContentOpeners.h"
+#include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/ShellLayers.h"
 
 namespace orinthe::test {
@@ -84,14 +85,20 @@ class TNoCommunity : public ICommunityForShell {
 // life; the views a layer before it made come back after it.
 class TLayerViews {
   public:
-    explicit TLayerViews(IReadingForShell* reading = nullptr, IStudyForShell* study = nullptr,
+    explicit TLayerViews(TMainForm& form, IReadingForShell* reading = nullptr,
+                         IStudyForShell* study = nullptr,
                          IMaintenanceForShell* maintenance = nullptr,
-                         ICommunityForShell* community = nullptr) {
-        FMakers.Emplace(reading, study, maintenance, community);
+                         ICommunityForShell* community = nullptr)
+        : FOpener(form.Opener()), FBefore(FOpener.Makers()) {
+        FOpener.SetMakers(TContentMakers(reading, study, maintenance, community));
     }
+    ~TLayerViews() { FOpener.SetMakers(FBefore); }
+    TLayerViews(const TLayerViews&) = delete;
+    TLayerViews& operator=(const TLayerViews&) = delete;
 
   private:
-    TRegistered<TContentMakers> FMakers;
+    TContentOpener& FOpener;
+    TContentMakers FBefore;
 };
 
 // The layers a test gives (null: left out), connected to the window for the fixture's life.
@@ -100,7 +107,7 @@ class TConnectedLayers {
     TConnectedLayers(TMainForm& form, IReadingForShell* reading = nullptr,
                      IStudyForShell* study = nullptr, IMaintenanceForShell* maintenance = nullptr,
                      ICommunityForShell* community = nullptr)
-        : FViews(reading, study, maintenance, community) {
+        : FViews(form, reading, study, maintenance, community) {
         ConnectLayers(form, reading, study, maintenance, community);
     }
 

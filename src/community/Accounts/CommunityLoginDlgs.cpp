@@ -85,9 +85,11 @@ class TLoginItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TCommunityLoginDlg::TCommunityLoginDlg(bool allowGuest, QWidget* parent)
+TCommunityLoginDlg::TCommunityLoginDlg(bool allowGuest, QWidget* parent,
+                                       TDiscussionServerState* state)
     : QDialog(parent),
       FAllowGuest(allowGuest),
+      FState(state),
       FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
     setObjectName("CommunityLoginDlg");
     setWindowTitle("Community Login");
@@ -193,7 +195,7 @@ void TCommunityLoginDlg::reject() {
 void TCommunityLoginDlg::RunTask(std::function<void(ICommunityHost& host)> work,
                                  std::function<void(const std::string& error)> done, bool lookUp) {
     if (FBusy) return;
-    auto host = std::make_shared<TQtCommunityHost>(this, CtrlHeldNow());
+    auto host = std::make_shared<TQtCommunityHost>(this, CtrlHeldNow(), FState);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     const bool started = FRunner->Run(
         [host, stop, work = std::move(work)] {
@@ -246,9 +248,9 @@ void TCommunityLoginDlg::NewUserClick() {
     auto questions = std::make_shared<TQuestions>();
     auto ready = std::make_shared<bool>(false);
     RunTask(
-        [questions, ready](ICommunityHost&) {
+        [questions, ready](ICommunityHost& host) {
             if (!EnsureInternetConnection(NewUserReason, false)) return;
-            CheckDiscussionServerStatus();
+            CheckDiscussionServerStatus(host.ServerState());
             TUserManager manager;
             *questions = manager.GetQuestions();
             *ready = true;
@@ -306,8 +308,8 @@ void TCommunityLoginDlg::UpdateEmailItemClick() {
 }
 
 TCommunityLoginDlg* ExecuteCommunityLoginDialog(bool allowGuest, std::function<void(bool ok)> done,
-                                                QWidget* parent) {
-    auto* dialog = new TCommunityLoginDlg(allowGuest, parent);
+                                                QWidget* parent, TDiscussionServerState* state) {
+    auto* dialog = new TCommunityLoginDlg(allowGuest, parent, state);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [done](int result) {
         if (done) RunGuarded("CommunityLoginDone", [&] { done(result == QDialog::Accepted); });

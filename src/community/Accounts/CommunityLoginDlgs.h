@@ -27,6 +27,7 @@ namespace orinthe {
 
 class ICommunityHost;
 class TCommunityTaskRunner;
+class TDiscussionServerState;
 struct TCommunityUserInfo;
 
 inline constexpr int32_t LoginItemHeight = 25;
@@ -34,7 +35,9 @@ inline constexpr int32_t LoginItemHeight = 25;
 class TCommunityLoginDlg : public QDialog {
     Q_OBJECT
   public:
-    TCommunityLoginDlg(bool allowGuest, QWidget* parent = nullptr);
+    // The run's server state (null: none) outlives the dialog.
+    TCommunityLoginDlg(bool allowGuest, QWidget* parent = nullptr,
+                       TDiscussionServerState* state = nullptr);
     ~TCommunityLoginDlg() override;
 
     QListWidget* UserListBox() const { return FUserList; }
@@ -72,6 +75,7 @@ class TCommunityLoginDlg : public QDialog {
 
     bool FAllowGuest;
     TCommunityLoginList FList;
+    TDiscussionServerState* FState;
     std::unique_ptr<TCommunityTaskRunner> FRunner;
     bool FBusy = false;
     bool FLookUp = false;
@@ -89,6 +93,7 @@ class TCommunityLoginDlg : public QDialog {
 
 // Opens the dialog (a guest entry when allowed); Done gets whether it ended with OK.
 TCommunityLoginDlg* ExecuteCommunityLoginDialog(bool allowGuest, std::function<void(bool ok)> done,
-                                                QWidget* parent);
+                                                QWidget* parent,
+                                                TDiscussionServerState* state = nullptr);
 
 }  // namespace orinthe

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -147,12 +146,24 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent) : QWidget(parent) {
         };
     }
     FModel = new TGroupTreeModel(this);
-    FTree = new QTreeView(this);
+    FTree = new TCaptionTreeView(this);
     FTree->setObjectName("GroupTree");
     FTree->setModel(FModel);
     FTree->setItemDelegate(new TGroupTreeDelegate(*this));
-    FTree->setMouseTracking(true);
-    FTree->setExpandsOnDoubleClick(false);
+    FTree->setHeaderHidden(false);
+    FTree->setUniformRowHeights(false);
+    // On the caption or picture: the expand button left of it toggles by itself.
+    FTree->SetClicksOnWholeItem(true);
+    FTree->SetTogglesFolders(false);
+    FTree->IsHot = [](const QModelIndex& index) { return IsGroup(TGroupTreeModel::Node(index)); };
+    FTree->OnEntryClick = [this](const QModelIndex& index) {
+        TNewsgroupNode* node = TGroupTreeModel::Node(index);
+        if (IsGroup(node)) {
+            if (OnGroupClick) RunGuarded("GroupClick", [this, node] { OnGroupClick(*node); });
+        } else if (node && node->ChildCount() > 0) {
+            FTree->setExpanded(index, !FTree->isExpanded(index));
+        }
+    };
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FTree->header()->setSectionsClickable(false);
     FTree->header()->setStretchLastSection(false);
@@ -249,33 +260,6 @@ bool TGroupTreeFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         FEmpty->setGeometry(FTree->rect().adjusted(2, 2 + FTree->header()->height(), -2, -2));
         FitGroupColumn();
-    }
-    if (event->type() == QEvent::MouseMove) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const TNewsgroupNode* node =
-            TGroupTreeModel::Node(FTree->indexAt(mouse->position().toPoint()));
-        FTree->viewport()->setCursor(IsGroup(node) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        FPressed = FTree->indexAt(mouse->position().toPoint());
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->position().toPoint();
-        const QModelIndex index = FTree->indexAt(at);
-        const QModelIndex pressed = FPressed;
-        FPressed = {};
-        // On the caption or picture: the expand button left of it toggles by itself.
-        if (index.isValid() && index == pressed && mouse->button() != Qt::RightButton &&
-            FTree->visualRect(index).contains(at)) {
-            TNewsgroupNode* node = TGroupTreeModel::Node(index);
-            if (IsGroup(node)) {
-                if (OnGroupClick) RunGuarded("GroupClick", [this, node] { OnGroupClick(*node); });
-            } else if (node && node->ChildCount() > 0) {
-                FTree->setExpanded(index, !FTree->isExpanded(index));
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

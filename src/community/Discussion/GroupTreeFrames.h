@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "community/Discussion/Core/NewsgroupNodes.h"
+#include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/LazyTreeModels.h"
 
 class QLabel;
 class QMenu;
-class QTreeView;
 
 namespace orinthe {
 
@@ -88,11 +88,10 @@ class TGroupTreeFrame : public QWidget {
     void FitGroupColumn();
 
     TUIToolbar* FToolbar = nullptr;
-    QTreeView* FTree;
+    TCaptionTreeView* FTree;
     TGroupTreeModel* FModel;
     QLabel* FEmpty;
     QMenu* FMenu;
-    QModelIndex FPressed;
     // Set while the view expands every folder: it reports each one from inside its layout.
     bool FExpandingAll = false;
 };

@@ -25,10 +25,10 @@ namespace orinthe {
 // What the group windows share: the node a click asked for, and the log-off watch.
 class TGroupWindows : public QObject {
   public:
-    TGroupWindows(TMainForm& form,
+    TGroupWindows(TMainForm& form, const TDiscussionServerState* state,
                   std::function<void(TNewsgroupContentFrame&, const TComposeRequest&)> compose,
                   std::function<std::shared_ptr<TNewsgroupNode>()> groupList)
-        : QObject(&form), FForm(form), FCompose(std::move(compose)),
+        : QObject(&form), FForm(form), FState(state), FCompose(std::move(compose)),
           FGroupList(std::move(groupList)) {}
     ~TGroupWindows() override {
         if (FWatched && FWatched == CurrentUser())
@@ -104,7 +104,7 @@ class TGroupWindows : public QObject {
   private:
     TNewsgroupContentFrame* NewFrame(const TCurrentUser& user) {
         Watch();
-        auto* frame = new TNewsgroupContentFrame(user.UserID(), user.ScreenName());
+        auto* frame = new TNewsgroupContentFrame(user.UserID(), user.ScreenName(), FState);
         frame->OnCompose = [this](TNewsgroupContentFrame& sender, const TComposeRequest& request) {
             if (FCompose)
                 FCompose(sender, request);
@@ -232,6 +232,7 @@ class TGroupWindows : public QObject {
     }
 
     TMainForm& FForm;
+    const TDiscussionServerState* FState;
     std::function<void(TNewsgroupContentFrame&, const TComposeRequest&)> FCompose;
     std::function<std::shared_ptr<TNewsgroupNode>()> FGroupList;
     std::vector<QPointer<TMessageEditor>> FEditors;
@@ -252,10 +253,10 @@ std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form) {
 }
 
 TGroupWindows* InstallGroupWindows(
-    TMainForm& form,
+    TMainForm& form, const TDiscussionServerState* state,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose,
     std::function<std::shared_ptr<TNewsgroupNode>()> groupList) {
-    return new TGroupWindows(form, std::move(compose), std::move(groupList));
+    return new TGroupWindows(form, state, std::move(compose), std::move(groupList));
 }
 
 void ClickGroup(TGroupWindows* windows, TNewsgroupNode& group) {

@@ -21,6 +21,8 @@
 
 namespace orinthe {
 
+class TDiscussionServerState;
+
 class TContentFrame;
 class TGroupWindows;
 class TMainForm;
@@ -35,9 +37,9 @@ std::vector<TNewsgroupContentFrame*> GroupFrames(TMainForm& form);
 // A frame's New or Reply opens a message editor over the main window (or goes to compose when
 // given).
 // The group list comes from the Discuss page (loaded when a waiting window needs it), or from
-// groupList when given.
+// groupList when given. The frames' server state (null: none) outlives the windows.
 TGroupWindows* InstallGroupWindows(
-    TMainForm& form,
+    TMainForm& form, const TDiscussionServerState* state,
     std::function<void(TNewsgroupContentFrame& frame, const TComposeRequest& request)> compose = {},
     std::function<std::shared_ptr<TNewsgroupNode>()> groupList = {});
 // A click on a group in the tree, "Mark All as Read" of a group, and whether a window shows the

@@ -220,7 +220,7 @@ void THeaderTreeModel::HeaderReadChanged(THeaderNode& header) {
 // The frame ------------------------------------------------------------------------------------
 
 THeaderTreeFrame::THeaderTreeFrame(QWidget* parent)
-    : QWidget(parent), FTree(new QTreeView(this)), FModel(new THeaderTreeModel(this)),
+    : QWidget(parent), FTree(new TCaptionTreeView(this)), FModel(new THeaderTreeModel(this)),
       FTimer(new QTimer(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -228,6 +228,16 @@ THeaderTreeFrame::THeaderTreeFrame(QWidget* parent)
     FTree->setObjectName("HeaderTree");
     FTree->setModel(FModel);
     FTree->setItemDelegate(new THeaderDelegate(FTree));
+    FTree->setHeaderHidden(false);
+    FTree->setMouseTracking(false);
+    FTree->setExpandsOnDoubleClick(true);
+    FTree->SetClicksOnWholeItem(true);
+    FTree->SetTogglesFolders(false);
+    FTree->OnEntryClick = [this](const QModelIndex& index) {
+        if (!(FTree->ClickModifiers() & Qt::ControlModifier)) return;
+        if (const THeaderNode* header = THeaderTreeModel::Node(index))
+            RunGuarded("HeaderProperties", [&] { ShowHeaderProperties(this, *header, FGroupID); });
+    };
     FTree->setIndentation(10);
     FTree->setRootIsDecorated(true);
     FTree->setUniformRowHeights(true);
@@ -242,7 +252,6 @@ THeaderTreeFrame::THeaderTreeFrame(QWidget* parent)
     FTree->header()->setSortIndicatorShown(true);
     FTree->header()->setSortIndicator(DateColumn, Qt::DescendingOrder);
     FTree->header()->setSectionsClickable(true);
-    FTree->viewport()->installEventFilter(this);
     FTree->header()->viewport()->installEventFilter(this);
     // A section resized under a pressed header button is the user's drag.
     connect(FTree->header(), &QHeaderView::sectionResized, this, [this] {
@@ -403,21 +412,6 @@ bool THeaderTreeFrame::eventFilter(QObject* watched, QEvent* event) {
                 FHeaderPressed = FBorderDrag = false;
         }
         return QWidget::eventFilter(watched, event);
-    }
-    if (watched == FTree->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            FPressed = FTree->indexAt(mouse->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const QModelIndex at = FTree->indexAt(mouse->position().toPoint());
-            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) &&
-                at.isValid() && at.row() == FPressed.row() && at.parent() == FPressed.parent()) {
-                if (const THeaderNode* header = THeaderTreeModel::Node(at))
-                    RunGuarded("HeaderProperties",
-                               [&] { ShowHeaderProperties(this, *header, FGroupID); });
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

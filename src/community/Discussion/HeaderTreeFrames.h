@@ -20,6 +20,7 @@
 
 #include "community/Discussion/Core/HeaderNodes.h"
 #include "community/Discussion/Core/HeaderTreeRules.h"
+#include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/LazyTreeModels.h"
 
 class QTimer;
@@ -114,10 +115,9 @@ class THeaderTreeFrame : public QWidget {
     THeaderNode* FLastSelected = nullptr;
     TAuthorColors FColors;
     std::unique_ptr<TTreeState> FTreeState;
-    QTreeView* FTree;
+    TCaptionTreeView* FTree;
     THeaderTreeModel* FModel;
     QTimer* FTimer;
-    QModelIndex FPressed;
     bool FExpanding = false;
     bool FHeaderPressed = false;
     bool FBorderDrag = false;

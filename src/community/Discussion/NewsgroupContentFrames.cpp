@@ -115,8 +115,8 @@ std::shared_ptr<IHeaderDownloadProgress> TDownloadProgressDlg::Progress() {
 // The frame ------------------------------------------------------------------------------------
 
 TNewsgroupContentFrame::TNewsgroupContentFrame(int32_t userID, std::string screenName,
-                                               QWidget* parent)
-    : TContentFrame(parent), FSession(userID, std::move(screenName)),
+                                               const TDiscussionServerState* state, QWidget* parent)
+    : TContentFrame(parent), FState(state), FSession(userID, std::move(screenName)),
       FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))),
       FFetcher(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))),
       FHeaderTree(new THeaderTreeFrame(this)), FSplitter(new QSplitter(Qt::Vertical, this)),
@@ -254,7 +254,7 @@ void TNewsgroupContentFrame::OpenGroup(const std::string& userFolder,
     FSession.SetGroup(group, std::move(keep), userFolder);
     CaptionChanged();
     const int32_t groupID = group->GroupID;
-    const bool offline = OfflineMode();
+    const bool offline = OfflineMode(FState);
     StartTask(
         DownloadingMessagesCaption,
         [userFolder, discussionFolder, groupID, offline](auto progress) {
@@ -402,7 +402,7 @@ void TNewsgroupContentFrame::RefreshClick() {
     const std::string userFolder = FSession.UserFolder();
     const std::string discussionFolder = FDiscussionFolder;
     const int32_t groupID = FSession.GroupID();
-    const bool offline = OfflineMode();
+    const bool offline = OfflineMode(FState);
     StartTask(
         DownloadingMessagesCaption,
         [holder, userFolder, discussionFolder, groupID, offline](auto progress) {

@@ -34,6 +34,8 @@ class QTimer;
 
 namespace orinthe {
 
+class TDiscussionServerState;
+
 class TBrowserView;
 class TCommunityTaskRunner;
 class THeaderTreeFrame;
@@ -85,7 +87,9 @@ struct TComposeRequest {
 class TNewsgroupContentFrame : public TContentFrame {
     Q_OBJECT
   public:
-    TNewsgroupContentFrame(int32_t userID, std::string screenName, QWidget* parent = nullptr);
+    // The run's server state (null: none) outlives the frame.
+    TNewsgroupContentFrame(int32_t userID, std::string screenName,
+                           const TDiscussionServerState* state, QWidget* parent = nullptr);
     ~TNewsgroupContentFrame() override;
 
     // Loads the group as a task (the node is not owned; keep holds its tree).
@@ -140,6 +144,7 @@ class TNewsgroupContentFrame : public TContentFrame {
     void ShowSource();
 
   private:
+    const TDiscussionServerState* FState;
     void ShowMessage(THeaderNode& header);
     TComposeRequest ComposeRequest() const;
     void MessageStayed();

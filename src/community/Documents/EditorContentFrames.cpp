@@ -23,7 +23,6 @@
 #include "engine/Documents/DocCompiler.h"
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/TreeMonitors.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
 #include "reading/Editing/EditorFrames.h"
@@ -141,7 +140,7 @@ class TFramePublishHost : public IPublishCheckHost {
     }
     void ExecuteLogin(std::function<void(bool)> done) override {
         if (!FFrame) return done(false);
-        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame);
+        ExecuteCommunityLoginDialog(false, Guarded(std::move(done)), FFrame, FFrame->ServerState());
     }
     TDocumentInfo ReadDocumentInfo() override {
         return ReadDocumentInfoFile(FFrame ? FFrame->FileName() : std::string());
@@ -175,7 +174,8 @@ std::unique_ptr<IDocumentEditor> MakeDocumentEditor(TEditorFrame* editor) {
     return std::make_unique<TEditorFrameDocument>(editor);
 }
 
-TEditorContentFrame::TEditorContentFrame(QWidget* parent) : TContentFrame(parent) {
+TEditorContentFrame::TEditorContentFrame(TDocumentWindows* windows, QWidget* parent)
+    : TContentFrame(parent), FWindows(windows) {
     setProperty(kHelpContextProperty, kDocumentHelpContext);
     LiveDocumentWindows().push_back(this);
     auto* layout = new QVBoxLayout(this);
@@ -213,6 +213,10 @@ TEditorContentFrame::~TEditorContentFrame() {
     std::erase(LiveDocumentWindows(), this);
 }
 
+TDiscussionServerState* TEditorContentFrame::ServerState() const {
+    return FWindows ? &FWindows->ServerState() : nullptr;
+}
+
 QFileDialog* TEditorContentFrame::SaveDialog() const {
     return FSaveDialog;
 }
@@ -229,8 +233,7 @@ TEditorContentFrame* TEditorContentFrame::OtherWindowOf(const std::string& fileN
 
 void TEditorContentFrame::OpenDocumentFile(const std::string& fileName) {
     if (OtherWindowOf(fileName)) {
-        if (TDocumentWindows* windows = TRegistered<TDocumentWindows>::Current())
-            windows->OpenDocument(fileName);
+        if (FWindows) FWindows->OpenDocument(fileName);
         return;
     }
     QuerySaveChanges([this, fileName] {
@@ -559,8 +562,8 @@ void TEditorContentFrame::Paste() {
     FEditorFrame->Paste();
 }
 
-TContentFrame* MakeDocumentView(const std::string& fileName) {
-    auto frame = std::make_unique<TEditorContentFrame>();
+TContentFrame* MakeDocumentView(TDocumentWindows& windows, const std::string& fileName) {
+    auto frame = std::make_unique<TEditorContentFrame>(&windows);
     if (fileName.empty())
         frame->NewDocument();
     else
@@ -568,9 +571,11 @@ TContentFrame* MakeDocumentView(const std::string& fileName) {
     return frame.release();
 }
 
-TDocumentWindows::TDocumentWindows(TMainForm& form, TBookOpener& opener) : FForm(form) {
+TDocumentWindows::TDocumentWindows(TMainForm& form, TBookOpener& opener,
+                                   TDiscussionServerState& state)
+    : FForm(form), FState(state) {
     opener.SetFactory(TFrameKind::fkUserDocument,
-                      [] { return std::make_unique<TEditorContentFrame>(); });
+                      [this] { return std::make_unique<TEditorContentFrame>(this); });
 }
 
 void TDocumentWindows::OpenDocument(const std::string& fileName) {

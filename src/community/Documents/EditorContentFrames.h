@@ -22,6 +22,8 @@ class QFileDialog;
 
 namespace orinthe {
 
+class TDiscussionServerState;
+class TDocumentWindows;
 class TEditorFrame;
 class TMainForm;
 
@@ -50,12 +52,15 @@ inline constexpr int32_t kDocumentHelpContext = 1060;
 class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT
   public:
-    explicit TEditorContentFrame(QWidget* parent = nullptr);
+    // Without windows, a file open elsewhere is not brought forward.
+    explicit TEditorContentFrame(TDocumentWindows* windows = nullptr, QWidget* parent = nullptr);
     ~TEditorContentFrame() override;
 
     TEditorFrame* Editor() const { return FEditorFrame; }
     const std::string& FileName() const { return FFileName; }
     const std::string& ShortName() const { return FShortName; }
+    // The run's server state, which the windows give (null without them).
+    TDiscussionServerState* ServerState() const;
 
     void NewDocument();
     // File > Open of a file: a file another document window holds brings that window forward
@@ -127,21 +132,25 @@ class TEditorContentFrame : public TContentFrame, public IOwnBookLoad {
     QPointer<QFileDialog> FSaveDialog;
     QPointer<QWidget> FInfoDialog;
     std::shared_ptr<int> FLife = std::make_shared<int>(0);
+    TDocumentWindows* FWindows;
 };
 
 // A document window over the file (an empty name: a new document).
-TContentFrame* MakeDocumentView(const std::string& fileName);
+TContentFrame* MakeDocumentView(TDocumentWindows& windows, const std::string& fileName);
 // The main window's side of the document windows: the user documents' frame of the book opener,
 // and the main window's opener for a document that is open elsewhere. The community layer owns
-// it; a window asks the registered one (without one, nothing comes forward).
+// it and hands it to the windows it makes.
 class TDocumentWindows {
   public:
-    TDocumentWindows(TMainForm& form, TBookOpener& opener);
+    // The server state outlives the windows.
+    TDocumentWindows(TMainForm& form, TBookOpener& opener, TDiscussionServerState& state);
     // Brings the window of the file forward.
     void OpenDocument(const std::string& fileName);
+    TDiscussionServerState& ServerState() { return FState; }
 
   private:
     TMainForm& FForm;
+    TDiscussionServerState& FState;
 };
 
 // "<name> is open in another window."

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -74,12 +73,24 @@ TCLTreeFrame::TCLTreeFrame(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FModel = new TCLTreeModel(this);
-    FTree = new QTreeView(this);
+    FTree = new TCaptionTreeView(this);
     FTree->setObjectName("CategoryTree");
     FTree->setModel(FModel);
-    FTree->setHeaderHidden(true);
-    FTree->setMouseTracking(true);
-    FTree->setExpandsOnDoubleClick(false);
+    FTree->setUniformRowHeights(false);
+    FTree->SetClicksOnWholeItem(true);
+    FTree->SetTogglesFolders(false);
+    FTree->OnEntryClick = [this](const QModelIndex& index) {
+        TCommunityLibraryNode* node = TCLTreeModel::Node(index);
+        if (node->ChildCount() > 0 || !node->Parent()) {
+            FSelected = nullptr;
+            FSelectedSet = node->Parent() ? nullptr : node->Set();
+            FTree->setExpanded(index, !FTree->isExpanded(index));
+        } else {
+            FSelected = node;
+            FSelectedSet = node->Set();
+        }
+        if (OnCategoryClick) RunGuarded("CategoryClick", [this] { OnCategoryClick(*this); });
+    };
     FTree->viewport()->installEventFilter(this);
     layout->addWidget(FTree, 1);
     FEmpty = new QLabel(QString::fromUtf8(NoCommunityCategoriesText), FTree);
@@ -131,28 +142,6 @@ void TCLTreeFrame::SaveTreeState() {
 bool TCLTreeFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched != FTree->viewport()) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Resize) FEmpty->setGeometry(FTree->rect().adjusted(2, 2, -2, -2));
-    if (event->type() == QEvent::MouseButtonPress)
-        FPressed = FTree->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint at = mouse->position().toPoint();
-        const QModelIndex index = FTree->indexAt(at);
-        const QModelIndex pressed = FPressed;
-        FPressed = {};
-        if (index.isValid() && index == pressed && mouse->button() == Qt::LeftButton &&
-            FTree->visualRect(index).contains(at)) {
-            TCommunityLibraryNode* node = TCLTreeModel::Node(index);
-            if (node->ChildCount() > 0 || !node->Parent()) {
-                FSelected = nullptr;
-                FSelectedSet = node->Parent() ? nullptr : node->Set();
-                FTree->setExpanded(index, !FTree->isExpanded(index));
-            } else {
-                FSelected = node;
-                FSelectedSet = node->Set();
-            }
-            if (OnCategoryClick) RunGuarded("CategoryClick", [this] { OnCategoryClick(*this); });
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -13,10 +13,10 @@
 #include <functional>
 #include <vector>
 
+#include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Controls/LazyTreeModels.h"
 
 class QLabel;
-class QTreeView;
 
 namespace orinthe {
 
@@ -67,13 +67,12 @@ class TCLTreeFrame : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QTreeView* FTree;
+    TCaptionTreeView* FTree;
     TCLTreeModel* FModel;
     QLabel* FEmpty;
     bool FShowCounts = true;
     TCommunityLibraryNode* FSelected = nullptr;
     TCommunityLibrarySet* FSelectedSet = nullptr;
-    QModelIndex FPressed;
 };
 
 }  // namespace orinthe

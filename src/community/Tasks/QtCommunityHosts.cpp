@@ -24,10 +24,11 @@ bool CtrlHeldNow() {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
 }
 
-TQtCommunityHost::TQtCommunityHost(QWidget* window, bool ctrlDown)
+TQtCommunityHost::TQtCommunityHost(QWidget* window, bool ctrlDown, TDiscussionServerState* state)
     : FWindow(window),
       FPost(GuiPoster(window)),
       FCtrlDown(ctrlDown),
+      FState(state),
       FBusy(std::make_shared<TBusyTokens>()) {}
 
 void TQtCommunityHost::Post(std::function<void()> call) {
@@ -52,7 +53,9 @@ void TQtCommunityHost::ShowHTMLMessage(const std::string& url) {
 }
 
 bool TQtCommunityHost::ExecuteCommunityLoginDialog() {
-    Post([window = FWindow] { orinthe::ExecuteCommunityLoginDialog(true, {}, window); });
+    Post([window = FWindow, state = FState] {
+        orinthe::ExecuteCommunityLoginDialog(true, {}, window, state);
+    });
     return false;
 }
 

@@ -28,11 +28,13 @@ bool CtrlHeldNow();
 
 class TQtCommunityHost : public ICommunityHost {
   public:
-    TQtCommunityHost(QWidget* window, bool ctrlDown);
+    // The state (null: none) outlives the host.
+    TQtCommunityHost(QWidget* window, bool ctrlDown, TDiscussionServerState* state);
 
     void ShowBusyBox(const std::string& text) override;
     void HideBusyBox() override;
     bool IsCtrlDown() override { return FCtrlDown; }
+    TDiscussionServerState* ServerState() override { return FState; }
     void ShowHTMLMessage(const std::string& url) override;
     // Opens the log-in dialog on the GUI thread; the flow does not wait for it (false).
     bool ExecuteCommunityLoginDialog() override;
@@ -45,6 +47,7 @@ class TQtCommunityHost : public ICommunityHost {
     QPointer<QWidget> FWindow;
     TCommunityTaskRunner::TPoster FPost;
     bool FCtrlDown;
+    TDiscussionServerState* FState;
     // The busy boxes this host showed and has not hidden yet (GUI thread): the box stays up
     // until the last of them is hidden.
     std::shared_ptr<TBusyTokens> FBusy;

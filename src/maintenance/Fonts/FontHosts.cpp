@@ -34,8 +34,10 @@ void TQtFontHost::FontInstalled(const std::string& fileName) {
     QFontDatabase::addApplicationFont(QString::fromStdString(fileName));
 }
 
-void InitProgramFontManager(TRegistered<TFontManager>& owner, TQtFontHost& host) {
-    TFontManager& manager = owner.Emplace(host, FontCachePath(), ProgramFontsFolder());
+void InitProgramFontManager(std::unique_ptr<TFontManager>& owner, TQtFontHost& host) {
+    owner.reset();
+    owner = std::make_unique<TFontManager>(host, FontCachePath(), ProgramFontsFolder());
+    TFontManager& manager = *owner;
     if (!manager.OpenFailed()) return;
     // Without any cache there is nothing to repair, and a box at every start helps no one.
     if (manager.CacheMissing()) {

@@ -6,9 +6,9 @@
 // Thread-safety: GUI thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "foundation/Containers/Registrations.h"
 #include "maintenance/Fonts/Core/FontManagers.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 
@@ -36,6 +36,6 @@ class TQtFontHost : public IFontHost {
 // The start-up step over host: the manager over the shared folder's cache and the program's
 // fonts folder, into the owner's member. A cache that failed to open resets the program version
 // (the next update check brings a sound one) and says so; a missing cache is only logged.
-void InitProgramFontManager(TRegistered<TFontManager>& owner, TQtFontHost& host);
+void InitProgramFontManager(std::unique_ptr<TFontManager>& owner, TQtFontHost& host);
 
 }  // namespace orinthe

@@ -64,19 +64,19 @@ TLibraryBookList TBookInstallPromptDlg::ChosenBooks() const {
 }
 
 void PromptInstallMissingBooks(const TLibraryBookPtr& clicked, const TLibraryBookList& missing,
-                               IInstallHost& host, QWidget* parent) {
+                               IInstallHost& host, QWidget* parent, TDownloadManager* downloads) {
     auto* prompt = new TBookInstallPromptDlg(clicked, missing, parent);
     prompt->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(prompt, &QDialog::finished, prompt, [prompt, &host, parent](int answer) {
+    QObject::connect(prompt, &QDialog::finished, prompt, [=, &host](int answer) {
         const TLibraryBookList books = prompt->ChosenBooks();
         if (answer == TBookInstallPromptDlg::aFromDisc) {
             ShowBookInstaller(books, false, host, parent);
         } else if (answer == TBookInstallPromptDlg::aFromInternet) {
-            if (!DownloadManager()) {
+            if (!downloads) {
                 UserPrompter().ShowMessage(TPromptKind::pkInformation, kNoDownloadsText);
                 return;
             }
-            QueueBookDownloads(books.Items(), *DownloadManager(), host);
+            QueueBookDownloads(books.Items(), *downloads, host);
         }
     });
     prompt->open();

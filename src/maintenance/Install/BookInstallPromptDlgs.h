@@ -18,6 +18,7 @@ class QRadioButton;
 namespace orinthe {
 
 class IInstallHost;
+class TDownloadManager;
 
 class TBookInstallPromptDlg : public QDialog {
     Q_OBJECT
@@ -46,8 +47,10 @@ class TBookInstallPromptDlg : public QDialog {
     QPushButton* FDownloadButton;
 };
 
-// Opens the prompt; the disc installer or the download queue takes the chosen books.
+// Opens the prompt; the disc installer or the download queue (null: none) takes the chosen
+// books. The queue outlives the prompt.
 void PromptInstallMissingBooks(const TLibraryBookPtr& clicked, const TLibraryBookList& missing,
-                               IInstallHost& host, QWidget* parent);
+                               IInstallHost& host, QWidget* parent,
+                               TDownloadManager* downloads = nullptr);
 
 }  // namespace orinthe

@@ -33,9 +33,9 @@ void TLibraryBookActionsImpl::UpdateBooks(const std::vector<TLibraryBookPtr>& bo
             for (const auto& book : list) picked.Add(book);
             ShowBookInstaller(picked, true, *FInstallHost, FOwner);
         };
-    if (DownloadManager() && FInstallHost)
+    if (FDownloads && FInstallHost)
         routes.FromInternet = [this](const std::vector<TLibraryBookPtr>& list) {
-            QueueBookDownloads(list, *DownloadManager(), *FInstallHost);
+            QueueBookDownloads(list, *FDownloads, *FInstallHost);
         };
     UpdateLibraryBooks(books, setName, routes);
 }

@@ -20,6 +20,7 @@
 namespace orinthe {
 
 class IInstallHost;
+class TDownloadManager;
 class TLibraryManager;
 
 class TLibraryBookActionsImpl final : public ILibraryBookActions {
@@ -33,10 +34,13 @@ class TLibraryBookActionsImpl final : public ILibraryBookActions {
 
     // The host of the disc installer and of the download queue's install step; null: neither.
     void SetInstallHost(IInstallHost* host) { FInstallHost = host; }
+    // The queue that books from the Internet join; null: none.
+    void SetDownloadManager(TDownloadManager* downloads) { FDownloads = downloads; }
 
   private:
     QPointer<QWidget> FOwner;
     IInstallHost* FInstallHost = nullptr;
+    TDownloadManager* FDownloads = nullptr;
 };
 
 }  // namespace orinthe

@@ -33,7 +33,8 @@ QUrl FolderUrl(const std::string& fileName) {
 
 }  // namespace
 
-TDocContentFrame::TDocContentFrame(QWidget* parent) : TContentFrame(parent) {
+TDocContentFrame::TDocContentFrame(const TContentMakers* makers, QWidget* parent)
+    : TContentFrame(parent), FMakers(makers) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -139,11 +140,12 @@ TLinkAction TDocContentFrame::PageLink(const TLinkRequest& request) {
 }
 
 void TDocContentFrame::InfoBtnClick() {
-    if (FBook) ContentMakers().BookProperties(FBook);
+    if (FBook && FMakers) FMakers->BookProperties(FBook);
 }
 
-void InstallDocumentView(TBookOpener& opener) {
-    opener.SetFactory(TFrameKind::fkDocument, [] { return std::make_unique<TDocContentFrame>(); });
+void InstallDocumentView(TBookOpener& opener, const TContentMakers& makers) {
+    opener.SetFactory(TFrameKind::fkDocument,
+                      [&makers] { return std::make_unique<TDocContentFrame>(&makers); });
 }
 
 }  // namespace orinthe

@@ -24,6 +24,7 @@ class QToolButton;
 namespace orinthe {
 
 class TBrowserView;
+class TContentMakers;
 
 inline constexpr const char* DocInfoHint = "Show the document info";
 
@@ -31,7 +32,9 @@ class TDocContentFrame : public TContentFrame, public IOwnBookLoad {
     Q_OBJECT
 
   public:
-    explicit TDocContentFrame(QWidget* parent = nullptr);
+    // The info button asks makers (outliving the frame) for the book properties; without them
+    // it does nothing.
+    explicit TDocContentFrame(const TContentMakers* makers = nullptr, QWidget* parent = nullptr);
     ~TDocContentFrame() override;
 
     // Reads the document and applies the parameters. Raises what opening the file raises (a
@@ -56,6 +59,7 @@ class TDocContentFrame : public TContentFrame, public IOwnBookLoad {
     TLinkAction PageLink(const TLinkRequest& request);
     void InfoBtnClick();
 
+    const TContentMakers* FMakers;
     TLibraryBookPtr FBook;
     TDocHitState FHits;
     std::string FPending;
@@ -66,6 +70,6 @@ class TDocContentFrame : public TContentFrame, public IOwnBookLoad {
 };
 
 // Makes the book opener show downloaded documents in a TDocContentFrame.
-void InstallDocumentView(TBookOpener& opener);
+void InstallDocumentView(TBookOpener& opener, const TContentMakers& makers);
 
 }  // namespace orinthe

@@ -2,7 +2,6 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "foundation/Books/MorvaUtils.h"
-#include "foundation/Containers/Registrations.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Content/Core/ViewMakers.h"
 #include "shell/MainWindow/ShellLayers.h"
@@ -97,12 +96,6 @@ void TContentMakers::ClearCrossReferences(TContentFrame* frame) const {
 
 TTabView TContentMakers::Describe(TContentFrame* frame) const {
     return FReading ? FReading->DescribeView(frame) : DescribeByLibrary(frame);
-}
-
-const TContentMakers& ContentMakers() {
-    static const TContentMakers none;
-    const TContentMakers* registered = TRegistered<TContentMakers>::Current();
-    return registered ? *registered : none;
 }
 
 TTabView DescribeByLibrary(TContentFrame* frame) {

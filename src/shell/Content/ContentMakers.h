@@ -1,11 +1,11 @@
 // The views the shell opens but does not make: the reading views, study tools, maintenance and
-// community layers make them (the book view is the book opener's). The shell layer registers
-// one set over the layers it was connected to; each call goes to its layer, and without that
-// layer (or before the layers are connected) it logs and opens nothing
-// (shell/Content/Core/ViewMakers.h). Makers raise what their loading raises; the caller decides
-// what the user sees.
+// community layers make them (the book view is the book opener's). The shell layer hands the
+// main window's content opener one set over the layers it was connected to; each call goes to
+// its layer, and without that layer (or before the layers are connected) it logs and opens
+// nothing (shell/Content/Core/ViewMakers.h). Makers raise what their loading raises; the caller
+// decides what the user sees.
 //
-// Thread-safety: registered at start-up, called on the GUI thread.
+// Thread-safety: set at start-up, called on the GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -65,9 +65,6 @@ class TContentMakers {
     IMaintenanceForShell* FMaintenance = nullptr;
     ICommunityForShell* FCommunity = nullptr;
 };
-
-// The registered set, or one without any layer.
-const TContentMakers& ContentMakers();
 
 // A frame showing a book of the library folder is a book view (a Bible view for a Bible), any
 // other tvOther.

@@ -52,7 +52,7 @@ TContentOpener::~TContentOpener() {
 
 TFrameWindowList TContentOpener::Windows() const {
     return TFrameWindowList(FWindows,
-                            [](TContentFrame* frame) { return ContentMakers().Describe(frame); });
+                            [this](TContentFrame* frame) { return FMakers.Describe(frame); });
 }
 
 // Library services ------------------------------------------------------------------------------
@@ -60,8 +60,8 @@ TFrameWindowList TContentOpener::Windows() const {
 void TContentOpener::InitLibrary(TLibraryManager& library) {
     FreeLibrary();
     FLibrary = &library;
-    library.OnReadDownloadBook = [](const std::string& fileName) {
-        return ContentMakers().ReadDownloadBook(fileName);
+    library.OnReadDownloadBook = [this](const std::string& fileName) {
+        return FMakers.ReadDownloadBook(fileName);
     };
     FJumps = std::make_unique<TJumpManager>(library, this);
     library.OnRebuilding.Add(this, &TContentOpener::BibleFramesRebuilding);
@@ -92,7 +92,7 @@ void TContentOpener::BibleFramesRebuilding(TLibraryManager* /*library*/) {
     for (int w = 0; w < windows.WindowCount(); ++w)
         for (int t = 0; t < windows.TabCount(w); ++t)
             if (windows.Tab(w, t).View == TTabView::tvBible)
-                ContentMakers().ClearCrossReferences(windows.Frame(w, t));
+                FMakers.ClearCrossReferences(windows.Frame(w, t));
 }
 
 bool TContentOpener::DispatchLink(TContentFrame* frame, const std::string& link) {
@@ -125,7 +125,7 @@ void TContentOpener::OpenFile(const std::string& fileName, TBookID /*context*/,
 
 void TContentOpener::PlayAudio(const TLibraryBookPtr& book, const TParamLines& params) {
     TWaitCursor wait;
-    ContentMakers().PlayAudio(book, params);
+    FMakers.PlayAudio(book, params);
 }
 
 void TContentOpener::ReportMissingBook(int32_t pub, int32_t book) {
@@ -168,7 +168,7 @@ TFrameWindow* TContentOpener::OpenBookWithParams(const TLibraryBookPtr& book,
     CheckBookFonts(plan.Book);
     TContentFrame* frame = CreateFrameForBook(plan.Book, params);
     if (!frame) return nullptr;
-    if (plan.Unlinked) ContentMakers().Unlink(frame);
+    if (plan.Unlinked) FMakers.Unlink(frame);
     return PlaceBookFrame(*plan.Book, frame, ctrl, newWindow);
 }
 
@@ -208,21 +208,21 @@ void TContentOpener::OpenBookByID(int32_t pub, int32_t book) {
 }
 
 void TContentOpener::CheckBookFonts(const TLibraryBookPtr& book) {
-    if (book->Fonts && !book->Fonts->empty()) ContentMakers().InstallFonts(book);
+    if (book->Fonts && !book->Fonts->empty()) FMakers.InstallFonts(book);
 }
 
 void TContentOpener::OfferMissingBooks(const TLibraryBookPtr& book) {
     if (!FLibrary) return;
     TLibraryBookList missing;
     FLibrary->GetBooksWithoutFile(missing);
-    if (!missing.IsEmpty()) ContentMakers().OfferMissingBooks(book, missing);
+    if (!missing.IsEmpty()) FMakers.OfferMissingBooks(book, missing);
 }
 
 TContentFrame* TContentOpener::CreateFrameForBook(const TLibraryBookPtr& book,
                                                   const TParamLines& params) {
     TContentFrame* frame = nullptr;
     try {
-        frame = ContentMakers().Book(book, params);
+        frame = FMakers.Book(book, params);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -284,7 +284,7 @@ TFrameWindow* TContentOpener::OpenInNewWindow(TContentFrame* frame) {
 }
 
 TFrameWindow* TContentOpener::OpenFile(const std::string& fileName, const TParamLines& params) {
-    TContentFrame* frame = ContentMakers().File(fileName, params);
+    TContentFrame* frame = FMakers.File(fileName, params);
     if (!frame) return nullptr;
     // Links in a shown file open through the dispatcher like any other.
     PrepareFrame(frame);
@@ -292,7 +292,7 @@ TFrameWindow* TContentOpener::OpenFile(const std::string& fileName, const TParam
 }
 
 TFrameWindow* TContentOpener::OpenTSK(const TParamLines& params) {
-    return OpenLinked(ContentMakers().TSK(params));
+    return OpenLinked(FMakers.TSK(params));
 }
 
 TFrameWindow* TContentOpener::OpenDocument(const std::string& fileName) {
@@ -309,12 +309,12 @@ TFrameWindow* TContentOpener::OpenDocument(const std::string& fileName) {
                     if (container.Frame(i) == frame) container.BringFrameToFront(i);
                 return window;
             }
-    return OpenLinked(ContentMakers().Document(fileName));
+    return OpenLinked(FMakers.Document(fileName));
 }
 
 TFrameWindow* TContentOpener::OpenTopicSearch(const std::string& topic) {
     TWaitCursor wait;
-    return OpenLinked(ContentMakers().TopicSearch(topic));
+    return OpenLinked(FMakers.TopicSearch(topic));
 }
 
 TFrameWindow* TContentOpener::ShowSearchResults() {
@@ -331,17 +331,17 @@ TFrameWindow* TContentOpener::ShowSearchResults() {
                 return window;
             }
     }
-    return OpenLinked(ContentMakers().SearchResults());
+    return OpenLinked(FMakers.SearchResults());
 }
 
 TFrameWindow* TContentOpener::OpenDiscussionGroup(const std::string& group) {
-    return OpenLinked(ContentMakers().DiscussionGroup(group));
+    return OpenLinked(FMakers.DiscussionGroup(group));
 }
 
 TFrameWindow* TContentOpener::OpenCommunityCategory(int32_t setID, int32_t categoryID,
                                                     const std::string& categoryName) {
     // Community library views follow no links of the program.
-    TContentFrame* frame = ContentMakers().CommunityCategory(setID, categoryID, categoryName);
+    TContentFrame* frame = FMakers.CommunityCategory(setID, categoryID, categoryName);
     return frame ? OpenInNewWindow(frame) : nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/Links/JumpManagers.h"
+#include "shell/Content/ContentMakers.h"
 #include "shell/Content/Core/FramePlacements.h"
 #include "shell/Content/Core/TextSizes.h"
 #include "shell/Windowing/FrameWindowLists.h"
@@ -60,6 +61,10 @@ class TContentOpener : public IJumpHandler {
     }
     // Every frame's link handler: true when the link led somewhere.
     bool DispatchLink(TContentFrame* frame, const std::string& link);
+    // The views the opener makes (without layers until the shell sets them); the set lives as
+    // long as the opener, so frames may keep a reference to it.
+    void SetMakers(const TContentMakers& makers) { FMakers = makers; }
+    const TContentMakers& Makers() const { return FMakers; }
 
     // IJumpHandler
     TBookID GetDefaultBible() override;
@@ -117,6 +122,7 @@ class TContentOpener : public IJumpHandler {
     TLibraryManager* FLibrary = nullptr;
     std::unique_ptr<TJumpManager> FJumps;
     ILibraryBuilderOptionsSource* FBuilderOptions = nullptr;
+    TContentMakers FMakers;
     // Why the frame placed last failed (TContentContainer::LoadError).
     std::optional<std::string> FLastLoadError;
 };

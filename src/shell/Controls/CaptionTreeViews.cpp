@@ -98,11 +98,13 @@ void TCaptionTreeView::mouseReleaseEvent(QMouseEvent* event) {
     QTreeView::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
-    const bool same = index.isValid() && FDown.isValid() && index == QModelIndex(FDown);
+    const bool same = index.isValid() && FDown.isValid() &&
+                      index.siblingAtColumn(0) == QModelIndex(FDown).siblingAtColumn(0);
     FDown = QPersistentModelIndex();
     const bool hasChildren = model() && model()->hasChildren(index);
-    const TTreeClickEffect effect =
-        CaptionTreeClick(same, event->button() == Qt::LeftButton, HitPart(at), hasChildren);
+    const TTreeClickEffect effect = CaptionTreeClick(same, event->button() == Qt::LeftButton,
+                                                     HitPart(at), hasChildren, FWholeItem);
+    FClickModifiers = event->modifiers();
     if (effect.Toggle && FTogglesFolders) setExpanded(index, !isExpanded(index));
     if (effect.Report && OnEntryClick) OnEntryClick(index);
 }

@@ -1,10 +1,11 @@
 // A tree view whose rows are links: a click on a row's caption or icon (press and release on
-// the same node, left button) toggles a folder when the view toggles folders and reports the
-// node through OnEntryClick. The node under the mouse is the hot node: when IsHot says it is a
-// link it shows the hand cursor and the default delegate underlines it. Typing finds the first
-// node in tree order whose caption begins with the typed text. Used by the library pane, a
-// book's table of contents and topic outlines; owners run their reactions through the command
-// guard.
+// the same node, left button; with SetClicksOnWholeItem anywhere right of its expand button)
+// toggles a folder when the view toggles folders and reports the node through OnEntryClick. A
+// node is its row: in a view of several columns, press and release may fall in different ones. The
+// node under the mouse is the hot node: when IsHot says it is a link it shows the hand cursor and
+// the default delegate underlines it. Typing finds the first node in tree order whose caption
+// begins with the typed text. Used by the library pane, a book's table of contents, topic outlines
+// and the community's trees; owners run their reactions through the command guard.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -37,6 +38,11 @@ class TCaptionTreeView : public QTreeView {
     std::function<bool()> ShowsSelection;
     // Whether a click on a folder's caption toggles it (default true).
     void SetTogglesFolders(bool value) { FTogglesFolders = value; }
+    // Whether a click anywhere right of a node's expand button counts (default false: only on
+    // its caption or icon).
+    void SetClicksOnWholeItem(bool value) { FWholeItem = value; }
+    // The keyboard modifiers of the click OnEntryClick reports.
+    Qt::KeyboardModifiers ClickModifiers() const { return FClickModifiers; }
 
     QModelIndex HotIndex() const { return FHot; }
     // The part of the row at a point of the viewport.
@@ -62,6 +68,8 @@ class TCaptionTreeView : public QTreeView {
     QPersistentModelIndex FDown;
     QPersistentModelIndex FHot;
     bool FTogglesFolders = true;
+    bool FWholeItem = false;
+    Qt::KeyboardModifiers FClickModifiers;
     QString FSearch;
     QElapsedTimer FTyped;
 };

@@ -78,11 +78,11 @@ class TRestoreIntoWindows : public IRestoreTarget {
                 frame = FOpener.CreateFrameForBook(tab.Book, tab.Params);
                 break;
             case ckFile:
-                frame = ContentMakers().File(tab.FileName, tab.Params);
+                frame = FOpener.Makers().File(tab.FileName, tab.Params);
                 if (frame) FOpener.PrepareFrame(frame);
                 break;
             case ckTSK:
-                frame = ContentMakers().TSK(tab.Params);
+                frame = FOpener.Makers().TSK(tab.Params);
                 break;
             case ckGroup:
                 frame = GroupFrame(tab);
@@ -116,7 +116,7 @@ class TRestoreIntoWindows : public IRestoreTarget {
 
   private:
     TContentFrame* GroupFrame(const TRestoreTab& tab) {
-        TContentFrame* frame = ContentMakers().SavedDiscussionGroup(tab.GroupID);
+        TContentFrame* frame = FOpener.Makers().SavedDiscussionGroup(tab.GroupID);
         if (frame) FOpener.PrepareFrame(frame);
         return frame;
     }

@@ -9,6 +9,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/HttpTransfers.h"
+#include "shell/Content/ContentOpeners.h"
 #include "shell/MainWindow/MainForms.h"
 #include "shell/MainWindow/URLOpeners.h"
 #include "shell/MainWindow/UserPrompters.h"
@@ -98,7 +99,6 @@ TShellLayer::TShellLayer(TShellOptions options) {
 }
 
 TShellLayer::~TShellLayer() {
-    FMakers.Reset();
     FForm.reset();
     SetURLOpener(nullptr);
     SetUserPrompter(nullptr);
@@ -119,7 +119,7 @@ void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* s
 void TShellLayer::Connect(IReadingForShell& reading, IStudyForShell& study,
                           IMaintenanceForShell& maintenance, ICommunityForShell& community) {
     ConnectLayers(*FForm, &reading, &study, &maintenance, &community);
-    FMakers.Emplace(&reading, &study, &maintenance, &community);
+    FForm->Opener().SetMakers(TContentMakers(&reading, &study, &maintenance, &community));
 }
 
 int TShellLayer::Run() {

@@ -4,7 +4,7 @@
 // one of the abstract classes below: its start-up steps, the views it makes, the main window's
 // hooks it serves and the commands it carries out. TShellLayer::Connect takes the four once,
 // by reference, and wires them into the main window, its start-up stages and its content
-// opener, and registers the views they make (shell/Content/ContentMakers.h); a piece a layer
+// opener, and hands the opener the views they make (shell/Content/ContentMakers.h); a piece a layer
 // leaves out does not compile. The shell's own parts (the start-up
 // host, the toolbar steps, the start screen) are its own and wired by the main window.
 //
@@ -26,7 +26,6 @@
 #include "engine/Library/LibraryBuilders.h"
 #include "engine/Links/JumpManagers.h"
 #include "foundation/Books/MorvaTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "shell/Content/ContentMakers.h"
 #include "shell/Dialogs/Core/SupportInfos.h"
 #include "shell/Startup/Core/StartupStages.h"
@@ -152,8 +151,8 @@ class ICommunityForShell {
 // Wires the four into the main window (its hooks, commands, start-up steps and services, the
 // layout's sync state), once per window. The program gives all four; a test may leave a layer
 // out (null), whose steps then write "(not available)" and whose commands stay disabled. The
-// views the shell opens go through a TContentMakers over the same four, registered by whoever
-// connects them (TShellLayer::Connect).
+// views the shell opens go through a TContentMakers over the same four, which whoever connects
+// them hands the window's content opener (TShellLayer::Connect).
 void ConnectLayers(TMainForm& form, IReadingForShell* reading, IStudyForShell* study,
                    IMaintenanceForShell* maintenance, ICommunityForShell* community);
 
@@ -191,7 +190,6 @@ class TShellLayer {
     std::unique_ptr<TInstanceBus> FOwnBus;
     TInstanceBus* FBusUsed = nullptr;
     std::unique_ptr<TMainForm> FForm;
-    TRegistered<TContentMakers> FMakers;
 };
 
 }  // namespace orinthe

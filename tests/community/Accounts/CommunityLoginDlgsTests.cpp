@@ -35,7 +35,7 @@ class CommunityLoginDlgTest : public test::CommunityWindowFixture {
     QPointer<TCommunityLoginDlg> Open(bool allowGuest) {
         Result = -1;
         return ExecuteCommunityLoginDialog(
-            allowGuest, [this](bool ok) { Result = ok ? 1 : 0; }, nullptr);
+            allowGuest, [this](bool ok) { Result = ok ? 1 : 0; }, nullptr, &ServerState);
     }
 
     int Result = -1;

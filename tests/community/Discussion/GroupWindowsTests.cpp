@@ -47,8 +47,8 @@ class GroupWindowsTest : public test::CommunityWindowFixture {
 };
 
 TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
-    TGroupWindows* windows = InstallGroupWindows(Form);
-    test::TGroupViewSlots views(windows);
+    TGroupWindows* windows = InstallGroupWindows(Form, &ServerState);
+    test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
     ClickGroup(windows, Group(*Groups, 20));
     ASSERT_EQ(GroupFrames(Form).size(), 1u);
@@ -77,8 +77,8 @@ TEST_F(GroupWindowsTest, OneWindowPerGroupAndLogOffClosesThem) {
 }
 
 TEST_F(GroupWindowsTest, ReuseOpensTheGroupInTheFirstWindow) {
-    TGroupWindows* windows = InstallGroupWindows(Form);
-    test::TGroupViewSlots views(windows);
+    TGroupWindows* windows = InstallGroupWindows(Form, &ServerState);
+    test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = true;
     ClickGroup(windows, Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));
@@ -97,8 +97,8 @@ std::vector<std::string> StoredLinks() {
 
 TEST_F(GroupWindowsTest, ADesktopKeepsGroupWindowsThatWaitForTheLogIn) {
     std::shared_ptr<TNewsgroupNode> list = Groups;
-    TGroupWindows* windows = InstallGroupWindows(Form, {}, [&] { return list; });
-    test::TGroupViewSlots views(windows);
+    TGroupWindows* windows = InstallGroupWindows(Form, &ServerState, {}, [&] { return list; });
+    test::TGroupViewSlots views(Form, windows);
     CurrentDesktop()->Options().ReuseDGWindows = false;
     ClickGroup(windows, Group(*Groups, 20));
     ASSERT_TRUE(WaitFor([&] { return Settled(); }));

@@ -316,8 +316,8 @@ class GroupReplyTest : public MessageEditorTest {
         group->Access = 2;
         Form = std::make_unique<TMainForm>(nullptr);
         Form->winId();
-        Windows = InstallGroupWindows(*Form);
-        Views = std::make_unique<test::TGroupViewSlots>(Windows);
+        Windows = InstallGroupWindows(*Form, &ServerState);
+        Views = std::make_unique<test::TGroupViewSlots>(*Form, Windows);
         ClickGroup(Windows, *group);
     }
     QPointer<TMessageEditor> ReplyFromTheWindow() {

@@ -53,7 +53,7 @@ class NewsgroupContentFrameTest : public test::CommunityWindowFixture {
         Server.Serve("/messages/00000014/00000002-00000001.msg", TReply::Text("<b>not</b>", 404));
         Folder = Dir.Folder() + "user/";
         std::filesystem::create_directories(Folder);
-        Frame = std::make_unique<TNewsgroupContentFrame>(42, "Ann");
+        Frame = std::make_unique<TNewsgroupContentFrame>(42, "Ann", &ServerState);
         Frame->resize(700, 500);
         Frame->show();
         Frame->OnFollowLink = [this](TContentFrame*, const std::string& link) {
@@ -166,7 +166,7 @@ TEST_F(NewsgroupContentFrameTest, ShowSourceOnlyWithDevShowsThePageAsText) {
     for (const char* flag : {"-dev", "-dev+"}) {
         SCOPED_TRACE(flag);
         TScopedCommandLine line({flag});
-        TNewsgroupContentFrame dev(42, "Ann");
+        TNewsgroupContentFrame dev(42, "Ann", &ServerState);
         dev.show();
         QAction* item = MenuItem(dev.MessageMenu(), "ShowSourceItem");
         ASSERT_TRUE(item);
@@ -197,7 +197,7 @@ TEST_F(NewsgroupContentFrameTest, AFailedOpenKeepsATreeAndClosingMidTaskIsSafe) 
     Frame->RefreshClick();
     Frame.reset();  // closed while the refresh runs
     QTest::qWait(300);
-    Frame = std::make_unique<TNewsgroupContentFrame>(0, "Guest");
+    Frame = std::make_unique<TNewsgroupContentFrame>(0, "Guest", &ServerState);
     Frame->OpenGroup(Folder, Dir.Folder(), Group, Groups);
     Frame->CloseGroup();  // closed before the open returned: its result is dropped
     ASSERT_TRUE(WaitFor([&] { return !Frame->Busy(); }));

@@ -26,7 +26,7 @@ class CommunityLoginTest : public test::OnlineFixture {
     void SetUp() override {
         OnlineFixture::SetUp();
         Server.Serve("/or3/", TReply::Text("ok"));
-        ServerState.Emplace();
+        Host.State = &ServerState;
         User.Emplace();
         Desktops.Emplace().LoadLast();
         CurrentUser()->OnChange.Add(this, &CommunityLoginTest::UserChanged);
@@ -52,7 +52,7 @@ class CommunityLoginTest : public test::OnlineFixture {
     }
     size_t AccountRequests() const { return Server.RequestsTo("/or3/dgusers.asp").size(); }
 
-    TRegistered<TDiscussionServerState> ServerState;
+    TDiscussionServerState ServerState;
     TRegistered<TCurrentUser> User;
     TRegistered<TDesktopSwitch> Desktops;
     TFakeHost Host;
@@ -84,26 +84,26 @@ TEST_F(CommunityLoginTest, ServerStatusTable) {
         Prompter.Prompts.clear();
         if (*c.Error) {
             try {
-                CheckDiscussionServerStatus();
+                CheckDiscussionServerStatus(&ServerState);
                 ADD_FAILURE() << "no error";
             } catch (const std::exception& e) {
                 EXPECT_STREQ(e.what(), c.Error);
             }
         } else {
-            EXPECT_NO_THROW(CheckDiscussionServerStatus());
+            EXPECT_NO_THROW(CheckDiscussionServerStatus(&ServerState));
         }
         EXPECT_EQ(Prompter.Prompts.size(), c.Maint ? 1u : 0u);
     }
-    EXPECT_EQ(WelcomeRevision(), 0);
+    EXPECT_EQ(ServerState.WelcomeRevision(), 0);
     // An error page reads as an empty reply, whatever its body holds.
     Server.Serve("/or3/dgstatus.asp", TReply::Text("version=7\r\nstatus=1\r\nrevision=5", 500));
     try {
-        CheckDiscussionServerStatus();
+        CheckDiscussionServerStatus(&ServerState);
         ADD_FAILURE() << "an error page is no status";
     } catch (const EInternalException& e) {
         EXPECT_STREQ(e.what(), MaintenanceText);
     }
-    EXPECT_EQ(WelcomeRevision(), 0);
+    EXPECT_EQ(ServerState.WelcomeRevision(), 0);
 }
 
 TEST_F(CommunityLoginTest, WelcomeTextShownOncePerRevision) {
@@ -113,7 +113,7 @@ TEST_F(CommunityLoginTest, WelcomeTextShownOncePerRevision) {
         auto options = TIniDocument::Open(GetUserDataFile(dfDiscussion, CommunityOptionsFileName));
         options->WriteValue("General", "WelcomeTextRevision", std::to_string(stored));
         options->Save(true);
-        SetWelcomeRevision(5);
+        ServerState.SetWelcomeRevision(5);
         ShowNewWelcomeText(Host);
         ShowNewWelcomeText(Host);
         EXPECT_EQ(Host.Pages.size(), stored == 4 ? 1u : 0u);
@@ -223,7 +223,7 @@ TEST_F(CommunityLoginTest, NoAccountRequestForGuestRestrictedOrOffline) {
     EXPECT_TRUE(LoginCommunityUser(9, "Zed", Host));
     Host.Ctrl = false;
     EXPECT_TRUE(LoginCommunityUser(7, "Ann", Host)) << "offline for the rest of the run";
-    EXPECT_TRUE(OfflineMode());
+    EXPECT_TRUE(OfflineMode(&ServerState));
     EXPECT_EQ(Server.Requests().size(), before);
     EXPECT_TRUE(CurrentUser()->FirstName().empty());
     EXPECT_FALSE(LoginCommunityUser(-1, "", Host));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Updates/Core/InternetUpdates.h"
@@ -16,24 +15,20 @@ using test::TReply;
 
 class CLibDocCountsTest : public test::OnlineFixture {
   protected:
-    void SetUp() override {
-        OnlineFixture::SetUp();
-        Counts.Emplace();
-    }
     std::string FileText() const {
         const std::string name = GetDataFile(dfDiscussion, CommunityDocCountsFileName);
         return platform::FileExists(name) ? LoadFileString(name) : "";
     }
-    TRegistered<TCommunityDocumentCounts> Counts;
+    TCommunityDocumentCounts Counts;
 };
 
 TEST_F(CLibDocCountsTest, ASuccessReplacesSortedAndFailuresKeepTheCounts) {
     TInternetUpdateSteps steps;
-    InstallCommunityDocumentCounts(steps);
+    InstallCommunityDocumentCounts(steps, Counts);
     Server.Serve("/or3/catcounts.asp", TReply::Text("7=12\r\n3=4\r\n5=0"));
     steps.CommunityCounts();
     const std::vector<std::string> sorted{"3=4", "5=0", "7=12"};
-    EXPECT_EQ(CommunityDocumentCounts(), sorted);
+    EXPECT_EQ(Counts.Lines(), sorted);
     EXPECT_EQ(FileText(), "3=4\r\n5=0\r\n7=12\r\n");
 
     TReply cut = TReply::Text("1=1\r\n2=2\r\n4=4\r\n");
@@ -42,20 +37,20 @@ TEST_F(CLibDocCountsTest, ASuccessReplacesSortedAndFailuresKeepTheCounts) {
     for (const TReply& reply : failures) {
         SCOPED_TRACE(reply.Status);
         Server.Serve("/or3/catcounts.asp", reply);
-        UpdateCommunityDocumentCounts();
-        EXPECT_EQ(CommunityDocumentCounts(), sorted);
+        UpdateCommunityDocumentCounts(Counts);
+        EXPECT_EQ(Counts.Lines(), sorted);
         EXPECT_EQ(FileText(), "3=4\r\n5=0\r\n7=12\r\n");
     }
     {
         auto down = ServerDown();
-        UpdateCommunityDocumentCounts();
+        UpdateCommunityDocumentCounts(Counts);
     }
-    EXPECT_EQ(CommunityDocumentCounts(), sorted);
+    EXPECT_EQ(Counts.Lines(), sorted);
 
     platform::WriteFileAtomic(GetUserDataFile(dfDiscussion, CommunityDocCountsFileName),
                               "b\nA\r\n");
-    LoadCommunityDocumentCounts();
-    EXPECT_EQ(CommunityDocumentCounts(), (std::vector<std::string>{"A", "b"}));
+    LoadCommunityDocumentCounts(Counts);
+    EXPECT_EQ(Counts.Lines(), (std::vector<std::string>{"A", "b"}));
 }
 
 }  // namespace

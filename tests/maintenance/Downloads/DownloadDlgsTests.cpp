@@ -361,7 +361,7 @@ TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {
         book->PubNum = 1;
         book->BookNum = 1;
         book->Title = "Walk";
-        QueueBookDownloads({book}, *DownloadManager(), host);
+        QueueBookDownloads({book}, *program.Manager(), host);
 
         auto* window = test::OpenTopLevel<TDownloadDlg>();
         ASSERT_TRUE(window);
@@ -381,7 +381,7 @@ TEST_F(DownloadDlgTest, TheDownloadedBooksStepInstallsTheFetchedBook) {
         EXPECT_EQ(question->text().toStdString(), kOneBookReadyText);
         question->button(QMessageBox::Yes)->click();
         ASSERT_TRUE(WaitFor([&] { return !queue.Prompting(); }));
-        EXPECT_EQ(DownloadManager()->Count(), 0);
+        EXPECT_EQ(program.Manager()->Count(), 0);
         EXPECT_TRUE(fs::exists(Dir.Path() / "library" / "Books" / "1-1" / "1-1.mbp"));
         EXPECT_FALSE(Exists("1-1.zip"));
         DetachInstalledDownloadQueue(form, host);

@@ -17,7 +17,6 @@
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
@@ -181,19 +180,19 @@ TEST_F(BookInfoDlgTest, ActionsShowErrorsAndHandUpdatesToTheQueue) {
     EXPECT_EQ(prompter.Prompts[1].Text, kNoDiscInstallerText);
 
     // From the Internet once the queue runs: the volumes are queued and the install step asked.
-    TRegistered<TDownloadManager> downloads;
-    downloads.Emplace(GetUserDataFolder(dfDownloads));
+    TDownloadManager downloads(GetUserDataFolder(dfDownloads));
     test::TRecordingInstallHost host;
     actions.SetInstallHost(&host);
+    actions.SetDownloadManager(&downloads);
     prompter.Prompts.clear();
     answer("FromInternetButton");
     actions.UpdateBooks(volumes, "Two Volumes");
-    EXPECT_EQ(DownloadManager()->Count(), 2);
+    EXPECT_EQ(downloads.Count(), 2);
     EXPECT_EQ(host.Calls, std::vector<std::string>{"post install downloads"});
     // Cancel does nothing.
     answer("CancelButton");
     actions.UpdateBooks(volumes, "Two Volumes");
-    EXPECT_EQ(DownloadManager()->Count(), 2);
+    EXPECT_EQ(downloads.Count(), 2);
     EXPECT_EQ(host.Calls.size(), 1u);
 }
 

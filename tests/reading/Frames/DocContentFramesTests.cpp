@@ -94,7 +94,8 @@ class DocFrameTest : public ::testing::Test {
 
     TTempDir Dir;
     TLibraryBookPtr Book;
-    TDocContentFrame Frame;
+    TContentMakers Makers;
+    TDocContentFrame Frame{&Makers};
     std::vector<std::string> Followed;
 };
 
@@ -193,9 +194,10 @@ TEST_F(DocFrameTest, TheInfoButtonShowsTheBookProperties) {
         void ShowBookProperties(const TLibraryBookPtr& b) override { Shown.push_back(b); }
     } maintenance;
     {
-        test::TLayerViews views(nullptr, nullptr, &maintenance);
+        Makers = TContentMakers(nullptr, nullptr, &maintenance, nullptr);
         EXPECT_EQ(Frame.InfoButton()->toolTip(), DocInfoHint);
         Frame.InfoButton()->click();
+        Makers = TContentMakers();
     }
     const std::vector<TLibraryBookPtr>& shown = maintenance.Shown;
     ASSERT_EQ(shown.size(), 1u);

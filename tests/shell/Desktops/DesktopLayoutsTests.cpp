@@ -95,14 +95,12 @@ class DesktopLayoutTest : public ::testing::Test {
         LoadLastDesktop();
         CurrentDesktop()->Options().AutoArrange = false;
         CurrentDesktop()->SaveSettings();
-        Views = std::make_unique<test::TLayerViews>(&Reading);
         TBookFrame::Refuses = false;
         TBookFrame::FailingBook = 0;
         NewForm();
     }
     void TearDown() override {
         Form.reset();
-        Views.reset();
         Desktops.Reset();
         FreeLibraryManager();
     }
@@ -110,6 +108,7 @@ class DesktopLayoutTest : public ::testing::Test {
     void NewForm() {
         Form.reset();
         Form = std::make_unique<TForm>(nullptr);
+        Form->Opener().SetMakers(TContentMakers(&Reading, nullptr, nullptr, nullptr));
         Form->Opener().InitLibrary(*LibraryManager());
         Form->Opener().CtrlHeld = [this] { return Ctrl; };
         Form->Opener().PostRescan = [this] { ++Rescans; };
@@ -155,7 +154,6 @@ class DesktopLayoutTest : public ::testing::Test {
     test::TLibraryFixture Library;
     std::string FileA, FileC;
     TBookReading Reading;
-    std::unique_ptr<test::TLayerViews> Views;
     std::unique_ptr<TMainForm> Form;
     bool Ctrl = false;
     int Rescans = 0;
@@ -425,7 +423,7 @@ TEST_F(DesktopLayoutTest, ALinkInAFrameOpensItsBookAndAMissingBookOffersTheBooks
             Made.emplace_back(book, missing.Count());
         }
     } maintenance;
-    test::TLayerViews views(&Reading, nullptr, &maintenance);
+    test::TLayerViews views(*Form, &Reading, nullptr, &maintenance);
     Form->Opener().OpenLibraryBook(listed, {});
     const auto& offers = maintenance.Made;
     ASSERT_EQ(offers.size(), 1u);
@@ -452,7 +450,7 @@ TEST_F(DesktopLayoutTest, OpeningADocumentAlreadyOpenBringsItsWindowForward) {
             return new TDocumentFrame(file);
         }
     } community;
-    test::TLayerViews views(&Reading, nullptr, nullptr, &community);
+    test::TLayerViews views(*Form, &Reading, nullptr, nullptr, &community);
     TFrameWindow* first = Form->Opener().OpenDocument("/docs/Sermon.html");
     TFrameWindow* other = Form->Opener().OpenDocument("/docs/Notes.html");
     TFrameWindow* again = Form->Opener().OpenDocument("/docs/./Sermon.html");

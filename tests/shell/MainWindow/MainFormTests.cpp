@@ -483,16 +483,17 @@ struct TZoomReading : test::TNoReading {
 TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
     test::TUserFolderFixture user;
     TZoomReading reading;
-    test::TLayerViews views(&reading);
     TZoomFrame*& made = reading.Made;
     {
         TMainForm form(nullptr);
+        test::TLayerViews views(form, &reading);
         form.Menus()->Run("Zoom4Action");
         ASSERT_NE(form.Opener().OpenFile("notes.txt", {}), nullptr);
         EXPECT_EQ(made->Zoom, 4);
     }
     {
         TMainForm form(nullptr);
+        test::TLayerViews views(form, &reading);
         EXPECT_TRUE(form.Stages().Sequencer().IsAvailable(TStartupStep::ssTextSize));
         for (const auto& step : form.Stages().Sequencer().Steps())
             if (step.Name == "TextSize") step.Run();
@@ -506,9 +507,9 @@ TEST(MainForm, TheTextSizeLastsForLaterFramesAndTheNextStart) {
 TEST(MainForm, AFileViewFollowsItsLinksThroughTheDispatcher) {
     test::TUserFolderFixture user;
     TZoomReading reading;
-    test::TLayerViews views(&reading);
     TZoomFrame*& made = reading.Made;
     TMainForm form(nullptr);
+    test::TLayerViews views(form, &reading);
     ASSERT_NE(form.Opener().OpenFile("study.html", {}), nullptr);
     EXPECT_TRUE(static_cast<bool>(made->OnFollowLink));
 }

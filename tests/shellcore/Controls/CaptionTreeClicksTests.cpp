@@ -33,6 +33,19 @@ TEST(CaptionTreeClick, OnlyAPressAndReleaseOnOneCaptionOrIconCounts) {
     }
 }
 
+TEST(CaptionTreeClick, OnTheWholeItemEverythingRightOfTheButtonCounts) {
+    using P = TTreeHitPart;
+    const std::pair<P, bool> cases[] = {
+        {P::hpCaption, true}, {P::hpIcon, true},    {P::hpCheck, true},    {P::hpRight, true},
+        {P::hpIndent, false}, {P::hpButton, false}, {P::hpNowhere, false},
+    };
+    for (const auto& [part, counts] : cases) {
+        EXPECT_EQ(CaptionTreeClick(true, true, part, false, true).Report, counts)
+            << static_cast<int>(part);
+        EXPECT_FALSE(CaptionTreeClick(true, false, part, false, true).Report);
+    }
+}
+
 TEST(CaptionTreeClick, APointFallsInTheRowPartUnderIt) {
     // Level 2 at 10 pixels a level: the button in 10..19, a check box 20..35, the icon 36..59,
     // the caption 60..99.

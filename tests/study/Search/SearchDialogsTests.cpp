@@ -388,8 +388,8 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
         }
     } study;
     {
-        test::TLayerViews views(nullptr, &study);
         TMainForm form(nullptr);
+        test::TLayerViews views(form, nullptr, &study);
         form.SetCommandHandler("SearchAction", [&form] { RunSearchCommand(form, nullptr); });
         bool dialogSeen = false;
         std::function<void()> fill = [&] {

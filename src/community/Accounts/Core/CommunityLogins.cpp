@@ -5,7 +5,6 @@
 #include "community/Accounts/Core/DGServerStatus.h"
 #include "community/Accounts/Core/UserManagers.h"
 #include "engine/UserPrompts.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
@@ -14,8 +13,7 @@
 
 namespace orinthe {
 
-bool OfflineMode() {
-    const TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current();
+bool OfflineMode(const TDiscussionServerState* state) {
     return state && state->OfflineMode();
 }
 
@@ -25,17 +23,17 @@ bool LoginCommunityUser(int32_t userID, const std::string& screenName, ICommunit
         UserPrompter().ShowMessage(TPromptKind::pkInformation, RestrictedText);
         return false;
     }
-    bool offline = OfflineMode();
+    TDiscussionServerState* state = host.ServerState();
+    bool offline = OfflineMode(state);
     if (host.IsCtrlDown()) {
         offline = true;
-        if (TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current())
-            state->SetOfflineMode();
+        if (state) state->SetOfflineMode();
     }
     std::string firstName, lastName;
     if (!offline) {
         if (!EnsureInternetConnection(LoginReason, false)) return false;
         try {
-            CheckDiscussionServerStatus();
+            CheckDiscussionServerStatus(state);
         } catch (const std::exception& e) {
             ShowInternetError(e.what());
             return false;
@@ -138,7 +136,7 @@ std::string NewScreenNameMessage(uint8_t outcome) {
 bool FetchAccountForEmailUpdate(const std::string& screenName, TCommunityUserInfo& info,
                                 ICommunityHost& host) {
     if (!EnsureInternetConnection(UpdateEmailReason, false)) return false;
-    CheckDiscussionServerStatus();
+    CheckDiscussionServerStatus(host.ServerState());
     TUserManager manager;
     TBusyBoxScope busy(host, GettingUserInfoText);
     if (manager.GetUserInfo(screenName, info)) return true;

@@ -23,6 +23,8 @@
 
 namespace orinthe {
 
+class TDiscussionServerState;
+
 class ICommunityHost;
 struct TCommunityUserInfo;
 
@@ -47,8 +49,8 @@ inline constexpr const char* DisabledNoInfoText =
     "There is no other information available at this time. If you have further questions, "
     "please see the link below.";
 
-// The registered server state's (TDiscussionServerState); false without one.
-bool OfflineMode();
+// The state's offline mode; false without a state.
+bool OfflineMode(const TDiscussionServerState* state);
 
 inline constexpr const char* GuestItemText = "Guest";
 inline constexpr const char* LoggedInSuffix = "  (logged in)";

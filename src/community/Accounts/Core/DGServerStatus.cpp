@@ -4,7 +4,6 @@
 #include "community/Discussion/Core/DiscussionFiles.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
@@ -23,16 +22,7 @@ int32_t ValueOf(const std::vector<std::string>& lines, std::string_view name) {
 
 }  // namespace
 
-int32_t WelcomeRevision() {
-    const TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current();
-    return state ? state->WelcomeRevision() : 0;
-}
-void SetWelcomeRevision(int32_t revision) {
-    if (TDiscussionServerState* state = TRegistered<TDiscussionServerState>::Current())
-        state->SetWelcomeRevision(revision);
-}
-
-void CheckDiscussionServerStatus() {
+void CheckDiscussionServerStatus(TDiscussionServerState* state) {
     std::vector<std::string> lines;
     THTTPDownloadResult result;
     HTTPGetStrings(ProductPageURL("dgstatus"), lines, result);
@@ -40,7 +30,7 @@ void CheckDiscussionServerStatus() {
     if (!result.Success) lines.clear();
     const int32_t version = ValueOf(lines, "version");
     const int32_t status = ValueOf(lines, "status");
-    SetWelcomeRevision(ValueOf(lines, "revision"));
+    if (state) state->SetWelcomeRevision(ValueOf(lines, "revision"));
     if (status == 0) {
         if (!HasSwitch("dgmaint")) throw EInternalException(MaintenanceText);
         UserPrompter().ShowMessage(TPromptKind::pkInformation, MaintenanceNoticeText);
@@ -50,7 +40,8 @@ void CheckDiscussionServerStatus() {
 }
 
 void ShowNewWelcomeText(ICommunityHost& host) {
-    const int32_t revision = WelcomeRevision();
+    const TDiscussionServerState* state = host.ServerState();
+    const int32_t revision = state ? state->WelcomeRevision() : 0;
     if (revision == 0) return;
     auto options = TIniDocument::Open(GetUserDataFile(dfDiscussion, CommunityOptionsFileName));
     const int32_t shown =

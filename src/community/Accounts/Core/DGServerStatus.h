@@ -31,8 +31,9 @@ inline constexpr int32_t CommunityProtocolVersion = 7;
 
 // What the run knows of the discussion server: the welcome revision of the last status reply and
 // the offline mode a log-in with Ctrl held turned on (CommunityLogins). The community layer owns
-// it; registered, the functions here and OfflineMode use it (without one: revision 0, online).
-// Set on a flow's thread, read on any.
+// it and hands it to the community's windows, whose flows reach it through their host
+// (ICommunityHost::ServerState; without one: revision 0, online). Set on a flow's thread, read
+// on any.
 class TDiscussionServerState {
   public:
     int32_t WelcomeRevision() const { return FWelcomeRevision; }
@@ -47,13 +48,10 @@ class TDiscussionServerState {
 
 // Raises EInternalException with one of the texts above when the groups cannot be used now
 // (also for an HTTP error: "The discussion server answered with an error (status N)."). Stores
-// the welcome revision. Transport errors raise as the transport raises.
-void CheckDiscussionServerStatus();
-// The revision of the last status reply (0 before any).
-int32_t WelcomeRevision();
-void SetWelcomeRevision(int32_t revision);
-// Shows the welcome page through the host when its revision is newer than the one stored, after
-// storing it.
+// the welcome revision in the state (null: none). Transport errors raise as the transport raises.
+void CheckDiscussionServerStatus(TDiscussionServerState* state);
+// Shows the welcome page through the host when the revision of its server state is newer than
+// the one stored, after storing it.
 void ShowNewWelcomeText(ICommunityHost& host);
 
 }  // namespace orinthe

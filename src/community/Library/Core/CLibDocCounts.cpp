@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Links/ExternalPages.h"
 #include "foundation/Logs/AppLogs.h"
@@ -14,15 +13,6 @@
 #include "platform/Files.h"
 
 namespace orinthe {
-
-namespace {
-
-void SetCounts(std::vector<std::string> lines) {
-    if (TCommunityDocumentCounts* counts = TRegistered<TCommunityDocumentCounts>::Current())
-        counts->Set(std::move(lines));
-}
-
-}  // namespace
 
 void TCommunityDocumentCounts::Set(std::vector<std::string> lines) {
     std::sort(lines.begin(), lines.end());
@@ -35,7 +25,7 @@ std::vector<std::string> TCommunityDocumentCounts::Lines() const {
     return FLines;
 }
 
-void UpdateCommunityDocumentCounts() {
+void UpdateCommunityDocumentCounts(TCommunityDocumentCounts& counts) {
     if (!EnsureInternetConnection(UpdateDocCountsReason, false)) return;
     std::vector<std::string> lines;
     THTTPDownloadResult result;
@@ -53,10 +43,10 @@ void UpdateCommunityDocumentCounts() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), error);
     platform::WriteFileAtomic(fileName, text);
-    SetCounts(std::move(lines));
+    counts.Set(std::move(lines));
 }
 
-void LoadCommunityDocumentCounts() {
+void LoadCommunityDocumentCounts(TCommunityDocumentCounts& counts) {
     std::vector<std::string> lines;
     const std::string fileName = GetDataFile(dfDiscussion, CommunityDocCountsFileName);
     try {
@@ -64,16 +54,11 @@ void LoadCommunityDocumentCounts() {
     } catch (const std::exception& e) {
         AddAppLog(std::string("The community document counts could not be read: ") + e.what());
     }
-    SetCounts(std::move(lines));
+    counts.Set(std::move(lines));
 }
 
-std::vector<std::string> CommunityDocumentCounts() {
-    const TCommunityDocumentCounts* counts = TRegistered<TCommunityDocumentCounts>::Current();
-    return counts ? counts->Lines() : std::vector<std::string>{};
-}
-
-void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps) {
-    steps.CommunityCounts = UpdateCommunityDocumentCounts;
+void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps, TCommunityDocumentCounts& counts) {
+    steps.CommunityCounts = [&counts] { UpdateCommunityDocumentCounts(counts); };
 }
 
 }  // namespace orinthe

@@ -3,8 +3,7 @@
 // "communitydocs.dat" of the Discussion data folder. A reply that is not a whole success, or
 // holds no line, leaves the list and the file as they were.
 //
-// The community layer owns the list (TCommunityDocumentCounts, registered); without one the
-// functions keep no list and the file is still written.
+// The community layer owns the list (TCommunityDocumentCounts) and hands it to the functions.
 //
 // Thread-safety: the list is guarded; UpdateCommunityDocumentCounts blocks on the network (the
 // update check's worker).
@@ -34,11 +33,10 @@ class TCommunityDocumentCounts {
 };
 
 // A transport failure is logged: the counts are not worth an error box of the update check.
-void UpdateCommunityDocumentCounts();
+void UpdateCommunityDocumentCounts(TCommunityDocumentCounts& counts);
 // The list from "communitydocs.dat" (empty without one), sorted.
-void LoadCommunityDocumentCounts();
-std::vector<std::string> CommunityDocumentCounts();
-// The update check's community step.
-void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps);
+void LoadCommunityDocumentCounts(TCommunityDocumentCounts& counts);
+// The update check's community step; the counts outlive the steps.
+void InstallCommunityDocumentCounts(TInternetUpdateSteps& steps, TCommunityDocumentCounts& counts);
 
 }  // namespace orinthe

@@ -12,12 +12,16 @@
 
 namespace orinthe {
 
+class TDiscussionServerState;
+
 class ICommunityHost {
   public:
     virtual ~ICommunityHost() = default;
     virtual void ShowBusyBox(const std::string& text) = 0;
     virtual void HideBusyBox() = 0;
     virtual bool IsCtrlDown() = 0;
+    // The run's discussion server state; null: none (revision 0, online).
+    virtual TDiscussionServerState* ServerState() = 0;
     // The page at the URL in the HTML message dialog (its default caption, page scripts off).
     virtual void ShowHTMLMessage(const std::string& url) = 0;
     // The log-in dialog; true when the user logged in through it.

@@ -4,7 +4,6 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Books/MorvaUtils.h"
-#include "foundation/Containers/Registrations.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
@@ -197,10 +196,6 @@ TDownloadUpdate::~TDownloadUpdate() {
     } catch (const std::exception& e) {
         AddAppLog(std::string("The download list cannot be saved: ") + e.what());
     }
-}
-
-TDownloadManager* DownloadManager() {
-    return TRegistered<TDownloadManager>::Current();
 }
 
 void QueueBookDownloads(const std::vector<TLibraryBookPtr>& books, TDownloadManager& manager,

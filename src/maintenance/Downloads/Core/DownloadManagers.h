@@ -131,10 +131,6 @@ class TDownloadUpdate {
     TDownloadManager& FManager;
 };
 
-// The program's queue over the user's Downloads folder (the registered one, which
-// TProgramDownloadQueue makes), or null.
-TDownloadManager* DownloadManager();
-
 // Queues every book (inside one update) and asks the host to run the install-downloads step.
 void QueueBookDownloads(const std::vector<TLibraryBookPtr>& books, TDownloadManager& manager,
                         IInstallHost& host);

@@ -92,19 +92,17 @@ void TManagerDownloadQueue::RunPrompt(IUserPrompter& prompter,
         });
 }
 
-TManagerDownloadQueue* DownloadQueue() {
-    return TRegistered<TManagerDownloadQueue>::Current();
-}
-
 TManagerDownloadQueue& TProgramDownloadQueue::Init(IInstallHost& host) {
-    FQueue.Reset();
-    TDownloadManager& manager = FManager.Emplace(GetUserDataFolder(dfDownloads));
-    return FQueue.Emplace(manager, host);
+    FQueue.reset();
+    FManager.reset();
+    FManager = std::make_unique<TDownloadManager>(GetUserDataFolder(dfDownloads));
+    FQueue = std::make_unique<TManagerDownloadQueue>(*FManager, host);
+    return *FQueue;
 }
 
 void TProgramDownloadQueue::Free() {
-    FQueue.Reset();
-    FManager.Reset();
+    FQueue.reset();
+    FManager.reset();
 }
 
 }  // namespace orinthe

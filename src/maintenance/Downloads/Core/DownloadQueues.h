@@ -15,10 +15,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "foundation/Containers/Registrations.h"
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "shell/Startup/Core/StartupStages.h"
 
@@ -60,8 +60,7 @@ class TManagerDownloadQueue : public IDownloadQueue {
 };
 
 // The program's queue: Init makes the manager over the user's Downloads folder and the queue
-// over it (anew each time), registered while they live; Free (or the destructor) frees the
-// queue, then the manager.
+// over it (anew each time); Free (or the destructor) frees the queue, then the manager.
 class TProgramDownloadQueue {
   public:
     TProgramDownloadQueue() = default;
@@ -71,13 +70,12 @@ class TProgramDownloadQueue {
 
     TManagerDownloadQueue& Init(IInstallHost& host);
     void Free();
+    // Null before Init and after Free.
+    TDownloadManager* Manager() const { return FManager.get(); }
 
   private:
-    TRegistered<TDownloadManager> FManager;
-    TRegistered<TManagerDownloadQueue> FQueue;
+    std::unique_ptr<TDownloadManager> FManager;
+    std::unique_ptr<TManagerDownloadQueue> FQueue;
 };
-
-// The registered queue, or null.
-TManagerDownloadQueue* DownloadQueue();
 
 }  // namespace orinthe

@@ -1,6 +1,5 @@
 #include "maintenance/Fonts/Core/FontManagers.h"
 
-#include "foundation/Containers/Registrations.h"
 #include "foundation/Logs/StartupLogs.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Fonts/Core/FontInstallUtils.h"
@@ -75,10 +74,6 @@ int32_t TFontManager::InstallFont(TInstallableFont& font) {
 
 std::string FontCachePath() {
     return SharedFilePath(kFontCacheFolder, kFontCacheName);
-}
-
-TFontManager* FontManager() {
-    return TRegistered<TFontManager>::Current();
 }
 
 }  // namespace orinthe

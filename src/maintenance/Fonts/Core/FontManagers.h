@@ -73,8 +73,4 @@ class TFontManager {
 // SharedFolderPath("FCH") + "fontcache.zip".
 std::string FontCachePath();
 
-// The program's instance over the shared folder's cache and the program's fonts folder (the
-// registered one, which the maintenance layer's start-up step makes), or null.
-TFontManager* FontManager();
-
 }  // namespace orinthe

@@ -12,9 +12,11 @@ TTreeHitPart TreeRowHitPart(const TTreeRowGeometry& row, int32_t x) {
 }
 
 TTreeClickEffect CaptionTreeClick(bool SameNode, bool LeftButton, TTreeHitPart Part,
-                                  bool HasChildren) {
+                                  bool HasChildren, bool WholeItem) {
     if (!SameNode || !LeftButton) return {};
-    if (Part != TTreeHitPart::hpCaption && Part != TTreeHitPart::hpIcon) return {};
+    const bool label = Part == TTreeHitPart::hpCaption || Part == TTreeHitPart::hpIcon;
+    const bool item = Part == TTreeHitPart::hpCheck || Part == TTreeHitPart::hpRight;
+    if (!label && !(WholeItem && item)) return {};
     return {HasChildren, true};
 }
 

@@ -38,8 +38,9 @@ struct TTreeClickEffect {
     bool Report = false;  // tell the owner about the node
 };
 
-// The effect of a release: SameNode when the release hits the node of the press.
+// The effect of a release: SameNode when the release hits the node of the press. WholeItem
+// also counts a check box and the space right of the caption (all right of the expand button).
 TTreeClickEffect CaptionTreeClick(bool SameNode, bool LeftButton, TTreeHitPart Part,
-                                  bool HasChildren);
+                                  bool HasChildren, bool WholeItem = false);
 
 }  // namespace orinthe
