@@ -72,6 +72,7 @@ using TTourSet = std::bitset<256>;
 class ITOCReader;
 class IToursReader;
 class IMainTopics;
+class IBookReaderState;
 
 class IBookReader {
   public:
@@ -165,8 +166,6 @@ class IBookReader {
     virtual std::shared_ptr<const TOccurrenceList> GetHitList() = 0;
     // Copies a hit list into the reader and its state; null or empty clears.
     virtual void SetHitList(const TOccurrenceList* list) = 0;
-    // The colours of the user's highlights as 0xRRGGBB values.
-    virtual void SetHighlightColors(std::span<const uint32_t> colors) = 0;
     // The search terms, one per line.
     virtual void SetSearchTerms(std::string_view terms) = 0;
     virtual std::string GetSearchTermHiLiteOff() = 0;
@@ -174,13 +173,8 @@ class IBookReader {
     virtual void SetSearchTermHiLiteOff(std::string_view markup) = 0;
     virtual void SetSearchTermHiLiteOn(std::string_view markup) = 0;
 
-    // Display options, kept in the reader's state.
-    virtual bool GetColorJesusWords() = 0;
-    virtual void SetColorJesusWords(bool on) = 0;
-    virtual bool GetParagraphLayout() = 0;
-    virtual void SetParagraphLayout(bool on) = 0;
-    virtual bool GetShowStrongs() = 0;
-    virtual void SetShowStrongs(bool on) = 0;
+    // The display options and highlight colours, shared with the other readers of the view.
+    virtual IBookReaderState& State() = 0;
 
     // The folder of the book file, ending in "/".
     virtual std::string GetBaseFolder() = 0;

@@ -958,10 +958,6 @@ void TBookReader::SetHitList(const TOccurrenceList* list) {
     FState->SetHitList(list);
 }
 
-void TBookReader::SetHighlightColors(std::span<const uint32_t> colors) {
-    FState->SetHighlightColors(colors);
-}
-
 void TBookReader::SetSearchTerms(std::string_view terms) {
     TMorvaReader::SetSearchTerms(terms);
     FState->SetSearchTerms(terms);
@@ -983,30 +979,6 @@ void TBookReader::SetSearchTermHiLiteOff(std::string_view markup) {
 void TBookReader::SetSearchTermHiLiteOn(std::string_view markup) {
     TMorvaReader::SetSearchTermHiLiteOn(markup);
     FState->SetSearchTermHiLiteOn(markup);
-}
-
-bool TBookReader::GetColorJesusWords() {
-    return FState->GetColorJesusWords();
-}
-
-void TBookReader::SetColorJesusWords(bool on) {
-    FState->SetColorJesusWords(on);
-}
-
-bool TBookReader::GetParagraphLayout() {
-    return FState->GetParagraphLayout();
-}
-
-void TBookReader::SetParagraphLayout(bool on) {
-    FState->SetParagraphLayout(on);
-}
-
-bool TBookReader::GetShowStrongs() {
-    return FState->GetShowStrongs();
-}
-
-void TBookReader::SetShowStrongs(bool on) {
-    FState->SetShowStrongs(on);
 }
 
 // Verse lookups ---------------------------------------------------------------------------------

@@ -230,20 +230,11 @@ class TBookReader : public TMorvaReader, public IBookReader {
     std::string GetHitCaption(int32_t firstPosition, int32_t lastPosition) override;
     std::shared_ptr<const TOccurrenceList> GetHitList() override { return FHitList; }
     void SetHitList(const TOccurrenceList* list) override;
-    void SetHighlightColors(std::span<const uint32_t> colors) override;
     void SetSearchTerms(std::string_view terms) override;
     std::string GetSearchTermHiLiteOff() override;
     std::string GetSearchTermHiLiteOn() override;
     void SetSearchTermHiLiteOff(std::string_view markup) override;
     void SetSearchTermHiLiteOn(std::string_view markup) override;
-
-    // Display options (the state's).
-    bool GetColorJesusWords() override;
-    void SetColorJesusWords(bool on) override;
-    bool GetParagraphLayout() override;
-    void SetParagraphLayout(bool on) override;
-    bool GetShowStrongs() override;
-    void SetShowStrongs(bool on) override;
 
     std::string GetBaseFolder() override { return FBaseFolder; }
     bool GetAbsoluteStylesheets() override { return FAbsoluteStylesheets; }
@@ -268,7 +259,7 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // For the companions and the hit markup: the open book's files, state and scanner.
     const TTextFile& TextFile() const;
     const TMapFile& MapFile() const;
-    IBookReaderState& State() { return *FState; }
+    IBookReaderState& State() override { return *FState; }
     TWordScanner& WordScanner();
 
   private:

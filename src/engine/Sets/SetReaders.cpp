@@ -816,10 +816,6 @@ void TSetReader::SetHitList(const TOccurrenceList* list) {
     FState->SetHitList(list);
 }
 
-void TSetReader::SetHighlightColors(std::span<const uint32_t> colors) {
-    FState->SetHighlightColors(colors);
-}
-
 void TSetReader::SetSearchTerms(std::string_view terms) {
     FState->SetSearchTerms(terms);
 }
@@ -838,30 +834,6 @@ void TSetReader::SetSearchTermHiLiteOff(std::string_view markup) {
 
 void TSetReader::SetSearchTermHiLiteOn(std::string_view markup) {
     FState->SetSearchTermHiLiteOn(markup);
-}
-
-bool TSetReader::GetColorJesusWords() {
-    return FState->GetColorJesusWords();
-}
-
-void TSetReader::SetColorJesusWords(bool on) {
-    FState->SetColorJesusWords(on);
-}
-
-bool TSetReader::GetParagraphLayout() {
-    return FState->GetParagraphLayout();
-}
-
-void TSetReader::SetParagraphLayout(bool on) {
-    FState->SetParagraphLayout(on);
-}
-
-bool TSetReader::GetShowStrongs() {
-    return FState->GetShowStrongs();
-}
-
-void TSetReader::SetShowStrongs(bool on) {
-    FState->SetShowStrongs(on);
 }
 
 bool TSetReader::GetAbsoluteStylesheets() {

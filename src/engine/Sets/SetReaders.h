@@ -268,19 +268,13 @@ class TSetReader : public IBookReader, public ISetReader {
     std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) override;
     std::shared_ptr<const TOccurrenceList> GetHitList() override;
     void SetHitList(const TOccurrenceList* list) override;
-    void SetHighlightColors(std::span<const uint32_t> colors) override;
     void SetSearchTerms(std::string_view terms) override;
     std::string GetSearchTermHiLiteOff() override;
     std::string GetSearchTermHiLiteOn() override;
     void SetSearchTermHiLiteOff(std::string_view markup) override;
     void SetSearchTermHiLiteOn(std::string_view markup) override;
 
-    bool GetColorJesusWords() override;
-    void SetColorJesusWords(bool on) override;
-    bool GetParagraphLayout() override;
-    void SetParagraphLayout(bool on) override;
-    bool GetShowStrongs() override;
-    void SetShowStrongs(bool on) override;
+    IBookReaderState& State() override { return *FState; }
 
     std::string GetBaseFolder() override;
     bool GetAbsoluteStylesheets() override;

@@ -64,7 +64,7 @@ void TPageCopier::CopySelection(std::optional<QPoint> point) {
     TBookFrameCore& core = FFrame.Core();
     const QPoint at = point.value_or(QPoint(-1, -1));
     const QJsonObject options{{"bible", core.HasReader() && core.IsBible()},
-                              {"showStrongs", core.HasReader() && core.Reader().GetShowStrongs()},
+                              {"showStrongs", core.HasReader() && core.Reader().State().GetShowStrongs()},
                               {"x", at.x()},
                               {"y", at.y()}};
     QPointer<TPageCopier> self(this);

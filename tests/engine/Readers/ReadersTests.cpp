@@ -391,9 +391,9 @@ TEST_F(BookReaderTest, BiblePageHasHeadBlockStylesAndAnchors) {
 TEST_F(BookReaderTest, DisplayOptionsChangeThePageStyles) {
     auto reader = Open(BibleBook());
     const std::string url = FileURLOfFolder(Folder());
-    reader->SetParagraphLayout(true);
-    reader->SetShowStrongs(true);
-    reader->SetColorJesusWords(true);
+    reader->State().SetParagraphLayout(true);
+    reader->State().SetShowStrongs(true);
+    reader->State().SetColorJesusWords(true);
     reader->SetAbsoluteStylesheets(true);
     std::string page;
     reader->GetPage(2, page, "", "");
@@ -403,7 +403,7 @@ TEST_F(BookReaderTest, DisplayOptionsChangeThePageStyles) {
     EXPECT_THAT(page, Not(HasSubstr(".JesusWords")));
     // The book's own style sheet link, whatever the letter case of its tag.
     EXPECT_THAT(page, HasSubstr("HREF=\"" + url + "book.css\""));
-    EXPECT_TRUE(reader->GetParagraphLayout());
+    EXPECT_TRUE(reader->State().GetParagraphLayout());
     EXPECT_TRUE(reader->GetAbsoluteStylesheets());
 }
 
@@ -413,9 +413,9 @@ TEST_F(BookReaderTest, StateIsSharedBetweenReadersButStyleSheetsAreNot) {
     TBookReader first(state), second(state);
     first.Open(dat, FOpener, {});
     second.Open(dat, FOpener, {});
-    first.SetShowStrongs(true);
+    first.State().SetShowStrongs(true);
     first.SetAbsoluteStylesheets(true);
-    EXPECT_TRUE(second.GetShowStrongs());
+    EXPECT_TRUE(second.State().GetShowStrongs());
     EXPECT_FALSE(second.GetAbsoluteStylesheets());
     EXPECT_EQ(FManager.UseCount(dat), 2);
 }
@@ -438,7 +438,7 @@ TEST_F(BookReaderTest, PagesOfEveryKindOfBook) {
         SCOPED_TRACE(k.Name);
         auto reader = Open(k.Book, k.Name);
         // Books other than Bibles always show Strong's numbers and get no layout style sheet.
-        reader->SetShowStrongs(false);
+        reader->State().SetShowStrongs(false);
         std::string page;
         reader->GetPage(k.Section, page, "", "");
         EXPECT_THAT(page, HasSubstr("<base href=\"" + FileURLOfFolder(Folder()) + "\">"));

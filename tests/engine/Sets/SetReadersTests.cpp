@@ -532,8 +532,8 @@ TEST_F(SetReaderTest, HitsAcrossAVolumeBoundaryAreMarkedByEachVolume) {
     R->SetHitList(&hits);
     ASSERT_NE(R->GetHitList(), nullptr);
     EXPECT_EQ(R->GetHitList()->Count(), 3);
-    R->SetShowStrongs(true);
-    EXPECT_TRUE(F.Manager && R->VolumeMgr().GetVolumeBookReader(2)->GetShowStrongs());
+    R->State().SetShowStrongs(true);
+    EXPECT_TRUE(F.Manager && R->VolumeMgr().GetVolumeBookReader(2)->State().GetShowStrongs());
 }
 
 TEST_F(SetReaderTest, AbsoluteStylesheetsReachVolumesOpenedLater) {

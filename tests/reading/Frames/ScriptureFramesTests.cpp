@@ -366,7 +366,7 @@ TEST_F(ScriptureFrameTest, ALinkedMoveThatArrivesWhileThePageLoadsIsDone) {
 
 TEST_F(ScriptureFrameTest, ABookSwitchKeepsTheVerseAndTheOptions) {
     auto& bible = Open<TBibleContentFrame>(JohnBible(35), {"ref=John 3:7", "showpara=0"});
-    EXPECT_FALSE(bible.Core().Reader().GetParagraphLayout());
+    EXPECT_FALSE(bible.Core().Reader().State().GetParagraphLayout());
     auto reader = Fixture.Open(JohnBible(36), "other");
     auto book = std::make_shared<TLibraryBook>();
     book->PubNum = 36;
@@ -382,7 +382,7 @@ TEST_F(ScriptureFrameTest, ABookSwitchKeepsTheVerseAndTheOptions) {
     Settle({&bible});
     EXPECT_EQ(bible.Core().BookID, (TBookID{36, 1}));
     EXPECT_EQ(bible.BoxLocation(), John(3, 7));
-    EXPECT_FALSE(bible.Core().Reader().GetParagraphLayout());
+    EXPECT_FALSE(bible.Core().Reader().State().GetParagraphLayout());
     EXPECT_EQ(MarkedVerse(bible), "7");
 }
 
@@ -430,9 +430,9 @@ TEST_F(ScriptureFrameTest, EachDisplayButtonChangesThePageAndIsSaved) {
         bool PageChanges;
     };
     const TCase cases[] = {
-        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().GetParagraphLayout(); }, true},
-        {"StrongsBtn", "showstrongs", [&] { return bible.Core().Reader().GetShowStrongs(); }, true},
-        {"RedBtn", "showredwords", [&] { return bible.Core().Reader().GetColorJesusWords(); },
+        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().State().GetParagraphLayout(); }, true},
+        {"StrongsBtn", "showstrongs", [&] { return bible.Core().Reader().State().GetShowStrongs(); }, true},
+        {"RedBtn", "showredwords", [&] { return bible.Core().Reader().State().GetColorJesusWords(); },
          false},
     };
     for (const TCase& c : cases) {
@@ -566,7 +566,7 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
         frame->AssignParams(&c.Params);
         frame->LoadBook(book, reader);
         EXPECT_EQ(frame->Toolbar()->IsItemEnabled("StrongsBtn"), c.Enabled) << c.Name;
-        EXPECT_EQ(reader->GetShowStrongs(), c.Shown) << c.Name;
+        EXPECT_EQ(reader->State().GetShowStrongs(), c.Shown) << c.Name;
         EXPECT_EQ(frame->Toolbar()->GetButtonState("StrongsBtn", bsUp) == bsDown, c.Shown)
             << c.Name;
     }

@@ -160,16 +160,16 @@ std::string TSmartLinkCore::StylePart() {
     int32_t position = 0;
     if (!FReader->LocationToPosition(FRange.Start, position)) return {};
     const int32_t head = FReader->GetHeadSection(FReader->SectionFromPosition(position));
-    const bool layout = FReader->GetParagraphLayout();
-    FReader->SetParagraphLayout(ParagraphLayout);
+    const bool layout = FReader->State().GetParagraphLayout();
+    FReader->State().SetParagraphLayout(ParagraphLayout);
     std::string block;
     try {
         FReader->WriteHeadBlock(head, block);
     } catch (...) {
-        FReader->SetParagraphLayout(layout);
+        FReader->State().SetParagraphLayout(layout);
         throw;
     }
-    FReader->SetParagraphLayout(layout);
+    FReader->State().SetParagraphLayout(layout);
     if (!FReader->IsUTF8()) block = Windows1252ToUtf8(block);
     std::string styles;
     AppendPieces(block, "<link", ">", styles);
