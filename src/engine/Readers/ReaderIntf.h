@@ -74,6 +74,15 @@ class IToursReader;
 class IMainTopics;
 class IBookReaderState;
 
+// The parts of the contract that only some books have; a reader hands out the interface of a
+// feature when its book holds it.
+enum class TReaderFeature : uint8_t { rfDates, rfStrongs };
+
+class IReaderFeature {
+  public:
+    virtual ~IReaderFeature() = default;
+};
+
 class IBookReader {
   public:
     virtual ~IBookReader() = default;
@@ -146,18 +155,6 @@ class IBookReader {
     // number of characters appended.
     virtual int32_t WriteHeadBlock(int32_t headSection, std::string& buffer) = 0;
 
-    // Dates.
-    virtual bool GetDateOfPosition(int32_t position, TDateItemComplete& date) = 0;
-    virtual int32_t GetDateCount() = 0;
-    virtual int32_t GetDatePosition(const TDateEntryRef& entry) = 0;
-    // The first entry on or after the day, within the year when the book has a year table;
-    // an empty entry when the book has no dates.
-    virtual TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) = 0;
-    virtual TDateEntryRef GetDateEntry(int32_t n) = 0;
-    virtual TDateItemArray GetDateItems(const TDateEntryRef& entry) = 0;
-    // The entry's year, 0 without a year table.
-    virtual int32_t GetDateYear(const TDateEntryRef& entry) = 0;
-
     // Hits and their markup.
     virtual std::string GetRangeText(const TVerseRange& range) = 0;
     virtual std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) = 0;
@@ -183,13 +180,6 @@ class IBookReader {
     virtual bool GetAbsoluteStylesheets() = 0;
     virtual void SetAbsoluteStylesheets(bool on) = 0;
 
-    // Strong's numbers.
-    virtual int32_t GetStrongsCount() = 0;
-    // Appends the positions tagged with the number ("G25", "H7225", "G25a").
-    virtual bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) = 0;
-    // The Strong's numbers that tag the section of a position.
-    virtual TStrongsSectionArray GetSectionStrongs(int32_t position) = 0;
-
     // Companions and the rest.
     virtual std::shared_ptr<ITOCReader> GetTOCReader() = 0;
     virtual std::shared_ptr<IToursReader> GetToursReader() = 0;
@@ -199,6 +189,44 @@ class IBookReader {
     virtual std::shared_ptr<IMainTopics> GetMainTopics() = 0;
     // The position of a named bookmark, -1 when absent.
     virtual int32_t GetBookmarkPosition(std::string_view name) = 0;
+
+    // The interface of a feature, null when the book lacks it.
+    virtual IReaderFeature* FindFeature(TReaderFeature feature) = 0;
+    bool HasFeature(TReaderFeature feature) { return FindFeature(feature) != nullptr; }
+    // The feature interface T (IDatesReader, IStrongsReader), null when the book lacks it.
+    template <typename T>
+    T* Feature() {
+        return static_cast<T*>(FindFeature(T::kFeature));
+    }
+};
+
+// The dates of a dated book (a devotional, a reading plan).
+class IDatesReader : public IReaderFeature {
+  public:
+    static constexpr TReaderFeature kFeature = TReaderFeature::rfDates;
+
+    virtual bool GetDateOfPosition(int32_t position, TDateItemComplete& date) = 0;
+    virtual int32_t GetDateCount() = 0;
+    virtual int32_t GetDatePosition(const TDateEntryRef& entry) = 0;
+    // The first entry on or after the day, within the year when the book has a year table.
+    virtual TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) = 0;
+    virtual TDateEntryRef GetDateEntry(int32_t n) = 0;
+    virtual TDateItemArray GetDateItems(const TDateEntryRef& entry) = 0;
+    // The entry's year, 0 without a year table.
+    virtual int32_t GetDateYear(const TDateEntryRef& entry) = 0;
+};
+
+
+// The Strong's numbers of a book tagged with them.
+class IStrongsReader : public IReaderFeature {
+  public:
+    static constexpr TReaderFeature kFeature = TReaderFeature::rfStrongs;
+
+    virtual int32_t GetStrongsCount() = 0;
+    // Appends the positions tagged with the number ("G25", "H7225", "G25a").
+    virtual bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) = 0;
+    // The Strong's numbers that tag the section of a position.
+    virtual TStrongsSectionArray GetSectionStrongs(int32_t position) = 0;
 };
 
 // Reads one contents block: the book's table of contents or a tour's.

@@ -25,6 +25,7 @@
 #include "engine/Books/MMFTypes.h"
 #include "engine/Books/MapFiles.h"
 #include "engine/Index/IDXTypes.h"
+#include "engine/Readers/FeatureReaders.h"
 #include "engine/Readers/ReaderIntf.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "foundation/Text/ParseUtils.h"
@@ -214,15 +215,6 @@ class TBookReader : public TMorvaReader, public IBookReader {
     int32_t GetVerseEnd(int32_t position) override;
     TBibleRanges GetSectionRanges(int32_t section) override;
 
-    // Dates.
-    bool GetDateOfPosition(int32_t position, TDateItemComplete& date) override;
-    int32_t GetDateCount() override;
-    int32_t GetDatePosition(const TDateEntryRef& entry) override;
-    TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) override;
-    TDateEntryRef GetDateEntry(int32_t n) override;
-    TDateItemArray GetDateItems(const TDateEntryRef& entry) override;
-    int32_t GetDateYear(const TDateEntryRef& entry) override;
-
     // Hits and markup.
     std::string GetRangeText(const TVerseRange& range) override;
     std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) override;
@@ -240,17 +232,17 @@ class TBookReader : public TMorvaReader, public IBookReader {
     bool GetAbsoluteStylesheets() override { return FAbsoluteStylesheets; }
     void SetAbsoluteStylesheets(bool on) override { FAbsoluteStylesheets = on; }
 
-    // Strong's numbers.
-    int32_t GetStrongsCount() override;
-    bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override;
-    TStrongsSectionArray GetSectionStrongs(int32_t position) override;
-
     // Companions and the rest.
     std::shared_ptr<ITOCReader> GetTOCReader() override;
     std::shared_ptr<IToursReader> GetToursReader() override;
     bool ContainsPointer(const void* address) override;
     std::shared_ptr<IMainTopics> GetMainTopics() override;
     int32_t GetBookmarkPosition(std::string_view name) override;
+    IReaderFeature* FindFeature(TReaderFeature feature) override;
+    // The date lookups, whether the book has dates or not; the book must be open.
+    IDatesReader& Dates();
+    // The Strong's lookups, whether the book has the numbers or not; the book must be open.
+    IStrongsReader& Strongs();
 
     // The sync-word groups of the headwords (map section 10); names in UTF-8.
     int32_t GetSyncWordGroupCount();
@@ -296,10 +288,6 @@ class TBookReader : public TMorvaReader, public IBookReader {
     bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.
     uint32_t IndexedRef(int32_t i) const;
-
-    // Date entries by index.
-    TDateEntryRef DateEntryRef(int32_t i) const;
-    int32_t DateIndexOf(const TDateEntryRef& entry) const;
 
     TBookID FBookID;
     std::shared_ptr<IFileOpener> FOpener;
@@ -353,6 +341,8 @@ class TBookReader : public TMorvaReader, public IBookReader {
     std::shared_ptr<ITOCReader> FTOCReader;
     std::shared_ptr<IToursReader> FToursReader;
     std::shared_ptr<IMainTopics> FMainTopics;
+    std::unique_ptr<TDatesReader> FDates;
+    std::unique_ptr<TStrongsReader> FStrongs;
 };
 
 }  // namespace orinthe

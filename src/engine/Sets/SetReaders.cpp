@@ -10,6 +10,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Readers/ContentsReaders.h"
 #include "engine/Readers/Readers.h"
+#include "engine/Sets/SetFeatureReaders.h"
 #include "engine/Sets/SetTOCReaders.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Containers/LittleEndian.h"
@@ -70,21 +71,6 @@ int32_t PackDate(int32_t year, int32_t month, int32_t day) {
     return static_cast<int32_t>((static_cast<uint32_t>(year) << 16) |
                                 ((static_cast<uint32_t>(month) & 0xFF) << 8) |
                                 (static_cast<uint32_t>(day) & 0xFF));
-}
-
-// The last volume whose base is at or below Value, clamped to the volumes.
-template <typename BaseOf>
-int32_t LastAtOrBelow(int32_t count, int32_t value, BaseOf baseOf) {
-    int32_t low = 0;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (baseOf(middle) <= value)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return std::clamp(low - 1, 0, std::max(count - 1, 0));
 }
 
 TVerseRef VerseOne(int32_t book) {
@@ -243,10 +229,10 @@ TSetVolumeRecord TSetVolumeMgr::MakeRecord(const TSetVolumeData& volume,
     r.FileAge = volume.Stored.FileAge;
     r.SectionCount = reader.GetSectionCount();
     r.PositionCount = reader.MapFile().TotalPositions();
-    r.DateCount = reader.GetDateCount();
+    r.DateCount = reader.Dates().GetDateCount();
     if (r.DateCount > 0) {
-        const TDateEntryRef first = reader.GetDateEntry(0);
-        r.FirstDate = PackDate(reader.GetDateYear(first), first.Month, first.Day);
+        const TDateEntryRef first = reader.Dates().GetDateEntry(0);
+        r.FirstDate = PackDate(reader.Dates().GetDateYear(first), first.Month, first.Day);
     }
     const std::shared_ptr<ITOCReader> toc = reader.GetTOCReader();
     r.EntryCount = toc->GetCount();
@@ -255,7 +241,7 @@ TSetVolumeRecord TSetVolumeMgr::MakeRecord(const TSetVolumeData& volume,
     reader.NormalizeLocation(firstVerse);
     r.FirstVerse = static_cast<int32_t>(firstVerse);
     r.TourCount = reader.GetToursReader()->GetTourCount();
-    r.StrongsCount = reader.GetStrongsCount();
+    r.StrongsCount = reader.Strongs().GetStrongsCount();
 
     // The Bible books: those between the books that the first and the last reference
     // normalise to, where a book's own first verse stays in that book.
@@ -410,7 +396,7 @@ int32_t TSetVolumeMgr::TopLevelCount() const {
 
 int32_t TSetVolumeMgr::SectionToVolume(int32_t& section) const {
     if (section < 0 || section >= SectionCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), section, [&](int32_t i) {
+    const int32_t v = FloorIndex(VolumeCount(), section, [&](int32_t i) {
         return FVolumes[static_cast<size_t>(i)].SectionBase;
     });
     section -= FVolumes[static_cast<size_t>(v)].SectionBase;
@@ -419,7 +405,7 @@ int32_t TSetVolumeMgr::SectionToVolume(int32_t& section) const {
 
 int32_t TSetVolumeMgr::PositionToVolume(int32_t& position) const {
     if (position < 0 || position >= PositionCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), position, [&](int32_t i) {
+    const int32_t v = FloorIndex(VolumeCount(), position, [&](int32_t i) {
         return FVolumes[static_cast<size_t>(i)].PositionBase;
     });
     position -= FVolumes[static_cast<size_t>(v)].PositionBase;
@@ -428,7 +414,7 @@ int32_t TSetVolumeMgr::PositionToVolume(int32_t& position) const {
 
 int32_t TSetVolumeMgr::EntryToVolume(int32_t& entry) const {
     if (entry < 0 || entry >= EntryCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), entry, [&](int32_t i) {
+    const int32_t v = FloorIndex(VolumeCount(), entry, [&](int32_t i) {
         return FVolumes[static_cast<size_t>(i)].EntryBase;
     });
     entry -= FVolumes[static_cast<size_t>(v)].EntryBase;
@@ -437,7 +423,7 @@ int32_t TSetVolumeMgr::EntryToVolume(int32_t& entry) const {
 
 int32_t TSetVolumeMgr::DateToVolume(int32_t& dateIndex) const {
     if (dateIndex < 0 || dateIndex >= DateCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), dateIndex, [&](int32_t i) {
+    const int32_t v = FloorIndex(VolumeCount(), dateIndex, [&](int32_t i) {
         return FVolumes[static_cast<size_t>(i)].DateBase;
     });
     dateIndex -= FVolumes[static_cast<size_t>(v)].DateBase;
@@ -446,7 +432,7 @@ int32_t TSetVolumeMgr::DateToVolume(int32_t& dateIndex) const {
 
 int32_t TSetVolumeMgr::TopLevelToVolume(int32_t& index) const {
     if (index < 0 || FVolumes.empty()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), index, [&](int32_t i) {
+    const int32_t v = FloorIndex(VolumeCount(), index, [&](int32_t i) {
         return FVolumes[static_cast<size_t>(i)].TopLevelBase;
     });
     index -= FVolumes[static_cast<size_t>(v)].TopLevelBase;
@@ -538,6 +524,8 @@ TSetReader::TSetReader(TLibrarySetPtr set, TLibraryBookPtr book, const TLibraryB
     FVolumeMgr = std::make_shared<TSetVolumeMgr>(FSet, FState, books, std::move(openers));
     FTOCReader = std::make_shared<TSetTOCReader>(FVolumeMgr);
     FToursReader = std::make_shared<TSetToursReader>(FVolumeMgr);
+    FDates = std::make_unique<TSetDatesReader>(FVolumeMgr);
+    FStrongs = std::make_unique<TSetStrongsReader>(FVolumeMgr);
 }
 
 TSetReader::TSetReader(TLibrarySetPtr set, TLibraryBookPtr book)
@@ -740,42 +728,6 @@ int32_t TSetReader::GetVerseEnd(int32_t position) {
     return FVolumeMgr->VolumePositionToSet(Volume(v).GetVerseEnd(position), v);
 }
 
-// Dates
-
-bool TSetReader::GetDateOfPosition(int32_t position, TDateItemComplete& date) {
-    const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return Volume(v).GetDateOfPosition(position, date);
-}
-
-int32_t TSetReader::GetDateCount() {
-    return FVolumeMgr->DateCount();
-}
-
-int32_t TSetReader::GetDatePosition(const TDateEntryRef& entry) {
-    const int32_t v = FVolumeMgr->VolIndexFromPointer(entry.Address);
-    return FVolumeMgr->VolumePositionToSet(Volume(v).GetDatePosition(entry), v);
-}
-
-TDateEntryRef TSetReader::FindDate(int32_t month, int32_t day, int32_t year) {
-    const int32_t v = FVolumeMgr->VolumeOfDate(year, month, day);
-    return Volume(v).FindDate(month, day, year);
-}
-
-TDateEntryRef TSetReader::GetDateEntry(int32_t n) {
-    const int32_t v = FVolumeMgr->DateToVolume(n);
-    return Volume(v).GetDateEntry(n);
-}
-
-TDateItemArray TSetReader::GetDateItems(const TDateEntryRef& entry) {
-    const int32_t v = FVolumeMgr->VolIndexFromPointer(entry.Address);
-    return Volume(v).GetDateItems(entry);
-}
-
-int32_t TSetReader::GetDateYear(const TDateEntryRef& entry) {
-    const int32_t v = FVolumeMgr->VolIndexFromPointer(entry.Address);
-    return Volume(v).GetDateYear(entry);
-}
-
 // Hits and markup
 
 std::string TSetReader::GetRangeText(const TVerseRange& range) {
@@ -844,29 +796,6 @@ void TSetReader::SetAbsoluteStylesheets(bool on) {
     FVolumeMgr->SetAbsoluteStylesheets(on);
 }
 
-// Strong's numbers
-
-int32_t TSetReader::GetStrongsCount() {
-    return FVolumeMgr->StrongsCount();
-}
-
-bool TSetReader::FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) {
-    const size_t start = positions.size();
-    for (int32_t v = 0; v < FVolumeMgr->VolumeCount(); ++v) {
-        const size_t before = positions.size();
-        Volume(v).FindStrongsPositions(number, positions);
-        // Position 0 of a later volume is a position of that volume too.
-        for (size_t i = before; i < positions.size(); ++i)
-            positions[i] = FVolumeMgr->VolumePositionToSet(positions[i], v);
-    }
-    return positions.size() > start;
-}
-
-TStrongsSectionArray TSetReader::GetSectionStrongs(int32_t position) {
-    const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return Volume(v).GetSectionStrongs(position);
-}
-
 // Companions
 
 std::shared_ptr<ITOCReader> TSetReader::GetTOCReader() {
@@ -888,6 +817,24 @@ int32_t TSetReader::GetBookmarkPosition(std::string_view name) {
         if (position >= 0) return position;
     }
     return -1;
+}
+
+IReaderFeature* TSetReader::FindFeature(TReaderFeature feature) {
+    switch (feature) {
+        case TReaderFeature::rfDates:
+            return FVolumeMgr->DateCount() > 0 ? FDates.get() : nullptr;
+        case TReaderFeature::rfStrongs:
+            return FVolumeMgr->StrongsCount() > 0 ? FStrongs.get() : nullptr;
+    }
+    return nullptr;
+}
+
+IDatesReader& TSetReader::Dates() {
+    return *FDates;
+}
+
+IStrongsReader& TSetReader::Strongs() {
+    return *FStrongs;
 }
 
 // ISetReader

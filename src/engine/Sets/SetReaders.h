@@ -199,6 +199,8 @@ class TSetVolumeMgr {
 };
 
 class TSetTOCReader;
+class TSetDatesReader;
+class TSetStrongsReader;
 class TSetToursReader;
 
 class TSetReader : public IBookReader, public ISetReader {
@@ -253,14 +255,6 @@ class TSetReader : public IBookReader, public ISetReader {
     TBibleRanges GetSectionRanges(int32_t section) override;
     int32_t WriteHeadBlock(int32_t headSection, std::string& buffer) override;
 
-    bool GetDateOfPosition(int32_t position, TDateItemComplete& date) override;
-    int32_t GetDateCount() override;
-    int32_t GetDatePosition(const TDateEntryRef& entry) override;
-    TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) override;
-    TDateEntryRef GetDateEntry(int32_t n) override;
-    TDateItemArray GetDateItems(const TDateEntryRef& entry) override;
-    int32_t GetDateYear(const TDateEntryRef& entry) override;
-
     std::string GetRangeText(const TVerseRange& range) override;
     // A list in set positions: each volume's part taken to the volume's positions and marked
     // up by it, the texts one after the other.
@@ -280,16 +274,17 @@ class TSetReader : public IBookReader, public ISetReader {
     bool GetAbsoluteStylesheets() override;
     void SetAbsoluteStylesheets(bool on) override;
 
-    int32_t GetStrongsCount() override;
-    bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override;
-    TStrongsSectionArray GetSectionStrongs(int32_t position) override;
-
     std::shared_ptr<ITOCReader> GetTOCReader() override;
     std::shared_ptr<IToursReader> GetToursReader() override;
     bool ContainsPointer(const void*) override { return false; }
     std::shared_ptr<IMainTopics> GetMainTopics() override;
     // A position of the first volume that has the bookmark, in that volume's numbering.
     int32_t GetBookmarkPosition(std::string_view name) override;
+    IReaderFeature* FindFeature(TReaderFeature feature) override;
+    // The date lookups, whether the volumes have dates or not.
+    IDatesReader& Dates();
+    // The Strong's lookups, whether the volumes have the numbers or not.
+    IStrongsReader& Strongs();
 
     // ISetReader.
     int32_t VolumeIndexOf(const TBookID& bookID) override;
@@ -313,6 +308,8 @@ class TSetReader : public IBookReader, public ISetReader {
     std::shared_ptr<TSetTOCReader> FTOCReader;
     std::shared_ptr<TSetToursReader> FToursReader;
     std::shared_ptr<IMainTopics> FMainTopics;
+    std::unique_ptr<TSetDatesReader> FDates;
+    std::unique_ptr<TSetStrongsReader> FStrongs;
     int32_t FCurrentVolume = 0;
 };
 
