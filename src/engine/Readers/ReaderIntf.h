@@ -76,7 +76,7 @@ class IBookReaderState;
 
 // The parts of the contract that only some books have; a reader hands out the interface of a
 // feature when its book holds it.
-enum class TReaderFeature : uint8_t { rfDates, rfStrongs };
+enum class TReaderFeature : uint8_t { rfScripture, rfDates, rfStrongs };
 
 class IReaderFeature {
   public:
@@ -125,40 +125,12 @@ class IBookReader {
     // all steps were made.
     virtual bool StepSections(int32_t& section, int32_t count) = 0;
 
-    // Verses and positions.
-    // The position of a verse (the nearest verse or range entry); false when none is found.
-    virtual bool LocationToPosition(TVerseRef ref, int32_t& position) = 0;
-    // Appends the positions of all verse and range entries inside the ranges, ascending and
-    // distinct; with OnlyTest, only answers whether there is one.
-    virtual bool GetRangePositions(const TBibleRanges& ranges, std::vector<int32_t>& positions,
-                                   bool onlyTest) = 0;
-    virtual bool ContainsRanges(const TBibleRanges& ranges) = 0;
-    // The reference of entry n of the verse table; Bibles only.
-    virtual TVerseRef GetVerseEntryLocation(int32_t n) = 0;
-    // The verse-table entry of a position (-1 when the book has no position index); Bibles only.
-    virtual int32_t GetVerseEntryIndex(int32_t position) = 0;
-    // The verse or verse range that covers a position; Position becomes the unit's position
-    // (with Advance, the next unit's, or -1 after the last).
-    virtual TVerseRange PositionToLocation(int32_t& position, bool advance) = 0;
-    // The position of a verse when the book holds that Bible book, else -1.
-    virtual int32_t FindVersePosition(TVerseRef ref) = 0;
-    // Moves a reference to the nearest one the book holds; false only when the verse table
-    // holds the reference itself.
-    virtual bool NormalizeLocation(TVerseRef& ref) = 0;
-    // The location reached from a position by a scroll step of the given kind (0-9).
-    virtual TVerseLocation GetScrollRange(int32_t position, int32_t kind) = 0;
-    // The last position of the verse that begins at or before the position.
-    virtual int32_t GetVerseEnd(int32_t position) = 0;
-    // The merged verse ranges covered by a section.
-    virtual TBibleRanges GetSectionRanges(int32_t section) = 0;
     // Appends the second head part of a head block with the reader's additions; returns the
     // number of characters appended.
     virtual int32_t WriteHeadBlock(int32_t headSection, std::string& buffer) = 0;
 
     // Hits and their markup.
-    virtual std::string GetRangeText(const TVerseRange& range) = 0;
     virtual std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) = 0;
-    virtual std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) = 0;
     // The reader's copy of the search hits, null when none.
     virtual std::shared_ptr<const TOccurrenceList> GetHitList() = 0;
     // Copies a hit list into the reader and its state; null or empty clears.
@@ -193,11 +165,46 @@ class IBookReader {
     // The interface of a feature, null when the book lacks it.
     virtual IReaderFeature* FindFeature(TReaderFeature feature) = 0;
     bool HasFeature(TReaderFeature feature) { return FindFeature(feature) != nullptr; }
-    // The feature interface T (IDatesReader, IStrongsReader), null when the book lacks it.
+    // The feature interface T (IScriptureReader, IDatesReader, IStrongsReader), null when the book lacks it.
     template <typename T>
     T* Feature() {
         return static_cast<T*>(FindFeature(T::kFeature));
     }
+};
+
+// The verses of a Bible or commentary: references to positions and back.
+class IScriptureReader : public IReaderFeature {
+  public:
+    static constexpr TReaderFeature kFeature = TReaderFeature::rfScripture;
+
+    // The position of a verse (the nearest verse or range entry); false when none is found.
+    virtual bool LocationToPosition(TVerseRef ref, int32_t& position) = 0;
+    // Appends the positions of all verse and range entries inside the ranges, ascending and
+    // distinct; with OnlyTest, only answers whether there is one.
+    virtual bool GetRangePositions(const TBibleRanges& ranges, std::vector<int32_t>& positions,
+                                   bool onlyTest) = 0;
+    virtual bool ContainsRanges(const TBibleRanges& ranges) = 0;
+    // The reference of entry n of the verse table; Bibles only.
+    virtual TVerseRef GetVerseEntryLocation(int32_t n) = 0;
+    // The verse-table entry of a position (-1 when the book has no position index); Bibles only.
+    virtual int32_t GetVerseEntryIndex(int32_t position) = 0;
+    // The verse or verse range that covers a position; Position becomes the unit's position
+    // (with Advance, the next unit's, or -1 after the last).
+    virtual TVerseRange PositionToLocation(int32_t& position, bool advance) = 0;
+    // The position of a verse when the book holds that Bible book, else -1.
+    virtual int32_t FindVersePosition(TVerseRef ref) = 0;
+    // Moves a reference to the nearest one the book holds; false only when the verse table
+    // holds the reference itself.
+    virtual bool NormalizeLocation(TVerseRef& ref) = 0;
+    // The location reached from a position by a scroll step of the given kind (0-9).
+    virtual TVerseLocation GetScrollRange(int32_t position, int32_t kind) = 0;
+    // The last position of the verse that begins at or before the position.
+    virtual int32_t GetVerseEnd(int32_t position) = 0;
+    // The merged verse ranges covered by a section.
+    virtual TBibleRanges GetSectionRanges(int32_t section) = 0;
+    // The text of a verse range.
+    virtual std::string GetRangeText(const TVerseRange& range) = 0;
+    virtual std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) = 0;
 };
 
 // The dates of a dated book (a devotional, a reading plan).

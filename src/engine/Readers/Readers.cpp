@@ -894,12 +894,13 @@ TSRLinkInfo BuildSRLinkInfo(IBookReader& reader, int32_t firstPosition, int32_t 
         info.Caption += text;
     };
     const bool verses = type == TBookType::btBible || type == TBookType::btCommentary;
-    if (verses) {
+    IScriptureReader* scripture = reader.Feature<IScriptureReader>();
+    if (verses && scripture) {
         int32_t position = firstPosition;
-        TVerseRange range = reader.PositionToLocation(position, false);
+        TVerseRange range = scripture->PositionToLocation(position, false);
         if (VerseRefBook(range.Start) != 0) {
             position = lastPosition;
-            const TVerseRange last = reader.PositionToLocation(position, false);
+            const TVerseRange last = scripture->PositionToLocation(position, false);
             // A hit that ends in a later single verse runs to that verse.
             const TVerseRef stop = last.Stop != 0 ? last.Stop : last.Start;
             range.Stop = stop == range.Start ? 0 : stop;
@@ -1535,6 +1536,12 @@ std::shared_ptr<IMainTopics> TBookReader::GetMainTopics() {
 
 IReaderFeature* TBookReader::FindFeature(TReaderFeature feature) {
     switch (feature) {
+        case TReaderFeature::rfScripture:
+            // A closed reader answers as before: it opens again or raises.
+            if (FMap && FMap->VerseCount() == 0 && FMap->RangeCount() == 0 &&
+                FMap->PositionIndexCount() == 0)
+                return nullptr;
+            return static_cast<IScriptureReader*>(this);
         case TReaderFeature::rfDates:
             return FDates && FDates->GetDateCount() > 0 ? FDates.get() : nullptr;
         case TReaderFeature::rfStrongs:

@@ -139,7 +139,7 @@ class TBookReaderState : public IBookReaderState {
     TStringArray FHighlightColors;
 };
 
-class TBookReader : public TMorvaReader, public IBookReader {
+class TBookReader : public TMorvaReader, public IBookReader, public IScriptureReader {
   public:
     // Uses the given state, or a new TBookReaderState of its own. The reader is created closed.
     explicit TBookReader(std::shared_ptr<IBookReaderState> state = nullptr);

@@ -394,49 +394,37 @@ int32_t TSetVolumeMgr::TopLevelCount() const {
                             : FVolumes.back().TopLevelBase + FVolumes.back().Stored.TopLevelCount;
 }
 
+int32_t TSetVolumeMgr::ToVolume(int32_t& number, int32_t TSetVolumeData::*base) const {
+    const int32_t v = FloorIndex(VolumeCount(), number, [&](int32_t i) {
+        return FVolumes[static_cast<size_t>(i)].*base;
+    });
+    number -= FVolumes[static_cast<size_t>(v)].*base;
+    return v;
+}
+
 int32_t TSetVolumeMgr::SectionToVolume(int32_t& section) const {
     if (section < 0 || section >= SectionCount()) AssertionFailure();
-    const int32_t v = FloorIndex(VolumeCount(), section, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].SectionBase;
-    });
-    section -= FVolumes[static_cast<size_t>(v)].SectionBase;
-    return v;
+    return ToVolume(section, &TSetVolumeData::SectionBase);
 }
 
 int32_t TSetVolumeMgr::PositionToVolume(int32_t& position) const {
     if (position < 0 || position >= PositionCount()) AssertionFailure();
-    const int32_t v = FloorIndex(VolumeCount(), position, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].PositionBase;
-    });
-    position -= FVolumes[static_cast<size_t>(v)].PositionBase;
-    return v;
+    return ToVolume(position, &TSetVolumeData::PositionBase);
 }
 
 int32_t TSetVolumeMgr::EntryToVolume(int32_t& entry) const {
     if (entry < 0 || entry >= EntryCount()) AssertionFailure();
-    const int32_t v = FloorIndex(VolumeCount(), entry, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].EntryBase;
-    });
-    entry -= FVolumes[static_cast<size_t>(v)].EntryBase;
-    return v;
+    return ToVolume(entry, &TSetVolumeData::EntryBase);
 }
 
 int32_t TSetVolumeMgr::DateToVolume(int32_t& dateIndex) const {
     if (dateIndex < 0 || dateIndex >= DateCount()) AssertionFailure();
-    const int32_t v = FloorIndex(VolumeCount(), dateIndex, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].DateBase;
-    });
-    dateIndex -= FVolumes[static_cast<size_t>(v)].DateBase;
-    return v;
+    return ToVolume(dateIndex, &TSetVolumeData::DateBase);
 }
 
 int32_t TSetVolumeMgr::TopLevelToVolume(int32_t& index) const {
     if (index < 0 || FVolumes.empty()) AssertionFailure();
-    const int32_t v = FloorIndex(VolumeCount(), index, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].TopLevelBase;
-    });
-    index -= FVolumes[static_cast<size_t>(v)].TopLevelBase;
-    return v;
+    return ToVolume(index, &TSetVolumeData::TopLevelBase);
 }
 
 const std::vector<int32_t>& TSetVolumeMgr::BookVolumes(int32_t book) const {
@@ -457,7 +445,7 @@ int32_t TSetVolumeMgr::VolumeOfVerse(TVerseRef ref) {
     int32_t candidate = -1;
     for (int32_t v : list) {
         TVerseRef copy = ref;
-        GetVolumeReader(v)->NormalizeLocation(copy);
+        GetVolumeBookReader(v)->NormalizeLocation(copy);
         if (VerseRefBook(copy) != book) continue;
         candidate = v;
         if (VerseRefChapter(copy) == VerseRefChapter(ref) &&
@@ -535,6 +523,10 @@ TSetReader::~TSetReader() = default;
 
 IBookReader& TSetReader::Volume(int32_t index) {
     return *FVolumeMgr->GetVolumeReader(index);
+}
+
+IScriptureReader& TSetReader::Verses(int32_t index) {
+    return *FVolumeMgr->GetVolumeBookReader(index);
 }
 
 void TSetReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener,
@@ -643,7 +635,7 @@ int32_t TSetReader::WriteHeadBlock(int32_t headSection, std::string& buffer) {
 
 TBibleRanges TSetReader::GetSectionRanges(int32_t section) {
     const int32_t v = FVolumeMgr->SectionToVolume(section);
-    return Volume(v).GetSectionRanges(section);
+    return Verses(v).GetSectionRanges(section);
 }
 
 // Verses and positions
@@ -651,7 +643,7 @@ TBibleRanges TSetReader::GetSectionRanges(int32_t section) {
 bool TSetReader::LocationToPosition(TVerseRef ref, int32_t& position) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(ref);
     int32_t local = -1;
-    const bool found = Volume(v).LocationToPosition(ref, local);
+    const bool found = Verses(v).LocationToPosition(ref, local);
     position = FVolumeMgr->VolumePositionToSet(local, v);
     return found;
 }
@@ -661,7 +653,7 @@ bool TSetReader::GetRangePositions(const TBibleRanges& ranges, std::vector<int32
     bool result = false;
     for (int32_t v = 0; v < FVolumeMgr->VolumeCount(); ++v) {
         std::vector<int32_t> found;
-        if (!Volume(v).GetRangePositions(ranges, found, onlyTest)) continue;
+        if (!Verses(v).GetRangePositions(ranges, found, onlyTest)) continue;
         if (onlyTest) return true;
         for (int32_t p : found) positions.push_back(FVolumeMgr->VolumePositionToSet(p, v));
         result = true;
@@ -675,30 +667,30 @@ bool TSetReader::ContainsRanges(const TBibleRanges& ranges) {
 }
 
 TVerseRef TSetReader::GetVerseEntryLocation(int32_t n) {
-    return Volume(FCurrentVolume).GetVerseEntryLocation(n);
+    return Verses(FCurrentVolume).GetVerseEntryLocation(n);
 }
 
 TVerseRef TSetReader::GetVerseEntryLocation(int32_t section, int32_t n) {
     const int32_t v = FVolumeMgr->SectionToVolume(section);
-    return Volume(v).GetVerseEntryLocation(n);
+    return Verses(v).GetVerseEntryLocation(n);
 }
 
 int32_t TSetReader::GetVerseEntryIndex(int32_t position) {
     const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return Volume(v).GetVerseEntryIndex(position);
+    return Verses(v).GetVerseEntryIndex(position);
 }
 
 TVerseRange TSetReader::PositionToLocation(int32_t& position, bool advance) {
     int32_t local = position;
     const int32_t v = FVolumeMgr->PositionToVolume(local);
-    const TVerseRange range = Volume(v).PositionToLocation(local, advance);
+    const TVerseRange range = Verses(v).PositionToLocation(local, advance);
     position = FVolumeMgr->VolumePositionToSet(local, v);
     // After a volume's last unit the next unit is the first one of a later volume.
     if (advance && local == -1) {
         for (int32_t w = v + 1; w < FVolumeMgr->VolumeCount(); ++w) {
             if (FVolumeMgr->GetVolumeBookReader(w)->MapFile().PositionIndexCount() == 0) continue;
             int32_t first = 0;
-            Volume(w).PositionToLocation(first, false);
+            Verses(w).PositionToLocation(first, false);
             position = FVolumeMgr->VolumePositionToSet(first, w);
             break;
         }
@@ -708,36 +700,36 @@ TVerseRange TSetReader::PositionToLocation(int32_t& position, bool advance) {
 
 int32_t TSetReader::FindVersePosition(TVerseRef ref) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(ref);
-    return FVolumeMgr->VolumePositionToSet(Volume(v).FindVersePosition(ref), v);
+    return FVolumeMgr->VolumePositionToSet(Verses(v).FindVersePosition(ref), v);
 }
 
 bool TSetReader::NormalizeLocation(TVerseRef& ref) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(ref);
-    return Volume(v).NormalizeLocation(ref);
+    return Verses(v).NormalizeLocation(ref);
 }
 
 TVerseLocation TSetReader::GetScrollRange(int32_t position, int32_t kind) {
     const int32_t v = FVolumeMgr->PositionToVolume(position);
-    TVerseLocation location = Volume(v).GetScrollRange(position, kind);
+    TVerseLocation location = Verses(v).GetScrollRange(position, kind);
     location.Position = FVolumeMgr->VolumePositionToSet(location.Position, v);
     return location;
 }
 
 int32_t TSetReader::GetVerseEnd(int32_t position) {
     const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return FVolumeMgr->VolumePositionToSet(Volume(v).GetVerseEnd(position), v);
+    return FVolumeMgr->VolumePositionToSet(Verses(v).GetVerseEnd(position), v);
 }
 
 // Hits and markup
 
 std::string TSetReader::GetRangeText(const TVerseRange& range) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(range.Start);
-    return Volume(v).GetRangeText(range);
+    return Verses(v).GetRangeText(range);
 }
 
 std::string TSetReader::GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(range.Start);
-    return Volume(v).GetRangeTextEx(range, wholeSection, keep);
+    return Verses(v).GetRangeTextEx(range, wholeSection, keep);
 }
 
 std::string TSetReader::GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) {
@@ -821,6 +813,10 @@ int32_t TSetReader::GetBookmarkPosition(std::string_view name) {
 
 IReaderFeature* TSetReader::FindFeature(TReaderFeature feature) {
     switch (feature) {
+        case TReaderFeature::rfScripture:
+            for (int32_t book = 1; book <= kSetLastBibleBook; ++book)
+                if (!FVolumeMgr->BookVolumes(book).empty()) return static_cast<IScriptureReader*>(this);
+            return nullptr;
         case TReaderFeature::rfDates:
             return FVolumeMgr->DateCount() > 0 ? FDates.get() : nullptr;
         case TReaderFeature::rfStrongs:

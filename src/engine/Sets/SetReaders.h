@@ -178,6 +178,8 @@ class TSetVolumeMgr {
     const std::vector<int32_t>& BookVolumes(int32_t book) const;
 
   private:
+    // The last volume whose Base is at or below Number; Number becomes the volume's own.
+    int32_t ToVolume(int32_t& number, int32_t TSetVolumeData::*base) const;
     void AddBook(const TBookID& bookID, const TLibraryBookList& books);
     void InitCache(const TLibraryBookList& books);
     // Reads the file into FRecords when it matches the volumes.
@@ -203,7 +205,7 @@ class TSetDatesReader;
 class TSetStrongsReader;
 class TSetToursReader;
 
-class TSetReader : public IBookReader, public ISetReader {
+class TSetReader : public IBookReader, public IScriptureReader, public ISetReader {
   public:
     // Reads the set as the given library book's set; opens no volume (but may rebuild the cache
     // file). Books: the library that knows the volumes.
@@ -298,6 +300,8 @@ class TSetReader : public IBookReader, public ISetReader {
 
   private:
     IBookReader& Volume(int32_t index);
+    // The verse lookups of a volume, which answer whether it has verses or not.
+    IScriptureReader& Verses(int32_t index);
 
     std::string FFileName;
     std::shared_ptr<IFileOpener> FOpener;

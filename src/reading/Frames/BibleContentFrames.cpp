@@ -278,8 +278,10 @@ void TBibleContentFrame::UpdateVerseMarker() {
 
 void TBibleContentFrame::MarkVerse(TVerseRef verse) {
     int32_t position = -1;
-    if (IsInvalidVerseRef(verse) || !Core().HasReader() ||
-        !Core().Reader().LocationToPosition(verse, position) || position < 0) {
+    IScriptureReader* verses =
+        Core().HasReader() ? Core().Reader().Feature<IScriptureReader>() : nullptr;
+    if (IsInvalidVerseRef(verse) || !verses || !verses->LocationToPosition(verse, position) ||
+        position < 0) {
         RemoveVerseMarker();
         return;
     }
@@ -322,7 +324,9 @@ bool TBibleContentFrame::GoToBibleLocation(TVerseRef ref) {
 
 void TBibleContentFrame::StepVerse(TVerseStep step) {
     if (IsInvalidVerseRef(Locations().Location()) || !Core().HasReader()) return;
-    const TVerseLocation to = Core().Reader().GetScrollRange(Core().Position, step);
+    IScriptureReader* verses = Core().Reader().Feature<IScriptureReader>();
+    if (!verses) return;
+    const TVerseLocation to = verses->GetScrollRange(Core().Position, step);
     if (IsInvalidVerseRef(to.Reference) || to.Position < 0) return;
     MoveToPosition(to.Position, step == vsPreviousVerse, false, true);
 }

@@ -115,7 +115,8 @@ void TPageCopier::AddSource(TCopiedFragment& fragment, const QJsonObject& answer
     // The verse of each end: the verse (or range) that holds the anchor before it.
     auto verseAt = [&](const char* end) -> TVerseRef {
         int32_t position = PointPosition(answer.value(end).toObject());
-        return position >= 0 ? core.Reader().PositionToLocation(position, false).Start : 0;
+        IScriptureReader* verses = core.Reader().Feature<IScriptureReader>();
+        return position >= 0 && verses ? verses->PositionToLocation(position, false).Start : 0;
     };
     const TVerseRef start = verseAt("first");
     const TVerseRef stop = verseAt("last");
