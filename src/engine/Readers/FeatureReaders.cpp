@@ -144,7 +144,8 @@ int32_t TStrongsReader::GetStrongsCount() {
     return FMap.HasStrongs() ? FMap.StrongsCount() : 0;
 }
 
-bool TStrongsReader::FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) {
+bool TStrongsReader::FindStrongsPositions(std::string_view number,
+                                          std::vector<int32_t>& positions) {
     const int32_t count = GetStrongsCount();
     if (count == 0) return false;
     TStrongsNumber wanted;

@@ -165,7 +165,8 @@ class IBookReader {
     // The interface of a feature, null when the book lacks it.
     virtual IReaderFeature* FindFeature(TReaderFeature feature) = 0;
     bool HasFeature(TReaderFeature feature) { return FindFeature(feature) != nullptr; }
-    // The feature interface T (IScriptureReader, IDatesReader, IStrongsReader), null when the book lacks it.
+    // The feature interface T (IScriptureReader, IDatesReader, IStrongsReader), null when the book
+    // lacks it.
     template <typename T>
     T* Feature() {
         return static_cast<T*>(FindFeature(T::kFeature));
@@ -222,7 +223,6 @@ class IDatesReader : public IReaderFeature {
     // The entry's year, 0 without a year table.
     virtual int32_t GetDateYear(const TDateEntryRef& entry) = 0;
 };
-
 
 // The Strong's numbers of a book tagged with them.
 class IStrongsReader : public IReaderFeature {

@@ -302,30 +302,10 @@ bool TBookReader::IsBible() const {
     return FText->BookType() == static_cast<uint8_t>(TBookType::btBible);
 }
 
-bool TBookReader::IsUTF8() {
-    RequireOpen();
-    return FText->IsUTF8();
-}
-
-uint8_t TBookReader::GetBookType() {
-    RequireOpen();
-    return FText->BookType();
-}
-
 std::string TBookReader::GetBaseName() {
     const size_t slash = FFileName.rfind('/');
     std::string name = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
     return name.substr(0, name.find('.'));
-}
-
-int32_t TBookReader::GetFileBookNum() {
-    RequireOpen();
-    return FText->FileBookNum();
-}
-
-int32_t TBookReader::GetFilePubNum() {
-    RequireOpen();
-    return FText->FilePubNum();
 }
 
 TBookPointer TBookReader::MakeBookPointer(int32_t position) {

@@ -152,14 +152,14 @@ class TBookReader : public TMorvaReader, public IBookReader, public IScriptureRe
               const TBookID& bookID) override;
     void Close() override;
     bool IsOpen() const { return FText != nullptr && FMap != nullptr; }
-    bool IsUTF8() override;
+    bool IsUTF8() override { return TextFile().IsUTF8(); }
     int32_t GetScanOptions(uint8_t firstByte) override;
-    uint8_t GetBookType() override;
+    uint8_t GetBookType() override { return TextFile().BookType(); }
     TBookID GetBookID() override { return FBookID; }
     std::string GetFileName() override { return FFileName; }
     std::string GetBaseName() override;
-    int32_t GetFileBookNum() override;
-    int32_t GetFilePubNum() override;
+    int32_t GetFileBookNum() override { return TextFile().FileBookNum(); }
+    int32_t GetFilePubNum() override { return TextFile().FilePubNum(); }
     TBookPointer MakeBookPointer(int32_t position) override;
 
     // Sections and pages.

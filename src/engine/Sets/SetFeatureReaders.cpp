@@ -1,6 +1,8 @@
 #include "engine/Sets/SetFeatureReaders.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/Sets/SetReaders.h"
 #include "foundation/Containers/GlobalTypes.h"
@@ -22,76 +24,80 @@ T& HeldFeature(TSetVolumeMgr& mgr, int32_t volume) {
     return *feature;
 }
 
+// Positions and entry numbers are the set's; an entry is asked of the volume that holds it.
+class TSetDatesReader : public IDatesReader {
+  public:
+    explicit TSetDatesReader(std::shared_ptr<TSetVolumeMgr> mgr) : FMgr(std::move(mgr)) {}
+
+    bool GetDateOfPosition(int32_t position, TDateItemComplete& date) override {
+        const int32_t v = FMgr->PositionToVolume(position);
+        IDatesReader* dates = VolumeFeature<IDatesReader>(*FMgr, v);
+        return dates && dates->GetDateOfPosition(position, date);
+    }
+    int32_t GetDateCount() override { return FMgr->DateCount(); }
+    int32_t GetDatePosition(const TDateEntryRef& entry) override {
+        const int32_t v = FMgr->VolIndexFromPointer(entry.Address);
+        return FMgr->VolumePositionToSet(Held(v).GetDatePosition(entry), v);
+    }
+    // Within the last dated volume whose first date is at or before the day.
+    TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) override {
+        const int32_t v = FMgr->VolumeOfDate(year, month, day);
+        IDatesReader* dates = VolumeFeature<IDatesReader>(*FMgr, v);
+        return dates ? dates->FindDate(month, day, year) : TDateEntryRef{};
+    }
+    TDateEntryRef GetDateEntry(int32_t n) override {
+        const int32_t v = FMgr->DateToVolume(n);
+        return Held(v).GetDateEntry(n);
+    }
+    TDateItemArray GetDateItems(const TDateEntryRef& entry) override {
+        return Held(FMgr->VolIndexFromPointer(entry.Address)).GetDateItems(entry);
+    }
+    int32_t GetDateYear(const TDateEntryRef& entry) override {
+        return Held(FMgr->VolIndexFromPointer(entry.Address)).GetDateYear(entry);
+    }
+
+  private:
+    IDatesReader& Held(int32_t volume) { return HeldFeature<IDatesReader>(*FMgr, volume); }
+
+    std::shared_ptr<TSetVolumeMgr> FMgr;
+};
+
+class TSetStrongsReader : public IStrongsReader {
+  public:
+    explicit TSetStrongsReader(std::shared_ptr<TSetVolumeMgr> mgr) : FMgr(std::move(mgr)) {}
+
+    int32_t GetStrongsCount() override { return FMgr->StrongsCount(); }
+    bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override {
+        const size_t start = positions.size();
+        for (int32_t v = 0; v < FMgr->VolumeCount(); ++v) {
+            IStrongsReader* strongs = VolumeFeature<IStrongsReader>(*FMgr, v);
+            if (!strongs) continue;
+            const size_t before = positions.size();
+            strongs->FindStrongsPositions(number, positions);
+            // Position 0 of a later volume is a position of that volume too.
+            for (size_t i = before; i < positions.size(); ++i)
+                positions[i] = FMgr->VolumePositionToSet(positions[i], v);
+        }
+        return positions.size() > start;
+    }
+    TStrongsSectionArray GetSectionStrongs(int32_t position) override {
+        const int32_t v = FMgr->PositionToVolume(position);
+        IStrongsReader* strongs = VolumeFeature<IStrongsReader>(*FMgr, v);
+        return strongs ? strongs->GetSectionStrongs(position) : TStrongsSectionArray{};
+    }
+
+  private:
+    std::shared_ptr<TSetVolumeMgr> FMgr;
+};
+
 }  // namespace
 
-// ---- Dates
-
-TSetDatesReader::TSetDatesReader(std::shared_ptr<TSetVolumeMgr> mgr) : FMgr(std::move(mgr)) {}
-
-bool TSetDatesReader::GetDateOfPosition(int32_t position, TDateItemComplete& date) {
-    const int32_t v = FMgr->PositionToVolume(position);
-    IDatesReader* dates = VolumeFeature<IDatesReader>(*FMgr, v);
-    return dates && dates->GetDateOfPosition(position, date);
+std::unique_ptr<IDatesReader> NewSetDatesReader(std::shared_ptr<TSetVolumeMgr> mgr) {
+    return std::make_unique<TSetDatesReader>(std::move(mgr));
 }
 
-int32_t TSetDatesReader::GetDateCount() {
-    return FMgr->DateCount();
-}
-
-int32_t TSetDatesReader::GetDatePosition(const TDateEntryRef& entry) {
-    const int32_t v = FMgr->VolIndexFromPointer(entry.Address);
-    return FMgr->VolumePositionToSet(HeldFeature<IDatesReader>(*FMgr, v).GetDatePosition(entry),
-                                     v);
-}
-
-TDateEntryRef TSetDatesReader::FindDate(int32_t month, int32_t day, int32_t year) {
-    const int32_t v = FMgr->VolumeOfDate(year, month, day);
-    IDatesReader* dates = VolumeFeature<IDatesReader>(*FMgr, v);
-    return dates ? dates->FindDate(month, day, year) : TDateEntryRef{};
-}
-
-TDateEntryRef TSetDatesReader::GetDateEntry(int32_t n) {
-    const int32_t v = FMgr->DateToVolume(n);
-    return HeldFeature<IDatesReader>(*FMgr, v).GetDateEntry(n);
-}
-
-TDateItemArray TSetDatesReader::GetDateItems(const TDateEntryRef& entry) {
-    const int32_t v = FMgr->VolIndexFromPointer(entry.Address);
-    return HeldFeature<IDatesReader>(*FMgr, v).GetDateItems(entry);
-}
-
-int32_t TSetDatesReader::GetDateYear(const TDateEntryRef& entry) {
-    const int32_t v = FMgr->VolIndexFromPointer(entry.Address);
-    return HeldFeature<IDatesReader>(*FMgr, v).GetDateYear(entry);
-}
-
-// ---- Strong's numbers
-
-TSetStrongsReader::TSetStrongsReader(std::shared_ptr<TSetVolumeMgr> mgr) : FMgr(std::move(mgr)) {}
-
-int32_t TSetStrongsReader::GetStrongsCount() {
-    return FMgr->StrongsCount();
-}
-
-bool TSetStrongsReader::FindStrongsPositions(std::string_view number,
-                                             std::vector<int32_t>& positions) {
-    const size_t start = positions.size();
-    for (int32_t v = 0; v < FMgr->VolumeCount(); ++v) {
-        IStrongsReader* strongs = VolumeFeature<IStrongsReader>(*FMgr, v);
-        if (!strongs) continue;
-        const size_t before = positions.size();
-        strongs->FindStrongsPositions(number, positions);
-        // Position 0 of a later volume is a position of that volume too.
-        for (size_t i = before; i < positions.size(); ++i)
-            positions[i] = FMgr->VolumePositionToSet(positions[i], v);
-    }
-    return positions.size() > start;
-}
-
-TStrongsSectionArray TSetStrongsReader::GetSectionStrongs(int32_t position) {
-    const int32_t v = FMgr->PositionToVolume(position);
-    IStrongsReader* strongs = VolumeFeature<IStrongsReader>(*FMgr, v);
-    return strongs ? strongs->GetSectionStrongs(position) : TStrongsSectionArray{};
+std::unique_ptr<IStrongsReader> NewSetStrongsReader(std::shared_ptr<TSetVolumeMgr> mgr) {
+    return std::make_unique<TSetStrongsReader>(std::move(mgr));
 }
 
 }  // namespace orinthe

@@ -4,10 +4,7 @@
 // Used by the set reader's thread only.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string_view>
-#include <vector>
 
 #include "engine/Readers/ReaderIntf.h"
 
@@ -15,34 +12,7 @@ namespace orinthe {
 
 class TSetVolumeMgr;
 
-class TSetDatesReader : public IDatesReader {
-  public:
-    explicit TSetDatesReader(std::shared_ptr<TSetVolumeMgr> mgr);
-
-    // Positions and entry numbers are the set's; an entry is asked of the volume that holds it.
-    bool GetDateOfPosition(int32_t position, TDateItemComplete& date) override;
-    int32_t GetDateCount() override;
-    int32_t GetDatePosition(const TDateEntryRef& entry) override;
-    // Within the last dated volume whose first date is at or before the day.
-    TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) override;
-    TDateEntryRef GetDateEntry(int32_t n) override;
-    TDateItemArray GetDateItems(const TDateEntryRef& entry) override;
-    int32_t GetDateYear(const TDateEntryRef& entry) override;
-
-  private:
-    std::shared_ptr<TSetVolumeMgr> FMgr;
-};
-
-class TSetStrongsReader : public IStrongsReader {
-  public:
-    explicit TSetStrongsReader(std::shared_ptr<TSetVolumeMgr> mgr);
-
-    int32_t GetStrongsCount() override;
-    bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override;
-    TStrongsSectionArray GetSectionStrongs(int32_t position) override;
-
-  private:
-    std::shared_ptr<TSetVolumeMgr> FMgr;
-};
+std::unique_ptr<IDatesReader> NewSetDatesReader(std::shared_ptr<TSetVolumeMgr> mgr);
+std::unique_ptr<IStrongsReader> NewSetStrongsReader(std::shared_ptr<TSetVolumeMgr> mgr);
 
 }  // namespace orinthe

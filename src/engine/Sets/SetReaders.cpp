@@ -395,9 +395,8 @@ int32_t TSetVolumeMgr::TopLevelCount() const {
 }
 
 int32_t TSetVolumeMgr::ToVolume(int32_t& number, int32_t TSetVolumeData::*base) const {
-    const int32_t v = FloorIndex(VolumeCount(), number, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].*base;
-    });
+    const int32_t v = FloorIndex(VolumeCount(), number,
+                                 [&](int32_t i) { return FVolumes[static_cast<size_t>(i)].*base; });
     number -= FVolumes[static_cast<size_t>(v)].*base;
     return v;
 }
@@ -512,8 +511,8 @@ TSetReader::TSetReader(TLibrarySetPtr set, TLibraryBookPtr book, const TLibraryB
     FVolumeMgr = std::make_shared<TSetVolumeMgr>(FSet, FState, books, std::move(openers));
     FTOCReader = std::make_shared<TSetTOCReader>(FVolumeMgr);
     FToursReader = std::make_shared<TSetToursReader>(FVolumeMgr);
-    FDates = std::make_unique<TSetDatesReader>(FVolumeMgr);
-    FStrongs = std::make_unique<TSetStrongsReader>(FVolumeMgr);
+    FDates = NewSetDatesReader(FVolumeMgr);
+    FStrongs = NewSetStrongsReader(FVolumeMgr);
 }
 
 TSetReader::TSetReader(TLibrarySetPtr set, TLibraryBookPtr book)
@@ -539,26 +538,6 @@ void TSetReader::Close() {
     // The headword list reads the volumes' files in place.
     FMainTopics.reset();
     FVolumeMgr->CloseVolumes();
-}
-
-bool TSetReader::IsUTF8() {
-    return Volume(0).IsUTF8();
-}
-
-int32_t TSetReader::GetScanOptions(uint8_t firstByte) {
-    return Volume(FCurrentVolume).GetScanOptions(firstByte);
-}
-
-uint8_t TSetReader::GetBookType() {
-    return Volume(FCurrentVolume).GetBookType();
-}
-
-TBookID TSetReader::GetBookID() {
-    return Volume(FCurrentVolume).GetBookID();
-}
-
-std::string TSetReader::GetBaseFolder() {
-    return Volume(FCurrentVolume).GetBaseFolder();
 }
 
 // Sections and pages
@@ -752,42 +731,6 @@ std::string TSetReader::GetHitsText(const TOccurrenceList& list, bool wholeSecti
     return text;
 }
 
-std::shared_ptr<const TOccurrenceList> TSetReader::GetHitList() {
-    return FState->GetHitList();
-}
-
-void TSetReader::SetHitList(const TOccurrenceList* list) {
-    FState->SetHitList(list);
-}
-
-void TSetReader::SetSearchTerms(std::string_view terms) {
-    FState->SetSearchTerms(terms);
-}
-
-std::string TSetReader::GetSearchTermHiLiteOff() {
-    return FState->GetSearchTermHiLiteOff();
-}
-
-std::string TSetReader::GetSearchTermHiLiteOn() {
-    return FState->GetSearchTermHiLiteOn();
-}
-
-void TSetReader::SetSearchTermHiLiteOff(std::string_view markup) {
-    FState->SetSearchTermHiLiteOff(markup);
-}
-
-void TSetReader::SetSearchTermHiLiteOn(std::string_view markup) {
-    FState->SetSearchTermHiLiteOn(markup);
-}
-
-bool TSetReader::GetAbsoluteStylesheets() {
-    return FVolumeMgr->GetAbsoluteStylesheets();
-}
-
-void TSetReader::SetAbsoluteStylesheets(bool on) {
-    FVolumeMgr->SetAbsoluteStylesheets(on);
-}
-
 // Companions
 
 std::shared_ptr<ITOCReader> TSetReader::GetTOCReader() {
@@ -815,7 +758,8 @@ IReaderFeature* TSetReader::FindFeature(TReaderFeature feature) {
     switch (feature) {
         case TReaderFeature::rfScripture:
             for (int32_t book = 1; book <= kSetLastBibleBook; ++book)
-                if (!FVolumeMgr->BookVolumes(book).empty()) return static_cast<IScriptureReader*>(this);
+                if (!FVolumeMgr->BookVolumes(book).empty())
+                    return static_cast<IScriptureReader*>(this);
             return nullptr;
         case TReaderFeature::rfDates:
             return FVolumeMgr->DateCount() > 0 ? FDates.get() : nullptr;

@@ -201,8 +201,6 @@ class TSetVolumeMgr {
 };
 
 class TSetTOCReader;
-class TSetDatesReader;
-class TSetStrongsReader;
 class TSetToursReader;
 
 class TSetReader : public IBookReader, public IScriptureReader, public ISetReader {
@@ -221,10 +219,12 @@ class TSetReader : public IBookReader, public IScriptureReader, public ISetReade
     void Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener,
               const TBookID& bookID) override;
     void Close() override;
-    bool IsUTF8() override;
-    int32_t GetScanOptions(uint8_t firstByte) override;
-    uint8_t GetBookType() override;
-    TBookID GetBookID() override;
+    bool IsUTF8() override { return Volume(0).IsUTF8(); }
+    int32_t GetScanOptions(uint8_t firstByte) override {
+        return Volume(FCurrentVolume).GetScanOptions(firstByte);
+    }
+    uint8_t GetBookType() override { return Volume(FCurrentVolume).GetBookType(); }
+    TBookID GetBookID() override { return Volume(FCurrentVolume).GetBookID(); }
     std::string GetFileName() override { return FFileName; }
 
     int32_t GetSectionCount() override;
@@ -262,19 +262,23 @@ class TSetReader : public IBookReader, public IScriptureReader, public ISetReade
     // up by it, the texts one after the other.
     std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) override;
     std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) override;
-    std::shared_ptr<const TOccurrenceList> GetHitList() override;
-    void SetHitList(const TOccurrenceList* list) override;
-    void SetSearchTerms(std::string_view terms) override;
-    std::string GetSearchTermHiLiteOff() override;
-    std::string GetSearchTermHiLiteOn() override;
-    void SetSearchTermHiLiteOff(std::string_view markup) override;
-    void SetSearchTermHiLiteOn(std::string_view markup) override;
+    std::shared_ptr<const TOccurrenceList> GetHitList() override { return FState->GetHitList(); }
+    void SetHitList(const TOccurrenceList* list) override { FState->SetHitList(list); }
+    void SetSearchTerms(std::string_view terms) override { FState->SetSearchTerms(terms); }
+    std::string GetSearchTermHiLiteOff() override { return FState->GetSearchTermHiLiteOff(); }
+    std::string GetSearchTermHiLiteOn() override { return FState->GetSearchTermHiLiteOn(); }
+    void SetSearchTermHiLiteOff(std::string_view markup) override {
+        FState->SetSearchTermHiLiteOff(markup);
+    }
+    void SetSearchTermHiLiteOn(std::string_view markup) override {
+        FState->SetSearchTermHiLiteOn(markup);
+    }
 
     IBookReaderState& State() override { return *FState; }
 
-    std::string GetBaseFolder() override;
-    bool GetAbsoluteStylesheets() override;
-    void SetAbsoluteStylesheets(bool on) override;
+    std::string GetBaseFolder() override { return Volume(FCurrentVolume).GetBaseFolder(); }
+    bool GetAbsoluteStylesheets() override { return FVolumeMgr->GetAbsoluteStylesheets(); }
+    void SetAbsoluteStylesheets(bool on) override { FVolumeMgr->SetAbsoluteStylesheets(on); }
 
     std::shared_ptr<ITOCReader> GetTOCReader() override;
     std::shared_ptr<IToursReader> GetToursReader() override;
@@ -312,8 +316,8 @@ class TSetReader : public IBookReader, public IScriptureReader, public ISetReade
     std::shared_ptr<TSetTOCReader> FTOCReader;
     std::shared_ptr<TSetToursReader> FToursReader;
     std::shared_ptr<IMainTopics> FMainTopics;
-    std::unique_ptr<TSetDatesReader> FDates;
-    std::unique_ptr<TSetStrongsReader> FStrongs;
+    std::unique_ptr<IDatesReader> FDates;
+    std::unique_ptr<IStrongsReader> FStrongs;
     int32_t FCurrentVolume = 0;
 };
 

@@ -63,10 +63,11 @@ void TPageCopier::Done(bool copied) {
 void TPageCopier::CopySelection(std::optional<QPoint> point) {
     TBookFrameCore& core = FFrame.Core();
     const QPoint at = point.value_or(QPoint(-1, -1));
-    const QJsonObject options{{"bible", core.HasReader() && core.IsBible()},
-                              {"showStrongs", core.HasReader() && core.Reader().State().GetShowStrongs()},
-                              {"x", at.x()},
-                              {"y", at.y()}};
+    const QJsonObject options{
+        {"bible", core.HasReader() && core.IsBible()},
+        {"showStrongs", core.HasReader() && core.Reader().State().GetShowStrongs()},
+        {"x", at.x()},
+        {"y", at.y()}};
     QPointer<TPageCopier> self(this);
     FFrame.Browser()->CallBridge(QStringLiteral("copyFragment"), QJsonArray{options},
                                  [self](const QJsonValue& answer) {

@@ -882,7 +882,8 @@ TEST_F(BookReaderTest, FindDateWithoutYears) {
     };
     const TCase cases[] = {{1, 1, 0}, {2, 29, 2}, {2, 28, 1}, {1, 15, 1}, {12, 31, 2}};
     for (const TCase& c : cases)
-        EXPECT_EQ(reader->Dates().FindDate(c.Month, c.Day, 2024), reader->Dates().GetDateEntry(c.Entry))
+        EXPECT_EQ(reader->Dates().FindDate(c.Month, c.Day, 2024),
+                  reader->Dates().GetDateEntry(c.Entry))
             << c.Month << "/" << c.Day;
     const TDateEntryRef march = reader->Dates().GetDateEntry(2);
     EXPECT_EQ(march.Month, 3);
@@ -906,7 +907,8 @@ TEST_F(BookReaderTest, FindDateWithYears) {
         {12, 31, 2026, 3}, {1, 1, 2030, 3},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(reader->Dates().FindDate(c.Month, c.Day, c.Year), reader->Dates().GetDateEntry(c.Entry))
+        EXPECT_EQ(reader->Dates().FindDate(c.Month, c.Day, c.Year),
+                  reader->Dates().GetDateEntry(c.Entry))
             << c.Month << "/" << c.Day << "/" << c.Year;
     EXPECT_EQ(reader->Dates().GetDateYear(reader->Dates().GetDateEntry(1)), 2024);
     EXPECT_EQ(reader->Dates().GetDateYear(reader->Dates().GetDateEntry(3)), 2026);
@@ -1001,7 +1003,8 @@ TEST_F(BookReaderTest, SectionStrongsOfALexicon) {
 TEST_F(BookReaderTest, SectionStrongsOfATaggedBible) {
     auto reader = Open(BibleBook());
     std::vector<int16_t> numbers;
-    for (const TStrongsNumber& n : reader->Strongs().GetSectionStrongs(1)) numbers.push_back(n.Number);
+    for (const TStrongsNumber& n : reader->Strongs().GetSectionStrongs(1))
+        numbers.push_back(n.Number);
     // The key position 1 carries two tags.
     EXPECT_THAT(numbers, ::testing::UnorderedElementsAre(25, static_cast<int16_t>(~7225)));
 }

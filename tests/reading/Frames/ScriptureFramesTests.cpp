@@ -430,10 +430,12 @@ TEST_F(ScriptureFrameTest, EachDisplayButtonChangesThePageAndIsSaved) {
         bool PageChanges;
     };
     const TCase cases[] = {
-        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().State().GetParagraphLayout(); }, true},
-        {"StrongsBtn", "showstrongs", [&] { return bible.Core().Reader().State().GetShowStrongs(); }, true},
-        {"RedBtn", "showredwords", [&] { return bible.Core().Reader().State().GetColorJesusWords(); },
-         false},
+        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().State().GetParagraphLayout(); },
+         true},
+        {"StrongsBtn", "showstrongs",
+         [&] { return bible.Core().Reader().State().GetShowStrongs(); }, true},
+        {"RedBtn", "showredwords",
+         [&] { return bible.Core().Reader().State().GetColorJesusWords(); }, false},
     };
     for (const TCase& c : cases) {
         for (int round = 0; round < 2; ++round) {
