@@ -1,8 +1,10 @@
 // The contracts through which views, the search engine, the document compiler and the set reader
-// read a book: IBookReader (one book, or a multi-volume set as a whole) with its companions
-// ITOCReader (contents), IToursReader (tours), IMainTopics (headword list) and IBookReaderState
-// (display options and search hits shared by the readers of one view), and ISetReader (the
-// volume mapping of a set reader). Declarations only.
+// read a book: IBookReader (one book, or a multi-volume set as a whole: what every book answers)
+// with its feature interfaces IScriptureReader (verses), IDatesReader (dates) and IStrongsReader
+// (Strong's numbers), handed out by Feature<T>() only for a book that has the feature; its
+// companions ITOCReader (contents), IToursReader (tours), IMainTopics (headword list) and
+// IBookReaderState (display options and search hits shared by the readers of one view); and
+// ISetReader (the volume mapping of a set reader). Declarations only.
 //
 // Conventions: a position is a text position (a numbered unit of the book); a section is a block
 // number of the ".dat" file, head blocks included. Texts are in the book's own encoding unless
