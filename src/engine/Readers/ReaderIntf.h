@@ -1,8 +1,10 @@
 // The contracts through which views, the search engine, the document compiler and the set reader
-// read a book: IBookReader (one book, or a multi-volume set as a whole) with its companions
-// ITOCReader (contents), IToursReader (tours), IMainTopics (headword list) and IBookReaderState
-// (display options and search hits shared by the readers of one view), and ISetReader (the
-// volume mapping of a set reader). Declarations only.
+// read a book: IBookReader (one book, or a multi-volume set as a whole: what every book answers)
+// with its feature interfaces IScriptureReader (verses), IDatesReader (dates) and IStrongsReader
+// (Strong's numbers), handed out by Feature<T>() only for a book that has the feature; its
+// companions ITOCReader (contents), IToursReader (tours), IMainTopics (headword list) and
+// IBookReaderState (display options and search hits shared by the readers of one view); and
+// ISetReader (the volume mapping of a set reader). Declarations only.
 //
 // Conventions: a position is a text position (a numbered unit of the book); a section is a block
 // number of the ".dat" file, head blocks included. Texts are in the book's own encoding unless
@@ -72,6 +74,16 @@ using TTourSet = std::bitset<256>;
 class ITOCReader;
 class IToursReader;
 class IMainTopics;
+class IBookReaderState;
+
+// The parts of the contract that only some books have; a reader hands out the interface of a
+// feature when its book holds it.
+enum class TReaderFeature : uint8_t { rfScripture, rfDates, rfStrongs };
+
+class IReaderFeature {
+  public:
+    virtual ~IReaderFeature() = default;
+};
 
 class IBookReader {
   public:
@@ -115,7 +127,59 @@ class IBookReader {
     // all steps were made.
     virtual bool StepSections(int32_t& section, int32_t count) = 0;
 
-    // Verses and positions.
+    // Appends the second head part of a head block with the reader's additions; returns the
+    // number of characters appended.
+    virtual int32_t WriteHeadBlock(int32_t headSection, std::string& buffer) = 0;
+
+    // Hits and their markup.
+    virtual std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) = 0;
+    // The reader's copy of the search hits, null when none.
+    virtual std::shared_ptr<const TOccurrenceList> GetHitList() = 0;
+    // Copies a hit list into the reader and its state; null or empty clears.
+    virtual void SetHitList(const TOccurrenceList* list) = 0;
+    // The search terms, one per line.
+    virtual void SetSearchTerms(std::string_view terms) = 0;
+    virtual std::string GetSearchTermHiLiteOff() = 0;
+    virtual std::string GetSearchTermHiLiteOn() = 0;
+    virtual void SetSearchTermHiLiteOff(std::string_view markup) = 0;
+    virtual void SetSearchTermHiLiteOn(std::string_view markup) = 0;
+
+    // The display options and highlight colours, shared with the other readers of the view.
+    virtual IBookReaderState& State() = 0;
+
+    // The folder of the book file, ending in "/".
+    virtual std::string GetBaseFolder() = 0;
+    // Whether the style sheet links of head blocks are made absolute (reader-local, default
+    // false).
+    virtual bool GetAbsoluteStylesheets() = 0;
+    virtual void SetAbsoluteStylesheets(bool on) = 0;
+
+    // Companions and the rest.
+    virtual std::shared_ptr<ITOCReader> GetTOCReader() = 0;
+    virtual std::shared_ptr<IToursReader> GetToursReader() = 0;
+    // Whether the address lies inside the reader's mapped ".map" file.
+    virtual bool ContainsPointer(const void* address) = 0;
+    // The headword list, created on first use.
+    virtual std::shared_ptr<IMainTopics> GetMainTopics() = 0;
+    // The position of a named bookmark, -1 when absent.
+    virtual int32_t GetBookmarkPosition(std::string_view name) = 0;
+
+    // The interface of a feature, null when the book lacks it.
+    virtual IReaderFeature* FindFeature(TReaderFeature feature) = 0;
+    bool HasFeature(TReaderFeature feature) { return FindFeature(feature) != nullptr; }
+    // The feature interface T (IScriptureReader, IDatesReader, IStrongsReader), null when the book
+    // lacks it.
+    template <typename T>
+    T* Feature() {
+        return static_cast<T*>(FindFeature(T::kFeature));
+    }
+};
+
+// The verses of a Bible or commentary: references to positions and back.
+class IScriptureReader : public IReaderFeature {
+  public:
+    static constexpr TReaderFeature kFeature = TReaderFeature::rfScripture;
+
     // The position of a verse (the nearest verse or range entry); false when none is found.
     virtual bool LocationToPosition(TVerseRef ref, int32_t& position) = 0;
     // Appends the positions of all verse and range entries inside the ranges, ascending and
@@ -141,70 +205,37 @@ class IBookReader {
     virtual int32_t GetVerseEnd(int32_t position) = 0;
     // The merged verse ranges covered by a section.
     virtual TBibleRanges GetSectionRanges(int32_t section) = 0;
-    // Appends the second head part of a head block with the reader's additions; returns the
-    // number of characters appended.
-    virtual int32_t WriteHeadBlock(int32_t headSection, std::string& buffer) = 0;
+    // The text of a verse range.
+    virtual std::string GetRangeText(const TVerseRange& range) = 0;
+    virtual std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) = 0;
+};
 
-    // Dates.
+// The dates of a dated book (a devotional, a reading plan).
+class IDatesReader : public IReaderFeature {
+  public:
+    static constexpr TReaderFeature kFeature = TReaderFeature::rfDates;
+
     virtual bool GetDateOfPosition(int32_t position, TDateItemComplete& date) = 0;
     virtual int32_t GetDateCount() = 0;
     virtual int32_t GetDatePosition(const TDateEntryRef& entry) = 0;
-    // The first entry on or after the day, within the year when the book has a year table;
-    // an empty entry when the book has no dates.
+    // The first entry on or after the day, within the year when the book has a year table.
     virtual TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) = 0;
     virtual TDateEntryRef GetDateEntry(int32_t n) = 0;
     virtual TDateItemArray GetDateItems(const TDateEntryRef& entry) = 0;
     // The entry's year, 0 without a year table.
     virtual int32_t GetDateYear(const TDateEntryRef& entry) = 0;
+};
 
-    // Hits and their markup.
-    virtual std::string GetRangeText(const TVerseRange& range) = 0;
-    virtual std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) = 0;
-    virtual std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) = 0;
-    // The reader's copy of the search hits, null when none.
-    virtual std::shared_ptr<const TOccurrenceList> GetHitList() = 0;
-    // Copies a hit list into the reader and its state; null or empty clears.
-    virtual void SetHitList(const TOccurrenceList* list) = 0;
-    // The colours of the user's highlights as 0xRRGGBB values.
-    virtual void SetHighlightColors(std::span<const uint32_t> colors) = 0;
-    // The search terms, one per line.
-    virtual void SetSearchTerms(std::string_view terms) = 0;
-    virtual std::string GetSearchTermHiLiteOff() = 0;
-    virtual std::string GetSearchTermHiLiteOn() = 0;
-    virtual void SetSearchTermHiLiteOff(std::string_view markup) = 0;
-    virtual void SetSearchTermHiLiteOn(std::string_view markup) = 0;
+// The Strong's numbers of a book tagged with them.
+class IStrongsReader : public IReaderFeature {
+  public:
+    static constexpr TReaderFeature kFeature = TReaderFeature::rfStrongs;
 
-    // Display options, kept in the reader's state.
-    virtual bool GetColorJesusWords() = 0;
-    virtual void SetColorJesusWords(bool on) = 0;
-    virtual bool GetParagraphLayout() = 0;
-    virtual void SetParagraphLayout(bool on) = 0;
-    virtual bool GetShowStrongs() = 0;
-    virtual void SetShowStrongs(bool on) = 0;
-
-    // The folder of the book file, ending in "/".
-    virtual std::string GetBaseFolder() = 0;
-    // Whether the style sheet links of head blocks are made absolute (reader-local, default
-    // false).
-    virtual bool GetAbsoluteStylesheets() = 0;
-    virtual void SetAbsoluteStylesheets(bool on) = 0;
-
-    // Strong's numbers.
     virtual int32_t GetStrongsCount() = 0;
     // Appends the positions tagged with the number ("G25", "H7225", "G25a").
     virtual bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) = 0;
     // The Strong's numbers that tag the section of a position.
     virtual TStrongsSectionArray GetSectionStrongs(int32_t position) = 0;
-
-    // Companions and the rest.
-    virtual std::shared_ptr<ITOCReader> GetTOCReader() = 0;
-    virtual std::shared_ptr<IToursReader> GetToursReader() = 0;
-    // Whether the address lies inside the reader's mapped ".map" file.
-    virtual bool ContainsPointer(const void* address) = 0;
-    // The headword list, created on first use.
-    virtual std::shared_ptr<IMainTopics> GetMainTopics() = 0;
-    // The position of a named bookmark, -1 when absent.
-    virtual int32_t GetBookmarkPosition(std::string_view name) = 0;
 };
 
 // Reads one contents block: the book's table of contents or a tour's.

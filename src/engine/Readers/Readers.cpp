@@ -127,36 +127,6 @@ bool SameScrollUnit(uint32_t a, uint32_t b, TScrollUnit unit) {
     }
 }
 
-TStrongsNumber ToStrongsNumber(const TStrongsEntry& e) {
-    TStrongsNumber n;
-    n.Number = e.Number;
-    n.Position = e.Position;
-    n.Suffix = static_cast<char>(e.Suffix);
-    return n;
-}
-
-// The last of Count entries, sorted by key, whose key is not above Position; the first entry
-// when there is none.
-template <class TKeyOf>
-int32_t FloorIndex(int32_t count, int32_t position, TKeyOf keyOf) {
-    int32_t low = 0;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (static_cast<int64_t>(keyOf(middle)) <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return std::max(low - 1, 0);
-}
-
-int CompareStrongs(const TStrongsEntry& e, int16_t number, uint8_t suffix) {
-    if (e.Number != number) return e.Number < number ? -1 : 1;
-    if (e.Suffix != suffix) return e.Suffix < suffix ? -1 : 1;
-    return 0;
-}
-
 }  // namespace
 
 std::string FileURLOfFolder(const std::string& folder) {
@@ -274,6 +244,8 @@ void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener>
     FBookID = bookID.Book != 0 ? bookID : TBookID{text->FilePubNum(), text->FileBookNum()};
     FCompressed = text->Compressed();
     FMap = std::make_unique<TMapFile>(FMapView->View(), text->Header());
+    FDates = std::make_unique<TDatesReader>(*FMap);
+    FStrongs = std::make_unique<TStrongsReader>(*this, *FMap);
     FText = std::move(text);
 
     if (FTOCReader) FTOCReader->SetData(FMap->Contents());
@@ -288,6 +260,8 @@ void TBookReader::Close() {
     FOptionsReady = false;
     // The headword list reads the mapped file in place; a reopened book builds a new one.
     FMainTopics.reset();
+    FDates.reset();
+    FStrongs.reset();
     FMap.reset();
     FFloorSamples.clear();
     FFloorBuckets.clear();
@@ -328,30 +302,10 @@ bool TBookReader::IsBible() const {
     return FText->BookType() == static_cast<uint8_t>(TBookType::btBible);
 }
 
-bool TBookReader::IsUTF8() {
-    RequireOpen();
-    return FText->IsUTF8();
-}
-
-uint8_t TBookReader::GetBookType() {
-    RequireOpen();
-    return FText->BookType();
-}
-
 std::string TBookReader::GetBaseName() {
     const size_t slash = FFileName.rfind('/');
     std::string name = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
     return name.substr(0, name.find('.'));
-}
-
-int32_t TBookReader::GetFileBookNum() {
-    RequireOpen();
-    return FText->FileBookNum();
-}
-
-int32_t TBookReader::GetFilePubNum() {
-    RequireOpen();
-    return FText->FilePubNum();
 }
 
 TBookPointer TBookReader::MakeBookPointer(int32_t position) {
@@ -920,12 +874,13 @@ TSRLinkInfo BuildSRLinkInfo(IBookReader& reader, int32_t firstPosition, int32_t 
         info.Caption += text;
     };
     const bool verses = type == TBookType::btBible || type == TBookType::btCommentary;
-    if (verses) {
+    IScriptureReader* scripture = reader.Feature<IScriptureReader>();
+    if (verses && scripture) {
         int32_t position = firstPosition;
-        TVerseRange range = reader.PositionToLocation(position, false);
+        TVerseRange range = scripture->PositionToLocation(position, false);
         if (VerseRefBook(range.Start) != 0) {
             position = lastPosition;
-            const TVerseRange last = reader.PositionToLocation(position, false);
+            const TVerseRange last = scripture->PositionToLocation(position, false);
             // A hit that ends in a later single verse runs to that verse.
             const TVerseRef stop = last.Stop != 0 ? last.Stop : last.Start;
             range.Stop = stop == range.Start ? 0 : stop;
@@ -935,7 +890,8 @@ TSRLinkInfo BuildSRLinkInfo(IBookReader& reader, int32_t firstPosition, int32_t 
     }
     if (type == TBookType::btDateIndexed) {
         TDateItemComplete date;
-        if (reader.GetDateOfPosition(firstPosition, date)) {
+        IDatesReader* dates = reader.Feature<IDatesReader>();
+        if (dates && dates->GetDateOfPosition(firstPosition, date)) {
             const std::string caption =
                 reader.IsUTF8() ? date.Item.Caption : Windows1252ToUtf8(date.Item.Caption);
             addLine(DateText(date.Entry, caption));
@@ -956,10 +912,6 @@ TSRLinkInfo BuildSRLinkInfo(IBookReader& reader, int32_t firstPosition, int32_t 
 void TBookReader::SetHitList(const TOccurrenceList* list) {
     TMorvaReader::SetHitList(list);
     FState->SetHitList(list);
-}
-
-void TBookReader::SetHighlightColors(std::span<const uint32_t> colors) {
-    FState->SetHighlightColors(colors);
 }
 
 void TBookReader::SetSearchTerms(std::string_view terms) {
@@ -983,30 +935,6 @@ void TBookReader::SetSearchTermHiLiteOff(std::string_view markup) {
 void TBookReader::SetSearchTermHiLiteOn(std::string_view markup) {
     TMorvaReader::SetSearchTermHiLiteOn(markup);
     FState->SetSearchTermHiLiteOn(markup);
-}
-
-bool TBookReader::GetColorJesusWords() {
-    return FState->GetColorJesusWords();
-}
-
-void TBookReader::SetColorJesusWords(bool on) {
-    FState->SetColorJesusWords(on);
-}
-
-bool TBookReader::GetParagraphLayout() {
-    return FState->GetParagraphLayout();
-}
-
-void TBookReader::SetParagraphLayout(bool on) {
-    FState->SetParagraphLayout(on);
-}
-
-bool TBookReader::GetShowStrongs() {
-    return FState->GetShowStrongs();
-}
-
-void TBookReader::SetShowStrongs(bool on) {
-    FState->SetShowStrongs(on);
 }
 
 // Verse lookups ---------------------------------------------------------------------------------
@@ -1536,173 +1464,6 @@ TBibleRanges TBookReader::GetSectionRanges(int32_t section) {
     return merged;
 }
 
-// Dates -----------------------------------------------------------------------------------------
-
-TDateEntryRef TBookReader::DateEntryRef(int32_t i) const {
-    const TDateEntry e = FMap->DateEntry(i);
-    const size_t at = FMap->SectionStart(Dates) + 4 + DateEntrySize * static_cast<size_t>(i);
-    return {FMap->View().Data() + at, e.Month, e.Day, e.ItemCount};
-}
-
-int32_t TBookReader::DateIndexOf(const TDateEntryRef& entry) const {
-    RequireOpen();
-    const uint8_t* base = FMap->View().Data();
-    const size_t first = FMap->SectionStart(Dates) + 4;
-    if (entry.Address == nullptr || !FMap->View().Contains(entry.Address) ||
-        entry.Address < base + first)
-        ReaderAssert("The date entry is not one of this book's");
-    const size_t offset = static_cast<size_t>(entry.Address - base) - first;
-    if (offset % DateEntrySize != 0 ||
-        offset / DateEntrySize >= static_cast<size_t>(FMap->DateCount()))
-        ReaderAssert("The date entry is not one of this book's");
-    return static_cast<int32_t>(offset / DateEntrySize);
-}
-
-int32_t TBookReader::GetDateCount() {
-    RequireOpen();
-    return FMap->DateCount();
-}
-
-TDateEntryRef TBookReader::GetDateEntry(int32_t n) {
-    RequireOpen();
-    return DateEntryRef(n);
-}
-
-int32_t TBookReader::GetDatePosition(const TDateEntryRef& entry) {
-    return static_cast<int32_t>(FMap->DatePosition(DateIndexOf(entry)));
-}
-
-TDateItemArray TBookReader::GetDateItems(const TDateEntryRef& entry) {
-    TDateItemArray items;
-    for (const TDateItemView& item : FMap->DateItems(DateIndexOf(entry)))
-        items.push_back({item.Position, std::string(item.Caption)});
-    return items;
-}
-
-int32_t TBookReader::GetDateYear(const TDateEntryRef& entry) {
-    return static_cast<int16_t>(FMap->DateYear(DateIndexOf(entry)));
-}
-
-TDateEntryRef TBookReader::FindDate(int32_t month, int32_t day, int32_t year) {
-    RequireOpen();
-    const int32_t count = FMap->DateCount();
-    if (count == 0) return {};
-    int32_t first = 0;
-    int32_t last = count;  // the candidates are [first, last)
-    if (FMap->HasYearTable()) {
-        auto yearOf = [&](int32_t i) { return static_cast<int16_t>(FMap->DateYear(i)); };
-        int32_t low = 0;
-        int32_t high = count;
-        while (low < high) {
-            const int32_t middle = low + (high - low) / 2;
-            if (yearOf(middle) < year)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        const int32_t at = std::min(low, count - 1);
-        if (yearOf(at) > 0) {
-            first = at;
-            last = at + 1;
-            while (last < count && yearOf(last) == year) ++last;
-        }
-    }
-    const uint32_t key = (static_cast<uint32_t>(month & 0xFF) << 8) | (day & 0xFF);
-    int32_t low = first;
-    int32_t high = last;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        const TDateEntry e = FMap->DateEntry(middle);
-        if (((uint32_t{e.Month} << 8) | e.Day) < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return DateEntryRef(std::min(low, last - 1));
-}
-
-bool TBookReader::GetDateOfPosition(int32_t position, TDateItemComplete& date) {
-    RequireOpen();
-    const int32_t count = FMap->DateCount();
-    if (count == 0) return false;
-    // The last of entries 1 to n-1 that begins at or before the position; entry 0 when none.
-    int32_t low = 1;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (static_cast<int64_t>(FMap->DatePosition(middle)) <= position)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    const int32_t entry = low - 1;
-    date.Entry = DateEntryRef(entry);
-    date.Item = {};
-    bool first = true;
-    for (const TDateItemView& item : FMap->DateItems(entry)) {
-        if (first || static_cast<int64_t>(item.Position) <= position)
-            date.Item = {item.Position, std::string(item.Caption)};
-        first = false;
-    }
-    return true;
-}
-
-// Strong's numbers ------------------------------------------------------------------------------
-
-int32_t TBookReader::GetStrongsCount() {
-    RequireOpen();
-    return FMap->HasStrongs() ? FMap->StrongsCount() : 0;
-}
-
-bool TBookReader::FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) {
-    const int32_t count = GetStrongsCount();
-    if (count == 0) return false;
-    TStrongsNumber wanted;
-    if (!ParseStrongsNumber(number, wanted)) return false;
-    const auto suffix = static_cast<uint8_t>(wanted.Suffix);
-    int32_t low = 0;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (CompareStrongs(FMap->StrongsEntry(middle), wanted.Number, suffix) < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == count) return false;
-    const TStrongsEntry found = FMap->StrongsEntry(low);
-    // A number with a suffix must be there itself; one without finds its suffixed forms too.
-    if (found.Number != wanted.Number || (suffix != ' ' && found.Suffix != suffix)) return false;
-    const size_t before = positions.size();
-    for (int32_t i = low; i < count; ++i) {
-        const TStrongsEntry e = FMap->StrongsEntry(i);
-        if (e.Number != wanted.Number) break;
-        positions.push_back(static_cast<int32_t>(e.Position));
-    }
-    return positions.size() > before;
-}
-
-TStrongsSectionArray TBookReader::GetSectionStrongs(int32_t position) {
-    TStrongsSectionArray result;
-    const int32_t count = GetStrongsCount();
-    if (count == 0) return result;
-    const int32_t section = SectionFromPosition(position);
-    auto keyOf = [&](int32_t i) { return FMap->StrongsKey(i).KeyPosition; };
-    auto inSection = [&](int32_t i) {
-        return SectionFromPosition(static_cast<int32_t>(keyOf(i))) == section;
-    };
-    int32_t i = FloorIndex(count, position, keyOf);
-    if (!inSection(i)) {
-        ++i;
-        if (i >= count || !inSection(i)) return result;
-    }
-    const uint32_t key = keyOf(i);
-    while (i > 0 && keyOf(i - 1) == key) --i;
-    for (; i < count && keyOf(i) == key; ++i)
-        result.push_back(ToStrongsNumber(FMap->StrongsEntryAt(FMap->StrongsKey(i).EntryOffset)));
-    return result;
-}
-
 // Bookmarks, sync-word groups and companions ----------------------------------------------------
 
 int32_t TBookReader::GetBookmarkPosition(std::string_view name) {
@@ -1751,6 +1512,32 @@ std::shared_ptr<IMainTopics> TBookReader::GetMainTopics() {
         FMainTopics = std::make_shared<TMainTopics>(this);
     }
     return FMainTopics;
+}
+
+IReaderFeature* TBookReader::FindFeature(TReaderFeature feature) {
+    switch (feature) {
+        case TReaderFeature::rfScripture:
+            // A closed reader answers as before: it opens again or raises.
+            if (FMap && FMap->VerseCount() == 0 && FMap->RangeCount() == 0 &&
+                FMap->PositionIndexCount() == 0)
+                return nullptr;
+            return static_cast<IScriptureReader*>(this);
+        case TReaderFeature::rfDates:
+            return FDates && FDates->GetDateCount() > 0 ? FDates.get() : nullptr;
+        case TReaderFeature::rfStrongs:
+            return FStrongs && FStrongs->GetStrongsCount() > 0 ? FStrongs.get() : nullptr;
+    }
+    return nullptr;
+}
+
+IDatesReader& TBookReader::Dates() {
+    RequireOpen();
+    return *FDates;
+}
+
+IStrongsReader& TBookReader::Strongs() {
+    RequireOpen();
+    return *FStrongs;
 }
 
 bool TBookReader::ContainsPointer(const void* address) {

@@ -25,6 +25,7 @@
 #include "engine/Books/MMFTypes.h"
 #include "engine/Books/MapFiles.h"
 #include "engine/Index/IDXTypes.h"
+#include "engine/Readers/FeatureReaders.h"
 #include "engine/Readers/ReaderIntf.h"
 #include "foundation/Books/MorvaTypes.h"
 #include "foundation/Text/ParseUtils.h"
@@ -138,7 +139,7 @@ class TBookReaderState : public IBookReaderState {
     TStringArray FHighlightColors;
 };
 
-class TBookReader : public TMorvaReader, public IBookReader {
+class TBookReader : public TMorvaReader, public IBookReader, public IScriptureReader {
   public:
     // Uses the given state, or a new TBookReaderState of its own. The reader is created closed.
     explicit TBookReader(std::shared_ptr<IBookReaderState> state = nullptr);
@@ -151,14 +152,14 @@ class TBookReader : public TMorvaReader, public IBookReader {
               const TBookID& bookID) override;
     void Close() override;
     bool IsOpen() const { return FText != nullptr && FMap != nullptr; }
-    bool IsUTF8() override;
+    bool IsUTF8() override { return TextFile().IsUTF8(); }
     int32_t GetScanOptions(uint8_t firstByte) override;
-    uint8_t GetBookType() override;
+    uint8_t GetBookType() override { return TextFile().BookType(); }
     TBookID GetBookID() override { return FBookID; }
     std::string GetFileName() override { return FFileName; }
     std::string GetBaseName() override;
-    int32_t GetFileBookNum() override;
-    int32_t GetFilePubNum() override;
+    int32_t GetFileBookNum() override { return TextFile().FileBookNum(); }
+    int32_t GetFilePubNum() override { return TextFile().FilePubNum(); }
     TBookPointer MakeBookPointer(int32_t position) override;
 
     // Sections and pages.
@@ -214,15 +215,6 @@ class TBookReader : public TMorvaReader, public IBookReader {
     int32_t GetVerseEnd(int32_t position) override;
     TBibleRanges GetSectionRanges(int32_t section) override;
 
-    // Dates.
-    bool GetDateOfPosition(int32_t position, TDateItemComplete& date) override;
-    int32_t GetDateCount() override;
-    int32_t GetDatePosition(const TDateEntryRef& entry) override;
-    TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) override;
-    TDateEntryRef GetDateEntry(int32_t n) override;
-    TDateItemArray GetDateItems(const TDateEntryRef& entry) override;
-    int32_t GetDateYear(const TDateEntryRef& entry) override;
-
     // Hits and markup.
     std::string GetRangeText(const TVerseRange& range) override;
     std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) override;
@@ -230,29 +222,15 @@ class TBookReader : public TMorvaReader, public IBookReader {
     std::string GetHitCaption(int32_t firstPosition, int32_t lastPosition) override;
     std::shared_ptr<const TOccurrenceList> GetHitList() override { return FHitList; }
     void SetHitList(const TOccurrenceList* list) override;
-    void SetHighlightColors(std::span<const uint32_t> colors) override;
     void SetSearchTerms(std::string_view terms) override;
     std::string GetSearchTermHiLiteOff() override;
     std::string GetSearchTermHiLiteOn() override;
     void SetSearchTermHiLiteOff(std::string_view markup) override;
     void SetSearchTermHiLiteOn(std::string_view markup) override;
 
-    // Display options (the state's).
-    bool GetColorJesusWords() override;
-    void SetColorJesusWords(bool on) override;
-    bool GetParagraphLayout() override;
-    void SetParagraphLayout(bool on) override;
-    bool GetShowStrongs() override;
-    void SetShowStrongs(bool on) override;
-
     std::string GetBaseFolder() override { return FBaseFolder; }
     bool GetAbsoluteStylesheets() override { return FAbsoluteStylesheets; }
     void SetAbsoluteStylesheets(bool on) override { FAbsoluteStylesheets = on; }
-
-    // Strong's numbers.
-    int32_t GetStrongsCount() override;
-    bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override;
-    TStrongsSectionArray GetSectionStrongs(int32_t position) override;
 
     // Companions and the rest.
     std::shared_ptr<ITOCReader> GetTOCReader() override;
@@ -260,6 +238,11 @@ class TBookReader : public TMorvaReader, public IBookReader {
     bool ContainsPointer(const void* address) override;
     std::shared_ptr<IMainTopics> GetMainTopics() override;
     int32_t GetBookmarkPosition(std::string_view name) override;
+    IReaderFeature* FindFeature(TReaderFeature feature) override;
+    // The date lookups, whether the book has dates or not; the book must be open.
+    IDatesReader& Dates();
+    // The Strong's lookups, whether the book has the numbers or not; the book must be open.
+    IStrongsReader& Strongs();
 
     // The sync-word groups of the headwords (map section 10); names in UTF-8.
     int32_t GetSyncWordGroupCount();
@@ -268,7 +251,7 @@ class TBookReader : public TMorvaReader, public IBookReader {
     // For the companions and the hit markup: the open book's files, state and scanner.
     const TTextFile& TextFile() const;
     const TMapFile& MapFile() const;
-    IBookReaderState& State() { return *FState; }
+    IBookReaderState& State() override { return *FState; }
     TWordScanner& WordScanner();
 
   private:
@@ -305,10 +288,6 @@ class TBookReader : public TMorvaReader, public IBookReader {
     bool IsVersePosition(int32_t position) const;
     // The reference of the entry a position-index entry designates.
     uint32_t IndexedRef(int32_t i) const;
-
-    // Date entries by index.
-    TDateEntryRef DateEntryRef(int32_t i) const;
-    int32_t DateIndexOf(const TDateEntryRef& entry) const;
 
     TBookID FBookID;
     std::shared_ptr<IFileOpener> FOpener;
@@ -362,6 +341,8 @@ class TBookReader : public TMorvaReader, public IBookReader {
     std::shared_ptr<ITOCReader> FTOCReader;
     std::shared_ptr<IToursReader> FToursReader;
     std::shared_ptr<IMainTopics> FMainTopics;
+    std::unique_ptr<TDatesReader> FDates;
+    std::unique_ptr<TStrongsReader> FStrongs;
 };
 
 }  // namespace orinthe

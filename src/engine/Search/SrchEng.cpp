@@ -357,7 +357,8 @@ int32_t TBookIndex::VerseKeyOf(int32_t position) {
         start = FBookReader->UnitReference(position, FVerseSample);
     } else {
         int32_t unit = position;
-        start = FReader->PositionToLocation(unit, false).Start;
+        if (IScriptureReader* verses = FReader->Feature<IScriptureReader>())
+            start = verses->PositionToLocation(unit, false).Start;
     }
     const int32_t key = static_cast<int32_t>(start & 0xFFFFFF);
     return key != 0 ? key : position;
@@ -630,21 +631,22 @@ void TBookIndex::RestrictToRange(const TVerseRange& range) {
     stop = static_cast<TVerseRef>((book << 16) | (chapter << 8) | verse);
 
     // Moving an uncovered range to the nearest verse would report hits outside it.
-    if (!FReader->ContainsRanges({TVerseRange{start, stop}})) {
+    IScriptureReader* verses = FReader->Feature<IScriptureReader>();
+    if (!verses || !verses->ContainsRanges({TVerseRange{start, stop}})) {
         FEmptyRange = true;
         FIndex.SetFirstPosition(1);
         FIndex.SetLastPosition(0);
         return;
     }
 
-    FReader->NormalizeLocation(start);
+    verses->NormalizeLocation(start);
     int32_t first = 0;
-    FReader->LocationToPosition(start, first);
-    FReader->NormalizeLocation(stop);
+    verses->LocationToPosition(start, first);
+    verses->NormalizeLocation(stop);
     int32_t last = 0;
-    FReader->LocationToPosition(stop, last);
+    verses->LocationToPosition(stop, last);
     int32_t next = last;
-    FReader->PositionToLocation(next, true);
+    verses->PositionToLocation(next, true);
     if (next > 0) {
         last = next - 1;
     } else {

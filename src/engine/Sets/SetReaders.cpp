@@ -10,6 +10,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Readers/ContentsReaders.h"
 #include "engine/Readers/Readers.h"
+#include "engine/Sets/SetFeatureReaders.h"
 #include "engine/Sets/SetTOCReaders.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Containers/LittleEndian.h"
@@ -70,21 +71,6 @@ int32_t PackDate(int32_t year, int32_t month, int32_t day) {
     return static_cast<int32_t>((static_cast<uint32_t>(year) << 16) |
                                 ((static_cast<uint32_t>(month) & 0xFF) << 8) |
                                 (static_cast<uint32_t>(day) & 0xFF));
-}
-
-// The last volume whose base is at or below Value, clamped to the volumes.
-template <typename BaseOf>
-int32_t LastAtOrBelow(int32_t count, int32_t value, BaseOf baseOf) {
-    int32_t low = 0;
-    int32_t high = count;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (baseOf(middle) <= value)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return std::clamp(low - 1, 0, std::max(count - 1, 0));
 }
 
 TVerseRef VerseOne(int32_t book) {
@@ -243,10 +229,10 @@ TSetVolumeRecord TSetVolumeMgr::MakeRecord(const TSetVolumeData& volume,
     r.FileAge = volume.Stored.FileAge;
     r.SectionCount = reader.GetSectionCount();
     r.PositionCount = reader.MapFile().TotalPositions();
-    r.DateCount = reader.GetDateCount();
+    r.DateCount = reader.Dates().GetDateCount();
     if (r.DateCount > 0) {
-        const TDateEntryRef first = reader.GetDateEntry(0);
-        r.FirstDate = PackDate(reader.GetDateYear(first), first.Month, first.Day);
+        const TDateEntryRef first = reader.Dates().GetDateEntry(0);
+        r.FirstDate = PackDate(reader.Dates().GetDateYear(first), first.Month, first.Day);
     }
     const std::shared_ptr<ITOCReader> toc = reader.GetTOCReader();
     r.EntryCount = toc->GetCount();
@@ -255,7 +241,7 @@ TSetVolumeRecord TSetVolumeMgr::MakeRecord(const TSetVolumeData& volume,
     reader.NormalizeLocation(firstVerse);
     r.FirstVerse = static_cast<int32_t>(firstVerse);
     r.TourCount = reader.GetToursReader()->GetTourCount();
-    r.StrongsCount = reader.GetStrongsCount();
+    r.StrongsCount = reader.Strongs().GetStrongsCount();
 
     // The Bible books: those between the books that the first and the last reference
     // normalise to, where a book's own first verse stays in that book.
@@ -408,49 +394,36 @@ int32_t TSetVolumeMgr::TopLevelCount() const {
                             : FVolumes.back().TopLevelBase + FVolumes.back().Stored.TopLevelCount;
 }
 
+int32_t TSetVolumeMgr::ToVolume(int32_t& number, int32_t TSetVolumeData::*base) const {
+    const int32_t v = FloorIndex(VolumeCount(), number,
+                                 [&](int32_t i) { return FVolumes[static_cast<size_t>(i)].*base; });
+    number -= FVolumes[static_cast<size_t>(v)].*base;
+    return v;
+}
+
 int32_t TSetVolumeMgr::SectionToVolume(int32_t& section) const {
     if (section < 0 || section >= SectionCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), section, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].SectionBase;
-    });
-    section -= FVolumes[static_cast<size_t>(v)].SectionBase;
-    return v;
+    return ToVolume(section, &TSetVolumeData::SectionBase);
 }
 
 int32_t TSetVolumeMgr::PositionToVolume(int32_t& position) const {
     if (position < 0 || position >= PositionCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), position, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].PositionBase;
-    });
-    position -= FVolumes[static_cast<size_t>(v)].PositionBase;
-    return v;
+    return ToVolume(position, &TSetVolumeData::PositionBase);
 }
 
 int32_t TSetVolumeMgr::EntryToVolume(int32_t& entry) const {
     if (entry < 0 || entry >= EntryCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), entry, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].EntryBase;
-    });
-    entry -= FVolumes[static_cast<size_t>(v)].EntryBase;
-    return v;
+    return ToVolume(entry, &TSetVolumeData::EntryBase);
 }
 
 int32_t TSetVolumeMgr::DateToVolume(int32_t& dateIndex) const {
     if (dateIndex < 0 || dateIndex >= DateCount()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), dateIndex, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].DateBase;
-    });
-    dateIndex -= FVolumes[static_cast<size_t>(v)].DateBase;
-    return v;
+    return ToVolume(dateIndex, &TSetVolumeData::DateBase);
 }
 
 int32_t TSetVolumeMgr::TopLevelToVolume(int32_t& index) const {
     if (index < 0 || FVolumes.empty()) AssertionFailure();
-    const int32_t v = LastAtOrBelow(VolumeCount(), index, [&](int32_t i) {
-        return FVolumes[static_cast<size_t>(i)].TopLevelBase;
-    });
-    index -= FVolumes[static_cast<size_t>(v)].TopLevelBase;
-    return v;
+    return ToVolume(index, &TSetVolumeData::TopLevelBase);
 }
 
 const std::vector<int32_t>& TSetVolumeMgr::BookVolumes(int32_t book) const {
@@ -471,7 +444,7 @@ int32_t TSetVolumeMgr::VolumeOfVerse(TVerseRef ref) {
     int32_t candidate = -1;
     for (int32_t v : list) {
         TVerseRef copy = ref;
-        GetVolumeReader(v)->NormalizeLocation(copy);
+        GetVolumeBookReader(v)->NormalizeLocation(copy);
         if (VerseRefBook(copy) != book) continue;
         candidate = v;
         if (VerseRefChapter(copy) == VerseRefChapter(ref) &&
@@ -538,6 +511,8 @@ TSetReader::TSetReader(TLibrarySetPtr set, TLibraryBookPtr book, const TLibraryB
     FVolumeMgr = std::make_shared<TSetVolumeMgr>(FSet, FState, books, std::move(openers));
     FTOCReader = std::make_shared<TSetTOCReader>(FVolumeMgr);
     FToursReader = std::make_shared<TSetToursReader>(FVolumeMgr);
+    FDates = NewSetDatesReader(FVolumeMgr);
+    FStrongs = NewSetStrongsReader(FVolumeMgr);
 }
 
 TSetReader::TSetReader(TLibrarySetPtr set, TLibraryBookPtr book)
@@ -547,6 +522,10 @@ TSetReader::~TSetReader() = default;
 
 IBookReader& TSetReader::Volume(int32_t index) {
     return *FVolumeMgr->GetVolumeReader(index);
+}
+
+IScriptureReader& TSetReader::Verses(int32_t index) {
+    return *FVolumeMgr->GetVolumeBookReader(index);
 }
 
 void TSetReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener,
@@ -559,26 +538,6 @@ void TSetReader::Close() {
     // The headword list reads the volumes' files in place.
     FMainTopics.reset();
     FVolumeMgr->CloseVolumes();
-}
-
-bool TSetReader::IsUTF8() {
-    return Volume(0).IsUTF8();
-}
-
-int32_t TSetReader::GetScanOptions(uint8_t firstByte) {
-    return Volume(FCurrentVolume).GetScanOptions(firstByte);
-}
-
-uint8_t TSetReader::GetBookType() {
-    return Volume(FCurrentVolume).GetBookType();
-}
-
-TBookID TSetReader::GetBookID() {
-    return Volume(FCurrentVolume).GetBookID();
-}
-
-std::string TSetReader::GetBaseFolder() {
-    return Volume(FCurrentVolume).GetBaseFolder();
 }
 
 // Sections and pages
@@ -655,7 +614,7 @@ int32_t TSetReader::WriteHeadBlock(int32_t headSection, std::string& buffer) {
 
 TBibleRanges TSetReader::GetSectionRanges(int32_t section) {
     const int32_t v = FVolumeMgr->SectionToVolume(section);
-    return Volume(v).GetSectionRanges(section);
+    return Verses(v).GetSectionRanges(section);
 }
 
 // Verses and positions
@@ -663,7 +622,7 @@ TBibleRanges TSetReader::GetSectionRanges(int32_t section) {
 bool TSetReader::LocationToPosition(TVerseRef ref, int32_t& position) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(ref);
     int32_t local = -1;
-    const bool found = Volume(v).LocationToPosition(ref, local);
+    const bool found = Verses(v).LocationToPosition(ref, local);
     position = FVolumeMgr->VolumePositionToSet(local, v);
     return found;
 }
@@ -673,7 +632,7 @@ bool TSetReader::GetRangePositions(const TBibleRanges& ranges, std::vector<int32
     bool result = false;
     for (int32_t v = 0; v < FVolumeMgr->VolumeCount(); ++v) {
         std::vector<int32_t> found;
-        if (!Volume(v).GetRangePositions(ranges, found, onlyTest)) continue;
+        if (!Verses(v).GetRangePositions(ranges, found, onlyTest)) continue;
         if (onlyTest) return true;
         for (int32_t p : found) positions.push_back(FVolumeMgr->VolumePositionToSet(p, v));
         result = true;
@@ -687,30 +646,30 @@ bool TSetReader::ContainsRanges(const TBibleRanges& ranges) {
 }
 
 TVerseRef TSetReader::GetVerseEntryLocation(int32_t n) {
-    return Volume(FCurrentVolume).GetVerseEntryLocation(n);
+    return Verses(FCurrentVolume).GetVerseEntryLocation(n);
 }
 
 TVerseRef TSetReader::GetVerseEntryLocation(int32_t section, int32_t n) {
     const int32_t v = FVolumeMgr->SectionToVolume(section);
-    return Volume(v).GetVerseEntryLocation(n);
+    return Verses(v).GetVerseEntryLocation(n);
 }
 
 int32_t TSetReader::GetVerseEntryIndex(int32_t position) {
     const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return Volume(v).GetVerseEntryIndex(position);
+    return Verses(v).GetVerseEntryIndex(position);
 }
 
 TVerseRange TSetReader::PositionToLocation(int32_t& position, bool advance) {
     int32_t local = position;
     const int32_t v = FVolumeMgr->PositionToVolume(local);
-    const TVerseRange range = Volume(v).PositionToLocation(local, advance);
+    const TVerseRange range = Verses(v).PositionToLocation(local, advance);
     position = FVolumeMgr->VolumePositionToSet(local, v);
     // After a volume's last unit the next unit is the first one of a later volume.
     if (advance && local == -1) {
         for (int32_t w = v + 1; w < FVolumeMgr->VolumeCount(); ++w) {
             if (FVolumeMgr->GetVolumeBookReader(w)->MapFile().PositionIndexCount() == 0) continue;
             int32_t first = 0;
-            Volume(w).PositionToLocation(first, false);
+            Verses(w).PositionToLocation(first, false);
             position = FVolumeMgr->VolumePositionToSet(first, w);
             break;
         }
@@ -720,72 +679,36 @@ TVerseRange TSetReader::PositionToLocation(int32_t& position, bool advance) {
 
 int32_t TSetReader::FindVersePosition(TVerseRef ref) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(ref);
-    return FVolumeMgr->VolumePositionToSet(Volume(v).FindVersePosition(ref), v);
+    return FVolumeMgr->VolumePositionToSet(Verses(v).FindVersePosition(ref), v);
 }
 
 bool TSetReader::NormalizeLocation(TVerseRef& ref) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(ref);
-    return Volume(v).NormalizeLocation(ref);
+    return Verses(v).NormalizeLocation(ref);
 }
 
 TVerseLocation TSetReader::GetScrollRange(int32_t position, int32_t kind) {
     const int32_t v = FVolumeMgr->PositionToVolume(position);
-    TVerseLocation location = Volume(v).GetScrollRange(position, kind);
+    TVerseLocation location = Verses(v).GetScrollRange(position, kind);
     location.Position = FVolumeMgr->VolumePositionToSet(location.Position, v);
     return location;
 }
 
 int32_t TSetReader::GetVerseEnd(int32_t position) {
     const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return FVolumeMgr->VolumePositionToSet(Volume(v).GetVerseEnd(position), v);
-}
-
-// Dates
-
-bool TSetReader::GetDateOfPosition(int32_t position, TDateItemComplete& date) {
-    const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return Volume(v).GetDateOfPosition(position, date);
-}
-
-int32_t TSetReader::GetDateCount() {
-    return FVolumeMgr->DateCount();
-}
-
-int32_t TSetReader::GetDatePosition(const TDateEntryRef& entry) {
-    const int32_t v = FVolumeMgr->VolIndexFromPointer(entry.Address);
-    return FVolumeMgr->VolumePositionToSet(Volume(v).GetDatePosition(entry), v);
-}
-
-TDateEntryRef TSetReader::FindDate(int32_t month, int32_t day, int32_t year) {
-    const int32_t v = FVolumeMgr->VolumeOfDate(year, month, day);
-    return Volume(v).FindDate(month, day, year);
-}
-
-TDateEntryRef TSetReader::GetDateEntry(int32_t n) {
-    const int32_t v = FVolumeMgr->DateToVolume(n);
-    return Volume(v).GetDateEntry(n);
-}
-
-TDateItemArray TSetReader::GetDateItems(const TDateEntryRef& entry) {
-    const int32_t v = FVolumeMgr->VolIndexFromPointer(entry.Address);
-    return Volume(v).GetDateItems(entry);
-}
-
-int32_t TSetReader::GetDateYear(const TDateEntryRef& entry) {
-    const int32_t v = FVolumeMgr->VolIndexFromPointer(entry.Address);
-    return Volume(v).GetDateYear(entry);
+    return FVolumeMgr->VolumePositionToSet(Verses(v).GetVerseEnd(position), v);
 }
 
 // Hits and markup
 
 std::string TSetReader::GetRangeText(const TVerseRange& range) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(range.Start);
-    return Volume(v).GetRangeText(range);
+    return Verses(v).GetRangeText(range);
 }
 
 std::string TSetReader::GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) {
     const int32_t v = FVolumeMgr->VolumeOfVerse(range.Start);
-    return Volume(v).GetRangeTextEx(range, wholeSection, keep);
+    return Verses(v).GetRangeTextEx(range, wholeSection, keep);
 }
 
 std::string TSetReader::GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) {
@@ -806,93 +729,6 @@ std::string TSetReader::GetHitsText(const TOccurrenceList& list, bool wholeSecti
         text += Volume(v).GetHitsText(part, wholeSection, keep);
     }
     return text;
-}
-
-std::shared_ptr<const TOccurrenceList> TSetReader::GetHitList() {
-    return FState->GetHitList();
-}
-
-void TSetReader::SetHitList(const TOccurrenceList* list) {
-    FState->SetHitList(list);
-}
-
-void TSetReader::SetHighlightColors(std::span<const uint32_t> colors) {
-    FState->SetHighlightColors(colors);
-}
-
-void TSetReader::SetSearchTerms(std::string_view terms) {
-    FState->SetSearchTerms(terms);
-}
-
-std::string TSetReader::GetSearchTermHiLiteOff() {
-    return FState->GetSearchTermHiLiteOff();
-}
-
-std::string TSetReader::GetSearchTermHiLiteOn() {
-    return FState->GetSearchTermHiLiteOn();
-}
-
-void TSetReader::SetSearchTermHiLiteOff(std::string_view markup) {
-    FState->SetSearchTermHiLiteOff(markup);
-}
-
-void TSetReader::SetSearchTermHiLiteOn(std::string_view markup) {
-    FState->SetSearchTermHiLiteOn(markup);
-}
-
-bool TSetReader::GetColorJesusWords() {
-    return FState->GetColorJesusWords();
-}
-
-void TSetReader::SetColorJesusWords(bool on) {
-    FState->SetColorJesusWords(on);
-}
-
-bool TSetReader::GetParagraphLayout() {
-    return FState->GetParagraphLayout();
-}
-
-void TSetReader::SetParagraphLayout(bool on) {
-    FState->SetParagraphLayout(on);
-}
-
-bool TSetReader::GetShowStrongs() {
-    return FState->GetShowStrongs();
-}
-
-void TSetReader::SetShowStrongs(bool on) {
-    FState->SetShowStrongs(on);
-}
-
-bool TSetReader::GetAbsoluteStylesheets() {
-    return FVolumeMgr->GetAbsoluteStylesheets();
-}
-
-void TSetReader::SetAbsoluteStylesheets(bool on) {
-    FVolumeMgr->SetAbsoluteStylesheets(on);
-}
-
-// Strong's numbers
-
-int32_t TSetReader::GetStrongsCount() {
-    return FVolumeMgr->StrongsCount();
-}
-
-bool TSetReader::FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) {
-    const size_t start = positions.size();
-    for (int32_t v = 0; v < FVolumeMgr->VolumeCount(); ++v) {
-        const size_t before = positions.size();
-        Volume(v).FindStrongsPositions(number, positions);
-        // Position 0 of a later volume is a position of that volume too.
-        for (size_t i = before; i < positions.size(); ++i)
-            positions[i] = FVolumeMgr->VolumePositionToSet(positions[i], v);
-    }
-    return positions.size() > start;
-}
-
-TStrongsSectionArray TSetReader::GetSectionStrongs(int32_t position) {
-    const int32_t v = FVolumeMgr->PositionToVolume(position);
-    return Volume(v).GetSectionStrongs(position);
 }
 
 // Companions
@@ -916,6 +752,29 @@ int32_t TSetReader::GetBookmarkPosition(std::string_view name) {
         if (position >= 0) return position;
     }
     return -1;
+}
+
+IReaderFeature* TSetReader::FindFeature(TReaderFeature feature) {
+    switch (feature) {
+        case TReaderFeature::rfScripture:
+            for (int32_t book = 1; book <= kSetLastBibleBook; ++book)
+                if (!FVolumeMgr->BookVolumes(book).empty())
+                    return static_cast<IScriptureReader*>(this);
+            return nullptr;
+        case TReaderFeature::rfDates:
+            return FVolumeMgr->DateCount() > 0 ? FDates.get() : nullptr;
+        case TReaderFeature::rfStrongs:
+            return FVolumeMgr->StrongsCount() > 0 ? FStrongs.get() : nullptr;
+    }
+    return nullptr;
+}
+
+IDatesReader& TSetReader::Dates() {
+    return *FDates;
+}
+
+IStrongsReader& TSetReader::Strongs() {
+    return *FStrongs;
 }
 
 // ISetReader

@@ -178,6 +178,8 @@ class TSetVolumeMgr {
     const std::vector<int32_t>& BookVolumes(int32_t book) const;
 
   private:
+    // The last volume whose Base is at or below Number; Number becomes the volume's own.
+    int32_t ToVolume(int32_t& number, int32_t TSetVolumeData::*base) const;
     void AddBook(const TBookID& bookID, const TLibraryBookList& books);
     void InitCache(const TLibraryBookList& books);
     // Reads the file into FRecords when it matches the volumes.
@@ -201,7 +203,7 @@ class TSetVolumeMgr {
 class TSetTOCReader;
 class TSetToursReader;
 
-class TSetReader : public IBookReader, public ISetReader {
+class TSetReader : public IBookReader, public IScriptureReader, public ISetReader {
   public:
     // Reads the set as the given library book's set; opens no volume (but may rebuild the cache
     // file). Books: the library that knows the volumes.
@@ -217,10 +219,12 @@ class TSetReader : public IBookReader, public ISetReader {
     void Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener,
               const TBookID& bookID) override;
     void Close() override;
-    bool IsUTF8() override;
-    int32_t GetScanOptions(uint8_t firstByte) override;
-    uint8_t GetBookType() override;
-    TBookID GetBookID() override;
+    bool IsUTF8() override { return Volume(0).IsUTF8(); }
+    int32_t GetScanOptions(uint8_t firstByte) override {
+        return Volume(FCurrentVolume).GetScanOptions(firstByte);
+    }
+    uint8_t GetBookType() override { return Volume(FCurrentVolume).GetBookType(); }
+    TBookID GetBookID() override { return Volume(FCurrentVolume).GetBookID(); }
     std::string GetFileName() override { return FFileName; }
 
     int32_t GetSectionCount() override;
@@ -253,42 +257,28 @@ class TSetReader : public IBookReader, public ISetReader {
     TBibleRanges GetSectionRanges(int32_t section) override;
     int32_t WriteHeadBlock(int32_t headSection, std::string& buffer) override;
 
-    bool GetDateOfPosition(int32_t position, TDateItemComplete& date) override;
-    int32_t GetDateCount() override;
-    int32_t GetDatePosition(const TDateEntryRef& entry) override;
-    TDateEntryRef FindDate(int32_t month, int32_t day, int32_t year) override;
-    TDateEntryRef GetDateEntry(int32_t n) override;
-    TDateItemArray GetDateItems(const TDateEntryRef& entry) override;
-    int32_t GetDateYear(const TDateEntryRef& entry) override;
-
     std::string GetRangeText(const TVerseRange& range) override;
     // A list in set positions: each volume's part taken to the volume's positions and marked
     // up by it, the texts one after the other.
     std::string GetHitsText(const TOccurrenceList& list, bool wholeSection, bool keep) override;
     std::string GetRangeTextEx(const TVerseRange& range, bool wholeSection, bool keep) override;
-    std::shared_ptr<const TOccurrenceList> GetHitList() override;
-    void SetHitList(const TOccurrenceList* list) override;
-    void SetHighlightColors(std::span<const uint32_t> colors) override;
-    void SetSearchTerms(std::string_view terms) override;
-    std::string GetSearchTermHiLiteOff() override;
-    std::string GetSearchTermHiLiteOn() override;
-    void SetSearchTermHiLiteOff(std::string_view markup) override;
-    void SetSearchTermHiLiteOn(std::string_view markup) override;
+    std::shared_ptr<const TOccurrenceList> GetHitList() override { return FState->GetHitList(); }
+    void SetHitList(const TOccurrenceList* list) override { FState->SetHitList(list); }
+    void SetSearchTerms(std::string_view terms) override { FState->SetSearchTerms(terms); }
+    std::string GetSearchTermHiLiteOff() override { return FState->GetSearchTermHiLiteOff(); }
+    std::string GetSearchTermHiLiteOn() override { return FState->GetSearchTermHiLiteOn(); }
+    void SetSearchTermHiLiteOff(std::string_view markup) override {
+        FState->SetSearchTermHiLiteOff(markup);
+    }
+    void SetSearchTermHiLiteOn(std::string_view markup) override {
+        FState->SetSearchTermHiLiteOn(markup);
+    }
 
-    bool GetColorJesusWords() override;
-    void SetColorJesusWords(bool on) override;
-    bool GetParagraphLayout() override;
-    void SetParagraphLayout(bool on) override;
-    bool GetShowStrongs() override;
-    void SetShowStrongs(bool on) override;
+    IBookReaderState& State() override { return *FState; }
 
-    std::string GetBaseFolder() override;
-    bool GetAbsoluteStylesheets() override;
-    void SetAbsoluteStylesheets(bool on) override;
-
-    int32_t GetStrongsCount() override;
-    bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override;
-    TStrongsSectionArray GetSectionStrongs(int32_t position) override;
+    std::string GetBaseFolder() override { return Volume(FCurrentVolume).GetBaseFolder(); }
+    bool GetAbsoluteStylesheets() override { return FVolumeMgr->GetAbsoluteStylesheets(); }
+    void SetAbsoluteStylesheets(bool on) override { FVolumeMgr->SetAbsoluteStylesheets(on); }
 
     std::shared_ptr<ITOCReader> GetTOCReader() override;
     std::shared_ptr<IToursReader> GetToursReader() override;
@@ -296,6 +286,11 @@ class TSetReader : public IBookReader, public ISetReader {
     std::shared_ptr<IMainTopics> GetMainTopics() override;
     // A position of the first volume that has the bookmark, in that volume's numbering.
     int32_t GetBookmarkPosition(std::string_view name) override;
+    IReaderFeature* FindFeature(TReaderFeature feature) override;
+    // The date lookups, whether the volumes have dates or not.
+    IDatesReader& Dates();
+    // The Strong's lookups, whether the volumes have the numbers or not.
+    IStrongsReader& Strongs();
 
     // ISetReader.
     int32_t VolumeIndexOf(const TBookID& bookID) override;
@@ -309,6 +304,8 @@ class TSetReader : public IBookReader, public ISetReader {
 
   private:
     IBookReader& Volume(int32_t index);
+    // The verse lookups of a volume, which answer whether it has verses or not.
+    IScriptureReader& Verses(int32_t index);
 
     std::string FFileName;
     std::shared_ptr<IFileOpener> FOpener;
@@ -319,6 +316,8 @@ class TSetReader : public IBookReader, public ISetReader {
     std::shared_ptr<TSetTOCReader> FTOCReader;
     std::shared_ptr<TSetToursReader> FToursReader;
     std::shared_ptr<IMainTopics> FMainTopics;
+    std::unique_ptr<IDatesReader> FDates;
+    std::unique_ptr<IStrongsReader> FStrongs;
     int32_t FCurrentVolume = 0;
 };
 

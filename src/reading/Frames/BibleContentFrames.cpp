@@ -78,8 +78,8 @@ void TBibleContentFrame::EnableButton(const char* name, bool enabled) {
 
 void TBibleContentFrame::SetParagraphMode(bool on) {
     FParagraphMode = on;
-    if (Core().HasReader() && Core().Reader().GetParagraphLayout() != on) {
-        Core().Reader().SetParagraphLayout(on);
+    if (Core().HasReader() && Core().Reader().State().GetParagraphLayout() != on) {
+        Core().Reader().State().SetParagraphLayout(on);
         Reload(false);
     }
     SetButton(kModeBtn, on);
@@ -87,8 +87,8 @@ void TBibleContentFrame::SetParagraphMode(bool on) {
 
 void TBibleContentFrame::SetRedLetters(bool on) {
     FRedLetters = on;
-    if (Core().HasReader() && Core().Reader().GetColorJesusWords() != on) {
-        Core().Reader().SetColorJesusWords(on);
+    if (Core().HasReader() && Core().Reader().State().GetColorJesusWords() != on) {
+        Core().Reader().State().SetColorJesusWords(on);
         Reload(false);
     }
     SetButton(kRedBtn, on);
@@ -96,8 +96,8 @@ void TBibleContentFrame::SetRedLetters(bool on) {
 
 void TBibleContentFrame::SetShowStrongs(bool on) {
     FShowStrongs = on;
-    if (Core().HasReader() && Core().Reader().GetShowStrongs() != on) {
-        Core().Reader().SetShowStrongs(on);
+    if (Core().HasReader() && Core().Reader().State().GetShowStrongs() != on) {
+        Core().Reader().State().SetShowStrongs(on);
         Reload(false);
     }
     SetButton(kStrongsBtn, on);
@@ -201,7 +201,7 @@ void TBibleContentFrame::SetupView() {
         const TLibraryBook* book = Core().Book().get();
         const bool interlinear = book && book->SubType == TBookSubType::bstInterlinear;
         FStrongsAvailable = book && book->HasStrongs && !interlinear;
-        if (interlinear) reader.SetShowStrongs(true);
+        if (interlinear) reader.State().SetShowStrongs(true);
         EnableButton(kStrongsBtn, FStrongsAvailable);
         if (!FStrongsAvailable) {
             FShowStrongs = interlinear;
@@ -215,9 +215,9 @@ void TBibleContentFrame::SetupView() {
         }
         if (FOptionsSetUp) {
             // A book switch keeps the window's options.
-            reader.SetParagraphLayout(FParagraphMode);
-            reader.SetColorJesusWords(FRedLetters);
-            reader.SetShowStrongs(FShowStrongs || interlinear);
+            reader.State().SetParagraphLayout(FParagraphMode);
+            reader.State().SetColorJesusWords(FRedLetters);
+            reader.State().SetShowStrongs(FShowStrongs || interlinear);
             SetButton(kModeBtn, FParagraphMode);
             SetButton(kRedBtn, FRedLetters);
             SetButton(kStrongsBtn, FShowStrongs);
@@ -278,8 +278,10 @@ void TBibleContentFrame::UpdateVerseMarker() {
 
 void TBibleContentFrame::MarkVerse(TVerseRef verse) {
     int32_t position = -1;
-    if (IsInvalidVerseRef(verse) || !Core().HasReader() ||
-        !Core().Reader().LocationToPosition(verse, position) || position < 0) {
+    IScriptureReader* verses =
+        Core().HasReader() ? Core().Reader().Feature<IScriptureReader>() : nullptr;
+    if (IsInvalidVerseRef(verse) || !verses || !verses->LocationToPosition(verse, position) ||
+        position < 0) {
         RemoveVerseMarker();
         return;
     }
@@ -322,7 +324,9 @@ bool TBibleContentFrame::GoToBibleLocation(TVerseRef ref) {
 
 void TBibleContentFrame::StepVerse(TVerseStep step) {
     if (IsInvalidVerseRef(Locations().Location()) || !Core().HasReader()) return;
-    const TVerseLocation to = Core().Reader().GetScrollRange(Core().Position, step);
+    IScriptureReader* verses = Core().Reader().Feature<IScriptureReader>();
+    if (!verses) return;
+    const TVerseLocation to = verses->GetScrollRange(Core().Position, step);
     if (IsInvalidVerseRef(to.Reference) || to.Position < 0) return;
     MoveToPosition(to.Position, step == vsPreviousVerse, false, true);
 }

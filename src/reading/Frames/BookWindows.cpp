@@ -58,8 +58,9 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
     TParamLines params;
     try {
         auto reader = OpenBookReader(bible);
+        IScriptureReader* verses = reader->Feature<IScriptureReader>();
         int32_t position = 0;
-        if (reader->LocationToPosition(ref, position) && position > 0)
+        if (verses && verses->LocationToPosition(ref, position) && position > 0)
             params.push_back(std::string(kSecParam) + "=" + std::to_string(position));
         reader->Close();
     } catch (const std::exception& e) {

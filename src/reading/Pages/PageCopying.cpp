@@ -63,10 +63,11 @@ void TPageCopier::Done(bool copied) {
 void TPageCopier::CopySelection(std::optional<QPoint> point) {
     TBookFrameCore& core = FFrame.Core();
     const QPoint at = point.value_or(QPoint(-1, -1));
-    const QJsonObject options{{"bible", core.HasReader() && core.IsBible()},
-                              {"showStrongs", core.HasReader() && core.Reader().GetShowStrongs()},
-                              {"x", at.x()},
-                              {"y", at.y()}};
+    const QJsonObject options{
+        {"bible", core.HasReader() && core.IsBible()},
+        {"showStrongs", core.HasReader() && core.Reader().State().GetShowStrongs()},
+        {"x", at.x()},
+        {"y", at.y()}};
     QPointer<TPageCopier> self(this);
     FFrame.Browser()->CallBridge(QStringLiteral("copyFragment"), QJsonArray{options},
                                  [self](const QJsonValue& answer) {
@@ -115,7 +116,8 @@ void TPageCopier::AddSource(TCopiedFragment& fragment, const QJsonObject& answer
     // The verse of each end: the verse (or range) that holds the anchor before it.
     auto verseAt = [&](const char* end) -> TVerseRef {
         int32_t position = PointPosition(answer.value(end).toObject());
-        return position >= 0 ? core.Reader().PositionToLocation(position, false).Start : 0;
+        IScriptureReader* verses = core.Reader().Feature<IScriptureReader>();
+        return position >= 0 && verses ? verses->PositionToLocation(position, false).Start : 0;
     };
     const TVerseRef start = verseAt("first");
     const TVerseRef stop = verseAt("last");

@@ -69,7 +69,7 @@ class BookHitsTest : public ::testing::Test {
         FReader->SetSearchTermHiLiteOn("[");
         FReader->SetSearchTermHiLiteOff("]");
         const uint32_t colors[] = {0xFFFF00, 0x00FF00};
-        FReader->SetHighlightColors(colors);
+        FReader->State().SetHighlightColors(colors);
     }
 
     test::TTempDir FDir;
@@ -261,7 +261,7 @@ class BibleHitsTest : public ::testing::Test {
         FReader.Open(WriteBook(TaggedBible(), FDir.Folder() + "bible.dat"), FOpener, {});
         FReader.SetSearchTermHiLiteOn("<i>");
         FReader.SetSearchTermHiLiteOff("</i>");
-        FReader.SetShowStrongs(true);
+        FReader.State().SetShowStrongs(true);
     }
 
     static TOccurrence Hit(int32_t position, uint16_t word, uint8_t term) {
@@ -286,7 +286,7 @@ TEST_F(BibleHitsTest, StrongsTermMarksTheNumberInsideItsTag) {
                   "<p>In the beginning &lt;H7225&gt; God &lt;<i>H430</i>&gt; "
                   "<i>created</i></p>");
     // Hidden Strong's numbers leave the page, the one searched for stays.
-    FReader.SetShowStrongs(false);
+    FReader.State().SetShowStrongs(false);
     EXPECT_EQ(FReader.GetHitsText(hits, false, false),
               ZAnchor(1) + "<p>In the beginning God &lt;<i>H430</i>&gt; <i>created</i></p>");
 }

@@ -244,7 +244,7 @@ TEST_F(BookReaderTest, MissingMapFileRaisesAndReleasesNothingItDidNotOpen) {
 TEST_F(BookReaderTest, ReadsOfAClosedReaderAreRefused) {
     TBookReader reader;
     EXPECT_THROW(reader.GetSectionCount(), EInternalException);
-    EXPECT_THROW(reader.GetDateCount(), EInternalException);
+    EXPECT_THROW(reader.Dates().GetDateCount(), EInternalException);
 }
 
 struct TScanCase {
@@ -391,9 +391,9 @@ TEST_F(BookReaderTest, BiblePageHasHeadBlockStylesAndAnchors) {
 TEST_F(BookReaderTest, DisplayOptionsChangeThePageStyles) {
     auto reader = Open(BibleBook());
     const std::string url = FileURLOfFolder(Folder());
-    reader->SetParagraphLayout(true);
-    reader->SetShowStrongs(true);
-    reader->SetColorJesusWords(true);
+    reader->State().SetParagraphLayout(true);
+    reader->State().SetShowStrongs(true);
+    reader->State().SetColorJesusWords(true);
     reader->SetAbsoluteStylesheets(true);
     std::string page;
     reader->GetPage(2, page, "", "");
@@ -403,7 +403,7 @@ TEST_F(BookReaderTest, DisplayOptionsChangeThePageStyles) {
     EXPECT_THAT(page, Not(HasSubstr(".JesusWords")));
     // The book's own style sheet link, whatever the letter case of its tag.
     EXPECT_THAT(page, HasSubstr("HREF=\"" + url + "book.css\""));
-    EXPECT_TRUE(reader->GetParagraphLayout());
+    EXPECT_TRUE(reader->State().GetParagraphLayout());
     EXPECT_TRUE(reader->GetAbsoluteStylesheets());
 }
 
@@ -413,9 +413,9 @@ TEST_F(BookReaderTest, StateIsSharedBetweenReadersButStyleSheetsAreNot) {
     TBookReader first(state), second(state);
     first.Open(dat, FOpener, {});
     second.Open(dat, FOpener, {});
-    first.SetShowStrongs(true);
+    first.State().SetShowStrongs(true);
     first.SetAbsoluteStylesheets(true);
-    EXPECT_TRUE(second.GetShowStrongs());
+    EXPECT_TRUE(second.State().GetShowStrongs());
     EXPECT_FALSE(second.GetAbsoluteStylesheets());
     EXPECT_EQ(FManager.UseCount(dat), 2);
 }
@@ -438,7 +438,7 @@ TEST_F(BookReaderTest, PagesOfEveryKindOfBook) {
         SCOPED_TRACE(k.Name);
         auto reader = Open(k.Book, k.Name);
         // Books other than Bibles always show Strong's numbers and get no layout style sheet.
-        reader->SetShowStrongs(false);
+        reader->State().SetShowStrongs(false);
         std::string page;
         reader->GetPage(k.Section, page, "", "");
         EXPECT_THAT(page, HasSubstr("<base href=\"" + FileURLOfFolder(Folder()) + "\">"));
@@ -875,21 +875,22 @@ TEST_F(BookReaderTest, VerseInsideAWholeChapterRangeFindsTheRange) {
 
 TEST_F(BookReaderTest, FindDateWithoutYears) {
     auto reader = Open(DevotionalBook(false));
-    ASSERT_EQ(reader->GetDateCount(), 3);
+    ASSERT_EQ(reader->Dates().GetDateCount(), 3);
     struct TCase {
         int32_t Month, Day;
         int32_t Entry;
     };
     const TCase cases[] = {{1, 1, 0}, {2, 29, 2}, {2, 28, 1}, {1, 15, 1}, {12, 31, 2}};
     for (const TCase& c : cases)
-        EXPECT_EQ(reader->FindDate(c.Month, c.Day, 2024), reader->GetDateEntry(c.Entry))
+        EXPECT_EQ(reader->Dates().FindDate(c.Month, c.Day, 2024),
+                  reader->Dates().GetDateEntry(c.Entry))
             << c.Month << "/" << c.Day;
-    const TDateEntryRef march = reader->GetDateEntry(2);
+    const TDateEntryRef march = reader->Dates().GetDateEntry(2);
     EXPECT_EQ(march.Month, 3);
     EXPECT_EQ(march.Day, 1);
-    EXPECT_EQ(reader->GetDateYear(march), 0);
-    EXPECT_EQ(reader->GetDatePosition(march), 5);
-    EXPECT_THAT(reader->GetDateItems(march),
+    EXPECT_EQ(reader->Dates().GetDateYear(march), 0);
+    EXPECT_EQ(reader->Dates().GetDatePosition(march), 5);
+    EXPECT_THAT(reader->Dates().GetDateItems(march),
                 ElementsAre(TDateItem{5, "Morning"}, TDateItem{6, ""}));
 }
 
@@ -906,25 +907,26 @@ TEST_F(BookReaderTest, FindDateWithYears) {
         {12, 31, 2026, 3}, {1, 1, 2030, 3},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(reader->FindDate(c.Month, c.Day, c.Year), reader->GetDateEntry(c.Entry))
+        EXPECT_EQ(reader->Dates().FindDate(c.Month, c.Day, c.Year),
+                  reader->Dates().GetDateEntry(c.Entry))
             << c.Month << "/" << c.Day << "/" << c.Year;
-    EXPECT_EQ(reader->GetDateYear(reader->GetDateEntry(1)), 2024);
-    EXPECT_EQ(reader->GetDateYear(reader->GetDateEntry(3)), 2026);
+    EXPECT_EQ(reader->Dates().GetDateYear(reader->Dates().GetDateEntry(1)), 2024);
+    EXPECT_EQ(reader->Dates().GetDateYear(reader->Dates().GetDateEntry(3)), 2026);
 }
 
 TEST_F(BookReaderTest, DateOfPosition) {
     auto reader = Open(DevotionalBook(true));
     TDateItemComplete date;
-    ASSERT_TRUE(reader->GetDateOfPosition(4, date));
-    EXPECT_EQ(date.Entry, reader->GetDateEntry(1));
+    ASSERT_TRUE(reader->Dates().GetDateOfPosition(4, date));
+    EXPECT_EQ(date.Entry, reader->Dates().GetDateEntry(1));
     EXPECT_EQ(date.Item, (TDateItem{4, ""}));
     EXPECT_EQ(DateText(date.Entry, "Leap day"), "Feb 29 Leap day");
-    ASSERT_TRUE(reader->GetDateOfPosition(7, date));
-    EXPECT_EQ(date.Entry, reader->GetDateEntry(3));
+    ASSERT_TRUE(reader->Dates().GetDateOfPosition(7, date));
+    EXPECT_EQ(date.Entry, reader->Dates().GetDateEntry(3));
     EXPECT_EQ(date.Item, (TDateItem{7, "Morning"}));
     // Before the first entry's text.
-    ASSERT_TRUE(reader->GetDateOfPosition(0, date));
-    EXPECT_EQ(date.Entry, reader->GetDateEntry(0));
+    ASSERT_TRUE(reader->Dates().GetDateOfPosition(0, date));
+    EXPECT_EQ(date.Entry, reader->Dates().GetDateEntry(0));
     EXPECT_EQ(date.Item, (TDateItem{1, "Morning"}));
     EXPECT_TRUE(reader->ContainsPointer(date.Entry.Address));
 }
@@ -934,32 +936,32 @@ TEST_F(BookReaderTest, PositionBetweenTwoItemsGivesTheEarlierItem) {
     book.Dates[0].Items = {{1, "First"}, {4, "Second"}};
     auto reader = Open(book);
     TDateItemComplete date;
-    ASSERT_TRUE(reader->GetDateOfPosition(2, date));
+    ASSERT_TRUE(reader->Dates().GetDateOfPosition(2, date));
     EXPECT_EQ(date.Item.Caption, "First");
 }
 
 TEST_F(BookReaderTest, BookWithoutDatesAnswersNotFound) {
     auto reader = Open(BibleBook());
-    EXPECT_EQ(reader->GetDateCount(), 0);
-    EXPECT_FALSE(reader->FindDate(1, 1, 0));
+    EXPECT_EQ(reader->Dates().GetDateCount(), 0);
+    EXPECT_FALSE(reader->Dates().FindDate(1, 1, 0));
     TDateItemComplete date;
-    EXPECT_FALSE(reader->GetDateOfPosition(3, date));
+    EXPECT_FALSE(reader->Dates().GetDateOfPosition(3, date));
 }
 
 TEST_F(BookReaderTest, DateEntryOfAnotherBookIsRefused) {
     auto dated = Open(DevotionalBook(false), "dated");
     auto other = Open(DevotionalBook(true), "other");
-    const TDateEntryRef entry = other->GetDateEntry(0);
+    const TDateEntryRef entry = other->Dates().GetDateEntry(0);
     EXPECT_FALSE(dated->ContainsPointer(entry.Address));
-    EXPECT_THROW(dated->GetDateItems(entry), EInternalException);
-    EXPECT_THROW(dated->GetDatePosition(TDateEntryRef{}), EInternalException);
+    EXPECT_THROW(dated->Dates().GetDateItems(entry), EInternalException);
+    EXPECT_THROW(dated->Dates().GetDatePosition(TDateEntryRef{}), EInternalException);
 }
 
 // Strong's numbers, bookmarks and sync-word groups ----------------------------------------------
 
 TEST_F(BookReaderTest, StrongsLookups) {
     auto reader = Open(BibleBook());
-    EXPECT_EQ(reader->GetStrongsCount(), 7);
+    EXPECT_EQ(reader->Strongs().GetStrongsCount(), 7);
     struct TCase {
         const char* Number;
         std::vector<int32_t> Positions;
@@ -973,35 +975,36 @@ TEST_F(BookReaderTest, StrongsLookups) {
     };
     for (const TCase& c : cases) {
         std::vector<int32_t> positions;
-        EXPECT_EQ(reader->FindStrongsPositions(c.Number, positions), !c.Positions.empty())
+        EXPECT_EQ(reader->Strongs().FindStrongsPositions(c.Number, positions), !c.Positions.empty())
             << c.Number;
         EXPECT_EQ(positions, c.Positions) << c.Number;
     }
     std::vector<int32_t> positions = {0};
-    EXPECT_TRUE(reader->FindStrongsPositions("G25b", positions));
+    EXPECT_TRUE(reader->Strongs().FindStrongsPositions("G25b", positions));
     EXPECT_THAT(positions, ElementsAre(0, 3));
 
     auto plain = Open(CommentaryBook(), "plain");
-    EXPECT_EQ(plain->GetStrongsCount(), 0);
-    EXPECT_FALSE(plain->FindStrongsPositions("G25", positions));
-    EXPECT_TRUE(plain->GetSectionStrongs(1).empty());
+    EXPECT_EQ(plain->Strongs().GetStrongsCount(), 0);
+    EXPECT_FALSE(plain->Strongs().FindStrongsPositions("G25", positions));
+    EXPECT_TRUE(plain->Strongs().GetSectionStrongs(1).empty());
 }
 
 TEST_F(BookReaderTest, SectionStrongsOfALexicon) {
     auto reader = Open(LexiconBook());
-    const TStrongsSectionArray numbers = reader->GetSectionStrongs(2);
+    const TStrongsSectionArray numbers = reader->Strongs().GetSectionStrongs(2);
     ASSERT_EQ(numbers.size(), 1u);
     EXPECT_EQ(numbers[0].Number, 26);
     EXPECT_EQ(numbers[0].Position, 2u);
-    EXPECT_EQ(reader->GetSectionStrongs(1)[0].Number, 25);
+    EXPECT_EQ(reader->Strongs().GetSectionStrongs(1)[0].Number, 25);
     // The title's section has no tag of its own; the next tag lies in another section.
-    EXPECT_TRUE(reader->GetSectionStrongs(0).empty());
+    EXPECT_TRUE(reader->Strongs().GetSectionStrongs(0).empty());
 }
 
 TEST_F(BookReaderTest, SectionStrongsOfATaggedBible) {
     auto reader = Open(BibleBook());
     std::vector<int16_t> numbers;
-    for (const TStrongsNumber& n : reader->GetSectionStrongs(1)) numbers.push_back(n.Number);
+    for (const TStrongsNumber& n : reader->Strongs().GetSectionStrongs(1))
+        numbers.push_back(n.Number);
     // The key position 1 carries two tags.
     EXPECT_THAT(numbers, ::testing::UnorderedElementsAre(25, static_cast<int16_t>(~7225)));
 }

@@ -471,41 +471,41 @@ TEST_F(SetReaderTest, VersesFindTheirVolumeAndComeBackInSetPositions) {
 }
 
 TEST_F(SetReaderTest, DatesOfAYearlessDevotionalOpenAtTodaysReading) {
-    EXPECT_EQ(R->GetDateCount(), 5);
-    const TDateEntryRef july = R->GetDateEntry(2);
+    EXPECT_EQ(R->Dates().GetDateCount(), 5);
+    const TDateEntryRef july = R->Dates().GetDateEntry(2);
     EXPECT_EQ(july.Month, 7);
-    EXPECT_EQ(R->GetDatePosition(july), 6);
-    EXPECT_EQ(R->GetDateItems(july).at(0).Caption, "July");
-    EXPECT_EQ(R->GetDateYear(july), 0);
+    EXPECT_EQ(R->Dates().GetDatePosition(july), 6);
+    EXPECT_EQ(R->Dates().GetDateItems(july).at(0).Caption, "July");
+    EXPECT_EQ(R->Dates().GetDateYear(july), 0);
 
     struct Case {
         int32_t Month, Day;
         uint8_t FoundMonth;
     };
     for (const Case& c : std::vector<Case>{{1, 1, 1}, {7, 15, 8}, {12, 1, 12}, {2, 1, 2}}) {
-        const TDateEntryRef found = R->FindDate(c.Month, c.Day, 2026);
+        const TDateEntryRef found = R->Dates().FindDate(c.Month, c.Day, 2026);
         EXPECT_EQ(found.Month, c.FoundMonth) << c.Month << "/" << c.Day;
     }
     TDateItemComplete date;
-    EXPECT_TRUE(R->GetDateOfPosition(8, date));
+    EXPECT_TRUE(R->Dates().GetDateOfPosition(8, date));
     EXPECT_EQ(date.Entry.Month, 8);
 
     TDateEntryRef foreign;
     foreign.Address = reinterpret_cast<const uint8_t*>(&foreign);
-    EXPECT_EQ(ThrowMessage([&] { R->GetDatePosition(foreign); }),
+    EXPECT_EQ(ThrowMessage([&] { R->Dates().GetDatePosition(foreign); }),
               "VolIndexFromPointer matched no volume!");
 }
 
 TEST_F(SetReaderTest, StrongsPositionsOfLaterVolumesAreConvertedAtPositionZeroToo) {
-    EXPECT_EQ(R->GetStrongsCount(), 3);
+    EXPECT_EQ(R->Strongs().GetStrongsCount(), 3);
     std::vector<int32_t> positions;
-    EXPECT_TRUE(R->FindStrongsPositions("G25", positions));
+    EXPECT_TRUE(R->Strongs().FindStrongsPositions("G25", positions));
     EXPECT_THAT(positions, ElementsAre(2, 5));
     positions.clear();
-    EXPECT_TRUE(R->FindStrongsPositions("H7225", positions));
+    EXPECT_TRUE(R->Strongs().FindStrongsPositions("H7225", positions));
     EXPECT_THAT(positions, ElementsAre(10));
     // The section's numbers keep the volume's positions, as its page does.
-    const TStrongsSectionArray strongs = R->GetSectionStrongs(10);
+    const TStrongsSectionArray strongs = R->Strongs().GetSectionStrongs(10);
     ASSERT_EQ(strongs.size(), 1u);
     EXPECT_EQ(strongs[0].Position, 1u);
 }
@@ -532,8 +532,8 @@ TEST_F(SetReaderTest, HitsAcrossAVolumeBoundaryAreMarkedByEachVolume) {
     R->SetHitList(&hits);
     ASSERT_NE(R->GetHitList(), nullptr);
     EXPECT_EQ(R->GetHitList()->Count(), 3);
-    R->SetShowStrongs(true);
-    EXPECT_TRUE(F.Manager && R->VolumeMgr().GetVolumeBookReader(2)->GetShowStrongs());
+    R->State().SetShowStrongs(true);
+    EXPECT_TRUE(F.Manager && R->VolumeMgr().GetVolumeBookReader(2)->State().GetShowStrongs());
 }
 
 TEST_F(SetReaderTest, AbsoluteStylesheetsReachVolumesOpenedLater) {

@@ -367,7 +367,7 @@ TEST_F(ScriptureFrameTest, ALinkedMoveThatArrivesWhileThePageLoadsIsDone) {
 
 TEST_F(ScriptureFrameTest, ABookSwitchKeepsTheVerseAndTheOptions) {
     auto& bible = Open<TBibleContentFrame>(JohnBible(35), {"ref=John 3:7", "showpara=0"});
-    EXPECT_FALSE(bible.Core().Reader().GetParagraphLayout());
+    EXPECT_FALSE(bible.Core().Reader().State().GetParagraphLayout());
     auto reader = Fixture.Open(JohnBible(36), "other");
     auto book = std::make_shared<TLibraryBook>();
     book->PubNum = 36;
@@ -383,7 +383,7 @@ TEST_F(ScriptureFrameTest, ABookSwitchKeepsTheVerseAndTheOptions) {
     Settle({&bible});
     EXPECT_EQ(bible.Core().BookID, (TBookID{36, 1}));
     EXPECT_EQ(bible.BoxLocation(), John(3, 7));
-    EXPECT_FALSE(bible.Core().Reader().GetParagraphLayout());
+    EXPECT_FALSE(bible.Core().Reader().State().GetParagraphLayout());
     EXPECT_EQ(MarkedVerse(bible), "7");
 }
 
@@ -431,10 +431,12 @@ TEST_F(ScriptureFrameTest, EachDisplayButtonChangesThePageAndIsSaved) {
         bool PageChanges;
     };
     const TCase cases[] = {
-        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().GetParagraphLayout(); }, true},
-        {"StrongsBtn", "showstrongs", [&] { return bible.Core().Reader().GetShowStrongs(); }, true},
-        {"RedBtn", "showredwords", [&] { return bible.Core().Reader().GetColorJesusWords(); },
-         false},
+        {"ModeBtn", "showpara", [&] { return bible.Core().Reader().State().GetParagraphLayout(); },
+         true},
+        {"StrongsBtn", "showstrongs",
+         [&] { return bible.Core().Reader().State().GetShowStrongs(); }, true},
+        {"RedBtn", "showredwords",
+         [&] { return bible.Core().Reader().State().GetColorJesusWords(); }, false},
     };
     for (const TCase& c : cases) {
         for (int round = 0; round < 2; ++round) {
@@ -603,7 +605,7 @@ TEST_F(ScriptureFrameTest, TheStrongsButtonFollowsTheBook) {
         frame->AssignParams(&c.Params);
         frame->LoadBook(book, reader);
         EXPECT_EQ(frame->Toolbar()->IsItemEnabled("StrongsBtn"), c.Enabled) << c.Name;
-        EXPECT_EQ(reader->GetShowStrongs(), c.Shown) << c.Name;
+        EXPECT_EQ(reader->State().GetShowStrongs(), c.Shown) << c.Name;
         EXPECT_EQ(frame->Toolbar()->GetButtonState("StrongsBtn", bsUp) == bsDown, c.Shown)
             << c.Name;
     }

@@ -121,7 +121,9 @@ TEST(SampleVersePopup, ARestOnATopicalLinkShowsTheKjvVerse) {
     TVerseRange range;
     ASSERT_TRUE(FindRefRange(GetParamValue(params, "ref"), 0, true, range)) << href;
     std::shared_ptr<IBookReader> reader = OpenBookReader(kjv);
-    const std::string verse = PlainText(reader->GetRangeText(TVerseRange{range.Start, 0}));
+    IScriptureReader* verses = reader->Feature<IScriptureReader>();
+    ASSERT_NE(verses, nullptr);
+    const std::string verse = PlainText(verses->GetRangeText(TVerseRange{range.Start, 0}));
     reader->Close();
     ASSERT_GT(verse.size(), 20u);
     const std::string shownText = PlainText(

@@ -72,9 +72,10 @@ std::string ContentsCaptionAt(IBookReader& reader, int32_t position) {
 std::string ProposeBookmarkCaption(IBookReader& reader, int32_t position) {
     std::string caption = ContentsCaptionAt(reader, position);
     const auto type = static_cast<TBookType>(reader.GetBookType());
-    if (type == TBookType::btBible || type == TBookType::btCommentary) {
+    IScriptureReader* verses = reader.Feature<IScriptureReader>();
+    if ((type == TBookType::btBible || type == TBookType::btCommentary) && verses) {
         int32_t at = position;
-        TVerseRange range = reader.PositionToLocation(at, false);
+        TVerseRange range = verses->PositionToLocation(at, false);
         if (!IsInvalidVerseRef(range.Start)) {
             if (range.Stop != 0 && IsInvalidVerseRef(range.Stop)) range.Stop = 0;
             caption = RangeToText(range, 2, false) + " - " + caption;

@@ -192,8 +192,10 @@ TScrollPlan TBookFrameCore::PlanScroll(int32_t position, bool toTop, bool centre
         plan.OnlyIfHidden = true;
         if (last)
             plan.BottomFirst = true;
+        else if (IScriptureReader* verses = r.Feature<IScriptureReader>())
+            plan.Anchor = AnchorOf(verses->GetVerseEnd(position) + 1);
         else
-            plan.Anchor = AnchorOf(r.GetVerseEnd(position) + 1);
+            plan.Anchor = AnchorOf(r.GetSectionEnd(section) + 1);
     } else if (centred) {
         plan.Rule = TScrollPlan::spRange;
         plan.EndAnchor = last ? plan.Anchor : AnchorOf(position + 1);

@@ -61,18 +61,20 @@ std::string PickerDateFormat(bool noYears) {
 }
 
 bool BookHasNoYears(IBookReader& reader) {
-    if (reader.GetDateCount() <= 0) return true;
-    return reader.GetDateYear(reader.GetDateEntry(0)) == 0;
+    IDatesReader* dates = reader.Feature<IDatesReader>();
+    if (!dates || dates->GetDateCount() <= 0) return true;
+    return dates->GetDateYear(dates->GetDateEntry(0)) == 0;
 }
 
 TBookDates::TBookDates(IBookReader& reader, int32_t currentYear)
     : FReader(reader),
+      FDates(reader.Feature<IDatesReader>()),
       FCurrentYear(currentYear),
-      FCount(reader.GetDateCount()),
+      FCount(FDates ? FDates->GetDateCount() : 0),
       FNoYears(BookHasNoYears(reader)) {}
 
 int32_t TBookDates::EntryYear(const TDateEntryRef& entry) const {
-    return FNoYears ? FCurrentYear : FReader.GetDateYear(entry);
+    return FNoYears ? FCurrentYear : FDates->GetDateYear(entry);
 }
 
 TCivilDate TBookDates::EntryDate(const TDateEntryRef& entry) const {
@@ -82,7 +84,7 @@ TCivilDate TBookDates::EntryDate(const TDateEntryRef& entry) const {
 bool TBookDates::Range(TCivilDate& first, TCivilDate& last) const {
     bool any = false;
     for (int32_t n = 0; n < FCount; ++n) {
-        const TCivilDate d = EntryDate(FReader.GetDateEntry(n));
+        const TCivilDate d = EntryDate(FDates->GetDateEntry(n));
         if (!IsValidDate(d)) continue;
         if (!any || d < first) first = d;
         if (!any || last < d) last = d;
@@ -94,7 +96,7 @@ bool TBookDates::Range(TCivilDate& first, TCivilDate& last) const {
 bool TBookDates::IsDatedSection(int32_t position) const {
     if (FCount == 0) return false;
     TDateItemComplete date;
-    if (!FReader.GetDateOfPosition(position, date) || !date.Entry) return false;
+    if (!FDates->GetDateOfPosition(position, date) || !date.Entry) return false;
     return IsValidDate(EntryDate(date.Entry));
 }
 
@@ -111,27 +113,27 @@ int32_t TBookDates::StepDatedSection(int32_t section, int32_t count) const {
 
 TDateEntryRef TBookDates::FindDay(const TCivilDate& date) const {
     if (FCount == 0) return {};
-    const TDateEntryRef entry = FReader.FindDate(date.Month, date.Day, FNoYears ? 0 : date.Year);
+    const TDateEntryRef entry = FDates->FindDate(date.Month, date.Day, FNoYears ? 0 : date.Year);
     if (!entry || entry.Month != date.Month || entry.Day != date.Day) return {};
-    if (!FNoYears && FReader.GetDateYear(entry) != date.Year) return {};
+    if (!FNoYears && FDates->GetDateYear(entry) != date.Year) return {};
     return entry;
 }
 
 int32_t TBookDates::PickedDatePosition(const TCivilDate& date) const {
     const TDateEntryRef entry = FindDay(date);
-    return entry ? FReader.GetDatePosition(entry) : -1;
+    return entry ? FDates->GetDatePosition(entry) : -1;
 }
 
 TBookDates::TReadings TBookDates::ReadingsAt(int32_t position) const {
     TReadings r;
     if (FCount == 0 || position < 0) return r;
     TDateItemComplete date;
-    if (!FReader.GetDateOfPosition(position, date) || !date.Entry) return r;
+    if (!FDates->GetDateOfPosition(position, date) || !date.Entry) return r;
     r.Found = true;
     r.Date = EntryDate(date.Entry);
     r.DateValid = IsValidDate(r.Date);
     if (date.Entry.ItemCount == 0) return r;
-    r.Items = FReader.GetDateItems(date.Entry);
+    r.Items = FDates->GetDateItems(date.Entry);
     for (size_t i = 0; i < r.Items.size(); ++i) {
         if (static_cast<int64_t>(r.Items[i].Position) > position) break;
         r.Selected = static_cast<int32_t>(i);
@@ -144,10 +146,10 @@ TBookDates::TStart TBookDates::StartPosition(int32_t basePosition, bool firstCal
     TStart start;
     int32_t p = basePosition;
     const TDateEntryRef todays = FindDay(today);
-    const int32_t todayPosition = todays ? FReader.GetDatePosition(todays) : -1;
+    const int32_t todayPosition = todays ? FDates->GetDatePosition(todays) : -1;
     if (firstCall && p > 0 && restored && todays) {
         TDateItemComplete shown;
-        const bool dated = FReader.GetDateOfPosition(p, shown) && shown.Entry;
+        const bool dated = FDates->GetDateOfPosition(p, shown) && shown.Entry;
         if (!dated || !(shown.Entry == todays)) {
             start.HistoryPosition = p;
             p = todayPosition;

@@ -87,6 +87,8 @@ class TBookDates {
 
   private:
     IBookReader& FReader;
+    // Null for a book without dates.
+    IDatesReader* FDates;
     int32_t FCurrentYear;
     int32_t FCount;
     bool FNoYears;

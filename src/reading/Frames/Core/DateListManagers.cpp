@@ -13,9 +13,14 @@ TDateListManager::TDateListManager(std::shared_ptr<IBookReader> reader, TMonthNa
     if (!FNames) FNames = [](int32_t month) { return MonthName(month, true); };
 }
 
+int32_t TDateListManager::DateCount() const {
+    IDatesReader* dates = FReader->Feature<IDatesReader>();
+    return dates ? dates->GetDateCount() : 0;
+}
+
 std::string TDateListManager::EntryText(int32_t n) {
-    if (n < 0 || n >= FReader->GetDateCount()) return {};
-    const TDateEntryRef entry = FReader->GetDateEntry(n);
+    if (n < 0 || n >= DateCount()) return {};
+    const TDateEntryRef entry = FReader->Feature<IDatesReader>()->GetDateEntry(n);
     return FNames(entry.Month) + " " + std::to_string(entry.Day);
 }
 
@@ -24,14 +29,14 @@ void TDateListManager::SetFilter(const std::string& text) {
     FMatches.clear();
     if (text.empty() || text == "*") return;
     const std::string wanted = CaseFold(text);
-    const int32_t count = FReader->GetDateCount();
+    const int32_t count = DateCount();
     for (int32_t n = 0; n < count; ++n)
         if (CaseFold(EntryText(n)).starts_with(wanted)) FMatches.push_back(n);
 }
 
 int32_t TDateListManager::GetCount() {
     if (!FMatches.empty()) return static_cast<int32_t>(FMatches.size());
-    return FFilter == "*" ? FReader->GetDateCount() : 0;
+    return FFilter == "*" ? DateCount() : 0;
 }
 
 std::string TDateListManager::GetItem(int32_t index) {

@@ -34,6 +34,9 @@ class TDateListManager : public IListManager {
     std::string EntryText(int32_t n);
 
   private:
+    // 0 for a book without dates.
+    int32_t DateCount() const;
+
     std::shared_ptr<IBookReader> FReader;
     TMonthNames FNames;
     std::string FFilter;

@@ -15,7 +15,7 @@ TVerseRef FirstVerseOf(TVerseRef ref) {
 }
 
 // The position of a valid location, normalised to what the book holds; -1 when none.
-int32_t PositionOfLocation(IBookReader& reader, TVerseRef loc) {
+int32_t PositionOfLocation(IScriptureReader& reader, TVerseRef loc) {
     if (IsInvalidVerseRef(loc)) return -1;
     reader.NormalizeLocation(loc);
     if (IsInvalidVerseRef(loc)) return -1;
@@ -23,6 +23,22 @@ int32_t PositionOfLocation(IBookReader& reader, TVerseRef loc) {
     int32_t position = -1;
     if (!reader.LocationToPosition(loc, position)) return -1;
     return position;
+}
+
+// Where a verse is shown: none when the book lacks its Bible book; else the verse Asked makes of
+// the one the book holds, at its position or the nearest one.
+template <typename TAsked>
+std::optional<TVerseTarget> VerseTarget(IBookReader& reader, TVerseRef verse, TAsked asked) {
+    IScriptureReader* verses = reader.Feature<IScriptureReader>();
+    if (IsInvalidVerseRef(verse) || !verses) return std::nullopt;
+    TVerseRef norm = verse;
+    verses->NormalizeLocation(norm);
+    if (VerseRefBook(norm) != VerseRefBook(verse)) return std::nullopt;
+    const TVerseRef target = asked(norm);
+    int32_t position = -1;
+    if (!verses->LocationToPosition(target, position)) position = verses->FindVersePosition(target);
+    if (position < 0) return std::nullopt;
+    return TVerseTarget{position, target};
 }
 
 // The reference carried by "ref", when it reads as one.
@@ -34,19 +50,21 @@ TVerseRef RefParam(const TParamLines& params) {
 }  // namespace
 
 TVerseRef VerseAtPosition(IBookReader& Reader, int32_t Position) {
-    if (Position < 0) return 0;
+    IScriptureReader* verses = Reader.Feature<IScriptureReader>();
+    if (Position < 0 || !verses) return 0;
     int32_t p = Position;
-    const TVerseRange range = Reader.PositionToLocation(p, false);
+    const TVerseRange range = verses->PositionToLocation(p, false);
     return IsInvalidVerseRef(range.Start) ? 0 : range.Start;
 }
 
 TVerseRef CommentaryBoxVerse(IBookReader& Reader, int32_t Position, TVerseRef& Requested) {
-    if (Position < 0) {
+    IScriptureReader* verses = Reader.Feature<IScriptureReader>();
+    if (Position < 0 || !verses) {
         Requested = 0;
         return 0;
     }
     int32_t p = Position;
-    const TVerseRange range = Reader.PositionToLocation(p, false);
+    const TVerseRange range = verses->PositionToLocation(p, false);
     if (!IsInvalidVerseRef(Requested) && !IsInvalidVerseRef(range.Start)) {
         const TVerseRef stop = range.Stop == 0 ? range.Start : range.Stop;
         if (CompareVerses(range.Start, Requested) <= 0 && CompareVerses(Requested, stop) <= 0)
@@ -62,28 +80,15 @@ TVerseRef CommentaryBoxVerse(IBookReader& Reader, int32_t Position, TVerseRef& R
 }
 
 std::optional<TVerseTarget> CommentaryTarget(IBookReader& Reader, TVerseRef Verse) {
-    if (IsInvalidVerseRef(Verse)) return std::nullopt;
-    TVerseRef norm = Verse;
-    Reader.NormalizeLocation(norm);
-    if (VerseRefBook(norm) != VerseRefBook(Verse)) return std::nullopt;
-    int32_t position = -1;
-    if (!Reader.LocationToPosition(norm, position)) position = Reader.FindVersePosition(norm);
-    if (position < 0) return std::nullopt;
-    return TVerseTarget{position, norm};
+    return VerseTarget(Reader, Verse, [](TVerseRef norm) { return norm; });
 }
 
 std::optional<TVerseTarget> BibleTarget(IBookReader& Reader, TVerseRef Verse) {
-    if (IsInvalidVerseRef(Verse)) return std::nullopt;
-    TVerseRef norm = Verse;
-    Reader.NormalizeLocation(norm);
-    if (VerseRefBook(norm) != VerseRefBook(Verse)) return std::nullopt;
-    const int32_t chapter = VerseRefChapter(norm) == 0 ? 1 : VerseRefChapter(norm);
-    const int32_t verse = VerseRefVerse(Verse) == 0 ? 1 : VerseRefVerse(Verse);
-    const TVerseRef asked = MakeVerseRef(VerseRefBook(norm), chapter, verse);
-    int32_t position = -1;
-    if (!Reader.LocationToPosition(asked, position)) position = Reader.FindVersePosition(asked);
-    if (position < 0) return std::nullopt;
-    return TVerseTarget{position, asked};
+    return VerseTarget(Reader, Verse, [Verse](TVerseRef norm) {
+        const int32_t chapter = VerseRefChapter(norm) == 0 ? 1 : VerseRefChapter(norm);
+        const int32_t verse = VerseRefVerse(Verse) == 0 ? 1 : VerseRefVerse(Verse);
+        return MakeVerseRef(VerseRefBook(norm), chapter, verse);
+    });
 }
 
 int32_t CommentaryStartPosition(IBookReader& Reader, const TParamLines& Params,
@@ -95,15 +100,17 @@ int32_t CommentaryStartPosition(IBookReader& Reader, const TParamLines& Params,
         loc = RefParam(Params);
         if (!IsInvalidVerseRef(loc)) result = -1;
     }
-    if (result == -1 && !IsInvalidVerseRef(loc)) result = PositionOfLocation(Reader, loc);
+    IScriptureReader* verses = Reader.Feature<IScriptureReader>();
+    if (!verses) return result;
+    if (result == -1 && !IsInvalidVerseRef(loc)) result = PositionOfLocation(*verses, loc);
     if (result == -1) {
         TVerseRef first = Input.VolumeFirstVerse;
         if (IsInvalidVerseRef(first)) {
             first = MakeVerseRef(1, 1, 1);
-            Reader.NormalizeLocation(first);
+            verses->NormalizeLocation(first);
         }
         int32_t position = -1;
-        if (!IsInvalidVerseRef(first) && Reader.LocationToPosition(first, position))
+        if (!IsInvalidVerseRef(first) && verses->LocationToPosition(first, position))
             result = position;
     }
     return result;
@@ -125,16 +132,18 @@ int32_t BibleStartPosition(IBookReader& Reader, const TParamLines& Params,
             result = -1;
         }
     }
+    IScriptureReader* verses = Reader.Feature<IScriptureReader>();
+    if (!verses) return result < 0 ? -1 : result;
     if (result < 0 && !IsInvalidVerseRef(loc)) {
-        const int32_t position = PositionOfLocation(Reader, loc);
+        const int32_t position = PositionOfLocation(*verses, loc);
         if (position >= 0) return position;
         result = -1;
     }
     if (result < 0) {
         TVerseRef first = MakeVerseRef(1, 1, 1);
-        Reader.NormalizeLocation(first);
+        verses->NormalizeLocation(first);
         int32_t position = -1;
-        if (!IsInvalidVerseRef(first) && Reader.LocationToPosition(first, position))
+        if (!IsInvalidVerseRef(first) && verses->LocationToPosition(first, position))
             return position;
         return -1;
     }

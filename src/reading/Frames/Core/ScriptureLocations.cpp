@@ -54,13 +54,15 @@ void TScriptureLocation::SetFilter(const std::string& Filter) {
     for (int32_t book : candidates) {
         if (book == 0) continue;
         TVerseRef loc = MakeVerseRef(book, 1, 1);
-        if (FReader) FReader->NormalizeLocation(loc);
+        IScriptureReader* verses = FReader ? FReader->Feature<IScriptureReader>() : nullptr;
+        if (FReader && !verses) continue;
+        if (verses) verses->NormalizeLocation(loc);
         if (VerseRefBook(loc) != book) continue;
         std::string name = GetBibleName(book, FNameStyle == 0 ? 0 : 1);
         if (std::find(FNames.begin(), FNames.end(), name) != FNames.end()) continue;
-        if (FReader) {
+        if (verses) {
             int32_t position = -1;
-            if (!FReader->LocationToPosition(loc, position) || position < 0) continue;
+            if (!verses->LocationToPosition(loc, position) || position < 0) continue;
         }
         FNames.push_back(std::move(name));
     }

@@ -44,9 +44,10 @@ int32_t FindStrongsPosition(IBookReader& reader, bool strongsCompatible, const s
         const int32_t entry = toc->FindByName(text.substr(1), group, true);
         return entry < 0 ? current : EntryPosition(*toc, entry);
     }
-    if (reader.GetStrongsCount() < 1) return -1;
+    IStrongsReader* strongs = reader.Feature<IStrongsReader>();
+    if (!strongs || strongs->GetStrongsCount() < 1) return -1;
     std::vector<int32_t> positions;
-    if (!reader.FindStrongsPositions(text, positions) || positions.empty()) return -1;
+    if (!strongs->FindStrongsPositions(text, positions) || positions.empty()) return -1;
     return positions.front();
 }
 
@@ -82,8 +83,9 @@ std::string CurrentWord(IBookReader& reader, bool strongsCompatible, const std::
         if (headword.empty()) return {};
         return groupName.empty() ? headword : groupName.substr(0, 1) + headword;
     }
-    if (reader.GetStrongsCount() < 1 || topPosition < 0) return {};
-    const TStrongsSectionArray numbers = reader.GetSectionStrongs(topPosition);
+    IStrongsReader* strongs = reader.Feature<IStrongsReader>();
+    if (!strongs || strongs->GetStrongsCount() < 1 || topPosition < 0) return {};
+    const TStrongsSectionArray numbers = strongs->GetSectionStrongs(topPosition);
     return numbers.empty() ? std::string() : StrongsNumberToText(numbers.front());
 }
 

@@ -144,7 +144,8 @@ std::string TSmartLinkCore::GetVerseHTML(const std::string& address) {
     if (cut) FRange.Stop = WithVerse(FRange.Start, VerseRefVerse(FRange.Start) + kPopupVerseSpan);
 
     if (!UseDefaultBible()) return kNoScriptureLink;
-    std::string result = FReader->GetRangeText(WithinChapter(FRange));
+    IScriptureReader* verses = FReader->Feature<IScriptureReader>();
+    std::string result = verses ? verses->GetRangeText(WithinChapter(FRange)) : std::string();
     if (result.empty()) return VerseNotFoundMessage(FBibleName);
     if (!FReader->IsUTF8()) result = Windows1252ToUtf8(result);
     if (cut) result += kPopupCutFooter;
@@ -157,19 +158,20 @@ TVerseHTMLSource TSmartLinkCore::VerseHTMLSource() {
 
 std::string TSmartLinkCore::StylePart() {
     if (!FReader) return {};
+    IScriptureReader* verses = FReader->Feature<IScriptureReader>();
     int32_t position = 0;
-    if (!FReader->LocationToPosition(FRange.Start, position)) return {};
+    if (!verses || !verses->LocationToPosition(FRange.Start, position)) return {};
     const int32_t head = FReader->GetHeadSection(FReader->SectionFromPosition(position));
-    const bool layout = FReader->GetParagraphLayout();
-    FReader->SetParagraphLayout(ParagraphLayout);
+    const bool layout = FReader->State().GetParagraphLayout();
+    FReader->State().SetParagraphLayout(ParagraphLayout);
     std::string block;
     try {
         FReader->WriteHeadBlock(head, block);
     } catch (...) {
-        FReader->SetParagraphLayout(layout);
+        FReader->State().SetParagraphLayout(layout);
         throw;
     }
-    FReader->SetParagraphLayout(layout);
+    FReader->State().SetParagraphLayout(layout);
     if (!FReader->IsUTF8()) block = Windows1252ToUtf8(block);
     std::string styles;
     AppendPieces(block, "<link", ">", styles);

@@ -178,7 +178,8 @@ TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighligh
                 occurrences.Add(s);
                 occurrences.Add(e);
             }
-            reader.SetHighlightColors(std::span<const uint32_t>(PenColors().data(), kPenCount));
+            reader.State().SetHighlightColors(
+                std::span<const uint32_t>(PenColors().data(), kPenCount));
         }
     } catch (const EInternalException&) {
         // A record the reader refuses is left out of the page.

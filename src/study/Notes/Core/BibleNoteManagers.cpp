@@ -34,7 +34,8 @@ void TBibleNoteManager::ShowNotes(int32_t position) {
     if (!TakePosition(position)) return;
     CreateEditor();
     int32_t at = position;
-    const TVerseRange location = Reader()->PositionToLocation(at, false);
+    IScriptureReader* verses = Reader()->Feature<IScriptureReader>();
+    const TVerseRange location = verses ? verses->PositionToLocation(at, false) : TVerseRange{};
     FNoteEditor->ShowNote(location.Start);
 }
 

@@ -9,9 +9,10 @@ namespace orinthe {
 std::string GetSectionNoteTitle(IBookReader& reader, uint32_t key) {
     const auto position = static_cast<int32_t>(key);
     std::string title = ContentsCaptionAt(reader, position);
-    if (static_cast<TBookType>(reader.GetBookType()) == TBookType::btCommentary) {
+    IScriptureReader* verses = reader.Feature<IScriptureReader>();
+    if (static_cast<TBookType>(reader.GetBookType()) == TBookType::btCommentary && verses) {
         int32_t at = position;
-        const TVerseRange location = reader.PositionToLocation(at, false);
+        const TVerseRange location = verses->PositionToLocation(at, false);
         if (!IsInvalidVerseRef(location.Start))
             title += " (" + VerseRefToText(location.Start, 2, false) + ")";
     }

@@ -281,10 +281,12 @@ std::string TSearchResultRules::Description(TSearchHit& hit) {
         if (reader == nullptr) return {};
         if (SearchHitKind(id) == TSearchHitKind::shkBibleNotes) {
             // Bible notes are keyed by verse.
+            IScriptureReader* verses = reader->Feature<IScriptureReader>();
             int32_t position = 0;
-            if (!reader->LocationToPosition(static_cast<TVerseRef>(first), position)) return {};
+            if (!verses || !verses->LocationToPosition(static_cast<TVerseRef>(first), position))
+                return {};
             first = position;
-            if (reader->LocationToPosition(static_cast<TVerseRef>(last), position)) last = position;
+            if (verses->LocationToPosition(static_cast<TVerseRef>(last), position)) last = position;
         }
     }
     if (reader == nullptr) return {};
