@@ -723,9 +723,11 @@
     documentHtml: function () { return document.documentElement.outerHTML; },
     // The document as it is saved: without the view's charset declaration, content policy and
     // marked elements in the head, and, unless keepEditable, without the body's editing switch.
+    // Only the head is cleaned on a copy; the body is written as it stands, behind a start tag
+    // taken from a copy of the body alone.
     savedDocument: function (policy, keepEditable) {
-      var root = document.documentElement.cloneNode(true);
-      var head = root.querySelector('head');
+      var root = document.documentElement;
+      if (!root) return '';
       // An element the view put in goes with the blank the parser put after it, so that saving
       // again and again never adds blank lines.
       function removeWithBlank(el) {
@@ -734,7 +736,7 @@
         el.remove();
       }
       function isMeta(el) { return !!el && el.nodeType === 1 && el.tagName === 'META'; }
-      if (head) {
+      function cleanHead(head) {
         Array.prototype.slice.call(head.children).forEach(function (el) {
           if (isMeta(el) &&
               String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
@@ -747,10 +749,43 @@
                                                          'meta[data-orinthe-view]'))
           .forEach(removeWithBlank);
       }
-      var body = root.querySelector('body');
-      if (body && !keepEditable) body.removeAttribute('contenteditable');
+      function cleanBody(body) {
+        if (body && !keepEditable) body.removeAttribute('contenteditable');
+      }
+      // An element's start and end tags, from a copy of it without its content.
+      function tags(el) {
+        var html = el.cloneNode(false).outerHTML, at = html.lastIndexOf('</');
+        return [html.slice(0, at), html.slice(at)];
+      }
       var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
-      return doctype + root.outerHTML;
+      var head = root.querySelector('head'), body = root.querySelector('body');
+      if ((head && head.parentNode !== root) || (body && body.parentNode !== root)) {
+        var copy = root.cloneNode(true);
+        var copyHead = copy.querySelector('head');
+        if (copyHead) cleanHead(copyHead);
+        cleanBody(copy.querySelector('body'));
+        return doctype + copy.outerHTML;
+      }
+      var rootTags = tags(root), out = rootTags[0];
+      for (var n = root.firstChild; n; n = n.nextSibling) {
+        if (n === head) {
+          var headCopy = head.cloneNode(true);
+          cleanHead(headCopy);
+          out += headCopy.outerHTML;
+        } else if (n === body) {
+          var bodyTag = body.cloneNode(false);
+          cleanBody(bodyTag);
+          var bodyTags = tags(bodyTag);
+          out += bodyTags[0] + body.innerHTML + bodyTags[1];
+        } else if (n.nodeType === 1) {
+          out += n.outerHTML;
+        } else {
+          var holder = document.createElement('div');
+          holder.appendChild(n.cloneNode(true));
+          out += holder.innerHTML;
+        }
+      }
+      return doctype + out + rootTags[1];
     },
     // A module's call, then the document as savedDocument gives it, in one step of the page (no
     // edit comes in between): { answer: the call's answer, document: the document }.

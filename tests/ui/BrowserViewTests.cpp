@@ -1013,6 +1013,49 @@ TEST_F(BrowserViewTest, LargePagesKeepTheirBaseAndCharset) {
     EXPECT_EQ(TPageStore::Count(), stored);
 }
 
+// The saved document is the page as it stands, cleaned as a whole copy of it would be: the view's
+// markup and the body's editing switch out, what lies between head and body and the attributes of
+// the root and the body kept as they are.
+TEST_F(BrowserViewTest, ASavedDocumentIsThePageWithoutTheViewsMarkup) {
+    view->SetContentPolicy(TBrowserView::kContentPolicy);
+    Load("<!DOCTYPE html><html lang=\"en\" data-x=\"a</b\"><head><title>T</title>\n"
+         "<meta name=\"keep\" content=\"1\"></head><!-- between -->\n"
+         "<body class=\"c\" data-y=\"</body>\" contenteditable=\"true\"><p>a &amp; b\xC2\xA0"
+         "<b>c</b></p><!-- last --></body></html>");
+    const QString copied = Eval(
+        "(function () { var c = document.documentElement.cloneNode(true), h = c.querySelector('head');"
+        " function out(e) { var n = e.nextSibling;"
+        "   if (n && n.nodeType === 3 && /^\\s*$/.test(n.data)) n.remove(); e.remove(); }"
+        " Array.prototype.slice.call(h.querySelectorAll('meta')).forEach(function (m) {"
+        "   if (/content-security-policy/i.test(m.getAttribute('http-equiv') || '')) out(m); });"
+        " if (h.firstElementChild && h.firstElementChild.hasAttribute('charset'))"
+        "   out(h.firstElementChild);"
+        " Array.prototype.slice.call(h.querySelectorAll('[data-orinthe-view]')).forEach(out);"
+        " c.querySelector('body').removeAttribute('contenteditable');"
+        " return '<!DOCTYPE html>\\n' + c.outerHTML; })()").toString();
+    for (const bool keepEditable : {false, true}) {
+        QString saved;
+        bool done = false;
+        view->CallBridge("savedDocument",
+                         QJsonArray{QString::fromLatin1(TBrowserView::kContentPolicy), keepEditable},
+                         [&](const QJsonValue& v) {
+                             saved = v.toString();
+                             done = true;
+                         });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        if (keepEditable) {
+            EXPECT_TRUE(saved.contains("contenteditable=\"true\"")) << saved.toStdString();
+            continue;
+        }
+        EXPECT_EQ(saved.toStdString(), copied.toStdString());
+        for (const char* kept : {"<!-- between -->", "data-x=", "data-y=", "<!-- last -->",
+                                 "name=\"keep\"", "&amp; b&nbsp;<b>c</b>"})
+            EXPECT_TRUE(saved.contains(kept)) << kept;
+        for (const char* left : {"contenteditable", "Content-Security-Policy", "data-orinthe-view"})
+            EXPECT_FALSE(saved.contains(left, Qt::CaseInsensitive)) << left;
+    }
+}
+
 TEST_F(BrowserViewTest, ProgramPicturesComeFromTheResourceScheme) {
     QImage picture(7, 5, QImage::Format_RGB32);
     picture.fill(Qt::blue);

@@ -404,10 +404,14 @@ void TEditorFrame::SetAllowEditing(bool allow) {
 void TEditorFrame::FocusEditor() {
     FView->FocusPage();
     // The view's focus alone leaves the document without a caret: its body takes it, and an
-    // empty document's first paragraph gets the caret (a line break holds it there).
+    // empty document's first paragraph gets the caret (a line break holds it there). Blank is
+    // told by the first text that is not, never by the whole text of a long document.
     FView->RunScript(QStringLiteral(
         "(function () { var b = document.body; if (!b) return false; b.focus();"
-        " var p = b.querySelector('p'); if (p && !b.textContent.trim()) {"
+        " var p = b.querySelector('p'), w = document.createTreeWalker(b, NodeFilter.SHOW_TEXT);"
+        " var blank = true; for (var n = w.nextNode(); n && blank; n = w.nextNode())"
+        " blank = !/\\S/.test(n.data);"
+        " if (p && blank) {"
         " if (!p.firstChild) p.appendChild(document.createElement('br'));"
         " var r = document.createRange(); r.setStart(p, 0); r.collapse(true);"
         " var s = getSelection(); s.removeAllRanges(); s.addRange(r); } return true; })()"));

@@ -31,6 +31,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
 #include "platform/Files.h"
+#include "reading/Editing/Core/EditorRules.h"
 #include "reading/Editing/EditorFrames.h"
 #include "reading/Pages/Core/MetaTags.h"
 #include "shell/Dialogs/AppDialogs.h"
@@ -94,6 +95,17 @@ class EditorContentFrameTest : public CommunityWindowFixture {
             Frame->Editor()->GetHTML(done);
         EXPECT_TRUE(WaitFor([&] { return got; }));
         return html;
+    }
+    // Ctrl+S after a change: whether the file was written.
+    bool SaveChanged() {
+        Frame->Editor()->SetForceModified(true);
+        bool done = false, saved = false;
+        Frame->SaveDocument([&](bool ok) {
+            saved = ok;
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return done; }));
+        return saved;
     }
     bool SaveAs(const std::string& file, TEditorContentFrame* frame = nullptr) {
         if (!frame) frame = Frame.get();
@@ -268,17 +280,46 @@ TEST_F(EditorContentFrameTest, OpeningLeavesTheFileAsItWasAndSavingDropsHitMarku
     Ready();
     EXPECT_EQ(ReadAll(file), bytes);
 
-    Frame->Editor()->SetForceModified(true);
-    bool done = false, saved = false;
-    Frame->SaveDocument([&](bool ok) {
-        saved = ok;
-        done = true;
-    });
-    ASSERT_TRUE(WaitFor([&] { return done; }));
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(SaveChanged());
     const std::string written = ReadAll(file);
     EXPECT_EQ(written.find("fssh"), std::string::npos) << written;
     EXPECT_NE(written.find("beginning"), std::string::npos);
+}
+
+// Past the view's data limit a document comes in over the page scheme: saved, the file holds
+// exactly what the editor holds and none of the view's own markup; opened again it is the same.
+TEST_F(EditorContentFrameTest, ALargeDocumentSavedAndOpenedAgainKeepsEveryCharacter) {
+    const std::string file = Docs + "large.html";
+    std::string body;
+    for (int32_t i = 0; body.size() <= TBrowserView::kDataLimit + 1000; ++i)
+        body += "<p id=\"p" + std::to_string(i) + "\">caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D &amp; "
+                "<b>" + std::to_string(i) + "</b></p>\n";
+    std::ofstream(file, std::ios::binary)
+        << "<!DOCTYPE html><html><head><title>Large</title></head><body>\n"
+        << body << "<p id=\"last\">the end</p>\n</body></html>\n";
+    Frame->LoadDocument(file);
+    Ready();
+    const std::string held = Html(false);
+    ASSERT_NE(held.find("<p id=\"last\">the end</p>"), std::string::npos);
+    EXPECT_NE(held.find(body), std::string::npos);
+
+    ASSERT_TRUE(SaveChanged());
+    const std::string written = ReadAll(file);
+    EXPECT_EQ(written, EditorFileBytes(held));
+    EXPECT_EQ(written.find("data-orinthe-view"), std::string::npos);
+    EXPECT_EQ(written.find("contenteditable"), std::string::npos);
+
+    TEditorContentFrame again;
+    again.LoadDocument(file);
+    Ready(&again);
+    std::string reopened;
+    bool got = false;
+    again.Editor()->GetHTML([&](const std::string& html) {
+        reopened = html;
+        got = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return got; }));
+    EXPECT_EQ(reopened, held);
 }
 
 // A document opened from a search hit: the hits of "hl" are marked and "idview" is their anchor;
