@@ -471,7 +471,7 @@ TEST_F(ScriptureFrameTest, HiddenStrongsLinksAreLeftOutAndTheButtonBringsThemAtT
                         "document.getElementById('v3-20').getBoundingClientRect().top")
             .toDouble();
     };
-    ASSERT_FALSE(bible.Core().Reader().GetShowStrongs());
+    ASSERT_FALSE(bible.Core().Reader().State().GetShowStrongs());
     EXPECT_EQ(links(), 0);
     EXPECT_EQ(bible.PageHtml().find("fsstrongs\" href"), std::string::npos);
     ASSERT_GT(bible.Browser()->ScrollState().ScrollY, 0);

@@ -201,7 +201,8 @@ TRenderedPage RenderSectionPage(TBookFrameCore& core, int32_t section, IHighligh
     }
     if (ContextMismatch(reader)) retire();
     // Hidden links are most of a Strong's Bible's page; the option's toggle renders it anew.
-    if (core.IsBible() && core.Book() && core.Book()->HasStrongs && !reader.GetShowStrongs())
+    if (core.IsBible() && core.Book() && core.Book()->HasStrongs &&
+        !reader.State().GetShowStrongs())
         page.Html = WithoutStrongsLinks(page.Html);
     core.Section = section;
     page.Section = section;
