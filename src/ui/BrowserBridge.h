@@ -40,6 +40,7 @@ class TBrowserBridge : public QObject {
     void pageClicked(const QJsonObject& record) { emit Reported(Kind::PageClicked, record); }
     void userInput(const QJsonObject& record) { emit Reported(Kind::UserInput, record); }
     void contextMenu(const QJsonObject& record) { emit Reported(Kind::ContextMenu, record); }
+    void inputTaken(const QJsonObject& record) { emit Reported(Kind::InputTaken, record); }
 
   public:
     enum class Kind {
@@ -55,6 +56,7 @@ class TBrowserBridge : public QObject {
         PageClicked,
         UserInput,
         ContextMenu,
+        InputTaken,
     };
     Q_ENUM(Kind)
 

@@ -315,6 +315,22 @@
     send('pageClicked', c);
   }
   document.addEventListener('click', onClick, true);
+  // The view's marker key comes behind every key it gave the page before it: the page answers
+  // once their edits were reported. The page itself never sees it.
+  var markersSeen = 0;
+  function isMarker(e) { return e.isTrusted && e.key === 'F24' && !e.ctrlKey && !e.altKey; }
+  window.addEventListener('keydown', function (e) {
+    if (!isMarker(e)) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    markersSeen++;
+    send('inputTaken', { seen: markersSeen });
+  }, true);
+  ['keypress', 'keyup'].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      if (isMarker(e)) { e.preventDefault(); e.stopImmediatePropagation(); }
+    }, true);
+  });
   // A movie page's navigations need its user: the view hears of every real press, before the
   // page's own handlers run.
   if (config.reportInput) {

@@ -1,6 +1,7 @@
 #include "ui/BrowserView.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
@@ -377,6 +379,10 @@ QJsonObject TBrowserView::Config() const {
 }
 
 void TBrowserView::OnLoadStarted() {
+    // The page that goes took its keys with it.
+    FKeysAsked = FKeysSent;
+    InputTaken(0);
+    FMarkersSent = 0;
     FReady = false;
     FOpened = false;
     FLoadFinished = false;
@@ -500,6 +506,11 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
         case Kind::UserInput:
             FInputAt = std::chrono::steady_clock::now();
             break;
+        case Kind::InputTaken: {
+            const double seen = record.value("seen").toDouble(0);
+            if (seen >= 1) InputTaken(static_cast<uint64_t>(seen));
+            break;
+        }
         case Kind::PageClicked: {
             TPageClick c;
             c.Button = record.value("button").toInt();
@@ -797,6 +808,44 @@ void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool 
             });
         else
             FPage->runJavaScript(source, world);
+    });
+}
+
+bool TBrowserView::InputPending() const {
+    return FReady && FKeysSent != FKeysAsked;
+}
+
+void TBrowserView::AfterPendingInput(std::function<void()> done) {
+    if (!done) return;
+    QWidget* input = focusProxy();
+    if (!InputPending() || !input) {
+        done();
+        return;
+    }
+    FKeysAsked = FKeysSent;
+    const uint64_t marker = ++FMarkersSent;
+    FInputWaiters[marker] = std::move(done);
+    // Posted: the marker goes behind the keys already on their way, also from a key's handler.
+    QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier));
+    QCoreApplication::postEvent(input,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_F24, Qt::NoModifier));
+    // A page too busy to answer holds nobody for long.
+    QTimer::singleShot(kInputWaitMs, this, [this, marker] {
+        if (FInputWaiters.count(marker)) InputTaken(marker);
+    });
+}
+
+void TBrowserView::InputTaken(uint64_t seen) {
+    std::vector<std::function<void()>> due;
+    for (auto it = FInputWaiters.begin(); it != FInputWaiters.end();) {
+        if (seen != 0 && it->first > seen) break;
+        due.push_back(std::move(it->second));
+        it = FInputWaiters.erase(it);
+    }
+    if (due.empty()) return;
+    // Not inside the page's record: a waiter may go on to ask the user.
+    PostCall(this, "AfterInput", [due = std::move(due)] {
+        for (const auto& waiter : due) waiter();
     });
 }
 
@@ -1113,6 +1162,8 @@ bool TBrowserView::eventFilter(QObject* watched, QEvent* event) {
             }
             case QEvent::KeyPress:
                 if (HandleKey(static_cast<QKeyEvent*>(event))) return true;
+                // Keys the page takes; the marker is not one.
+                if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F24) ++FKeysSent;
                 break;
             case QEvent::Wheel:
                 if (HandleWheel(static_cast<QWheelEvent*>(event))) return true;

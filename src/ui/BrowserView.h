@@ -245,6 +245,14 @@ class TBrowserView : public QWebEngineView {
     void CallBridge(const QString& function, const QJsonArray& args, TValueCallback done = {});
     // A script in the bridge's world, once the page is ready; the callback gets its value.
     void RunScript(const QString& source, TValueCallback done = {});
+    // Whether keys went to the page since it was last asked to answer after them: their edits
+    // may still be on their way to it.
+    bool InputPending() const;
+    // Runs done once the page has taken the keys given to it and reported their edits
+    // (ContentEdited): a marker key goes to the page behind them and the page answers it. At
+    // once when nothing is pending; after kInputWaitMs at most when the page does not answer.
+    void AfterPendingInput(std::function<void()> done);
+    static constexpr int kInputWaitMs = 5000;
 
     // Zoom in percent of the normal size (25 to 500).
     void SetZoomPercent(int32_t percent);
@@ -315,6 +323,8 @@ class TBrowserView : public QWebEngineView {
     void Respond(const TLinkRequest& link, TRequestKind kind);
     void WatchFocusProxy();
     bool HandleKey(QKeyEvent* event);
+    // Runs, once, the waiters of the markers up to Seen (all of them for 0).
+    void InputTaken(uint64_t seen);
     bool HandleWheel(QWheelEvent* event);
     uint64_t Scroll(const QString& function, QJsonArray args, TScrollCallback done);
     void CallBridgeOn(const QString& function, const QJsonArray& args, TValueCallback done,
@@ -387,6 +397,10 @@ class TBrowserView : public QWebEngineView {
     std::function<bool(const QWheelEvent&)> FWheelHandler;
 
     uint64_t FScrollSequence = 0;
+    // Keys given to the page, and their count when it was last asked to answer after them;
+    // the markers sent in this load, and what waits for each.
+    uint64_t FKeysSent = 0, FKeysAsked = 0, FMarkersSent = 0;
+    std::map<uint64_t, std::function<void()>> FInputWaiters;
     TScrollState FScroll;
     TSelectionState FSelection;
     std::vector<TFormState> FForms;

@@ -39,12 +39,12 @@ struct TFakeBookFrameParts : IBookFrameParts {
     IStudyForReading* StudyPart = nullptr;
 };
 
-// Processes events until the condition holds or 20 seconds passed; whether it held.
-inline bool WaitFor(const std::function<bool()>& condition) {
+// Processes events until the condition holds or ms (20 seconds) passed; whether it held.
+inline bool WaitFor(const std::function<bool()>& condition, int64_t ms = 20000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 20000) return false;
+        if (timer.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;

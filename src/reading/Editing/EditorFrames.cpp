@@ -385,6 +385,14 @@ TEditorFrame::TSaveStage TEditorFrame::SaveStage() const {
                          : TSaveStage::ssNone;
 }
 
+bool TEditorFrame::InputPending() const {
+    return FView->InputPending();
+}
+
+void TEditorFrame::AfterPendingInput(std::function<void()> done) {
+    FView->AfterPendingInput(std::move(done));
+}
+
 void TEditorFrame::SetModified(bool modified) {
     if (FModified.SetModified(modified)) RemoveHitMarks();
     if (modified) UpdateCommandStates();

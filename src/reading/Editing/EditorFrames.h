@@ -106,6 +106,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // page function run in the same call (INoteEditorHost), counted in SaveStage as SaveToFile.
     void TakeForSave(const std::string& fileName, const std::string& function,
                      const TBridgeArgs& args, TSaveTaken taken) override;
+    // Whether keys went to the page whose edits may not have been counted yet.
+    bool InputPending() const;
+    void AfterPendingInput(std::function<void()> done) override;
     // How far the saves under way are: the page is still to hand its document over, or it has
     // and the file is being written (the latter wins when both).
     enum class TSaveStage { ssNone, ssTaking, ssWriting };

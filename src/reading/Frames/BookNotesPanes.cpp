@@ -180,7 +180,10 @@ struct TBookNotesPane::TCloseWait {
 bool TBookNotesPane::CanClose(std::function<void(bool close)> decided) {
     if (FCloseWaiting) return false;
     const bool holder = FManager || FLeaving;
-    if (!holder || !FEditor || !FEditor->GetModified()) return true;
+    if (!holder || !FEditor) return true;
+    // Keys the page has not answered for yet may have changed the notes: the save waits for
+    // them, under the busy box.
+    if (!FEditor->GetModified() && !FEditor->InputPending()) return true;
     FCloseWaiting = true;
     // The reason a write fails goes into the one question below, not a box of its own.
     auto reason = std::make_shared<std::string>();

@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,11 @@ bool UnderWindowManager() {
     return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
 }
 
+// A large note's load and save take their time on a loaded machine.
+bool WaitLong(const std::function<bool()>& condition) {
+    return WaitFor(condition, 90000);
+}
+
 void Xdotool(const QStringList& args) {
     QProcess::execute("xdotool", args);
 }
@@ -86,7 +93,14 @@ class SampleNoteKeysTest : public ::testing::Test {
             CreateSampleLibraryManager(root, user.Dir.Folder() + "library.cache");
         Kjv = FindLibraryBook(library, "kjv.mbp");
         ASSERT_NE(Kjv, nullptr);
-        // The note file with the note of John 3:16, as an earlier session wrote it.
+        WriteNoteFile(kNoteText);
+        form.setGeometry(30, 30, 1100, 800);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    // The note file with the note of John 3:16 holding that text (HTML), as an earlier session
+    // wrote it.
+    void WriteNoteFile(const std::string& text) {
         const std::string folder = CurrentDesktop()->GetFolder();
         std::filesystem::create_directories(folder);
         const std::string key = std::to_string(kJohn316);
@@ -101,13 +115,11 @@ class SampleNoteKeysTest : public ::testing::Test {
                 "')\" unselectable=\"on\">&nbsp;Delete&nbsp;</a></td><td width=\"95%\""
                 " class=\"notetitle\" unselectable=\"on\">Jn 3:16</td></tr></tbody>"
                 "</table><div class=\"notetext\" id=\"notetext" +
-                key + "\" unselectable=\"no\" contenteditable=\"true\">" + kNoteText +
+                key + "\" unselectable=\"no\" contenteditable=\"true\">" + text +
                 "</div></div></body>");
-        platform::WriteFileAtomic(folder + "bible.html", html);
-        form.setGeometry(30, 30, 1100, 800);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        platform::WriteFileAtomic(NoteFile(), html);
     }
+    std::string NoteFile() { return CurrentDesktop()->GetFolder() + "bible.html"; }
     void TearDown() override {
         if (form.WindowManager()) form.WindowManager()->CloseAllWindows();
         WaitFor([&] { return Frames().empty(); });
@@ -133,13 +145,21 @@ class SampleNoteKeysTest : public ::testing::Test {
                           .arg(kJohn316))
             .toString();
     }
+    // The note's length and first words, cheap to ask of a large note.
+    QString NoteStart() {
+        return InNote(QString("(function () { var t = document.getElementById('notetext%1');"
+                              " return t ? t.textContent.length + ':' +"
+                              " t.textContent.slice(0, 20).replace(/\\u00a0/g, ' ') : null; })()")
+                          .arg(kJohn316))
+            .toString();
+    }
     // The page and its notes pane stand still: the page loaded, the note shown.
     bool Settled() {
         TBookContentFrame* frame = Frame();
         return frame && frame->DocumentComplete() && !frame->Busy() &&
                frame->Browser()->IsReady() && frame->NotesEditor() &&
                frame->NotesEditor()->isVisible() && frame->NotesEditor()->Editor().IsReady() &&
-               NoteText() == kNoteText;
+               NoteStart() == ShownStart;
     }
     // As a desktop restore brings the window back: its content link opens the pane.
     void OpenWindow() {
@@ -193,6 +213,8 @@ class SampleNoteKeysTest : public ::testing::Test {
     TNoteStudy study;
     TFakeBookFrameParts parts;
     TLibraryBookPtr Kjv;
+    // NoteStart of the note as the file holds it.
+    QString ShownStart = QString("%1:%2").arg(std::strlen(kNoteText)).arg(kNoteText);
     TBookOpener opener{&parts};
     TMainForm form{nullptr};
 };
@@ -241,6 +263,47 @@ TEST_F(SampleNoteKeysTest, EveryKeyTypedAfterAClickLandsInTheNote) {
                        .arg(kNoteText));
             Frame()->Browser()->FocusPage();
         }
+    }
+}
+
+// The keys typed right before the window's close or Ctrl+S are in the file written, however
+// far the page is behind them: a large note keeps it busy with every key.
+TEST_F(SampleNoteKeysTest, KeysTypedRightBeforeACloseOrASaveAreWritten) {
+    std::string html = kNoteText;
+    size_t length = html.size();
+    for (int i = 0; html.size() < 300'000; ++i) {
+        const std::string line = "line " + std::to_string(i) + " of a long note, kept for years.";
+        html += "<p>" + line + "</p>";
+        length += line.size();
+    }
+    struct TCase {
+        std::string Name;
+        QString Key;  // pressed right after the word
+    };
+    for (const TCase& c : std::vector<TCase>{{"close", "ctrl+F4"}, {"save", "ctrl+s"}}) {
+        SCOPED_TRACE(c.Name);
+        form.WindowManager()->CloseAllWindows();
+        ASSERT_TRUE(WaitFor([&] { return Frames().empty(); }));
+        WriteNoteFile(html);
+        ShownStart = QString("%1:%2").arg(length).arg(QString(kNoteText) + "line 0 of");
+        OpenWindow();
+        ASSERT_TRUE(WaitLong([&] { return Settled(); }))
+            << NoteStart().toStdString() << " " << ShownStart.toStdString();
+        ClickAt(NotePoint("inside"));
+        // "Zed" and the key, back to back.
+        Xdotool({"key", "--delay", "1", "shift+z", "e", "d", c.Key});
+        if (c.Name == "close") {
+            ASSERT_TRUE(WaitLong([&] { return Frames().empty(); })) << NoteStart().toStdString();
+        }
+        const auto written = [&] {
+            return platform::ReadWholeFile(NoteFile()).find("alphaZed omega") != std::string::npos;
+        };
+        EXPECT_TRUE(WaitLong(written)) << [&] {
+            const std::string f = platform::ReadWholeFile(NoteFile());
+            const size_t at = f.find("contenteditable");
+            return (at == std::string::npos ? f.substr(0, 300) : f.substr(at, 300)) + " / " +
+                   (Frame() ? NoteStart().toStdString() : std::string("gone"));
+        }();
     }
 }
 

@@ -72,6 +72,10 @@ class INoteEditorHost : public IBridgeCaller {
     virtual void WhenReady(std::function<void(bool ok)> continuation) = 0;
     virtual bool GetModified() const = 0;
     virtual void SetModified(bool modified) = 0;
+    // Runs done once the keys the page was given have had their edits counted in Modified: a
+    // save right after typing holds what was typed (a page that does not answer is waited for a
+    // short while only).
+    virtual void AfterPendingInput(std::function<void()> done) { done(); }
     // Starts a save of FileName: the page function runs with Args and the document is handed
     // over in the same call of the page. Taken runs outside the page's answer (the save may ask)
     // with the document, whose save counts as being written until its Ended; or with nothing

@@ -138,6 +138,18 @@ void TNoteEditor::WaitUntilReady(std::function<void(bool ok)> continuation) {
 }
 
 void TNoteEditor::Save(TDone done) {
+    // Keys typed just before the save are part of it.
+    std::weak_ptr<int> alive = FLife;
+    FEditorFrame.AfterPendingInput([this, alive, done = std::move(done)]() mutable {
+        if (alive.expired()) {
+            if (done) done(false);
+            return;
+        }
+        SaveTyped(std::move(done));
+    });
+}
+
+void TNoteEditor::SaveTyped(TDone done) {
     const std::optional<uint32_t> current = FCurrentKey;
     if (!IsModified()) {
         if (current) CommitNote(*current, true);

@@ -107,6 +107,8 @@ class TNoteEditor {
 
   private:
     void CommitNote(uint32_t key, bool keep);
+    // The save, once the keys typed before it have reached the document.
+    void SaveTyped(TDone done);
 
     INoteEditorHost& FEditorFrame;
     std::string FFileName;
