@@ -298,7 +298,7 @@ class TCompiler {
             } else {
                 const std::vector<TTagAttribute> attributes = ReadTagAttributes(attrs);
                 const TTagAttribute* cls = FindTagAttribute(attributes, "class");
-                if (cls != nullptr && HasClass(cls->Value, "notetitle")) FInNoteTitle = true;
+                if (cls != nullptr && HasClass(cls->Value, kNoteTitleClass)) FInNoteTitle = true;
             }
         }
         FCur = tagEnd + 1;

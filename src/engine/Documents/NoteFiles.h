@@ -13,6 +13,11 @@ namespace orinthe {
 
 inline constexpr const char* kBibleNotesName = "bible";
 inline constexpr const char* kNotesFileExt = ".html";
+// The classes of a note's parts as the note editor writes them: its division, its title cell
+// (the document compiler takes its text as the note's title) and its text.
+inline constexpr const char* kNoteClass = "note";
+inline constexpr const char* kNoteTitleClass = "notetitle";
+inline constexpr const char* kNoteTextClass = "notetext";
 
 // DesktopFolder ("/" added when missing), then "<publisher>-<book without its sign>" when
 // PerBook, else "bible" (the file all Bibles share), then ".html".

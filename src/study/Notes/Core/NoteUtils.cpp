@@ -66,7 +66,7 @@ bool SplitNoteFile(std::string_view html, TNoteFileParts& parts) {
                 if (const std::optional<uint32_t> key = ReadNoteAnchor(html, token.Start, end))
                     starts.emplace_back(*key, depth == 0 ? token.Start : *noteDiv);
             }
-            const bool opensNote = depth == 0 && token.Name == "div" && HasClass(tag, "note");
+            const bool opensNote = depth == 0 && token.Name == "div" && HasClass(tag, kNoteClass);
             noteDiv.reset();
             if (opensNote) noteDiv = token.Start;
             if (Nests(token.Name) && !tag.ends_with("/>")) ++depth;
@@ -127,13 +127,15 @@ std::string DeleteLinkHref(uint32_t key) {
 
 std::string CreateNoteElement(uint32_t key, const std::string& textHtml, const std::string& title) {
     const std::string n = std::to_string(key);
-    return "<div class=\"note\" id=\"note" + n + "\">" + NoteAnchorTag(key) +
+    return std::string("<div class=\"") + kNoteClass + "\" id=\"note" + n + "\">" +
+           NoteAnchorTag(key) +
            "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"2\"><tr>"
            "<td nowrap class=\"tools\"><a id=\"" +
            DeleteLinkId(key) + "\" href=\"" + DeleteLinkHref(key) +
            "\" unselectable=\"on\">&nbsp;Delete&nbsp;</a></td>"
-           "<td width=\"95%\" class=\"notetitle\" unselectable=\"on\">" +
-           EscapeHTML(title) + "</td></tr></table><div class=\"notetext\" id=\"notetext" + n +
+           "<td width=\"95%\" class=\"" + kNoteTitleClass + "\" unselectable=\"on\">" +
+           EscapeHTML(title) + "</td></tr></table><div class=\"" + kNoteTextClass +
+           "\" id=\"notetext" + n +
            "\" unselectable=\"no\" contenteditable=\"true\">" + textHtml + "</div></div>";
 }
 
