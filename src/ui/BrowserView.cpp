@@ -382,7 +382,8 @@ void TBrowserView::OnLoadStarted() {
     // The page that goes took its keys with it.
     FKeysAsked = FKeysSent;
     InputTaken(0);
-    FMarkersSent = 0;
+    // The next page counts its markers from 1.
+    FMarkerBase = FMarkersSent;
     FReady = false;
     FOpened = false;
     FLoadFinished = false;
@@ -508,7 +509,7 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
             break;
         case Kind::InputTaken: {
             const double seen = record.value("seen").toDouble(0);
-            if (seen >= 1) InputTaken(static_cast<uint64_t>(seen));
+            if (seen >= 1) InputTaken(FMarkerBase + static_cast<uint64_t>(seen));
             break;
         }
         case Kind::PageClicked: {
@@ -826,7 +827,8 @@ void TBrowserView::AfterPendingInput(std::function<void()> done) {
     const uint64_t marker = ++FMarkersSent;
     FInputWaiters[marker] = std::move(done);
     // Posted: the marker goes behind the keys already on their way, also from a key's handler.
-    QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier));
+    QCoreApplication::postEvent(input,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier));
     QCoreApplication::postEvent(input,
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_F24, Qt::NoModifier));
     // A page too busy to answer holds nobody for long.

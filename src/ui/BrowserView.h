@@ -398,8 +398,8 @@ class TBrowserView : public QWebEngineView {
 
     uint64_t FScrollSequence = 0;
     // Keys given to the page, and their count when it was last asked to answer after them;
-    // the markers sent in this load, and what waits for each.
-    uint64_t FKeysSent = 0, FKeysAsked = 0, FMarkersSent = 0;
+    // the markers sent, those sent before this load's page, and what waits for each.
+    uint64_t FKeysSent = 0, FKeysAsked = 0, FMarkersSent = 0, FMarkerBase = 0;
     std::map<uint64_t, std::function<void()>> FInputWaiters;
     TScrollState FScroll;
     TSelectionState FSelection;
