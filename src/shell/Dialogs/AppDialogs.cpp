@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -125,6 +126,14 @@ TReminderDlg::TReminderDlg(const std::string& text, QWidget* parent) : QDialog(p
     layout->addWidget(memo, 0, 1);
     layout->addWidget(FDontShow, 1, 1);
     layout->addWidget(FOK, 2, 1, Qt::AlignRight);
+}
+
+void TReminderDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 namespace {

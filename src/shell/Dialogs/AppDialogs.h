@@ -18,6 +18,7 @@
 #include "shell/Dialogs/ProgressDialogs.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QTcpSocket;
@@ -42,6 +43,11 @@ class TReminderDlg : public QDialog {
     TReminderDlg(const std::string& text, QWidget* parent = nullptr);
     QCheckBox* DontShow() const { return FDontShow; }
     QPushButton* OKButton() const { return FOK; }
+
+  protected:
+    // OK is the cancel button too: Escape closes the box as OK does; only the window's close
+    // button rejects it.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QCheckBox* FDontShow;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,8 +16,12 @@
 #include <thread>
 
 #include "engine/Library/LibraryBooks.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
+#include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/MissingBookFileDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shellcore/ShellCoreFixtures.h"
 #include "support/RegisteredInstances.h"
 #include "ui/MessageBoxes.h"
 
@@ -205,6 +210,72 @@ TEST(BusyDialogOnScreen, ABoxWaitingForItsAnswerStaysAboveABusyBoxShownLater) {
     HideBusyDialog();
     SetBusyDialogAnchor(nullptr);
     box->close();
+}
+
+// Reminders -----------------------------------------------------------------------------------
+
+// OK is the reminder's cancel button too: Escape with the box ticked switches the message off,
+// as OK does, whether the box has a loop of its own or not; the window's close button never does.
+TEST(Reminders, EscapeWithTheBoxTickedSwitchesEveryReminderOff) {
+    test::TUserFolderFixture user;
+    test::TRegisteredInstance<TDesktopSwitch> desktops;
+    LoadLastDesktop();
+    const std::string file = "Desktops/" + std::string(kDefaultDesktopName) + "/Reminders.ini";
+    using M = TReminderMessage;
+    const M messages[] = {M::rmModeratedPost, M::rmActivePost,           M::rmDocWontBeIndexed,
+                          M::rmMyDownloads,   M::rmLibraryWizardDoneMsg, M::rmPendingBookInstalls,
+                          M::rmReplaceBook};
+    const struct {
+        const char* Name;
+        bool Modal;   // ShowReminder, else OpenReminder
+        bool Escape;  // else the window's close button
+        bool Stored;
+    } closes[] = {
+        {"Escape, modal", true, true, true},
+        {"Escape, open", false, true, true},
+        {"close button, modal", true, false, false},
+        {"close button, open", false, false, false},
+    };
+    const auto shown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TReminderDlg*>(w); d && d->isVisible()) return d;
+        return static_cast<TReminderDlg*>(nullptr);
+    };
+    for (const auto& c : closes) {
+        for (const M message : messages) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + ReminderKey(message));
+            CurrentDesktop()->OpenCategory(kRemindersCategory)->EraseSection();
+            bool closed = false;
+            const auto answer = [&] {
+                if (!QTest::qWaitFor([&] { return shown() != nullptr; })) return;
+                TReminderDlg* box = shown();
+                box->DontShow()->setChecked(true);
+                if (c.Escape) {
+                    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                } else {
+                    box->close();
+                }
+                closed = true;
+            };
+            if (c.Modal) {
+                QTimer::singleShot(0, answer);
+                ShowReminder(message);
+            } else {
+                ASSERT_NE(OpenReminder(message), nullptr);
+                answer();
+            }
+            ASSERT_TRUE(closed);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == nullptr; }));
+            const bool stored =
+                user.Exists(file) &&
+                user.Read(file).find(ReminderKey(message) + "=1") != std::string::npos;
+            EXPECT_EQ(stored, c.Stored);
+            EXPECT_EQ(
+                ReminderSwitchedOff(*CurrentDesktop()->OpenCategory(kRemindersCategory), message),
+                c.Stored);
+        }
+    }
 }
 
 TEST(MissingBookFileDialog, ShowsTheBookAndTheError) {
