@@ -153,7 +153,7 @@ TGroupTreeFrame::TGroupTreeFrame(QWidget* parent) : QWidget(parent) {
     FTree->setHeaderHidden(false);
     FTree->setUniformRowHeights(false);
     // On the caption or picture: the expand button left of it toggles by itself.
-    FTree->SetClicksOnWholeItem(true);
+    FTree->SetClickArea(TTreeClickArea::caItem);
     FTree->SetTogglesFolders(false);
     FTree->IsHot = [](const QModelIndex& index) { return IsGroup(TGroupTreeModel::Node(index)); };
     FTree->OnEntryClick = [this](const QModelIndex& index) {

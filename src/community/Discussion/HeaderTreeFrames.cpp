@@ -231,7 +231,7 @@ THeaderTreeFrame::THeaderTreeFrame(QWidget* parent)
     FTree->setHeaderHidden(false);
     FTree->setMouseTracking(false);
     FTree->setExpandsOnDoubleClick(true);
-    FTree->SetClicksOnWholeItem(true);
+    FTree->SetClickArea(TTreeClickArea::caRow);
     FTree->SetTogglesFolders(false);
     FTree->OnEntryClick = [this](const QModelIndex& index) {
         if (!(FTree->ClickModifiers() & Qt::ControlModifier)) return;

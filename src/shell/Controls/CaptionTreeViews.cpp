@@ -103,7 +103,7 @@ void TCaptionTreeView::mouseReleaseEvent(QMouseEvent* event) {
     FDown = QPersistentModelIndex();
     const bool hasChildren = model() && model()->hasChildren(index);
     const TTreeClickEffect effect = CaptionTreeClick(same, event->button() == Qt::LeftButton,
-                                                     HitPart(at), hasChildren, FWholeItem);
+                                                     HitPart(at), hasChildren, FClickArea);
     FClickModifiers = event->modifiers();
     if (effect.Toggle && FTogglesFolders) setExpanded(index, !isExpanded(index));
     if (effect.Report && OnEntryClick) OnEntryClick(index);

@@ -1,5 +1,5 @@
 // A tree view whose rows are links: a click on a row's caption or icon (press and release on
-// the same node, left button; with SetClicksOnWholeItem anywhere right of its expand button)
+// the same node, left button; or the wider area SetClickArea gives)
 // toggles a folder when the view toggles folders and reports the node through OnEntryClick. A
 // node is its row: in a view of several columns, press and release may fall in different ones. The
 // node under the mouse is the hot node: when IsHot says it is a link it shows the hand cursor and
@@ -38,9 +38,8 @@ class TCaptionTreeView : public QTreeView {
     std::function<bool()> ShowsSelection;
     // Whether a click on a folder's caption toggles it (default true).
     void SetTogglesFolders(bool value) { FTogglesFolders = value; }
-    // Whether a click anywhere right of a node's expand button counts (default false: only on
-    // its caption or icon).
-    void SetClicksOnWholeItem(bool value) { FWholeItem = value; }
+    // Where on a row a click counts (default: only on its caption or icon).
+    void SetClickArea(TTreeClickArea area) { FClickArea = area; }
     // The keyboard modifiers of the click OnEntryClick reports.
     Qt::KeyboardModifiers ClickModifiers() const { return FClickModifiers; }
 
@@ -68,7 +67,7 @@ class TCaptionTreeView : public QTreeView {
     QPersistentModelIndex FDown;
     QPersistentModelIndex FHot;
     bool FTogglesFolders = true;
-    bool FWholeItem = false;
+    TTreeClickArea FClickArea = TTreeClickArea::caLabel;
     Qt::KeyboardModifiers FClickModifiers;
     QString FSearch;
     QElapsedTimer FTyped;

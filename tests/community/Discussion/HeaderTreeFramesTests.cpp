@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -271,6 +274,61 @@ TEST_F(HeaderTreeFrameTest, SubjectWidthWaitsForABorderDrag) {
     settle(1000);
     EXPECT_FALSE(Frame.DraggingBorder());
     EXPECT_EQ(subject(), fitted + 200);
+}
+
+// A Ctrl+click released on the row it was pressed on opens "Header Properties" for its header,
+// wherever on the row: caption, the space right of it, the indentation, the expand button. A
+// click without Ctrl opens nothing.
+TEST_F(HeaderTreeFrameTest, ACtrlClickAnywhereOnARowShowsItsProperties) {
+    QTreeView* tree = Frame.Tree();
+    const QModelIndex top = Frame.Model()->index(0, 0);
+    tree->expand(top);
+    const QModelIndex reply = Frame.Model()->index(0, 0, top);
+    ASSERT_TRUE(reply.isValid());
+    const auto shown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d->objectName() == "HeaderPropDlg" && d->isVisible())
+                return d;
+        return static_cast<QDialog*>(nullptr);
+    };
+    const int indent = tree->indentation();
+    // x from the row's item start (negative: inside the indentation).
+    const struct {
+        const char* Name;
+        QModelIndex Row;
+        int X;
+        Qt::KeyboardModifiers Keys;
+        bool Opens;
+    } cases[] = {
+        {"reply caption", reply, 10, Qt::ControlModifier, true},
+        {"reply right of the caption", reply, 200, Qt::ControlModifier, true},
+        {"reply indentation", reply, -indent - 3, Qt::ControlModifier, true},
+        {"reply button place", reply, -3, Qt::ControlModifier, true},
+        {"reply indentation, no Ctrl", reply, -indent - 3, Qt::NoModifier, false},
+        {"top caption", top, 10, Qt::ControlModifier, true},
+        {"top expand button", top, -indent / 2, Qt::ControlModifier, true},
+        {"top expand button, no Ctrl", top, -indent / 2, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QRect item = tree->visualRect(c.Row);
+        const QPoint at(item.left() + c.X, item.center().y());
+        ASSERT_GE(at.x(), 0);
+        const THeaderNode* header = THeaderTreeModel::Node(c.Row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, c.Keys, at);
+        if (!c.Opens) {
+            QTest::qWait(50);
+            EXPECT_EQ(shown(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }));
+        QDialog* dialog = shown();
+        EXPECT_EQ(dialog->findChild<QLabel*>("MessageID")->text().toInt(), header->MessageID);
+        EXPECT_EQ(dialog->findChild<QLabel*>("ConversationID")->text().toInt(),
+                  header->ConversationID);
+        delete dialog;
+    }
 }
 
 }  // namespace

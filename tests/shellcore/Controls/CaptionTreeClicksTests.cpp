@@ -40,9 +40,27 @@ TEST(CaptionTreeClick, OnTheWholeItemEverythingRightOfTheButtonCounts) {
         {P::hpIndent, false}, {P::hpButton, false}, {P::hpNowhere, false},
     };
     for (const auto& [part, counts] : cases) {
-        EXPECT_EQ(CaptionTreeClick(true, true, part, false, true).Report, counts)
+        EXPECT_EQ(CaptionTreeClick(true, true, part, false, TTreeClickArea::caItem).Report, counts)
             << static_cast<int>(part);
-        EXPECT_FALSE(CaptionTreeClick(true, false, part, false, true).Report);
+        EXPECT_FALSE(CaptionTreeClick(true, false, part, false, TTreeClickArea::caItem).Report);
+    }
+}
+
+// On the whole row the indentation and the expand button count too; a folder then still toggles.
+TEST(CaptionTreeClick, OnTheWholeRowEveryPartOfItCounts) {
+    using P = TTreeHitPart;
+    const std::pair<P, bool> cases[] = {
+        {P::hpIndent, true},  {P::hpButton, true}, {P::hpCheck, true},    {P::hpIcon, true},
+        {P::hpCaption, true}, {P::hpRight, true},  {P::hpNowhere, false},
+    };
+    for (const auto& [part, counts] : cases) {
+        SCOPED_TRACE(static_cast<int>(part));
+        const TTreeClickEffect folder =
+            CaptionTreeClick(true, true, part, true, TTreeClickArea::caRow);
+        EXPECT_EQ(folder.Report, counts);
+        EXPECT_EQ(folder.Toggle, counts);
+        EXPECT_FALSE(CaptionTreeClick(false, true, part, false, TTreeClickArea::caRow).Report);
+        EXPECT_FALSE(CaptionTreeClick(true, false, part, false, TTreeClickArea::caRow).Report);
     }
 }
 

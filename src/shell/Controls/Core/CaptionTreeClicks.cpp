@@ -12,11 +12,14 @@ TTreeHitPart TreeRowHitPart(const TTreeRowGeometry& row, int32_t x) {
 }
 
 TTreeClickEffect CaptionTreeClick(bool SameNode, bool LeftButton, TTreeHitPart Part,
-                                  bool HasChildren, bool WholeItem) {
-    if (!SameNode || !LeftButton) return {};
+                                  bool HasChildren, TTreeClickArea Area) {
+    if (!SameNode || !LeftButton || Part == TTreeHitPart::hpNowhere) return {};
     const bool label = Part == TTreeHitPart::hpCaption || Part == TTreeHitPart::hpIcon;
-    const bool item = Part == TTreeHitPart::hpCheck || Part == TTreeHitPart::hpRight;
-    if (!label && !(WholeItem && item)) return {};
+    const bool item = label || Part == TTreeHitPart::hpCheck || Part == TTreeHitPart::hpRight;
+    const bool counts = Area == TTreeClickArea::caRow    ? true
+                        : Area == TTreeClickArea::caItem ? item
+                                                         : label;
+    if (!counts) return {};
     return {HasChildren, true};
 }
 

@@ -1,7 +1,8 @@
 // The click rule of caption trees (the library pane, a book's table of contents, topic
 // outlines): which part of a row a point lies in, and what a press and release there do. A click
 // counts only when press and release hit the same node with the left button, on its caption or
-// its icon; a folder then toggles, and the node is reported, folders included.
+// its icon (or a wider area of the row); a folder then toggles, and the node is reported, folders
+// included.
 //
 // Pure functions; safe from any thread.
 #pragma once
@@ -38,9 +39,15 @@ struct TTreeClickEffect {
     bool Report = false;  // tell the owner about the node
 };
 
-// The effect of a release: SameNode when the release hits the node of the press. WholeItem
-// also counts a check box and the space right of the caption (all right of the expand button).
+// Where on a row a click counts.
+enum class TTreeClickArea : uint8_t {
+    caLabel,  // the caption and the icon
+    caItem,   // everything right of the expand button: also a check box and the space right
+    caRow,    // anywhere on the row: the indentation and the expand button too
+};
+
+// The effect of a release: SameNode when the release hits the node of the press.
 TTreeClickEffect CaptionTreeClick(bool SameNode, bool LeftButton, TTreeHitPart Part,
-                                  bool HasChildren, bool WholeItem = false);
+                                  bool HasChildren, TTreeClickArea Area = TTreeClickArea::caLabel);
 
 }  // namespace orinthe
