@@ -50,7 +50,11 @@ bool TCLTreeModel::HasChildren(void* node) {
     return node ? static_cast<TCommunityLibraryNode*>(node)->ChildCount() > 0 : !FTop.empty();
 }
 
-QVariant TCLTreeModel::Data(void* n, int, int role, bool) {
+bool TCLTreeModel::IsLeaf(const TCommunityLibraryNode& node) {
+    return node.Parent() && node.ChildCount() == 0;
+}
+
+QVariant TCLTreeModel::Data(void* n, int, int role, bool expanded) {
     const auto* node = static_cast<TCommunityLibraryNode*>(n);
     if (role == Qt::DisplayRole) {
         // A set's node is its root, named like the set.
@@ -59,10 +63,12 @@ QVariant TCLTreeModel::Data(void* n, int, int role, bool) {
             text += QString(" (%1)").arg(node->Count());
         return text;
     }
-    if (role == Qt::DecorationRole)
-        return QApplication::style()->standardIcon(node->ChildCount() > 0 || !node->Parent()
-                                                       ? QStyle::SP_DirClosedIcon
-                                                       : QStyle::SP_FileIcon);
+    if (role == Qt::DecorationRole) {
+        const QStyle::StandardPixmap image = IsLeaf(*node) ? QStyle::SP_FileIcon
+                                             : expanded    ? QStyle::SP_DirOpenIcon
+                                                           : QStyle::SP_DirClosedIcon;
+        return QApplication::style()->standardIcon(image);
+    }
     return {};
 }
 
@@ -76,9 +82,15 @@ TCLTreeFrame::TCLTreeFrame(QWidget* parent) : QWidget(parent) {
     FTree = new TCaptionTreeView(this);
     FTree->setObjectName("CategoryTree");
     FTree->setModel(FModel);
+    FModel->IsExpanded = [this](const QModelIndex& index) { return FTree->isExpanded(index); };
     FTree->setUniformRowHeights(false);
-    FTree->SetClicksOnWholeItem(true);
+    FTree->SetClickArea(TTreeClickArea::caItem);
     FTree->SetTogglesFolders(false);
+    // Leaf categories are the links: the hand cursor and the underline.
+    FTree->IsHot = [](const QModelIndex& index) {
+        const TCommunityLibraryNode* node = TCLTreeModel::Node(index);
+        return node && TCLTreeModel::IsLeaf(*node);
+    };
     FTree->OnEntryClick = [this](const QModelIndex& index) {
         TCommunityLibraryNode* node = TCLTreeModel::Node(index);
         if (node->ChildCount() > 0 || !node->Parent()) {

@@ -2,8 +2,10 @@
 // TCommunityLibraryTree that the frame does not own. A tree of one set shows that set's
 // categories at the top, a tree of more sets one node per set; captions carry the document
 // count when ShowCounts is set. A click on a leaf category selects it and fires
-// OnCategoryClick; a click on a set or a category with children opens or closes it. The
-// expanded nodes are kept in the desktop category "CategoryTree", keyed by TreeStateKey.
+// OnCategoryClick; a click on a set or a category with children opens or closes it. Leaf
+// categories are hot (hand cursor, underlined under the mouse); an open node shows the open
+// folder image. The expanded nodes are kept in the desktop category "CategoryTree", keyed by
+// TreeStateKey.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -34,6 +36,8 @@ class TCLTreeModel : public TLazyTreeModel, private ITreeNodes {
 
     void SetTree(TCommunityLibraryTree* tree, bool showCounts);
     static TCommunityLibraryNode* Node(const QModelIndex& index);
+    // A category without sub-categories (a set's node never is one).
+    static bool IsLeaf(const TCommunityLibraryNode& node);
 
   private:
     std::vector<void*> Children(void* node) override;
