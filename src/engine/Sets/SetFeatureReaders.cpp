@@ -67,18 +67,19 @@ class TSetStrongsReader : public IStrongsReader {
     explicit TSetStrongsReader(std::shared_ptr<TSetVolumeMgr> mgr) : FMgr(std::move(mgr)) {}
 
     int32_t GetStrongsCount() override { return FMgr->StrongsCount(); }
+    // The set's positions only: the list is emptied first. Position 0 of a later volume is a
+    // position of that volume too, and is converted like the others.
     bool FindStrongsPositions(std::string_view number, std::vector<int32_t>& positions) override {
-        const size_t start = positions.size();
+        positions.clear();
         for (int32_t v = 0; v < FMgr->VolumeCount(); ++v) {
             IStrongsReader* strongs = VolumeFeature<IStrongsReader>(*FMgr, v);
             if (!strongs) continue;
             const size_t before = positions.size();
             strongs->FindStrongsPositions(number, positions);
-            // Position 0 of a later volume is a position of that volume too.
             for (size_t i = before; i < positions.size(); ++i)
                 positions[i] = FMgr->VolumePositionToSet(positions[i], v);
         }
-        return positions.size() > start;
+        return !positions.empty();
     }
     TStrongsSectionArray GetSectionStrongs(int32_t position) override {
         const int32_t v = FMgr->PositionToVolume(position);

@@ -510,6 +510,26 @@ TEST_F(SetReaderTest, StrongsPositionsOfLaterVolumesAreConvertedAtPositionZeroTo
     EXPECT_EQ(strongs[0].Position, 1u);
 }
 
+// The list holds the set's positions only, whatever it held before: a number in no volume
+// leaves it empty.
+TEST_F(SetReaderTest, StrongsPositionsReplaceWhatTheListHeld) {
+    const struct {
+        const char* Number;
+        bool Found;
+        std::vector<int32_t> Positions;
+    } cases[] = {
+        {"G25", true, {2, 5}},
+        {"H7225", true, {10}},
+        {"G9999", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Number);
+        std::vector<int32_t> positions = {7, 0, 3};
+        EXPECT_EQ(R->Strongs().FindStrongsPositions(c.Number, positions), c.Found);
+        EXPECT_EQ(positions, c.Positions);
+    }
+}
+
 TEST_F(SetReaderTest, HitsAcrossAVolumeBoundaryAreMarkedByEachVolume) {
     R->SetSearchTermHiLiteOn("<hit>");
     R->SetSearchTermHiLiteOff("</hit>");
