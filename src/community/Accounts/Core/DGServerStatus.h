@@ -2,8 +2,9 @@
 // version, open or closed for maintenance, welcome-text revision) and the welcome text, shown
 // once per revision on this computer ("communityoptions.ini", [General] WelcomeTextRevision).
 //
-// An HTTP error page is a server error, never "closed for maintenance", so the switch "dgmaint"
-// cannot take a log-in into a broken server. Thread-safety: the flow's thread; blocks.
+// An HTTP error page reads as an empty reply, whatever its body holds: "closed for maintenance".
+// With the switch "dgmaint" the empty reply's version 0 then says the servers are offline, so the
+// switch never takes a log-in into a broken server. Thread-safety: the flow's thread; blocks.
 #pragma once
 
 #include <atomic>
@@ -46,9 +47,9 @@ class TDiscussionServerState {
     std::atomic<bool> FOfflineMode{false};
 };
 
-// Raises EInternalException with one of the texts above when the groups cannot be used now
-// (also for an HTTP error: "The discussion server answered with an error (status N)."). Stores
-// the welcome revision in the state (null: none). Transport errors raise as the transport raises.
+// Raises EInternalException with one of the texts above when the groups cannot be used now (an
+// HTTP error page as an empty reply). Stores the welcome revision in the state (null: none; 0 for
+// an error page). Transport errors raise as the transport raises.
 void CheckDiscussionServerStatus(TDiscussionServerState* state);
 // Shows the welcome page through the host when the revision of its server state is newer than
 // the one stored, after storing it.
