@@ -146,9 +146,10 @@ TConnectionDlg::TConnectionDlg(const std::string& reason, int32_t intervalDays, 
     };
     FTryNextRun = addChoice(TryNextRunText, Text(FormatText(TryNextRunHint, ProductName)),
                             "TryNextRun", "ProductLabel");
-    FTryNextInterval = addChoice(Text(FormatNumber(TryNextIntervalText, intervalDays)),
-                                 Text(FormatNumber(TryNextIntervalHint, intervalDays)),
-                                 "TryNextInterval", "IntervalLabel");
+    const std::string interval = IntervalDaysText(intervalDays);
+    FTryNextInterval = addChoice(Text(FormatText(TryNextIntervalText, interval)),
+                                 Text(FormatText(TryNextIntervalHint, interval)), "TryNextInterval",
+                                 "IntervalLabel");
     FTryNextRun->setChecked(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

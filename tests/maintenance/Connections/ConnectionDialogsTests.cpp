@@ -60,6 +60,32 @@ TEST_F(ConnectionDialogs, TheRequiredChoiceAnswersTheWaitingWorker) {
     }
 }
 
+// The interval choice counts its days: one day, N days.
+TEST_F(ConnectionDialogs, TheIntervalChoiceSaysOneDayOrNDays) {
+    const struct {
+        int32_t Days;
+        const char* Caption;
+        const char* Hint;
+    } cases[] = {
+        {1, "Try again in 1 day", "will try again in 1 day."},
+        {2, "Try again in 2 days", "will try again in 2 days."},
+        {30, "Try again in 30 days", "will try again in 30 days."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Days);
+        auto worker = std::async(std::launch::async, [this, &c] {
+            return UI.ShowConnectionRequired("Orinthe is ready to check for updates.", c.Days);
+        });
+        TConnectionDlg* dialog = OpenTopLevel<TConnectionDlg>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->TryNextInterval()->text(), c.Caption);
+        EXPECT_TRUE(dialog->findChild<QLabel*>("IntervalLabel")->text().contains(c.Hint));
+        dialog->ContinueButton()->click();
+        ASSERT_TRUE(Ready(worker));
+        EXPECT_EQ(worker.get(), TConnectionChoice::TryNextRun);
+    }
+}
+
 TEST_F(ConnectionDialogs, TheOfflineLinkOpensTheConnectionSettings) {
     SetConnectionUI(&UI);
     auto worker = std::async(std::launch::async, [] { ShowServersOffline(); });

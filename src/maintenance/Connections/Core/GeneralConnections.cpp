@@ -50,6 +50,10 @@ class TBusy {
 
 }  // namespace
 
+std::string IntervalDaysText(int32_t days) {
+    return std::to_string(days) + (days == 1 ? " day" : " days");
+}
+
 // The prompter's UI ------------------------------------------------------------------------------
 
 void TPrompterConnectionUI::ShowMessage(const std::string& text) {

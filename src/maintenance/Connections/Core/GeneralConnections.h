@@ -60,10 +60,13 @@ inline constexpr const char* TryNextRunText = "Try again next time";
 inline constexpr const char* TryNextRunHint =
     "Use this option to skip this Internet feature for now, but try it again the next time you "
     "run %s.";
-inline constexpr const char* TryNextIntervalText = "Try again in %d days";
+// %s: the interval, "1 day" or "N days" (IntervalDaysText).
+inline constexpr const char* TryNextIntervalText = "Try again in %s";
 inline constexpr const char* TryNextIntervalHint =
-    "This option will skip this feature for now, and will try again in %d days. You can change "
+    "This option will skip this feature for now, and will try again in %s. You can change "
     "the number of days between tries in the Program Settings dialog box.";
+// "1 day", else "N days".
+std::string IntervalDaysText(int32_t days);
 
 // The answers of CheckInternetAllowed.
 inline constexpr int32_t InternetAllowed = 1;
