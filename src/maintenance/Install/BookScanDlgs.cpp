@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "foundation/Logs/AppLogs.h"
@@ -60,7 +61,9 @@ TBookScanDlg::TBookScanDlg(const std::string& root, TLibraryBookList& wanted, bo
     layout->addWidget(new QLabel("Activity log:", this));
     FLogMemo = new QPlainTextEdit(this);
     FLogMemo->setReadOnly(true);
-    FLogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a refused set's reason) wrap at the memo's width: nothing to scroll sideways.
+    FLogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    FLogMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     FLogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(FLogMemo);
     FCancelButton = new QPushButton("Cancel", this);

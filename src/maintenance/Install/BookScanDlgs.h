@@ -1,6 +1,7 @@
 // The "Scanning for books..." window: runs the scan of one library disc (LibraryDiscScans) once it
 // is shown, through the install host's RunInBackground (on the Qt host a worker that the quit
-// stops), with the folder being scanned in its status line and what it did in its activity log.
+// stops), with the folder being scanned in its status line and what it did in its activity log
+// (its long lines wrapped).
 // A book being copied shows the host's install box with its count. Cancel (the window's or the
 // install box's) stops the copy at the next file and the scan; the window then waits for "OK".
 // The window closes only through its button, and only once the scan ended.

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -107,6 +108,37 @@ TEST_F(BookInstallerTest, ADiscInstallsTheWantedBookAndTheLibraryIsRescannedOnce
                          TShellMessage::smRescanLibrary),
               1);
     EXPECT_TRUE(Prompter.Prompts.empty());
+}
+
+// A refused set's reason is read in the activity log without scrolling sideways: long lines
+// wrap at the log's width.
+TEST_F(BookInstallerTest, ARefusedSetsReasonWrapsInTheLog) {
+    ListBook(77, 1, "WalkDisc");
+    DiscBook("library/Walk/WalkDisc/", 77, 1);
+    Dir.Write("disc/library/sets/a.set",
+              "[Contents]\r\nCount=1\r\nbook0=77-1\r\n"
+              "[Properties]\r\nLongname=Disc Set Of WalkDisc\r\n");
+    Dir.Write("disc/library/sets/b.set",
+              "[Contents]\r\nCount=1\r\nbook0=77-1\r\n"
+              "[Properties]\r\nLongname=Another Set With A Rather Long Name\r\n");
+    QPointer<TBookInstaller> installer = ShowBookInstaller(Missing, false, Host, nullptr);
+    ASSERT_TRUE(installer);
+    TBookScanDlg* scan = Search(*installer);
+    ASSERT_NE(scan, nullptr);
+    QPlainTextEdit* log = scan->LogMemo();
+    const QString text = log->toPlainText();
+    const QString reason = "which the library holds in the set \"Disc Set Of WalkDisc\" (a.set)";
+    EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    // The refusal is wider than the log, and still nothing lies beyond its right edge.
+    QString refusal;
+    for (const QString& line : text.split('\n'))
+        if (line.contains(reason)) refusal = line;
+    ASSERT_GT(log->fontMetrics().horizontalAdvance(refusal), log->viewport()->width());
+    QApplication::processEvents();
+    EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
+    Snap(*scan, "book-scan-refused-set");
+    QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return installer.isNull(); }));
 }
 
 TEST_F(BookInstallerTest, ADiscWithoutTheBooksSaysSoAndTheWindowStaysForTheNext) {

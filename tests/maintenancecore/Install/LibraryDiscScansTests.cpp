@@ -185,5 +185,66 @@ TEST_F(LibraryDiscScanTest, ADiscSetTakingAnInstalledBookIsNotCopied) {
         << View.Log[0];
 }
 
+// A set file listing the books of volumes, in that order.
+std::string SetText(const std::string& name, const std::vector<std::string>& volumes) {
+    std::string text = "[Contents]\r\nCount=" + std::to_string(volumes.size()) + "\r\n";
+    for (size_t i = 0; i < volumes.size(); ++i)
+        text += "book" + std::to_string(i) + "=" + volumes[i] + "\r\n";
+    return text + "[Properties]\r\nLongname=" + name + "\r\n";
+}
+
+// The sets of one disc are checked against each other as they are copied: the first set naming a
+// book takes it, and every later one naming it is refused with the set that holds it, whatever
+// its size. A set naming its own volume twice is no clash with itself. The next scan of the
+// disc (after a restart) copies and refuses the same.
+TEST_F(LibraryDiscScanTest, DiscSetsSharingAVolumeLetItIntoOneSetOnly) {
+    ListBook(77, 1, "WalkDisc");
+    DiscBook("library/Walk/WalkDisc/", 77, 1);
+    std::vector<std::string> thousand;
+    for (int i = 1; i < 1000; ++i) thousand.push_back("90-" + std::to_string(i));
+    thousand.push_back("77-1");
+    const std::string byWalkDisc =
+        "lists the book 77-1, which the library holds in the set \"Disc Set Of WalkDisc\" "
+        "(a.set); the set is not installed.";
+    const struct {
+        const char* File;
+        const char* Name;
+        std::vector<std::string> Volumes;
+        std::string Refusal;  // empty: copied
+    } cases[] = {
+        {"a.set", "Disc Set Of WalkDisc", {"77-1"}, ""},
+        {"b.set", "Names Itself", {"88-1", "77-1", "88-1"}, byWalkDisc},
+        {"c.set", "Thousand Volumes", thousand, byWalkDisc},
+        {"d.set", "Its Own Twice", {"88-2", "88-2"}, ""},
+        {"e.set",
+         "Second Of 88-2",
+         {"88-3", "88-2"},
+         "lists the book 88-2, which the library holds in the set \"Its Own Twice\" (d.set); the "
+         "set is not installed."},
+    };
+    for (const auto& c : cases)
+        Dir.Write(std::string("disc/library/sets/") + c.File, SetText(c.Name, c.Volumes));
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan == 0 ? "first scan" : "the next scan");
+        View.Log.clear();
+        Scan();
+        size_t line = 0;
+        if (scan == 0) {
+            ASSERT_FALSE(View.Log.empty());
+            EXPECT_EQ(View.Log[line++], "Installed WalkDisc");
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.File);
+            EXPECT_EQ(fs::exists(Dir.Path() / "library/sets" / c.File), c.Refusal.empty());
+            if (c.Refusal.empty()) continue;
+            ASSERT_LT(line, View.Log.size());
+            EXPECT_EQ(View.Log[line++],
+                      "The set \"" + std::string(c.Name) + "\" (" + c.File + ") " + c.Refusal);
+        }
+        EXPECT_EQ(View.Log.size(), line + 1);
+        EXPECT_EQ(View.Log.back(), "Completed.");
+    }
+}
+
 }  // namespace
 }  // namespace orinthe

@@ -245,13 +245,19 @@ void TLibraryDiscScan::CopySets() {
     if (sets.empty() || sets.back() != '/' || FLibraryFolder.empty()) return;
     for (const auto& file : ListFolder(sets).Files) {
         if (!HasFileExt(file, kDiscSetExt)) continue;
-        if (const std::string why = FSetArrivals.RefusalOfFile(sets + file); !why.empty()) {
+        TLibrarySetPtr set;
+        if (const std::string why = FSetArrivals.RefusalOfFile(sets + file, {}, &set);
+            !why.empty()) {
             Log(why);
             continue;
         }
         std::string error;
-        if (!CopyWhenNewer(sets + file, FLibraryFolder + kDiscSetsFolder + "/" + file, error))
+        if (!CopyWhenNewer(sets + file, FLibraryFolder + kDiscSetsFolder + "/" + file, error)) {
             Log("The set " + file + " could not be copied: " + error);
+            continue;
+        }
+        // The library's from now on: the disc's later sets may not take its volumes.
+        if (set) FSetArrivals.Hold(*set);
     }
 }
 

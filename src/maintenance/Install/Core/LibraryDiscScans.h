@@ -5,8 +5,10 @@
 // disc files are newer is refreshed too. Then the disc's book list ("DataCommon/booklist.xml")
 // and set definitions ("Library/sets/*.set") are copied where they are newer; the sets go to the
 // library folder's "sets", which the library builder reads, unless TSetArrivalCheck refuses them
-// (the log names the set and the book it would take). Folder names from the disc ("library",
-// "DataCommon", "Library/sets") match without regard to case, as disc mounts show other cases.
+// (the log names the set and the book it would take). Each set is checked against the library as
+// the scan found it and the sets the scan copied before it, so no book lands in two sets. Folder
+// names from the disc ("library", "DataCommon", "Library/sets") match without regard to case, as
+// disc mounts show other cases.
 //
 // What the scan window shows goes through ILibraryDiscScanView; the busy box, the install box that
 // counts a book's files as they are copied, the tabs of a book about to be replaced and the backup

@@ -14,6 +14,10 @@ std::string IDText(TBookID id) {
     return std::to_string(id.Pub) + "-" + std::to_string(id.Book);
 }
 
+std::string NameOf(const TLibrarySet& set) {
+    return set.LongName.empty() ? set.ShortName : set.LongName;
+}
+
 std::string SetTitle(const std::string& name, const std::string& fileName) {
     return "\"" + (name.empty() ? fileName : name) + "\" (" + fileName + ")";
 }
@@ -30,7 +34,7 @@ TSetArrivalCheck::TSetArrivalCheck(const TLibraryManager& library) {
         if (book->SetIndex >= 0 && book->SetIndex < sets.Count()) {
             const TLibrarySetPtr& set = sets.GetSet(book->SetIndex);
             held.SetFile = set->FileName;
-            held.SetName = set->LongName.empty() ? set->ShortName : set->LongName;
+            held.SetName = NameOf(*set);
         }
         FHeld.emplace(book->GetBookID(), std::move(held));
     }
@@ -50,10 +54,11 @@ std::string TSetArrivalCheck::Refusal(const TLibrarySet& set, TBookID own) const
         const std::string where =
             held.SetFile.empty() ? "as a book of its own"
                                  : "in the set " + SetTitle(held.SetName, held.SetFile);
-        return "The set " +
-               SetTitle(set.LongName.empty() ? set.ShortName : set.LongName, set.FileName) +
-               " lists \"" + held.Title + "\" (" + IDText(volume) + "), which the library holds " +
-               where + "; the set is not installed.";
+        const std::string book = held.Title.empty()
+                                     ? "the book " + IDText(volume)
+                                     : "\"" + held.Title + "\" (" + IDText(volume) + ")";
+        return "The set " + SetTitle(NameOf(set), set.FileName) + " lists " + book +
+               ", which the library holds " + where + "; the set is not installed.";
     }
     return "";
 }
@@ -69,17 +74,33 @@ std::string TSetArrivalCheck::RefusalOfText(const std::string& text, const std::
     return set ? Refusal(*set, own) : "";
 }
 
-std::string TSetArrivalCheck::RefusalOfFile(const std::string& path, TBookID own) const {
+std::string TSetArrivalCheck::RefusalOfFile(const std::string& path, TBookID own,
+                                            TLibrarySetPtr* set) const {
+    if (set) *set = nullptr;
     const std::string name = std::filesystem::path(path).filename().string();
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return "The set file \"" + name + "\" cannot be read.";
     if (size > kSetFileByteLimit)
         return "The set file \"" + name + "\" is larger than a set file can be.";
+    TLibrarySetPtr loaded;
     try {
-        return RefusalOfText(platform::ReadWholeFile(path), name, own);
+        loaded = LoadLibrarySetFromText(platform::ReadWholeFile(path), name);
     } catch (const std::exception& e) {
         return e.what();
+    }
+    if (!loaded) return "";
+    std::string refusal = Refusal(*loaded, own);
+    if (set && refusal.empty()) *set = std::move(loaded);
+    return refusal;
+}
+
+void TSetArrivalCheck::Hold(const TLibrarySet& set) {
+    for (const TBookID& volume : set.Books) {
+        if (!IsValidBookID(volume)) continue;
+        THeld& held = FHeld[volume];
+        held.SetFile = set.FileName;
+        held.SetName = NameOf(set);
     }
 }
 

@@ -5,7 +5,9 @@
 // text in its place. The package's own book is the exception: the package is that book's source.
 //
 // A check is a snapshot of the library's installed books and their sets, taken where the
-// library lives (the GUI thread); it may then be asked on any thread.
+// library lives (the GUI thread); it may then be asked on any thread. A run that installs several
+// sets (a library disc) tells the check of each one it installed (Hold), so the sets of one run
+// are checked against each other too. Hold is not safe beside other calls on the same check.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +39,15 @@ class TSetArrivalCheck {
     // read is refused.
     std::string RefusalOfText(const std::string& text, const std::string& fileName,
                               TBookID own = {}) const;
-    // The same for a set file on disk, read up to kSetFileByteLimit.
-    std::string RefusalOfFile(const std::string& path, TBookID own = {}) const;
+    // The same for a set file on disk, read up to kSetFileByteLimit. set, when given, receives
+    // the set the file defines (null when it defines none or cannot be read).
+    std::string RefusalOfFile(const std::string& path, TBookID own = {},
+                              TLibrarySetPtr* set = nullptr) const;
+
+    // The set has joined the library: from now on its volumes count as held under it, so a set
+    // that comes later and names one of them is refused (the set itself, by its file name, is
+    // not).
+    void Hold(const TLibrarySet& set);
 
   private:
     struct THeld {
