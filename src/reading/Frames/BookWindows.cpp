@@ -60,8 +60,13 @@ TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref) {
         auto reader = OpenBookReader(bible);
         IScriptureReader* verses = reader->Feature<IScriptureReader>();
         int32_t position = 0;
-        if (verses && verses->LocationToPosition(ref, position) && position > 0)
-            params.push_back(std::string(kSecParam) + "=" + std::to_string(position));
+        if (verses && verses->LocationToPosition(ref, position) && position > 0) {
+            // A volume's "sec" is a position of its own, while the set may hold the verse in
+            // another volume: the verse itself travels (a value below -1), for the frame to
+            // find in the set as its location box and its marker do.
+            const int64_t sec = bible->SetIndex >= 0 ? -static_cast<int64_t>(ref) : position;
+            params.push_back(std::string(kSecParam) + "=" + std::to_string(sec));
+        }
         reader->Close();
     } catch (const std::exception& e) {
         AddAppLog("The verse of " + bible->Title + " could not be found: " + e.what());

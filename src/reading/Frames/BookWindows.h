@@ -29,8 +29,8 @@ TFrameWindow* OpenBookWindow(TWindowManager& windows, TBookOpener& opener,
                              const TLibraryBookPtr& book, const TParamLines& params);
 // The desktop's default Bible, else the library's first installed Bible; null when none.
 TLibraryBookPtr StartingBible();
-// The parameters that open a Bible at a verse (its position as "sec"); none when the Bible lacks
-// the verse.
+// The parameters that open a Bible at a verse (its position as "sec"; for a volume of a set the
+// verse itself, as a value below -1); none when the Bible lacks the verse.
 TParamLines VerseParams(const TLibraryBookPtr& bible, TVerseRef ref);
 // After a desktop load that brought back no window: the starting Bible at John 3, linked as
 // the manager links every new window.

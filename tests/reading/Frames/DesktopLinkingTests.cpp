@@ -3,6 +3,7 @@
 // last showed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -204,6 +205,70 @@ TEST_F(DesktopLinkingTest, ABibleFromALinkStaysOutOfTheLinkedWindowsUnlessItAsks
         ASSERT_TRUE(WaitFor([&] { return Frames().size() == 1 && Settled(Frames()); }));
         EXPECT_EQ(Frames()[0]->BookID, (TBookID{61, 1}));
         EXPECT_EQ(Frames()[0]->Linked(), c.Linked);
+    }
+}
+
+// The first start on a set of two Bibles whose texts differ in length, each volume first and
+// each one the desktop's Bible: the location box, the verse under the window's position and the
+// hand marker all stand at John 3:1.
+TEST_F(DesktopLinkingTest, TheFirstStartOnASetShowsTheVerseItsBoxAndMarkerSay) {
+    {
+        // Six units before John 3:1 that Bible 61 lacks.
+        TBookPropertiesDesc p;
+        p.Pub = 63;
+        p.Book = 1;
+        p.BookType = "btBible";
+        p.HasNT = true;
+        p.Title = "Bible 63";
+        TBookDesc text = JohnBible(63);
+        for (int i = 0; i < 6; ++i) {
+            TUnitDesc unit;
+            unit.Html = "<p>Introduction " + std::to_string(i) + "</p>";
+            text.HeadBlocks[0].Blocks[0].Units.push_back(unit);
+        }
+        WriteLibraryBook(Library.Lib + "b63", "b63", p, &text);
+    }
+    const auto marked = [](TScriptureContentFrame& f) {
+        return Evaluate(*f.Browser(),
+                        "(function(){var m=document.querySelectorAll('img.pointer');"
+                        "if(m.length!==1)return 'markers:'+m.length;"
+                        "var s=m[0].previousElementSibling;return s?s.textContent:'';})()")
+            .toString()
+            .toStdString();
+    };
+    const TVerseRef john31 = MakeVerseRef(43, 3, 1);
+    const struct {
+        std::vector<TBookID> Volumes;
+        TBookID Start;
+    } cases[] = {
+        {{{61, 1}, {63, 1}}, {61, 1}},
+        {{{61, 1}, {63, 1}}, {63, 1}},
+        {{{63, 1}, {61, 1}}, {61, 1}},
+        {{{63, 1}, {61, 1}}, {63, 1}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Set" + std::to_string(++n);
+        SCOPED_TRACE(name + ": " + std::to_string(c.Volumes[0].Pub) + "-1 first, starting on " +
+                     std::to_string(c.Start.Pub) + "-1");
+        FreeForm();
+        std::filesystem::remove_all(Library.Lib + kSetsFolderName);
+        Library.AddSet(name + ".set", c.Volumes, name, "Two Bibles " + std::to_string(n));
+        TLibraryBuilderOptions options;
+        options.CacheFileName = Library.CacheFile();
+        LibraryManager()->Rebuild(CreateLibraryBuilder(options).get(), true);
+        ASSERT_GE(Bible(c.Start.Pub)->SetIndex, 0);
+        CurrentDesktop()->SetDefaultBook(kBiblesCategory, c.Start);
+        NewForm();
+        Form->PostLoadDesktop();
+        ASSERT_TRUE(WaitFor([&] { return Frames().size() == 1 && Settled(Frames()); }));
+        TScriptureContentFrame& frame = *Frames()[0];
+        IScriptureReader* verses = frame.Core().Reader().Feature<IScriptureReader>();
+        ASSERT_NE(verses, nullptr);
+        int32_t position = frame.Core().Position;
+        EXPECT_EQ(verses->PositionToLocation(position, false).Start, john31);
+        EXPECT_EQ(frame.BoxLocation(), john31);
+        EXPECT_TRUE(WaitFor([&] { return marked(frame) == "1"; })) << marked(frame);
     }
 }
 
