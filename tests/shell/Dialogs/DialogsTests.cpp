@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -246,9 +247,11 @@ TEST(Reminders, EscapeWithTheBoxTickedSwitchesEveryReminderOff) {
             SCOPED_TRACE(std::string(c.Name) + ", " + ReminderKey(message));
             CurrentDesktop()->OpenCategory(kRemindersCategory)->EraseSection();
             bool closed = false;
+            QPointer<TReminderDlg> opened;
             const auto answer = [&] {
                 if (!QTest::qWaitFor([&] { return shown() != nullptr; })) return;
                 TReminderDlg* box = shown();
+                opened = box;
                 box->DontShow()->setChecked(true);
                 if (c.Escape) {
                     QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
@@ -266,7 +269,8 @@ TEST(Reminders, EscapeWithTheBoxTickedSwitchesEveryReminderOff) {
                 answer();
             }
             ASSERT_TRUE(closed);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == nullptr; }));
+            // The switches are written once the box and what it holds are gone.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
             const bool stored =
                 user.Exists(file) &&
                 user.Read(file).find(ReminderKey(message) + "=1") != std::string::npos;
