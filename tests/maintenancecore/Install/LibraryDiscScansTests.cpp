@@ -194,9 +194,9 @@ std::string SetText(const std::string& name, const std::vector<std::string>& vol
 }
 
 // The sets of one disc are checked against each other as they are copied: the first set naming a
-// book takes it, and every later one naming it is refused with the set that holds it, whatever
-// its size. A set naming its own volume twice is no clash with itself. The next scan of the
-// disc (after a restart) copies and refuses the same.
+// book takes it, and every later one naming it is refused with the set that holds it (and the
+// book's title where the library lists it), whatever its size. A set naming its own volume twice is
+// no clash with itself. The next scan of the disc (after a restart) copies and refuses the same.
 TEST_F(LibraryDiscScanTest, DiscSetsSharingAVolumeLetItIntoOneSetOnly) {
     ListBook(77, 1, "WalkDisc");
     DiscBook("library/Walk/WalkDisc/", 77, 1);
@@ -204,8 +204,8 @@ TEST_F(LibraryDiscScanTest, DiscSetsSharingAVolumeLetItIntoOneSetOnly) {
     for (int i = 1; i < 1000; ++i) thousand.push_back("90-" + std::to_string(i));
     thousand.push_back("77-1");
     const std::string byWalkDisc =
-        "lists the book 77-1, which the library holds in the set \"Disc Set Of WalkDisc\" "
-        "(a.set); the set is not installed.";
+        "lists \"Title of WalkDisc\" (77-1), which the library holds in the set \"Disc Set Of "
+        "WalkDisc\" (a.set); the set is not installed.";
     const struct {
         const char* File;
         const char* Name;

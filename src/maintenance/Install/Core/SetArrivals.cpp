@@ -27,6 +27,7 @@ std::string SetTitle(const std::string& name, const std::string& fileName) {
 TSetArrivalCheck::TSetArrivalCheck(const TLibraryManager& library) {
     const TLibrarySetList& sets = library.Sets();
     for (const TLibraryBookPtr& book : library.Books()) {
+        FTitles.emplace(book->GetBookID(), book->Title);
         // Books the library only lists (not installed) may still be claimed by a set.
         if (book->FileName.empty()) continue;
         THeld held;
@@ -99,6 +100,9 @@ void TSetArrivalCheck::Hold(const TLibrarySet& set) {
     for (const TBookID& volume : set.Books) {
         if (!IsValidBookID(volume)) continue;
         THeld& held = FHeld[volume];
+        if (held.Title.empty())
+            if (const auto title = FTitles.find(volume); title != FTitles.end())
+                held.Title = title->second;
         held.SetFile = set.FileName;
         held.SetName = NameOf(set);
     }

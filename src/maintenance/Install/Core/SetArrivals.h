@@ -58,6 +58,8 @@ class TSetArrivalCheck {
         std::string SetName;
     };
     std::map<TBookID, THeld> FHeld;
+    // The titles of the books the library lists, installed or not, for a set held later.
+    std::map<TBookID, std::string> FTitles;
 };
 
 }  // namespace orinthe
