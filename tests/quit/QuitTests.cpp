@@ -18,6 +18,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <set>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -29,7 +32,9 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/Registrations.h"
 #include "foundation/Scripture/BibleUtils.h"
+#include "foundation/Logs/AppLogs.h"
 #include "platform/Files.h"
+#include "platform/WriteFailures.h"
 #include "reading/BookReading/Core/BookmarkMarkers.h"
 #include "reading/BookReading/Core/NoteManagers.h"
 #include "reading/Editing/EditorFrames.h"
@@ -41,7 +46,9 @@
 #include "shell/Content/Core/HistoryManagers.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/ProgressDialogs.h"
+#include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/UserPrompters.h"
 #include "shell/Windowing/FrameWindows.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "shellcore/ShellCoreFixtures.h"
@@ -123,6 +130,63 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
     EXPECT_FALSE(platform::IsReadOnly(file));
     const std::string saved = platform::ReadWholeFile(file);
     EXPECT_NE(saved.find("kept at exit"), std::string::npos) << saved;
+}
+
+// Exit on a full disk: the desktop's files cannot be written. One box says so, through the
+// program's own message boxes; the program quits only once it is answered, and leaves no crash
+// report behind.
+TEST(QuitTest, AFullDiskAtExitShowsOneBoxThatTheQuitWaitsForAndNoCrashReport) {
+    test::TUserFolderFixture user;
+    TRegistered<TDesktopSwitch> desktops;
+    desktops.Emplace().LoadLast();
+    test::TRegisteredInstance<THistoryManager> history;
+    TMessageBoxPrompter prompter;
+    TScopedUserPrompter scope{prompter};
+    TMainForm form{nullptr};
+    prompter.SetOwner(&form);
+    form.resize(900, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const platform::TScopedWriteFailure full(user.User, ENOSPC);
+
+    std::set<QMessageBox*> seen;
+    std::string text;
+    bool answered = false, quitBeforeTheAnswer = false, stuck = false;
+    int mostAtOnce = 0;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++open;
+                if (seen.insert(box).second) {
+                    text += box->text().toStdString() + "\n";
+                    // Read by the user a while later.
+                    QTimer::singleShot(1500, box, [&answered, box] {
+                        answered = true;
+                        box->button(QMessageBox::Ok)->click();
+                    });
+                }
+            }
+        mostAtOnce = std::max(mostAtOnce, open);
+    });
+    reader.start(20);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit,
+                     [&] { quitBeforeTheAnswer = !answered; });
+    QTimer::singleShot(0, [&] { form.close(); });
+    QTimer::singleShot(30000, [&] {
+        stuck = true;
+        QApplication::exit(1);
+    });
+    QApplication::exec();
+
+    EXPECT_FALSE(stuck);
+    EXPECT_FALSE(quitBeforeTheAnswer) << "the program ended under its box";
+    EXPECT_EQ(seen.size(), 1u) << text;
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    EXPECT_NE(text.find("options.ini"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(GetLogFileName(kCrashReportFileName)));
 }
 
 QMessageBox* ShownBox() {

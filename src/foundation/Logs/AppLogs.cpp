@@ -132,16 +132,32 @@ bool AppendToLogFile(const std::string& name, const std::string& text) {
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A file this call makes is made by it alone, so that a failed write can take it back.
+    bool made = false;
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        made = fd >= 0;
+    }
     if (fd < 0) {
         ReportOnce(file, std::strerror(errno));
         return false;
     }
-    bool written = WriteAll(fd, text);
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    bool written = before >= 0 && WriteAll(fd, text);
     int error = errno;
+    // What could not be written whole is taken back: no empty file, no half entry.
+    if (!written) {
+        if (made)
+            ::unlink(file.c_str());
+        else if (before >= 0 && ::ftruncate(fd, before) != 0)
+            AddLineLocked("The log " + file + " could not be cut back: " + std::strerror(errno),
+                          0);
+    }
     if (::close(fd) != 0 && written) {
         written = false;
         error = errno;
+        if (made) ::unlink(file.c_str());
     }
     if (!written) ReportOnce(file, std::strerror(error));
     return written;

@@ -37,8 +37,10 @@ std::string GetLogFolder();
 // The full name of a log file: the log folder + the file-name part of Name.
 std::string GetLogFileName(const std::string& name);
 
-// Appends Text to the log file Name, creating the folder and the file when missing. Returns
-// false when the file could not be written (reported once on stderr); never raises.
+// Appends Text to the log file Name, creating the folder and the file when missing. Text lands
+// whole or not at all: a write that fails (a full disk) leaves the file as it was, and a file
+// made for it is removed again. Returns false when the file could not be written (reported once
+// on stderr); never raises.
 bool AppendToLogFile(const std::string& name, const std::string& text);
 // Deletes the log file Name when it exists; never raises.
 void RemoveLogFile(const std::string& name);

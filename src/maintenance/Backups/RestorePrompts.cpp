@@ -1,6 +1,7 @@
 #include "maintenance/Backups/RestorePrompts.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -95,10 +96,16 @@ class TRestoreRun : public QObject {
   private:
     // The worker waits for the box, which opens without a loop of its own; a stop, or a box that
     // never closes (the program ends), cancels.
+    // The window has no title bar to move it aside by: it hides while the question is open.
     uint8_t Ask(const std::string& text) {
         return static_cast<uint8_t>(FWaits.Ask(
-            [text](TGuiWaits::TDone done) {
-                OpenOverwriteQuestion(text, [done](uint8_t a) { done(a); });
+            [this, text](TGuiWaits::TDone done) {
+                QPointer<QWidget> window = &FWindow;
+                window->hide();
+                OpenOverwriteQuestion(text, [window, done](uint8_t a) {
+                    if (window) window->show();
+                    done(a);
+                });
             },
             oaCancel));
     }

@@ -1,6 +1,7 @@
 // The restore's five-button question as a message box (Yes, No, Cancel, Yes to All, No to All),
 // and the start-up's pending restore over it: on a worker from the event loop, with the
-// "Restoring Data" window showing its progress, while stage 0 waits.
+// "Restoring Data" window showing its progress, while stage 0 waits. The window, which has no
+// title bar, is hidden while one of the restore's questions is open.
 //
 // Thread-safety: GUI thread only.
 #pragma once

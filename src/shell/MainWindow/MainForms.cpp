@@ -37,11 +37,14 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Library/LibraryManagers.h"
 #include "engine/Library/PathSuppliers.h"
 #include "engine/Search/SearchRuns.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/CommandLines.h"
@@ -409,8 +412,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     ForgetCloseWait();
-    // A layout that cannot be saved is reported and does not keep the program open.
-    RunGuarded("SaveDesktopState", [this] { FLayout->SaveDesktopState(); });
+    // A layout that cannot be saved (a full disk) is told in one box, which the quit waits for;
+    // it does not keep the program open.
+    RunGuarded("SaveDesktopState", [this] {
+        const std::vector<std::string> unsaved =
+            FSettingsErrors.Gather([this] { FLayout->SaveDesktopState(); });
+        if (unsaved.empty()) return;
+        std::string text;
+        for (const std::string& message : unsaved) text += (text.empty() ? "" : "\n\n") + message;
+        throw EInternalException(text);
+    });
     event->accept();
     // Notes still on their way to their files are written first.
     QuitWhenReleased();

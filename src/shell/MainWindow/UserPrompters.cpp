@@ -62,6 +62,12 @@ bool OnGuiThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
+// The program does not quit under a box the user has not read: from the moment it is asked for
+// (at once on the GUI thread, else once its call gets there) until it is closed.
+std::shared_ptr<TQuestionHold> HoldTheQuit() {
+    return OnGuiThread() ? std::make_shared<TQuestionHold>() : nullptr;
+}
+
 }  // namespace
 
 QWidget* TMessageBoxPrompter::BoxParent() const {
@@ -101,20 +107,22 @@ void TMessageBoxPrompter::OpenMessage(TPromptKind kind, const std::string& text)
     AddAppLog("Message: " + text);
     if (!QCoreApplication::instance()) return;
     PostCall(QCoreApplication::instance(), "OpenMessage",
-             [this, alive = FAlive, icon = IconOf(kind), text] {
+             [this, alive = FAlive, icon = IconOf(kind), text, hold = HoldTheQuit()] {
                  if (!*alive) return;
-                 FWaiting.emplace_back(icon, text);
+                 FWaiting.push_back({icon, text, hold ? hold : HoldTheQuit()});
                  if (!FOpenBox) OpenNext();
              });
 }
 
 void TMessageBoxPrompter::OpenNext() {
     if (FWaiting.empty()) return;
-    auto [icon, text] = std::move(FWaiting.front());
+    TWaitingMessage message = std::move(FWaiting.front());
     FWaiting.pop_front();
-    QMessageBox* box = NewMessageBox(icon, "Orinthe", text, QMessageBox::Ok, BoxParent());
+    QMessageBox* box =
+        NewMessageBox(message.Icon, "Orinthe", message.Text, QMessageBox::Ok, BoxParent());
     FOpenBox = box;
-    QObject::connect(box, &QMessageBox::finished, box, [this, alive = FAlive] {
+    // The hold goes with the box.
+    QObject::connect(box, &QMessageBox::finished, box, [this, alive = FAlive, hold = message.Hold] {
         if (!*alive) return;
         FOpenBox = nullptr;
         PostCall(QCoreApplication::instance(), "OpenNextMessage", [this, alive] {
@@ -135,12 +143,14 @@ void TMessageBoxPrompter::OpenQuestion(TPromptKind kind, const std::string& text
                                        std::function<void(TPromptAnswer)> answer) {
     AddAppLog("Question: " + text);
     auto open = [this, alive = FAlive, icon = IconOf(kind), text, buttons = ButtonsOf(buttons),
-                 defaultAnswer, answer = std::move(answer)] {
+                 defaultAnswer, answer = std::move(answer), hold = HoldTheQuit()] {
         QMessageBox* box =
             NewMessageBox(icon, "Orinthe", text, buttons, *alive ? BoxParent() : nullptr);
-        QObject::connect(box, &QMessageBox::finished, box, [defaultAnswer, answer](int result) {
-            RunGuarded("Question", [&] { answer(AnswerOf(result, defaultAnswer)); });
-        });
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [defaultAnswer, answer, hold = hold ? hold : HoldTheQuit()](int result) {
+                             RunGuarded("Question",
+                                        [&] { answer(AnswerOf(result, defaultAnswer)); });
+                         });
         box->open();
     };
     if (OnGuiThread())

@@ -3,7 +3,8 @@
 //
 // Thread-safety: any thread. A worker's box opens on the GUI thread, which goes on with its own
 // event loop, while the worker waits for the answer; Stop (the program's end) answers every such
-// wait Cancel at once. Messages that do not wait open one at a time, in the order given.
+// wait Cancel at once. Messages that do not wait open one at a time, in the order given. A quit
+// asked while a message or question is open or waiting to open waits for it (TQuestionHold).
 #pragma once
 
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 
 #include "engine/UserPrompts.h"
 #include "ui/GuiWaits.h"
+#include "ui/PostedCalls.h"
 
 namespace orinthe {
 
@@ -53,8 +55,13 @@ class TMessageBoxPrompter : public IUserPrompter {
     void OpenNext();
 
     QPointer<QWidget> FOwner;
+    struct TWaitingMessage {
+        QMessageBox::Icon Icon;
+        std::string Text;
+        std::shared_ptr<TQuestionHold> Hold;
+    };
     // GUI thread only.
-    std::deque<std::pair<QMessageBox::Icon, std::string>> FWaiting;
+    std::deque<TWaitingMessage> FWaiting;
     QPointer<QMessageBox> FOpenBox;
     TGuiWaits FWaits;
     // Calls posted to the GUI thread find the prompter gone.

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "support/FileSizeLimits.h"
 #include "support/LocalTimes.h"
 #include "support/TempDir.h"
 #include "support/UserDateLocales.h"
@@ -126,6 +127,26 @@ TEST_F(AppLogFixture, UnwritableLogIsSkippedAndReportedOnce) {
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(err.find("or3log.txt", first + 1), std::string::npos) << err;
     EXPECT_EQ(Dir.Read("blocker"), "a file where the log folder should be");
+}
+
+// A full disk (writes past a size fail): a new log is not left behind empty, an old one keeps
+// what it held, without half an entry.
+TEST_F(AppLogFixture, AnEntryThatCannotBeWrittenWholeLeavesTheLogAsItWas) {
+    const std::string entry(100, 'x');
+    ::testing::internal::CaptureStderr();
+    {
+        test::TFileSizeLimit full(10);
+        EXPECT_FALSE(AppendToLogFile("crashreport.txt", entry));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "logs/crashreport.txt"));
+
+    EXPECT_TRUE(AppendToLogFile("crashreport.txt", "old\n"));
+    {
+        test::TFileSizeLimit full(10);
+        EXPECT_FALSE(AppendToLogFile("crashreport.txt", entry));
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Dir.Read("logs/crashreport.txt"), "old\n");
 }
 
 TEST(LogFolder, DefaultsToTheUserFolder) {

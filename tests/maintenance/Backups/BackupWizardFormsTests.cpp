@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -194,6 +195,41 @@ TEST_F(BackupWizardFormsTest, ThePendingRestoreRunsFromTheEventLoopInItsWindow) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
     EXPECT_EQ(error, "");
     EXPECT_EQ(Dir.Read("user/Desktops/My Desktop/12-345.html"), "<p>restored</p>");
+}
+
+// The borderless window cannot be moved away from the question it would cover.
+TEST_F(BackupWizardFormsTest, TheRestoresQuestionIsNeverCoveredByItsProgressWindow) {
+    DeleteGroupZips();
+    test::WriteZipFixture(GetBackupGroupZip(2), {{"My Desktop/bible.html", "<p>older</p>"}});
+    Dir.Write("user/Desktops/My Desktop/bible.html", "<p>newer</p>");
+    platform::SetFileDate(Dir.Folder() + "user/Desktops/My Desktop/bible.html",
+                          std::chrono::system_clock::now() + std::chrono::hours(48));
+    bool done = false;
+    std::string error = "none yet";
+    StartPendingRestore({GetBackupGroupZip(2)}, [&](const std::string& e) {
+        done = true;
+        error = e;
+    });
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) question = box;
+        return question != nullptr;
+    }));
+    EXPECT_NE(question->text().toStdString().find("The existing copy of Bible notes is newer"),
+              std::string::npos)
+        << question->text().toStdString();
+    QTest::qWait(50);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<TRestoringDataWindow*>(w);
+        if (!window || !window->isVisible()) continue;
+        EXPECT_FALSE(window->frameGeometry().intersects(question->frameGeometry()))
+            << "the progress window lies over the question";
+    }
+    question->button(QMessageBox::No)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Dir.Read("user/Desktops/My Desktop/bible.html"), "<p>newer</p>");
 }
 
 }  // namespace

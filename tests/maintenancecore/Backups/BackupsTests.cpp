@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <map>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 
+#include "bookwriter/LyingZips.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Settings/DataPaths.h"
 #include "foundation/Settings/GlobalSettings.h"
@@ -19,6 +23,7 @@
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/WriteFailures.h"
 #include "platform/ZipArchives.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
@@ -100,6 +105,25 @@ TEST_F(BackupsTest, BackupsAreNumberedPerDayWithOneReadme) {
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(target)) files += entry.is_regular_file();
     EXPECT_EQ(files, 3u);
+}
+
+// A backup into the work folder (the wizard's first choice) leaves its zip and the read-me
+// there, and nothing it built on the way.
+TEST_F(BackupsTest, ABackupLeavesNoStagingFolderBesideItsZip) {
+    WriteUserData();
+    std::string written;
+    {
+        TBackupWork work;
+        work.BuildZips({0, 2});
+        EXPECT_EQ(work.CopyToTarget(BackupWorkFolder(), nullptr, system_clock::now(), written),
+                  "");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(BackupWorkFolder()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{fs::path(written).filename().string(),
+                                              kBackupReadmeName}));
 }
 
 TEST_F(BackupsTest, TargetProblemsGiveTheirMessageAndLeaveNoFile) {
@@ -425,6 +449,100 @@ TEST_F(RestoresTest, ABackupMadeOverAPendingRestoreLeavesItsZipsAndGoneZipsAreNa
         EXPECT_NE(text.find(lines[1]), std::string::npos) << text;
     }
     EXPECT_EQ(Dir.Read("user/Data/readingplan.xml"), "<plan/>");
+}
+
+}  // namespace
+}  // namespace orinthe
+
+namespace orinthe {
+namespace {
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] =
+                platform::ReadWholeFile(entry.path().string());
+    return files;
+}
+
+// A backup of the settings, the desktops and My Documents whose desktops hold a member that
+// unpacks to far more than its directory entry says.
+class DamagedRestoreTest : public RestoresTest {
+  protected:
+    void SetUp() override {
+        RestoresTest::SetUp();
+        WriteUserData();
+        Lines = ExtractBackupGroups(MakeBackup({0, 2, 4}), {0, 2, 4});
+        ASSERT_EQ(Lines.size(), 3u);
+        // What the user changed since the backup.
+        Dir.Write("user/orinthe.ini", "[Options]\nCurrent=1\n");
+        Dir.Write("user/Desktops/Default/12-345.html", "<p>current note</p>");
+        Dir.Write("library/My Documents/essay.html", "current essay");
+    }
+
+    std::vector<std::string> Lines;
+};
+
+TEST_F(DamagedRestoreTest, ADamagedSecondGroupRestoresNothingAndNamesTheGroup) {
+    platform::WriteFileAtomic(
+        Lines[1], WriteLyingZip({{"Default/desktop.ini", "[Desktop]\n"},
+                                 {"Default/12-345.html", "", uint64_t{8} << 20, 1000}}));
+    const auto user = FilesBelow(Dir.Path() / "user");
+    const auto library = FilesBelow(Dir.Path() / "library");
+    try {
+        MakeRestorer().RestoreFiles(Lines);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::EZipError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("the group \"Desktops\" of the backup cannot be unpacked"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("more than its directory entry says"), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing was restored"), std::string::npos) << text;
+    }
+    EXPECT_EQ(FilesBelow(Dir.Path() / "user"), user);
+    EXPECT_EQ(FilesBelow(Dir.Path() / "library"), library);
+    for (const auto& entry : fs::directory_iterator(BackupWorkFolder()))
+        EXPECT_NE(entry.path().filename().string().rfind(kRestoreStagingPrefix, 0), 0u)
+            << entry.path();
+}
+
+// A file that cannot be put in place (a full disk) once the settings and a note were: the error
+// names what was restored, what in part and what not.
+TEST_F(DamagedRestoreTest, AFileThatCannotBePutInPlaceNamesWhatWasRestoredAndWhatNot) {
+    Answers = {oaReplace};
+    try {
+        const platform::TScopedWriteFailure full(
+            Dir.Folder() + "user/Desktops/Default/desktop.ini", ENOSPC);
+        MakeRestorer().RestoreFiles(Lines);
+        ADD_FAILURE() << "no error";
+    } catch (const EInternalException& e) {
+        const std::string text = e.what();
+        for (const char* said :
+             {"No space left on device", "Restored: \"System Configuration\".",
+              "Restored in part: \"Desktops\".", "Not restored: \"My Documents\"."})
+            EXPECT_NE(text.find(said), std::string::npos) << said << " in " << text;
+    }
+    EXPECT_EQ(Dir.Read("user/orinthe.ini"), "[Options]\n");
+    EXPECT_EQ(Dir.Read("user/Desktops/Default/12-345.html"), "<p>note</p>");
+    EXPECT_EQ(Dir.Read("user/Desktops/Default/desktop.ini"), "[Desktop]\n");
+    EXPECT_EQ(Dir.Read("library/My Documents/essay.html"), "current essay");
+
+    Dir.Write("user/orinthe.ini", "[Options]\nCurrent=1\n");
+    try {
+        const platform::TScopedWriteFailure full(Dir.Folder() + "user/orinthe.ini", ENOSPC);
+        MakeRestorer().RestoreFiles(Lines);
+        ADD_FAILURE() << "no error";
+    } catch (const EInternalException& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("Not restored: \"System Configuration\", \"Desktops\", \"My "
+                            "Documents\"."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("Restored"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

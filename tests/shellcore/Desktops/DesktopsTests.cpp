@@ -94,6 +94,21 @@ TEST_F(DesktopsTest, OptionsReadBackAsSaved) {
     EXPECT_EQ(again.LastBible(), (TBookID{3, 5}));
 }
 
+// A desktop folder that cannot be made (a full disk) is said as its settings file, never as a
+// file-system error the command guard takes for a crash.
+TEST_F(DesktopsTest, ADesktopFolderThatCannotBeMadeIsASettingsError) {
+    User.Write("Desktops/Study", "a file where the folder should be");
+    TDesktop desktop("Study");
+    try {
+        desktop.SaveSettings();
+        ADD_FAILURE() << "no error";
+    } catch (const EInternalException& e) {
+        EXPECT_NE(std::string(e.what()).find("options.ini"), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a settings error: " << e.what();
+    }
+}
+
 TEST_F(DesktopsTest, DefaultBooksWithoutCategoryOrBookAreDropped) {
     User.Write("Desktops/Work/options.ini",
                "[DefaultBooks]\nDefBookCount=4\n"

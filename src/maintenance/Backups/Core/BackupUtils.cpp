@@ -33,6 +33,11 @@ void DeleteBuildZips() {
     std::filesystem::create_directories(BackupBuildFolder());
 }
 
+void RemoveBuildFolder() {
+    for (int32_t i = 0; i < kBackupGroupCount; ++i) platform::RemoveFile(GetBackupBuildZip(i));
+    platform::RemoveFolder(BackupBuildFolder());
+}
+
 bool FindBackupGroup(const std::string& fileName, int32_t& index) {
     const std::string name = ExtractFileNamePart(fileName);
     for (int32_t i = 0; i < kBackupGroupCount; ++i) {

@@ -35,6 +35,8 @@ std::string GetBackupGroupZip(int32_t index);
 std::string GetBackupBuildZip(int32_t index);
 // Deletes every zip a backup builds and makes sure their folder exists.
 void DeleteBuildZips();
+// Deletes every zip a backup builds and their folder, when nothing else is left in it.
+void RemoveBuildFolder();
 // True when a backup of the group takes the file at Relative ("/"-separated, below the group
 // folder): its name matches one of the group's masks, it lies on the first level unless the group
 // is recursive, and it is none of the files the group leaves out. A restore places nothing else.

@@ -51,7 +51,7 @@ std::string NumberedBackupName(const std::string& folder,
 
 TBackupWork::~TBackupWork() {
     try {
-        DeleteBuildZips();
+        RemoveBuildFolder();
     } catch (const std::exception&) {
     }
     if (!FOuterZip.empty()) platform::RemoveFile(FOuterZip);

@@ -40,7 +40,7 @@ std::string NumberedBackupName(const std::string& folder,
 class TBackupWork {
   public:
     TBackupWork() = default;
-    // Deletes the zips it built and the outer zip.
+    // Deletes the zips it built, their folder and the outer zip.
     ~TBackupWork();
     TBackupWork(const TBackupWork&) = delete;
     TBackupWork& operator=(const TBackupWork&) = delete;

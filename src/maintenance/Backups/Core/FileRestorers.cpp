@@ -6,6 +6,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "foundation/GlobalUtils.h"
 #include "foundation/Settings/DataPaths.h"
+#include "maintenance/Backups/Core/BackupTypes.h"
 #include "maintenance/Backups/Core/BackupUtils.h"
 #include "platform/DosDateTimes.h"
 #include "platform/Files.h"
@@ -64,6 +65,36 @@ class TStagingFolder {
     std::string FPath;
 };
 
+// "Desktops", "My Documents" and so on, quoted.
+std::string CaptionList(const std::vector<int32_t>& groups) {
+    std::string text;
+    for (int32_t group : groups) {
+        if (!text.empty()) text += ", ";
+        text += std::string("\"") + kBackupGroupStrs[group].Caption + "\"";
+    }
+    return text;
+}
+
+std::string MissingZipsText(const std::vector<std::string>& missing) {
+    std::string text = kRestoreZipsMissingText;
+    for (const auto& file : missing) text += "\r\n" + file;
+    return text;
+}
+
+// A group that cannot be unpacked ends the restore before anything was put in place. A zip's
+// own failure stays one (the archive is damaged); any other says why all the same.
+[[noreturn]] void RaiseUnpackFailure(int32_t group, const std::exception& cause) {
+    const std::string caption = CaptionList({group});
+    const std::string text =
+        "the group " + caption + " of the backup cannot be unpacked. " + cause.what() +
+        "\r\n\r\nNothing was restored: your files are as they were before the restore. To "
+        "restore the other groups, restore the backup again without " +
+        caption + ".";
+    if (const auto* zip = dynamic_cast<const platform::EZipError*>(&cause))
+        throw platform::EZipError(text, zip->Archive());
+    throw EInternalException(text);
+}
+
 }  // namespace
 
 TPromptDefinition GroupPromptDefinition(int32_t group) {
@@ -91,35 +122,60 @@ void TFileRestorer::RestoreFiles(const std::vector<std::string>& lines,
     FStep = 0;
     FSteps = 0;
     FToldStep = -1;
-    for (const auto& line : lines) {
-        int32_t group = -1;
-        if (line.empty() || !FindBackupGroup(line, group) || !platform::FileExists(line)) continue;
-        try {
-            FSteps += 2 * GroupFileCount(line);
-        } catch (const platform::EZipError&) {
-            // Its restore below says why.
-        }
-    }
-    Step(0);
+    std::vector<TRestoredGroup> groups;
     std::vector<std::string> missing;
     for (const auto& line : lines) {
-        if (line.empty()) continue;
         int32_t group = -1;
-        if (!FindBackupGroup(line, group) || FOverwriteMode == oaCancel) continue;
+        if (line.empty() || !FindBackupGroup(line, group)) continue;
         if (!platform::FileExists(line)) {
             missing.push_back(line);
             continue;
         }
-        const int64_t end = FStep + 2 * GroupFileCount(line);
-        RestoreGroup(line, group);
+        groups.push_back({line, group, 0, {}, {}});
+    }
+    for (auto& group : groups) {
+        try {
+            group.Files = GroupFileCount(group.Zip);
+        } catch (const std::exception& e) {
+            RaiseUnpackFailure(group.Group, e);
+        }
+        FSteps += 2 * group.Files;
+    }
+    Step(0);
+    // Every group is unpacked, and so read whole, before the first file is put in place: a
+    // damaged group restores nothing at all.
+    TStagingFolder staging(BackupWorkFolder());
+    for (auto& group : groups) {
+        const int64_t end = FStep + group.Files;
+        UnpackGroup(group, staging.Path());
         Step(end);
     }
-    Step(FSteps);
-    if (!missing.empty()) {
-        std::string text = kRestoreZipsMissingText;
-        for (const auto& file : missing) text += "\r\n" + file;
+    size_t placing = 0;
+    try {
+        for (; placing < groups.size(); ++placing) {
+            const int64_t end = FStep + groups[placing].Files;
+            FPlaced = 0;
+            PlaceGroup(groups[placing]);
+            Step(end);
+        }
+    } catch (const std::exception& e) {
+        std::vector<int32_t> restored, rest;
+        for (size_t i = 0; i < groups.size(); ++i)
+            if (i != placing || FPlaced == 0)
+                (i < placing ? restored : rest).push_back(groups[i].Group);
+        std::string text = "putting the backed-up files in place stopped: " + std::string(e.what());
+        text += "\r\n";
+        if (!restored.empty()) text += "\r\nRestored: " + CaptionList(restored) + ".";
+        if (FPlaced > 0)
+            text += "\r\nRestored in part: " + CaptionList({groups[placing].Group}) + ".";
+        if (!rest.empty()) text += "\r\nNot restored: " + CaptionList(rest) + ".";
+        if (!missing.empty()) text += "\r\n\r\n" + MissingZipsText(missing);
         throw EInternalException(text);
     }
+    Step(FSteps);
+    // After a Cancel the user knows that the rest was not restored.
+    if (!missing.empty() && FOverwriteMode != oaCancel)
+        throw EInternalException(MissingZipsText(missing));
 }
 
 void TFileRestorer::Step(int64_t step) {
@@ -148,29 +204,38 @@ bool TFileRestorer::ShouldReplace(int32_t group, const std::string& target,
     return answer == oaReplace || answer == oaReplaceAll;
 }
 
-void TFileRestorer::RestoreGroup(const std::string& zipFile, int32_t group) {
-    if (FOverwriteMode == oaCancel) return;
-    const std::string folder = GetBackupGroupFolder(group);
-    if (folder.empty()) return;
-    fs::create_directories(folder);
-    TStagingFolder staging(BackupWorkFolder());
+void TFileRestorer::UnpackGroup(TRestoredGroup& group, const std::string& staging) {
+    if (GetBackupGroupFolder(group.Group).empty()) return;
+    group.Staged = staging + kBackupDefinitions[group.Group].Name + "/";
     platform::TZipExtractOptions options;
     options.Limit = kRestoreByteLimit;
     const int64_t start = FStep;
     options.Progress = [this, start](uint64_t done, uint64_t) {
         Step(start + static_cast<int64_t>(done));
     };
-    const auto extraction = platform::ExtractArchive(zipFile, staging.Path(), options);
-    for (const auto& relative : extraction.Written) {
+    try {
+        group.Written = platform::ExtractArchive(group.Zip, group.Staged, options).Written;
+    } catch (const std::exception& e) {
+        RaiseUnpackFailure(group.Group, e);
+    }
+}
+
+void TFileRestorer::PlaceGroup(const TRestoredGroup& group) {
+    if (FOverwriteMode == oaCancel || group.Staged.empty()) return;
+    const std::string folder = GetBackupGroupFolder(group.Group);
+    fs::create_directories(folder);
+    for (const auto& relative : group.Written) {
         Step(FStep + 1);
         if (FOverwriteMode == oaCancel) return;
         // A crafted zip may hold what the group never backs up (program files, other folders).
-        if (!BackupGroupHolds(group, relative) || !NoLinkBelow(folder, relative)) continue;
+        if (!BackupGroupHolds(group.Group, relative) || !NoLinkBelow(folder, relative)) continue;
         const std::string target = folder + relative;
-        const std::string extracted = staging.Path() + relative;
-        if (platform::EntryExists(target) && !ShouldReplace(group, target, extracted)) continue;
+        const std::string extracted = group.Staged + relative;
+        if (platform::EntryExists(target) && !ShouldReplace(group.Group, target, extracted))
+            continue;
         fs::create_directories(fs::path(target).parent_path());
         platform::CopyFileAtomic(extracted, target, true);
+        ++FPlaced;
     }
 }
 

@@ -2,12 +2,13 @@
 // that "restore.dat" lists into its group folder, asking before an older backup copy replaces a
 // newer note or document.
 //
-// Each group zip goes through the safe extraction helper into a private staging folder; every
-// file it wrote is then copied into the group folder (temporary file and rename, with the
-// member's date) unless the user keeps the newer file on disk. Nothing is written through a link
-// below the group folder. A member whose name is absolute or holds ".." is never extracted. A
-// listed file that is no group zip is skipped; listed group zips that are gone are named in an
-// EInternalException after the others were restored. Dates compare at DOS granularity.
+// Every group zip goes through the safe extraction helper into a private staging folder first,
+// all of them before anything is put in place; every file they wrote is then copied into the
+// group folder (temporary file and rename, with the member's date) unless the user keeps the
+// newer file on disk. Nothing is written through a link below the group folder. A member whose
+// name is absolute or holds ".." is never extracted. A listed file that is no group zip is
+// skipped; listed group zips that are gone are named in an EInternalException after the others
+// were restored. Dates compare at DOS granularity.
 //
 // OverwriteMode: 0 ask, 2 yes to all, 4 no to all, 5 cancelled (no further member is restored).
 // Only the groups with a prompt definition ask: "desktops" (notes, "*.html", named by book),
@@ -48,8 +49,10 @@ class TFileRestorer {
 
     // Restores every listed group zip. Progress counts the files of the listed group zips, each
     // twice (unpacked, then put in place): (steps done, steps), from (0, steps) to (steps, steps),
-    // told as the bar would move (at most a few hundred times). Raises when a group cannot be
-    // restored; what was restored until then stays.
+    // told as the bar would move (at most a few hundred times). Every listed group is unpacked
+    // before the first file is put in place: a group that cannot be unpacked (a damaged zip)
+    // raises naming it, and nothing is restored. A failure while files are put in place raises
+    // naming the groups restored, restored in part and not restored.
     void RestoreFiles(const std::vector<std::string>& lines,
                       const std::function<void(int64_t, int64_t)>& progress = {});
     uint8_t OverwriteMode() const { return FOverwriteMode; }
@@ -58,7 +61,15 @@ class TFileRestorer {
     std::function<std::unique_ptr<IOverwritePrompter>(TPrompterKind kind)> MakePrompter;
 
   private:
-    void RestoreGroup(const std::string& zipFile, int32_t group);
+    struct TRestoredGroup {
+        std::string Zip;
+        int32_t Group = -1;
+        int64_t Files = 0;
+        std::string Staged;  // its staging folder, ending with "/"; empty: not unpacked
+        std::vector<std::string> Written;
+    };
+    void UnpackGroup(TRestoredGroup& group, const std::string& staging);
+    void PlaceGroup(const TRestoredGroup& group);
     bool ShouldReplace(int32_t group, const std::string& target, const std::string& extracted);
     void Step(int64_t step);
 
@@ -67,6 +78,7 @@ class TFileRestorer {
     int64_t FStep = 0;
     int64_t FSteps = 0;
     int64_t FToldStep = -1;
+    int64_t FPlaced = 0;  // files the group being placed has put in place
 };
 
 }  // namespace orinthe

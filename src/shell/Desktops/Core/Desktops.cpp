@@ -143,7 +143,9 @@ void TDesktop::LoadSettings() {
 }
 
 void TDesktop::SaveSettings() {
-    std::filesystem::create_directories(GetFolder());
+    // A folder that cannot be made (a full disk) is said by the write below, as a settings file.
+    std::error_code error;
+    std::filesystem::create_directories(GetFolder(), error);
     std::shared_ptr<IPropertyStream> stream = CreatePropertyStream(GetOptionsFileName());
     std::shared_ptr<IPropertyCategory> settings = stream->GetCategory(kDesktopSettingsSection);
     settings->Clear();

@@ -1,6 +1,10 @@
 #include "shell/MainWindow/Core/SettingsErrorReports.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/UserPrompts.h"
+#include "foundation/Containers/GlobalTypes.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/PropertyStreamIntf.h"
 
@@ -21,6 +25,10 @@ void TSettingsErrorReports::Report(const std::string& streamName, const std::str
     {
         std::lock_guard lock(FLock);
         if (FReported.insert(streamName).second) {
+            if (FGathering) {
+                FGathered.push_back(message);
+                return;
+            }
             if (!FShown) {
                 FWaiting.push_back(message);
                 return;
@@ -42,6 +50,32 @@ void TSettingsErrorReports::WindowShown() {
     }
     for (const std::string& message : waiting)
         UserPrompter().OpenMessage(TPromptKind::pkError, message);
+}
+
+std::vector<std::string> TSettingsErrorReports::Gather(const std::function<void()>& call) {
+    const auto take = [this] {
+        std::lock_guard lock(FLock);
+        FGathering = false;
+        return std::exchange(FGathered, {});
+    };
+    {
+        std::lock_guard lock(FLock);
+        FGathering = true;
+    }
+    std::string raised;
+    try {
+        call();
+    } catch (const EInternalException& e) {
+        raised = e.what();
+    } catch (...) {
+        for (const std::string& message : take())
+            UserPrompter().OpenMessage(TPromptKind::pkError, message);
+        throw;
+    }
+    std::vector<std::string> gathered = take();
+    if (!raised.empty() && std::find(gathered.begin(), gathered.end(), raised) == gathered.end())
+        gathered.push_back(raised);
+    return gathered;
 }
 
 std::vector<std::string> TSettingsErrorReports::Waiting() const {
