@@ -1,4 +1,5 @@
 #include "community/Library/CLOverwriteDlgs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 namespace orinthe {
 
 TCLOverwriteDlg::TCLOverwriteDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kCommunityLibraryHelpContext);
     setWindowTitle(CLOverwriteCaption);
     setObjectName("CLOverwriteDlg");
     auto* layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@ namespace orinthe {
 TBookUpdateTypeDlg::TBookUpdateTypeDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setWindowTitle(QString::fromUtf8(kBookUpdateTypeCaption));
     auto* layout = new QGridLayout(this);
     auto* icon = new QLabel(this);
