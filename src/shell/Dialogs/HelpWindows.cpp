@@ -42,6 +42,14 @@ QPushButton* ToolButton(const char* caption, QWidget* parent, QHBoxLayout* row) 
     return button;
 }
 
+// What the window manager's frame adds round the window on each side.
+QMargins FrameMargins(const QWidget& w) {
+    const QRect inner = w.geometry();
+    const QRect outer = w.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
 // The work area the rectangle's centre lies on, else the first.
 TRect ScreenOf(const TRect& r) {
     const std::vector<TRect> screens = AvailableScreens();
@@ -173,16 +181,9 @@ void THelpWindow::PlaceBeside(QWidget* asking) {
     const bool shown = asking && asking->isVisible();
     // The frames the window manager puts round this window are taken to be those of the asking
     // window until it has one of its own.
-    const QMargins frame =
-        FPlaced ? QMargins(geometry().left() - frameGeometry().left(),
-                           geometry().top() - frameGeometry().top(),
-                           frameGeometry().right() - geometry().right(),
-                           frameGeometry().bottom() - geometry().bottom())
-        : shown ? QMargins(asking->geometry().left() - asking->frameGeometry().left(),
-                           asking->geometry().top() - asking->frameGeometry().top(),
-                           asking->frameGeometry().right() - asking->geometry().right(),
-                           asking->frameGeometry().bottom() - asking->geometry().bottom())
-                : QMargins();
+    const QMargins frame = FPlaced ? FrameMargins(*this)
+                           : shown ? FrameMargins(*asking)
+                                   : QMargins();
     const TRect askingRect = shown ? ToTRect(asking->frameGeometry()) : TRect{};
     const TRect kept = KeptPlace(frame);
     const TRect screen = ScreenOf(shown ? askingRect : kept);
