@@ -1,11 +1,12 @@
 #include "community/Library/CLOverwriteDlgs.h"
-#include "shell/Dialogs/Core/HelpPages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "shell/Dialogs/Core/HelpPages.h"
 
 namespace orinthe {
 

@@ -1,11 +1,12 @@
 #include "maintenance/Library/BookUpdateTypeDlgs.h"
-#include "shell/Dialogs/Core/HelpPages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+#include "shell/Dialogs/Core/HelpPages.h"
 
 namespace orinthe {
 
