@@ -8,12 +8,14 @@
 #include "foundation/Settings/DataPaths.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "platform/Files.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/BorderIcons.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe {
 
 TAgreementDlg::TAgreementDlg(const std::string& fileName, QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kAccountHelpContext);
     setObjectName("AgreementDlg");
     setWindowTitle("Please Read");
     SetNoBorderIcons(*this);

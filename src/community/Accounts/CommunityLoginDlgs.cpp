@@ -23,6 +23,7 @@
 #include "maintenance/Connections/Core/GeneralConnections.h"
 #include "platform/HttpTransfers.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 
@@ -91,6 +92,7 @@ TCommunityLoginDlg::TCommunityLoginDlg(bool allowGuest, QWidget* parent,
       FAllowGuest(allowGuest),
       FState(state),
       FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
+    setProperty(kHelpContextProperty, kAccountHelpContext);
     setObjectName("CommunityLoginDlg");
     setWindowTitle("Community Login");
     resize(298, 229);

@@ -13,6 +13,7 @@
 
 #include "community/Accounts/AgreementDlgs.h"
 #include "foundation/Links/ExternalPages.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
@@ -85,6 +86,7 @@ void TRegistrationWizardHost::Changed() {
 TRegistrationWizard::TRegistrationWizard(TQuestions questions, QWidget* parent)
     : TRegistrationWizardParts(std::move(questions)),
       TBaseWizard(TRegistrationWizardParts::Steps, parent) {
+    setProperty(kHelpContextProperty, kAccountHelpContext);
     Host.Attach(this);
     setObjectName("RegistrationWizard");
     setWindowTitle("Community Registration");

@@ -11,12 +11,14 @@
 #include "community/Accounts/Core/UserManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/GlobalUtils.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/DialogButtons.h"
 
 namespace orinthe {
 
 TUpdateUserInfoDlg::TUpdateUserInfoDlg(const TCommunityUserInfo& info, QWidget* parent)
     : QDialog(parent) {
+    setProperty(kHelpContextProperty, kAccountHelpContext);
     setObjectName("UpdateUserInfoDlg");
     setWindowTitle("Update Screen Name");
     auto* layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
@@ -13,6 +14,7 @@ namespace orinthe {
 TDiscardMsgDlg::TDiscardMsgDlg(QWidget* parent)
     : QDialog(parent), FOK(new QPushButton("Discard Text", this)),
       FCancel(new QPushButton("Cancel", this)) {
+    setProperty(kHelpContextProperty, kMessagesHelpContext);
     setObjectName("DiscardMsgDlg");
     setWindowTitle(DiscardMsgCaption);
     setWindowModality(Qt::WindowModal);

@@ -20,6 +20,7 @@
 #include "reading/Editing/EditorFrames.h"
 #include "shell/Desktops/Core/Desktops.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/Windowing/WindowRects.h"
@@ -48,6 +49,7 @@ TMessageEditor::TMessageEditor(QWidget* parent)
       FUserName(new QLineEdit(this)),
       FSubject(new QLineEdit(this)),
       FRunner(std::make_unique<TCommunityTaskRunner>(GuiPoster(this))) {
+    setProperty(kHelpContextProperty, kMessagesHelpContext);
     setObjectName("MessageEditor");
     setWindowTitle(MessageEditorCaption);
     setAttribute(Qt::WA_DeleteOnClose);

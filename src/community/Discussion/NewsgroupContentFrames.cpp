@@ -28,6 +28,7 @@
 #include "foundation/Settings/CommandLines.h"
 #include "reading/Links/SmartLinks.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "shell/Toolbars/ToolbarManagers.h"
@@ -91,6 +92,7 @@ TDownloadProgressDlg::TDownloadProgressDlg(QWidget* parent)
       FBar(new QProgressBar(this)), FStop(new QPushButton("Stop", this)),
       FStopped(std::make_shared<std::atomic<bool>>(false)),
       FReport(std::make_shared<std::string>()) {
+    setProperty(kHelpContextProperty, kMessagesHelpContext);
     setObjectName("DownloadProgressDlg");
     setWindowTitle(DownloadingMessagesCaption);
     setWindowModality(Qt::WindowModal);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/DialogButtons.h"
 
 namespace orinthe {
@@ -24,6 +25,7 @@ QLineEdit* LabelledEdit(QVBoxLayout* layout, const QString& caption, QWidget* pa
 }  // namespace
 
 TfrmMetaDlg::TfrmMetaDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kPublishingHelpContext);
     setObjectName("frmMetaDlg");
     setWindowTitle("Document Properties");
     auto* layout = new QVBoxLayout(this);

@@ -6,9 +6,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/Dialogs/Core/HelpPages.h"
+
 namespace orinthe {
 
 TCLOverwriteDlg::TCLOverwriteDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kCommunityLibraryHelpContext);
     setWindowTitle(CLOverwriteCaption);
     setObjectName("CLOverwriteDlg");
     auto* layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 
 #include "community/Tasks/Core/CommunityTasks.h"
 #include "foundation/GlobalUtils.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/GuardedPosts.h"
 #include "ui/PostedCalls.h"
 
@@ -21,6 +22,7 @@ namespace orinthe {
 
 TDocDownloader::TDocDownloader(QWidget* parent)
     : QDialog(parent), FCancel(std::make_shared<std::atomic<bool>>(false)) {
+    setProperty(kHelpContextProperty, kCommunityLibraryHelpContext);
     setWindowTitle(DocDownloaderCaption);
     setObjectName("DocDownloader");
     auto* layout = new QVBoxLayout(this);

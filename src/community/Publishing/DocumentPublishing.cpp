@@ -18,6 +18,7 @@
 #include "community/Library/CLTreeFrames.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Links/ExternalPages.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -72,6 +73,7 @@ QLabel* LinkLabel(const char* page, QWidget* parent) {
 TPublishDlg::TPublishDlg(std::string fileName, const TDocumentInfo& info,
                          std::unique_ptr<TCommunityLibraryTree> tree, QWidget* parent)
     : QDialog(parent), FFileName(std::move(fileName)), FInfo(info), FTreeData(std::move(tree)) {
+    setProperty(kHelpContextProperty, kPublishingHelpContext);
     setObjectName("DocumentPublishing");
     setWindowTitle("Publishing Wizard");
     auto* outer = new QHBoxLayout(this);

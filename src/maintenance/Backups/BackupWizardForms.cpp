@@ -21,6 +21,7 @@
 #include "maintenance/Backups/Core/BackupTypes.h"
 #include "platform/Files.h"
 #include "platform/HttpTransfers.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
@@ -228,6 +229,7 @@ void ShowPageFrame(TBaseWizard& wizard, const TWizardPageText& text, bool hideBa
 // TBackupWizard --------------------------------------------------------------------------------
 
 TBackupWizard::TBackupWizard(QWidget* parent) : TBaseWizard(TBackupWizardParts::Steps, parent) {
+    setProperty(kHelpContextProperty, kBackupHelpContext);
     Host.Attach(this);
     setWindowTitle(QString::fromUtf8(kBackupWizardCaption));
     resize(540, 430);
@@ -282,6 +284,7 @@ void TBackupWizard::reject() {
 
 TRestoreWizard::TRestoreWizard(std::function<void()> restart, QWidget* parent)
     : TRestoreWizardParts(std::move(restart)), TBaseWizard(TRestoreWizardParts::Steps, parent) {
+    setProperty(kHelpContextProperty, kRestoreHelpContext);
     Host.Attach(this);
     Host.OnPageChanged = [this] {
         PageChanged();
@@ -397,6 +400,7 @@ void ShowRestoreWizard(QWidget* parent, IShell& shell) {
 
 TRestoringDataWindow::TRestoringDataWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setProperty(kHelpContextProperty, kRestoreHelpContext);
     setWindowTitle(QString::fromUtf8(kRestoringDataCaption));
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);

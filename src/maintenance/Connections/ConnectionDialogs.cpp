@@ -1,6 +1,7 @@
 #include "maintenance/Connections/ConnectionDialogs.h"
 
 #include "foundation/GlobalUtils.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,7 @@ QVBoxLayout* IconLayout(QDialog& dialog, QHBoxLayout*& buttons) {
 
 TServersOfflineDlg::TServersOfflineDlg(const std::string& message, QWidget* parent)
     : QDialog(parent) {
+    setProperty(kHelpContextProperty, kConnectionHelpContext);
     setWindowTitle(ServersOfflineCaption);
     QHBoxLayout* buttons = nullptr;
     QVBoxLayout* content = IconLayout(*this, buttons);
@@ -85,6 +87,7 @@ TInternetErrorDlg::TInternetErrorDlg(const std::string& message, std::string hel
                                      std::function<void(const std::string& page)> openPage,
                                      QWidget* parent)
     : QDialog(parent), FHelpPage(helpPage.empty() ? DefaultErrorHelpPage : std::move(helpPage)) {
+    setProperty(kHelpContextProperty, kConnectionHelpContext);
     setWindowTitle(InternetErrorCaption);
     QHBoxLayout* buttons = nullptr;
     QVBoxLayout* content = IconLayout(*this, buttons);
@@ -106,6 +109,7 @@ TInternetErrorDlg::TInternetErrorDlg(const std::string& message, std::string hel
 
 TInternetDeniedDlg::TInternetDeniedDlg(const std::string& featureText, QWidget* parent)
     : QDialog(parent) {
+    setProperty(kHelpContextProperty, kConnectionHelpContext);
     setWindowTitle(InternetDeniedCaption);
     QHBoxLayout* buttons = nullptr;
     QVBoxLayout* content = IconLayout(*this, buttons);
@@ -126,6 +130,7 @@ TInternetDeniedDlg::TInternetDeniedDlg(const std::string& featureText, QWidget* 
 
 TConnectionDlg::TConnectionDlg(const std::string& reason, int32_t intervalDays, QWidget* parent)
     : QDialog(parent) {
+    setProperty(kHelpContextProperty, kConnectionHelpContext);
     setWindowTitle(ConnectionRequiredCaption);
     auto* layout = new QVBoxLayout(this);
     FInfo = Wrapped(Text(reason), this, "InfoLabel");

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "maintenance/Downloads/FileDownloaderDlgs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/BorderIcons.h"
 #include "ui/DialogButtons.h"
 #include "ui/MessageBoxes.h"
@@ -33,6 +34,7 @@ QString Q(const std::string& text) {
 // TCancelDownloadsDlg -------------------------------------------------------------------------
 
 TCancelDownloadsDlg::TCancelDownloadsDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kDownloadsHelpContext);
     setWindowTitle(kCancelDownloadsCaption);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -61,6 +63,7 @@ bool TCancelDownloadsDlg::Discard() const {
 // TDownloadDlg --------------------------------------------------------------------------------
 
 TDownloadDlg::TDownloadDlg(TDownloadManager& manager, QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kDownloadsHelpContext);
     setWindowTitle(kDownloadsCaption);
     SetNoBorderIcons(*this);
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/UserPrompts.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -53,6 +54,7 @@ class TFileDownloaderDlg::TProgress : public IFileDownloadProgress {
 
 TFileDownloaderDlg::TFileDownloaderDlg(TFileDownloadWork& work, QWidget* parent)
     : QDialog(parent), FWork(&work), FProgress(std::make_unique<TProgress>(this)) {
+    setProperty(kHelpContextProperty, kDownloadsHelpContext);
     Build();
 }
 

@@ -6,11 +6,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
 
 TBookBackupDlg::TBookBackupDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setWindowTitle(kBookBackupCaption);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(kBookBackupWaitText, this));

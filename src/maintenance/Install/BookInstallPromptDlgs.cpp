@@ -12,12 +12,14 @@
 #include "maintenance/Downloads/Core/DownloadManagers.h"
 #include "maintenance/Library/Core/BookUpdates.h"
 #include "maintenance/Install/BookInstallers.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 
 namespace orinthe {
 
 TBookInstallPromptDlg::TBookInstallPromptDlg(const TLibraryBookPtr& clicked,
                                              const TLibraryBookList& missing, QWidget* parent)
     : QDialog(parent), FClicked(clicked), FMissing(missing) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setWindowTitle("Install Missing Books");
     auto* layout = new QVBoxLayout(this);
     auto* frame = new QFrame(this);

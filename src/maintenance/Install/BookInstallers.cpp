@@ -15,6 +15,7 @@
 #include "maintenance/Install/Core/LibraryDiscScans.h"
 #include "maintenance/Install/BookScanDlgs.h"
 #include "platform/Files.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "study/Library/LibraryFrames.h"
 
 namespace orinthe {
@@ -33,6 +34,7 @@ bool DiscReady(const std::string& path) {
 
 TBookInstaller::TBookInstaller(const TLibraryBookList& books, IInstallHost& host, QWidget* parent)
     : QDialog(parent), FHost(host), FWanted(books) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setWindowTitle("Book Installer");
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/Logs/AppLogs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -52,6 +53,7 @@ struct TBookScanDlg::TWork {
 TBookScanDlg::TBookScanDlg(const std::string& root, TLibraryBookList& wanted, bool updateNewer,
                            IInstallHost& host, QWidget* parent)
     : QDialog(parent), FHost(host), FWanted(wanted) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setWindowTitle("Scanning for books...");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("One moment please ...", this));

@@ -41,6 +41,7 @@ class TInstallBoxDlg : public QDialog {
     TInstallBoxDlg(QWidget* parent, std::function<void()> cancel)
         : QDialog(parent), FCancel(std::move(cancel)) {
         setObjectName("InstallBox");
+        setProperty(kHelpContextProperty, kInstallHelpContext);
         setWindowTitle("Installing");
         auto* layout = new QVBoxLayout(this);
         FLabel = new QLabel(this);

@@ -8,6 +8,7 @@
 
 #include "engine/UserPrompts.h"
 #include "maintenance/Library/Core/BookInfos.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 
@@ -17,6 +18,7 @@ TBookInfoDlg::TBookInfoDlg(const TLibraryManager& library, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       FLibrary(library) {
+    setProperty(kHelpContextProperty, kBookPropertiesHelpContext);
     setWindowTitle(QString::fromUtf8(kBookInfoCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

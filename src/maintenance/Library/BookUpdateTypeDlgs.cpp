@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "shell/Dialogs/Core/HelpPages.h"
+
 namespace orinthe {
 
 TBookUpdateTypeDlg::TBookUpdateTypeDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setWindowTitle(QString::fromUtf8(kBookUpdateTypeCaption));
     auto* layout = new QGridLayout(this);
     auto* icon = new QLabel(this);

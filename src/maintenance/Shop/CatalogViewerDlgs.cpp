@@ -19,6 +19,7 @@
 #include "foundation/Settings/MorvaPaths.h"
 #include "maintenance/Shop/Core/LibraryInfoImpl.h"
 #include "maintenance/Shop/Core/ProductCatalogs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
@@ -42,6 +43,7 @@ std::chrono::sys_days DayOf(const QDate& date) {
 }  // namespace
 
 TCatalogViewerDlg::TCatalogViewerDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kShopHelpContext);
     setWindowTitle(CatalogViewerTitle);
     auto* options = new QGroupBox("Options", this);
     auto* form = new QFormLayout(options);

@@ -27,6 +27,7 @@
 #include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "platform/Files.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 #include "ui/BrowserView.h"
@@ -44,6 +45,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TShopDlg::TShopDlg(std::unique_ptr<TProductCatalog> catalog, bool showAll, QWidget* parent)
     : QDialog(parent), FCatalog(std::move(catalog)), FShowAll(showAll) {
+    setProperty(kHelpContextProperty, kShopHelpContext);
     setWindowTitle(ShopCaption);
     FCart = std::make_unique<TShoppingCart>(*FCatalog);
     auto* layout = new QVBoxLayout(this);

@@ -15,6 +15,7 @@
 #include "maintenance/Shop/CatalogUpdateRuns.h"
 #include "maintenance/Shop/Core/CatalogUpdates.h"
 #include "platform/Files.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/GuardedPosts.h"
 #include "shell/MainWindow/MainForms.h"
@@ -25,6 +26,7 @@ namespace orinthe {
 TSpecialOffersDlg::TSpecialOffersDlg(std::unique_ptr<TOfferShowing> showing,
                                      const std::string& pageHtml, TOffersDone done, QWidget* parent)
     : QDialog(parent), FShowing(std::move(showing)), FDone(std::move(done)) {
+    setProperty(kHelpContextProperty, kShopHelpContext);
     setWindowTitle(SpecialOffersCaption);
     setObjectName("SpecialOffersDlg");
     resize(632, 453);

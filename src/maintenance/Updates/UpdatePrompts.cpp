@@ -13,6 +13,7 @@
 
 #include "foundation/Containers/GlobalTypes.h"
 #include "maintenance/Connections/Core/GeneralConnections.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "ui/BrowserView.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PostedCalls.h"
@@ -20,6 +21,7 @@
 namespace orinthe {
 
 TWhatsNewDialog::TWhatsNewDialog(const std::string& pageFile, QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kUpdatesHelpContext);
     setWindowTitle(QString::fromUtf8(kWhatsNewCaption));
     auto* layout = new QVBoxLayout(this);
     auto* product = new QLabel(QString::fromUtf8(kWhatsNewProductText), this);
@@ -59,6 +61,7 @@ TProgressSteps ScaleProgress(int64_t position, int64_t maximum) {
 TUpdateDownloadDlg::TUpdateDownloadDlg(int64_t fileCount, std::function<void()> cancel,
                                        QWidget* parent)
     : QDialog(parent), FFileCount(fileCount), FCancelRun(std::move(cancel)) {
+    setProperty(kHelpContextProperty, kUpdatesHelpContext);
     setWindowTitle(QString::fromUtf8(kUpdateDownloadCaption));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8(kUpdateDownloadWaitText), this));

@@ -16,6 +16,7 @@
 #include "foundation/Logs/AppLogs.h"
 #include "reading/Editing/Core/SpellChecks.h"
 #include "reading/Editing/EditorFrames.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "ui/BrowserView.h"
 
@@ -32,6 +33,7 @@ class TSpellCheckDialog : public QDialog {
     TSpellCheckDialog(TEditorFrame& frame, std::unique_ptr<TSpellChecker> checker)
         : QDialog(&frame), FFrame(&frame), FChecker(std::move(checker)) {
         setObjectName(QStringLiteral("SpellCheckDialog"));
+        setProperty(kHelpContextProperty, kSpellingHelpContext);
         setWindowTitle(tr("Spelling"));
         setAttribute(Qt::WA_DeleteOnClose);
         // Escape only hides a dialog: the check ends with it either way.

@@ -14,6 +14,7 @@
 
 #include "engine/UserPrompts.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/ShellMessages.h"
 
@@ -25,6 +26,7 @@ int LastSettingsPage = 0;
 }  // namespace
 
 TDesktopPropertyDlg::TDesktopPropertyDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kDesktopsHelpContext);
     setWindowTitle("Create New Desktop");
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel("&Name for new desktop:", this);
@@ -76,6 +78,7 @@ bool TDesktopPropertyDlg::StartFilled() const {
 }
 
 TManageDesktopsDlg::TManageDesktopsDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kDesktopsHelpContext);
     setWindowTitle("Manage Desktops");
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel("&Desktops", this);
@@ -124,6 +127,7 @@ void TManageDesktopsDlg::DeleteClick() {
 
 TDesktopSettingsDlg::TDesktopSettingsDlg(TDesktop& desktop, IShell& shell, QWidget* parent)
     : QDialog(parent), FDesktop(desktop), FShell(shell) {
+    setProperty(kHelpContextProperty, kDesktopsHelpContext);
     setWindowTitle(QString("Settings for %1").arg(QString::fromStdString(desktop.Name())));
     auto* layout = new QVBoxLayout(this);
     FPages = new QTabWidget(this);

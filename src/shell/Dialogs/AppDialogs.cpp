@@ -41,6 +41,7 @@
 #include "foundation/Settings/SpellModules.h"
 #include "foundation/Text/UserDates.h"
 #include "shell/Desktops/Core/Desktops.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "shell/MainWindow/Core/MainCommands.h"
@@ -79,6 +80,7 @@ class TTextDialog : public QDialog {
   public:
     TTextDialog(const QString& title, const std::vector<std::string>& lines, QWidget* parent)
         : QDialog(parent) {
+        setProperty(kHelpContextProperty, kAboutHelpContext);
         setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
         Memo = new QPlainTextEdit(this);
@@ -281,6 +283,7 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget* parent, TCatalogVersionsSource 
     auto dialog = std::make_unique<QDialog>(parent);
     QDialog& box = *dialog;
     box.setWindowTitle("About Orinthe");
+    box.setProperty(kHelpContextProperty, kAboutHelpContext);
     auto* columns = new QHBoxLayout(&box);
     auto* logo = new QLabel(&box);
     logo->setObjectName("Logo");
@@ -352,6 +355,7 @@ void ShowSpellSettings(QWidget* parent) {
     TSpellModule module;
     QDialog dialog(parent);
     dialog.setWindowTitle(Q(TSpellModule::SpellerGetString()));
+    dialog.setProperty(kHelpContextProperty, kSpellingHelpContext);
     auto* layout = new QVBoxLayout(&dialog);
     struct Row {
         TSpellOption Option;
@@ -463,6 +467,7 @@ TDiagnosticDlg::TDiagnosticDlg(std::vector<std::string> urls, IConnectionChecker
       FReport(std::make_shared<TDiagnosticReport>(ProgramVersionText(), GetOSName())),
       FUrls(std::move(urls)),
       FChecker(checker) {
+    setProperty(kHelpContextProperty, kAboutHelpContext);
     setWindowTitle("Diagnostics");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Select which diagnostic tool to run:", this));

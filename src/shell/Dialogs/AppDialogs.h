@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/Dialogs/Core/Reminders.h"
 #include "shell/Dialogs/Core/SupportInfos.h"
 #include "shell/Dialogs/ProgressDialogs.h"
@@ -98,8 +99,8 @@ std::string HarfBuzzLoadedText();
 // shown).
 void SetHelpRouter(std::function<void(int32_t contextId)> router);
 void ShowHelpContext(int32_t contextId);
-// The "helpContext" property of the widget or of its nearest parent that has one; 0 for none.
-inline constexpr const char* kHelpContextProperty = "helpContext";
+// The "helpContext" property (kHelpContextProperty) of the widget or of its nearest parent that
+// has one; 0 for none.
 int32_t HelpContextOf(const QWidget* widget);
 
 // The help page of the context in the help folder, else the help's contents (index.html); empty

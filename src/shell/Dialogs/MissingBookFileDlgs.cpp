@@ -8,10 +8,12 @@
 #include <QStyle>
 
 #include "engine/Library/LibraryBooks.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 
 namespace orinthe {
 
 TMissingBookFileDlg::TMissingBookFileDlg(QWidget* parent) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kInstallHelpContext);
     setObjectName("MissingBookFileDlg");
     setWindowTitle(QString::fromUtf8(kMissingBookFileCaption));
     // Wrapped labels in layouts: a long title or message makes the box taller, never cut.

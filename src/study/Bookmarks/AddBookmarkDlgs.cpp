@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "shell/Desktops/Core/DesktopHooks.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
 
@@ -31,6 +32,7 @@ TAddBookmarkDlg::TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& deskto
 TAddBookmarkDlg::TAddBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
                                  std::unique_ptr<TTreeNode> root)
     : QDialog(parent), FDesktop(desktop), FRoot(std::move(root)) {
+    setProperty(kHelpContextProperty, kAddBookmarkHelpContext);
     setWindowTitle("Add Bookmark");
     setObjectName("AddBookmarkDlg");
     InputQuery = DialogInputQuery(this);

@@ -8,7 +8,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
+#include "study/Bookmarks/Core/BookmarkDialogRules.h"
 #include "study/Bookmarks/Core/BookmarkTrees.h"
 #include "ui/DialogButtons.h"
 
@@ -16,6 +18,7 @@ namespace orinthe {
 
 TSelectBkmkFolderDlg::TSelectBkmkFolderDlg(QWidget* parent, std::unique_ptr<TTreeNode> root)
     : QDialog(parent), FRoot(std::move(root)) {
+    setProperty(kHelpContextProperty, kBookmarkDialogHelpContext);
     setWindowTitle("Select Folder");
     setObjectName("SelectBkmkFolderDlg");
     auto* label = new QLabel("Select a bookmark folder", this);

@@ -22,6 +22,7 @@
 
 #include "engine/UserPrompts.h"
 #include "foundation/Text/UserDates.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 
 namespace orinthe {
@@ -43,6 +44,7 @@ QString Q(const std::string& text) {
 // TCalendarForm -------------------------------------------------------------------------------
 
 TCalendarForm::TCalendarForm(QWidget* parent, TPlanDate date) : QDialog(parent) {
+    setProperty(kHelpContextProperty, kPlanWizardHelpContext);
     setWindowTitle("Choose Date");
     setObjectName("CalendarForm");
     FCalendar = new QCalendarWidget(this);
@@ -88,6 +90,7 @@ TBRPWizardParts::TBRPWizardParts(const std::string& planFile)
 
 TBRPWizard::TBRPWizard(QWidget* parent, const std::string& planFile)
     : TBRPWizardParts(planFile), TBaseWizard(TBRPWizardParts::Navigator, parent) {
+    setProperty(kHelpContextProperty, kPlanWizardHelpContext);
     setWindowTitle(kPlanWizardCaption);
     setObjectName("BRPWizard");
     resize(520, 380);

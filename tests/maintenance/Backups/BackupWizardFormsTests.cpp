@@ -24,6 +24,7 @@
 #include "maintenancecore/Backups/BackupFolders.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "shell/Dialogs/AppDialogs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "support/RegisteredInstances.h"
 #include "support/TabOrders.h"
@@ -54,6 +55,13 @@ class BackupWizardFormsTest : public test::BackupFoldersTest {
     TRecordingPrompter Prompter;
     TScopedUserPrompter UsePrompter{Prompter};
 };
+
+TEST_F(BackupWizardFormsTest, F1InEitherWizardNamesItsOwnPageNotTheContents) {
+    TBackupWizard backup;
+    TRestoreWizard restore([] {});
+    EXPECT_EQ(HelpContextOf(backup.NextButton()), kBackupHelpContext);
+    EXPECT_EQ(HelpContextOf(restore.NextButton()), kRestoreHelpContext);
+}
 
 TEST_F(BackupWizardFormsTest, TabGoesRoundEachWizardPageInTheOrderOfItsLayout) {
     TBackupWizard backup;

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,41 @@ TEST_F(FocusKeysTest, TheHelpWindowClosesWithCtrlWAndOpensAgainInItsPlace) {
     THelpWindow* again = HelpShowing("index.html");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->geometry(), place);
+}
+
+TEST_F(FocusKeysTest, TheHelpWindowGoesBackAndForwardByKeysAndButtonsAndShowsItsContents) {
+    Open("bible", 1000)->Page->setFocus();
+    Key(Form.get(), Qt::Key_F1);
+    THelpWindow* help = HelpShowing("1000.html");
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->BackButton()->isEnabled());
+    ShowHelpContext(1090);
+    ASSERT_TRUE(HelpShowing("1090.html"));
+    Activate(help);
+    const struct {
+        const char* Name;
+        std::function<void()> Step;
+        const char* Page;
+        bool Back;
+        bool Forward;
+    } steps[] = {
+        {"Alt+Left", [&] { Key(help, Qt::Key_Left, Qt::AltModifier); }, "1000.html", false, true},
+        {"Alt+Right", [&] { Key(help, Qt::Key_Right, Qt::AltModifier); }, "1090.html", true, false},
+        {"Back", [&] { help->BackButton()->click(); }, "1000.html", false, true},
+        {"Forward", [&] { help->ForwardButton()->click(); }, "1090.html", true, false},
+        {"Alt+B", [&] { Key(help, Qt::Key_B, Qt::AltModifier); }, "1000.html", false, true},
+        {"Alt+Home", [&] { Key(help, Qt::Key_Home, Qt::AltModifier); }, "index.html", true, false},
+        {"Alt+Left after the contents", [&] { Key(help, Qt::Key_Left, Qt::AltModifier); },
+         "1000.html", false, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Name);
+        s.Step();
+        EXPECT_TRUE(HelpShowing(s.Page));
+        EXPECT_EQ(help->BackButton()->isEnabled(), s.Back);
+        EXPECT_EQ(help->ForwardButton()->isEnabled(), s.Forward);
+    }
+    EXPECT_EQ(HelpWindowCount(), 1);
 }
 
 TEST_F(FocusKeysTest, F1FollowsTheWindowLastActivatedNotAControlThatKeptTheKeys) {

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/LibraryFixtures.h"
 #include "engine/UserPrompts.h"
 #include "shell/Dialogs/AppDialogs.h"
+#include "shell/Dialogs/Core/HelpPages.h"
 #include "shell/MainWindow/MainForms.h"
 #include "study/Bookmarks/AddBookmarkDlgs.h"
 #include "study/Bookmarks/BookmarkDlgs.h"
@@ -182,6 +184,36 @@ TEST_F(BookmarkDialogTest, F1InTheModalDialogAsksForItsHelp) {
     QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
     EXPECT_EQ(asked, (std::vector<int32_t>{kBookmarkDialogHelpContext}));
+    SetHelpRouter(nullptr);
+}
+
+TEST_F(BookmarkDialogTest, F1InAddBookmarkAndSelectFolderAsksForTheirOwnPages) {
+    TMainForm form(nullptr);
+    std::vector<int32_t> asked;
+    SetHelpRouter([&asked](int32_t context) { asked.push_back(context); });
+    // Add Bookmark belongs to the window it was asked from, as the book windows open it.
+    TAddBookmarkDlg add(&form, Desktop);
+    TSelectBkmkFolderDlg select(&form, LoadBookmarkFolders(Desktop));
+    const struct {
+        const char* Name;
+        QDialog* Dialog;
+        std::function<void()> Start;
+        int32_t Context;
+    } cases[] = {
+        {"Add Bookmark", &add, [&] { add.Start("x", 0, {}); }, kAddBookmarkHelpContext},
+        {"Select Folder", &select, [&] { select.Start({}); }, kBookmarkDialogHelpContext},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        asked.clear();
+        c.Start();
+        c.Dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.Dialog));
+        QTest::keyClick(c.Dialog->windowHandle(), Qt::Key_F1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+        EXPECT_EQ(asked, (std::vector<int32_t>{c.Context}));
+        c.Dialog->reject();
+    }
     SetHelpRouter(nullptr);
 }
 

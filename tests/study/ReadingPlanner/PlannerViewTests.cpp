@@ -70,6 +70,13 @@ class PlannerViewTest : public ::testing::Test {
     const std::string& PlanFile = Folders.PlanFile;
 };
 
+TEST_F(PlannerViewTest, F1InTheWizardAndItsCalendarNamesThePlanWizardsPage) {
+    TBRPWizard wizard(nullptr, PlanFile);
+    TCalendarForm calendar(nullptr, TPlanDate{});
+    EXPECT_EQ(HelpContextOf(wizard.NextButton()), kPlanWizardHelpContext);
+    EXPECT_EQ(HelpContextOf(&calendar), kPlanWizardHelpContext);
+}
+
 TEST_F(PlannerViewTest, APlanFromTheWizardIsShownAndItsMarksReachTheFile) {
     MakePlan();
     auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
