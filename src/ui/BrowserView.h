@@ -130,8 +130,10 @@ class TBrowserView : public QWebEngineView {
     // Link schemes (lower case) whose navigations on a movie page the owner asks its user about:
     // they leave the user's input to the navigation it was meant for.
     void SetAskedSchemes(std::set<std::string> schemes) { FAskedSchemes = std::move(schemes); }
-    // How long a user's input on a movie page lets it make one navigation.
-    static constexpr int kInputGestureMs = 1000;
+    // How long a user's input on a movie page lets it make one navigation: as long as the
+    // engine's own user activation lasts, so that a movie slowed by a busy machine still
+    // answers the click.
+    static constexpr int kInputGestureMs = 5000;
     // Answers links. Without a handler, links are refused and in-page anchors scrolled to. It may
     // be called from inside the engine's navigation callback: it must not run an event loop.
     void SetLinkHandler(std::function<TLinkAction(const TLinkRequest&)> handler) {

@@ -18,6 +18,7 @@
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/Core/CurrentUsers.h"
 #include "support/RegisteredInstances.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 
@@ -43,7 +44,7 @@ class CommunityWindowFixture : public OnlineFixture {
         OnlineFixture::TearDown();
     }
     static bool WaitFor(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, 20000);
+        return orinthe::test::WaitFor(condition);
     }
 
     TDiscussionServerState ServerState;

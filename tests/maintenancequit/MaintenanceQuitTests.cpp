@@ -29,6 +29,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "support/LoopbackServer.h"
 #include "support/TopLevels.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -66,9 +67,8 @@ TEST_F(MaintenanceQuitTest, TheStopEndsAnUpdateWaitingForTheVersionPage) {
     SetServer(siHttp, TServerInfo{versionHeld.Host(), "", ""});
     std::optional<TCatalogStatus> status;
     RunCatalogUpdate(&owner, [&](TCatalogStatus s) { status = s; });
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !versionHeld.RequestsTo("/or3/catalogs/catalogversion2.asp").empty(); },
-        10000));
+    ASSERT_TRUE(orinthe::test::WaitFor(
+        [&] { return !versionHeld.RequestsTo("/or3/catalogs/catalogversion2.asp").empty(); }));
     ExpectTheStopEndsIt(maintenance, Dir.Folder(), status);
 }
 
@@ -83,12 +83,11 @@ TEST_F(MaintenanceQuitTest, TheStopEndsACatalogueDownloadInItsWindow) {
     SetServer(siHttp, TServerInfo{fileHeld.Host(), "", ""});
     std::optional<TCatalogStatus> status;
     RunCatalogUpdate(&owner, [&](TCatalogStatus s) { status = s; });
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] {
             return !fileHeld.RequestsTo("/or3/catalogs/cat.zip").empty() &&
                    test::OpenTopLevel<TFileDownloaderDlg>() != nullptr;
-        },
-        10000));
+        }));
     ExpectTheStopEndsIt(maintenance, Dir.Folder(), status);
 }
 
@@ -134,7 +133,7 @@ TEST_F(MaintenanceQuitTest, TheStopEndsACouponCheckWaitingForItsReply) {
         dialog.findChild<QLineEdit*>("CouponLastName")->setText("Lee");
         dialog.Next();
         ASSERT_TRUE(dialog.Busy());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !held.RequestsTo("/coupon").empty(); }, 10000));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return !held.RequestsTo("/coupon").empty(); }));
         using namespace std::chrono;
         const auto start = steady_clock::now();
         maintenance.StopWork();

@@ -64,6 +64,7 @@
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -85,14 +86,14 @@ TEST(QuitTest, ANoteSavesQuestionOutlastsTheQuitLimitAndTheQuitWaitsForItsAnswer
     TNoteEditor notes(*frame, file);
     bool ready = false;
     notes.WaitUntilReady([&](bool) { ready = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, test::kPageWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return ready; }, test::kPageWaitMs));
     const uint32_t key = MakeVerseRef(43, 3, 16);
     notes.ShowNote(key);
     test::EvalInView(frame->Editor(),
                      QString("var t = document.getElementById('notetext%1'); t.focus();"
                              "document.execCommand('insertText', false, 'kept at exit')")
                          .arg(key));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetModified(); }, test::kPageWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return frame->GetModified(); }, test::kPageWaitMs));
 
     // Closing the main window: the pane saves under a hold, the window goes, the program quits
     // once the holds are gone.
@@ -196,7 +197,7 @@ QMessageBox* ShownBox() {
 }
 
 bool Wait(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, test::kPageWaitMs);
+    return orinthe::test::WaitFor(condition, test::kPageWaitMs);
 }
 
 // A Bible window of the main window, its notes pane showing a note typed at John 3:16.
@@ -260,7 +261,7 @@ class NotedBibleWindowTest : public ::testing::Test {
     // The question about a page that did not hand the notes over in time, once it is asked.
     static QMessageBox* LateQuestion() {
         QMessageBox* box = nullptr;
-        if (!QTest::qWaitFor([&] { return (box = ShownBox()) != nullptr; },
+        if (!orinthe::test::WaitFor([&] { return (box = ShownBox()) != nullptr; },
                              kNotesSaveWaitMs + test::kPageWaitMs))
             return nullptr;
         return box;
@@ -377,7 +378,7 @@ TEST_F(NotedBibleWindowTest, ALateNotesPageIsAskedAboutByNameAndItsNotesStillClo
     EXPECT_NE(text.find("did not hand your notes over within 30 seconds"), std::string::npos) << text;
     EXPECT_NE(text.find(kCloseWithoutNotesQuestion), std::string::npos) << text;
     EXPECT_EQ(BusyDialog(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 4000 + test::kPageWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return window.isNull(); }, 4000 + test::kPageWaitMs));
     EXPECT_EQ(ShownBox(), nullptr);
     const std::string saved = platform::ReadWholeFile(file);
     EXPECT_NE(saved.find("written late"), std::string::npos) << saved;

@@ -18,6 +18,7 @@
 #include "engine/LibraryFixtures.h"
 #include "reading/Frames/BookContentFrames.h"
 #include "readingcore/ReadingFixtures.h"
+#include "support/Waits.h"
 #include "ui/BrowserView.h"
 
 namespace orinthe::test {
@@ -38,17 +39,6 @@ struct TFakeBookFrameParts : IBookFrameParts {
     TContentSyncManager* SyncPart = nullptr;
     IStudyForReading* StudyPart = nullptr;
 };
-
-// Processes events until the condition holds or ms (20 seconds) passed; whether it held.
-inline bool WaitFor(const std::function<bool()>& condition, int64_t ms = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The program's library manager over the sample library at root, its cache in cacheFile.
 inline TLibraryManager& CreateSampleLibraryManager(const std::string& root,

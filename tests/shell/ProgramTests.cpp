@@ -16,6 +16,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "ui/OneInst.h"
+#include "support/Deadlines.h"
 
 namespace orinthe {
 namespace {
@@ -66,10 +67,11 @@ class ProgramFixture : public ::testing::Test {
     }
 
     // Waits until the file holds the text.
-    bool WaitFor(const std::string& relative, const std::string& text, int ms = 20000) {
+    bool WaitFor(const std::string& relative, const std::string& text,
+                 int ms = test::kDeadlineMs) {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < ms) {
+        while (timer.elapsed() < test::Deadline(ms)) {
             if (Read(relative).find(text) != std::string::npos) return true;
             QThread::msleep(50);
         }

@@ -27,7 +27,7 @@ settle() {
 # walks the tree makes it fail (BadWindow), so it tries again.
 geometry() {
   local out
-  for i in $(seq 1 30); do
+  for i in $(seq 1 "$(scaled 30)"); do
     if out="$(xdotool search --name "^$1\$" getwindowgeometry --shell 2>/dev/null | head -5)" &&
       [ -n "$out" ]; then
       echo "$out"
@@ -56,7 +56,7 @@ main="$WINDOW"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 # F1 goes to the window that has the keys: wait until the click made the main window active.
 active=""
-for i in $(seq 1 60); do
+for i in $(seq 1 "$(scaled 60)"); do
   active="$(xdotool getactivewindow 2>/dev/null || true)"
   [ "$active" = "$main" ] && break
   sleep 0.5

@@ -115,7 +115,7 @@ painted_whole "$work/screen2.png"
 # Restored by the user: the normal bounds of the first start (seven eighths, centred).
 read -r x y w h <<< "$(client)"
 xdotool mousemove $((x + w / 2)) $((y - 8)) click --repeat 2 --delay 80 1
-for _ in $(seq 1 100); do maximised || break; sleep 0.1; done
+for _ in $(seq 1 "$(scaled 100)"); do maximised || break; sleep 0.1; done
 maximised && fail "a double click on the title bar did not restore the window"
 settle_screen "$pid" "$work/shot3" "$work/screen3.png" 1 2 || fail "the screen never settled"
 normal="$(client)"

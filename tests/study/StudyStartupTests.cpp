@@ -20,6 +20,7 @@
 #include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -68,7 +69,7 @@ class TMarkedPage {
         FMarkers.SetBookmarkList(manager.GetList(7, 42));
         bool shown = false;
         FMarkers.SetMarkersVisible(true, [&](int32_t) { shown = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, test::kPageWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return shown; }, test::kPageWaitMs));
     }
     std::string Filled() {
         return test::EvalInView(FView,
@@ -99,7 +100,7 @@ TEST(StudyStartupTest, ABookmarkMadeInAPageIsThereAfterARestart) {
                                                                    : TLinkAction::laRefuse;
         });
         test::EvalInView(page.FView, "document.getElementById('bkmk2').click()");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page.Filled() == "bkmk2"; }, test::kPageWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return page.Filled() == "bkmk2"; }, test::kPageWaitMs));
         EXPECT_EQ(bookmarks.Manager()->GetList(7, 42)->GetItem(0).Name, "Ge 1:2 - Genesis");
     }
     bookmarks.Free();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "support/Waits.h"
 
 namespace orinthe::test {
 
@@ -110,7 +111,7 @@ inline std::vector<QWidget*> TabRound(QWidget* dialog, QWidget* first) {
     std::vector<QWidget*> visited;
     first->activateWindow();
     first->setFocus(Qt::TabFocusReason);
-    if (!QTest::qWaitFor([first] { return QApplication::focusWidget() == first; })) return {};
+    if (!orinthe::test::WaitFor([first] { return QApplication::focusWidget() == first; })) return {};
     for (int i = 0; i < 200; ++i) {
         QWidget* now = QApplication::focusWidget();
         while (now && now->focusProxy()) now = now->focusProxy();
@@ -122,7 +123,7 @@ inline std::vector<QWidget*> TabRound(QWidget* dialog, QWidget* first) {
         for (int inside = 0; inside < 8 && QApplication::focusWidget() == visited.back(); ++inside) {
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
             if (page)
-                (void)QTest::qWaitFor(
+                (void)orinthe::test::WaitFor(
                     [&] { return QApplication::focusWidget() != visited.back(); }, 1000);
         }
     }
@@ -152,7 +153,7 @@ inline std::string Joined(const std::vector<QWidget*>& stops) {
 inline bool ShowActive(QWidget* dialog) {
     dialog->show();
     dialog->activateWindow();
-    return QTest::qWaitForWindowActive(dialog);
+    return orinthe::test::WaitActive(dialog);
 }
 
 // Goes round the shown, active dialog on every page of its tab widget.

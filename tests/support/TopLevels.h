@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include "support/Waits.h"
 
 namespace orinthe::test {
 
@@ -14,7 +15,7 @@ namespace orinthe::test {
 template <typename T>
 T* OpenTopLevel() {
     T* found = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
+    const bool shown = orinthe::test::WaitFor([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* w = qobject_cast<T*>(widget); w && w->isVisible()) found = w;
         return found != nullptr;

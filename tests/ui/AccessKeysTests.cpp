@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -85,7 +86,7 @@ TEST(AccessKeys, AShownDialogKeysItsButtonsAroundTheKeysItHasAndAgainWhenAltIsPr
     for (QWidget* w : std::initializer_list<QWidget*>{label, edit, group, help, next, ok})
         layout->addWidget(w);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
     EXPECT_EQ(headings->text(), "&Headings");  // kept
     EXPECT_EQ(help->text(), "H&elp");          // "h" is the check box's
     EXPECT_EQ(next->text(), "Ne&xt");
@@ -102,9 +103,9 @@ TEST(AccessKeys, AShownDialogKeysItsButtonsAroundTheKeysItHasAndAgainWhenAltIsPr
     int clicks = 0;
     QObject::connect(next, &QPushButton::clicked, [&] { ++clicks; });
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks == 1; }));  // an animated click
+    EXPECT_TRUE(orinthe::test::WaitFor([&clicks] { return clicks == 1; }));  // an animated click
     InstallAccessKeys(false);
 }
 
@@ -112,10 +113,10 @@ TEST(AccessKeys, AMessageBoxsOwnOKIsKeyedToo) {
     InstallAccessKeys(true);
     QMessageBox box(QMessageBox::Information, "Orinthe", "Text");  // OK added as it shows
     box.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&box));
     ASSERT_NE(box.button(QMessageBox::Ok), nullptr);
     QPushButton* ok = qobject_cast<QPushButton*>(box.button(QMessageBox::Ok));
-    EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->text() == "&OK"; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([ok] { return ok->text() == "&OK"; }));
     InstallAccessKeys(false);
 }
 
@@ -129,7 +130,7 @@ TEST(AccessKeys, AMenuKeysItsVisibleItemsEachTimeItShows) {
     hidden->setVisible(false);
     QAction* data = menu.addAction("Maps && Atlases");
     menu.popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&menu));
     EXPECT_EQ(own->text(), "&Print");
     EXPECT_EQ(preview->text(), "P&rint Preview");
     EXPECT_EQ(hidden->text(), "Pages");  // not shown: takes no key
@@ -138,7 +139,7 @@ TEST(AccessKeys, AMenuKeysItsVisibleItemsEachTimeItShows) {
     // Shown again with an item back in sight: it gets a key of its own too.
     hidden->setVisible(true);
     menu.popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&menu));
     EXPECT_EQ(AccessKeyOf(hidden->text()), QChar('a'));
     menu.close();
     InstallAccessKeys(false);
@@ -146,7 +147,7 @@ TEST(AccessKeys, AMenuKeysItsVisibleItemsEachTimeItShows) {
     QMenu later;
     QAction* plain = later.addAction("Plain");
     later.popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&later));
     EXPECT_EQ(plain->text(), "Plain");
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -30,7 +31,7 @@ TEST(BorderIcons, AWindowWithoutBorderIconsShowsItsTitleOnlyAndEscapeStillCloses
           Qt::WindowCloseButtonHint, Qt::WindowContextHelpButtonHint})
         EXPECT_FALSE(flags & icon) << icon;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -69,14 +70,14 @@ TEST(BorderIcons, UnderOpenboxTheWindowShowsItsOwnCaptionAndNoBoxes) {
     SetNoBorderIcons(dialog);
     dialog.resize(300, 200);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
     const auto window = static_cast<xcb_window_t>(dialog.winId());
     const xcb_atom_t motif = atom("_MOTIF_WM_HINTS");
     // Flags (functions, decorations), functions (move), decorations (border).
     EXPECT_EQ(property(window, "_MOTIF_WM_HINTS", motif),
               (std::vector<uint32_t>{1 | 2, 4, 2, 0, 0}));
     const char* const allowedName = "_NET_WM_ALLOWED_ACTIONS";
-    if (!QTest::qWaitFor([&] { return !property(window, allowedName, XCB_ATOM_ATOM).empty(); }))
+    if (!orinthe::test::WaitFor([&] { return !property(window, allowedName, XCB_ATOM_ATOM).empty(); }))
         GTEST_SKIP() << "no window manager tells the actions";
     const std::vector<uint32_t> actions = property(window, allowedName, XCB_ATOM_ATOM);
     for (const char* action :

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "ui/BrowserView.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -96,16 +97,15 @@ void ExpectAViewDrawsItsPage(QWidget& window) {
         "<html><body><p style=\"color:#ff0000;font-size:28pt\">For God so loved the "
         "world</p></body></html>",
         QUrl("file:///tmp/"), TPageTrust::ptContent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReady(); }, 15000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return view->IsReady(); }));
     QScreen* screen = window.screen();
     ASSERT_NE(screen, nullptr);
     int red = 0;
-    const bool drawn = QTest::qWaitFor(
+    const bool drawn = orinthe::test::WaitFor(
         [&] {
             red = RedPixels(screen->grabWindow(0).toImage());
             return red > 100;
-        },
-        15000);
+        });
     EXPECT_TRUE(drawn) << "the page's red words never reached the screen (" << red << " pixels)";
 }
 

@@ -37,13 +37,14 @@
 #include "support/TempDir.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
 
 // A deadline only: the first page of a browser engine that starts beside seven others on two
 // busy cores has taken longer than 15 s.
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = test::kDeadlineMs;
 
 constexpr const char* kUnitStyle = "body{margin:0} p{margin:0;height:100px}";
 
@@ -73,7 +74,7 @@ class BrowserViewTest : public ::testing::Test {
         WaitReady();
     }
     void WaitReady() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReady(); }, kWaitMs)) << "page not ready";
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return view->IsReady(); }, kWaitMs)) << "page not ready";
         ASSERT_TRUE(view->LoadSucceeded());
     }
     // Runs a script in the bridge's world and waits for its value.
@@ -84,7 +85,7 @@ class BrowserViewTest : public ::testing::Test {
             result = v;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << qPrintable(script);
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs)) << qPrintable(script);
         return result;
     }
     // The centre of an element, in the coordinates of the engine's input widget.
@@ -104,14 +105,14 @@ class BrowserViewTest : public ::testing::Test {
             state = s;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
         return state;
     }
     // Scrolls as the page itself would (not through the view), and waits for the report.
     TScrollState UserScrollTo(int y) {
         QSignalSpy spy(view.get(), &TBrowserView::Scrolled);
         Eval(QString("window.scrollTo(0, %1); 0").arg(y));
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(orinthe::test::WaitFor(
             [&] { return view->ScrollState().ByUser() && view->ScrollState().ScrollY == y; },
             kWaitMs))
             << "no user scroll to " << y;
@@ -125,7 +126,7 @@ class BrowserViewTest : public ::testing::Test {
                  .arg(startOffset)
                  .arg(endNode)
                  .arg(endOffset));
-        EXPECT_TRUE(spy.wait(kWaitMs) || spy.count() > 0);
+        EXPECT_TRUE(spy.wait(test::Deadline(kWaitMs)) || spy.count() > 0);
     }
 
     std::unique_ptr<TBrowserView> view;
@@ -143,7 +144,7 @@ TEST_F(BrowserViewTest, ContentPageScriptsDoNotRunWhileTheBridgeDoes) {
     // The bridge's calls work in the page all the same.
     std::string body;
     view->GetBodyHtml([&](const std::string& html) { body = html; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.empty(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !body.empty(); }, kWaitMs));
     EXPECT_NE(body.find("id=\"p\""), std::string::npos);
 }
 
@@ -171,7 +172,7 @@ TEST_F(BrowserViewTest, LongPageRendersPixels) {
     // Drawing follows loading; wait until the picture shows something other than background.
     int inked = 0;
     QImage shot;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] {
             shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
             inked = 0;
@@ -320,7 +321,7 @@ TEST_F(BrowserViewTest, FormValuesReachTheCache) {
     Eval("document.querySelector('[name=a]').focus(); 0");
     view->FocusPage();
     QTest::keyClicks(Input(), "abc");
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(orinthe::test::WaitFor(
         [&] { return !view->Forms().empty() && view->Forms()[0].Fields[0].Value == "abc"; },
         kWaitMs));
 
@@ -333,9 +334,9 @@ TEST_F(BrowserViewTest, FormValuesReachTheCache) {
     choose.SelectedOptions.push_back(true);
     int32_t changed = -1;
     view->SetFormFields({check, choose}, [&](int32_t n) { changed = n; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed >= 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return changed >= 0; }, kWaitMs));
     EXPECT_EQ(changed, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Forms()[0].Fields[1].Checked; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return view->Forms()[0].Fields[1].Checked; }, kWaitMs));
     EXPECT_TRUE(view->Forms()[0].Fields[3].Options[1].Selected);
     EXPECT_FALSE(view->Forms()[0].Fields[3].Options[0].Selected);
 }
@@ -368,10 +369,10 @@ class BrowserLinkTest : public BrowserViewTest {
 TEST_F(BrowserLinkTest, UnknownSchemesAreRefusedWithoutAsking) {
     QSignalSpy refused(view.get(), &TBrowserView::LinkRefused);
     Click("#u");
-    ASSERT_TRUE(refused.wait(kWaitMs) || refused.count() > 0);
+    ASSERT_TRUE(refused.wait(test::Deadline(kWaitMs)) || refused.count() > 0);
     EXPECT_EQ(refused.at(0).at(0).toUrl().toString(), "foo://bar");
     Click("#j");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.count() >= 2; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return refused.count() >= 2; }, kWaitMs));
     EXPECT_EQ(refused.at(1).at(0).toUrl().scheme(), "javascript");
     EXPECT_TRUE(requests.empty());
 }
@@ -379,13 +380,13 @@ TEST_F(BrowserLinkTest, UnknownSchemesAreRefusedWithoutAsking) {
 TEST_F(BrowserLinkTest, HandledLinksAreRequestsTheOwnerAnswers) {
     const QUrl page = view->page()->url();
     Click("#b", Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return requests.size() == 1; }, kWaitMs));
     EXPECT_EQ(requests[0].Kind, TLinkKind::lkLink);
     EXPECT_EQ(requests[0].Href, "bkmk://12");
     EXPECT_TRUE(requests[0].Modifiers & Qt::ControlModifier);
 
     Click("#h");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return requests.size() == 2; }, kWaitMs));
     EXPECT_EQ(requests[1].Url, "http://example.invalid/book.asp?pub=1");
     EXPECT_EQ(requests[1].Button, 0);
     // Refused: the page stays.
@@ -398,12 +399,12 @@ TEST_F(BrowserLinkTest, InPageAnchorClicksAreReported) {
     answer = TLinkAction::laFollow;
     QSignalSpy scrolled(view.get(), &TBrowserView::Scrolled);
     Click("#in");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return requests.size() == 1; }, kWaitMs));
     EXPECT_EQ(requests[0].Kind, TLinkKind::lkAnchor);
     EXPECT_EQ(requests[0].Anchor, "sec2");
     EXPECT_EQ(requests[0].Href, "#sec2");
     // Followed: the view scrolls there itself.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] { return view->ScrollState().Reason == TScrollReason::srProgram; }, kWaitMs));
     EXPECT_GT(view->ScrollState().ScrollY, 2000);
 }
@@ -411,7 +412,7 @@ TEST_F(BrowserLinkTest, InPageAnchorClicksAreReported) {
 TEST_F(BrowserLinkTest, ClicksBesideLinksAreReportedWithTheirElement) {
     QSignalSpy clicks(view.get(), &TBrowserView::PageClicked);
     Click("#plain");
-    ASSERT_TRUE(clicks.wait(kWaitMs) || clicks.count() > 0);
+    ASSERT_TRUE(clicks.wait(test::Deadline(kWaitMs)) || clicks.count() > 0);
     const auto click = clicks.at(0).at(0).value<TPageClick>();
     EXPECT_EQ(click.Target.Tag, "SPAN");
     EXPECT_EQ(click.Target.Id, "plain");
@@ -429,7 +430,7 @@ TEST_F(BrowserViewTest, FollowedLinksLoadAsContent) {
          TPageTrust::ptProgram, QUrl::fromLocalFile(QString::fromStdString(dir.Folder())));
     QSignalSpy ready(view.get(), &TBrowserView::PageReady);
     QTest::mouseClick(Input(), Qt::LeftButton, {}, CentreOf("#l"));
-    ASSERT_TRUE(ready.wait(kWaitMs) || ready.count() > 0);
+    ASSERT_TRUE(ready.wait(test::Deadline(kWaitMs)) || ready.count() > 0);
     EXPECT_EQ(view->Trust(), TPageTrust::ptContent);
     EXPECT_TRUE(Eval("document.getElementById('next') !== null").toBool());
     EXPECT_TRUE(Eval("document.body.getAttribute('data-ran')").isNull());
@@ -445,7 +446,7 @@ TEST_F(BrowserViewTest, PagesDoNotNavigateOnTheirOwn) {
         TPageTrust::ptContent, QUrl::fromLocalFile(QString::fromStdString(dir.Folder())));
     const int loads = started.count();
     // The refresh would start within moments of the load; give it that long.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return started.count() > loads; }, 1500));
+    EXPECT_FALSE(orinthe::test::WaitFor([&] { return started.count() > loads; }, 1500));
     EXPECT_TRUE(Eval("document.getElementById('here') !== null").toBool());
 }
 
@@ -458,7 +459,7 @@ TEST_F(BrowserViewTest, APageFromAServerThatIsGoneLeavesTheViewBlank) {
     closed.close();
     QSignalSpy ready(view.get(), &TBrowserView::PageReady);
     view->LoadUrl(QUrl(QString("http://127.0.0.1:%1/about.html").arg(port)), TPageTrust::ptContent);
-    ASSERT_TRUE(ready.wait(kWaitMs) || ready.count() > 0);
+    ASSERT_TRUE(ready.wait(test::Deadline(kWaitMs)) || ready.count() > 0);
     EXPECT_FALSE(view->LoadSucceeded());
     QString html;
     bool done = false;
@@ -466,7 +467,7 @@ TEST_F(BrowserViewTest, APageFromAServerThatIsGoneLeavesTheViewBlank) {
         html = h;
         done = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
     EXPECT_FALSE(html.contains("<button", Qt::CaseInsensitive)) << html.left(300).toStdString();
 }
 
@@ -498,7 +499,7 @@ class BrowserRefreshTest : public BrowserViewTest {
     // The page stays, unasked, with one line in the log.
     void ExpectStill(const char* id) {
         QSignalSpy started(view.get(), &QWebEngineView::loadStarted);
-        EXPECT_FALSE(QTest::qWaitFor([&] { return started.count() > 0; }, 1500));
+        EXPECT_FALSE(orinthe::test::WaitFor([&] { return started.count() > 0; }, 1500));
         EXPECT_TRUE(Eval(QString("document.getElementById('%1') !== null").arg(id)).toBool());
         EXPECT_TRUE(asked.empty()) << asked.front();
         EXPECT_EQ(RefusalsLogged(), 1);
@@ -533,8 +534,8 @@ TEST_F(BrowserRefreshTest, FramesThatRefreshThemselvesOrEachOtherLoadOnce) {
                         .arg(frame, id))
             .toInt();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return marked("f1", "self") > 0; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return marked("f2", "a") > 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return marked("f1", "self") > 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return marked("f2", "a") > 0; }, kWaitMs));
     QTest::qWait(2000);
     EXPECT_GT(marked("f1", "self"), 1);
     EXPECT_GT(marked("f2", "a"), 1);
@@ -554,7 +555,7 @@ TEST_F(BrowserRefreshTest, AnInlineFrameThatRefreshesItselfSitsStill) {
                     "d.__seen=(d.__seen||0)+1;return d.__seen;})()")
             .toInt();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return marked() > 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return marked() > 0; }, kWaitMs));
     // Its one refresh, made before the sandbox was on, is over within moments.
     QTest::qWait(1500);
     const int before = marked();
@@ -586,7 +587,7 @@ TEST_F(BrowserViewTest, BookPagesFrameOnlyTheirOwnFolder) {
                         .arg(id))
             .toString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text("in") == "inside"; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return text("in") == "inside"; }, kWaitMs));
     EXPECT_EQ(text("out"), "");
     EXPECT_EQ(text("etc"), "");
 }
@@ -636,9 +637,9 @@ TEST_F(BrowserViewTest, BookPagesLoadOnlyTheirOwnFilesWhateverTheKind) {
         const std::string padding =
             big ? "<!--" + std::string(TBrowserView::kDataLimit, 'x') + "-->" : "";
         Load(body + padding + "</body></html>", TPageTrust::ptContent, base);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return width("img-in") == 6; }, kWaitMs)) << big;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return color("css-in") == "rgb(1, 2, 3)"; }, kWaitMs));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return color("imp-in") == "rgb(1, 2, 3)"; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return width("img-in") == 6; }, kWaitMs)) << big;
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return color("css-in") == "rgb(1, 2, 3)"; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return color("imp-in") == "rgb(1, 2, 3)"; }, kWaitMs));
         QTest::qWait(300);
         EXPECT_EQ(width("img-out"), 0) << big;
         EXPECT_EQ(width("img-abs"), 0) << big;
@@ -669,7 +670,7 @@ TEST_F(BrowserViewTest, FolderlessPagesShowTheWebNotLocalFiles) {
     const auto width = [&](const char* id) {
         return Eval(QString("document.getElementById('%1').naturalWidth").arg(id)).toInt();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return width("web") == 6; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return width("web") == 6; }, kWaitMs));
     EXPECT_EQ(width("file"), 0);
 }
 
@@ -682,7 +683,7 @@ TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {
     QSignalSpy spy(view.get(), &TBrowserView::ContextMenuRequested);
     const QPoint at = CentreOf("#g");
     QTest::mouseClick(Input(), Qt::RightButton, {}, at);
-    ASSERT_TRUE(spy.wait(kWaitMs) || spy.count() > 0);
+    ASSERT_TRUE(spy.wait(test::Deadline(kWaitMs)) || spy.count() > 0);
     const auto request = spy.at(0).at(0).value<TContextMenuRequest>();
     EXPECT_EQ(request.Word, "gamma");
     EXPECT_EQ(request.WordParentClass, "fsstrongsnum");
@@ -696,7 +697,7 @@ TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {
     EXPECT_EQ(request.ScreenPos, view->mapToGlobal(request.ClientPos));
 
     QTest::mouseClick(Input(), Qt::RightButton, Qt::ControlModifier, CentreOf("#i"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() >= 2; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return spy.count() >= 2; }, kWaitMs));
     const auto onImage = spy.at(1).at(0).value<TContextMenuRequest>();
     EXPECT_EQ(onImage.Target.Tag, "IMG");
     EXPECT_FALSE(onImage.Target.ImageSrc.empty());
@@ -711,13 +712,13 @@ TEST_F(BrowserViewTest, LinkHoverCarriesTheLinkAndItsScreenRectangle) {
     QSignalSpy spy(view.get(), &TBrowserView::LinkHovered);
     const QPoint at = CentreOf("#v");
     QTest::mouseMove(Input(), at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->HoveredLink().Over; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return view->HoveredLink().Over; }, kWaitMs));
     const TLinkHover& h = view->HoveredLink();
     EXPECT_EQ(h.Href, "http://x.invalid/verse.asp?ref=John+3:16");
     EXPECT_EQ(h.Text, "John 3:16");
     EXPECT_TRUE(h.ScreenRect.contains(view->mapToGlobal(at)));
     QTest::mouseMove(Input(), QPoint(700, 500));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->HoveredLink().Over; }, kWaitMs));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !view->HoveredLink().Over; }, kWaitMs));
 }
 
 TEST_F(BrowserViewTest, EditKeysGoToTheOwnerBeforeTheEngine) {
@@ -743,7 +744,7 @@ TEST_F(BrowserViewTest, EditKeysGoToTheOwnerBeforeTheEngine) {
     view->SetEditKeyHandler([](TEditKey) { return false; });
     QTest::keyClick(Input(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(
-        QTest::qWaitFor([] { return QApplication::clipboard()->text() == "gamma"; }, kWaitMs));
+        orinthe::test::WaitFor([] { return QApplication::clipboard()->text() == "gamma"; }, kWaitMs));
 }
 
 TEST_F(BrowserViewTest, CtrlWheelZoomsUnlessTheOwnerTakesTheWheel) {
@@ -790,7 +791,7 @@ TEST_F(BrowserViewTest, DoubleClickDefaultCancelledWhenAsked) {
             text = s.Text;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
         return text;
     };
     EXPECT_EQ(selectionAfterDoubleClick(), "gamma");
@@ -807,8 +808,8 @@ TEST_F(BrowserViewTest, EditingCommandsAndTheirStates) {
            5);
     bool ran = false;
     view->ExecCommand("bold", {}, [&](bool ok) { ran = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return ran; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] {
             auto it = view->CommandStates().find("bold");
             return it != view->CommandStates().end() && it->second.State;
@@ -817,9 +818,9 @@ TEST_F(BrowserViewTest, EditingCommandsAndTheirStates) {
     EXPECT_TRUE(view->CommandStates().at("undo").Enabled);
     std::string body;
     view->GetBodyHtml([&](const std::string& html) { body = html; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.empty(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !body.empty(); }, kWaitMs));
     EXPECT_NE(body.find("<b>hello</b>"), std::string::npos);
-    EXPECT_TRUE(edited.count() > 0 || edited.wait(kWaitMs));
+    EXPECT_TRUE(edited.count() > 0 || edited.wait(test::Deadline(kWaitMs)));
 }
 
 TEST_F(BrowserViewTest, MarkersAndWrappingChangeThePage) {
@@ -832,7 +833,7 @@ TEST_F(BrowserViewTest, MarkersAndWrappingChangeThePage) {
     auto count = [&](auto call) {
         int32_t n = -1;
         call([&](int32_t c) { n = c; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return n >= 0; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return n >= 0; }, kWaitMs));
         return n;
     };
     const std::vector<TPageMarker> markers = {
@@ -852,7 +853,7 @@ TEST_F(BrowserViewTest, MarkersAndWrappingChangeThePage) {
               1);
     std::string body;
     view->GetBodyHtml([&](const std::string& html) { body = html; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !body.empty(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !body.empty(); }, kWaitMs));
     EXPECT_NE(body.find("<span class=\"versenum\">1</span><img class=\"pointer\">"),
               std::string::npos);
     EXPECT_NE(body.find("<p id=\"para\"><a class=\"bkmk\" href=\"bkmk://2\"></a>Second"),
@@ -884,7 +885,7 @@ TEST_F(BrowserViewTest, LineBreaksMakeAMarkerPlaceOnlyWhenOneFollowsAnother) {
     view->InsertMarkers({{"fs1", "<b class=\"m\">1</b>", TMarkerPlace::mpIntoContent, ""},
                          {"fs2", "<b class=\"m\">2</b>", TMarkerPlace::mpIntoContent, ""}},
                         [&](int32_t c) { n = c; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return n >= 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return n >= 0; }, kWaitMs));
     EXPECT_EQ(n, 1);
     EXPECT_EQ(Eval("document.getElementById('second').previousSibling.textContent").toString(),
               "2");
@@ -908,17 +909,17 @@ TEST_F(BrowserViewTest, ModulesAddCallsAndTellAboutLinks) {
         twice = v;
         answered = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return answered; }, kWaitMs));
     EXPECT_EQ(twice.toInt(), 42);
     // A module never replaces a call of the bridge.
     std::vector<std::string> ids;
     view->GetAnchorIds([&](const std::vector<std::string>& got) { ids = got; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ids.empty(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !ids.empty(); }, kWaitMs));
     ASSERT_EQ(ids.size(), 60u);
     EXPECT_EQ(ids.front(), "fs1");
     EXPECT_EQ(ids.back(), "fs60");
     Eval("document.getElementById('l1').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !links.empty(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !links.empty(); }, kWaitMs));
     EXPECT_EQ(links[0].ElementId, "l1");
     EXPECT_EQ(links[0].Context, (std::map<std::string, std::string>{{"para", "p1"}}));
 }
@@ -935,7 +936,7 @@ TEST_F(BrowserViewTest, CallsWaitForThePageLoading) {
         done = true;
     });
     view->WhenReady([&](bool ok) { order.push_back(ok ? 2 : -2); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && order.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done && order.size() == 2; }, kWaitMs));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_TRUE(s.Found);
     EXPECT_EQ(s.TopAnchor, "fs30");
@@ -1005,7 +1006,7 @@ TEST_F(BrowserViewTest, LargePagesKeepTheirBaseAndCharset) {
         saved = v.toString();
         done = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
     EXPECT_TRUE(saved.contains("id=\"pic\""));
     EXPECT_FALSE(saved.contains("<base", Qt::CaseInsensitive));
     EXPECT_FALSE(saved.contains(TBrowserView::kLoadMarkName));
@@ -1042,7 +1043,7 @@ TEST_F(BrowserViewTest, ASavedDocumentIsThePageWithoutTheViewsMarkup) {
                              saved = v.toString();
                              done = true;
                          });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
         if (keepEditable) {
             EXPECT_TRUE(saved.contains("contenteditable=\"true\"")) << saved.toStdString();
             continue;
@@ -1088,7 +1089,7 @@ TEST_F(BrowserViewTest, PrintsToAPrinter) {
     TBrowserPrinting::SetPageMargins(printer);
     int result = -1;
     view->PrintTo(&printer, [&](bool ok) { result = ok ? 1 : 0; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return result >= 0; }, kWaitMs));
     EXPECT_EQ(result, 1);
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -1107,7 +1108,7 @@ TEST_F(BrowserViewTest, ThePreviewOpensOnceThePageIsPrintedAndDrawsItsPages) {
     int taken = -1;
     view->ShowPrintPreview("Preview", [&](bool ok) { taken = ok ? 1 : 0; });
     QPrintPreviewDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* found = qobject_cast<QPrintPreviewDialog*>(widget))
@@ -1252,13 +1253,13 @@ class BrowserTrustTest : public BrowserViewTest {
             result = v;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << qPrintable(script);
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs)) << qPrintable(script);
         return result;
     }
     // Waits for the landing page and checks that it arrived as content, out of reach of the
     // bridge.
     void ExpectLandedAsContent(const std::string& what) {
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(orinthe::test::WaitFor(
             [&] {
                 return view->IsReady() &&
                        Eval("document.getElementById('landed') !== null").toBool();
@@ -1346,7 +1347,7 @@ TEST_F(BrowserTrustTest, ProgramPagesFrameOnlyTheProgramsResources) {
         "document.getElementById('r').onload = function () {"
         "  document.body.setAttribute('data-own', 'loaded'); };</script></body></html>",
         TPageTrust::ptProgram, Base());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] { return Eval("document.body.getAttribute('data-own')").toString() == "loaded"; },
         kWaitMs))
         << "the program's own frame did not load";
@@ -1361,7 +1362,7 @@ TEST_F(BrowserTrustTest, ProgramPagesFrameOnlyTheProgramsResources) {
     // A content page frames what it likes, with scripts off and the content policy in force.
     Load("<html><body><iframe id=\"f\" src=\"framed.html\"></iframe></body></html>",
          TPageTrust::ptContent, Base());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] {
             return Eval(
                        "(function () { var d = document.getElementById('f').contentDocument;"
@@ -1390,7 +1391,7 @@ TEST_F(BrowserTrustTest, ContentReachedByUrlRunsNoInlineHandler) {
               "Content-Security-Policy");
     // Even were the page's scripts switched on, the policy keeps its handlers from running.
     view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWorldEval("1").isValid(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return MainWorldEval("1").isValid(); }, kWaitMs));
     MainWorldEval("document.getElementById('b').click(); 0");
     EXPECT_EQ(MainWorldEval("(function () { try { eval('1'); return 'ran'; } catch (e) {"
                             " return 'blocked'; } })()")
@@ -1434,7 +1435,7 @@ TEST_F(BrowserTrustTest, ProgramPagesTakeBuiltElementsNotRawHtml) {
     auto count = [&](auto call) {
         int32_t n = -1;
         call([&](int32_t c) { n = c; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return n >= 0; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return n >= 0; }, kWaitMs));
         return n;
     };
     const std::string hostile =
@@ -1533,7 +1534,7 @@ TEST_F(BrowserViewTest, ALoadOvertakenAtOnceEndsOnTheNextPageWithItsBridge) {
         view->LoadHtml("<p>first</p>" + padding, QUrl("file:///tmp/"), TPageTrust::ptContent);
         view->LoadHtml("<p id=\"second\">second</p>" + padding, QUrl("file:///tmp/"),
                        TPageTrust::ptContent);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsReady(); }, kWaitMs)) << big;
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return view->IsReady(); }, kWaitMs)) << big;
         EXPECT_TRUE(view->LoadSucceeded()) << big;
         EXPECT_TRUE(view->BridgeConnected()) << big;
         EXPECT_TRUE(Eval("document.getElementById('second') !== null").toBool()) << big;
@@ -1556,19 +1557,19 @@ TEST(BrowserViewTabOrder, TabReachesThePageBetweenTheControlsAroundIt) {
     window.show();
     QApplication::setActiveWindow(&window);
     page->LoadHtml("<p>text</p>", QUrl("file:///tmp/"), TPageTrust::ptContent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->IsReady(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return page->IsReady(); }, kWaitMs));
     ASSERT_NE(page->focusProxy(), nullptr);
     before->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return before->hasFocus(); }, kWaitMs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page->focusProxy(); },
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return QApplication::focusWidget() == page->focusProxy(); },
                                 kWaitMs))
         << "Tab from the line before went to "
         << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     after->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return after->hasFocus(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return after->hasFocus(); }, kWaitMs));
     QTest::keyClick(after, Qt::Key_Backtab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page->focusProxy(); },
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return QApplication::focusWidget() == page->focusProxy(); },
                                 kWaitMs))
         << "Shift+Tab from the button went to "
         << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -41,7 +42,7 @@ TEST(DialogButtons, OKIsTheDefaultAndTheDialogsAnswerCancelRejects) {
         QObject::connect(buttons.Box, &QDialogButtonBox::accepted, [&] { okAnswered = true; });
         QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
         dialog.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
         // Found as the hand-made rows were: by name and by caption.
         EXPECT_EQ(dialog.findChild<QPushButton*>("OKButton"), buttons.OK);
         EXPECT_EQ(dialog.findChild<QPushButton*>("CancelButton"), buttons.Cancel);

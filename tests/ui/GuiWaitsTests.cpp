@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/HttpTransfers.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -62,7 +63,7 @@ TEST(GuiWaitsTest, AWaitEndsWithTheAnswerOrCancel) {
         QTest::qWait(100);
         if (c.Meanwhile) c.Meanwhile(waits, own);
         const auto start = steady_clock::now();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 3000));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return ended.load(); }));
         EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
         worker.join();
         EXPECT_EQ(answer.load(), c.Answer);
@@ -101,7 +102,7 @@ TEST(GuiWaitsTest, RunAndRunDialogGoToTheGuiThreadAndWait) {
         ranBeforeEnd = onGui.load();
         ended = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 5000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return ended.load(); }));
     worker.join();
     EXPECT_TRUE(ranBeforeEnd);
 
@@ -130,9 +131,9 @@ TEST(GuiWaitsTest, RunAndRunDialogGoToTheGuiThreadAndWait) {
                 answer = waits.RunDialog(make, read, -1);
                 ended = true;
             });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 5000));
+            EXPECT_TRUE(orinthe::test::WaitFor([&] { return ended.load(); }));
             dialogWorker.join();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return made.isNull(); }, 5000));
+            EXPECT_TRUE(orinthe::test::WaitFor([&] { return made.isNull(); }));
         } else {
             answer = waits.RunDialog(make, read, -1);
         }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 bool XDoTool(const QStringList& arguments) {
     QProcess tool;
     tool.start("xdotool", arguments);
-    return QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000) &&
+    return orinthe::test::WaitFor([&] { return tool.state() == QProcess::NotRunning; }) &&
            tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
@@ -46,17 +47,17 @@ TEST(ModalFocus, APromptOpenedByTheFirstClickOfADoubleClickKeepsTheKeys) {
         prompt->open();
     });
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
+    ASSERT_TRUE(orinthe::test::WaitActive(&main));
     const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center());
     ASSERT_TRUE(XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                          "click", "--repeat", "2", "--delay", "80", "1"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt && prompt->isVisible(); }, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompt && prompt->isActiveWindow(); }, 30000))
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return prompt && prompt->isVisible(); }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return prompt && prompt->isActiveWindow(); }))
         << "the keys stayed with "
         << qPrintable(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle()
                                                    : QString("no window"));
     ASSERT_TRUE(XDoTool({"key", "Escape"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompt.isNull(); }, 30000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return prompt.isNull(); }));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/FileLocks.h"
 #include "support/TempDir.h"
+#include "support/Deadlines.h"
 
 namespace orinthe {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(OneInstFixture, TheFirstTakesTheLockAndALaterStartActivatesIt) {
     TInstanceBus second(Folder(), "ORINTHE-a", lock);
     EXPECT_FALSE(second.TryLock());
     EXPECT_TRUE(second.SignalRunningInstance(1000));
-    EXPECT_TRUE(activated.wait(2000));
+    EXPECT_TRUE(activated.wait(orinthe::test::Deadline()));
     EXPECT_EQ(activated.count(), 1);
 
     // Another user folder's instance runs beside it.
@@ -104,7 +105,7 @@ TEST_F(OneInstFixture, ABroadcastReachesEveryOtherInstanceOnceAndNeverTheSender)
     Dir.Write("peer-gone", "");
 
     EXPECT_EQ(a.Broadcast(kLibraryRebuiltMessage), 1);
-    ASSERT_TRUE(toB.wait(2000));
+    ASSERT_TRUE(toB.wait(orinthe::test::Deadline()));
     EXPECT_FALSE(toA.wait(300));
     ASSERT_EQ(toB.count(), 1);
     EXPECT_EQ(toB[0][0].toString(), kLibraryRebuiltMessage);
@@ -113,7 +114,7 @@ TEST_F(OneInstFixture, ABroadcastReachesEveryOtherInstanceOnceAndNeverTheSender)
     EXPECT_FALSE(QFile::exists(Folder() + "/peer-gone"));
 
     EXPECT_EQ(b.Broadcast(kUpdateShutdownMessage, "/tmp/update folder"), 1);
-    ASSERT_TRUE(toA.wait(2000));
+    ASSERT_TRUE(toA.wait(orinthe::test::Deadline()));
     EXPECT_EQ(toA[0][1].toString(), "/tmp/update folder");
     EXPECT_EQ(toB.count(), 1);
 }
@@ -147,10 +148,10 @@ TEST_F(OneInstFixture, AReceiverThatRunsAModalLoopLeavesTheBusAlive) {
     QSignalSpy spy(&b, &TInstanceBus::MessageReceived);
 
     EXPECT_EQ(a.Broadcast(kUpdateShutdownMessage, "/unwritable/"), 1);
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(spy.wait(orinthe::test::Deadline()));
     EXPECT_TRUE(socketFreed);
     EXPECT_EQ(a.Broadcast(kLibraryRebuiltMessage), 1);
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(spy.wait(orinthe::test::Deadline()));
     EXPECT_EQ(received, QStringList({kUpdateShutdownMessage, kLibraryRebuiltMessage}));
 }
 
@@ -164,7 +165,7 @@ TEST_F(OneInstFixture, ABroadcastLeavesBeforeTheSenderRunsItsEventLoop) {
         EXPECT_EQ(sender.Broadcast(kLibraryRebuiltMessage), 1);
         // The sender goes before any event is processed.
     }
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(spy.wait(orinthe::test::Deadline()));
     EXPECT_EQ(spy[0][0].toString(), kLibraryRebuiltMessage);
 }
 
@@ -177,7 +178,7 @@ TEST_F(OneInstFixture, ALineWithoutAnEndPastTheLimitIsCutOff) {
     ASSERT_TRUE(client.waitForConnected(1000));
     QSignalSpy closed(&client, &QLocalSocket::disconnected);
     client.write(QByteArray(128 * 1024, 'x'));
-    EXPECT_TRUE(closed.wait(3000));
+    EXPECT_TRUE(closed.wait(orinthe::test::Deadline()));
     EXPECT_EQ(spy.count(), 0);
 }
 

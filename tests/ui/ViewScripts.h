@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "ui/BrowserView.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 
-inline constexpr int kPageWaitMs = 15000;
+inline constexpr int kPageWaitMs = kDeadlineMs;
 
 inline QJsonValue EvalInView(TBrowserView& view, const QString& script) {
     bool done = false;
@@ -25,7 +26,7 @@ inline QJsonValue EvalInView(TBrowserView& view, const QString& script) {
         result = v;
         done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kPageWaitMs)) << qPrintable(script);
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kPageWaitMs)) << qPrintable(script);
     return result;
 }
 

@@ -17,8 +17,6 @@
 namespace orinthe {
 namespace {
 
-ISearchProgress* gSearchProgress = nullptr;
-
 std::string WithExtension(const std::string& fileName, const char* extension) {
     std::filesystem::path path(fileName);
     path.replace_extension(extension);
@@ -110,14 +108,6 @@ class TQueryBookAdder {
 };
 
 }  // namespace
-
-ISearchProgress* SearchProgress() {
-    return gSearchProgress;
-}
-
-void SetSearchProgress(ISearchProgress* progress) {
-    gSearchProgress = progress;
-}
 
 TQueryMonitor::TQueryMonitor(TQuery& query, ISearchProgress& progress) : FQuery(query) {
     query.SetOnProgress([&progress](TQuery& sender, TQueryProgressKind kind, int32_t index) {

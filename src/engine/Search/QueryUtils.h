@@ -20,25 +20,11 @@
 #include "engine/Books/MMFTypes.h"
 #include "engine/Search/Queries.h"
 #include "engine/Search/QueryDefinitions.h"
+#include "engine/Search/SearchProgress.h"
 
 namespace orinthe {
 
 class TResultContainer;
-
-// Where a running search reports, from the calling thread.
-class ISearchProgress {
-  public:
-    virtual ~ISearchProgress() = default;
-    virtual void SearchStarted(int32_t bookCount) = 0;
-    // Before the book with that position in the search order.
-    virtual void SearchingBook(int32_t index, const std::string& fileName) = 0;
-    // Also after a book failed.
-    virtual void SearchEnded() = 0;
-};
-
-// The installed progress sink, or null. The caller keeps ownership.
-ISearchProgress* SearchProgress();
-void SetSearchProgress(ISearchProgress* progress);
 
 // Connects the query's progress to the sink while it lives.
 class TQueryMonitor {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Search/QueryUtils.h"
+#include "engine/Search/SearchProgress.h"
 #include "foundation/Containers/Registrations.h"
 #include "shell/Desktops/DesktopLayouts.h"
 #include "shell/MainWindow/Core/MainCommands.h"

@@ -18,6 +18,7 @@
 #include "community/CommunityWindowFixture.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/HttpTransfers.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(CommunityLoginDlgTest, CancelStopsTheSecretQuestionsLookUpAndEndsTheDialo
     QElapsedTimer cancelled;
     cancelled.start();
     dialog->CancelButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Result != -1; }, 1500));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return Result != -1; }));
     EXPECT_LT(cancelled.elapsed(), 1500);
     EXPECT_EQ(Result, 0);
     // The transfer ends within a second; its end opens no wizard and no box.

@@ -15,6 +15,7 @@
 #include "community/Accounts/AgreementDlgs.h"
 #include "community/CommunityWindowFixture.h"
 #include "support/TempDir.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -135,7 +136,7 @@ TEST(AgreementDlg, PleaseReadHasNoBorderIconsAndEscapeDoesNotAgree) {
     EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowSystemMenuHint));
     dialog.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);  // as "I Do Not Agree"

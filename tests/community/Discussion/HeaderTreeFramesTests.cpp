@@ -19,6 +19,7 @@
 #include <string>
 
 #include "support/UserDateLocales.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(HeaderTreeFrameTest, HeldDownKeyReportsOnlyWhereItStops) {
     }
     EXPECT_TRUE(Selected.empty());
     EXPECT_TRUE(Frame.SelectionTimer()->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Selected.empty(); }, 1000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !Selected.empty(); }));
     ASSERT_EQ(Selected.size(), 1u);
     EXPECT_EQ(Selected[0], Frame.FocusedHeader());
     EXPECT_EQ(Frame.Model()->index(10, 0).data().toString(), "c2m1");

@@ -37,6 +37,7 @@
 #include "shell/Windowing/WindowRects.h"
 #include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -408,11 +409,11 @@ TEST_F(MessageEditorTest, StaysAboveTheMainWindowUnderAWindowManager) {
     TMainForm form{nullptr};
     form.setGeometry(40, 40, 1000, 700);
     form.ShowMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&form));
     TComposeRequest request = Reply();
     QPointer<TMessageEditor> editor = OpenMessageEditor(&form, request);
     editor->setGeometry(500, 300, 480, 380);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    ASSERT_TRUE(orinthe::test::WaitExposed(editor));
     ASSERT_TRUE(WaitFor([&] { return Above(*editor, form); }));
     ClickAt(form.mapToGlobal(QPoint(60, form.height() / 2)));
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &form; }))
@@ -423,7 +424,7 @@ TEST_F(MessageEditorTest, StaysAboveTheMainWindowUnderAWindowManager) {
                                 "Your message must have a subject", QMessageBox::Ok, &form);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(orinthe::test::WaitExposed(box));
     QPointer<QMessageBox> open = box;
     box->accept();
     ASSERT_TRUE(WaitFor([&] { return open.isNull(); }));
@@ -438,11 +439,11 @@ TEST_F(MessageEditorTest, DialogOfADetachedFrameOpensOverTheMainWindow) {
     TMainForm form{nullptr};
     form.setGeometry(200, 150, 800, 600);
     form.ShowMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&form));
     QWidget detached;
     auto* dialog = new TDownloadProgressDlg(&detached);
     dialog->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(dialog));
     ASSERT_NE(dialog->windowHandle(), nullptr);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), form.windowHandle());
     // Centred over the main window's frame, give or take the dialog's own frame.
@@ -460,7 +461,7 @@ TEST_F(MessageEditorTest, DialogBeforeTheMainWindowShowsOpensInTheScreensMiddle)
     QDialog dialog(&form);
     dialog.resize(300, 200);
     dialog.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint apart = dialog.frameGeometry().center() - area.center();
     EXPECT_LE(apart.manhattanLength(), 40)

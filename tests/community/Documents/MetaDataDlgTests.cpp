@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -24,7 +25,7 @@ TEST(MetaDataDlg, EnterAcceptsEscapeCancels) {
         int result = -1;
         QObject::connect(dialog, &QDialog::finished, [&result](int r) { result = r; });
         dialog->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(orinthe::test::WaitExposed(dialog));
         EXPECT_EQ(dialog->size(), QSize(290, 143));
         EXPECT_EQ(QApplication::focusWidget(), dialog->leAuthor());
         EXPECT_TRUE(dialog->OKButton()->isDefault());

@@ -22,6 +22,7 @@
 #include "support/FakeShell.h"
 #include "support/PublisherStub.h"
 #include "support/TabOrders.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(DocumentPublishingTest, WithoutCategoriesOrFileNoWizard) {
 TEST_F(DocumentPublishingTest, PagesCategoryChoiceAndInfoChecks) {
     QPointer<TPublishDlg> dialog = Open();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(orinthe::test::WaitExposed(dialog));
     EXPECT_EQ(dialog->windowTitle(), "Publishing Wizard");
     EXPECT_EQ(dialog->findChild<QLineEdit*>("Author")->text(), "John Smith");
     EXPECT_FALSE(dialog->BackButton()->isEnabled());

@@ -30,6 +30,7 @@
 #include "support/TabOrders.h"
 #include "support/TempDir.h"
 #include "support/ZipFixtures.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -49,7 +50,7 @@ class BackupWizardFormsTest : public test::BackupFoldersTest {
     // Next, then the page the work leads to.
     static bool NextTo(TBaseWizard& wizard, int page) {
         wizard.NextButton()->click();
-        return QTest::qWaitFor([&] { return wizard.Pages()->currentIndex() == page; });
+        return orinthe::test::WaitFor([&] { return wizard.Pages()->currentIndex() == page; });
     }
 
     TRecordingPrompter Prompter;
@@ -120,8 +121,8 @@ TEST_F(BackupWizardFormsTest, ABackupMadeInTheWizardIsRestoredByTheOther) {
     EXPECT_FALSE(wizard.RestoreLabel()->text().isEmpty());
     EXPECT_TRUE(wizard.RestoreLabel()->font().bold());
     // The groups come from a worker after the page shows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.ContentPage()->List()->count() == 1; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.NextButton()->isEnabled(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return wizard.ContentPage()->List()->count() == 1; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return wizard.NextButton()->isEnabled(); }));
     EXPECT_EQ(wizard.ContentPage()->List()->item(0)->text(), "Bible Reading Plan");
     ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::SummaryPage));
     EXPECT_EQ(Dir.Read("user/restore.dat"), GetBackupGroupZip(1) + "\n");
@@ -144,7 +145,7 @@ TEST_F(BackupWizardFormsTest, EscapeOnTheRestoreSummaryFinishesAsItsOnlyButton) 
     TRestoreWizard wizard([&] { ++restarts; });
     wizard.show();
     ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::ContentPage));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.NextButton()->isEnabled(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return wizard.NextButton()->isEnabled(); }));
     ASSERT_TRUE(NextTo(wizard, TRestoreWizardSteps::SummaryPage));
     QTest::keyClick(&wizard, Qt::Key_Escape);
     EXPECT_EQ(restarts, 1);
@@ -164,7 +165,7 @@ TEST_F(BackupWizardFormsTest, TheRestoreStaysOnTheSourceWithoutBackups) {
             busyText = "(no busy box)";
     });
     wizard.NextButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Prompter.Prompts.empty(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !Prompter.Prompts.empty(); }));
     EXPECT_TRUE(busyText.contains(QString::fromUtf8(kScanningBackupsText))) << busyText.toStdString();
     EXPECT_EQ(BusyDialog(), nullptr);
     EXPECT_EQ(wizard.Pages()->currentIndex(), TRestoreWizardSteps::SourcePage);
@@ -194,13 +195,13 @@ TEST_F(BackupWizardFormsTest, ThePendingRestoreRunsFromTheEventLoopInItsWindow) 
     });
     EXPECT_FALSE(done) << "the restore starts from the event loop";
     TRestoringDataWindow* window = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(orinthe::test::WaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* found = dynamic_cast<TRestoringDataWindow*>(w); found && found->isVisible())
                 window = found;
         return window != nullptr || done;
     }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }));
     EXPECT_EQ(error, "");
     EXPECT_EQ(Dir.Read("user/Desktops/My Desktop/12-345.html"), "<p>restored</p>");
 }

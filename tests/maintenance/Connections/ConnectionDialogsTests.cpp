@@ -14,6 +14,7 @@
 
 #include "maintenance/Connections/ConnectionUIs.h"
 #include "support/TopLevels.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -22,7 +23,7 @@ using test::OpenTopLevel;
 
 template <class T>
 bool Ready(std::future<T>& future) {
-    return QTest::qWaitFor(
+    return orinthe::test::WaitFor(
         [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
 }
 

@@ -33,14 +33,15 @@
 #include "support/TabOrders.h"
 #include "support/TopLevels.h"
 #include "support/ZipFixtures.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 10000) {
-    return QTest::qWaitFor(condition, ms);
+bool WaitFor(const std::function<bool()>& condition, int ms = test::kDeadlineMs) {
+    return orinthe::test::WaitFor(condition, ms);
 }
 
 // Keeps a picture of the window when ORINTHE_SHOT_DIR names a folder.
@@ -98,7 +99,7 @@ class DownloadDlgTest : public test::OnlineLibraryFixture {
         Dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(Dialog, &QDialog::finished, [this](int result) { Result = result; });
         Dialog->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog));
+        ASSERT_TRUE(orinthe::test::WaitExposed(Dialog));
     }
     QTreeWidgetItem* Row(int index) const { return Dialog->ListView()->topLevelItem(index); }
     std::string StatusOf(int index) const { return Row(index)->text(2).toStdString(); }
@@ -216,7 +217,7 @@ TEST_F(DownloadDlgTest, PauseKeepsThePartAndStartResumesAtAWholeBlock) {
     ASSERT_LT(kept, static_cast<int64_t>(one.size()));
 
     QTest::mouseClick(Dialog->ControlButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Dialog.isNull(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Dialog.isNull(); }));
     EXPECT_EQ(Result, QDialog::Accepted);
     auto requests = Server.RequestsTo("/downloads/books/1-1.zip");
     ASSERT_EQ(requests.size(), 2u);
@@ -425,7 +426,7 @@ TEST_F(DownloadDlgTest, TheBookBackupWindowShowsTheBackupAndCloses) {
         Shot(window, "w1-book-backup");
         if (c.cancel) QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
         window.Go.set_value();
-        ASSERT_TRUE(WaitFor([&] { return answer.load() >= 0; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return answer.load() >= 0; }));
         worker.join();
         EXPECT_EQ(answer.load(), c.cancel ? 0 : 1);
         ASSERT_TRUE(WaitFor([&] { return !window.isVisible(); }));

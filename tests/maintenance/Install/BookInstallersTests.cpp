@@ -31,6 +31,7 @@
 #include "support/FakeShell.h"
 #include "support/GuiPauses.h"
 #include "support/TabOrders.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -182,7 +183,7 @@ TEST_F(BookInstallerTest, CancelMidwayThroughADiscBookKeepsTheOldBookAndStagesNo
         QPointer<TBookScanDlg> scan =
             ScanLibraryDisc(Dir.Folder() + "disc", wanted, true, host, nullptr, {});
         QString text;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(orinthe::test::WaitFor(
             [&] {
                 QDialog* box = host.InstallBox();
                 if (!box) return false;
@@ -190,14 +191,13 @@ TEST_F(BookInstallerTest, CancelMidwayThroughADiscBookKeepsTheOldBookAndStagesNo
                 return text.startsWith(QString(kInstallingBookText) + " ") &&
                        text.endsWith(" of " + QString::number(kParts + 2) + " files") &&
                        !text.contains("... 0 of");
-            },
-            60000))
+            }))
             << text.toStdString();
         if (fromBox)
             QTest::keyClick(host.InstallBox(), Qt::Key_Escape);
         else
             QTest::mouseClick(scan->CancelButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scan->CancelButton()->text() == "OK"; }, 60000));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return scan->CancelButton()->text() == "OK"; }));
         EXPECT_TRUE(WaitFor([&] { return host.InstallBox() == nullptr; }));
         EXPECT_EQ(Files("library/Bibles/KJV"), oldFiles);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))

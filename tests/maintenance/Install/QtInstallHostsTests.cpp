@@ -32,6 +32,7 @@
 #include "shell/Windowing/WindowManagers.h"
 #include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(QtInstallHostTest, AFolderInstallClosesTheBooksWindowsBeforeItsFilesAreRe
                                   {12, 345}, InstallHost);
         done = true;
     });
-    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    const bool finished = orinthe::test::WaitFor([&] { return done.load(); });
     // The worker may wait on the GUI thread: keep serving it until it ends.
     while (!done) QTest::qWait(10);
     worker.join();
@@ -97,8 +98,8 @@ TEST_F(QtInstallHostTest, AFolderInstallClosesTheBooksWindowsBeforeItsFilesAreRe
     EXPECT_EQ(Dir.Read("library/Commentaries/XYZ/12-345.dat"), "new text");
     // Both tabs of the book closed while its old text was still in place; the other stayed.
     EXPECT_EQ(Closings, (std::vector<std::string>{"old text", "old text"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !alone && !tab; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.WindowManager()->GetWindowCount() == 1; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !alone && !tab; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return Form.WindowManager()->GetWindowCount() == 1; }));
     ASSERT_TRUE(otherWindow && other);
     EXPECT_EQ(Form.WindowManager()->GetWindow(0), otherWindow.data());
     EXPECT_EQ(otherWindow->Container().FrameCount(), 1);
@@ -162,13 +163,13 @@ TEST_F(QtInstallHostTest, TheWorkerWaitsForTheDownloadsWindowUntilItClosesOrTheE
             },
             [] {});
         TDownloadDlg* window = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (window = test::OpenTopLevel<TDownloadDlg>()); }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return (window = test::OpenTopLevel<TDownloadDlg>()); }));
         QTest::qWait(100);
         EXPECT_FALSE(returned.load());
         const auto start = std::chrono::steady_clock::now();
         if (closeIt) {
             window->done(QDialog::Rejected);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 2000));
+            EXPECT_TRUE(orinthe::test::WaitFor([&] { return returned.load(); }));
         }
         host.FinishWork();
         EXPECT_TRUE(returned.load());
@@ -197,7 +198,7 @@ TEST_F(QtInstallHostTest, InstallRemindersKeepTheirSwitchInTheDesktop) {
         SCOPED_TRACE(ReminderKey(c.Message));
         std::thread worker([&] { InstallHost.ShowReminder(c.Reminder); });
         worker.join();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return shown() != nullptr; }));
         TReminderDlg* box = shown();
         EXPECT_EQ(box->findChild<QLabel*>("MsgMemo")->text().toStdString(),
                   ReminderText(c.Message));
@@ -206,7 +207,7 @@ TEST_F(QtInstallHostTest, InstallRemindersKeepTheirSwitchInTheDesktop) {
         // Written once the box has gone.
         const std::string file =
             "user/Desktops/" + std::string(kDefaultDesktopName) + "/Reminders.ini";
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(orinthe::test::WaitFor([&] {
             return shown() == nullptr && std::filesystem::exists(Dir.Path() / file) &&
                    Dir.Read(file).find(ReminderKey(c.Message) + "=1") != std::string::npos;
         }));
@@ -216,7 +217,7 @@ TEST_F(QtInstallHostTest, InstallRemindersKeepTheirSwitchInTheDesktop) {
         bool after = false;
         QMetaObject::invokeMethod(
             &InstallHost, [&] { after = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return after; }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return after; }));
         EXPECT_EQ(shown(), nullptr);
     }
 }
@@ -234,18 +235,17 @@ TEST_F(QtInstallHostTest, TheInstallBoxCountsTheFilesAndItsCancelKeepsTheOldBook
     InstallHost.RunInBackground([&] { installed = InstallDownloadedBook(zip, InstallHost); },
                                 [&] { finished = true; });
     QString text;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] {
             QDialog* box = InstallHost.InstallBox();
             if (!box) return false;
             text = box->findChild<QLabel*>("MsgLabel")->text();
             return text.startsWith(QString(kInstallingBookText) + " ") &&
                    text.endsWith(" of 30003 files") && !text.contains("... 0 of");
-        },
-        60000))
+        }))
         << text.toStdString();
     QTest::keyClick(InstallHost.InstallBox(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return finished; }));
     EXPECT_EQ(installed.load(), 0);
     EXPECT_EQ(InstallHost.InstallBox(), nullptr);
     EXPECT_EQ(Files("library/Bibles/KJV"), oldFiles);
@@ -262,7 +262,7 @@ TEST_F(QtInstallHostTest, TheInstallBoxCountsTheFilesAndItsCancelKeepsTheOldBook
     finished = false;
     InstallHost.RunInBackground([&] { installed = InstallDownloadedBook(small, InstallHost); },
                                 [&] { finished = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return finished; }));
     EXPECT_EQ(installed.load(), 1);
     EXPECT_EQ(Dir.Read("library/Bibles/KJV/12-345.dat"), "small");
 }

@@ -43,6 +43,7 @@
 #include "support/RegisteredInstances.h"
 #include "support/TabOrders.h"
 #include "support/ZipFixtures.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -185,9 +186,9 @@ TEST_F(ShopDlgTest, AMissingCatalogueIsFetchedOnceUnderTheBusyBoxAndOpensOneShop
         Prompter.Answers = {TPromptAnswer::paYes, TPromptAnswer::paYes};
         QWidget owner;
         ShowShop(&owner, false, 0);
-        EXPECT_TRUE(QTest::qWaitFor([] { return BusyDialog() != nullptr; }, 5000));
+        EXPECT_TRUE(orinthe::test::WaitFor([] { return BusyDialog() != nullptr; }));
         ShowShop(&owner, false, 0);  // a second click while the page comes
-        EXPECT_TRUE(QTest::qWaitFor([] { return !CatalogUpdateRunning(); }, 20000));
+        EXPECT_TRUE(orinthe::test::WaitFor([] { return !CatalogUpdateRunning(); }));
         QTest::qWait(50);
         EXPECT_EQ(BusyDialog(), nullptr);
         EXPECT_EQ(server.RequestsTo("/or3/catalogs/catalogversion2.asp").size(), 1u);
@@ -228,7 +229,7 @@ TEST_F(ShopDlgTest, TheMissingCatalogueQuestionOpensWithoutALoopOfItsOwn) {
             else
                 ShowShop(&owner, false, 0);
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Prompter.Held.empty(); }, 2000));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return !Prompter.Held.empty(); }));
         ASSERT_EQ(Prompter.Prompts.size(), 1u);
         EXPECT_EQ(Prompter.Prompts[0].Text, CatalogMissingQuestion);
         EXPECT_TRUE(Prompter.Prompts[0].Later);
@@ -321,7 +322,7 @@ class ShopOrderTest : public ShopDlgTest {
         Child<QComboBox>(dialog, "ExpireYear")->setCurrentIndex(1);
     }
     static bool WaitForWork(const TShopDlg& dialog) {
-        return QTest::qWaitFor([&] { return !dialog.Busy(); }, 15000);
+        return orinthe::test::WaitFor([&] { return !dialog.Busy(); });
     }
     static bool Waits(const TShopDlg& dialog) {
         return dialog.Busy() && !dialog.BackButton()->isEnabled() &&

@@ -15,6 +15,7 @@
 #include "support/LoopbackServer.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(SpecialOffersDlgTest, TheOffersLoadNothingFromTheWebButShowTheProductsPic
         "(function(){var p=document.getElementById('pic');"
         "return document.readyState==='complete'&&!!p&&p.complete?p.naturalWidth:-1;})()";
     int width = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] { return (width = test::EvalInView(view, shown).toInt(-1)) >= 0; },
         test::kPageWaitMs));
     EXPECT_EQ(width, 4) << "the Products picture shows";

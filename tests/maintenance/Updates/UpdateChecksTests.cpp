@@ -37,6 +37,7 @@
 #include "support/LoopbackServer.h"
 #include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -73,7 +74,7 @@ TEST(UpdateChecks, TheRunIsOffTheGuiThreadAndItsResultComesBackOnIt) {
         EXPECT_THROW(runner.Start([](IUpdatePrompts&) { return uint8_t(0); }, nullptr),
                      EInternalException);
         EXPECT_FALSE(done) << "the result waits for the event loop";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }));
         EXPECT_NE(workerThread, qApp->thread());
         EXPECT_TRUE(doneOnGui);
         EXPECT_EQ(bits, c.bits);
@@ -99,7 +100,7 @@ TEST(UpdateChecks, TheDownloadWindowShowsTheWorkersProgressAndItsCancel) {
         },
         [&](uint8_t, const std::string&) { done = true; });
     TUpdateDownloadDlg* window = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(orinthe::test::WaitFor([&] {
         window = runner.Prompts() ? runner.Prompts()->DownloadWindow() : nullptr;
         return window && window->isVisible() && window->TotalProgress()->value() == 1 &&
                window->FileProgress()->value() == 500;
@@ -109,9 +110,9 @@ TEST(UpdateChecks, TheDownloadWindowShowsTheWorkersProgressAndItsCancel) {
     EXPECT_EQ(window->FileProgress()->maximum(), 1000);
     QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(window->CancelButton()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }));
     cancelled.get();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !runner.Prompts()->DownloadWindow(); }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !runner.Prompts()->DownloadWindow(); }));
 }
 
 TEST(UpdateChecks, ProgressFitsTheBarForEveryCount) {
@@ -150,7 +151,7 @@ TEST(UpdateChecks, ConnectionNoticesFromTheWorkerAreShownOnTheGuiThread) {
     TInternetDeniedDlg* denied = test::OpenTopLevel<TInternetDeniedDlg>();
     ASSERT_NE(denied, nullptr);
     denied->CloseButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_FALSE(worker.get());
     ASSERT_EQ(prompter.Prompts.size(), 1u);
@@ -187,13 +188,13 @@ TEST(UpdateChecks, ANestedBusyStepLeavesTheOuterBoxUp) {
             Qt::BlockingQueuedConnection);
         ui.EndBusy();
     });
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] { return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     worker.get();
     EXPECT_TRUE(upInside);
     EXPECT_EQ(shownInside, "Downloading book list...");
     // A worker does not wait for the box: the last end arrives posted.
-    EXPECT_TRUE(QTest::qWaitFor([] { return BusyDialog() == nullptr; }, 2000));
+    EXPECT_TRUE(orinthe::test::WaitFor([] { return BusyDialog() == nullptr; }));
 
     // A box the wizard showed is the wizard's to hide.
     ShowBusyDialog("Creating files...");
@@ -242,7 +243,7 @@ TEST(UpdateChecks, ADrippingServerHoldsNeitherTheStartNorTheEventLoop) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksBeforeDone >= 0; }, 30000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return ticksBeforeDone >= 0; }));
     EXPECT_GE(ticksBeforeDone, 5) << "the event loop turned while the server dripped";
     EXPECT_EQ(error, "the news did not come");
     EXPECT_LT(steady_clock::now() - start, seconds(20)) << "the deadline ends the transfer";
@@ -285,7 +286,7 @@ TEST(UpdateChecks, AStopEndsARunWaitingOnABoxOrAHeldBackServer) {
                     return 0;
                 },
                 [&](uint8_t, const std::string&) { done = true; });
-            ASSERT_TRUE(QTest::qWaitFor(c.waiting, 10000));
+            ASSERT_TRUE(orinthe::test::WaitFor(c.waiting));
             const auto start = steady_clock::now();
             runner.Stop();
             EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
@@ -326,7 +327,7 @@ TEST(UpdateChecks, CheckForUpdatesDuringTheStartupCheckSaysSoAndStaysUsable) {
     EXPECT_EQ(prompter.Prompts[0].Text, kUpdateCheckRunningText);
     EXPECT_TRUE(action->isEnabled());
     release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }));
 }
 
 }  // namespace

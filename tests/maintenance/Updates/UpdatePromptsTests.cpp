@@ -13,6 +13,7 @@
 #include "foundation/Containers/GlobalTypes.h"
 #include "support/TempDir.h"
 #include "support/TopLevels.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -35,7 +36,7 @@ TEST(UpdatePrompts, TheWorkerWaitsForTheWhatsNewAnswer) {
         EXPECT_TRUE(dialog->YesButton()->isDefault());
         EXPECT_EQ(dialog->NoButton()->text(), "No, skip it.");
         QTest::mouseClick(c.yes ? dialog->YesButton() : dialog->NoButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(orinthe::test::WaitFor(
             [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         EXPECT_EQ(answer.get(), c.yes);
     }
@@ -48,7 +49,7 @@ TEST(UpdatePrompts, MessagesWaitForOkAndTheGuiThreadMayNotAsk) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Updrell failed");
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(orinthe::test::WaitFor(
         [&] { return shown.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     shown.get();
     EXPECT_THROW(prompts.ShowMessage("from the GUI thread"), EInternalException);

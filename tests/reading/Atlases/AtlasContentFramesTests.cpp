@@ -119,14 +119,14 @@ TEST_F(AtlasFrameTest, ALoopingMovieFollowsNothingByItselfAndAClickOnce) {
     WaitFor([&] { return !Followed.empty() || still.elapsed() > 10000; });
     EXPECT_TRUE(Followed.empty()) << Followed.front();
 
-    // A click counts for a second; on a loaded machine the movie's next frame may come later
-    // than that, so the user clicks again.
+    // A click counts for five seconds; on a loaded machine the movie's next frame may come
+    // later than that, so the user clicks again.
     const QPoint centre = Frame.Browser()->rect().center();
     for (int click = 0; click < 5 && Followed.empty(); ++click) {
         QTest::mouseClick(Frame.Browser()->focusProxy(), Qt::LeftButton, {}, centre);
         QElapsedTimer waited;
         waited.start();
-        WaitFor([&] { return !Followed.empty() || waited.elapsed() > 4000; });
+        WaitFor([&] { return !Followed.empty() || waited.elapsed() > 6000; });
     }
     ASSERT_FALSE(Followed.empty());
     QElapsedTimer after;

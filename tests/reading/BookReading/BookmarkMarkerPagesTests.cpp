@@ -22,6 +22,7 @@
 #include "readingcore/ReadingFixtures.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -78,7 +79,7 @@ class BookmarkMarkerPageTest : public ::testing::Test {
         w.View->show();
         w.View->LoadHtml(page, QUrl::fromLocalFile(QString::fromStdString(F.Dir.Folder())),
                          TPageTrust::ptContent);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.View->IsReady(); }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return w.View->IsReady(); }, kWaitMs));
         w.Markers = std::make_unique<TBookmarkMarkerPage>(*w.View);
         w.Markers->SetBookmarkList(FList);
         return w;
@@ -93,7 +94,7 @@ class BookmarkMarkerPageTest : public ::testing::Test {
     int32_t Counted(F call) {
         int32_t count = -1;
         call([&](int32_t n) { count = n; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count >= 0; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return count >= 0; }, kWaitMs));
         return count;
     }
     QJsonValue Eval(TWindow& w, const QString& script) { return test::EvalInView(*w.View, script); }
@@ -139,7 +140,7 @@ TEST_F(BookmarkMarkerPageTest, AMarkerGoesAtTheStartOfTheContentAfterItsAnchor) 
                               .arg(c.Id)),
                   c.Where);
     // Each picture is the program's own: the page shows it at its size.
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(orinthe::test::WaitFor(
         [&] { return Eval(w, "document.getElementById('bkmk0').naturalWidth").toInt() == 18; },
         kWaitMs));
 }
@@ -208,14 +209,14 @@ TEST_F(BookmarkMarkerPageTest, AClickAddsABookmarkWithTheVerseCaptionAndAnotherD
     EXPECT_THAT(Pictures(w), ElementsAre("bkmk0-", "bkmk1-", "bkmk2-"));
 
     Eval(w, "document.getElementById('bkmk1').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FList->Count() == 1; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return FList->Count() == 1; }, kWaitMs));
     EXPECT_EQ(FList->GetItem(0).Section, 1);
     EXPECT_EQ(FList->GetItem(0).Name, "Ge 1:1 - Genesis");
     EXPECT_EQ(FList->GetItem(0).Category, 0);
     EXPECT_THAT(Pictures(w), ElementsAre("bkmk0-", "bkmk1+", "bkmk2-"));
 
     Eval(w, "document.getElementById('bkmk1').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FList->Count() == 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return FList->Count() == 0; }, kWaitMs));
     EXPECT_THAT(Pictures(w), ElementsAre("bkmk0-", "bkmk1-", "bkmk2-"));
     EXPECT_FALSE(w.Markers->HandleLink("http://example.com/", *FReader, dialog));
 }

@@ -28,6 +28,7 @@
 #include "support/RegisteredInstances.h"
 #include "ui/BrowserView.h"
 #include "ui/PostedCalls.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 
@@ -258,7 +259,7 @@ TEST_F(NotesPaneTest, AClickIntoTheNotesPaneOfAnInactiveFrameKeepsTheKeys) {
     window.resize(600, 500);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(orinthe::test::WaitActive(&window));
     Frame->SetNotesVisible(true);
     TEditorFrame& editor = *Frame->NotesEditor();
     bool ready = false;

@@ -16,6 +16,7 @@
 #include "shell/Controls/CaptionTreeViews.h"
 #include "shell/Toolbars/ImageButtons.h"
 #include "support/RegisteredInstances.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 namespace {
@@ -65,7 +66,7 @@ TEST(TOCManager, ToursGetButtonsAndFilterTheTreeAndOnlyTheBooksOwnPicturesAreRea
     TTOCManager pane;
     pane.resize(230, 465);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&pane));
     pane.SetReader(book.Reader);
     const std::vector<TImageButton*>& buttons = pane.TourButtons();
     ASSERT_EQ(buttons.size(), 4u);
@@ -104,7 +105,7 @@ TEST(TOCManager, APositionSelectsItsEntryOnlyWhileShownAndAClickReportsIt) {
     EXPECT_EQ(pane.CurrentEntry(), -1);
     EXPECT_EQ(pane.State().SelectedEntry(), 4);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&pane));
     pane.Reset();
     pane.SelectPosition(4);
     EXPECT_EQ(pane.CurrentEntry(), 2);
@@ -129,7 +130,7 @@ TEST(TOCManager, AnEntrySelectedInAPaneNarrowerThanItKeepsTheRootsInSight) {
     TTOCManager pane;
     pane.resize(60, 120);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&pane));
     pane.SetReader(book.Reader);
     pane.Reset();
     TCaptionTreeView* tree = pane.Tree();

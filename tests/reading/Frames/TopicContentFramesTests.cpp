@@ -31,6 +31,7 @@
 #include "support/FakeShell.h"
 #include "support/RegisteredInstances.h"
 #include "support/TopLevels.h"
+#include "support/Waits.h"
 
 #ifndef ORINTHE_RESOURCES_DIR
 #define ORINTHE_RESOURCES_DIR ""
@@ -170,7 +171,7 @@ TEST_F(TopicFrameTest, APopupShowsOverALinkAndGoesWhenTheMouseLeavesTheTree) {
     frame.LoadBook(Nave);
     frame.resize(400, 300);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&frame));
     TSmartLinkManager& popups = *SmartLinkManager();
     QWidget* viewport = frame.Tree()->viewport();
     const auto over = [&](const QModelIndex& index) {

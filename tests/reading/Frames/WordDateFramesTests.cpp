@@ -26,6 +26,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/RegisteredInstances.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 namespace {
@@ -101,7 +102,7 @@ TEST(WordContentFrame, OpensAtAStrongsNumberAndTheGroupsAndTheHeadwordBoxMoveIt)
 
     // Typing a headword and Enter.
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(orinthe::test::WaitActive(&frame));
     frame.Navigator()->setFocus();
     frame.Navigator()->clear();
     QTest::keyClicks(frame.Navigator(), "27");

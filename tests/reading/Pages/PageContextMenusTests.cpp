@@ -24,6 +24,7 @@
 #include "support/FakeShell.h"
 #include "support/RegisteredInstances.h"
 #include "ui/PostedCalls.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 
@@ -231,7 +232,7 @@ TEST_F(PageContextMenuTest, AQuickSearchRunsAndShowsItsResults) {
     EXPECT_TRUE(prompter.Prompts.empty());
     ASSERT_NE(ResultContainer()->Results(), nullptr);
     // The search ends on its worker; the results show once.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !ResultContainer()->Searching(); }, 10000));
+    EXPECT_TRUE(orinthe::test::WaitFor([] { return !ResultContainer()->Searching(); }));
     EXPECT_EQ(Shell.CountOf(TShellMessage::smShowSearchResults), 1);
     EXPECT_EQ(ResultContainer()->OccurrenceCount(), 2);
 }

@@ -16,6 +16,7 @@
 #include "reading/Links/SmartLinks.h"
 #include "reading/ReadingTestSupport.h"
 #include "shell/Controls/CaptionTreeViews.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 namespace {
@@ -39,7 +40,7 @@ TEST(XRefPopups, AReferenceShowsItsVersesWithoutAHintOverThem) {
         tree.setModel(&model);
         tree.resize(300, 200);
         tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        ASSERT_TRUE(orinthe::test::WaitExposed(&tree));
         TXRefPopups popups(
             &tree, [](const QModelIndex& index) { return index.row() == 1; },
             [](const QModelIndex& index) {

@@ -4,6 +4,7 @@
 
 #include <QStandardItemModel>
 #include <QTest>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -21,7 +22,7 @@ struct TreeWindow {
             Reported.push_back(index.data().toString());
         };
         Tree.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+        EXPECT_TRUE(orinthe::test::WaitExposed(&Tree));
     }
     QPoint Caption(const QModelIndex& index) const { return Tree.LabelRect(index).center(); }
     QPoint RightOf(const QModelIndex& index) const {

@@ -13,6 +13,7 @@
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Controls/VirtualListBoxes.h"
 #include "support/FakeListManagers.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -49,9 +50,9 @@ struct NavigatorWindow {
         layout->addWidget(Edit);
         Window.resize(300, 80);
         Window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        EXPECT_TRUE(orinthe::test::WaitExposed(&Window));
         Window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
+        EXPECT_TRUE(orinthe::test::WaitActive(&Window));
     }
     QWidget Window;
     QPushButton* Other;
@@ -66,7 +67,7 @@ TEST(NavigatorCombos, FocusAndDoubleClickSelectTheWholeText) {
         w.Other->setFocus();
         QTest::keyClick(w.Other, Qt::Key_Tab);
         ASSERT_TRUE(w.Edit->hasFocus()) << n.name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Edit->selectedText() == w.Edit->text(); }))
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return w.Edit->selectedText() == w.Edit->text(); }))
             << n.name;
         w.Edit->deselect();
         QTest::mouseDClick(w.Edit, Qt::LeftButton, {}, QPoint(4, w.Edit->height() / 2));
@@ -82,7 +83,7 @@ TEST(NavigatorCombos, PopupsOpenBelowTheEditAndStayOnTheScreen) {
              {avail.topLeft() + QPoint(20, 20),
               avail.bottomRight() - QPoint(w.Window.width(), w.Window.height() + 10)}) {
             w.Window.move(corner);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return w.Window.pos() == corner; })) << n.name;
+            ASSERT_TRUE(orinthe::test::WaitFor([&] { return w.Window.pos() == corner; })) << n.name;
             n.drop(w.Edit);
             QWidget* popup = n.popup(w.Edit);
             ASSERT_TRUE(popup->isVisible()) << n.name;

@@ -11,6 +11,7 @@
 
 #include "shell/Controls/DrillDownDlgs.h"
 #include "support/TempDir.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -29,7 +30,7 @@ struct ComboWindow {
         layout->addWidget(Combo);
         Window.resize(300, 80);
         Window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        EXPECT_TRUE(orinthe::test::WaitExposed(&Window));
     }
     TDrillDownFrame* Frame() const { return Combo->Picker()->Frame(); }
     // Clicks the cell that reads Text.
@@ -244,7 +245,7 @@ int DarkPixels(const QImage& image, const QRect& area) {
 TEST(ScriptureCombo, LosingTheFocusClosesThePicker) {
     ComboWindow w;
     w.Window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Window));
+    ASSERT_TRUE(orinthe::test::WaitActive(&w.Window));
     w.Combo->setFocus();
     QTest::keyClick(w.Combo, Qt::Key_F4);
     ASSERT_TRUE(w.Combo->IsDropped());
@@ -263,7 +264,7 @@ TEST(ScriptureCombo, ThePickerShowsItsVerseGrid) {
     w.ClickCell("John");
     w.ClickCell("3");
     TDrillDownWindow* picker = w.Combo->Picker();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    ASSERT_TRUE(orinthe::test::WaitExposed(picker));
     // The box inside its frame line, in the picker's coordinates.
     const QRect box(w.Frame()->pos() + w.Frame()->BoxOrigin(),
                     QSize(w.Frame()->Model().BoxWidth(), w.Frame()->Model().BoxHeight()));
@@ -274,7 +275,7 @@ TEST(ScriptureCombo, ThePickerShowsItsVerseGrid) {
     // What the screen shows where the picker lies (a real one under Xvfb).
     const QRect onScreen = picker->geometry().translated(-picker->screen()->geometry().topLeft());
     QImage shot;
-    const bool painted = QTest::qWaitFor([&] {
+    const bool painted = orinthe::test::WaitFor([&] {
         shot = picker->screen()
                    ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
                    .toImage();

@@ -7,6 +7,7 @@
 
 #include "shell/Controls/VirtualListBoxes.h"
 #include "support/FakeListManagers.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -25,7 +26,7 @@ struct ComboWindow {
         Combo->resize(200, 22);
         Window.resize(300, 60);
         Window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        EXPECT_TRUE(orinthe::test::WaitExposed(&Window));
     }
     QWidget Window;
     TVirtualCombo* Combo;
@@ -93,7 +94,7 @@ TEST(VirtualListBox, DraggingOutsideTheRowsStepsOneRowAtATime) {
         EXPECT_EQ(list.ItemIndex(), first);
         EXPECT_TRUE(list.AutoScrolling());
         const int32_t far = std::clamp(c.pressed + 4 * c.dy, 0, 99);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (list.ItemIndex() - far) * c.dy >= 0; }));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return (list.ItemIndex() - far) * c.dy >= 0; }));
         const int32_t reached = list.ItemIndex();
         EXPECT_GE(reached, list.TopIndex());  // scrolled along
         EXPECT_LT(reached, list.TopIndex() + TListViewport::PageRows);
@@ -104,7 +105,7 @@ TEST(VirtualListBox, DraggingOutsideTheRowsStepsOneRowAtATime) {
         const int32_t back = list.TopIndex() + 2;
         QTest::mouseMove(&list, RowCentre(list, back));
         EXPECT_EQ(list.ItemIndex(), back);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !list.AutoScrolling(); }));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return !list.AutoScrolling(); }));
         EXPECT_EQ(list.ItemIndex(), back);
 
         // Out again and released there: the stepping stops, and no row is chosen.

@@ -25,6 +25,7 @@
 #include "shellcore/ShellCoreFixtures.h"
 #include "support/RegisteredInstances.h"
 #include "ui/MessageBoxes.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -143,20 +144,20 @@ TEST(BusyDialogOnScreen, ABoxOpenedWhileItShowsIsAboveItAndTakesTheClick) {
         QWidget* parent = nullptr;
         if (owner != oNone) {
             main.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+            ASSERT_TRUE(orinthe::test::WaitExposed(&main));
             parent = &main;
         }
         if (owner == oDialog) {
             dialog.open();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            ASSERT_TRUE(orinthe::test::WaitFor([&] { return QApplication::activeWindow() == &dialog; }));
             parent = &dialog;
         }
         SetBusyDialogAnchor(&main);
         ShowBusyDialog("Scanning library...", bpCentred);
         QWidget* busyBox = BusyDialog();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+        ASSERT_TRUE(orinthe::test::WaitExposed(busyBox));
         const QPoint busyCentre = busyBox->mapToGlobal(busyBox->rect().center());
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(orinthe::test::WaitFor([&] {
             return QApplication::topLevelAt(busyCentre) == busyBox;
         })) << "the busy box is covered";
 
@@ -166,23 +167,22 @@ TEST(BusyDialogOnScreen, ABoxOpenedWhileItShowsIsAboveItAndTakesTheClick) {
         bool answered = false;
         QObject::connect(box, &QMessageBox::finished, [&] { answered = true; });
         box->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        ASSERT_TRUE(orinthe::test::WaitExposed(box));
         QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
         const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
         // Moved over the box's button: a move never restacks.
         busyBox->move(okCentre - QPoint(busyBox->width() / 2, busyBox->height() / 2));
         const QPoint boxCentre = box->mapToGlobal(box->rect().center());
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(orinthe::test::WaitFor(
             [&] {
                 return QApplication::widgetAt(okCentre) == ok &&
                        QApplication::topLevelAt(boxCentre) == box;
-            },
-            10000))
+            }))
             << "at the button: "
             << (QApplication::topLevelAt(okCentre) == busyBox ? "the busy box" : "another window");
         if (QWidget* there = QApplication::widgetAt(okCentre))
             QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFromGlobal(okCentre));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return answered; }));
         HideBusyDialog();
         SetBusyDialogAnchor(nullptr);
     }
@@ -195,19 +195,19 @@ TEST(BusyDialogOnScreen, ABoxWaitingForItsAnswerStaysAboveABusyBoxShownLater) {
     QWidget main;
     main.resize(700, 500);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&main));
     QMessageBox* box =
         NewMessageBox(QMessageBox::Critical, "Orinthe", "No such user", QMessageBox::Ok, &main);
     box->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return QApplication::activeWindow() == box; }));
     SetBusyDialogAnchor(&main);
     ShowBusyDialog("Checking username...", bpCentred);
     QWidget* busyBox = BusyDialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(busyBox));
+    ASSERT_TRUE(orinthe::test::WaitExposed(busyBox));
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     const QPoint okCentre = ok->mapToGlobal(ok->rect().center());
     busyBox->move(okCentre - QPoint(busyBox->width() / 2, busyBox->height() / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(okCentre) == ok; }, 10000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return QApplication::widgetAt(okCentre) == ok; }));
     HideBusyDialog();
     SetBusyDialogAnchor(nullptr);
     box->close();
@@ -326,7 +326,7 @@ TEST(MissingBookFileDialog, LongTextsWrapAndNoLabelIsCut) {
         TMissingBookFileDlg dialog;
         dialog.SetBook(c.Book, c.Message);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(orinthe::test::WaitExposed(&dialog));
         EXPECT_EQ(dialog.width(), 297);
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             if (label->text().isEmpty()) continue;

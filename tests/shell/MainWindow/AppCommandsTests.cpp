@@ -57,6 +57,7 @@
 #include "support/TabOrders.h"
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -305,7 +306,7 @@ TEST(MainCommands, MostCurrentVersionOnlyAfterACheckThatRan) {
     mode = kCounted;
     form.PostCheckForUpdates();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return runs == 1; }));
     FreeSettings();
 }
 
@@ -669,14 +670,14 @@ TEST(StartScreen, EscapeInThePageCloses) {
     TStartupScreen screen({page}, 0);
     QSignalSpy ready(screen.Browser(), &TBrowserView::PageReady);
     screen.open();
-    ASSERT_TRUE(ready.count() > 0 || ready.wait(60000));
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(test::Deadline()));
     QWidget* input = screen.Browser()->focusProxy();
     ASSERT_NE(input, nullptr);
     input->setFocus();
     QTest::keyClick(input, Qt::Key_A);
     EXPECT_TRUE(screen.isVisible());
     QTest::keyClick(input, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 20000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !screen.isVisible(); }));
     EXPECT_EQ(screen.result(), QDialog::Rejected);
 }
 
@@ -761,7 +762,7 @@ TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {
                   [&](bool ok) { answers.push_back(ok ? 1 : 0); });
     // The checks answer later, from the event loop; the call returned at once.
     EXPECT_TRUE(answers.empty());
-    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), size_t(2), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), size_t(2), test::Deadline());
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<int>{0, 1}));
 }
@@ -770,7 +771,7 @@ TEST(Diagnostics, ALoopbackPortPassesAndAClosedOneFails) {
 std::string ModalTabOrderMismatch(const std::function<void()>& show) {
     std::string mismatch = "no dialog opened";
     QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
+        if (!orinthe::test::WaitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
         QWidget* dialog = QApplication::activeModalWidget();
         mismatch = test::TabOrderMismatch(dialog);
         dialog->close();
@@ -839,15 +840,15 @@ TEST(MiniBrowser, EscapeAndTheClosePanelCloseItByKeys) {
         browser.Navigate(page);
         browser.show();
         browser.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return browser.Browser()->IsReady(); }, 20000));
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(orinthe::test::WaitActive(&browser));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return browser.Browser()->IsReady(); }));
+        ASSERT_TRUE(orinthe::test::WaitFor(
             [&] { return browser.Browser()->isAncestorOf(QApplication::focusWidget()); }));
         if (c.OnPanel) {
             // Tab goes through the page's link and on to the panel.
             for (int i = 0; i < 4 && !browser.ClosePanel()->hasFocus(); ++i) {
                 QTest::keyClick(browser.windowHandle(), Qt::Key_Tab);
-                (void)QTest::qWaitFor([&] { return browser.ClosePanel()->hasFocus(); }, 1000);
+                (void)orinthe::test::WaitFor([&] { return browser.ClosePanel()->hasFocus(); }, 1000);
             }
             ASSERT_TRUE(browser.ClosePanel()->hasFocus());
         }

@@ -31,6 +31,7 @@
 #include "support/FakeShell.h"
 #include "support/RegisteredInstances.h"
 #include "support/TabOrders.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -83,7 +84,7 @@ class FocusKeysTest : public ::testing::Test {
     }
     static void Activate(QWidget* window) {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(orinthe::test::WaitActive(window));
     }
     // A key as the window system gives it: through the shortcut map and the modal blocking.
     static void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -91,7 +92,7 @@ class FocusKeysTest : public ::testing::Test {
     }
     // The help window once it shows the page (a file name in the help folder).
     static THelpWindow* HelpShowing(const std::string& page) {
-        const bool shown = QTest::qWaitFor([&] {
+        const bool shown = orinthe::test::WaitFor([&] {
             THelpWindow* help = OpenHelpWindow();
             return help && std::filesystem::path(help->PageFile()).filename() == page;
         });
@@ -137,7 +138,7 @@ TEST_F(FocusKeysTest, F1InAModalDialogOpensItsPageInOneHelpWindowThatTakesKeys) 
         ASSERT_TRUE(help);
         Activate(c.Dialog);
         Key(c.Dialog, Qt::Key_F1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }))
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return QApplication::activeWindow() == help; }))
             << "a second F1 raises the same window";
         EXPECT_EQ(OpenHelpWindow(), help);
         EXPECT_EQ(HelpWindowCount(), 1);
@@ -161,7 +162,7 @@ TEST_F(FocusKeysTest, TheHelpWindowClosesWithCtrlWAndOpensAgainInItsPlace) {
     Key(help, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(help->isVisible());
     help->deleteLater();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !OpenHelpWindow(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([] { return !OpenHelpWindow(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ShowHelpContext(0);
     THelpWindow* again = HelpShowing("index.html");

@@ -19,6 +19,7 @@
 #include "engine/UserPrompts.h"
 #include "foundation/Containers/GlobalTypes.h"
 #include "ui/PostedCalls.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -47,7 +48,7 @@ TEST(GuardedPostsTest, CallsRunLaterInOrderAndFailuresGoToTheGuard) {
     // Nothing runs inside the post.
     EXPECT_TRUE(ran.empty());
     gone.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.empty() && ran.back() == "last"; }, 5000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !ran.empty() && ran.back() == "last"; }));
     EXPECT_EQ(ran,
               (std::vector<std::string>{"guarded", "plain", "failing", "plain failing", "last"}));
     ASSERT_EQ(prompter.Prompts.size(), 1u);
@@ -68,7 +69,7 @@ TEST(GuardedPostsTest, ACallFromAWorkerRunsOnTheReceiversThread) {
         });
     });
     worker.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, 5000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return ran.load(); }));
     EXPECT_TRUE(onGui.load());
 }
 

@@ -23,6 +23,7 @@
 #include "support/RegisteredInstances.h"
 #include "support/TempDir.h"
 #include "ui/OneInst.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -145,8 +146,7 @@ TEST_F(ShownBooksTest, AnotherInstancesRebuildRescansAndKeepsTheListedBooks) {
 
     EXPECT_EQ(other.Broadcast(kLibraryRebuiltMessage), 1);
     // The rescan of the first scan: the installed books, then the listed ones without a file.
-    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryManager()->Books().FindBook(71, 1) != nullptr; },
-                                10000));
+    ASSERT_TRUE(orinthe::test::WaitFor([] { return LibraryManager()->Books().FindBook(71, 1) != nullptr; }));
     EXPECT_TRUE(LibraryManager()->Books().FindBook(71, 1)->FileName.empty());
     EXPECT_NE(LibraryManager()->Books().FindBook(51, 1), nullptr);
     Form.reset();
@@ -186,7 +186,7 @@ TEST_F(ShownBooksTest, TheSearchRequestRunsTheSearchCommandOnceItHasAHandler) {
     Form->SetCommandHandler("SearchAction", [&runs] { ++runs; });
     Shell().PostSearch();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs == 1; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&runs] { return runs == 1; }));
 }
 
 TEST_F(ShownBooksTest, OtherTabShowsTypeAsksTheOtherTabsOnly) {
@@ -384,7 +384,7 @@ TEST_F(MainToolbarFixture, StartUpPutsTheMainToolbarWithItsPicturesOnTop) {
     ASSERT_NE(toolbar, nullptr);
     form.resize(1100, 600);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&form));
     EXPECT_EQ(toolbar->y(), 0);
     form.PrepareMainWindow();
     EXPECT_FALSE(toolbar->IsItemEnabled("BackBtn"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/UserPrompts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -67,7 +68,7 @@ TEST(DesktopURLOpener, OpenURLReachesTheBrowserAndAFailureIsShownLater) {
     EXPECT_FALSE(OpenURL("http://example.invalid/"));
     // The box comes from the event loop, not from inside the caller.
     EXPECT_TRUE(prompter.Prompts.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.Prompts.empty(); }, 5000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !prompter.Prompts.empty(); }));
     EXPECT_EQ(prompter.Prompts[0].Kind, TPromptKind::pkError);
     // Nor does it wait in a loop of its own.
     EXPECT_TRUE(prompter.Prompts[0].Later);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -30,12 +31,12 @@ TEST(MessageBoxPrompter, AWorkersQuestionOpensOnTheGuiThreadWhichKeepsRunning) {
                                                TPromptButtons::pbYesNo, TPromptAnswer::paNo));
     });
     QMessageBox* box = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (box = OpenBox()) != nullptr; }, 20000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return (box = OpenBox()) != nullptr; }));
     if (box) {
         EXPECT_EQ(box->text(), "Go on?");
         box->button(QMessageBox::Yes)->click();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, 20000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return answer != -1; }));
     worker.join();
     EXPECT_EQ(answer, static_cast<int>(TPromptAnswer::paYes));
     QTest::qWait(0);
@@ -52,7 +53,7 @@ TEST(MessageBoxPrompter, AWindowFreedWhileItsBoxWaitsFreesTheBoxOnce) {
         delete owner;  // as a window closed by a timer while the box waits
     });
     prompter.ShowMessage(TPromptKind::pkError, "The <i>file</i> is gone");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.isNull(); }, 5000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return seen.isNull(); }));
 }
 
 TEST(MessageBoxPrompter, MessagesThatDoNotWaitOpenOneAtATimeAsPlainText) {
@@ -60,17 +61,17 @@ TEST(MessageBoxPrompter, MessagesThatDoNotWaitOpenOneAtATimeAsPlainText) {
     prompter.OpenMessage(TPromptKind::pkInformation, "<b>first</b>");
     prompter.OpenMessage(TPromptKind::pkError, "second");
     EXPECT_EQ(prompter.OpenBox(), nullptr) << "nothing opens inside the caller";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.OpenBox() != nullptr; }, 5000));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return prompter.OpenBox() != nullptr; }));
     QMessageBox* first = prompter.OpenBox();
     EXPECT_EQ(first->text(), "<b>first</b>");
     EXPECT_EQ(first->textFormat(), Qt::PlainText);
     QTest::qWait(50);
     EXPECT_EQ(prompter.OpenBox(), first);
     first->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return prompter.OpenBox() && prompter.OpenBox()->text() == "second"; }, 5000));
+    ASSERT_TRUE(orinthe::test::WaitFor(
+        [&] { return prompter.OpenBox() && prompter.OpenBox()->text() == "second"; }));
     prompter.OpenBox()->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.OpenBox() == nullptr; }, 5000));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return prompter.OpenBox() == nullptr; }));
 }
 
 // A question that does not wait: the caller goes on with the box open, and the answer comes

@@ -19,6 +19,7 @@
 #include "shell/Controls/VirtualCombos.h"
 #include "shell/Toolbars/GrabHandles.h"
 #include "shell/Toolbars/ToolbarManagers.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -341,7 +342,7 @@ TEST(ImageButton, TabReachesItAndKeysClickItsParts) {
     QObject::connect(arrange, &QAction::triggered, [&] { ++arranged; });
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(orinthe::test::WaitActive(&window));
     button->setFocus();
     QTest::keyClick(window.windowHandle(), Qt::Key_F4);
     EXPECT_EQ(menuClicks, 1);

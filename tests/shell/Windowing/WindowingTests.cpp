@@ -24,6 +24,7 @@
 #include "shell/Windowing/WindowManagers.h"
 #include "support/TabDrags.h"
 #include "ui/BrowserView.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -469,7 +470,7 @@ class TPageFrame : public TContentFrame {
     TBrowserView* View;
 };
 
-constexpr int kPageWaitMs = 15000;
+constexpr int kPageWaitMs = test::kDeadlineMs;
 
 // What the page itself says of its scroll position and address.
 std::pair<int, QString> AskPage(TBrowserView* view) {
@@ -479,7 +480,7 @@ std::pair<int, QString> AskPage(TBrowserView* view) {
         answer.first = v.toInt(-1);
         done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kPageWaitMs));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kPageWaitMs));
     answer.second = view->url().toString();
     return answer;
 }
@@ -494,10 +495,10 @@ TEST_F(WindowingTest, AScrolledPageViewMovesLiveWithItsPageAndScroll) {
         html += "<p style=\"margin:0;height:100px\">Unit " + std::to_string(i) + "</p>";
     frame->View->LoadHtml(html + "</body></html>", QUrl("file:///tmp/moved.html"),
                           TPageTrust::ptContent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->View->IsReady(); }, kPageWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return frame->View->IsReady(); }, kPageWaitMs));
     bool scrolled = false;
     frame->View->ScrollTo(0, 1500, [&](const TScrollState&) { scrolled = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scrolled; }, kPageWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return scrolled; }, kPageWaitMs));
     const auto before = AskPage(frame->View);
     ASSERT_EQ(before.first, 1500);
     QSignalSpy reloaded(frame->View, &TBrowserView::PageReady);

@@ -34,6 +34,7 @@
 #include "study/Bookmarks/SelectBkmkFolderDlgs.h"
 #include "support/TabOrders.h"
 #include "support/TempDir.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -180,9 +181,9 @@ TEST_F(BookmarkDialogTest, F1InTheModalDialogAsksForItsHelp) {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(orinthe::test::WaitActive(&dialog));
     QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !asked.empty(); }));
     EXPECT_EQ(asked, (std::vector<int32_t>{kBookmarkDialogHelpContext}));
     SetHelpRouter(nullptr);
 }
@@ -325,10 +326,10 @@ TEST_F(BookmarkDialogTest, AddBookmarkAnswersTheNameAndTheFocusedSubfolder) {
 TEST_F(BookmarkDialogTest, SelectFolderOpensWithOKDisabledThoughTheTreeMakesItsRootCurrent) {
     TSelectBkmkFolderDlg select(nullptr, LoadBookmarkFolders(Desktop));
     select.Start({});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&select));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&select));
     QTreeView* tree = select.BookmarkTree()->Tree();
     tree->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->hasFocus(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([tree] { return tree->hasFocus(); }));
     EXPECT_TRUE(tree->currentIndex().isValid());  // the tree's own doing
     EXPECT_FALSE(select.OKButton()->isEnabled());
     QTest::keyClick(tree, Qt::Key_Down);  // the user's: the first folder

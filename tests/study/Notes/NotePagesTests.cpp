@@ -30,6 +30,7 @@
 #include "support/TempDir.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -134,14 +135,14 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
             EXPECT_TRUE(ok);
             ready = true;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, kWaitMs)) << "note page not ready";
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return ready; }, kWaitMs)) << "note page not ready";
     }
     // Waits until the page has answered every call made so far.
     void Settle() {
         bool done = false;
         FHost->CallBridge(kNoteHasNoteFunction, {std::string("0")},
                           [&](const TBridgeValue&) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
     }
     QJsonValue Eval(const QString& script) { return test::EvalInView(*FView, script); }
     // The keys of the notes in the body, in document order, whatever their layout; "+" after
@@ -163,7 +164,7 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
             saved = ok;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
         Settle();
         return saved;
     }
@@ -231,7 +232,7 @@ TEST_P(NotePageTest, AnUntouchedNoteVanishesAndShadingIsNeverSaved) {
         Eval(
             "var t = document.getElementById('notetext2'); t.focus();"
             "document.execCommand('insertText', false, ' more')");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return FHost->GetModified(); }, kWaitMs));
         ASSERT_TRUE(Saved());
         const std::string saved = FileText();
         EXPECT_TRUE(saved.starts_with("\xEF\xBB\xBF")) << saved;
@@ -258,13 +259,13 @@ TEST_P(NotePageTest, DeleteAsksAndRemovesTheNoteOnlyOnYes) {
         Open(layout);
         const std::vector<std::string> before = Keys();
         Click(DeleteLinkId(9));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FPrompter.Prompts.size() == 1; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return FPrompter.Prompts.size() == 1; }, kWaitMs));
         EXPECT_EQ(FPrompter.Prompts[0].Text, kDeleteNotePrompt);
         EXPECT_EQ(Keys(), before);
         EXPECT_FALSE(FHost->GetModified());
 
         Click(DeleteLinkId(9));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FPrompter.Prompts.size() == 2; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return FPrompter.Prompts.size() == 2; }, kWaitMs));
         EXPECT_EQ(Keys().size(), 1u);
         EXPECT_TRUE(FHost->GetModified());
         ASSERT_TRUE(Saved());
@@ -291,9 +292,9 @@ TEST_P(NotePageTest, ASaveWritesTheSameBytesForTheSameNotes) {
         FEditor->ShowNote(9);
         Eval("var t = document.getElementById('notetext9'); t.focus();"
              "document.execCommand('insertText', false, ' \u00e9dited')");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return FHost->GetModified(); }, kWaitMs));
         Click(DeleteLinkId(12));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FPrompter.Prompts.size() == 1; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return FPrompter.Prompts.size() == 1; }, kWaitMs));
         FEditor->ShowNote(15);
         Settle();
         // Another pane saved meanwhile: note 20 changed there and note 4 came in.
@@ -346,7 +347,7 @@ TEST_P(NotePageTest, ALinkThatOnlyMentionsDeleteIsAnOrdinaryLink) {
     // The clicks reach the view in order: once the second one has, so has the first.
     Click("other");
     Click("web");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !followed.empty(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !followed.empty(); }, kWaitMs));
     EXPECT_EQ(followed, std::vector<std::string>{"http://example.com/delete-me"});
     EXPECT_TRUE(FPrompter.Prompts.empty());
     EXPECT_EQ(Keys().size(), 2u);
@@ -377,7 +378,7 @@ TEST_P(NotePageTest, HasNoteAnswersFromThePage) {
     std::vector<bool> answers;
     for (uint32_t key : {2u, 9u, 5u})
         FEditor->HasNote(key, [&](bool has) { answers.push_back(has); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 3; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return answers.size() == 3; }, kWaitMs));
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
 }
 
@@ -391,7 +392,7 @@ TEST_P(NotePageTest, ANoteWrittenInThePageIsFoundByTheNotesSearchWithItsVerseAnd
         QString::fromStdString("var t = document.getElementById('notetext" + std::to_string(key) +
                                "'); t.focus();"
                                "document.execCommand('insertText', false, 'Light on the waters')"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return FHost->GetModified(); }, kWaitMs));
     ASSERT_TRUE(Saved());
 
     // The file as the page saved it, indexed and searched as the search dialog does.
@@ -437,7 +438,7 @@ class TwoNotePanesTest : public ::testing::Test {
         pane.Editor = std::make_unique<TNoteEditor>(*pane.Frame, FFile);
         bool ready = false;
         pane.Editor->WaitUntilReady([&](bool) { ready = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ready; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return ready; }, kWaitMs));
         return pane;
     }
     static void Type(TPane& pane, uint32_t key, const std::string& text) {
@@ -448,7 +449,7 @@ class TwoNotePanesTest : public ::testing::Test {
                                                 "'); t.focus(); document.execCommand("
                                                 "'selectAll'); document.execCommand("
                                                 "'insertText', false, '" + text + "')"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Frame->GetModified(); }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return pane.Frame->GetModified(); }, kWaitMs));
     }
     static void Save(TPane& pane) {
         bool done = false;
@@ -456,14 +457,14 @@ class TwoNotePanesTest : public ::testing::Test {
             EXPECT_TRUE(ok);
             done = true;
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }, kWaitMs));
     }
     // The text of a note in a pane's page, once the page answered every call.
     static std::string Text(TPane& pane, uint32_t key) {
         bool settled = false;
         pane.Frame->CallBridge(kNoteHasNoteFunction, {std::string("0")},
                                [&](const TBridgeValue&) { settled = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return settled; }, kWaitMs));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return settled; }, kWaitMs));
         return test::EvalInView(pane.Frame->Editor(),
                                 QString::fromStdString("(function () { var t = "
                                                        "document.getElementById('notetext" +
@@ -505,10 +506,10 @@ TEST_F(TwoNotePanesTest, SavedInTurnAndAtExitEachKeepsTheOthersNotes) {
     // At exit each pane saves as it closes.
     bool closed = false;
     web.Editor->CanClose([&](bool) { closed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return closed; }, kWaitMs));
     closed = false;
     kjv.Editor->CanClose([&](bool) { closed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return closed; }, kWaitMs));
     EXPECT_EQ(Text(kjv, john316), "second");
     for (TPane* pane : {&kjv, &web}) {
         pane->Editor.reset();

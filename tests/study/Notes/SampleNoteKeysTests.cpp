@@ -45,6 +45,7 @@
 #include "support/NoteStudies.h"
 #include "support/RegisteredInstances.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 #ifndef ORINTHE_SAMPLELIB_DIR
 #define ORINTHE_SAMPLELIB_DIR ""
@@ -63,7 +64,7 @@ bool UnderWindowManager() {
 
 // A large note's load and save take their time on a loaded machine.
 bool WaitLong(const std::function<bool()>& condition) {
-    return WaitFor(condition, 90000);
+    return WaitFor(condition);
 }
 
 void Xdotool(const QStringList& args) {
@@ -96,7 +97,7 @@ class SampleNoteKeysTest : public ::testing::Test {
         WriteNoteFile(kNoteText);
         form.setGeometry(30, 30, 1100, 800);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(orinthe::test::WaitExposed(&form));
     }
     // The note file with the note of John 3:16 holding that text (HTML), as an earlier session
     // wrote it.

@@ -29,6 +29,7 @@
 #include "ui/BrowserPageState.h"
 #include "ui/BrowserView.h"
 #include "ui/ViewScripts.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -55,7 +56,7 @@ class PlannerViewTest : public ::testing::Test {
         EXPECT_TRUE(finished);
     }
     static bool PageLoaded(TBRPContentFrame& frame) {
-        return QTest::qWaitFor([&] { return frame.Browser()->IsReady(); }, 20000);
+        return orinthe::test::WaitFor([&] { return frame.Browser()->IsReady(); });
     }
     static TLinkRequest Link(const std::string& href) {
         TLinkRequest request;
@@ -93,13 +94,13 @@ TEST_F(PlannerViewTest, APlanFromTheWizardIsShownAndItsMarksReachTheFile) {
     if (static_cast<unsigned>(ymd.month()) != static_cast<unsigned>(frame->ShownMonth().Month)) {
         const int32_t month = frame->ShownMonth().Month;
         EXPECT_TRUE(frame->LinkClicked(Link("!Next")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ShownMonth().Month != month; }));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return frame->ShownMonth().Month != month; }));
     }
     char href[32];
     std::snprintf(href, sizeof href, "!check_%.2utrue", static_cast<unsigned>(ymd.day()));
     EXPECT_TRUE(frame->LinkClicked(Link(href)));
     EXPECT_FALSE(frame->LinkClicked(Link("!nothing")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->PlanManager().IsDayCompleted(day); }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return frame->PlanManager().IsDayCompleted(day); }));
     EXPECT_THAT(platform::ReadWholeFile(PlanFile), HasSubstr("Completed=\"True\""));
     frame.reset();
 }
@@ -107,9 +108,9 @@ TEST_F(PlannerViewTest, APlanFromTheWizardIsShownAndItsMarksReachTheFile) {
 TEST_F(PlannerViewTest, ACancelledFirstWizardLeavesAFrameThatSaysThereIsNoPlan) {
     auto frame = std::make_unique<TBRPContentFrame>(PlanFile);
     frame->FrameShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Wizard() != nullptr; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return frame->Wizard() != nullptr; }));
     frame->Wizard()->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Wizard() == nullptr; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return frame->Wizard() == nullptr; }));
     EXPECT_FALSE(frame->PlanManager().Loaded());
     frame->Pages()->setCurrentIndex(1);
     EXPECT_EQ(frame->Summary()->text(), kNoPlanSummary);
@@ -117,7 +118,7 @@ TEST_F(PlannerViewTest, ACancelledFirstWizardLeavesAFrameThatSaysThereIsNoPlan) 
     EXPECT_FALSE(frame->Button("btnCatchUp")->isEnabled());
     const int32_t month = frame->ShownMonth().Month;
     frame->LinkClicked(Link("!Prev"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ShownMonth().Month != month; }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return frame->ShownMonth().Month != month; }));
     frame->LinkClicked(Link("!check_01true"));
     QTest::qWait(0);
     EXPECT_FALSE(platform::FileExists(PlanFile));
@@ -160,13 +161,13 @@ TEST_F(PlannerViewTest, WeekdayHeadersStayInsideTheirColumnsAtEveryWidth) {
     frame->resize(1200, 500);
     frame->show();
     ASSERT_TRUE(PageLoaded(*frame));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WeekdayHeaders(*frame) == full; }, 10000))
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return WeekdayHeaders(*frame) == full; }))
         << testing::PrintToString(WeekdayHeaders(*frame));
     frame->resize(500, 500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WeekdayHeaders(*frame) == brief; }, 10000))
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return WeekdayHeaders(*frame) == brief; }))
         << testing::PrintToString(WeekdayHeaders(*frame));
     frame->resize(1200, 500);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WeekdayHeaders(*frame) == full; }, 10000))
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return WeekdayHeaders(*frame) == full; }))
         << testing::PrintToString(WeekdayHeaders(*frame));
     frame.reset();
 }
@@ -195,7 +196,7 @@ TEST_F(PlannerViewTest, ACutPlanFileIsNamedAndSetAsideByNewPlan) {
     EXPECT_FALSE(frame->PlanManager().Loaded());
     EXPECT_THAT(frame->Summary()->text().toStdString(), HasSubstr(PlanFile));
     frame->FrameShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Prompter.Prompts.empty(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return !Prompter.Prompts.empty(); }));
     EXPECT_THAT(Prompter.Prompts[0].Text, HasSubstr(PlanFile));
     EXPECT_EQ(frame->Wizard(), nullptr);
     EXPECT_EQ(platform::ReadWholeFile(PlanFile), cut);
@@ -206,7 +207,7 @@ TEST_F(PlannerViewTest, ACutPlanFileIsNamedAndSetAsideByNewPlan) {
     EXPECT_EQ(platform::ReadWholeFile(PlanFile + ".damaged"), cut);
     EXPECT_FALSE(platform::FileExists(PlanFile));
     frame->Wizard()->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Wizard() == nullptr; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return frame->Wizard() == nullptr; }));
     EXPECT_EQ(frame->Summary()->text(), kNoPlanSummary);
     frame.reset();
 }

@@ -45,6 +45,7 @@
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
 #include "support/TabOrders.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -306,9 +307,9 @@ TEST_F(SearchDialog, F1AsksForTheSearchHelpWhoseButtonHasAnAccessKeyOfItsOwn) {
     SetHelpRouter([&asked](int32_t context) { asked.push_back(context); });
     auto dialog = Open();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(orinthe::test::WaitActive(dialog.get()));
     QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+    EXPECT_TRUE(orinthe::test::WaitFor([&] { return !asked.empty(); }));
     EXPECT_EQ(asked, (std::vector<int32_t>{kSearchDialogHelpContext}));
     SetHelpRouter(nullptr);
     // No other shown control of either page answers the Help button's key ("Headings" took H).
@@ -331,7 +332,7 @@ TEST_F(SearchDialog, F1AsksForTheSearchHelpWhoseButtonHasAnAccessKeyOfItsOwn) {
 TEST_F(SearchDialog, TabGoesRoundBothPagesInTheOrderOfTheLayout) {
     auto dialog = Open();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(orinthe::test::WaitActive(dialog.get()));
     auto* pages = dialog->findChild<QTabWidget*>("PageControl");
     ASSERT_TRUE(pages);
     for (int page = 0; page < pages->count(); ++page) {
@@ -408,7 +409,7 @@ TEST(SearchCommand, TheSearchRunsAfterTheDialogClosedAndItsResultsAreShown) {
         EXPECT_TRUE(dialogSeen);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(form.WindowManager()->GetWindowCount(), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.WindowManager()->GetWindowCount() == 1; }));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return form.WindowManager()->GetWindowCount() == 1; }));
         EXPECT_EQ(form.WindowManager()->GetWindow(0)->Container().Current()->CloseCode,
                   kSearchResultsCloseCode);
         EXPECT_EQ(ResultContainer()->QueryText(), "love");

@@ -41,6 +41,7 @@
 #include "support/FakeShell.h"
 #include "support/RegisteredInstances.h"
 #include "ui/PostedCalls.h"
+#include "support/Waits.h"
 
 #ifndef ORINTHE_SOURCE_DATA_DIR
 #define ORINTHE_SOURCE_DATA_DIR ""
@@ -96,14 +97,12 @@ class THeldPoster {
 };
 
 bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500 && !condition(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    return test::WaitFor(condition);
 }
 
 // The worker runs while the test waits.
 bool WaitForSearch(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 10000);
+    return orinthe::test::WaitFor(condition);
 }
 
 class SearchResultsFrameTest : public ::testing::Test {
