@@ -147,7 +147,7 @@ TEST(QuitTest, AFullDiskAtExitShowsOneBoxThatTheQuitWaitsForAndNoCrashReport) {
     prompter.SetOwner(&form);
     form.resize(900, 700);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(orinthe::test::WaitExposed(&form));
     const platform::TScopedWriteFailure full(user.User, ENOSPC);
 
     std::set<QMessageBox*> seen;

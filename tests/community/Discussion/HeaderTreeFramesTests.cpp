@@ -323,7 +323,7 @@ TEST_F(HeaderTreeFrameTest, ACtrlClickAnywhereOnARowShowsItsProperties) {
             EXPECT_EQ(shown(), nullptr);
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return shown() != nullptr; }));
         QDialog* dialog = shown();
         EXPECT_EQ(dialog->findChild<QLabel*>("MessageID")->text().toInt(), header->MessageID);
         EXPECT_EQ(dialog->findChild<QLabel*>("ConversationID")->text().toInt(),

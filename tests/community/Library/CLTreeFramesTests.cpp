@@ -10,6 +10,7 @@
 
 #include "community/Library/Core/CLCategories.h"
 #include "foundation/Settings/IniFiles.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -48,7 +49,7 @@ class CLTreeFrameTest : public ::testing::Test {
         Frame.SetTree(&Tree);
         View = dynamic_cast<TCaptionTreeView*>(Frame.Tree());
         ASSERT_NE(View, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+        ASSERT_TRUE(orinthe::test::WaitExposed(&Frame));
     }
     QModelIndex Row(std::initializer_list<int> path) {
         QModelIndex index;

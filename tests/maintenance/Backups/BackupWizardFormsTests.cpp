@@ -220,7 +220,7 @@ TEST_F(BackupWizardFormsTest, TheRestoresQuestionIsNeverCoveredByItsProgressWind
         error = e;
     });
     QMessageBox* question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(orinthe::test::WaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) question = box;
         return question != nullptr;
@@ -236,7 +236,7 @@ TEST_F(BackupWizardFormsTest, TheRestoresQuestionIsNeverCoveredByItsProgressWind
             << "the progress window lies over the question";
     }
     question->button(QMessageBox::No)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return done; }));
     EXPECT_EQ(error, "");
     EXPECT_EQ(Dir.Read("user/Desktops/My Desktop/bible.html"), "<p>newer</p>");
 }

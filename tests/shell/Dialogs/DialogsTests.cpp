@@ -249,7 +249,7 @@ TEST(Reminders, EscapeWithTheBoxTickedSwitchesEveryReminderOff) {
             bool closed = false;
             QPointer<TReminderDlg> opened;
             const auto answer = [&] {
-                if (!QTest::qWaitFor([&] { return shown() != nullptr; })) return;
+                if (!orinthe::test::WaitFor([&] { return shown() != nullptr; })) return;
                 TReminderDlg* box = shown();
                 opened = box;
                 box->DontShow()->setChecked(true);
@@ -270,7 +270,7 @@ TEST(Reminders, EscapeWithTheBoxTickedSwitchesEveryReminderOff) {
             }
             ASSERT_TRUE(closed);
             // The switches are written once the box and what it holds are gone.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isNull(); }));
+            ASSERT_TRUE(orinthe::test::WaitFor([&] { return opened.isNull(); }));
             const bool stored =
                 user.Exists(file) &&
                 user.Read(file).find(ReminderKey(message) + "=1") != std::string::npos;

@@ -209,9 +209,9 @@ TEST_F(BookmarkDialogTest, F1InAddBookmarkAndSelectFolderAsksForTheirOwnPages) {
         asked.clear();
         c.Start();
         c.Dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(c.Dialog));
+        ASSERT_TRUE(orinthe::test::WaitActive(c.Dialog));
         QTest::keyClick(c.Dialog->windowHandle(), Qt::Key_F1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return !asked.empty(); }));
         EXPECT_EQ(asked, (std::vector<int32_t>{c.Context}));
         c.Dialog->reject();
     }
