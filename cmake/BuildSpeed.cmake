@@ -111,8 +111,9 @@ function(orinthe_precompile_later target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL orinthe_precompile [[${target}]])")
 endfunction()
 
-# A test program's own units (its cases and fixtures) compile at -O1, at about half the time of
-# -O2: the code they test is the layers', built as the build type says.
+# A test program's own units (its cases and fixtures) compile without optimisation, in about a
+# quarter less time than at -O1 and half that of -O2: the code they test is the layers', built
+# as the build type says. Unoptimised code cannot be fortified, so they go without that too.
 function(orinthe_test_program_options target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0 -U_FORTIFY_SOURCE>)
 endfunction()
