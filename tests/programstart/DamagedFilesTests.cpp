@@ -112,15 +112,18 @@ std::vector<TDamagedFile> DamagedFiles() {
     return rows;
 }
 
+std::string RandomBytes(size_t size) {
+    std::mt19937 random(64);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
 std::string DamagedBytes(const TDamagedFile& row) {
     const std::string longKey(100 * 1024, 'k');
     switch (row.Damage) {
-        case TDamage::dmBinary: {
-            std::mt19937 random(109);
-            std::string bytes(64 * 1024, '\0');
-            for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-            return bytes;
-        }
+        case TDamage::dmBinary:
+            return RandomBytes(64 * 1024);
         case TDamage::dmEmpty:
             return "";
         case TDamage::dmLongLine:
@@ -178,9 +181,9 @@ void Answer(QDialog* dialog, bool loop) {
     dialog->reject();
 }
 
-class DamagedStart : public ::testing::TestWithParam<TDamagedFile> {
+class DamagedStartTest : public ::testing::Test {
   protected:
-    DamagedStart() {
+    DamagedStartTest() {
         User.Env.Variables["ORINTHE_HOME"] =
             std::filesystem::path(ORINTHE_PROGRAM).parent_path().string();
         Root = User.Dir.Folder();
@@ -214,9 +217,11 @@ class DamagedStart : public ::testing::TestWithParam<TDamagedFile> {
                        kBibleLink + "\nWindow0Selected=0\n");
     }
 
-    // Starts the program, answers every box until the first desktop load has opened what it
-    // will, then closes the main window; the program's exit code.
-    int RunProgram(const std::function<void(TMainForm&)>& started) {
+    // Starts the program and answers every box; once the first desktop load has opened what it
+    // will and no box is open, runs each step in turn (again after no box is open), then closes
+    // the main window; the program's exit code.
+    using TStep = std::function<void(TMainForm&)>;
+    int RunProgram(std::vector<TStep> steps) {
         TInstanceBus bus(QString::fromStdString(Root + "run"), "ORINTHE-damaged",
                          User.User + "orinthe.lock");
         int code = -1;
@@ -265,9 +270,15 @@ class DamagedStart : public ::testing::TestWithParam<TDamagedFile> {
             quiet = ready && !boxOpen ? quiet + 1 : 0;
             // Two seconds without a box: the desktop's windows and their pages are up.
             if (quiet < 40) return;
-            closing = true;
+            quiet = 0;
             Started = true;
-            if (started) started(shell.Form());
+            if (!steps.empty()) {
+                const TStep step = steps.front();
+                steps.erase(steps.begin());
+                step(shell.Form());
+                return;
+            }
+            closing = true;
             shell.Form().close();
         });
         watcher.start(50);
@@ -294,6 +305,8 @@ class DamagedStart : public ::testing::TestWithParam<TDamagedFile> {
     bool Hung = false;
 };
 
+class DamagedStart : public DamagedStartTest, public ::testing::WithParamInterface<TDamagedFile> {};
+
 TEST_P(DamagedStart, StartsAndTellsOfTheFileOnceAndLeavesIt) {
     const TDamagedFile& row = GetParam();
     const std::string damaged = DamagedBytes(row);
@@ -302,7 +315,7 @@ TEST_P(DamagedStart, StartsAndTellsOfTheFileOnceAndLeavesIt) {
 
     int windows = -1;
     const int code =
-        RunProgram([&](TMainForm& form) { windows = form.WindowManager()->GetWindowCount(); });
+        RunProgram({[&](TMainForm& form) { windows = form.WindowManager()->GetWindowCount(); }});
 
     EXPECT_FALSE(Hung);
     EXPECT_TRUE(Started);
@@ -337,6 +350,43 @@ TEST_P(DamagedStart, StartsAndTellsOfTheFileOnceAndLeavesIt) {
     if (naming > 0 && !row.File.Cache) {
         EXPECT_TRUE(Read(row.File.Relative) == damaged);
     }
+}
+
+TEST_F(DamagedStartTest, ABookWindowOpensWithADamagedDesktopOptionsFile) {
+    const std::string damaged = RandomBytes(64 * 1024);
+    const std::string file = User.Write(std::string(kDesktop) + "options.ini", damaged);
+    int windows = -1;
+    EXPECT_EQ(
+        RunProgram({[&](TMainForm& form) { windows = form.WindowManager()->GetWindowCount(); }}),
+        0);
+    EXPECT_EQ(windows, 1);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NE(Shown[0].Text.find(file), std::string::npos) << Shown[0].Text;
+    EXPECT_NE(Shown[0].Text.find("Delete the file"), std::string::npos) << Shown[0].Text;
+    EXPECT_NE(Shown[0].Text.find("restore it from a backup"), std::string::npos);
+    EXPECT_EQ(User.Read(std::string(kDesktop) + "options.ini"), damaged);
+}
+
+// Told once, at the start, with no new user's question; Program Settings, whose OK could not
+// save, is not offered: asking for it says why.
+TEST_F(DamagedStartTest, ADamagedProgramSettingsFileIsToldOnceAndItsDialogNotOffered) {
+    const std::string damaged = RandomBytes(64 * 1024);
+    const std::string file = User.Write("orinthe.ini", damaged);
+    size_t toldAtTheStart = 0;
+    EXPECT_EQ(RunProgram({[&](TMainForm& form) {
+                  toldAtTheStart = Shown.size();
+                  ShowProgramSettings(&form, 1);
+              }}),
+              0);
+    EXPECT_EQ(toldAtTheStart, 1u);
+    ASSERT_EQ(Shown.size(), 2u);
+    for (const TShownBox& box : Shown) {
+        EXPECT_FALSE(box.ProgramSettings);
+        EXPECT_NE(box.Text.find(file), std::string::npos) << box.Text;
+        EXPECT_NE(box.Text.find("Delete the file"), std::string::npos) << box.Text;
+    }
+    EXPECT_NE(Shown[1].Text.find("Program Settings cannot be changed now"), std::string::npos);
+    EXPECT_EQ(User.Read("orinthe.ini"), damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserFiles, DamagedStart, ::testing::ValuesIn(DamagedFiles()),
