@@ -326,6 +326,10 @@ TEST_P(DamagedStart, StartsAndTellsOfTheFileOnceAndLeavesIt) {
         naming += names;
         settingsDialogs += box.ProgramSettings;
         EXPECT_TRUE(names || !box.Error) << "a box about something else: " << box.Text;
+        // What the user can do: delete it, or restore it.
+        if (names) {
+            EXPECT_NE(box.Text.find("Delete the file"), std::string::npos) << box.Text;
+        }
     }
     EXPECT_LE(naming, 1);
     // A new user's question and its dialog, at most once (an orinthe.ini that reads as one
