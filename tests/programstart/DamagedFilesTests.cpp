@@ -36,6 +36,7 @@
 #include "shell/Dialogs/OptionsDlgs.h"
 #include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/MainWindow/MainForms.h"
+#include "shell/MainWindow/MainMenus.h"
 #include "shell/MainWindow/ShellLayers.h"
 #include "shell/Windowing/WindowManagers.h"
 #include "shellcore/ShellCoreFixtures.h"
@@ -157,28 +158,28 @@ std::string TextOf(QWidget* dialog) {
     return text;
 }
 
-// Answers the box: its default button (OK), a dialog's OK, or Close; past the loop's count
-// every dialog is cancelled.
+// Answers the box as a careful user: Cancel where it asks, else OK; a dialog's OK, or Close;
+// past the loop's count every dialog is cancelled. The answer is posted: what it opens may wait
+// in a loop of its own, in which the reader must go on reading.
 void Answer(QDialog* dialog, bool loop) {
+    QAbstractButton* button = nullptr;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-        QAbstractButton* button = box->defaultButton();
+        button = box->button(QMessageBox::Cancel);
+        if (!button) button = box->button(QMessageBox::No);
         if (!button) button = box->button(QMessageBox::Ok);
         if (!button) button = box->escapeButton();
-        if (button) {
-            button->click();
-            return;
-        }
     } else if (!loop) {
         // A user without a network, as the tests are.
         for (QRadioButton* option : dialog->findChildren<QRadioButton*>())
             if (option->text() == "&No Internet connection") option->setChecked(true);
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
-            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok); ok && ok->isEnabled()) {
-                ok->click();
-                return;
-            }
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok); ok && ok->isEnabled())
+                button = ok;
     }
-    dialog->reject();
+    if (button)
+        QTimer::singleShot(0, button, &QAbstractButton::click);
+    else
+        QTimer::singleShot(0, dialog, &QDialog::reject);
 }
 
 class DamagedStartTest : public ::testing::Test {
@@ -236,18 +237,27 @@ class DamagedStartTest : public ::testing::Test {
         shell.Connect(reading, study, maintenance, community);
 
         QTimer reader;
+        int pause = 0;
         QObject::connect(&reader, &QTimer::timeout, [&] {
+            if (pause > 0) {
+                --pause;
+                return;
+            }
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QDialog*>(window);
                 if (!dialog || !dialog->isVisible() || dialog == BusyDialog()) continue;
                 auto* box = qobject_cast<QMessageBox*>(dialog);
                 TShownBox shown{TextOf(dialog), false,
                                 qobject_cast<TOptionsDlg*>(dialog) != nullptr};
+                const bool asked = !box && StepOpensADialog;
+                StepOpensADialog = StepOpensADialog && !asked;
                 shown.Error = box ? box->icon() == QMessageBox::Critical ||
                                         box->icon() == QMessageBox::Warning
-                                  : !shown.ProgramSettings;
+                                  : !shown.ProgramSettings && !asked;
                 Shown.push_back(shown);
                 Answer(dialog, Shown.size() > kLoopBoxes);
+                // Until the posted answer has closed it.
+                pause = 4;
                 return;
             }
         });
@@ -275,7 +285,10 @@ class DamagedStartTest : public ::testing::Test {
             if (!steps.empty()) {
                 const TStep step = steps.front();
                 steps.erase(steps.begin());
+                // A step's dialog runs a loop of its own, in which this timer fires too.
+                closing = true;
                 step(shell.Form());
+                closing = false;
                 return;
             }
             closing = true;
@@ -285,10 +298,14 @@ class DamagedStartTest : public ::testing::Test {
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    std::printf("still open: %s \"%s\"\n", window->metaObject()->className(),
+                                window->windowTitle().toStdString().c_str());
             Hung = true;
             QApplication::exit(99);
         });
-        deadline.start(120000);
+        deadline.start(60000);
         code = shell.Run();
         maintenance.StopWork();
         return code;
@@ -301,6 +318,8 @@ class DamagedStartTest : public ::testing::Test {
     test::TUserFolderFixture User;
     std::string Root;
     std::vector<TShownBox> Shown;
+    // The next dialog is the one a step asked for.
+    bool StepOpensADialog = false;
     bool Started = false;
     bool Hung = false;
 };
@@ -315,7 +334,12 @@ TEST_P(DamagedStart, StartsAndTellsOfTheFileOnceAndLeavesIt) {
 
     int windows = -1;
     const int code =
-        RunProgram({[&](TMainForm& form) { windows = form.WindowManager()->GetWindowCount(); }});
+        RunProgram({[&](TMainForm& form) { windows = form.WindowManager()->GetWindowCount(); },
+                    // The bookmarks window, which reads the bookmark folders.
+                    [&](TMainForm& form) {
+                        StepOpensADialog = true;
+                        form.Menus()->Action("ViewBookmarksAction")->trigger();
+                    }});
 
     EXPECT_FALSE(Hung);
     EXPECT_TRUE(Started);
@@ -326,16 +350,18 @@ TEST_P(DamagedStart, StartsAndTellsOfTheFileOnceAndLeavesIt) {
         naming += names;
         settingsDialogs += box.ProgramSettings;
         EXPECT_TRUE(names || !box.Error) << "a box about something else: " << box.Text;
-        // What the user can do: delete it, or restore it.
+        // What the user can do: delete it or restore it, or have it set aside.
         if (names) {
-            EXPECT_NE(box.Text.find("Delete the file"), std::string::npos) << box.Text;
+            EXPECT_TRUE(box.Text.find("Delete the file") != std::string::npos ||
+                        box.Text.find("Set it aside") != std::string::npos)
+                << box.Text;
         }
     }
     EXPECT_LE(naming, 1);
     // A new user's question and its dialog, at most once (an orinthe.ini that reads as one
     // without settings).
     EXPECT_LE(settingsDialogs, 1);
-    EXPECT_LE(Shown.size(), 3u);
+    EXPECT_LE(Shown.size(), 4u);
     for (const TShownBox& box : Shown) std::printf("box: %.300s\n", box.Text.c_str());
 
     // Only what depends on the file is lost: the stored Bible window opens and is stored again.
