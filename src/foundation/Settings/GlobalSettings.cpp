@@ -85,6 +85,7 @@ void TSettings::Save() {
 }
 
 void TSettings::LoadFrom(IPropertyStream& Stream) {
+    FLoadError = Stream.LoadError();
     std::string action = Stream.GetCategory(kGeneral)->ReadString("StartupAction", "");
     if (!action.empty()) StartupAction = StrToStartupAction(action);
 

@@ -47,6 +47,10 @@ class TSettings {
     void LoadFrom(IPropertyStream& Stream);
     void SaveTo(IPropertyStream& Stream);
 
+    // Why the stream the options were last loaded from could not be read (the options are then
+    // the defaults); empty when it was read or missing.
+    const std::string& LoadError() const { return FLoadError; }
+
     // 1 January 1980, 00:00 local time: the first DOS date and the default of the two dates.
     static TDateTime DefaultDate();
 
@@ -65,6 +69,9 @@ class TSettings {
     bool ShowOffers;
     int32_t OfferInterval;  // days
     TDateTime LastOffer;
+
+  private:
+    std::string FLoadError;
 };
 
 // Creates the global options store, which loads itself (and raises as Load does, leaving no

@@ -390,7 +390,7 @@ void TIniDocument::Save(bool createMissing) {
         if (!FModified) return;
         throw EIniFileError("The settings file \"" + FFileName +
                             "\" was not saved, because it could not be read when it was opened (" +
-                            FError + "). Repair or remove the file and try again.");
+                            FError + "). " + kUnreadableSettingsAdvice);
     }
     if (!FModified && !(createMissing && FState == TIniFileState::Missing)) return;
     std::filesystem::path folder = std::filesystem::path(FFileName).parent_path();

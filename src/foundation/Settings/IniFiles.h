@@ -38,6 +38,12 @@
 
 namespace orinthe {
 
+// What the user can do about a settings file that could not be read, told with its name.
+inline constexpr const char* kUnreadableSettingsAdvice =
+    "Orinthe goes on without the settings of this file and leaves the file as it is. Delete the "
+    "file to start again from the default settings, or restore it from a backup of your data "
+    "(Options | Restore...).";
+
 // Marks a stored value that was escaped because it holds a line break, a NUL or blanks at an end.
 inline constexpr std::string_view kEscapedValuePrefix = "@Escaped:";
 

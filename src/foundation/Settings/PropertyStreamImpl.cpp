@@ -10,8 +10,10 @@ namespace orinthe {
 TPropertyStream::TPropertyStream(const std::string& FileName)
     : FFileName(FileName), FDocument(TIniDocument::Open(FileName)) {
     if (FDocument->TakeLoadErrorReport())
-        ReportPropertyStreamError(FFileName, "An error occurred trying to create a property stream named " +
-                                  FFileName + ". The error was: " + FDocument->Error());
+        ReportPropertyStreamError(
+            FFileName, "An error occurred trying to create a property stream named " + FFileName +
+                           ". The error was: " + FDocument->Error() + ".\n\n" +
+                           kUnreadableSettingsAdvice);
 }
 
 TPropertyStream::~TPropertyStream() {

@@ -308,7 +308,8 @@ void TBookContentFrame::FollowBookmarkList() {
     } catch (const EBookmarkFileError& e) {
         // The damaged file stays as it is; the page shows no markers.
         FMarkers->SetBookmarkList(nullptr);
-        UserPrompter().ShowMessage(TPromptKind::pkError, e.what());
+        if (manager->TakeDamageReport(e.what()))
+            UserPrompter().ShowMessage(TPromptKind::pkError, e.what());
     }
 }
 

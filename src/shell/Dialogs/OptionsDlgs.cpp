@@ -18,6 +18,7 @@
 #include "engine/Library/LibraryManagers.h"
 #include "engine/UserPrompts.h"
 #include "foundation/Settings/MorvaPaths.h"
+#include "foundation/Settings/PropertyStreamIntf.h"
 #include "shell/Dialogs/AppDialogs.h"
 #include "shell/MainWindow/Core/CommandGuards.h"
 
@@ -176,6 +177,14 @@ void TOptionsDlg::Store() {
 }
 
 void ShowProgramSettings(QWidget* parent, int page) {
+    // Read now: a file the user deleted or restored since the start is taken as it is now.
+    const std::string unreadable = OpenProgramSettings()->LoadError();
+    if (!unreadable.empty()) {
+        UserPrompter().OpenMessage(
+            TPromptKind::pkInformation,
+            UnreadableSettingsRefusal(ProgramSettingsFileName(), unreadable));
+        return;
+    }
     TOptionsDlg dialog(page, parent);
     dialog.exec();
 }

@@ -49,6 +49,8 @@ class TOptionsDlg : public QDialog {
     QRadioButton* FConnection[4];
 };
 
+// The dialog, modal; while the program's settings file cannot be read, a box that says why
+// instead.
 void ShowProgramSettings(QWidget* parent, int page);
 
 }  // namespace orinthe

@@ -57,7 +57,7 @@ TBookmarkDlg::TBookmarkDlg(QWidget* parent, const IDesktopSettings& desktop,
         try {
             list = manager.GetList(book->PubNum, book->BookNum);
         } catch (const EBookmarkFileError& e) {
-            FLoadErrors.push_back(e.what());
+            if (manager.TakeDamageReport(e.what())) FLoadErrors.push_back(e.what());
             continue;
         }
         list->SetTitle(library.GetBookTitle(*book, true));

@@ -269,6 +269,24 @@ TEST_F(DesktopsTest, AnUnreadableOptionsFileIsReportedAndKept) {
     EXPECT_EQ(User.Read("Desktops/My Desktop/options.ini"), damaged);
 }
 
+// A book window sets the last Bible as it opens: that must not fail on an options.ini that
+// could not be read.
+TEST_F(DesktopsTest, SettingsOfAnUnreadableOptionsFileHoldForTheRunAndLeaveTheFile) {
+    const std::string damaged = std::string("[Settings]\nRedWords=0\n\0\x01", 24);
+    User.Write("Desktops/My Desktop/options.ini", damaged);
+    LoadLastDesktop();
+    TDesktop& desktop = *CurrentDesktop();
+    EXPECT_NO_THROW(desktop.SetLastBible({3, 5}));
+    EXPECT_NO_THROW(desktop.SetDefaultBook("Bibles", {2, 9}));
+    EXPECT_NO_THROW(desktop.SaveSettings());
+    EXPECT_EQ(desktop.LastBible(), (TBookID{3, 5}));
+    EXPECT_EQ(desktop.GetDefaultBook("Bibles"), (TBookID{2, 9}));
+    EXPECT_EQ(User.Read("Desktops/My Desktop/options.ini"), damaged);
+    ASSERT_FALSE(User.Errors.empty());
+    EXPECT_NE(User.Errors[0].find("Desktops/My Desktop/options.ini"), std::string::npos);
+    EXPECT_NE(User.Errors[0].find("Delete the file"), std::string::npos);
+}
+
 TEST(DesktopNamesTest, TheNameDialogRefusesWhatCannotBeADesktop) {
     const std::string forbidden =
         "The desktop name cannot contain any of the following characters:\r\n"

@@ -23,7 +23,9 @@ constexpr const char* kCategoryAttr = "category";
 
 [[noreturn]] void FailRead(const std::string& fileName, const std::string& problem) {
     throw EBookmarkFileError("The bookmark file \"" + fileName + "\" cannot be read: " + problem +
-                             ".");
+                             ".\n\nThe book shows no bookmarks and the file is left as it is. "
+                             "Delete the file to start the book's bookmarks anew, or restore it "
+                             "from a backup of your data (Options | Restore...).");
 }
 
 bool SectionBelow(const std::unique_ptr<TBookmark>& item, int32_t section) {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,10 +145,15 @@ class TBookmarkManager {
     // Forgets every list (a new desktop was loaded).
     void Clear() { FLists.clear(); }
     int32_t Count() const { return static_cast<int32_t>(FLists.size()); }
+    // Whether the user is to be told of a damaged file (the message of its EBookmarkFileError):
+    // true the first time for each message while the manager lives, so a book window and the
+    // bookmarks window do not both tell of the same file.
+    bool TakeDamageReport(const std::string& message) { return FToldDamage.insert(message).second; }
 
   private:
     IDesktopSettings& FDesktop;
     std::vector<TBookmarkListPtr> FLists;
+    std::set<std::string> FToldDamage;
 };
 
 // Adds to List the library book of every bookmark file in the desktop folder. Files whose names

@@ -73,6 +73,14 @@ std::string FileMessage(const std::string& fileName, const std::string& problem)
     return "The highlights file " + fileName + " cannot be used: " + problem;
 }
 
+// A file that cannot be read: what the user can do about it.
+std::string UnreadableMessage(const std::string& message) {
+    return message +
+           "\n\nThe book shows no highlights and the file is left as it is. Delete the file to "
+           "start the book's highlights anew, or restore it from a backup of your data (Options "
+           "| Restore...).";
+}
+
 }  // namespace
 
 std::string EncodeHighlightRec(const THighlightRecord& r) {
@@ -91,9 +99,9 @@ std::string EncodeHighlightRec(const THighlightRecord& r) {
 std::vector<THighlightRecord> DecodeHighlightRecs(std::string_view bytes,
                                                   const std::string& fileName) {
     if (bytes.size() % kHighlightRecSize != 0)
-        throw EHighlightFileError(
+        throw EHighlightFileError(UnreadableMessage(
             FileMessage(fileName, "its size (" + std::to_string(bytes.size()) +
-                                      " bytes) is no multiple of the record size of 31 bytes."));
+                                      " bytes) is no multiple of the record size of 31 bytes.")));
     const TByteView view(platform::MakeMemoryMapping(std::string(bytes)), fileName);
     std::vector<THighlightRecord> recs;
     recs.reserve(bytes.size() / kHighlightRecSize);
@@ -113,7 +121,7 @@ std::vector<THighlightRecord> DecodeHighlightRecs(std::string_view bytes,
             recs.push_back(std::move(r));
         }
     } catch (const EBookReadError& e) {
-        throw EHighlightFileError(e.what());
+        throw EHighlightFileError(UnreadableMessage(e.what()));
     }
     return recs;
 }

@@ -147,6 +147,9 @@ void TDesktop::SaveSettings() {
     std::error_code error;
     std::filesystem::create_directories(GetFolder(), error);
     std::shared_ptr<IPropertyStream> stream = CreatePropertyStream(GetOptionsFileName());
+    // The file is left as it is: the user was told so when it could not be read, and the
+    // options hold for this run.
+    if (!stream->LoadError().empty()) return;
     std::shared_ptr<IPropertyCategory> settings = stream->GetCategory(kDesktopSettingsSection);
     settings->Clear();
     for (const TOptionKey& key : kOptionKeys) WriteOption(*settings, key, FOptions);
@@ -165,7 +168,14 @@ void TDesktop::SaveSettings() {
 }
 
 void TDesktop::SaveUnlessUpdating() {
-    if (FUpdateCount == 0) SaveSettings();
+    if (FUpdateCount > 0) return;
+    // What set the value (a book window opening, a menu command) goes on without the file: the
+    // value holds for this run, and the file's trouble is told once for the file.
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        ReportPropertyStreamError(GetOptionsFileName(), e.what());
+    }
 }
 
 TBookID TDesktop::GetDefaultBook(const std::string& Category) const {

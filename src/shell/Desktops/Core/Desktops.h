@@ -98,9 +98,10 @@ class TDesktop : public IDesktopSettings {
     // Reads both sections (missing keys give the defaults), keeps the default books with a
     // category and a book, then makes (0, 46) the default of "Maps & Atlases".
     void LoadSettings();
-    // Creates the folder when missing, then rewrites both sections. Raises EIniFileError when
-    // "options.ini" cannot be written (a file that could not be read is never overwritten), or
-    // std::filesystem::filesystem_error when the folder cannot be made.
+    // Creates the folder when missing, then rewrites both sections. An "options.ini" that could
+    // not be read is left as it is (its trouble was reported when it was opened). Raises
+    // EIniFileError when "options.ini" cannot be written, or std::filesystem::filesystem_error
+    // when the folder cannot be made.
     void SaveSettings();
 
     // While an update is open the setters below do not save; EndUpdate does not save either.
@@ -112,7 +113,9 @@ class TDesktop : public IDesktopSettings {
 
     // Categories compare without regard to case; (0,0) when the category has no default.
     TBookID GetDefaultBook(const std::string& Category) const;
-    // Sets or adds the category's default, then saves unless an update is open.
+    // Sets or adds the category's default, then saves unless an update is open. A save that
+    // fails is reported (ReportPropertyStreamError) and the value kept for this run: SetLastBible
+    // likewise.
     void SetDefaultBook(const std::string& Category, TBookID Book);
     size_t DefaultBookCount() const { return FDefaultBooks.size(); }
     const TDefaultBook& DefaultBookAt(size_t Index) const { return FDefaultBooks.at(Index); }

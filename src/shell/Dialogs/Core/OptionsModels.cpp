@@ -45,4 +45,12 @@ void StoreOptionsModel(const TOptionsModel& m, TSettings& settings) {
     settings.AOLLogin = m.AOLLogin;
 }
 
+std::string UnreadableSettingsRefusal(const std::string& fileName, const std::string& error) {
+    return "Program Settings cannot be changed now: the settings file \"" + fileName +
+           "\" could not be read (" + error +
+           "), so nothing chosen there could be saved. Delete the file to start again from the "
+           "default settings, or restore it from a backup of your data (Options | Restore...), "
+           "then open Program Settings again.";
+}
+
 }  // namespace orinthe

@@ -53,4 +53,8 @@ TOptionsModel LoadOptionsModel(const TSettings& settings, const std::string& lib
 // Stores the model's options, and "InetConfig" true: the connection has been configured.
 void StoreOptionsModel(const TOptionsModel& model, TSettings& settings);
 
+// The dialog is not offered while the program's settings file cannot be read, since its OK could
+// never save: this tells why, naming the file, and what the user can do.
+std::string UnreadableSettingsRefusal(const std::string& fileName, const std::string& error);
+
 }  // namespace orinthe

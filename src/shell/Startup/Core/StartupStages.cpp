@@ -660,6 +660,12 @@ void TStartupStages::InitBrandList() {
 
 void TStartupStages::CheckInternetConfig() {
     if (Settings().InetConfig) return;
+    // Not a new user's first start: the answer could not be saved, and the file's box (once the
+    // window shows) says what to do about it.
+    if (!Settings().LoadError().empty()) {
+        StartupLog("Internet config unknown: the settings file could not be read.");
+        return;
+    }
     StartupLog("No Internet config detected.");
     if (!FServices.ConfigureConnection()) StartupLog(kNotAvailableLine);
 }
