@@ -41,6 +41,7 @@
 #include "shell/Windowing/WindowManagers.h"
 #include "shellcore/ShellCoreFixtures.h"
 #include "study/StudyLayers.h"
+#include "support/Deadlines.h"
 #include "ui/OneInst.h"
 
 namespace orinthe {
@@ -305,7 +306,7 @@ class DamagedStartTest : public ::testing::Test {
             Hung = true;
             QApplication::exit(99);
         });
-        deadline.start(60000);
+        deadline.start(test::Deadline());
         code = shell.Run();
         maintenance.StopWork();
         return code;
