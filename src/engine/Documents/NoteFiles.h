@@ -1,13 +1,15 @@
 // Where the user's notes on a book are kept: one HTML file per book in the current desktop's
 // folder, and one file that all Bibles share. The file need not exist; callers test for it.
-// Also the note anchor, the one mark by which the note editor, the document compiler and the
-// notes reader find where note N begins. Pure functions; safe from any thread.
+// Also the note anchor, and SplitNoteFile: the one reader of the note layout, for the note
+// editor's save and page, the document compiler's notes index and the tests.
+// Pure functions; safe from any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orinthe {
 
@@ -39,5 +41,50 @@ size_t FindNoteAnchor(std::string_view text, size_t from, uint32_t key);
 // Whether an anchor of Key starts a note after the note anchors read so far, whose greatest key
 // is Last (-1 before the first); Last becomes Key when it does.
 bool NoteAnchorAscends(int64_t& last, uint32_t key);
+
+// The key of a note anchor's start tag ("<a ...>"): its id when that is a decimal key without
+// leading zeros, else its name when that is one.
+std::optional<uint32_t> NoteAnchorKey(std::string_view tag);
+
+// The two layouts of a note. Division: a "note" division, a child of the body, whose first child
+// is the anchor, then the title and the text division. Earlier: the anchor, a TABLE or DIV title
+// and the text DIV, each a child of the body, one after the other (only blanks and comments
+// between them).
+enum class TNoteLayout : uint8_t { nlDivision, nlEarlier };
+
+// One note as it stands in the file.
+struct TNoteChunk {
+    uint32_t Key = 0;
+    TNoteLayout Layout = TNoteLayout::nlDivision;
+    // The note's own bytes: its division, or its anchor up to the end of its text division.
+    std::string_view Html;
+    // Where Html starts in the file.
+    size_t Start = 0;
+    // What the text division holds; empty when the note has no text division.
+    std::string_view Text;
+    bool HasText = false;
+    // How many "a" tags of the body before the note's anchor have the key's decimal text as
+    // their id or name (the page finds the anchor by this count).
+    uint32_t AnchorIndex = 0;
+};
+
+// A note file cut into its notes and what stands around them: Others[0], Notes[0], Others[1],
+// ..., Notes[n - 1], Others[n] are the whole file, byte for byte. What is no note (text, other
+// elements, a note anchor inside a paragraph) is in Others.
+struct TNoteFileParts {
+    std::vector<std::string_view> Others;
+    std::vector<TNoteChunk> Notes;
+    // Where a note after every other is written: after the last note, else before the last child
+    // of the body that is still open at the body's end, else at the body's end.
+    size_t AppendAt = 0;
+};
+
+// False for text without a body start tag (Parts then holds the whole text as Others[0]).
+bool SplitNoteFile(std::string_view html, TNoteFileParts& parts);
+// Parts written back: the file they were cut from.
+std::string JoinNoteFile(const TNoteFileParts& parts);
+// Whether a note text shows nothing: no letters but blanks (the no-break space too) and no
+// picture, table, rule or embedded object.
+bool NoteTextIsEmpty(std::string_view textHtml);
 
 }  // namespace orinthe
