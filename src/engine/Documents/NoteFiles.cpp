@@ -176,23 +176,33 @@ std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd,
         const char next = html[lt + 1];
         TItem item;
         item.Start = lt;
+        // What never ends (a comment, a tag, a script) ends the body where it starts: the rest
+        // is kept as it is, and nothing is written into it.
+        const auto unended = [&] {
+            flushText(lt);
+            bodyEnd = lt;
+            return items;
+        };
         if (html.substr(lt, 4) == "<!--") {
             const size_t close = html.find("-->", lt + 4);
+            if (close == std::string_view::npos) return unended();
             item.Kind = TItemKind::Comment;
-            item.End = close == std::string_view::npos ? n : close + 3;
+            item.End = close + 3;
         } else if (next == '!' || next == '?' || (next == '/' && lt + 2 < n && !IsNameStart(html[lt + 2]))) {
             const size_t close = html.find('>', lt + 1);
+            if (close == std::string_view::npos) return unended();
             item.Kind = TItemKind::Comment;
-            item.End = close == std::string_view::npos ? n : close + 1;
+            item.End = close + 1;
         } else if (next == '/' || IsNameStart(next)) {
             const bool end = next == '/';
             const size_t tagEnd = FindTagEnd(html, lt);
-            if (tagEnd == kNoPos) break;  // a tag that never ends: the rest is text
+            if (tagEnd == kNoPos) return unended();
             item.Kind = end ? TItemKind::End : TItemKind::Start;
             item.Name = TagName(html, lt + (end ? 2 : 1), tagEnd);
             item.End = tagEnd + 1;
             if (!end) {
                 const size_t raw = RawTextElementEnd(html, lt);
+                if (raw == n) return unended();
                 if (raw != kNoPos) {
                     item.End = raw;
                     item.Close = item.InnerEnd = raw;
@@ -216,9 +226,11 @@ std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd,
     return items;
 }
 
-// Builds the tree: depths, and where each element ends.
-void BuildTree(std::string_view html, std::vector<TItem>& items, size_t bodyEnd) {
+// Builds the tree: depths, and where each element ends. Answers the last place at which no
+// element of the body is open (from); a note written there is a child of the body.
+size_t BuildTree(std::string_view html, std::vector<TItem>& items, size_t from, size_t bodyEnd) {
     std::vector<size_t> open;
+    size_t lastEmpty = from;
     const auto closeFrom = [&](size_t keep, size_t at) {
         while (open.size() > keep) {
             TItem& element = items[open.back()];
@@ -237,6 +249,16 @@ void BuildTree(std::string_view html, std::vector<TItem>& items, size_t bodyEnd)
                         break;
                     }
                     if (IsScopeBoundary(name)) break;
+                }
+            // A cell or row closes the cell or row still open in its table.
+            if (In(item.Name, {"td", "th", "tr"}))
+                for (size_t k = open.size(); k > 0; --k) {
+                    const std::string& name = items[open[k - 1]].Name;
+                    if (name == "td" || name == "th" || (item.Name == "tr" && name == "tr")) {
+                        closeFrom(k - 1, item.Start);
+                        break;
+                    }
+                    if (name == "table") break;
                 }
             item.Depth = open.size();
             if (item.Name == "#raw") continue;
@@ -267,14 +289,19 @@ void BuildTree(std::string_view html, std::vector<TItem>& items, size_t bodyEnd)
                     item.Matched = true;
                     break;
                 }
-                if (tablePart ? In(element.Name, {"table", "template"}) : IsScopeBoundary(element.Name))
-                    break;
+                const bool boundary = item.Name == "table" ? In(element.Name, {"template", "html"})
+                                      : tablePart ? In(element.Name, {"table", "template", "html"})
+                                                  : IsScopeBoundary(element.Name);
+                if (boundary) break;
             }
         } else {
             item.Depth = open.size();
         }
+        if (open.empty()) lastEmpty = items[i].End;
     }
+    if (open.empty()) lastEmpty = bodyEnd;
     closeFrom(0, bodyEnd);
+    return lastEmpty;
 }
 
 // The items that are children of the element at items[from - 1] (depth: its depth + 1), or of
@@ -431,31 +458,26 @@ std::optional<uint32_t> NoteAnchorKey(std::string_view tag) {
     return std::nullopt;
 }
 
-bool SplitNoteFile(std::string_view html, TNoteFileParts& parts) {
+bool SplitNoteFile(std::string_view file, TNoteFileParts& parts) {
     parts = {};
+    // The tag readers take a zero byte for the end of the text: so does the reader, and what
+    // follows is kept as it is.
+    const std::string_view html = file.substr(0, std::min(file.find('\0'), file.size()));
     size_t unused = 0;
     const std::vector<TItem> head = ReadItems(html, 0, unused, false);
     const auto body = std::find_if(head.begin(), head.end(), [](const TItem& item) {
         return item.Kind == TItemKind::Start && item.Name == "body";
     });
     if (body == head.end()) {
-        parts.Others.push_back(html);
+        parts.Others.push_back(file);
         parts.AppendAt = html.size();
         return false;
     }
     const size_t bodyStart = body->End;
     size_t bodyEnd = html.size();
     std::vector<TItem> items = ReadItems(html, bodyStart, bodyEnd, true);
-    BuildTree(html, items, bodyEnd);
+    parts.AppendAt = BuildTree(html, items, bodyStart, bodyEnd);
     const std::vector<size_t> children = Children(items, 0, bodyEnd, 0);
-
-    parts.AppendAt = bodyEnd;
-    for (const size_t child : children)
-        if (items[child].Kind == TItemKind::Start && items[child].Close >= bodyEnd &&
-            !items[child].Closed) {
-            parts.AppendAt = items[child].Start;
-            break;
-        }
 
     std::vector<size_t> anchors;
     size_t from = 0;
@@ -470,7 +492,7 @@ bool SplitNoteFile(std::string_view html, TNoteFileParts& parts) {
         }
         at += count;
     }
-    parts.Others.push_back(html.substr(from));
+    parts.Others.push_back(file.substr(from));
     if (!parts.Notes.empty()) parts.AppendAt = from;
 
     // Each note anchor's place among the anchors of the body named by the same key.

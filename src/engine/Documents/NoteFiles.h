@@ -74,12 +74,13 @@ struct TNoteChunk {
 struct TNoteFileParts {
     std::vector<std::string_view> Others;
     std::vector<TNoteChunk> Notes;
-    // Where a note after every other is written: after the last note, else before the last child
-    // of the body that is still open at the body's end, else at the body's end.
+    // Where a note after every other is written: after the last note, else at the body's end,
+    // else (elements still open there) at the last place where no element of the body is open.
     size_t AppendAt = 0;
 };
 
-// False for text without a body start tag (Parts then holds the whole text as Others[0]).
+// False for text without a body start tag (Parts then holds the whole text as Others[0]). A zero
+// byte ends what is read: no note starts after it.
 bool SplitNoteFile(std::string_view html, TNoteFileParts& parts);
 // Parts written back: the file they were cut from.
 std::string JoinNoteFile(const TNoteFileParts& parts);

@@ -202,16 +202,15 @@
     noteCommit: commitNote,
     // The save's call, just before the page hands its document over: commits the current note
     // and every changed one (as noteCommit keeping them), then answers key and HTML of each
-    // changed note, the HTML empty for one that is gone.
+    // changed note, the HTML empty for one that is gone, as "3=<html, URI-encoded>&17=".
     noteSave: function (currentText) {
       Object.keys(changed).forEach(function (k) { commitNote(k, true); });
       commitNote(currentText, true);
-      var answer = [];
-      Object.keys(changed).forEach(function (k) {
+      return Object.keys(changed).map(function (k) {
         var key = keyOf(k);
-        answer.push(k, notes().filter(function (n) { return n.key === key; }).map(noteHtml).join(''));
-      });
-      return answer;
+        var html = notes().filter(function (n) { return n.key === key; }).map(noteHtml).join('');
+        return k + '=' + encodeURIComponent(html);
+      }).join('&');
     },
     // After the file was written (by this pane or another on the same file): every note not
     // changed here since, nor among the saved keys of this pane, becomes the file's. The file's

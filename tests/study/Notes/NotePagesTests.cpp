@@ -59,8 +59,8 @@ std::string NoteFile(const std::string& body) {
            body + "</body></html>";
 }
 
-// What ASaveWritesTheSameBytesForTheSameNotes writes (the editor frame; the bare view keeps the
-// body's editing switch of a note-layout file).
+// What ASaveWritesTheSameBytesForTheSameNotes writes, from either host: what is no note (the body
+// tag among it) stays as the file has it, so the view's own editing switch never reaches it.
 constexpr const char* kPinnedNoteLayoutSave = "\xEF\xBB\xBF" R"pin(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Notes</title></head><body>
 <div class="note" id="note2"><a id="2"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink2" href="javascript:deleteNote('2')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 2</td></tr></table><div class="notetext" id="notetext2" unselectable="no" contenteditable="true">two</div></div><div class="note" id="note4"><a id="4"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink4" href="javascript:deleteNote('4')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 4</td></tr></table><div class="notetext" id="notetext4" unselectable="no" contenteditable="true">four on disk</div></div><div class="note" id="note9"><a id="9"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tbody><tr><td nowrap="" class="tools"><a id="deletelink9" href="javascript:deleteNote('9')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 9</td></tr></tbody></table><div class="notetext" id="notetext9" unselectable="no" contenteditable="true">&nbsp;&#233;ditednine</div></div><div class="note" id="note20"><a id="20"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink20" href="javascript:deleteNote('20')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 20</td></tr></table><div class="notetext" id="notetext20" unselectable="no" contenteditable="true">twenty on disk</div></div></body></html>)pin";
@@ -302,10 +302,7 @@ TEST_P(NotePageTest, ASaveWritesTheSameBytesForTheSameNotes) {
                             Note(layout, 9, "nine") + Note(layout, 12, "twelve") +
                             Note(layout, 20, "twenty on disk")));
         ASSERT_TRUE(Saved());
-        std::string want = bytes;
-        if (!GetParam() && layout == TLayout::lNote)
-            want.replace(want.find("<body>"), 6, "<body contenteditable=\"false\">");
-        EXPECT_EQ(FileText(), want) << FileText();
+        EXPECT_EQ(FileText(), bytes) << FileText();
     }
 }
 

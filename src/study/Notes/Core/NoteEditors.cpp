@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
+#include "reading/Editing/Core/EditorRules.h"
+#include "reading/Pages/Core/HTMLFilters.h"
 #include "study/Notes/Core/NoteFileMerge.h"
 #include "study/Notes/Core/NoteUtils.h"
 
@@ -61,15 +64,50 @@ std::vector<std::string> PageNotes(const TNoteFileParts& parts, bool withHtml) {
 }
 
 // The page's save answer: key and HTML of every note changed since it was last saved (the HTML
-// empty for one the page no longer has).
+// empty for one the page no longer has), as "3=<html, URI-encoded>&17=".
 std::vector<TChangedNote> ChangedNotes(const TBridgeValue& answer) {
     std::vector<TChangedNote> notes;
-    if (!std::holds_alternative<std::vector<std::string>>(answer)) return notes;
-    const auto& list = std::get<std::vector<std::string>>(answer);
-    for (size_t i = 0; i + 1 < list.size(); i += 2)
-        if (const std::optional<uint32_t> key = ParseNoteKey(list[i]))
-            notes.push_back({*key, list[i + 1]});
+    if (!std::holds_alternative<std::string>(answer)) return notes;
+    const std::string_view text = std::get<std::string>(answer);
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('&', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view item = text.substr(from, end - from);
+        const size_t equals = item.find('=');
+        if (equals != std::string_view::npos)
+            if (const std::optional<uint32_t> key = ParseNoteKey(std::string(item.substr(0, equals))))
+                notes.push_back({*key, PercentDecode(item.substr(equals + 1))});
+        from = end + 1;
+    }
     return notes;
+}
+
+// What a save writes over the file: its bytes as they are but the changed notes, which come in
+// 7-bit as the editor writes every document, and the byte-order mark in front. A new file (or
+// one that is no note file) is the page's document in the editor's own form.
+std::string NoteFileBytes(const std::string& page, const std::string& disk,
+                          std::vector<TChangedNote> notes) {
+    for (TChangedNote& note : notes) note.Html = EncodeUTF8AsCharRefs(note.Html);
+    TNoteFileParts parts;
+    if (!SplitNoteFile(disk, parts)) return EditorFileBytes(MergeChangedNotes(page, disk, notes));
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string bytes = MergeChangedNotes(page, disk, notes);
+    if (!bytes.starts_with(kByteOrderMark)) bytes.insert(0, kByteOrderMark);
+    return bytes;
+}
+
+// Writes the bytes as they are (by temporary file and rename); a failure is told and logged.
+bool WriteNoteFileTelling(const std::string& fileName, const std::string& bytes,
+                          const TSavePrompts& prompts) {
+    try {
+        platform::WriteFileAtomic(fileName, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        AddAppLog("The notes of \"" + fileName + "\" were not saved: " + e.what());
+        if (prompts.Tell) prompts.Tell(e.what()[0] != 0 ? e.what() : "The notes could not be saved.");
+        return false;
+    }
 }
 
 std::string KeyList(const std::vector<TChangedNote>& notes) {
@@ -194,8 +232,8 @@ void TNoteEditor::SaveTyped(TDone done) {
                     bool saved = false;
                     if (writable) {
                         // Only the notes this pane changed change in the file as it is now.
-                        written = MergeChangedNotes(document.Html, ReadNoteFile(fileName), notes);
-                        saved = WriteEditorFileTelling(fileName, written, document.Prompts);
+                        written = NoteFileBytes(document.Html, ReadNoteFile(fileName), notes);
+                        saved = WriteNoteFileTelling(fileName, written, document.Prompts);
                     }
                     document.Ended(saved);
                     if (saved)
