@@ -11,6 +11,23 @@
 
 namespace orinthe {
 
+namespace {
+
+// A key as the program writes it: decimal, without leading zeros, at most 2^32 - 1.
+std::optional<uint32_t> DecimalKey(std::string_view digits) {
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
+        return std::nullopt;
+    uint64_t key = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        key = key * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (key > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(key);
+}
+
+}  // namespace
+
 std::string GetNoteFileName(const std::string& desktopFolder, int32_t publisher, int32_t book,
                             bool perBook) {
     std::string name = platform::WithTrailingSlash(desktopFolder);
@@ -38,21 +55,14 @@ std::optional<uint32_t> ReadNoteAnchor(std::string_view text, size_t pos, size_t
         ReadTagAttributes(text.substr(pos + 2, tagEnd - pos - 2));
     const TTagAttribute* id = FindTagAttribute(attributes, "id");
     if (id == nullptr) return std::nullopt;
-    const std::string_view digits = id->Value;
-    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
-        return std::nullopt;
-    uint64_t key = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        key = key * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (key > UINT32_MAX) return std::nullopt;
+    const std::optional<uint32_t> key = DecimalKey(id->Value);
+    if (!key) return std::nullopt;
     end = tagEnd + 1;
     constexpr std::string_view kClose = "</a>";
     if (end + kClose.size() <= text.size() &&
         LowerCaseAsciiText(text.substr(end, kClose.size())) == kClose)
         end += kClose.size();
-    return static_cast<uint32_t>(key);
+    return key;
 }
 
 size_t FindNoteAnchor(std::string_view text, size_t from, uint32_t key) {
@@ -130,19 +140,6 @@ bool IsNameStart(char c) {
 
 bool IsBlankByte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-// A key as the program writes it: decimal, without leading zeros, at most 2^32 - 1.
-std::optional<uint32_t> DecimalKey(std::string_view digits) {
-    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
-        return std::nullopt;
-    uint64_t key = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        key = key * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (key > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(key);
 }
 
 bool IsDecimalKeyText(std::string_view text) {
