@@ -25,8 +25,8 @@ std::string NewNote(uint32_t key, const std::string& text) {
     const std::string n = std::to_string(key);
     return "<div class=\"note\" id=\"note" + n + "\"><a id=\"" + n +
            "\"></a><table><tr><td class=\"tools\">Delete</td><td class=\"notetitle\">T</td></tr>"
-           "</table><div class=\"notetext\" id=\"notetext" + n + "\" contenteditable=\"true\">" +
-           text + "</div></div>";
+           "</table><div class=\"notetext\" id=\"notetext" +
+           n + "\" contenteditable=\"true\">" + text + "</div></div>";
 }
 
 std::string Outside(const TNoteFileParts& parts) {

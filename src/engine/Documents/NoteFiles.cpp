@@ -122,11 +122,13 @@ bool IsVoid(std::string_view name) {
 }
 
 bool ClosesParagraph(std::string_view name) {
-    return In(name, {"address", "article", "aside", "blockquote", "center", "details", "dialog",
-                     "dir", "div", "dl", "dd", "dt", "fieldset", "figcaption", "figure", "footer",
-                     "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "li",
-                     "listing", "main", "menu", "nav", "ol", "p", "pre", "section", "summary",
-                     "ul", "xmp"});
+    return In(name,
+              {"address", "article", "aside",  "blockquote", "center", "details",  "dialog",
+               "dir",     "div",     "dl",     "dd",         "dt",     "fieldset", "figcaption",
+               "figure",  "footer",  "form",   "h1",         "h2",     "h3",       "h4",
+               "h5",      "h6",      "header", "hgroup",     "hr",     "li",       "listing",
+               "main",    "menu",    "nav",    "ol",         "p",      "pre",      "section",
+               "summary", "ul",      "xmp"});
 }
 
 bool IsScopeBoundary(std::string_view name) {
@@ -154,8 +156,7 @@ std::string TagName(std::string_view html, size_t from, size_t to) {
 
 // The tokens of html from pos on, up to and without the first end tag of the body (or of the
 // whole page); bodyEnd is set to where that tag starts (the end of the text without one).
-std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd,
-                             bool stopAtBody) {
+std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd, bool stopAtBody) {
     std::vector<TItem> items;
     const size_t n = html.size();
     size_t textStart = pos;
@@ -185,7 +186,8 @@ std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd,
             if (close == std::string_view::npos) return unended();
             item.Kind = TItemKind::Comment;
             item.End = close + 3;
-        } else if (next == '!' || next == '?' || (next == '/' && lt + 2 < n && !IsNameStart(html[lt + 2]))) {
+        } else if (next == '!' || next == '?' ||
+                   (next == '/' && lt + 2 < n && !IsNameStart(html[lt + 2]))) {
             const size_t close = html.find('>', lt + 1);
             if (close == std::string_view::npos) return unended();
             item.Kind = TItemKind::Comment;
@@ -260,10 +262,10 @@ size_t BuildTree(std::string_view html, std::vector<TItem>& items, size_t from, 
             item.Depth = open.size();
             if (item.Name == "#raw") continue;
             // "/>" closes only foreign elements (svg, math and what they hold).
-            const bool foreign =
-                In(item.Name, {"svg", "math"}) ||
-                std::any_of(open.begin(), open.end(),
-                            [&](size_t k) { return In(items[k].Name, {"svg", "math"}); });
+            const bool foreign = In(item.Name, {"svg", "math"}) ||
+                                 std::any_of(open.begin(), open.end(), [&](size_t k) {
+                                     return In(items[k].Name, {"svg", "math"});
+                                 });
             if (In(item.Name, {"html", "head", "body"}) || IsVoid(item.Name) ||
                 (foreign && html.substr(item.Start, item.End - item.Start).ends_with("/>"))) {
                 item.Close = item.InnerEnd = item.End;
@@ -273,7 +275,8 @@ size_t BuildTree(std::string_view html, std::vector<TItem>& items, size_t from, 
             open.push_back(i);
         } else if (item.Kind == TItemKind::End) {
             item.Depth = open.size();
-            const bool tablePart = In(item.Name, {"td", "th", "tr", "tbody", "thead", "tfoot", "caption"});
+            const bool tablePart =
+                In(item.Name, {"td", "th", "tr", "tbody", "thead", "tfoot", "caption"});
             for (size_t k = open.size(); k > 0; --k) {
                 TItem& element = items[open[k - 1]];
                 if (element.Name == item.Name) {
@@ -303,7 +306,8 @@ size_t BuildTree(std::string_view html, std::vector<TItem>& items, size_t from, 
 
 // The items that are children of the element at items[from - 1] (depth: its depth + 1), or of
 // the body (from 0, depth 0), up to position to.
-std::vector<size_t> Children(const std::vector<TItem>& items, size_t from, size_t to, size_t depth) {
+std::vector<size_t> Children(const std::vector<TItem>& items, size_t from, size_t to,
+                             size_t depth) {
     std::vector<size_t> children;
     size_t i = from;
     while (i < items.size() && items[i].Start < to) {
@@ -361,8 +365,8 @@ bool IsNoteDivision(std::string_view html, const TItem& item) {
 // The note that the child at children[at] of the body starts; count is set to the children it
 // takes.
 std::optional<TNoteChunk> ReadNote(std::string_view html, const std::vector<TItem>& items,
-                                   const std::vector<size_t>& children, size_t at,
-                                   size_t& count, size_t& anchorItem) {
+                                   const std::vector<size_t>& children, size_t at, size_t& count,
+                                   size_t& anchorItem) {
     const auto nextPart = [&](size_t from) {
         while (from < children.size() && Ignorable(html, items[children[from]])) ++from;
         return from;
@@ -421,9 +425,9 @@ std::optional<TNoteChunk> ReadNote(std::string_view html, const std::vector<TIte
 }
 
 bool IsTrimmedBlank(char32_t c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' ||
-           c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 // The UTF-8 character at text[pos], pos moved past it; a byte that starts none is itself.

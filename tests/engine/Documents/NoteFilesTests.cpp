@@ -15,12 +15,12 @@ namespace {
 std::string Division(const std::string& anchor, const std::string& key, const std::string& text) {
     return "<div class=\"note\" id=\"note" + key + "\">" + anchor +
            "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"2\"><tr>"
-           "<td nowrap class=\"tools\"><a id=\"deletelink" + key +
-           "\" href=\"javascript:deleteNote('" + key +
+           "<td nowrap class=\"tools\"><a id=\"deletelink" +
+           key + "\" href=\"javascript:deleteNote('" + key +
            "')\" unselectable=\"on\">&nbsp;Delete&nbsp;</a></td><td width=\"95%\" "
            "class=\"notetitle\" unselectable=\"on\">Jn</td></tr></table><div class=\"notetext\" "
-           "id=\"notetext" + key + "\" unselectable=\"no\" contenteditable=\"true\">" + text +
-           "</div></div>";
+           "id=\"notetext" +
+           key + "\" unselectable=\"no\" contenteditable=\"true\">" + text + "</div></div>";
 }
 
 std::string Page(const std::string& body) {
@@ -50,10 +50,11 @@ TEST(NoteFileReaderTest, TheNotesOfABodyAreTheLayoutsChildrenOnly) {
         std::vector<TFound> Notes;
     };
     const TCase cases[] = {
-        {"the program's own", Division("<a id=\"16\"></a>", "16", "x") + "\n" +
-                                  Division("<a id=\"17\"></a>", "17", "y"),
+        {"the program's own",
+         Division("<a id=\"16\"></a>", "16", "x") + "\n" + Division("<a id=\"17\"></a>", "17", "y"),
          {{16, kDiv, "x"}, {17, kDiv, "y"}}},
-        {"an anchor named by name", Division("<a name=\"2818833\"></a>", "2818833", "named note"),
+        {"an anchor named by name",
+         Division("<a name=\"2818833\"></a>", "2818833", "named note"),
          {{2818833, kDiv, "named note"}}},
         {"the name when the id is no key",
          Division("<a id=\"x\" name=\"5\"></a>", "5", "t"),
@@ -72,30 +73,36 @@ TEST(NoteFileReaderTest, TheNotesOfABodyAreTheLayoutsChildrenOnly) {
          Division("<a id=\"10\"></a>", "10", "see <a id=\"11\"></a>" + table + "<div>x</div>"),
          {{10, kDiv, "see <a id=\"11\"></a>" + table + "<div>x</div>"}}},
         {"a comment holding </div>, nested tables, an empty note",
-         Division("<a id=\"3\"></a>", "3", "a<!-- </div></div> --><table><tr><td>" + table +
-                                               "</td></tr></table>b") +
+         Division("<a id=\"3\"></a>", "3",
+                  "a<!-- </div></div> --><table><tr><td>" + table + "</td></tr></table>b") +
              Division("<a id=\"4\"></a>", "4", " &nbsp;<br>"),
          {{3, kDiv, "a<!-- </div></div> --><table><tr><td>" + table + "</td></tr></table>b"},
           {4, kDiv, " &nbsp;<br>"}}},
         {"a division whose first child is no anchor",
-         "<div class=\"note\">x<a id=\"5\"></a>" + table + "<div>t</div></div>", {}},
-        {"a division that never closes", "<div class=\"note\"><a id=\"5\"></a>" + table + "<div>t</div>",
+         "<div class=\"note\">x<a id=\"5\"></a>" + table + "<div>t</div></div>",
+         {}},
+        {"a division that never closes",
+         "<div class=\"note\"><a id=\"5\"></a>" + table + "<div>t</div>",
          {}},
         {"a paragraph left open closes before a division",
-         "<p>loose text" + Division("<a id=\"8\"></a>", "8", "t"), {{8, kDiv, "t"}}},
+         "<p>loose text" + Division("<a id=\"8\"></a>", "8", "t"),
+         {{8, kDiv, "t"}}},
         {"an anchor before a note division is no earlier note",
          "<a id=\"1\"></a>" + Division("<a id=\"2\"></a>", "2", "t") + "<div>u</div>",
          {{2, kDiv, "t"}}},
-        {"an earlier anchor without its text division", "<a id=\"1\"></a>" + table + "<p>x</p>",
+        {"an earlier anchor without its text division",
+         "<a id=\"1\"></a>" + table + "<p>x</p>",
          {}},
         {"the same key twice, and an anchor of that key in a text before",
          Division("<a id=\"9\"></a>", "9", "<a name=\"12\"></a>") +
-             Division("<a id=\"12\"></a>", "12", "one") + Division("<a id=\"12\"></a>", "12", "two"),
+             Division("<a id=\"12\"></a>", "12", "one") +
+             Division("<a id=\"12\"></a>", "12", "two"),
          {{9, kDiv, "<a name=\"12\"></a>", 0}, {12, kDiv, "one", 1}, {12, kDiv, "two", 2}}},
         {"upper-case tags and a DIV title in a division",
          "<DIV class=note id=note6><A id=6></A><DIV>Title</DIV><DIV class=notetext>six</DIV></DIV>",
          {{6, kDiv, "six"}}},
-        {"a script holding a note stays out", "<script>'<div class=\"note\"><a id=1></a>'</script>",
+        {"a script holding a note stays out",
+         "<script>'<div class=\"note\"><a id=1></a>'</script>",
          {}},
     };
     for (const TCase& c : cases) {

@@ -175,7 +175,8 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
     void TypeIntoNote(uint32_t key, const QString& text) {
         Eval(QString::fromStdString(
             "var t = Array.from(document.querySelectorAll('.notetext')).filter(function (e) {"
-            "  return e.isContentEditable && e.id === 'notetext" + std::to_string(key) +
+            "  return e.isContentEditable && e.id === 'notetext" +
+            std::to_string(key) +
             "'; })[0]; t.focus(); var r = document.createRange(); r.selectNodeContents(t);"
             "r.collapse(false); var s = getSelection(); s.removeAllRanges(); s.addRange(r);"));
         QTest::keyClicks(FView->focusProxy(), text);
@@ -188,8 +189,8 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
             QTest::keyClick(FView->focusProxy(), Qt::Key_S, Qt::ControlModifier);
         else
             FPageHost->FileSave();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !FHost->GetModified() && FileText() != before; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FHost->GetModified() && FileText() != before; },
+                                    kWaitMs));
         Settle();
     }
 
@@ -547,8 +548,9 @@ TEST_F(TwoNotePanesTest, SavedInTurnAndAtExitEachKeepsTheOthersNotes) {
 TEST_P(NotePageTest, ANoteAnchoredByNameSurvivesSavesOfAnother) {
     std::string named = CreateNoteElement(2818833, "named note", "Jn 3:17");
     named.replace(named.find("<a id=\"2818833\">"), 16, "<a name=\"2818833\">");
-    const std::string file = "\xEF\xBB\xBF" + NoteFile("<p>Kept by hand &eacute;</p>\n" + named +
-                                                     "\n" + Note(TLayout::lEarlier, 2818840, "later"));
+    const std::string file =
+        "\xEF\xBB\xBF" + NoteFile("<p>Kept by hand &eacute;</p>\n" + named + "\n" +
+                                  Note(TLayout::lEarlier, 2818840, "later"));
     Open(file);
     FEditor->ShowNote(2818832);
     TypeIntoNote(2818832, "first");

@@ -130,7 +130,8 @@ TEST(NoteFileMergeTest, ASaveChangesOnlyItsNotesAndEveryOtherByteStays) {
         "<div class=\"notetext\" id=\"notetext2818832\" contenteditable=\"true\">p note</div>\n";
     std::string named = CreateNoteElement(2818833, "named note", "Jn 3:17");
     named.replace(named.find("<a id=\"2818833\">"), 16, "<a name=\"2818833\">");
-    const std::string disk = "\xEF\xBB\xBF<HTML><BODY>\n" + paragraph + named + "\n<p>end</p></BODY></HTML>";
+    const std::string disk =
+        "\xEF\xBB\xBF<HTML><BODY>\n" + paragraph + named + "\n<p>end</p></BODY></HTML>";
     const std::string typed = CreateNoteElement(2818832, "typed", "Jn 3:16");
     const std::string other = CreateNoteElement(2818834, "later", "Jn 3:18");
     const size_t namedAt = disk.find(named);
@@ -145,7 +146,9 @@ TEST(NoteFileMergeTest, ASaveChangesOnlyItsNotesAndEveryOtherByteStays) {
         {"a new note before the named one",
          {{2818832, typed}},
          disk.substr(0, namedAt) + typed + disk.substr(namedAt)},
-        {"a new note after it", {{2818834, other}}, disk.substr(0, endAt) + other + disk.substr(endAt)},
+        {"a new note after it",
+         {{2818834, other}},
+         disk.substr(0, endAt) + other + disk.substr(endAt)},
         {"the named note typed into",
          {{2818833, CreateNoteElement(2818833, "retyped", "Jn 3:17")}},
          disk.substr(0, namedAt) + CreateNoteElement(2818833, "retyped", "Jn 3:17") +

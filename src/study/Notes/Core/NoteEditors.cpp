@@ -76,7 +76,8 @@ std::vector<TChangedNote> ChangedNotes(const TBridgeValue& answer) {
         const std::string_view item = text.substr(from, end - from);
         const size_t equals = item.find('=');
         if (equals != std::string_view::npos)
-            if (const std::optional<uint32_t> key = ParseNoteKey(std::string(item.substr(0, equals))))
+            if (const std::optional<uint32_t> key =
+                    ParseNoteKey(std::string(item.substr(0, equals))))
                 notes.push_back({*key, PercentDecode(item.substr(equals + 1))});
         from = end + 1;
     }
@@ -105,7 +106,8 @@ bool WriteNoteFileTelling(const std::string& fileName, const std::string& bytes,
         return true;
     } catch (const std::exception& e) {
         AddAppLog("The notes of \"" + fileName + "\" were not saved: " + e.what());
-        if (prompts.Tell) prompts.Tell(e.what()[0] != 0 ? e.what() : "The notes could not be saved.");
+        if (prompts.Tell)
+            prompts.Tell(e.what()[0] != 0 ? e.what() : "The notes could not be saved.");
         return false;
     }
 }

@@ -41,8 +41,7 @@ std::string MergeChangedNotes(std::string_view mine, std::string_view disk,
     }
     std::map<uint32_t, std::string> replaced;
     for (const TChangedNote& note : changed)
-        if (std::optional<std::string> written = WrittenNotes(note))
-            replaced[note.Key] += *written;
+        if (std::optional<std::string> written = WrittenNotes(note)) replaced[note.Key] += *written;
 
     // A key the file lacks goes before the first note of a greater key.
     const size_t count = base.Notes.size();
