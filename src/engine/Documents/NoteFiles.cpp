@@ -65,17 +65,15 @@ std::optional<uint32_t> ReadNoteAnchor(std::string_view text, size_t pos, size_t
     return key;
 }
 
-size_t FindNoteAnchor(std::string_view text, size_t from, uint32_t key) {
+std::vector<std::pair<uint32_t, size_t>> IndexedNoteAnchors(std::string_view text, size_t from) {
+    TNoteFileParts parts;
+    SplitNoteFile(text, parts);
+    std::vector<std::pair<uint32_t, size_t>> anchors;
     int64_t last = -1;
-    for (size_t pos = text.find('<', from); pos != std::string_view::npos;
-         pos = text.find('<', pos + 1)) {
-        size_t end = 0;
-        const std::optional<uint32_t> found = ReadNoteAnchor(text, pos, end);
-        if (!found || !NoteAnchorAscends(last, *found)) continue;
-        if (*found == key) return end;
-        if (*found > key) break;
-    }
-    return std::string_view::npos;
+    for (const TNoteChunk& note : parts.Notes)
+        if (note.AnchorStart >= from && NoteAnchorAscends(last, note.Key))
+            anchors.emplace_back(note.Key, note.AnchorEnd);
+    return anchors;
 }
 
 bool NoteAnchorAscends(int64_t& last, uint32_t key) {
@@ -488,6 +486,11 @@ bool SplitNoteFile(std::string_view file, TNoteFileParts& parts) {
         if (std::optional<TNoteChunk> note = ReadNote(html, items, children, at, count, anchor)) {
             parts.Others.push_back(html.substr(from, note->Start - from));
             from = note->Start + note->Html.size();
+            note->AnchorStart = items[anchor].Start;
+            note->AnchorEnd = items[anchor].End;
+            constexpr std::string_view kClose = "</a>";
+            if (LowerCaseAsciiText(html.substr(note->AnchorEnd, kClose.size())) == kClose)
+                note->AnchorEnd += kClose.size();
             parts.Notes.push_back(*note);
             anchors.push_back(anchor);
         }

@@ -1,7 +1,7 @@
 // Where the user's notes on a book are kept: one HTML file per book in the current desktop's
 // folder, and one file that all Bibles share. The file need not exist; callers test for it.
 // Also the note anchor, and SplitNoteFile: the one reader of the note layout, for the note
-// editor's save and page, the document compiler's notes index and the tests.
+// editor's save and page, the document compiler's notes index, the notes reader and the tests.
 // Pure functions; safe from any thread.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orinthe {
@@ -26,18 +27,18 @@ inline constexpr const char* kNoteTextClass = "notetext";
 std::string GetNoteFileName(const std::string& desktopFolder, int32_t publisher, int32_t book,
                             bool perBook);
 
-// The anchor of note Key as the program writes it: <a id="Key"></a>. A note anchor is any "a"
-// start tag whose id is a decimal number without leading zeros: files of earlier versions hold
-// <A id=N></A>, and a page saved by the browser may spell names in either case, quote the value
-// either way and add attributes of its own.
+// The anchor of note Key as the program writes it: <a id="Key"></a>. Files of earlier versions
+// hold <A id=N></A>, and a page saved by the browser may spell names in either case, quote the
+// value either way and add attributes of its own. Which anchors start notes is SplitNoteFile's
+// to say.
 std::string NoteAnchorTag(uint32_t key);
-// When the tag at text[pos] (a "<") is a note anchor: its key, with end set past the tag and
-// past a "</a>" that directly follows it.
+// When the tag at text[pos] (a "<") is an "a" tag whose id is a decimal key without leading
+// zeros: that key, with end set past the tag and past a "</a>" that directly follows it.
 std::optional<uint32_t> ReadNoteAnchor(std::string_view text, size_t pos, size_t& end);
-// The end (as above) of the anchor of note Key at or after from; npos when none. Notes stand in
-// ascending key order, so an anchor whose key does not ascend over the note anchors before it
-// is one pasted into a note's text and starts no note (see NoteAnchorAscends).
-size_t FindNoteAnchor(std::string_view text, size_t from, uint32_t key);
+// The notes SplitNoteFile finds in text whose anchors start at or after from, as the notes index
+// counts them (of notes out of key order only those whose keys ascend, see NoteAnchorAscends):
+// each key with its anchor's end (AnchorEnd below).
+std::vector<std::pair<uint32_t, size_t>> IndexedNoteAnchors(std::string_view text, size_t from);
 // Whether an anchor of Key starts a note after the note anchors read so far, whose greatest key
 // is Last (-1 before the first); Last becomes Key when it does.
 bool NoteAnchorAscends(int64_t& last, uint32_t key);
@@ -66,6 +67,9 @@ struct TNoteChunk {
     // How many "a" tags of the body before the note's anchor have the key's decimal text as
     // their id or name (the page finds the anchor by this count).
     uint32_t AnchorIndex = 0;
+    // Where the anchor's tag starts, and where it ends (past a "</a>" that directly follows).
+    size_t AnchorStart = 0;
+    size_t AnchorEnd = 0;
 };
 
 // A note file cut into its notes and what stands around them: Others[0], Notes[0], Others[1],
