@@ -281,10 +281,10 @@ TEST_F(DocCompilerTest, PositionsAndWordsAgreeWithTheDocumentReader) {
 // its key, and the text of an anchor inside a paragraph belongs to no note of that key.
 TEST_F(DocCompilerTest, TheNotesIndexReadsTheNotesTheEditorReads) {
     const std::string title = "<table><tr><td></td></tr></table>";
-    const std::string body =
-        "<a id=\"2818831\"></a>" + title + "<div>first</div>" + "<p><a id=\"2818832\"></a></p>" +
-        title + "<div>loose</div><div class=\"note\"><a name=\"2818833\"></a>" + title +
-        "<div class=\"notetext\">named</div></div>";
+    const std::string body = "<a id=\"2818831\"></a>" + title + "<div>first</div>" +
+                             "<p><a id=\"2818832\"></a></p>" + title +
+                             "<div>loose</div><div class=\"note\"><a name=\"2818833\"></a>" +
+                             title + "<div class=\"notetext\">named</div></div>";
     ASSERT_EQ(Compile("hand.html", Page(body), 0, 0).Status, TCompileStatus::csCompiled);
     using TOcc = std::vector<std::pair<int32_t, int32_t>>;
     EXPECT_EQ(Occurrences("hand.html", "first", 0), (TOcc{{2818831, 0}}));

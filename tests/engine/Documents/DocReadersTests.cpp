@@ -199,8 +199,9 @@ TEST_F(DocReaderTest, OpenAndCloseGoThroughTheOpenerOnce) {
 
 TEST_F(DocReaderTest, NotesHitIsMarkedAfterItsNoteAnchor) {
     TNotesReader reader;
-    Open(reader, "<head></head><body><A id=4></A><DIV></DIV><DIV>note four</DIV><A id=5></A>"
-                 "<DIV></DIV><DIV>note five</DIV></body>");
+    Open(reader,
+         "<head></head><body><A id=4></A><DIV></DIV><DIV>note four</DIV><A id=5></A>"
+         "<DIV></DIV><DIV>note five</DIV></body>");
     EXPECT_EQ(reader.GetBookType(), 8);
     EXPECT_EQ(reader.GetBookID(), (TBookID{0, 0}));
     TOccurrenceList hits;
