@@ -41,9 +41,10 @@ class SearchResultRulesTest : public ::testing::Test {
         Set.Library.Dir.Write("desk/7-1.html",
                               "<html><head></head><body><A id=0></A><TABLE><TR><TD></TABLE>"
                               "<DIV>grace abounding</DIV></body></html>");
-        Set.Library.Dir.Write("desk/bible.html",
-                              "<html><head></head><body><A id=" + std::to_string(kGenesis11) +
-                                  "></A><TABLE><TR><TD></TABLE><DIV>light note</DIV></body></html>");
+        Set.Library.Dir.Write(
+            "desk/bible.html",
+            "<html><head></head><body><A id=" + std::to_string(kGenesis11) +
+                "></A><TABLE><TR><TD></TABLE><DIV>light note</DIV></body></html>");
     }
 
     TSearchResultSources Sources() {
