@@ -31,8 +31,9 @@
 //
 // The editor owns the note file's save: one call of the page (TakeForSave) hands it the changed
 // notes; it asks about a read-only file, writes the file on disk with only those notes changed
-// (NoteFileMerge.h: every other byte stays), through WriteEditorFile (a byte-order mark, 7-bit
-// HTML), and tells every pane on that file, which takes the written notes it did not change.
+// (NoteFileMerge.h: every other byte stays as it is; the changed notes in 7-bit HTML; a
+// byte-order mark in front), and tells every pane on that file, which takes the written notes it
+// did not change. A new file is the page's document as the editor writes every document.
 //
 // A note is what SplitNoteFile finds (engine/Documents/NoteFiles.h): a "note" division of the body
 // whose first child is the note's anchor (its id or name the key), or the earlier layout's anchor,
