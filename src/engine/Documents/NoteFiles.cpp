@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/GlobalUtils.h"
@@ -153,10 +154,12 @@ std::string TagName(std::string_view html, size_t from, size_t to) {
 }
 
 // The tokens of html from pos on, up to and without the first end tag of the body (or of the
-// whole page); bodyEnd is set to where that tag starts (the end of the text without one).
+// whole page); bodyEnd is set to where that tag starts (the end of the text without one). Without
+// stopAtBody, the tokens up to and with the body's start tag.
 std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd, bool stopAtBody) {
     std::vector<TItem> items;
     const size_t n = html.size();
+    if (stopAtBody) items.reserve((n - std::min(pos, n)) / 16);
     size_t textStart = pos;
     bodyEnd = n;
     const auto flushText = [&](size_t to) {
@@ -218,6 +221,9 @@ std::vector<TItem> ReadItems(std::string_view html, size_t pos, size_t& bodyEnd,
         flushText(lt);
         items.push_back(std::move(item));
         pos = textStart = items.back().End;
+        // Before the body only its start tag is looked for.
+        if (!stopAtBody && items.back().Kind == TItemKind::Start && items.back().Name == "body")
+            return items;
     }
     flushText(n);
     return items;
@@ -500,18 +506,16 @@ bool SplitNoteFile(std::string_view file, TNoteFileParts& parts) {
     if (!parts.Notes.empty()) parts.AppendAt = from;
 
     // Each note anchor's place among the anchors of the body named by the same key.
-    std::vector<std::pair<std::string, uint32_t>> seen;
-    const auto countOf = [&](std::string_view value) -> uint32_t& {
-        for (auto& [text, n] : seen)
-            if (text == value) return n;
-        return seen.emplace_back(std::string(value), 0).second;
-    };
+    // Keys are views into the text.
+    std::unordered_map<std::string_view, uint32_t> seen;
+    const auto countOf = [&](std::string_view value) -> uint32_t& { return seen[value]; };
     size_t next = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const TItem& item = items[i];
         if (item.Kind != TItemKind::Start || item.Name != "a") continue;
         if (next < anchors.size() && anchors[next] == i) {
-            parts.Notes[next].AnchorIndex = countOf(std::to_string(parts.Notes[next].Key));
+            const auto found = seen.find(std::to_string(parts.Notes[next].Key));
+            parts.Notes[next].AnchorIndex = found == seen.end() ? 0 : found->second;
             ++next;
         }
         const std::string_view tag = TagText(html, item);
