@@ -80,13 +80,11 @@ std::string TextOutsideTags(std::string_view text) {
     return out;
 }
 
-// A note anchor as the one definition has it: any "a" tag whose id is a decimal key, whatever
-// other attributes it carries.
+// A note as the one reader of the note layout finds it.
 bool HoldsNoteAnchor(std::string_view text) {
-    size_t end = 0;
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
-        if (ReadNoteAnchor(text, at, end)) return true;
-    return false;
+    TNoteFileParts parts;
+    SplitNoteFile(text, parts);
+    return !parts.Notes.empty();
 }
 
 // What the compiler replaces or removes: its own links and the search-hit anchors of saved pages.

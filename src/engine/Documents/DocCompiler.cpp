@@ -76,6 +76,13 @@ class TCompiler {
             }
             FIndex.AddWord(word, number);
         };
+        // The notes are those the one reader of the layout finds: where each anchor starts.
+        if (!FDocument) {
+            TNoteFileParts parts;
+            SplitNoteFile(FText, parts);
+            for (const TNoteChunk& note : parts.Notes)
+                FNoteAnchors.emplace_back(note.AnchorStart, note.Key);
+        }
         if (FReader != nullptr) {
             FTOCReader = FReader->GetTOCReader();
             if (FReader->IsUTF8()) FTOC.SetTextEncoding(kXRefEncodingUTF8);
@@ -286,9 +293,13 @@ class TCompiler {
             FScanner.WordIndex = 0;
             FScanner.PrevWordStart = kNoPos;
         }
-        size_t anchorEnd = 0;
-        const std::optional<uint32_t> noteKey =
-            FDocument || closing ? std::nullopt : ReadNoteAnchor(FText, tagStart, anchorEnd);
+        std::optional<uint32_t> noteKey;
+        while (!closing && FNextNoteAnchor < FNoteAnchors.size() &&
+               FNoteAnchors[FNextNoteAnchor].first <= tagStart) {
+            if (FNoteAnchors[FNextNoteAnchor].first == tagStart)
+                noteKey = FNoteAnchors[FNextNoteAnchor].second;
+            ++FNextNoteAnchor;
+        }
         if (noteKey && NoteAnchorAscends(FLastNoteKey, *noteKey)) {
             DoNoteAnchor(*noteKey);
         } else if (name.size() == 2 && LowerCaseAscii(name[0]) == 't' &&
@@ -375,6 +386,9 @@ class TCompiler {
     bool FDropNextAnchorEnd = false;
     bool FNoLinkAnchor = false;
     bool FInNoteTitle = false;
+    // The notes' anchors (where each starts, its key) in file order, and the next to come.
+    std::vector<std::pair<size_t, uint32_t>> FNoteAnchors;
+    size_t FNextNoteAnchor = 0;
     // The greatest note key read so far (-1 before the first note).
     int64_t FLastNoteKey = -1;
     int32_t FLastTOCEntry = -1;

@@ -184,10 +184,17 @@ void TDocReader::SeekPosition(std::string_view text, size_t& pos, int32_t& count
         if (count < position) pos = text.size();
         return;
     }
-    const size_t found = position < 0
-                             ? std::string_view::npos
-                             : FindNoteAnchor(text, FHead.HeadEnd, static_cast<uint32_t>(position));
-    pos = found == std::string_view::npos ? text.size() : found;
+    if (FNoteAnchorsText.data() != text.data() || FNoteAnchorsText.size() != text.size()) {
+        FNoteAnchors = IndexedNoteAnchors(text, FHead.HeadEnd);
+        FNoteAnchorsText = text;
+    }
+    pos = text.size();
+    if (position < 0) return;
+    const auto key = static_cast<uint32_t>(position);
+    const auto found = std::lower_bound(
+        FNoteAnchors.begin(), FNoteAnchors.end(), key,
+        [](const std::pair<uint32_t, size_t>& anchor, uint32_t k) { return anchor.first < k; });
+    if (found != FNoteAnchors.end() && found->first == key) pos = found->second;
 }
 
 std::string TDocReader::GetHitsText(const TOccurrenceList& list, bool wholeSection, bool) {

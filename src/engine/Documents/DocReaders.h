@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/Books/MMFTypes.h"
 #include "engine/Index/IDXTypes.h"
@@ -105,6 +107,9 @@ class TDocReader : public TMorvaReader {
     std::shared_ptr<IFileOpener> FOpener;
     std::unique_ptr<TMemoryMappedObject> FView;
     TDocumentHead FHead;
+    // The notes' anchors (IndexedNoteAnchors), read once from the text they were read from.
+    mutable std::vector<std::pair<uint32_t, size_t>> FNoteAnchors;
+    mutable std::string_view FNoteAnchorsText;
 };
 
 class TNotesReader : public TDocReader {

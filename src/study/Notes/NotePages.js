@@ -1,8 +1,8 @@
 // The note operations of a note page, a module of the browser bridge (NoteEditors.h lists the
-// calls and what they answer). Keys are unsigned decimal texts. A note is found only by its own
-// anchor: the first element of a "note" division that is a child of the body, or, in the
-// earlier layout, an anchor that is itself a child of the body, followed by its title (a TABLE
-// or DIV) and its text DIV. Anchors inside note texts never count.
+// calls and what they answer). Keys are unsigned decimal texts. The page reads no note layout of
+// its own: its notes are those the note editor names from the file (noteFound, noteAdopt, as the
+// one reader of the layout finds them) and those it makes itself (noteShow). Everything else in
+// the page is no note: never shaded, removed or typed into.
 (function () {
   'use strict';
   var orinthe = window.__orinthe;
@@ -16,35 +16,34 @@
     return n <= MAX_KEY ? n : null;
   }
   function isTag(el, tag) { return !!el && el.nodeType === 1 && el.tagName === tag; }
-  function anchorKey(a) {
-    var k = keyOf(a.getAttribute('id'));
-    return k !== null ? k : keyOf(a.getAttribute('name'));
-  }
 
-  // The notes of a body in document order: key, anchor, the element the note starts with,
-  // title and text (null when an earlier-layout note is incomplete).
-  function notes(body) {
+  // The anchors of the notes the page knows, each with its key and layout ("note": the first
+  // child of a note division; "body": the earlier layout's anchor, title and text in the body).
+  var known = new Map();
+  function learn(anchor, key, layout) {
+    if (anchor) known.set(anchor, { key: key, layout: layout });
+  }
+  function noteOf(a, info) {
+    var body = document.body;
+    var start = info.layout === 'note' ? a.parentElement : a;
+    if (!start || start.parentElement !== body) return null;
+    var title = a.nextElementSibling, text = title ? title.nextElementSibling : null;
+    if (info.layout === 'body' &&
+        !((isTag(title, 'DIV') || isTag(title, 'TABLE')) && isTag(text, 'DIV')))
+      return null;
+    if (!isTag(text, 'DIV')) text = null;
+    return { key: info.key, anchor: a, start: start, layout: info.layout, title: title, text: text };
+  }
+  // The known notes in document order: key, anchor, the element the note starts with, title and
+  // text (null when the note has no text division).
+  function notes() {
     var out = [];
-    body = body || document.body;
-    if (!body) return out;
-    for (var el = body.firstElementChild; el; el = el.nextElementSibling) {
-      var a = null, layout = '';
-      if (isTag(el, 'DIV') && el.classList.contains('note') && isTag(el.firstElementChild, 'A')) {
-        a = el.firstElementChild;
-        layout = 'note';
-      } else if (isTag(el, 'A')) {
-        a = el;
-        layout = 'body';
-      }
-      var key = a ? anchorKey(a) : null;
-      if (key === null) continue;
-      var title = a.nextElementSibling, text = title ? title.nextElementSibling : null;
-      if (layout === 'body' &&
-          !((isTag(title, 'DIV') || isTag(title, 'TABLE')) && isTag(text, 'DIV'))) {
-        title = null;
-        text = null;
-      }
-      out.push({ key: key, anchor: a, start: el, layout: layout, title: title, text: text });
+    if (!document.body) return out;
+    var anchors = document.body.getElementsByTagName('a');
+    for (var i = 0; i < anchors.length; i++) {
+      var info = known.get(anchors[i]);
+      var n = info ? noteOf(anchors[i], info) : null;
+      if (n) out.push(n);
     }
     return out;
   }
@@ -60,7 +59,7 @@
     return !text.querySelector('img,table,hr,object,embed,video,audio,svg,canvas');
   }
   function shade(note, on) {
-    var title = note.title || note.anchor.nextElementSibling;
+    var title = note.title;
     if (!title || !title.style) return;
     title.style.backgroundColor = on ? 'black' : '';
     if (!title.getAttribute('style')) title.removeAttribute('style');
@@ -70,10 +69,25 @@
   }
   function removeNote(n) {
     noteElements(n).forEach(function (el) { el.remove(); });
+    known.delete(n.anchor);
+  }
+  function noteHtml(n) {
+    return noteElements(n).map(function (el) { return el.outerHTML; }).join('');
+  }
+  // What the user can type into is the text of a note; anything else the file holds editable
+  // (the text of what is no note) is not, so nothing typed is left unsaved.
+  function lockOthers() {
+    if (!document.body) return;
+    var texts = new Set(notes().map(function (n) { return n.text; }).filter(Boolean));
+    document.body.querySelectorAll('[contenteditable]').forEach(function (el) {
+      for (var up = el; up && up !== document.body; up = up.parentElement)
+        if (texts.has(up)) return;
+      el.setAttribute('contenteditable', 'false');
+    });
   }
 
-  // The keys of the notes typed into or deleted since they were last saved: a save takes from
-  // the file every other note, which another pane on the same file may have changed.
+  // The keys of the notes typed into or deleted since they were last saved: a save changes in
+  // the file only these.
   var changed = {};
   function noteKeyOf(node) {
     var top = node && node.nodeType === 1 ? node : node && node.parentElement;
@@ -98,11 +112,34 @@
     });
     return set;
   }
+  // The body's anchors whose id or name is the key text, in document order.
+  function anchorsNamed(keyText) {
+    var out = [];
+    var anchors = document.body ? document.body.getElementsByTagName('a') : [];
+    for (var i = 0; i < anchors.length; i++) {
+      var a = anchors[i];
+      if (a.getAttribute('id') === keyText || a.getAttribute('name') === keyText) out.push(a);
+    }
+    return out;
+  }
+  // A note's HTML as the file holds it, made into nodes: all of them, its anchor and its text.
+  function parseNote(key, layout, html) {
+    var t = document.createElement('template');
+    t.innerHTML = String(html);
+    var first = t.content.firstElementChild;
+    var anchor = layout === 'note' ? first && first.firstElementChild : first;
+    if (!isTag(anchor, 'A')) return null;
+    var title = anchor.nextElementSibling, text = title ? title.nextElementSibling : null;
+    return { key: key, layout: layout, nodes: Array.prototype.slice.call(t.content.childNodes),
+             anchor: anchor, text: isTag(text, 'DIV') ? text : null };
+  }
 
-  function newNote(html) {
+  function newNote(key, html) {
     var t = document.createElement('template');
     t.innerHTML = html;
-    return t.content.firstElementChild;
+    var div = t.content.firstElementChild;
+    if (div) learn(div.firstElementChild, key, 'note');
+    return div;
   }
 
   // For note key: removes it when keep is false or its text is empty, else takes its shading
@@ -118,19 +155,26 @@
         shade(n, false);
         return;
       }
-      if (n.layout === 'note') {
-        n.start.remove();
-      } else {
-        n.text.remove();
-        n.title.remove();
-        n.anchor.remove();
-      }
+      removeNote(n);
       removed++;
     });
     return removed;
   }
 
   orinthe.extend({
+    noteFound: function (list) {
+      list = list || [];
+      for (var i = 0; i + 2 < list.length; i += 3) {
+        var key = keyOf(list[i]), layout = list[i + 1], index = Number(list[i + 2]);
+        if (key === null) continue;
+        var a = anchorsNamed(String(key))[index];
+        if (!a) continue;
+        learn(a, key, layout);
+        if (!noteOf(a, known.get(a))) known.delete(a);
+      }
+      lockOthers();
+      return true;
+    },
     noteShow: function (keyText, html) {
       var key = keyOf(keyText);
       if (key === null || !document.body) return false;
@@ -142,7 +186,7 @@
           lost.scrollIntoView(true);
           return false;
         }
-        var div = newNote(html);
+        var div = newNote(key, html);
         if (!div) return false;
         var all = notes(), before = null;
         for (var i = 0; i < all.length && !before; i++) if (all[i].key > key) before = all[i].start;
@@ -157,26 +201,32 @@
     },
     noteCommit: commitNote,
     // The save's call, just before the page hands its document over: commits the current note
-    // (as noteCommit keeping it) and answers the keys of the notes changed since they were last
-    // saved, as "3,17".
+    // and every changed one (as noteCommit keeping them), then answers key and HTML of each
+    // changed note, the HTML empty for one that is gone, as "3=<html, URI-encoded>&17=".
     noteSave: function (currentText) {
+      Object.keys(changed).forEach(function (k) { commitNote(k, true); });
       commitNote(currentText, true);
-      return Object.keys(changed).join(',');
+      return Object.keys(changed).map(function (k) {
+        var key = keyOf(k);
+        var html = notes().filter(function (n) { return n.key === key; }).map(noteHtml).join('');
+        return k + '=' + encodeURIComponent(html);
+      }).join('&');
     },
     // After the file was written (by this pane or another on the same file): every note not
     // changed here since, nor among the saved keys of this pane, becomes the file's. The file's
-    // notes come cut from it, the HTML of each note in file order.
+    // notes come as the reader cut them: key, layout, count and HTML of each, in file order.
     noteAdopt: function (fileNotes, savedText, currentText) {
       if (!document.body) return false;
       var saved = keySet(savedText), current = keyOf(currentText);
       Object.keys(saved).forEach(function (k) { delete changed[k]; });
       var mine = function (key) { return saved[key] || changed[key]; };
       var theirs = [], byKey = {};
-      (fileNotes || []).forEach(function (html) {
-        var t = document.createElement('template');
-        t.innerHTML = String(html);
-        theirs = theirs.concat(notes(t.content).slice(0, 1));
-      });
+      fileNotes = fileNotes || [];
+      for (var i = 0; i + 3 < fileNotes.length; i += 4) {
+        var key = keyOf(fileNotes[i]);
+        var parsed = key === null ? null : parseNote(key, fileNotes[i + 1], fileNotes[i + 3]);
+        if (parsed) theirs.push(parsed);
+      }
       theirs.forEach(function (n) { (byKey[n.key] = byKey[n.key] || []).push(n); });
       var same = {};
       notes().forEach(function (n) {
@@ -195,12 +245,17 @@
         if (mine(n.key) || same[n.key]) return;
         while (j < own.length && own[j].key < n.key) j++;
         var before = j < own.length ? own[j].start : null;
-        noteElements(n).forEach(function (el) {
-          document.body.insertBefore(document.importNode(el, true), before);
+        n.nodes.forEach(function (node) {
+          var copy = document.importNode(node, true);
+          document.body.insertBefore(copy, before);
+          if (node === n.anchor) learn(copy, n.key, n.layout);
+          else if (n.layout === 'note' && node.nodeType === 1 && node.firstElementChild === n.anchor)
+            learn(copy.firstElementChild, n.key, n.layout);
         });
       });
       var shown = current === null ? null : findNote(current);
       if (shown) shade(shown, true);
+      lockOthers();
       return true;
     },
     noteHasNote: function (keyText) {

@@ -277,21 +277,39 @@ TEST_F(DocCompilerTest, PositionsAndWordsAgreeWithTheDocumentReader) {
     }
 }
 
+// The notes index reads the notes the note editor reads: a note anchored by name is a note of
+// its key, and the text of an anchor inside a paragraph belongs to no note of that key.
+TEST_F(DocCompilerTest, TheNotesIndexReadsTheNotesTheEditorReads) {
+    const std::string title = "<table><tr><td></td></tr></table>";
+    const std::string body = "<a id=\"2818831\"></a>" + title + "<div>first</div>" +
+                             "<p><a id=\"2818832\"></a></p>" + title +
+                             "<div>loose</div><div class=\"note\"><a name=\"2818833\"></a>" +
+                             title + "<div class=\"notetext\">named</div></div>";
+    ASSERT_EQ(Compile("hand.html", Page(body), 0, 0).Status, TCompileStatus::csCompiled);
+    using TOcc = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(Occurrences("hand.html", "first", 0), (TOcc{{2818831, 0}}));
+    EXPECT_EQ(Occurrences("hand.html", "loose", 0), (TOcc{{2818831, 1}}));
+    EXPECT_EQ(Occurrences("hand.html", "named", 0), (TOcc{{2818833, 0}}));
+    EXPECT_EQ(MarkedHit("hand.html", "named", true), "named");
+}
+
 TEST_F(DocCompilerTest, NoteAnchorsOfEverySpellingPlaceTheWordsTheNotesReaderMarks) {
     // As the program writes them, as earlier versions did, and as a browser may save them.
     const std::vector<std::pair<std::string, std::string>> spellings = {
         {NoteAnchorTag(7), NoteAnchorTag(9)},
         {"<A id=7></A>", "<A id=9></A>"},
         {"<A ID='7' class=\"x\"></A>", "<a data-x=\"1\" id=9 title=\"t\"></a>"},
-        {"<a\nid=\"7\">", "<a id=\"9\"></A>"},
+        {"<a\nid=\"7\"></a>", "<a id=\"9\"></A>"},
     };
+    // Each anchor in the earlier layout: a title without words, then the text division.
+    const std::string title = "<table><tr><td></td></tr></table>";
     for (size_t i = 0; i < spellings.size(); ++i) {
         const auto& [seven, nine] = spellings[i];
         const std::string name = "notes" + std::to_string(i) + ".html";
         SCOPED_TRACE(name);
         const std::string body =
-            "<div>" + seven + "<p>alpha beta</p></div><div>" + nine +
-            "<p>gamma <a id=\"012\"></a>delta <a id=\"3\"></a>epsilon</p></div>";
+            seven + title + "<div><p>alpha beta</p></div>" + nine + title +
+            "<div><p>gamma <a id=\"012\"></a>delta <a id=\"3\"></a>epsilon</p></div>";
         ASSERT_EQ(Compile(name, Page(body), 0, 0).Status, TCompileStatus::csCompiled);
         using TOcc = std::vector<std::pair<int32_t, int32_t>>;
         EXPECT_EQ(Occurrences(name, "beta", 0), (TOcc{{7, 1}}));
@@ -427,8 +445,7 @@ TEST_F(DocCompilerTest, APlanAsksFirstAndCompilesOnlyAfterOK) {
 TEST_F(DocCompilerTest, AFailedPlanWritesNothingAndAWaitingOneHoldsOffOthers) {
     // Notes holding an anchor whose key cannot be indexed.
     const std::string notes =
-        "<html><head>T</title><d><body><A i=d4 id=43003018>* Rom ad><body><A end<\x96tle></head>"
-        "<body><p>@Ps 23de 3</";
+        Page("<A i=d4 id=43003018></A><TABLE><TR><TD></TABLE><DIV>* Rom ad @Ps 23de 3</DIV>");
     FDir.Write("notes.html", notes);
     {
         TCompilePlan plan(Name("notes.html"), 0, 0, nullptr);
@@ -465,8 +482,11 @@ TEST(DocCompilerText, ANoteAnchorWithAnAttributeBeforeItsIdCountsAsANoteAnchor) 
         "<body><p>@Ps 23de 3</";
     size_t end = 0;
     EXPECT_EQ(ReadNoteAnchor(text, text.find("<A i="), end), 43003018u);
-    EXPECT_THROW(CompileText(text, 0, 0, nullptr), std::exception);
-    EXPECT_EQ(CompileText(text, -1, 1, nullptr).Status, TCompileStatus::csCompiled);
+    // The same anchor in a note of the earlier layout.
+    const std::string notes =
+        Page("<A i=d4 id=43003018></A><TABLE><TR><TD></TABLE><DIV>* Rom ad</DIV>");
+    EXPECT_THROW(CompileText(notes, 0, 0, nullptr), std::exception);
+    EXPECT_EQ(CompileText(notes, -1, 1, nullptr).Status, TCompileStatus::csCompiled);
 }
 
 TEST(DocCompilerText, AReferenceReachingBackIntoWrittenTextStaysText) {

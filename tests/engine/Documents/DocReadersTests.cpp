@@ -199,14 +199,16 @@ TEST_F(DocReaderTest, OpenAndCloseGoThroughTheOpenerOnce) {
 
 TEST_F(DocReaderTest, NotesHitIsMarkedAfterItsNoteAnchor) {
     TNotesReader reader;
-    Open(reader, "<head></head><body><A id=4></A>note four<A id=5></A>note five</body>");
+    Open(reader,
+         "<head></head><body><A id=4></A><DIV></DIV><DIV>note four</DIV><A id=5></A>"
+         "<DIV></DIV><DIV>note five</DIV></body>");
     EXPECT_EQ(reader.GetBookType(), 8);
     EXPECT_EQ(reader.GetBookID(), (TBookID{0, 0}));
     TOccurrenceList hits;
     hits.AddOccurrence(5, 1, 1);
     EXPECT_EQ(reader.GetHitsText(hits, true, false),
-              "</head><body><A id=4></A>note four<A id=5></A>note "
-              "<a id=fssa name=5x1></a>[five]</body>");
+              "</head><body><A id=4></A><DIV></DIV><DIV>note four</DIV><A id=5></A><DIV></DIV>"
+              "<DIV>note <a id=fssa name=5x1></a>[five]</DIV></body>");
 }
 
 }  // namespace

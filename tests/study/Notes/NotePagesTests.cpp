@@ -60,8 +60,8 @@ std::string NoteFile(const std::string& body) {
            body + "</body></html>";
 }
 
-// What ASaveWritesTheSameBytesForTheSameNotes writes (the editor frame; the bare view keeps the
-// body's editing switch of a note-layout file).
+// What ASaveWritesTheSameBytesForTheSameNotes writes, from either host: what is no note (the body
+// tag among it) stays as the file has it, so the view's own editing switch never reaches it.
 constexpr const char* kPinnedNoteLayoutSave = "\xEF\xBB\xBF" R"pin(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Notes</title></head><body>
 <div class="note" id="note2"><a id="2"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink2" href="javascript:deleteNote('2')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 2</td></tr></table><div class="notetext" id="notetext2" unselectable="no" contenteditable="true">two</div></div><div class="note" id="note4"><a id="4"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink4" href="javascript:deleteNote('4')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 4</td></tr></table><div class="notetext" id="notetext4" unselectable="no" contenteditable="true">four on disk</div></div><div class="note" id="note9"><a id="9"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tbody><tr><td nowrap="" class="tools"><a id="deletelink9" href="javascript:deleteNote('9')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 9</td></tr></tbody></table><div class="notetext" id="notetext9" unselectable="no" contenteditable="true">&nbsp;&#233;ditednine</div></div><div class="note" id="note20"><a id="20"></a><table width="100%" border="0" cellpadding="0" cellspacing="2"><tr><td nowrap class="tools"><a id="deletelink20" href="javascript:deleteNote('20')" unselectable="on">&nbsp;Delete&nbsp;</a></td><td width="95%" class="notetitle" unselectable="on">Note 20</td></tr></table><div class="notetext" id="notetext20" unselectable="no" contenteditable="true">twenty on disk</div></div></body></html>)pin";
@@ -171,6 +171,28 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
     std::string FileText() { return platform::ReadWholeFile(FFile); }
     void Click(const std::string& id) {
         Eval(QString::fromStdString("document.getElementById('" + id + "').click()"));
+    }
+    // Real keys into the text of the note shown, after its end.
+    void TypeIntoNote(uint32_t key, const QString& text) {
+        Eval(QString::fromStdString(
+            "var t = Array.from(document.querySelectorAll('.notetext')).filter(function (e) {"
+            "  return e.isContentEditable && e.id === 'notetext" +
+            std::to_string(key) +
+            "'; })[0]; t.focus(); var r = document.createRange(); r.selectNodeContents(t);"
+            "r.collapse(false); var s = getSelection(); s.removeAllRanges(); s.addRange(r);"));
+        QTest::keyClicks(FView->focusProxy(), text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+    }
+    // The pane's save key (the bare view has none: its host's save command).
+    void CtrlS() {
+        const std::string before = FileText();
+        if (FFrame)
+            QTest::keyClick(FView->focusProxy(), Qt::Key_S, Qt::ControlModifier);
+        else
+            FPageHost->FileSave();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FHost->GetModified() && FileText() != before; },
+                                    kWaitMs));
+        Settle();
     }
 
     test::TTempDir FDir;
@@ -303,10 +325,7 @@ TEST_P(NotePageTest, ASaveWritesTheSameBytesForTheSameNotes) {
                             Note(layout, 9, "nine") + Note(layout, 12, "twelve") +
                             Note(layout, 20, "twenty on disk")));
         ASSERT_TRUE(Saved());
-        std::string want = bytes;
-        if (!GetParam() && layout == TLayout::lNote)
-            want.replace(want.find("<body>"), 6, "<body contenteditable=\"false\">");
-        EXPECT_EQ(FileText(), want) << FileText();
+        EXPECT_EQ(FileText(), bytes) << FileText();
     }
 }
 
@@ -523,6 +542,69 @@ TEST_F(TwoNotePanesTest, SavedInTurnAndAtExitEachKeepsTheOthersNotes) {
     EXPECT_EQ(Text(again, john317), "WEB again");
     file = platform::ReadWholeFile(FFile);
     EXPECT_EQ(file.find("first"), std::string::npos) << file;
+}
+
+// Hand-edited files. A note anchored by name is a note like any other: saves of another note
+// keep it in the pane and in the file, byte for byte.
+TEST_P(NotePageTest, ANoteAnchoredByNameSurvivesSavesOfAnother) {
+    std::string named = CreateNoteElement(2818833, "named note", "Jn 3:17");
+    named.replace(named.find("<a id=\"2818833\">"), 16, "<a name=\"2818833\">");
+    const std::string file =
+        "\xEF\xBB\xBF" + NoteFile("<p>Kept by hand &eacute;</p>\n" + named + "\n" +
+                                  Note(TLayout::lEarlier, 2818840, "later"));
+    Open(file);
+    FEditor->ShowNote(2818832);
+    TypeIntoNote(2818832, "first");
+    CtrlS();
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"2818832+", "+", "2818840"}));
+    EXPECT_EQ(Eval("document.getElementById('notetext2818833').textContent").toString(),
+              "named note");
+    TypeIntoNote(2818832, " again");
+    CtrlS();
+    // The new note went in before the named one; every other byte is the file's.
+    const std::string saved = FileText();
+    const size_t at = file.find(named);
+    ASSERT_TRUE(saved.starts_with(file.substr(0, at))) << saved;
+    ASSERT_TRUE(saved.ends_with(file.substr(at))) << saved;
+    const std::string added = saved.substr(at, saved.size() - file.size());
+    EXPECT_NE(added.find(">first again</div></div>"), std::string::npos) << added;
+    EXPECT_TRUE(added.starts_with("<div class=\"note\" id=\"note2818832\">")) << added;
+    EXPECT_EQ(added.find("background"), std::string::npos) << added;
+}
+
+// A note anchor inside a paragraph is no note: a move to its verse makes a note of its own and
+// shades only that; the paragraph, its table and its text stay in the file byte for byte and take
+// no keys, and no save writes the shading.
+TEST_P(NotePageTest, AnAnchorInAParagraphIsNoNoteAndNothingShadedIsSaved) {
+    const std::string loose =
+        "<p><a id=\"2818832\"></a></p><table><tr><td>Jn 3:16</td></tr></table>"
+        "<div class=\"notetext\" id=\"notetext2818832\" contenteditable=\"true\">p note</div>\n";
+    const std::string after = CreateNoteElement(2818833, "after", "Jn 3:17");
+    const std::string file = "\xEF\xBB\xBF" + NoteFile(loose + after + "\n");
+    Open(file);
+    FEditor->ShowNote(2818833);
+    TypeIntoNote(2818833, " typed");
+    CtrlS();
+    FEditor->ShowNote(2818832);
+    Settle();
+    EXPECT_TRUE(FEditor->NoteCreated());
+    EXPECT_EQ(Eval("document.getElementById('note2818833').getAttribute('style')").toString(), "");
+    EXPECT_EQ(Eval("document.querySelector('#note2818832 table').style.backgroundColor").toString(),
+              "black");
+    EXPECT_EQ(Eval("document.getElementById('notetext2818832').isContentEditable").toBool(), false);
+    TypeIntoNote(2818832, "new");
+    CtrlS();
+    const std::string saved = FileText();
+    EXPECT_EQ(saved.find("background"), std::string::npos) << saved;
+    const size_t at = file.find(after);
+    ASSERT_TRUE(saved.starts_with(file.substr(0, at))) << saved;
+    ASSERT_TRUE(saved.ends_with("</div></div>\n</body></html>")) << saved;
+    TNoteFileParts parts;
+    ASSERT_TRUE(SplitNoteFile(saved, parts));
+    ASSERT_EQ(parts.Notes.size(), 2u);
+    EXPECT_EQ(parts.Notes[0].Text, "new");
+    EXPECT_EQ(parts.Notes[1].Text, "after typed");
+    EXPECT_EQ(parts.Others[0], file.substr(0, at));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, NotePageTest, ::testing::Values(false, true),

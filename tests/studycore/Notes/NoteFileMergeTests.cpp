@@ -122,5 +122,50 @@ TEST(NoteFileMergeTest, WithoutAFileThePanesDocumentIsWrittenAsItIs) {
         EXPECT_EQ(MergeNoteFile(mine, disk, {}), mine);
 }
 
+// Hand-edited files: a note anchored by name, and a note anchor inside a paragraph (no note: its
+// bytes are kept as they are, whatever is saved).
+TEST(NoteFileMergeTest, ASaveChangesOnlyItsNotesAndEveryOtherByteStays) {
+    const std::string paragraph =
+        "<p><a id=\"2818832\"></a></p><table><tr><td>Jn 3:16</td></tr></table>"
+        "<div class=\"notetext\" id=\"notetext2818832\" contenteditable=\"true\">p note</div>\n";
+    std::string named = CreateNoteElement(2818833, "named note", "Jn 3:17");
+    named.replace(named.find("<a id=\"2818833\">"), 16, "<a name=\"2818833\">");
+    const std::string disk =
+        "\xEF\xBB\xBF<HTML><BODY>\n" + paragraph + named + "\n<p>end</p></BODY></HTML>";
+    const std::string typed = CreateNoteElement(2818832, "typed", "Jn 3:16");
+    const std::string other = CreateNoteElement(2818834, "later", "Jn 3:18");
+    const size_t namedAt = disk.find(named);
+    const size_t endAt = namedAt + named.size();
+    struct TCase {
+        const char* Name;
+        std::vector<TChangedNote> Changed;
+        std::string Written;
+    };
+    const TCase cases[] = {
+        {"nothing changed", {}, disk},
+        {"a new note before the named one",
+         {{2818832, typed}},
+         disk.substr(0, namedAt) + typed + disk.substr(namedAt)},
+        {"a new note after it",
+         {{2818834, other}},
+         disk.substr(0, endAt) + other + disk.substr(endAt)},
+        {"the named note typed into",
+         {{2818833, CreateNoteElement(2818833, "retyped", "Jn 3:17")}},
+         disk.substr(0, namedAt) + CreateNoteElement(2818833, "retyped", "Jn 3:17") +
+             disk.substr(endAt)},
+        {"the named note deleted", {{2818833, ""}}, disk.substr(0, namedAt) + disk.substr(endAt)},
+        {"a note left empty never reaches the file",
+         {{2818832, CreateNoteElement(2818832, " &nbsp;<br>", "Jn 3:16")}},
+         disk},
+        {"the named note left empty goes",
+         {{2818833, CreateNoteElement(2818833, "  ", "Jn 3:17")}},
+         disk.substr(0, namedAt) + disk.substr(endAt)},
+        {"a changed note that holds no note leaves the file's", {{2818833, "<p>x</p>"}}, disk},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(MergeChangedNotes("<html><body></body></html>", disk, c.Changed), c.Written)
+            << c.Name;
+}
+
 }  // namespace
 }  // namespace orinthe

@@ -85,7 +85,7 @@ TBridgeValue TFakeNotePage::Run(const std::string& function, const TBridgeArgs& 
         if (!std::get<std::string>(args.at(0)).empty()) Run("noteCommit", {args.at(0), true});
         return std::string();
     }
-    if (function == "noteAdopt") return true;
+    if (function == "noteAdopt" || function == "noteFound") return true;
     const std::string keyText = std::get<std::string>(args.at(0));
     const auto key = static_cast<uint32_t>(std::stoul(keyText));
     const auto note = Notes.find(key);

@@ -39,11 +39,12 @@ class SearchResultRulesTest : public ::testing::Test {
         Set.Rebuild();
         Desktop = Set.Library.Dir.Folder() + "desk/";
         Set.Library.Dir.Write("desk/7-1.html",
-                              "<html><head></head><body><A id=0></A><p>grace abounding</p>"
-                              "</body></html>");
-        Set.Library.Dir.Write("desk/bible.html",
-                              "<html><head></head><body><A id=" + std::to_string(kGenesis11) +
-                                  "></A><p>light note</p></body></html>");
+                              "<html><head></head><body><A id=0></A><TABLE><TR><TD></TABLE>"
+                              "<DIV>grace abounding</DIV></body></html>");
+        Set.Library.Dir.Write(
+            "desk/bible.html",
+            "<html><head></head><body><A id=" + std::to_string(kGenesis11) +
+                "></A><TABLE><TR><TD></TABLE><DIV>light note</DIV></body></html>");
     }
 
     TSearchResultSources Sources() {

@@ -1,13 +1,15 @@
 #include "study/Notes/Core/NoteEditors.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "engine/UserPrompts.h"
+#include "foundation/GlobalUtils.h"
 #include "foundation/Logs/AppLogs.h"
 #include "foundation/Settings/DataPaths.h"
 #include "platform/Files.h"
+#include "reading/Editing/Core/EditorRules.h"
+#include "reading/Pages/Core/HTMLFilters.h"
 #include "study/Notes/Core/NoteFileMerge.h"
 #include "study/Notes/Core/NoteUtils.h"
 
@@ -31,38 +33,90 @@ bool IsTrue(const TBridgeValue& value) {
     return std::holds_alternative<bool>(value) && std::get<bool>(value);
 }
 
-// The keys of the page's "3,17" list.
-std::set<uint32_t> ParseNoteKeys(const std::string& text) {
-    std::set<uint32_t> keys;
-    size_t from = 0;
-    while (from <= text.size()) {
-        size_t comma = text.find(',', from);
-        if (comma == std::string::npos) comma = text.size();
-        if (const std::optional<uint32_t> key = ParseNoteKey(text.substr(from, comma - from)))
-            keys.insert(*key);
-        from = comma + 1;
-    }
-    return keys;
-}
-
 // Every note editor, so that the panes of one file all take what one of them wrote.
 std::vector<TNoteEditor*>& LiveNoteEditors() {
     static std::vector<TNoteEditor*> editors;
     return editors;
 }
 
-// What a save writes: the page's document with every note it did not change taken from the file
-// as it is on disk now.
-std::string NoteFileContents(const std::string& fileName, const std::string& html,
-                             const std::set<uint32_t>& changed) {
-    std::string disk;
+// The file as it is on disk; empty when there is none or it cannot be read.
+std::string ReadNoteFile(const std::string& fileName) {
     try {
-        if (platform::FileExists(fileName)) disk = platform::ReadWholeFile(fileName);
+        if (platform::FileExists(fileName)) return platform::ReadWholeFile(fileName);
     } catch (const platform::EFileError& e) {
-        AddAppLog("The notes of \"" + fileName + "\" were saved without reading the file first: " +
-                  e.what());
+        AddAppLog("The notes of \"" + fileName + "\" could not be read: " + e.what());
     }
-    return MergeNoteFile(html, disk, changed);
+    return {};
+}
+
+// The notes of a file as the page is told them: key, layout ("note" or "body") and, for the
+// page's look-up, the anchor's count among those of the same key, then the note's HTML when
+// withHtml, for every note.
+std::vector<std::string> PageNotes(const TNoteFileParts& parts, bool withHtml) {
+    std::vector<std::string> list;
+    for (const TNoteChunk& note : parts.Notes) {
+        list.push_back(std::to_string(note.Key));
+        list.emplace_back(note.Layout == TNoteLayout::nlDivision ? "note" : "body");
+        list.push_back(std::to_string(note.AnchorIndex));
+        if (withHtml) list.emplace_back(note.Html);
+    }
+    return list;
+}
+
+// The page's save answer: key and HTML of every note changed since it was last saved (the HTML
+// empty for one the page no longer has), as "3=<html, URI-encoded>&17=".
+std::vector<TChangedNote> ChangedNotes(const TBridgeValue& answer) {
+    std::vector<TChangedNote> notes;
+    if (!std::holds_alternative<std::string>(answer)) return notes;
+    const std::string_view text = std::get<std::string>(answer);
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('&', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view item = text.substr(from, end - from);
+        const size_t equals = item.find('=');
+        if (equals != std::string_view::npos)
+            if (const std::optional<uint32_t> key =
+                    ParseNoteKey(std::string(item.substr(0, equals))))
+                notes.push_back({*key, PercentDecode(item.substr(equals + 1))});
+        from = end + 1;
+    }
+    return notes;
+}
+
+// What a save writes over the file: its bytes as they are but the changed notes, which come in
+// 7-bit as the editor writes every document, and the byte-order mark in front. A new file (or
+// one that is no note file) is the page's document in the editor's own form.
+std::string NoteFileBytes(const std::string& page, const std::string& disk,
+                          std::vector<TChangedNote> notes) {
+    for (TChangedNote& note : notes) note.Html = EncodeUTF8AsCharRefs(note.Html);
+    TNoteFileParts parts;
+    if (!SplitNoteFile(disk, parts)) return EditorFileBytes(MergeChangedNotes(page, disk, notes));
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string bytes = MergeChangedNotes(page, disk, notes);
+    if (!bytes.starts_with(kByteOrderMark)) bytes.insert(0, kByteOrderMark);
+    return bytes;
+}
+
+// Writes the bytes as they are (by temporary file and rename); a failure is told and logged.
+bool WriteNoteFileTelling(const std::string& fileName, const std::string& bytes,
+                          const TSavePrompts& prompts) {
+    try {
+        platform::WriteFileAtomic(fileName, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        AddAppLog("The notes of \"" + fileName + "\" were not saved: " + e.what());
+        if (prompts.Tell)
+            prompts.Tell(e.what()[0] != 0 ? e.what() : "The notes could not be saved.");
+        return false;
+    }
+}
+
+std::string KeyList(const std::vector<TChangedNote>& notes) {
+    std::string keys;
+    for (const TChangedNote& note : notes)
+        keys += (keys.empty() ? "" : ",") + std::to_string(note.Key);
+    return keys;
 }
 
 // The saving pane clears the marks of the notes it wrote; the others keep theirs.
@@ -88,8 +142,12 @@ TNoteEditor::TNoteEditor(INoteEditorHost& editorFrame, std::string fileName)
     : FEditorFrame(editorFrame), FFileName(std::move(fileName)) {
     LiveNoteEditors().push_back(this);
     FEditorFrame.SetAllowEditing(false);
-    FEditorFrame.NavigateTo(
-        platform::FileExists(FFileName) ? FFileName : GetDataFile(dfData, kNoteTemplateFile));
+    const bool exists = platform::FileExists(FFileName);
+    TNoteFileParts parts;
+    if (exists) SplitNoteFile(ReadNoteFile(FFileName), parts);
+    FEditorFrame.NavigateTo(exists ? FFileName : GetDataFile(dfData, kNoteTemplateFile));
+    // The page knows its notes only as the reader finds them in the file.
+    FEditorFrame.CallBridge(kNoteFoundFunction, {PageNotes(parts, false)}, {});
     FEditorFrame.SetFileSaveHandler([this] { Save(); });
     FEditorFrame.SetLinkHandler([this](const TNoteLinkRequest& link) { return HandleLink(link); });
 }
@@ -166,18 +224,18 @@ void TNoteEditor::SaveTyped(TDone done) {
                 if (done) done(false);
                 return;
             }
-            const std::string keys = std::holds_alternative<std::string>(document->Answer)
-                                         ? std::get<std::string>(document->Answer)
-                                         : std::string();
+            std::vector<TChangedNote> notes = ChangedNotes(document->Answer);
+            const std::string keys = KeyList(notes);
             WhenEditorFileWritable(
                 fileName, document->Prompts,
-                [this, life, fileName, keys, document = *document, done](bool writable) {
+                [this, life, fileName, keys, notes = std::move(notes), document = *document,
+                 done](bool writable) {
                     std::string written;
                     bool saved = false;
                     if (writable) {
-                        // Every note this pane did not change is the file's as it is now.
-                        written = NoteFileContents(fileName, document.Html, ParseNoteKeys(keys));
-                        saved = WriteEditorFileTelling(fileName, written, document.Prompts);
+                        // Only the notes this pane changed change in the file as it is now.
+                        written = NoteFileBytes(document.Html, ReadNoteFile(fileName), notes);
+                        saved = WriteNoteFileTelling(fileName, written, document.Prompts);
                     }
                     document.Ended(saved);
                     if (saved)
@@ -191,11 +249,10 @@ void TNoteEditor::SaveTyped(TDone done) {
 
 void TNoteEditor::Adopt(const std::string& html, const std::string& savedKeys) {
     // The page is handed the file's notes as the one reader of the layout cuts them.
-    std::vector<std::string> notes;
     TNoteFileParts parts;
-    if (SplitNoteFile(html, parts))
-        for (const TNoteChunk& note : parts.Notes) notes.emplace_back(note.Html);
-    FEditorFrame.CallBridge(kNoteAdoptFunction, {std::move(notes), savedKeys, CurrentNote()}, {});
+    SplitNoteFile(html, parts);
+    FEditorFrame.CallBridge(kNoteAdoptFunction, {PageNotes(parts, true), savedKeys, CurrentNote()},
+                            {});
 }
 
 void TNoteEditor::CanClose(TDone done) {

@@ -7,32 +7,39 @@
 // The work inside the document is done by the note script of the page, reached through the
 // frame's CallBridge (INoteEditorHost); its functions, with keys as decimal texts:
 //
-//   noteShow(key, html)   finds note key (below) or, when there is none, inserts
-//                         html before the first note whose key is greater (unsigned),
-//                         else at the end of the body; scrolls it to the top of the pane and
-//                         shades its title table; answers true when it inserted the note
+//   noteFound(notes)      the notes of the file the page shows, as SplitNoteFile finds them:
+//                         key, layout ("note" or "body") and the anchor's count among the
+//                         body's anchors of that key, for each; the page knows no other notes
+//                         than these and those it is given or makes
+//   noteShow(key, html)   finds note key or, when there is none, inserts html before the first
+//                         note whose key is greater (unsigned), else at the end of the body;
+//                         scrolls it to the top of the pane and shades its title; answers true
+//                         when it inserted the note
 //   noteCommit(key, keep) for note key: removes it when keep is false or its text, trimmed of
 //                         blanks, is empty, else takes its shading away; answers the number
 //                         of notes removed
 //   noteHasNote(key)      true when note key has text (trimmed of blanks)
-//   noteSave(key)         noteCommit(key, true) for the current note (key empty for none),
-//                         then the keys of the notes typed into or deleted since they were
-//                         last saved, as "3,17"; the page hands its document over with it
+//   noteSave(key)         commits every note changed since it was last saved and the current
+//                         one (key empty for none), then answers key and HTML of each changed
+//                         note (the HTML empty for one deleted or left empty); the page hands
+//                         its document over with it
 //   noteAdopt(notes, saved, current)
-//                         takes from the written file's notes (the HTML of each, in file order,
-//                         as SplitNoteFile cuts them) every note not changed since, nor among
-//                         the saved keys (whose marks it clears), and shades current
+//                         takes from the written file's notes (key, layout, count and HTML of
+//                         each, in file order, as SplitNoteFile cuts them) every note not
+//                         changed since, nor among the saved keys (whose marks it clears), and
+//                         shades current
 //
-// The editor owns the note file's save: one call of the page (TakeForSave) hands it the document
-// with the changed keys; it asks about a read-only file, takes from the file on disk every note
-// it did not change (NoteFileMerge.h), writes the bytes (WriteEditorFile: a byte-order mark,
-// 7-bit HTML) and tells every pane on that file, which takes the written notes it did not change
-// itself.
+// The editor owns the note file's save: one call of the page (TakeForSave) hands it the changed
+// notes; it asks about a read-only file, writes the file on disk with only those notes changed
+// (NoteFileMerge.h: every other byte stays as it is; the changed notes in 7-bit HTML; a
+// byte-order mark in front), and tells every pane on that file, which takes the written notes it
+// did not change. A new file is the page's document as the editor writes every document.
 //
-// A note is found only by its own anchor: the first child of a "note" division, or an anchor
-// that is a direct child of the body followed by a TABLE or DIV and the text DIV (the earlier
-// layout). Anchors inside note texts (pasted web content) never count, in look-up, insertion or
-// commit; an anchor whose id is no unsigned decimal number is passed over.
+// A note is what SplitNoteFile finds (engine/Documents/NoteFiles.h): a "note" division of the body
+// whose first child is the note's anchor (its id or name the key), or the earlier layout's anchor,
+// title and text in the body. What it does not find (an anchor in a paragraph, one pasted into a
+// note's text) is no note: the page never shades, removes or lets the user type into it, and the
+// file keeps it byte for byte.
 //
 // Thread-safety: GUI thread only. The editor never outlives its frame; callbacks of the page that
 // arrive after the editor is gone are dropped.
@@ -49,6 +56,7 @@
 
 namespace orinthe {
 
+inline constexpr const char* kNoteFoundFunction = "noteFound";
 inline constexpr const char* kNoteShowFunction = "noteShow";
 inline constexpr const char* kNoteCommitFunction = "noteCommit";
 inline constexpr const char* kNoteHasNoteFunction = "noteHasNote";

@@ -1,23 +1,38 @@
-// Two notes panes on one note file (every Bible of a desktop shares "bible.html"): before a pane
-// writes the file it takes from the file every note it did not change itself, so that a save
-// never undoes what another pane saved. Notes are matched by key, in the current layout (a
-// "note" division) and in the earlier one (anchor, title, text in the body); a note the other
-// pane deleted goes, one it added comes in at its place in key order. Of a note both changed,
-// the later save wins. Pure functions; safe from any thread.
+// What a note pane writes. Every Bible of a desktop shares "bible.html", so two panes may have one
+// file open: a save takes the file as it is on disk and changes in it only the notes the saving
+// pane changed (typed into or deleted) since it last saved; every other byte of the file, other
+// notes and whatever is no note alike, stays as it is. A note the pane added comes in at its
+// place in key order; one it deleted, or left empty, goes. Of a note both panes changed, the later
+// save wins. Notes are read with the one reader of the layout (SplitNoteFile).
+//
+// Pure functions; safe from any thread.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "study/Notes/Core/NoteUtils.h"
 
 namespace orinthe {
 
-// The pane's document Mine with every note whose key is not in Changed taken from the file's
-// text Disk instead (replaced, added, or gone when the file has none), in key order. Mine as it
-// is when Disk has no body (no file yet, or not a note file).
+// A note a pane changed, as the pane holds it now: the HTML of its notes of that key (the
+// division, or the earlier layout's anchor, title and text), empty when the pane has none.
+struct TChangedNote {
+    uint32_t Key = 0;
+    std::string Html;
+};
+
+// The file Disk with the notes of the changed keys taken from the pane: replaced where the file
+// has the key, else inserted before the first note of a greater key (at the end after the last
+// note when there is none), and removed when the pane has none or only empty ones. A changed
+// note whose HTML holds no note of its key leaves the file's note of that key as it is. When
+// Disk has no body (no file yet, or not a note file) the pane's document Mine is the base.
+std::string MergeChangedNotes(std::string_view mine, std::string_view disk,
+                              const std::vector<TChangedNote>& changed);
+// The same with the changed notes as the pane's document Mine holds them.
 std::string MergeNoteFile(std::string_view mine, std::string_view disk,
                           const std::set<uint32_t>& changed);
 

@@ -16,16 +16,16 @@
 //
 // Files of earlier versions hold the anchor, the table (or a division) and the text division
 // directly in the body, without the enclosing "note" division. CreateNoteElement writes the
-// layout and SplitNoteFile reads it, for the merge of a save, the page's notes and the tests.
+// layout; SplitNoteFile (engine/Documents/NoteFiles.h) reads it, for the merge of a save, the
+// page's notes, the notes index and the tests.
 //
 // Thread-safety: pure functions; safe from any thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "engine/Documents/NoteFiles.h"
 #include "engine/Search/QueryDefinitions.h"
 #include "foundation/Books/MorvaTypes.h"
 
@@ -47,23 +47,5 @@ std::string CreateNoteElement(uint32_t key, const std::string& textHtml, const s
 // The id of a note's Delete link, and the href the link carries.
 std::string DeleteLinkId(uint32_t key);
 std::string DeleteLinkHref(uint32_t key);
-
-// One note as it stands in the file: its key and its bytes, from the start of its division (or
-// of its anchor) to the start of the next note or of the body's end tag.
-struct TNoteChunk {
-    uint32_t Key = 0;
-    std::string_view Html;
-};
-
-// A note file cut into what comes before the first note, the notes in file order, and what
-// comes after the last one (the body's end tag and on).
-struct TNoteFileParts {
-    std::string_view Head;
-    std::vector<TNoteChunk> Notes;
-    std::string_view Tail;
-};
-
-// False for text without a body; Parts views into Html.
-bool SplitNoteFile(std::string_view html, TNoteFileParts& parts);
 
 }  // namespace orinthe
