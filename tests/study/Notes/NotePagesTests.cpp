@@ -181,7 +181,7 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
             "'; })[0]; t.focus(); var r = document.createRange(); r.selectNodeContents(t);"
             "r.collapse(false); var s = getSelection(); s.removeAllRanges(); s.addRange(r);"));
         QTest::keyClicks(FView->focusProxy(), text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FHost->GetModified(); }, kWaitMs));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return FHost->GetModified(); }, kWaitMs));
     }
     // The pane's save key (the bare view has none: its host's save command).
     void CtrlS() {
@@ -190,7 +190,7 @@ class NotePageTest : public ::testing::TestWithParam<bool> {
             QTest::keyClick(FView->focusProxy(), Qt::Key_S, Qt::ControlModifier);
         else
             FPageHost->FileSave();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !FHost->GetModified() && FileText() != before; },
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return !FHost->GetModified() && FileText() != before; },
                                     kWaitMs));
         Settle();
     }
