@@ -1165,12 +1165,16 @@ bool TBrowserView::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::KeyPress:
                 if (HandleKey(static_cast<QKeyEvent*>(event))) return true;
                 // Keys the page takes; the marker is not one.
-                if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F24) ++FKeysSent;
+                if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F24) {
+                    ++FKeysSent;
+                    NoteUserInput();
+                }
                 break;
             case QEvent::Wheel:
                 if (HandleWheel(static_cast<QWheelEvent*>(event))) return true;
                 break;
             case QEvent::MouseButtonPress:
+                NoteUserInput();
                 emit MousePressed();
                 break;
             default:
@@ -1178,6 +1182,12 @@ bool TBrowserView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+void TBrowserView::NoteUserInput() {
+    // Heard here before the page gets it, so a busy machine's late page report cannot let the
+    // navigation it causes pass as unasked.
+    if (FTrust == TPageTrust::ptMovie) FInputAt = std::chrono::steady_clock::now();
 }
 
 bool TBrowserView::HandleKey(QKeyEvent* event) {

@@ -325,6 +325,8 @@ class TBrowserView : public QWebEngineView {
     void Respond(const TLinkRequest& link, TRequestKind kind);
     void WatchFocusProxy();
     bool HandleKey(QKeyEvent* event);
+    // A press of the user on the page: a movie page may make one navigation for it.
+    void NoteUserInput();
     // Runs, once, the waiters of the markers up to Seen (all of them for 0).
     void InputTaken(uint64_t seen);
     bool HandleWheel(QWheelEvent* event);
@@ -360,7 +362,8 @@ class TBrowserView : public QWebEngineView {
     // had a resource refused (logged once per page).
     uint64_t FUnaskedLogged = 0;
     uint64_t FResourceLogged = 0;
-    // The last user input a movie page's bridge reported, not yet used by a navigation.
+    // The last user input on a movie page (heard by the view or reported by its bridge), not yet
+    // used by a navigation.
     std::optional<std::chrono::steady_clock::time_point> FInputAt;
     // The main-frame navigation going ahead, until it ends; empty when none does.
     QUrl FNavigation;
