@@ -202,9 +202,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // halves of the click are in.
     void AddSpellingSuggestions();
     void LinkScan(const QJsonObject& scan, bool markModified);
-    // A clipboard too long for the engine's paste: refused past the limit, else put in as plain
-    // text under the busy box. False leaves the paste to the engine.
-    bool TakeLongPaste();
+    // A paste or drop the page held, too long for the engine's paste: refused past the limit,
+    // else put in as plain lines under the busy box.
+    void OnPasteHeld(const QJsonObject& record);
     void TakeScan();
     void ShowFontDialog();
     void Tell(const std::string& message);
