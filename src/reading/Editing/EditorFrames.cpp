@@ -619,10 +619,13 @@ void TEditorFrame::OnPasteHeld(const QJsonObject& record) {
     const auto id = record.value("id").toInteger();
     const int64_t largest = record.value("largest").toInteger();
     const int64_t text = record.value("text").toInteger();
-    const bool dropped = record.value("kind").toString() == QLatin1String("drop");
+    const QString kind = record.value("kind").toString();
+    const TPasteSource source = kind == QLatin1String("drop")        ? TPasteSource::psDrop
+                                : kind == QLatin1String("selection") ? TPasteSource::psSelection
+                                                                     : TPasteSource::psClipboard;
     if (ClassifyPaste(largest, text) != TPasteWay::pwPlainText) {
         FView->CallBridge("editorPasteHeld", QJsonArray{id, false});
-        Tell(PasteTooLargeText(std::max(largest, text), dropped));
+        Tell(PasteTooLargeText(std::max(largest, text), source));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

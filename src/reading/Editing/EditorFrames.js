@@ -305,8 +305,15 @@
     orinthe.notify('pasteHeld', { id: held.id, kind: kind, largest: largest,
                                   text: Math.max(text.length, html.length) });
   }
+  // The middle button's release pastes the X selection before its task ends.
+  var middleUp = false;
+  window.addEventListener('mouseup', function (e) {
+    if (e.button !== 1) return;
+    middleUp = true;
+    setTimeout(function () { middleUp = false; }, 0);
+  }, true);
   window.addEventListener('paste', function (e) {
-    holdData(e, e.clipboardData, caretRange(), 'paste');
+    holdData(e, e.clipboardData, caretRange(), middleUp ? 'selection' : 'paste');
   }, true);
   document.addEventListener('dragstart', function () { draggingHere = true; }, true);
   document.addEventListener('dragend', function () { draggingHere = false; }, true);
@@ -344,6 +351,8 @@
       c.collapse(false);
       sel.removeAllRanges();
       sel.addRange(c);
+      // The caret stays in sight, after the last line.
+      end.scrollIntoView({ block: 'nearest' });
     }
     version++;
     return lines.length;
@@ -646,10 +655,8 @@
       delete scans[scanId];
       return done;
     },
-    // A long text put in as plain lines (insertLines).
-    editorInsertText: function (text) { return insertLines(text); },
     // The paste held last, when it is the one of that number: put in as lines (their number,
-    // as editorInsertText answers), or dropped (0). -1 when it is gone or no longer editable.
+    // as insertLines answers), or dropped (0). -1 when it is gone or no longer editable.
     editorPasteHeld: function (id, insert) {
       var h = held;
       if (!h || h.id !== id) return -1;

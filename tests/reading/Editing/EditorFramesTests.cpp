@@ -101,9 +101,9 @@ class EditorFrameTest : public ::testing::Test {
 
     // After a paste or drop of kPasteLines lines at the end of "#a"'s text (blanks collapsed for
     // HTML), or of too much (lines 0): the lines in under the busy box, or nothing in and the
-    // refusal told.
+    // refusal told, naming the source.
     static constexpr int kPasteLines = 20000;
-    void ExpectPasted(int lines, bool html) {
+    void ExpectPasted(int lines, bool html, const std::string& source = "The clipboard") {
         if (lines > 0) {
             QString busy;
             ASSERT_TRUE(WaitFor([&] {
@@ -129,6 +129,7 @@ class EditorFrameTest : public ::testing::Test {
         EXPECT_EQ(Body(), "<p id=\"a\">start</p>");
         EXPECT_FALSE(Frame->GetModified());
         ASSERT_EQ(Told.size(), 1u);
+        EXPECT_EQ(Told[0].rfind(source + " holds about ", 0), 0u) << Told[0];
         EXPECT_NE(Told[0].find("at most 8 MB"), std::string::npos) << Told[0];
     }
     // A page with the caret (and the point returned) at the end of "#a"'s text, the editor
@@ -688,7 +689,8 @@ TEST_F(EditorFrameTest, EveryPasteAndDropOfAnyFormKeepsTheBoundAndTheLinesPath) 
             else
                 QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
         }
-        ExpectPasted(c.tooLong ? 0 : kPasteLines, c.html);
+        ExpectPasted(c.tooLong ? 0 : kPasteLines, c.html,
+                     c.way == wDrop ? "The drop" : "The clipboard");
     }
 }
 
@@ -706,7 +708,7 @@ TEST_F(EditorPasteOnScreen, TheMiddleButtonsSelectionKeepsTheBoundAndTheLinesPat
         QGuiApplication::clipboard()->setText(QString::fromStdString(PasteText(false, tooLong)),
                                               QClipboard::Selection);
         QTest::mouseClick(Frame->Editor().focusProxy(), Qt::MiddleButton, {}, point);
-        ExpectPasted(tooLong ? 0 : kPasteLines, false);
+        ExpectPasted(tooLong ? 0 : kPasteLines, false, "The selection");
     }
 }
 

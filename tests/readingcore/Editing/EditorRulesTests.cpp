@@ -144,8 +144,11 @@ TEST(EditorRulesTest, APasteGoesToTheEngineInAsLinesOrIsRefusedBySize) {
     EXPECT_EQ(PasteTooLargeText(20 * 1024 * 1024),
               "The clipboard holds about 20 MB of text; the editor takes at most 8 MB in one "
               "paste. Nothing was pasted.");
-    EXPECT_EQ(PasteTooLargeText(9 * 1024 * 1024, true),
+    EXPECT_EQ(PasteTooLargeText(9 * 1024 * 1024, TPasteSource::psDrop),
               "The drop holds about 9 MB of text; the editor takes at most 8 MB in one "
+              "paste. Nothing was pasted.");
+    EXPECT_EQ(PasteTooLargeText(11 * 1024 * 1024, TPasteSource::psSelection),
+              "The selection holds about 11 MB of text; the editor takes at most 8 MB in one "
               "paste. Nothing was pasted.");
 }
 

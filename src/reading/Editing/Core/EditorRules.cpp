@@ -141,13 +141,16 @@ TPasteWay ClassifyPaste(int64_t largestChars, int64_t textChars) {
     return textChars > kEnginePasteChars ? TPasteWay::pwPlainText : TPasteWay::pwEngine;
 }
 
-std::string PasteTooLargeText(int64_t chars, bool dropped) {
+std::string PasteTooLargeText(int64_t chars, TPasteSource source) {
     const auto megabytes = [](int64_t n) {
         return std::to_string((n + 512 * 1024) / (1024 * 1024));
     };
-    return std::string(dropped ? "The drop holds" : "The clipboard holds") + " about " +
-           megabytes(chars) + " MB of text; the editor takes at most " +
-           megabytes(kPasteLimitChars) + " MB in one paste. Nothing was pasted.";
+    const char* what = source == TPasteSource::psDrop        ? "The drop"
+                       : source == TPasteSource::psSelection ? "The selection"
+                                                             : "The clipboard";
+    return std::string(what) + " holds about " + megabytes(chars) +
+           " MB of text; the editor takes at most " + megabytes(kPasteLimitChars) +
+           " MB in one paste. Nothing was pasted.";
 }
 
 bool PasteOffered(const std::vector<std::string>& formats) {

@@ -82,9 +82,10 @@ enum class TPasteWay : uint8_t { pwEngine, pwPlainText, pwRefused };
 inline constexpr int64_t kEnginePasteChars = 256 * 1024;
 inline constexpr int64_t kPasteLimitChars = 8 * 1024 * 1024;
 TPasteWay ClassifyPaste(int64_t largestChars, int64_t textChars);
-// The message of a refused paste (of the clipboard, or of a drop), naming its size and the
-// limit.
-std::string PasteTooLargeText(int64_t chars, bool dropped = false);
+// Where a paste comes from: the clipboard, the X selection (the middle button) or a drop.
+enum class TPasteSource : uint8_t { psClipboard, psSelection, psDrop };
+// The message of a refused paste, naming its source, its size and the limit.
+std::string PasteTooLargeText(int64_t chars, TPasteSource source = TPasteSource::psClipboard);
 // Whether the clipboard offers anything the editor pastes, by its forms' MIME types.
 bool PasteOffered(const std::vector<std::string>& formats);
 
