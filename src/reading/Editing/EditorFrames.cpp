@@ -797,12 +797,14 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
     cut->setEnabled(state.CutEnabled || !request.SelectionText.empty());
     QAction* copy = add("Copy", QKeySequence(QStringLiteral("Ctrl+C")), [this] { Copy(); });
     copy->setEnabled(state.CopyEnabled || !request.SelectionText.empty());
-    // The engine cannot read the clipboard for the menu: its forms decide.
+    // The engine cannot read the clipboard for the menu: its forms that hold anything decide.
     std::vector<std::string> formats;
     if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData())
-        for (const QString& f : clip->formats()) formats.push_back(S(f));
+        for (const QString& f : clip->formats())
+            if (!clip->data(f).isEmpty()) formats.push_back(S(f));
+    const bool offered = PasteOffered(formats);
     QAction* paste = add("Paste", QKeySequence(QStringLiteral("Ctrl+V")), [this] { Paste(); });
-    paste->setEnabled(FAllowEditing && PasteOffered(formats));
+    paste->setEnabled(FAllowEditing && offered);
     QAction* row = add("Delete Table Row", QKeySequence(QStringLiteral("Ctrl+D")),
                        [this] { DeleteTableRow(); });
     row->setStatusTip(tr("Use to delete the current table row"));
@@ -815,6 +817,10 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
     QPointer<QMenu> menu(FContextMenu);
     FView->CallBridge("editorInTableRow", {}, [menu, row](const QJsonValue& v) {
         if (menu) row->setEnabled(v.toBool());
+    });
+    // A page of editable parts (the notes) pastes where the caret is in one.
+    FView->CallBridge("editorCaretEditable", {}, [menu, paste, offered](const QJsonValue& v) {
+        if (menu) paste->setEnabled(offered && v.toBool());
     });
     // The engine selects a misspelt word under the click after it asked for the menu.
     FView->RunScript(QStringLiteral("!getSelection().isCollapsed"),

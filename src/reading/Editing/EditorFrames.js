@@ -675,6 +675,7 @@
         if (isTag(e, 'TR')) { e.remove(); version++; return true; }
       return false;
     },
+    editorCaretEditable: function () { return editableAt(caretRange()); },
     editorInTableRow: function () {
       var c = caretRange();
       for (var e = c ? c.startContainer : null; e && e !== document.body; e = e.parentNode)

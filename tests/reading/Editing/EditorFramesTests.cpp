@@ -715,12 +715,14 @@ TEST_F(EditorPasteOnScreen, TheMiddleButtonsSelectionKeepsTheBoundAndTheLinesPat
 // Paste is offered when the clipboard holds something to paste, and greyed when it is empty.
 TEST_F(EditorFrameTest, PasteIsGreyedOnAnEmptyClipboard) {
     Load("<p id=p>text</p>");
-    const auto pasteOffered = [&] {
-        Edit("#p",
+    const auto pasteOffered = [&](const char* at = "#p") {
+        Edit(at,
              "e.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
              " cancelable: true, button: 2, clientX: 5, clientY: 5}))");
         EXPECT_TRUE(
             WaitFor([&] { return Frame->ContextMenu() && Frame->ContextMenu()->isVisible(); }));
+        // The page answers whether the caret is in editable text.
+        Settle();
         bool enabled = false;
         for (QAction* a : Frame->ContextMenu()->actions())
             if (a->text() == "Paste") enabled = a->isEnabled();
@@ -728,6 +730,8 @@ TEST_F(EditorFrameTest, PasteIsGreyedOnAnEmptyClipboard) {
         return enabled;
     };
     QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pasteOffered());
+    QGuiApplication::clipboard()->setText("");
     EXPECT_FALSE(pasteOffered());
     QGuiApplication::clipboard()->setText("some words");
     EXPECT_TRUE(pasteOffered());
@@ -737,6 +741,12 @@ TEST_F(EditorFrameTest, PasteIsGreyedOnAnEmptyClipboard) {
     EXPECT_TRUE(pasteOffered());
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(pasteOffered());
+    // A page of editable parts, as the notes: Paste only in one of them.
+    Frame->SetAllowEditing(false);
+    Load("<p id=title>title</p><div id=p contenteditable=true>note</div>");
+    QGuiApplication::clipboard()->setText("some words");
+    EXPECT_TRUE(pasteOffered());
+    EXPECT_FALSE(pasteOffered("#title"));
 }
 
 TEST_F(EditorFrameTest, ReparseRenewsAVerseLinksAddressAndKeepsItsText) {
