@@ -41,6 +41,8 @@ class TBrowserBridge : public QObject {
     void userInput(const QJsonObject& record) { emit Reported(Kind::UserInput, record); }
     void contextMenu(const QJsonObject& record) { emit Reported(Kind::ContextMenu, record); }
     void inputTaken(const QJsonObject& record) { emit Reported(Kind::InputTaken, record); }
+    // A record of a module of the view's ("name" and "record").
+    void moduleEvent(const QJsonObject& record) { emit Reported(Kind::ModuleEvent, record); }
 
   public:
     enum class Kind {
@@ -57,6 +59,7 @@ class TBrowserBridge : public QObject {
         UserInput,
         ContextMenu,
         InputTaken,
+        ModuleEvent,
     };
     Q_ENUM(Kind)
 

@@ -868,6 +868,8 @@
         if (!api.hasOwnProperty(name)) api[name] = functions[name];
       });
     },
+    // A module's own record for the view (TBrowserView::ModuleEvent).
+    notify: function (name, record) { send('moduleEvent', { name: name, record: record }); },
     // f(link) answers what the module knows of a clicked link, sent with the click.
     addLinkContext: function (f) { linkContexts.push(f); },
     // A point (a node and an offset) as the unit anchor before it and the HTML from there.

@@ -507,6 +507,9 @@ void TBrowserView::OnBridge(int kindValue, const QJsonObject& record) {
         case Kind::UserInput:
             FInputAt = std::chrono::steady_clock::now();
             break;
+        case Kind::ModuleEvent:
+            emit ModuleEvent(record.value("name").toString(), record.value("record").toObject());
+            break;
         case Kind::InputTaken: {
             const double seen = record.value("seen").toDouble(0);
             if (seen >= 1) InputTaken(FMarkerBase + static_cast<uint64_t>(seen));

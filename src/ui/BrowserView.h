@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineHttpRequest>
@@ -292,6 +293,8 @@ class TBrowserView : public QWebEngineView {
     void SpellingSuggested(const orinthe::TSpellingSuggestion& suggestion);
     void LinkRefused(const QUrl& url);
     void MousePressed();
+    // A record a bridge module sent through window.__orinthe.notify.
+    void ModuleEvent(const QString& name, const QJsonObject& record);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

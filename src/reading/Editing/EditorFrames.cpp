@@ -132,7 +132,10 @@ QString EditorPageScript() {
         QFile file(QStringLiteral(":/orinthe/reading/Editing/EditorFrames.js"));
         if (!file.open(QIODevice::ReadOnly))
             throw EInternalException("EditorFrames: the editor module script is missing");
-        return QString::fromUtf8(file.readAll());
+        // The page holds the pastes the program's rules decide on.
+        return QString::fromUtf8(file.readAll())
+            .replace(QStringLiteral("@ENGINE_PASTE_CHARS@"), QString::number(kEnginePasteChars))
+            .replace(QStringLiteral("@PASTE_LIMIT_CHARS@"), QString::number(kPasteLimitChars));
     }();
     return source;
 }
@@ -151,11 +154,13 @@ TEditorFrame::TEditorFrame(QWidget* parent) : QWidget(parent) {
         FView->SetPictureFolder(QUrl::fromLocalFile(Q(platform::WithTrailingSlash(documents))));
     FView->SetLinkHandler([this](const TLinkRequest& r) { return OnLink(r); });
     FView->SetKeyHandler([this](const QKeyEvent& e) { return OnKey(e); });
-    FView->SetEditKeyHandler([this](TEditKey key) {
-        bool taken = false;
-        if (key == TEditKey::ekPaste) RunGuarded("EditorPaste", [&] { taken = TakeLongPaste(); });
-        return taken;
-    });
+    // The engine's own copy, cut and paste; every paste reaches the page's gate (OnPasteHeld).
+    FView->SetEditKeyHandler([](TEditKey) { return false; });
+    connect(FView, &TBrowserView::ModuleEvent, this,
+            [this](const QString& name, const QJsonObject& record) {
+                if (name == QLatin1String("pasteHeld"))
+                    RunGuarded("EditorPaste", [&] { OnPasteHeld(record); });
+            });
     connect(FView, &TBrowserView::ContentEdited, this,
             [this](const QString& type) { RunGuarded("EditorInput", [&] { OnContentEdited(type); }); });
     connect(FView, &TBrowserView::CommandStatesChanged, this, [this] { UpdateCommandStates(); });
@@ -610,30 +615,29 @@ void TEditorFrame::LinkScan(const QJsonObject& scan, bool markModified) {
                       });
 }
 
-bool TEditorFrame::TakeLongPaste() {
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    if (!clip) return false;
-    const QString text = clip->text();
-    const int64_t htmlChars = clip->hasHtml() ? clip->html().size() : 0;
-    switch (ClassifyPaste(htmlChars, text.size())) {
-        case TPasteWay::pwEngine:
-            return false;
-        case TPasteWay::pwRefused:
-            Tell(PasteTooLargeText(text.size()));
-            return true;
-        case TPasteWay::pwPlainText:
-            break;
+void TEditorFrame::OnPasteHeld(const QJsonObject& record) {
+    const auto id = record.value("id").toInteger();
+    const int64_t largest = record.value("largest").toInteger();
+    const int64_t text = record.value("text").toInteger();
+    const QString kind = record.value("kind").toString();
+    const TPasteSource source = kind == QLatin1String("drop")        ? TPasteSource::psDrop
+                                : kind == QLatin1String("selection") ? TPasteSource::psSelection
+                                                                     : TPasteSource::psClipboard;
+    if (ClassifyPaste(largest, text) != TPasteWay::pwPlainText) {
+        FView->CallBridge("editorPasteHeld", QJsonArray{id, false});
+        Tell(PasteTooLargeText(std::max(largest, text), source));
+        return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto busy = std::make_shared<TBusyToken>("Pasting " + std::to_string(text.size() / 1024) +
-                                             " KB of text...");
+    auto busy =
+        std::make_shared<TBusyToken>("Pasting " + std::to_string(text / 1024) + " KB of text...");
     std::weak_ptr<int> life = FLife;
-    FView->CallBridge("editorInsertText", QJsonArray{text}, [this, life, busy](const QJsonValue& v) {
-        QApplication::restoreOverrideCursor();
-        if (life.expired()) return;
-        if (v.toInt(-1) >= 0) SetModified(true);
-    });
-    return true;
+    FView->CallBridge("editorPasteHeld", QJsonArray{id, true},
+                      [this, life, busy](const QJsonValue& v) {
+                          QApplication::restoreOverrideCursor();
+                          if (life.expired()) return;
+                          if (v.toInt(-1) > 0) SetModified(true);
+                      });
 }
 
 // ---- commands
@@ -647,9 +651,10 @@ void TEditorFrame::ExecuteCommand(const std::string& name) {
     switch (ClassifyEditorCommand(name)) {
         case TEditorAction::eaExec: {
             const TEditorCommand* command = FindEditorCommand(name);
-            if (std::string_view(command->ExecName) == "paste" && TakeLongPaste()) break;
             FView->ExecCommand(command->ExecName);
-            if (command->MarksModified) SetModified(true);
+            // A paste may be refused, or go in later as lines: its input or its lines tell.
+            if (command->MarksModified && std::string_view(command->ExecName) != "paste")
+                SetModified(true);
             break;
         }
         case TEditorAction::eaFontDialog:
@@ -792,7 +797,14 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
     cut->setEnabled(state.CutEnabled || !request.SelectionText.empty());
     QAction* copy = add("Copy", QKeySequence(QStringLiteral("Ctrl+C")), [this] { Copy(); });
     copy->setEnabled(state.CopyEnabled || !request.SelectionText.empty());
-    add("Paste", QKeySequence(QStringLiteral("Ctrl+V")), [this] { Paste(); });
+    // The engine cannot read the clipboard for the menu: its forms that hold anything decide.
+    std::vector<std::string> formats;
+    if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData())
+        for (const QString& f : clip->formats())
+            if (!clip->data(f).isEmpty()) formats.push_back(S(f));
+    const bool offered = PasteOffered(formats);
+    QAction* paste = add("Paste", QKeySequence(QStringLiteral("Ctrl+V")), [this] { Paste(); });
+    paste->setEnabled(FAllowEditing && offered);
     QAction* row = add("Delete Table Row", QKeySequence(QStringLiteral("Ctrl+D")),
                        [this] { DeleteTableRow(); });
     row->setStatusTip(tr("Use to delete the current table row"));
@@ -805,6 +817,10 @@ void TEditorFrame::OnContextMenu(const TContextMenuRequest& request) {
     QPointer<QMenu> menu(FContextMenu);
     FView->CallBridge("editorInTableRow", {}, [menu, row](const QJsonValue& v) {
         if (menu) row->setEnabled(v.toBool());
+    });
+    // A page of editable parts (the notes) pastes where the caret is in one.
+    FView->CallBridge("editorCaretEditable", {}, [menu, paste, offered](const QJsonValue& v) {
+        if (menu) paste->setEnabled(offered && v.toBool());
     });
     // The engine selects a misspelt word under the click after it asked for the menu.
     FView->RunScript(QStringLiteral("!getSelection().isCollapsed"),

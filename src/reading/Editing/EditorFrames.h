@@ -15,6 +15,9 @@
 //     be saved (before the character references);
 //   - Modified turns true with every edit of the user (and with Reparse, pastes, deleted rows);
 //     OnChange hears of each change of it.
+// Every paste and drop, whatever brings it (keys, menus, the middle button, a drag), passes the
+// page's gate: one longer than the engine pastes quickly goes in as plain lines under the busy
+// box, one past the bound is refused and told (ClassifyPaste).
 // A link of the document never replaces the document: "#name" (or the document's own address
 // with "#") scrolls there, every other address goes to OnLinkClick, and script addresses never
 // run. No temporary page file is written, except with the switch "savecache" (owner-only, in
@@ -202,9 +205,9 @@ class TEditorFrame : public QWidget, public INoteEditorHost {
     // halves of the click are in.
     void AddSpellingSuggestions();
     void LinkScan(const QJsonObject& scan, bool markModified);
-    // A clipboard too long for the engine's paste: refused past the limit, else put in as plain
-    // text under the busy box. False leaves the paste to the engine.
-    bool TakeLongPaste();
+    // A paste or drop the page held, too long for the engine's paste: refused past the limit,
+    // else put in as plain lines under the busy box.
+    void OnPasteHeld(const QJsonObject& record);
     void TakeScan();
     void ShowFontDialog();
     void Tell(const std::string& message);

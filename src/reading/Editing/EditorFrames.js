@@ -269,6 +269,117 @@
     return keep(scan, contextBefore(c.startContainer), kind);
   }
 
+  // Every paste and every drop of outside data passes here first, whatever brought it (keys,
+  // menus, the middle button's primary selection): one whose longest text form is more than the
+  // engine pastes quickly, or any of whose forms is past the bound, is held, and the program
+  // told its forms' sizes ("pasteHeld"); it answers with editorPasteHeld (put in as lines, or
+  // dropped). Pastes of ordinary size, and drags inside the page, stay the engine's.
+  var ENGINE_PASTE_CHARS = Number('@ENGINE_PASTE_CHARS@');
+  var PASTE_LIMIT_CHARS = Number('@PASTE_LIMIT_CHARS@');
+  var held = null, nextHeld = 1, draggingHere = false;
+  function editableAt(r) {
+    if (!r) return false;
+    var el = r.startContainer.nodeType === 1 ? r.startContainer : r.startContainer.parentNode;
+    return !!el && el.isContentEditable;
+  }
+  function holdData(e, data, range, kind) {
+    if (!data || !editableAt(range)) return;
+    var largest = 0, text = '', html = '';
+    Array.prototype.forEach.call(data.types || [], function (type) {
+      if (type === 'Files') {
+        Array.prototype.forEach.call(data.files || [], function (f) {
+          largest = Math.max(largest, f.size);
+        });
+        return;
+      }
+      var v = String(data.getData(type) || '');
+      largest = Math.max(largest, v.length);
+      if (type === 'text/plain') text = v;
+      else if (type === 'text/html') html = v;
+    });
+    if (Math.max(text.length, html.length) <= ENGINE_PASTE_CHARS && largest <= PASTE_LIMIT_CHARS)
+      return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    held = { id: nextHeld++, text: text, html: html, range: range.cloneRange() };
+    orinthe.notify('pasteHeld', { id: held.id, kind: kind, largest: largest,
+                                  text: Math.max(text.length, html.length) });
+  }
+  // The middle button's release pastes the X selection before its task ends.
+  var middleUp = false;
+  window.addEventListener('mouseup', function (e) {
+    if (e.button !== 1) return;
+    middleUp = true;
+    setTimeout(function () { middleUp = false; }, 0);
+  }, true);
+  window.addEventListener('paste', function (e) {
+    holdData(e, e.clipboardData, caretRange(), middleUp ? 'selection' : 'paste');
+  }, true);
+  document.addEventListener('dragstart', function () { draggingHere = true; }, true);
+  document.addEventListener('dragend', function () { draggingHere = false; }, true);
+  window.addEventListener('drop', function (e) {
+    if (draggingHere) return;
+    holdData(e, e.dataTransfer, document.caretRangeFromPoint(e.clientX, e.clientY), 'drop');
+  }, true);
+  // A long text put in place of the selection as plain text, straight into the document: the
+  // engine's own paste takes minutes to lay it out, and so do many lines broken by BRs in one
+  // block, while a block a line costs the engine kilobytes each. Lines go in blocks (DIV) of
+  // LINES_A_BLOCK lines broken by BRs. Answers the number of lines, or -1 when the selection is
+  // not in editable text.
+  function insertLines(text) {
+    var LINES_A_BLOCK = 64;
+    var sel = window.getSelection(), r = caretRange();
+    var host = r && (r.startContainer.nodeType === 1 ? r.startContainer : r.startContainer.parentNode);
+    if (!host || !host.isContentEditable) return -1;
+    r.deleteContents();
+    var frag = document.createDocumentFragment(), lines = text.split(/\r\n|\r|\n/), block = null;
+    if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
+    for (var i = 0; i < lines.length; i++) {
+      if (i % LINES_A_BLOCK === 0) block = frag.appendChild(document.createElement('div'));
+      else block.appendChild(document.createElement('br'));
+      // Blanks in a row stay as they were typed.
+      if (lines[i]) block.appendChild(document.createTextNode(lines[i].replace(/  /g, ' \u00A0')));
+    }
+    // An empty last line keeps its height.
+    if (block && !block.lastChild) block.appendChild(document.createElement('br'));
+    else if (block && block.lastChild.nodeName === 'BR') block.appendChild(document.createElement('br'));
+    var end = frag.lastChild;
+    r.insertNode(frag);
+    if (end) {
+      var c = document.createRange();
+      c.selectNodeContents(end);
+      c.collapse(false);
+      sel.removeAllRanges();
+      sel.addRange(c);
+      // The caret stays in sight, after the last line.
+      end.scrollIntoView({ block: 'nearest' });
+    }
+    version++;
+    return lines.length;
+  }
+  // The text of an HTML form as lines: a line break for every block and BR.
+  function htmlText(html) {
+    var doc = new DOMParser().parseFromString(html, 'text/html'), lines = [], line = '';
+    function flush() {
+      if (line.trim() !== '') lines.push(line.replace(/^ | $/g, ''));
+      line = '';
+    }
+    function walk(node, pre) {
+      for (var n = node.firstChild; n; n = n.nextSibling) {
+        if (n.nodeType === 3) { line += pre ? n.data : n.data.replace(/\s+/g, ' '); continue; }
+        if (n.nodeType !== 1 || /^(SCRIPT|STYLE|TEMPLATE|TITLE)$/.test(n.tagName)) continue;
+        if (n.tagName === 'BR') { lines.push(line); line = ''; continue; }
+        var block = isBlock(n);
+        if (block) flush();
+        walk(n, pre || n.tagName === 'PRE');
+        if (block) flush();
+      }
+    }
+    if (doc.body) walk(doc.body, false);
+    flush();
+    return lines.join('\n');
+  }
+
   // What the user's typing leaves to be linked, taken by the program when it hears of the edit:
   // the look-back after a blank (typed) or before a line break (about to be made), and what a
   // paste put in.
@@ -544,39 +655,18 @@
       delete scans[scanId];
       return done;
     },
-    // A long text put in place of the selection as plain text, straight into the document: the
-    // engine's own paste takes minutes to lay it out, and so do many lines broken by BRs in one
-    // block, while a block a line costs the engine kilobytes each. Lines go in blocks (DIV) of
-    // LINES_A_BLOCK lines broken by BRs. Answers the number of lines, or -1 when the selection is
-    // not in editable text.
-    editorInsertText: function (text) {
-      var LINES_A_BLOCK = 64;
-      var sel = window.getSelection(), r = caretRange();
-      var host = r && (r.startContainer.nodeType === 1 ? r.startContainer : r.startContainer.parentNode);
-      if (!host || !host.isContentEditable) return -1;
-      r.deleteContents();
-      var frag = document.createDocumentFragment(), lines = text.split(/\r\n|\r|\n/), block = null;
-      if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
-      for (var i = 0; i < lines.length; i++) {
-        if (i % LINES_A_BLOCK === 0) block = frag.appendChild(document.createElement('div'));
-        else block.appendChild(document.createElement('br'));
-        // Blanks in a row stay as they were typed.
-        if (lines[i]) block.appendChild(document.createTextNode(lines[i].replace(/  /g, ' \u00A0')));
-      }
-      // An empty last line keeps its height.
-      if (block && !block.lastChild) block.appendChild(document.createElement('br'));
-      else if (block && block.lastChild.nodeName === 'BR') block.appendChild(document.createElement('br'));
-      var end = frag.lastChild;
-      r.insertNode(frag);
-      if (end) {
-        var c = document.createRange();
-        c.selectNodeContents(end);
-        c.collapse(false);
-        sel.removeAllRanges();
-        sel.addRange(c);
-      }
-      version++;
-      return lines.length;
+    // The paste held last, when it is the one of that number: put in as lines (their number,
+    // as insertLines answers), or dropped (0). -1 when it is gone or no longer editable.
+    editorPasteHeld: function (id, insert) {
+      var h = held;
+      if (!h || h.id !== id) return -1;
+      held = null;
+      if (!insert) return 0;
+      if (!h.range.startContainer.isConnected || !editableAt(h.range)) return -1;
+      var sel = window.getSelection();
+      sel.removeAllRanges();
+      sel.addRange(h.range);
+      return insertLines(h.text !== '' ? h.text : htmlText(h.html));
     },
     // The table row that holds the selection is removed; true when there was one.
     editorDeleteTableRow: function () {
@@ -585,6 +675,7 @@
         if (isTag(e, 'TR')) { e.remove(); version++; return true; }
       return false;
     },
+    editorCaretEditable: function () { return editableAt(caretRange()); },
     editorInTableRow: function () {
       var c = caretRange();
       for (var e = c ? c.startContainer : null; e && e !== document.body; e = e.parentNode)

@@ -8,14 +8,15 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,6 +29,7 @@
 #include "platform/Files.h"
 #include "reading/Editing/SpellCheckDialogs.h"
 #include "reading/ReadingTestSupport.h"
+#include "shell/Dialogs/ProgressDialogs.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/RegisteredInstances.h"
@@ -95,6 +97,67 @@ class EditorFrameTest : public ::testing::Test {
              "e.dispatchEvent(new InputEvent('input', {inputType: 'insertText', data: ' ',"
              " bubbles: true}))");
         ASSERT_TRUE(WaitFor([&] { return !Linked.empty(); }));
+    }
+
+    // After a paste or drop of kPasteLines lines at the end of "#a"'s text (blanks collapsed for
+    // HTML), or of too much (lines 0): the lines in under the busy box, or nothing in and the
+    // refusal told, naming the source.
+    static constexpr int kPasteLines = 20000;
+    void ExpectPasted(int lines, bool html, const std::string& source = "The clipboard") {
+        if (lines > 0) {
+            QString busy;
+            ASSERT_TRUE(WaitFor([&] {
+                if (QWidget* box = BusyDialog())
+                    if (auto* label = box->findChild<QLabel*>("MsgLabel")) busy = label->text();
+                return Frame->GetModified();
+            }));
+            EXPECT_TRUE(busy.startsWith("Pasting ")) << busy.toStdString();
+            EXPECT_EQ(Eval("document.querySelectorAll('#a div').length").toInt(),
+                      (lines + 63) / 64);
+            EXPECT_EQ(Eval("document.querySelectorAll('#a div br').length").toInt(),
+                      lines - (lines + 63) / 64);
+            // The text's two blanks stay; the HTML's collapse, as the page shows them.
+            EXPECT_EQ(Eval("document.querySelector('#a div:last-child').lastChild.data").toString(),
+                      QString(html ? "line %1 of the paste" : "line %1 of \u00a0the paste")
+                          .arg(lines - 1));
+            EXPECT_TRUE(Told.empty());
+            ASSERT_TRUE(WaitFor([] { return BusyDialog() == nullptr; }));
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !Told.empty(); }));
+        Settle();
+        EXPECT_EQ(Body(), "<p id=\"a\">start</p>");
+        EXPECT_FALSE(Frame->GetModified());
+        ASSERT_EQ(Told.size(), 1u);
+        EXPECT_EQ(Told[0].rfind(source + " holds about ", 0), 0u) << Told[0];
+        EXPECT_NE(Told[0].find("at most 8 MB"), std::string::npos) << Told[0];
+    }
+    // A page with the caret (and the point returned) at the end of "#a"'s text, the editor
+    // focused.
+    QPoint LoadForPaste() {
+        Load("<p id=a>start</p>");
+        const QJsonValue at = Eval(
+            "(function () { var t = document.getElementById('a').firstChild;"
+            " var r = document.createRange(); r.setStart(t, 5); r.collapse(true);"
+            " getSelection().removeAllRanges(); getSelection().addRange(r);"
+            " var b = r.getBoundingClientRect(); return [b.left + 1, b.top + b.height / 2]; })()");
+        // A busy box before took the window's activation.
+        Frame->activateWindow();
+        Frame->Editor().setFocus();
+        EXPECT_TRUE(WaitFor([&] { return Frame->Editor().focusProxy()->hasFocus(); }));
+        return {qRound(at[0].toDouble()), qRound(at[1].toDouble())};
+    }
+    // kPasteLines lines of text, or of HTML paragraphs, and a text and HTML past the bound.
+    static std::string PasteText(bool html, bool tooLong) {
+        std::string lines;
+        for (int i = 0; i < kPasteLines; ++i)
+            lines += html ? "<p>line " + std::to_string(i) + " of the paste</p>"
+                          : "line " + std::to_string(i) + " of  the paste\n";
+        if (!tooLong) return lines;
+        if (!html) return std::string(static_cast<size_t>(kPasteLimitChars) + 1, 'x');
+        std::string more;
+        while (static_cast<int64_t>(more.size()) <= kPasteLimitChars) more += lines;
+        return more;
     }
 
     test::TTempDir Dir;
@@ -569,6 +632,121 @@ TEST_F(EditorFrameTest, ALongPasteLandsAsPlainLinesAndOneTooLongIsRefused) {
             EXPECT_NE(Told[0].find("at most 8 MB"), std::string::npos) << Told[0];
         }
     }
+}
+
+// Every way a paste or a drop comes in passes one bound and one lines path, whatever form the
+// data has: Ctrl+Shift+V (the engine's plain-text paste), Shift+Insert, a drop from outside the
+// page and a clipboard of HTML alone. Between the engine's size and the bound the text lands as
+// lines under the busy box; past the bound nothing goes in and the refusal is told.
+TEST_F(EditorFrameTest, EveryPasteAndDropOfAnyFormKeepsTheBoundAndTheLinesPath) {
+    test::TRegisteredInstance<TBusyBox> busyBox;
+    ASSERT_GT(static_cast<int64_t>(PasteText(false, false).size()), kEnginePasteChars);
+    enum TWay { wCtrlShiftV, wShiftInsert, wDrop, wCtrlV, wMenu };
+    const struct {
+        const char* what;
+        TWay way;
+        bool html, tooLong;
+    } cases[] = {
+        {"Ctrl+Shift+V", wCtrlShiftV, false, false},
+        {"Ctrl+Shift+V past the bound", wCtrlShiftV, false, true},
+        {"Shift+Insert", wShiftInsert, false, false},
+        {"a drop", wDrop, false, false},
+        {"a drop past the bound", wDrop, false, true},
+        {"HTML alone", wCtrlV, true, false},
+        {"HTML alone past the bound", wCtrlV, true, true},
+        {"HTML alone by the menu", wMenu, true, false},
+        {"HTML dropped past the bound", wDrop, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Told.clear();
+        const QPoint point = LoadForPaste();
+        auto* mime = new QMimeData;
+        const QString data = QString::fromStdString(PasteText(c.html, c.tooLong));
+        if (c.html)
+            mime->setHtml(data);
+        else
+            mime->setText(data);
+        QWidget* keys = Frame->Editor().focusProxy();
+        if (c.way == wDrop) {
+            QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&Frame->Editor(), &enter);
+            QDragMoveEvent move(point, Qt::CopyAction, mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&Frame->Editor(), &move);
+            QDropEvent drop(point, Qt::CopyAction, mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&Frame->Editor(), &drop);
+            // The page takes the drop with the input after it.
+            QTest::mouseMove(keys, point + QPoint(1, 0));
+            delete mime;
+        } else {
+            QGuiApplication::clipboard()->setMimeData(mime);
+            if (c.way == wCtrlShiftV)
+                QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+            else if (c.way == wShiftInsert)
+                QTest::keyClick(keys, Qt::Key_Insert, Qt::ShiftModifier);
+            else if (c.way == wMenu)
+                Frame->Paste();
+            else
+                QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+        }
+        ExpectPasted(c.tooLong ? 0 : kPasteLines, c.html,
+                     c.way == wDrop ? "The drop" : "The clipboard");
+    }
+}
+
+// The middle button pastes the X selection (on a real X server only): the same bound and the
+// same lines path.
+using EditorPasteOnScreen = EditorFrameTest;
+TEST_F(EditorPasteOnScreen, TheMiddleButtonsSelectionKeepsTheBoundAndTheLinesPath) {
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "no selection on this platform";
+    test::TRegisteredInstance<TBusyBox> busyBox;
+    for (const bool tooLong : {false, true}) {
+        SCOPED_TRACE(tooLong ? "past the bound" : "lines");
+        Told.clear();
+        const QPoint point = LoadForPaste();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(PasteText(false, tooLong)),
+                                              QClipboard::Selection);
+        QTest::mouseClick(Frame->Editor().focusProxy(), Qt::MiddleButton, {}, point);
+        ExpectPasted(tooLong ? 0 : kPasteLines, false, "The selection");
+    }
+}
+
+// Paste is offered when the clipboard holds something to paste, and greyed when it is empty.
+TEST_F(EditorFrameTest, PasteIsGreyedOnAnEmptyClipboard) {
+    Load("<p id=p>text</p>");
+    const auto pasteOffered = [&](const char* at = "#p") {
+        Edit(at,
+             "e.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true,"
+             " cancelable: true, button: 2, clientX: 5, clientY: 5}))");
+        EXPECT_TRUE(
+            WaitFor([&] { return Frame->ContextMenu() && Frame->ContextMenu()->isVisible(); }));
+        // The page answers whether the caret is in editable text.
+        Settle();
+        bool enabled = false;
+        for (QAction* a : Frame->ContextMenu()->actions())
+            if (a->text() == "Paste") enabled = a->isEnabled();
+        Frame->ContextMenu()->close();
+        return enabled;
+    };
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pasteOffered());
+    QGuiApplication::clipboard()->setText("");
+    EXPECT_FALSE(pasteOffered());
+    QGuiApplication::clipboard()->setText("some words");
+    EXPECT_TRUE(pasteOffered());
+    auto* html = new QMimeData;
+    html->setHtml("<b>bold</b>");
+    QGuiApplication::clipboard()->setMimeData(html);
+    EXPECT_TRUE(pasteOffered());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pasteOffered());
+    // A page of editable parts, as the notes: Paste only in one of them.
+    Frame->SetAllowEditing(false);
+    Load("<p id=title>title</p><div id=p contenteditable=true>note</div>");
+    QGuiApplication::clipboard()->setText("some words");
+    EXPECT_TRUE(pasteOffered());
+    EXPECT_FALSE(pasteOffered("#title"));
 }
 
 TEST_F(EditorFrameTest, ReparseRenewsAVerseLinksAddressAndKeepsItsText) {

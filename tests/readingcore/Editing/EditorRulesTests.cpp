@@ -119,28 +119,53 @@ TEST(EditorSavePlanTest, BytesQuestionsAndFailures) {
     }
 }
 
-// The engine pastes what it lays out quickly; the longer form of the clipboard decides, the text
-// alone is bounded (it is all that goes in past the engine).
+// The engine pastes what it lays out quickly; the longest text form decides the way, the largest
+// form of any kind (HTML or a picture too) the bound.
 TEST(EditorRulesTest, APasteGoesToTheEngineInAsLinesOrIsRefusedBySize) {
     using W = TPasteWay;
     const struct {
-        int64_t html, text;
+        int64_t largest, text;
         W way;
     } cases[] = {
         {0, 0, W::pwEngine},
-        {0, kEnginePasteChars, W::pwEngine},
-        {0, kEnginePasteChars + 1, W::pwPlainText},
-        {kEnginePasteChars + 1, 100, W::pwPlainText},
-        {kEnginePasteChars + 1, 0, W::pwEngine},
-        {0, kPasteLimitChars, W::pwPlainText},
-        {0, kPasteLimitChars + 1, W::pwRefused},
-        {kPasteLimitChars * 4, kPasteLimitChars, W::pwPlainText},
+        {kEnginePasteChars, kEnginePasteChars, W::pwEngine},
+        {kEnginePasteChars + 1, kEnginePasteChars + 1, W::pwPlainText},
+        {kPasteLimitChars, kPasteLimitChars, W::pwPlainText},
+        {kPasteLimitChars + 1, kPasteLimitChars + 1, W::pwRefused},
+        // An HTML form alone, or longer than the text: its size counts, bound and way.
+        {kPasteLimitChars * 4, kPasteLimitChars * 4, W::pwRefused},
+        {kPasteLimitChars + 1, 100, W::pwRefused},
+        // A picture past the bound, with a short text.
+        {kPasteLimitChars + 1, 0, W::pwRefused},
+        {kPasteLimitChars, 10, W::pwEngine},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ClassifyPaste(c.html, c.text), c.way) << c.html << " " << c.text;
+        EXPECT_EQ(ClassifyPaste(c.largest, c.text), c.way) << c.largest << " " << c.text;
     EXPECT_EQ(PasteTooLargeText(20 * 1024 * 1024),
               "The clipboard holds about 20 MB of text; the editor takes at most 8 MB in one "
               "paste. Nothing was pasted.");
+    EXPECT_EQ(PasteTooLargeText(9 * 1024 * 1024, TPasteSource::psDrop),
+              "The drop holds about 9 MB of text; the editor takes at most 8 MB in one "
+              "paste. Nothing was pasted.");
+    EXPECT_EQ(PasteTooLargeText(11 * 1024 * 1024, TPasteSource::psSelection),
+              "The selection holds about 11 MB of text; the editor takes at most 8 MB in one "
+              "paste. Nothing was pasted.");
+}
+
+// Paste is offered for what the editor can paste, never for an empty clipboard.
+TEST(EditorRulesTest, PasteIsOfferedOnlyForAFormTheEditorPastes) {
+    const struct {
+        std::vector<std::string> formats;
+        bool offered;
+    } cases[] = {
+        {{}, false},
+        {{"application/x-qt-image-less"}, false},
+        {{"text/plain"}, true},
+        {{"text/plain;charset=utf-8"}, true},
+        {{"text/html"}, true},
+        {{"application/octet-stream", "image/png"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PasteOffered(c.formats), c.offered) << c.formats.size();
 }
 
 }  // namespace

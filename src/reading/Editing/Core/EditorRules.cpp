@@ -136,21 +136,28 @@ void RunEditorSave(const std::string& fileName, const std::string& html,
     });
 }
 
-TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars) {
-    if (textChars > kPasteLimitChars) return TPasteWay::pwRefused;
-    // Without a text form there is nothing to put in as lines.
-    if (textChars == 0) return TPasteWay::pwEngine;
-    return std::max(htmlChars, textChars) > kEnginePasteChars ? TPasteWay::pwPlainText
-                                                              : TPasteWay::pwEngine;
+TPasteWay ClassifyPaste(int64_t largestChars, int64_t textChars) {
+    if (std::max(largestChars, textChars) > kPasteLimitChars) return TPasteWay::pwRefused;
+    return textChars > kEnginePasteChars ? TPasteWay::pwPlainText : TPasteWay::pwEngine;
 }
 
-std::string PasteTooLargeText(int64_t textChars) {
-    const auto megabytes = [](int64_t chars) {
-        return std::to_string((chars + 512 * 1024) / (1024 * 1024));
+std::string PasteTooLargeText(int64_t chars, TPasteSource source) {
+    const auto megabytes = [](int64_t n) {
+        return std::to_string((n + 512 * 1024) / (1024 * 1024));
     };
-    return "The clipboard holds about " + megabytes(textChars) +
+    const char* what = source == TPasteSource::psDrop        ? "The drop"
+                       : source == TPasteSource::psSelection ? "The selection"
+                                                             : "The clipboard";
+    return std::string(what) + " holds about " + megabytes(chars) +
            " MB of text; the editor takes at most " + megabytes(kPasteLimitChars) +
            " MB in one paste. Nothing was pasted.";
+}
+
+bool PasteOffered(const std::vector<std::string>& formats) {
+    return std::any_of(formats.begin(), formats.end(), [](const std::string& f) {
+        return f == "text/plain" || f.starts_with("text/plain;") || f == "text/html" ||
+               f == "text/uri-list" || f.starts_with("image/");
+    });
 }
 
 }  // namespace orinthe

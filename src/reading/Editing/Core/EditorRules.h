@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/UserPrompts.h"
 
@@ -71,17 +72,22 @@ struct TEditorModified {
     void Saved() { Modified = ForceModified = false; }
 };
 
-// How a paste of a text of that many characters (the longer of the clipboard's text and HTML
-// forms) goes in: the engine's own paste (undoable, formatted) is fast for texts of an ordinary
-// size only and lays a long one out line by line for minutes; a long one goes straight into the
-// document as plain lines, outside the undo; past the limit (which keeps the page's process
-// near a gigabyte) it is refused.
+// How a paste (or a drop) goes in, by the size of its largest form of any kind (text, HTML,
+// pictures: a character or a byte each) and of its longest text form (text or HTML): the
+// engine's own paste (undoable, formatted) is fast for texts of an ordinary size only and lays a
+// long one out line by line for minutes; a long one goes straight into the document as plain
+// lines, outside the undo; a form past the limit (which keeps the page's process near a
+// gigabyte) refuses the whole paste.
 enum class TPasteWay : uint8_t { pwEngine, pwPlainText, pwRefused };
 inline constexpr int64_t kEnginePasteChars = 256 * 1024;
 inline constexpr int64_t kPasteLimitChars = 8 * 1024 * 1024;
-TPasteWay ClassifyPaste(int64_t htmlChars, int64_t textChars);
-// The message of a refused paste, naming its size and the limit.
-std::string PasteTooLargeText(int64_t textChars);
+TPasteWay ClassifyPaste(int64_t largestChars, int64_t textChars);
+// Where a paste comes from: the clipboard, the X selection (the middle button) or a drop.
+enum class TPasteSource : uint8_t { psClipboard, psSelection, psDrop };
+// The message of a refused paste, naming its source, its size and the limit.
+std::string PasteTooLargeText(int64_t chars, TPasteSource source = TPasteSource::psClipboard);
+// Whether the clipboard offers anything the editor pastes, by its forms' MIME types.
+bool PasteOffered(const std::vector<std::string>& formats);
 
 // The bytes of a saved document: EF BB BF, then the HTML with every character above 127 as a
 // character reference.
