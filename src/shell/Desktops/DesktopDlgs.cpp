@@ -78,7 +78,7 @@ bool TDesktopPropertyDlg::StartFilled() const {
 TManageDesktopsDlg::TManageDesktopsDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Manage Desktops");
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel("&Desktops", this);
+    auto* label = new QLabel("De&sktops", this);
     FList = new QListWidget(this);
     FList->setObjectName("DesktopList");
     label->setBuddy(FList);
