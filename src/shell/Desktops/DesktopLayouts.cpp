@@ -113,6 +113,14 @@ class TRestoreIntoWindows : public IRestoreTarget {
             window->SetActive(true);
         }
     }
+    void OrderBar(const std::vector<int>& windows) override {
+        TWindowBar* bar = FWindows.WindowBar();
+        if (!bar) return;
+        std::vector<TFrameWindow*> order;
+        for (const int index : windows)
+            if (TFrameWindow* window = Window(index)) order.push_back(window);
+        bar->OrderButtons(order);
+    }
 
   private:
     TContentFrame* GroupFrame(const TRestoreTab& tab) {
@@ -398,6 +406,8 @@ TStoredLayout TDesktopLayout::CollectLayout() const {
         stored.Bounds = ToTRect(bounds);
         window->Container().CollectContentURLs(stored.Links);
         stored.Selected = window->Container().SelectedTab();
+        if (const TWindowBar* bar = FWindows.WindowBar())
+            stored.BarPosition = bar->ButtonIndex(window);
         layout.push_back(std::move(stored));
     }
     return layout;

@@ -141,12 +141,14 @@ class TFakeTarget : public IRestoreTarget {
     void SetBounds(int window, const TRect& bounds) override { Windows[window].Bounds = bounds; }
     void SelectTab(int window, int tab) override { Windows[window].Selected = tab; }
     void BringToFront(int window) override { Fronts.push_back(window); }
+    void OrderBar(const std::vector<int>& windows) override { Bar = windows; }
     bool Fails(const TRestoreTab& tab) const {
         return tab.Kind == ckFile && tab.FileName == FailingFile;
     }
 
     std::vector<TWindow> Windows;
     std::vector<int> Fronts;
+    std::vector<int> Bar;
     std::string FailingFile = "/broken";
 };
 
@@ -216,6 +218,45 @@ TEST(RestorePlan, BoundsAndSelectionGoToTheCurrentWindowAndTheFirstStoredEndsOnT
     EXPECT_EQ(target.Windows[2].Bounds, TRect{}) << "an empty position is not applied";
     EXPECT_EQ(target.Windows[2].Selected, 0) << "-3 selects the first";
     EXPECT_EQ(target.Fronts, (std::vector<int>{2, 1, 0})) << "the first made ends on top";
+}
+
+// The bar stood KJV | Planner | MHCC with MHCC active; the windows are stored most recently
+// active first, so a restore in that order alone turned the bar round.
+TEST_F(WindowLayouts, TheWindowBarComesBackInTheOrderItStoodIn) {
+    struct TCase {
+        const char* Name;
+        std::vector<int32_t> Places;
+        std::vector<int> Bar;
+    };
+    const TCase cases[] = {
+        {"stored places", {2, 0, 1}, {1, 2, 0}},
+        {"no places: the order of the layout", {-1, -1, -1}, {0, 1, 2}},
+        {"unknown places go last", {-1, 0, -1}, {1, 0, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStoredLayout layout;
+        for (const int32_t place : c.Places) {
+            TStoredWindow window{{}, {"FILE:/f" + std::to_string(layout.size())}, 0};
+            window.BarPosition = place;
+            layout.push_back(window);
+        }
+        TFakeTarget target;
+        RestoreWindowLayout(layout, ResolveBook, target);
+        EXPECT_EQ(target.Bar, c.Bar);
+    }
+    // A document splits a window in two: both stand where the stored one stood, in order.
+    TStoredLayout split = {{{}, {"FILE:/a"}, 0}, {{}, {"FILE:/b", "EDIT:/d.html"}, 0}};
+    split[0].BarPosition = 1;
+    split[1].BarPosition = 0;
+    TFakeTarget target;
+    RestoreWindowLayout(split, ResolveBook, target);
+    EXPECT_EQ(target.Bar, (std::vector<int>{1, 2, 0}));
+    // And the place is kept in the desktop.
+    auto stream = Stream();
+    auto category = stream->GetCategory("WindowState");
+    WriteWindowLayout(*category, split);
+    EXPECT_EQ(ReadWindowLayout(*category, 100), split);
 }
 
 TEST(RestorePlan, SelectedClamp) {
