@@ -318,6 +318,41 @@ TEST(MainPlacement, AShownWindowChangesOnlyWhatDiffersAndItsStateOnce) {
             << c.Name;
 }
 
+// icewm restored the window to the size Qt mapped it at, the maximised one: Restore did nothing
+// and that size was then saved as the normal bounds.
+TEST(MainPlacement, TheNormalBoundsAreKeptApartFromTheMaximisedFrame) {
+    const TRect area{0, 19, 1400, 874};
+    const TRect normal{87, 54, 1312, 819};
+    const TRect maximised{0, 19, 1400, 874};
+    TNormalBounds bounds;
+    bounds.SetWorkArea(area);
+    bounds.SetNormal(normal);
+    bounds.SeenNormal(maximised);  // mapped at the maximised size before the state came
+    bounds.SeenMaximised({0, 40, 1400, 874});
+    EXPECT_EQ(bounds.Normal(), normal);
+    struct TCase {
+        const char* Name;
+        TRect RestoredAt;
+        bool PutBack;
+    };
+    const TCase cases[] = {
+        {"left at the mapped size", maximised, true},
+        {"left at the maximised frame", {0, 40, 1400, 874}, true},
+        {"put at the normal bounds by the manager", normal, false},
+        {"elsewhere", {10, 10, 600, 500}, true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(bounds.PutBackOnRestore(c.RestoredAt), c.PutBack) << c.Name;
+    // What the user moves or sizes the normal window to is kept; the maximised size never is.
+    bounds.SeenNormal({100, 100, 900, 700});
+    EXPECT_EQ(bounds.Normal(), (TRect{100, 100, 900, 700}));
+    bounds.SeenNormal({5, 40, 1405, 874});
+    EXPECT_EQ(bounds.Normal(), (TRect{100, 100, 900, 700})) << "the maximised size, moved";
+    bounds.SeenNormal({0, 0, 1400, 900});
+    EXPECT_EQ(bounds.Normal(), (TRect{100, 100, 900, 700})) << "over the whole work area";
+    EXPECT_FALSE(TNormalBounds().PutBackOnRestore(normal)) << "nothing kept: nothing put back";
+}
+
 TEST(MainPlacement, ARectangleOnNoScreenMovesOntoThePrimaryOne) {
     const std::vector<TRect> screens = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
     struct TCase {

@@ -254,6 +254,29 @@ TPlacementSteps PlanMainPlacement(const TMainPlacement& wanted, bool shown, bool
     return steps;
 }
 
+bool TNormalBounds::IsMaximisedSize(const TRect& bounds) const {
+    const int32_t width = bounds.Right - bounds.Left;
+    const int32_t height = bounds.Bottom - bounds.Top;
+    if (!IsEmptyRect(FMaximised) && width == FMaximised.Right - FMaximised.Left &&
+        height == FMaximised.Bottom - FMaximised.Top)
+        return true;
+    return !IsEmptyRect(FWorkArea) && width >= FWorkArea.Right - FWorkArea.Left &&
+           height >= FWorkArea.Bottom - FWorkArea.Top;
+}
+
+void TNormalBounds::SeenMaximised(const TRect& bounds) {
+    if (!IsEmptyRect(bounds)) FMaximised = bounds;
+}
+
+void TNormalBounds::SeenNormal(const TRect& bounds) {
+    if (IsEmptyRect(bounds) || IsMaximisedSize(bounds)) return;
+    FNormal = bounds;
+}
+
+bool TNormalBounds::PutBackOnRestore(const TRect& bounds) const {
+    return !IsEmptyRect(FNormal) && !(bounds == FNormal);
+}
+
 int32_t LibraryPaneWidth(int32_t stored, int32_t formWidth) {
     if (stored < 0 || stored > formWidth) return kFallbackLibraryWidth;
     return stored;

@@ -173,6 +173,32 @@ struct TPlacementSteps {
 TPlacementSteps PlanMainPlacement(const TMainPlacement& wanted, bool shown, bool maximised,
                                   const TRect& current, const TRect& currentNormal);
 
+// The main window's normal bounds, kept apart from its maximised frame. Some window managers
+// (icewm) restore a maximised window to the size it was mapped at, which Qt can make the
+// maximised size: the window must then be put back at its own normal bounds. What the window is
+// seen at while normal is the user's (moved or sized), unless it covers the work area or is the
+// maximised size, which a restore that did nothing leaves.
+class TNormalBounds {
+  public:
+    void SetNormal(const TRect& normal) { FNormal = normal; }
+    const TRect& Normal() const { return FNormal; }
+    bool HasNormal() const { return FNormal.Right > FNormal.Left && FNormal.Bottom > FNormal.Top; }
+    void SetWorkArea(const TRect& area) { FWorkArea = area; }
+    // The window was seen maximised at these bounds.
+    void SeenMaximised(const TRect& bounds);
+    // The window was seen normal (not maximised or minimised) at these bounds.
+    void SeenNormal(const TRect& bounds);
+    // The window has just left the maximised state and stands at these bounds: true when it is
+    // to be put at Normal().
+    bool PutBackOnRestore(const TRect& bounds) const;
+
+  private:
+    bool IsMaximisedSize(const TRect& bounds) const;
+    TRect FNormal;
+    TRect FMaximised;
+    TRect FWorkArea;
+};
+
 // The library pane's width: the stored one, or 200 when it is negative or wider than the form.
 int32_t LibraryPaneWidth(int32_t stored, int32_t formWidth);
 
