@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -455,6 +457,55 @@ TEST_F(LibraryFrameTest, TheNavigatorsPaneOffersTheBookActionsTheStudyLayerWasGi
     }
     EXPECT_EQ(actions.Shown, std::vector<std::string>{"Easton"});
     navigatorPane.SetLibraryManager(nullptr, "");
+}
+
+// Shift+F10 and the Menu key opened no menu on the library tree: a book's properties could not
+// be reached by keys.
+TEST_F(LibraryFrameTest, ShiftF10AndTheMenuKeyOpenTheBooksMenuWhosePropertiesShowIt) {
+    TMainForm form(nullptr);
+    TReadingLayer readingLayer(form);
+    TStudyLayer study(form, readingLayer);
+    TRecordingBookActions actions;
+    study.Connect(actions);
+    test::TConnectedLayers layers(form, &readingLayer, &study);
+    study.CreateNavigator();
+    ASSERT_TRUE(Navigator(form));
+    TLibraryFrame& pane = *Navigator(form)->LibraryPane();
+    pane.SetLibraryManager(Library.get(), "");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTreeView* tree = pane.Tree();
+    QAbstractItemModel* model = tree->model();
+    const QModelIndexList easton = model->match(model->index(0, 0), Qt::DisplayRole, "Easton", 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(easton.size(), 1);
+    for (const bool menuKey : {false, true}) {
+        SCOPED_TRACE(menuKey ? "Menu key" : "Shift+F10");
+        tree->setCurrentIndex(easton.front());
+        tree->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree; }));
+        if (menuKey) {
+            // As Qt's window hands the key on: a keyboard menu event at the tree's corner.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(),
+                                    tree->mapToGlobal(QPoint()));
+            QApplication::sendEvent(tree, &event);
+        } else {
+            QTest::keyClick(form.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        EXPECT_EQ(menu->objectName(), "LocalMenu");
+        QAction* properties = menu->findChild<QAction*>("PropertiesAction");
+        ASSERT_NE(properties, nullptr);
+        menu->close();
+        properties->trigger();
+    }
+    EXPECT_EQ(actions.Shown, (std::vector<std::string>{"Easton", "Easton"}));
+    pane.SetLibraryManager(nullptr, "");
 }
 
 }  // namespace
