@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,6 +42,7 @@
 #include "study/Library/LibraryTreeModels.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/StudyLayers.h"
+#include "support/AccessibleWalks.h"
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
@@ -551,6 +554,37 @@ TEST_F(LibraryFrameTest, TheNavigatorsTabsWrapWithEveryCaptionWhole) {
     navigator.ShowPage(1);
     EXPECT_TRUE(navigator.Tabs()->Tab(1)->isChecked());
     EXPECT_FALSE(navigator.Tabs()->Tab(2)->isChecked());
+}
+
+// Library, Discuss and Community were read as check boxes; the library tree had no name.
+TEST_F(LibraryFrameTest, AScreenReaderHearsTheNavigatorsTabsAsPageTabsAndTheTreeByItsName) {
+    TNavigatorFrame navigator;
+    navigator.AddPage(new QWidget, "Discuss");
+    navigator.AddPage(new QWidget, "Community");
+    navigator.resize(400, 500);
+    navigator.show();
+    navigator.ShowPage(1);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(navigator.Tabs());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::PageTabList);
+    QStringList names;
+    for (int i = 0; i < navigator.Tabs()->Count(); ++i) {
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(navigator.Tabs()->Tab(i));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->state().selected, i == 1);
+        names << tab->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{"Library", "Discuss", "Community"}));
+    // Pressed by the reader, a tab shows its page.
+    QAccessible::queryAccessibleInterface(navigator.Tabs()->Tab(2))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(navigator.PageIndex(), 2);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(navigator.LibraryPane()->Tree())
+                     ->text(QAccessible::Name)
+                     .isEmpty());
+    EXPECT_EQ(test::UnnamedFocusableObjects(navigator), std::vector<std::string>{});
 }
 
 }  // namespace
