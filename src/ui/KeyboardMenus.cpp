@@ -113,6 +113,10 @@ void OpenKeyboardMenu(QWidget& widget) {
                               : widget.rect().center());
 }
 
+void SendKeyboardMenuEvent(QWidget& widget, const QPoint& at) {
+    SendMenuEvent(widget, at);
+}
+
 void SetKeyboardMenuHandler(QWidget& widget, std::function<void()> open) {
     delete HandlerOf(widget);
     if (open) new TMenuHandler(widget, std::move(open));

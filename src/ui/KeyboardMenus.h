@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QPoint;
 class QWidget;
 
 namespace orinthe {
@@ -19,6 +20,10 @@ void InstallKeyboardMenus(bool on);
 
 // Opens the widget's menu as the keys do (the widget, or the item view it belongs to).
 void OpenKeyboardMenu(QWidget& widget);
+
+// Sends the widget a keyboard context-menu event at that point of its own, which the keys'
+// filter lets through (a handler that hands the keys' menu on to a part of its widget).
+void SendKeyboardMenuEvent(QWidget& widget, const QPoint& at);
 
 // The widget opens its keyboard menu itself (until it is destroyed); empty to drop it.
 void SetKeyboardMenuHandler(QWidget& widget, std::function<void()> open);
