@@ -292,6 +292,10 @@ TEST_F(XRefContentFrameTest, TheKeysMoveAVisibleSelectionAndEnterFollowsTheRefer
     std::vector<std::string> followed;
     frame.OnFollowLink = [&](TContentFrame*, const std::string& link) { followed.push_back(link); };
     TCaptionTreeView* tree = frame.Tree();
+    // F6 reaches the tree after the navigator (it went past the frame to the library pane).
+    const std::vector<QWidget*> panes = frame.KeyPanes();
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_EQ(panes[1], tree);
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     tree->setFocus();
