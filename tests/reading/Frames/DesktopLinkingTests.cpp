@@ -237,6 +237,13 @@ TEST_F(DesktopLinkingTest, EveryFocusableObjectOfTheMainWindowWithThreeFramesHas
     std::string list;
     for (const std::string& u : unnamed) list += u + "\n";
     EXPECT_EQ(list, "");
+    // Each page is named by its book and place.
+    for (TScriptureContentFrame* f : frames) {
+        const QString page = f->Browser()->accessibleName();
+        EXPECT_TRUE(page.startsWith(QString::fromStdString(f->GetCaption()) + ", "))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains("John")) << page.toStdString();
+    }
     // Each frame window is named by its caption and holds its caption buttons, which press.
     TFrameWindow* window = Form->WindowManager()->GetWindow(0);
     QAccessibleInterface* own = QAccessible::queryAccessibleInterface(window);

@@ -432,16 +432,27 @@ class TRecordingBookActions : public ILibraryBookActions {
     std::vector<std::string> Shown;
 };
 
+// A main window with the reading and study layers, whose study step made the navigator; the
+// layer was given these book actions.
+struct TNavigatorWindow {
+    TMainForm Form{nullptr};
+    TReadingLayer Reading{Form};
+    TStudyLayer Study{Form, Reading};
+    TRecordingBookActions Actions;
+    std::unique_ptr<test::TConnectedLayers> Layers;
+    TNavigatorWindow() {
+        Study.Connect(Actions);
+        Layers = std::make_unique<test::TConnectedLayers>(Form, &Reading, &Study);
+        Study.CreateNavigator();
+    }
+};
+
 // The book actions the study layer was given reach the navigator's pane its step makes; a pane
 // without them offers no "Properties".
 TEST_F(LibraryFrameTest, TheNavigatorsPaneOffersTheBookActionsTheStudyLayerWasGiven) {
-    TMainForm form(nullptr);
-    TReadingLayer readingLayer(form);
-    TStudyLayer study(form, readingLayer);
-    TRecordingBookActions actions;
-    study.Connect(actions);
-    test::TConnectedLayers layers(form, &readingLayer, &study);
-    study.CreateNavigator();
+    TNavigatorWindow window;
+    TMainForm& form = window.Form;
+    TRecordingBookActions& actions = window.Actions;
     ASSERT_TRUE(Navigator(form));
     TLibraryFrame& navigatorPane = *Navigator(form)->LibraryPane();
     navigatorPane.SetLibraryManager(Library.get(), "");
@@ -465,13 +476,9 @@ TEST_F(LibraryFrameTest, TheNavigatorsPaneOffersTheBookActionsTheStudyLayerWasGi
 // Shift+F10 and the Menu key opened no menu on the library tree: a book's properties could not
 // be reached by keys.
 TEST_F(LibraryFrameTest, ShiftF10AndTheMenuKeyOpenTheBooksMenuWhosePropertiesShowIt) {
-    TMainForm form(nullptr);
-    TReadingLayer readingLayer(form);
-    TStudyLayer study(form, readingLayer);
-    TRecordingBookActions actions;
-    study.Connect(actions);
-    test::TConnectedLayers layers(form, &readingLayer, &study);
-    study.CreateNavigator();
+    TNavigatorWindow window;
+    TMainForm& form = window.Form;
+    TRecordingBookActions& actions = window.Actions;
     ASSERT_TRUE(Navigator(form));
     TLibraryFrame& pane = *Navigator(form)->LibraryPane();
     pane.SetLibraryManager(Library.get(), "");
