@@ -483,60 +483,52 @@
   // What a menu at the point (x, y) over the element is given: the selection, the word there
   // and the words beside it, the element's target.
   function menuRecord(x, y, target, mods) {
-      var sel = window.getSelection();
-      var range = sel && sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0) : null;
-      var word = wordAt(x, y);
-      var selParent = range ? elementOf(range.commonAncestorContainer) : null;
-      var first = range ? firstNonBlank(range) : null;
-      var r = {
-          x: x,
-          y: y,
-          selectionText: range ? sel.toString() : '',
-          selectionHtml: range ? rangeHtml(range) : '',
-          word: word.text,
-          wordParentClass: attr(word.parent, 'class'),
-          wordParentValue: attr(word.parent, 'value'),
-          selectionParentClass: attr(selParent, 'class'),
-          selectionParentValue: attr(selParent, 'value'),
-          wordBefore: first ? wordNear(first.node, first.offset, false) : word.before,
-          wordAfter: first ? wordNear(first.node, first.offset, true) : word.after,
-          target: pointTarget(target, x, y)
-      };
-      Object.assign(r, mods);
-      return r;
+    var sel = window.getSelection();
+    var range = sel && sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0) : null;
+    var word = wordAt(x, y);
+    var selParent = range ? elementOf(range.commonAncestorContainer) : null;
+    var first = range ? firstNonBlank(range) : null;
+    var r = { x: x, y: y,
+              selectionText: range ? sel.toString() : '', selectionHtml: range ? rangeHtml(range) : '',
+              word: word.text, wordParentClass: attr(word.parent, 'class'),
+              wordParentValue: attr(word.parent, 'value'),
+              selectionParentClass: attr(selParent, 'class'),
+              selectionParentValue: attr(selParent, 'value'),
+              wordBefore: first ? wordNear(first.node, first.offset, false) : word.before,
+              wordAfter: first ? wordNear(first.node, first.offset, true) : word.after,
+              target: pointTarget(target, x, y) };
+    Object.assign(r, mods);
+    return r;
   }
   // Where the keyboard opens the menu: on the end of the selection, else at the caret, else on
   // the first text in sight.
   function keyboardMenuPoint() {
-      var sel = window.getSelection();
-      if (sel && sel.rangeCount > 0) {
-          var rects = sel.getRangeAt(sel.rangeCount - 1).getClientRects();
-          for (var i = rects.length - 1; i >= 0; i--) {
-              var b = rects[i];
-              if (b.bottom > 0 && b.top < window.innerHeight && b.right > 0 &&
-                  b.left < window.innerWidth)
-                  return {
-                      x: Math.max(0, Math.min(b.right - 1, window.innerWidth - 1)),
-                      y: Math.round(b.top + b.height / 2)
-                  };
-          }
+    var sel = window.getSelection();
+    if (sel && sel.rangeCount > 0) {
+      var rects = sel.getRangeAt(sel.rangeCount - 1).getClientRects();
+      for (var i = rects.length - 1; i >= 0; i--) {
+        var b = rects[i];
+        if (b.bottom > 0 && b.top < window.innerHeight && b.right > 0 && b.left < window.innerWidth)
+          return { x: Math.max(0, Math.min(b.right - 1, window.innerWidth - 1)),
+                   y: Math.round(b.top + b.height / 2) };
       }
-      for (var y = 8; y < window.innerHeight; y += 12)
-          for (var x = 8; x < Math.min(window.innerWidth, 400); x += 12) {
-              var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
-              if (r && r.startContainer.nodeType === 3 && /\S/.test(r.startContainer.data))
-                  return {x: x, y: y};
-          }
-      return {x: 8, y: 8};
+    }
+    for (var y = 8; y < window.innerHeight; y += 12)
+      for (var x = 8; x < Math.min(window.innerWidth, 400); x += 12) {
+        var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+        if (r && r.startContainer.nodeType === 3 && /\S/.test(r.startContainer.data))
+          return { x: x, y: y };
+      }
+    return { x: 8, y: 8 };
   }
-  document.addEventListener('contextmenu', function(e) {
-      if (config.nativeContextMenu) return;
-      if (config.nativeContextMenuWithCtrl && e.ctrlKey) return;
-      // In editable text the engine still hears of the click, for the spelling of the word under
-      // it; the view keeps the engine's own menu shut.
-      var editable = document.designMode === 'on' || (e.target && e.target.isContentEditable);
-      if (!(config.spellingMenu && editable)) e.preventDefault();
-      send('contextMenu', menuRecord(e.clientX, e.clientY, e.target, modifiers(e)));
+  document.addEventListener('contextmenu', function (e) {
+    if (config.nativeContextMenu) return;
+    if (config.nativeContextMenuWithCtrl && e.ctrlKey) return;
+    // In editable text the engine still hears of the click, for the spelling of the word under
+    // it; the view keeps the engine's own menu shut.
+    var editable = document.designMode === 'on' || (e.target && e.target.isContentEditable);
+    if (!(config.spellingMenu && editable)) e.preventDefault();
+    send('contextMenu', menuRecord(e.clientX, e.clientY, e.target, modifiers(e)));
   }, true);
 
   // Changes to the page.
@@ -634,307 +626,270 @@
     return true;
   }
   var api = {
-      state: function() {
-          return {
-              scroll: scrollState('load', 0),
-              selection: selectionState(),
-              forms: formsState(),
-              commands: isEditable() ? commandsState() : {commands: {}}
-          };
-      },
-      configure: function(c) {
-          Object.assign(config, c);
-          return true;
-      },
-      // The menu the keyboard asks for (Shift+F10, the Menu key), as a right click there gives it.
-      keyboardMenu: function() {
-          var p = keyboardMenuPoint();
-          var target = document.elementFromPoint(p.x, p.y) || document.body;
-          send(
-              'contextMenu',
-              menuRecord(p.x, p.y, target, {shift: false, ctrl: false, alt: false, meta: false}));
-          return true;
-      },
-      // which: "point" (the caret at x, y), "start" or "end" of the selection.
-      pointHtml: function(which, x, y) {
-          if (which === 'point') {
-              var c = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
-              return c ? pointHtml(c.startContainer, c.startOffset) : {anchor: '', html: ''};
-          }
-          var sel = window.getSelection();
-          if (!sel || sel.rangeCount === 0) return {anchor: '', html: ''};
-          var range = sel.getRangeAt(0);
-          return which === 'end' ? pointHtml(range.endContainer, range.endOffset) :
-                                   pointHtml(range.startContainer, range.startOffset);
-      },
-      scrollToAnchor: function(seq, name, toTop, onlyIfHidden) {
-          return programScroll(seq, function() {
-              var el = findNamed(name);
-              if (!el) return false;
-              if ((!toTop || onlyIfHidden) && isVisible(el)) return true;
-              if (toTop && el.offsetTop >= 0) {
-                  var y = 0;
-                  for (var p = el; p && p !== document.body; p = p.offsetParent) y += p.offsetTop;
-                  window.scrollTo(0, y);
-                  window.scrollTo(0, y);
-              } else {
-                  el.scrollIntoView(!!toTop);
-              }
-              return true;
-          });
-      },
-      showRange: function(seq, startName, endName) {
-          return programScroll(seq, function() {
-              var s = findNamed(startName);
-              if (!s) return false;
-              var e = endName ? findNamed(endName) : null;
-              if (!endName && isVisible(s)) return true;
-              if (!e) e = s;
-              var top = Math.round(topOf(s)), gap = Math.round(topOf(e)) - top, h = clientHeight();
-              var margin = gap < h ? Math.trunc((h - gap) / 2) : 2;
-              window.scrollBy(0, top - margin);
-              return true;
-          });
-      },
-      centerElement: function(seq, name) {
-          return programScroll(seq, function() {
-              var el = findNamed(name);
-              if (!el) return false;
-              var r = el.getBoundingClientRect();
-              window.scrollBy(0, Math.round(r.top - Math.trunc((clientHeight() - r.height) / 2)));
-              return true;
-          });
-      },
-      scrollTo: function(seq, x, y) {
-          return programScroll(seq, function() {
-              window.scrollTo(x, y);
-              return true;
-          });
-      },
-      scrollBy: function(seq, dx, dy) {
-          return programScroll(seq, function() {
-              window.scrollBy(dx, dy);
-              return true;
-          });
-      },
-      selection: function() { return selectionState(); },
-      anchorIds: function() {
-          return Array.prototype.map.call(anchorList(), function(a) { return attr(a, 'id'); });
-      },
-      insertMarkers: function(markers) {
-          // Every place is found before anything is put in: reading text after a change would lay
-          // the whole page out again for each marker.
-          var places = markers.map(function(m) {
-              var anchor = document.getElementById(m.anchor);
-              if (!anchor) return null;
-              if (m.place === 'afterAnchor') return [anchor, 'afterend'];
-              if (m.place === 'afterClass') {
-                  var t = nextOfClass(anchor, m.className);
-                  return t ? [t, 'afterend'] : null;
-              }
-              var c = contentTarget(anchor);
-              // Void elements hold nothing: the marker goes right before them.
-              return c ? [c, VOID.test(c.tagName) ? 'beforebegin' : 'afterbegin'] : null;
-          });
-          var n = 0;
-          markers.forEach(function(m, i) {
-              if (places[i] && placeMarker(places[i][0], places[i][1], m)) n++;
-          });
-          return n;
-      },
-      // Removes the elements and puts the markers in, in one task: the page is never laid out
-      // without either, so a scroll that follows sees the final text.
-      replaceMarkers: function(selector, markers) {
-          api.removeElements(selector, false);
-          return api.insertMarkers(markers);
-      },
-      removeElements: function(selector, contentOnly) {
-          var els = all(selector).reverse();
-          els.forEach(function(el) {
-              if (contentOnly)
-                  el.innerHTML = '';
-              else
-                  el.remove();
-          });
-          return els.length;
-      },
-      unwrapElements: function(selector, textOnly) {
-          var els = all(selector).reverse();
-          els.forEach(function(el) {
-              if (textOnly)
-                  el.replaceWith(document.createTextNode(el.textContent));
-              else
-                  el.replaceWith.apply(el, Array.prototype.slice.call(el.childNodes));
-          });
-          return els.length;
-      },
-      wrapElements: function(selector, before, after) {
-          var els = all(selector).reverse();
-          els.forEach(function(el) { el.outerHTML = before + el.innerHTML + after; });
-          return els.length;
-      },
-      // Replaces each element by a built one that holds its text, then the element's own content.
-      replaceWithElement: function(selector, description) {
-          if (!buildElement(description)) return 0;
-          var els = all(selector).reverse();
-          els.forEach(function(el) {
-              var wrapper = buildElement(description);
-              wrapper.append.apply(wrapper, Array.prototype.slice.call(el.childNodes));
-              el.replaceWith(wrapper);
-          });
-          return els.length;
-      },
-      setAttribute: function(selector, name, value) {
-          var els = all(selector);
-          els.forEach(function(el) {
-              if (value === null)
-                  el.removeAttribute(name);
-              else
-                  el.setAttribute(name, value);
-          });
-          return els.length;
-      },
-      revealHidden: function(selector) {
-          var n = 0;
-          all(selector).reverse().forEach(function(el) {
-              for (var p = el.parentElement; p && p !== document.body; p = p.parentElement)
-                  if (getComputedStyle(p).display === 'none') {
-                      p.style.display = 'inline';
-                      n++;
-                      break;
-                  }
-          });
-          return n;
-      },
-      documentHtml: function() { return document.documentElement.outerHTML; },
-      // The document as it is saved: without the view's charset declaration, content policy and
-      // marked elements in the head, and, unless keepEditable, without the body's editing switch.
-      // Only the head is cleaned on a copy; the body is written as it stands, behind a start tag
-      // taken from a copy of the body alone.
-      savedDocument: function(policy, keepEditable) {
-          var root = document.documentElement;
-          if (!root) return '';
-          // An element the view put in goes with the blank the parser put after it, so that saving
-          // again and again never adds blank lines.
-          function removeWithBlank(el) {
-              var next = el.nextSibling;
-              if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
-              el.remove();
-          }
-          function isMeta(el) { return !!el && el.nodeType === 1 && el.tagName === 'META'; }
-          function cleanHead(head) {
-              Array.prototype.slice.call(head.children).forEach(function(el) {
-                  if (isMeta(el) &&
-                      String(el.getAttribute('http-equiv') || '').toLowerCase() ===
-                          'content-security-policy' &&
-                      el.getAttribute('content') === policy)
-                      removeWithBlank(el);
-              });
-              var first = head.firstElementChild;
-              if (isMeta(first) && first.hasAttribute('charset')) removeWithBlank(first);
-              Array.prototype.slice
-                  .call(head.querySelectorAll(
-                      'base[data-orinthe-view],' +
-                      'meta[data-orinthe-view]'))
-                  .forEach(removeWithBlank);
-          }
-          function cleanBody(body) {
-              if (body && !keepEditable) body.removeAttribute('contenteditable');
-          }
-          // An element's start and end tags, from a copy of it without its content.
-          function tags(el) {
-              var html = el.cloneNode(false).outerHTML, at = html.lastIndexOf('</');
-              return [html.slice(0, at), html.slice(at)];
-          }
-          var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
-          var head = root.querySelector('head'), body = root.querySelector('body');
-          if ((head && head.parentNode !== root) || (body && body.parentNode !== root)) {
-              var copy = root.cloneNode(true);
-              var copyHead = copy.querySelector('head');
-              if (copyHead) cleanHead(copyHead);
-              cleanBody(copy.querySelector('body'));
-              return doctype + copy.outerHTML;
-          }
-          var rootTags = tags(root), out = rootTags[0];
-          for (var n = root.firstChild; n; n = n.nextSibling) {
-              if (n === head) {
-                  var headCopy = head.cloneNode(true);
-                  cleanHead(headCopy);
-                  out += headCopy.outerHTML;
-              } else if (n === body) {
-                  var bodyTag = body.cloneNode(false);
-                  cleanBody(bodyTag);
-                  var bodyTags = tags(bodyTag);
-                  out += bodyTags[0] + body.innerHTML + bodyTags[1];
-              } else if (n.nodeType === 1) {
-                  out += n.outerHTML;
-              } else {
-                  var holder = document.createElement('div');
-                  holder.appendChild(n.cloneNode(true));
-                  out += holder.innerHTML;
-              }
-          }
-          return doctype + out + rootTags[1];
-      },
-      // A module's call, then the document as savedDocument gives it, in one step of the page (no
-      // edit comes in between): { answer: the call's answer, document: the document }.
-      savedDocumentAfter: function(policy, keepEditable, name, args) {
-          var answer = window.__orinthe.call(name, args);
-          return {
-              answer: answer === undefined ? null : answer,
-              document: api.savedDocument(policy, keepEditable)
-          };
-      },
-      bodyHtml: function() { return document.body ? document.body.innerHTML : ''; },
-      setContentEditable: function(on) {
-          if (document.body) document.body.contentEditable = on ? 'true' : 'false';
-          lastCommands = '';
-          sendCommands();
-          return true;
-      },
-      execCommand: function(name, value) {
-          var ok = false;
-          try {
-              ok = document.execCommand(name, false, value);
-          } catch (e) {
-          }
-          sendCommands();
-          return ok;
-      },
-      computedStyle: function(selector, properties) {
-          var el = document.querySelector(selector), out = {};
-          if (el) {
-              var cs = getComputedStyle(el);
-              properties.forEach(function(p) { out[p] = cs.getPropertyValue(p); });
-          }
-          return out;
-      },
-      setFormFields: function(updates) {
-          var n = 0;
-          updates.forEach(function(u) {
-              var form = document.forms[u.form];
-              var el = form ? fieldList(form)[u.field] : null;
-              if (!el) return;
-              var tag = el.tagName.toUpperCase(), type = String(el.type || '').toUpperCase();
-              if (tag === 'SELECT') {
-                  for (var k = 0; k < el.options.length; k++)
-                      el.options[k].selected = !!u.selected[k];
-              } else if (type === 'RADIO' || type === 'CHECKBOX') {
-                  el.checked = !!u.checked;
-              } else {
-                  el.value = u.value;
-              }
-              n++;
-          });
-          send('formsChanged', formsState());
-          return n;
-      },
-      elementRect: function(selector) {
-          var el = document.querySelector(selector);
-          if (!el) return null;
-          var r = el.getBoundingClientRect();
-          return {left: r.left, top: r.top, width: r.width, height: r.height};
-      },
+    state: function () {
+      return { scroll: scrollState('load', 0), selection: selectionState(), forms: formsState(),
+               commands: isEditable() ? commandsState() : { commands: {} } };
+    },
+    configure: function (c) { Object.assign(config, c); return true; },
+    // The menu the keyboard asks for (Shift+F10, the Menu key), as a right click there gives it.
+    keyboardMenu: function () {
+      var p = keyboardMenuPoint();
+      var target = document.elementFromPoint(p.x, p.y) || document.body;
+      send('contextMenu', menuRecord(p.x, p.y, target,
+                                     { shift: false, ctrl: false, alt: false, meta: false }));
+      return true;
+    },
+    // which: "point" (the caret at x, y), "start" or "end" of the selection.
+    pointHtml: function (which, x, y) {
+      if (which === 'point') {
+        var c = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+        return c ? pointHtml(c.startContainer, c.startOffset) : { anchor: '', html: '' };
+      }
+      var sel = window.getSelection();
+      if (!sel || sel.rangeCount === 0) return { anchor: '', html: '' };
+      var range = sel.getRangeAt(0);
+      return which === 'end' ? pointHtml(range.endContainer, range.endOffset)
+                             : pointHtml(range.startContainer, range.startOffset);
+    },
+    scrollToAnchor: function (seq, name, toTop, onlyIfHidden) {
+      return programScroll(seq, function () {
+        var el = findNamed(name);
+        if (!el) return false;
+        if ((!toTop || onlyIfHidden) && isVisible(el)) return true;
+        if (toTop && el.offsetTop >= 0) {
+          var y = 0;
+          for (var p = el; p && p !== document.body; p = p.offsetParent) y += p.offsetTop;
+          window.scrollTo(0, y);
+          window.scrollTo(0, y);
+        } else {
+          el.scrollIntoView(!!toTop);
+        }
+        return true;
+      });
+    },
+    showRange: function (seq, startName, endName) {
+      return programScroll(seq, function () {
+        var s = findNamed(startName);
+        if (!s) return false;
+        var e = endName ? findNamed(endName) : null;
+        if (!endName && isVisible(s)) return true;
+        if (!e) e = s;
+        var top = Math.round(topOf(s)), gap = Math.round(topOf(e)) - top, h = clientHeight();
+        var margin = gap < h ? Math.trunc((h - gap) / 2) : 2;
+        window.scrollBy(0, top - margin);
+        return true;
+      });
+    },
+    centerElement: function (seq, name) {
+      return programScroll(seq, function () {
+        var el = findNamed(name);
+        if (!el) return false;
+        var r = el.getBoundingClientRect();
+        window.scrollBy(0, Math.round(r.top - Math.trunc((clientHeight() - r.height) / 2)));
+        return true;
+      });
+    },
+    scrollTo: function (seq, x, y) {
+      return programScroll(seq, function () { window.scrollTo(x, y); return true; });
+    },
+    scrollBy: function (seq, dx, dy) {
+      return programScroll(seq, function () { window.scrollBy(dx, dy); return true; });
+    },
+    selection: function () { return selectionState(); },
+    anchorIds: function () {
+      return Array.prototype.map.call(anchorList(), function (a) { return attr(a, 'id'); });
+    },
+    insertMarkers: function (markers) {
+      // Every place is found before anything is put in: reading text after a change would lay
+      // the whole page out again for each marker.
+      var places = markers.map(function (m) {
+        var anchor = document.getElementById(m.anchor);
+        if (!anchor) return null;
+        if (m.place === 'afterAnchor') return [anchor, 'afterend'];
+        if (m.place === 'afterClass') {
+          var t = nextOfClass(anchor, m.className);
+          return t ? [t, 'afterend'] : null;
+        }
+        var c = contentTarget(anchor);
+        // Void elements hold nothing: the marker goes right before them.
+        return c ? [c, VOID.test(c.tagName) ? 'beforebegin' : 'afterbegin'] : null;
+      });
+      var n = 0;
+      markers.forEach(function (m, i) {
+        if (places[i] && placeMarker(places[i][0], places[i][1], m)) n++;
+      });
+      return n;
+    },
+    // Removes the elements and puts the markers in, in one task: the page is never laid out
+    // without either, so a scroll that follows sees the final text.
+    replaceMarkers: function (selector, markers) {
+      api.removeElements(selector, false);
+      return api.insertMarkers(markers);
+    },
+    removeElements: function (selector, contentOnly) {
+      var els = all(selector).reverse();
+      els.forEach(function (el) { if (contentOnly) el.innerHTML = ''; else el.remove(); });
+      return els.length;
+    },
+    unwrapElements: function (selector, textOnly) {
+      var els = all(selector).reverse();
+      els.forEach(function (el) {
+        if (textOnly) el.replaceWith(document.createTextNode(el.textContent));
+        else el.replaceWith.apply(el, Array.prototype.slice.call(el.childNodes));
+      });
+      return els.length;
+    },
+    wrapElements: function (selector, before, after) {
+      var els = all(selector).reverse();
+      els.forEach(function (el) { el.outerHTML = before + el.innerHTML + after; });
+      return els.length;
+    },
+    // Replaces each element by a built one that holds its text, then the element's own content.
+    replaceWithElement: function (selector, description) {
+      if (!buildElement(description)) return 0;
+      var els = all(selector).reverse();
+      els.forEach(function (el) {
+        var wrapper = buildElement(description);
+        wrapper.append.apply(wrapper, Array.prototype.slice.call(el.childNodes));
+        el.replaceWith(wrapper);
+      });
+      return els.length;
+    },
+    setAttribute: function (selector, name, value) {
+      var els = all(selector);
+      els.forEach(function (el) {
+        if (value === null) el.removeAttribute(name); else el.setAttribute(name, value);
+      });
+      return els.length;
+    },
+    revealHidden: function (selector) {
+      var n = 0;
+      all(selector).reverse().forEach(function (el) {
+        for (var p = el.parentElement; p && p !== document.body; p = p.parentElement)
+          if (getComputedStyle(p).display === 'none') { p.style.display = 'inline'; n++; break; }
+      });
+      return n;
+    },
+    documentHtml: function () { return document.documentElement.outerHTML; },
+    // The document as it is saved: without the view's charset declaration, content policy and
+    // marked elements in the head, and, unless keepEditable, without the body's editing switch.
+    // Only the head is cleaned on a copy; the body is written as it stands, behind a start tag
+    // taken from a copy of the body alone.
+    savedDocument: function (policy, keepEditable) {
+      var root = document.documentElement;
+      if (!root) return '';
+      // An element the view put in goes with the blank the parser put after it, so that saving
+      // again and again never adds blank lines.
+      function removeWithBlank(el) {
+        var next = el.nextSibling;
+        if (next && next.nodeType === 3 && /^\s*$/.test(next.data)) next.remove();
+        el.remove();
+      }
+      function isMeta(el) { return !!el && el.nodeType === 1 && el.tagName === 'META'; }
+      function cleanHead(head) {
+        Array.prototype.slice.call(head.children).forEach(function (el) {
+          if (isMeta(el) &&
+              String(el.getAttribute('http-equiv') || '').toLowerCase() === 'content-security-policy' &&
+              el.getAttribute('content') === policy)
+            removeWithBlank(el);
+        });
+        var first = head.firstElementChild;
+        if (isMeta(first) && first.hasAttribute('charset')) removeWithBlank(first);
+        Array.prototype.slice.call(head.querySelectorAll('base[data-orinthe-view],' +
+                                                         'meta[data-orinthe-view]'))
+          .forEach(removeWithBlank);
+      }
+      function cleanBody(body) {
+        if (body && !keepEditable) body.removeAttribute('contenteditable');
+      }
+      // An element's start and end tags, from a copy of it without its content.
+      function tags(el) {
+        var html = el.cloneNode(false).outerHTML, at = html.lastIndexOf('</');
+        return [html.slice(0, at), html.slice(at)];
+      }
+      var doctype = document.doctype ? '<!DOCTYPE ' + document.doctype.name + '>\n' : '';
+      var head = root.querySelector('head'), body = root.querySelector('body');
+      if ((head && head.parentNode !== root) || (body && body.parentNode !== root)) {
+        var copy = root.cloneNode(true);
+        var copyHead = copy.querySelector('head');
+        if (copyHead) cleanHead(copyHead);
+        cleanBody(copy.querySelector('body'));
+        return doctype + copy.outerHTML;
+      }
+      var rootTags = tags(root), out = rootTags[0];
+      for (var n = root.firstChild; n; n = n.nextSibling) {
+        if (n === head) {
+          var headCopy = head.cloneNode(true);
+          cleanHead(headCopy);
+          out += headCopy.outerHTML;
+        } else if (n === body) {
+          var bodyTag = body.cloneNode(false);
+          cleanBody(bodyTag);
+          var bodyTags = tags(bodyTag);
+          out += bodyTags[0] + body.innerHTML + bodyTags[1];
+        } else if (n.nodeType === 1) {
+          out += n.outerHTML;
+        } else {
+          var holder = document.createElement('div');
+          holder.appendChild(n.cloneNode(true));
+          out += holder.innerHTML;
+        }
+      }
+      return doctype + out + rootTags[1];
+    },
+    // A module's call, then the document as savedDocument gives it, in one step of the page (no
+    // edit comes in between): { answer: the call's answer, document: the document }.
+    savedDocumentAfter: function (policy, keepEditable, name, args) {
+      var answer = window.__orinthe.call(name, args);
+      return { answer: answer === undefined ? null : answer,
+               document: api.savedDocument(policy, keepEditable) };
+    },
+    bodyHtml: function () { return document.body ? document.body.innerHTML : ''; },
+    setContentEditable: function (on) {
+      if (document.body) document.body.contentEditable = on ? 'true' : 'false';
+      lastCommands = '';
+      sendCommands();
+      return true;
+    },
+    execCommand: function (name, value) {
+      var ok = false;
+      try { ok = document.execCommand(name, false, value); } catch (e) {}
+      sendCommands();
+      return ok;
+    },
+    computedStyle: function (selector, properties) {
+      var el = document.querySelector(selector), out = {};
+      if (el) {
+        var cs = getComputedStyle(el);
+        properties.forEach(function (p) { out[p] = cs.getPropertyValue(p); });
+      }
+      return out;
+    },
+    setFormFields: function (updates) {
+      var n = 0;
+      updates.forEach(function (u) {
+        var form = document.forms[u.form];
+        var el = form ? fieldList(form)[u.field] : null;
+        if (!el) return;
+        var tag = el.tagName.toUpperCase(), type = String(el.type || '').toUpperCase();
+        if (tag === 'SELECT') {
+          for (var k = 0; k < el.options.length; k++) el.options[k].selected = !!u.selected[k];
+        } else if (type === 'RADIO' || type === 'CHECKBOX') {
+          el.checked = !!u.checked;
+        } else {
+          el.value = u.value;
+        }
+        n++;
+      });
+      send('formsChanged', formsState());
+      return n;
+    },
+    elementRect: function (selector) {
+      var el = document.querySelector(selector);
+      if (!el) return null;
+      var r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    },
   };
   window.__orinthe = {
     call: function (name, args) {
