@@ -10,8 +10,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
+#include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "ui/PostedCalls.h"
 
@@ -110,17 +117,69 @@ QString WithAccessKey(const QString& caption, QSet<QChar>& used) {
     return keyed;
 }
 
+namespace {
+
+// A caption keyed here keeps what it was before, so that the key can be given again when other
+// controls come into sight (a wizard's next page, a tab page).
+constexpr const char* kUnkeyedProperty = "orinthe_unkeyedCaption";
+constexpr const char* kKeyedProperty = "orinthe_keyedCaption";
+
+bool ShownWith(const QWidget& w, const QWidget& window) {
+    return w.window() == &window && !IsQtInternal(w) && w.isVisibleTo(&window);
+}
+
+// A label with a buddy is keyed too, unless it shows rich text or is its own link.
+bool TakesLabelKey(const QLabel& label) {
+    return label.buddy() && !label.text().isEmpty() && label.textFormat() != Qt::RichText &&
+           !Qt::mightBeRichText(label.text());
+}
+
+// A caption this module keyed goes back to what it was, unless its window changed it since.
+template <typename Get, typename Set>
+void Unkey(QWidget& w, Get get, Set set) {
+    const QVariant keyed = w.property(kKeyedProperty);
+    if (!keyed.isValid()) return;
+    if (get() == keyed.toString()) set(w.property(kUnkeyedProperty).toString());
+    w.setProperty(kKeyedProperty, {});
+    w.setProperty(kUnkeyedProperty, {});
+}
+
+template <typename Get, typename Set>
+void Key(QWidget& w, Get get, Set set, QSet<QChar>& used) {
+    const QString caption = get();
+    const QString keyed = WithAccessKey(caption, used);
+    if (keyed == caption) return;
+    w.setProperty(kUnkeyedProperty, caption);
+    w.setProperty(kKeyedProperty, keyed);
+    set(keyed);
+}
+
+}  // namespace
+
 void AssignAccessKeys(QWidget& window) {
     QSet<QChar> used;
-    QList<QAbstractButton*> buttons;
+    struct TKeyed {
+        QWidget* Widget;
+        std::function<QString()> Get;
+        std::function<void(const QString&)> Set;
+    };
+    std::vector<TKeyed> free;
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (w->window() != &window || IsQtInternal(*w)) continue;
+        if (!ShownWith(*w, window)) continue;
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            TKeyed k{w, [button] { return button->text(); },
+                     [button](const QString& t) { button->setText(t); }};
+            Unkey(*w, k.Get, k.Set);
             if (button->text().isEmpty()) continue;
             AddKey(button->text(), used);
-            buttons.push_back(button);
+            free.push_back(std::move(k));
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->buddy()) AddKey(label->text(), used);
+            if (!TakesLabelKey(*label)) continue;
+            TKeyed k{w, [label] { return label->text(); },
+                     [label](const QString& t) { label->setText(t); }};
+            Unkey(*w, k.Get, k.Set);
+            AddKey(label->text(), used);
+            free.push_back(std::move(k));
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             AddKey(group->title(), used);
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
@@ -129,9 +188,15 @@ void AssignAccessKeys(QWidget& window) {
             for (QAction* action : bar->actions()) AddKey(action->text(), used);
         }
     }
-    for (QAbstractButton* button : buttons)
-        if (AccessKeyOf(button->text()).isNull())
-            button->setText(WithAccessKey(button->text(), used));
+    // Push buttons (a dialog's own OK, Close, Next) choose first, labelled fields last.
+    const auto rank = [](const QWidget* w) {
+        return qobject_cast<const QPushButton*>(w) ? 0 : qobject_cast<const QLabel*>(w) ? 2 : 1;
+    };
+    std::stable_sort(free.begin(), free.end(), [&](const TKeyed& a, const TKeyed& b) {
+        return rank(a.Widget) < rank(b.Widget);
+    });
+    for (TKeyed& k : free)
+        if (AccessKeyOf(k.Get()).isNull()) Key(*k.Widget, k.Get, k.Set, used);
 }
 
 void AssignAccessKeys(QMenu& menu) {

@@ -480,19 +480,15 @@
     return { text: text, parent: node.parentNode, before: wordNear(node, at, false),
              after: wordNear(node, end, true) };
   }
-  document.addEventListener('contextmenu', function (e) {
-    if (config.nativeContextMenu) return;
-    if (config.nativeContextMenuWithCtrl && e.ctrlKey) return;
-    // In editable text the engine still hears of the click, for the spelling of the word under
-    // it; the view keeps the engine's own menu shut.
-    var editable = document.designMode === 'on' || (e.target && e.target.isContentEditable);
-    if (!(config.spellingMenu && editable)) e.preventDefault();
+  // What a menu at the point (x, y) over the element is given: the selection, the word there
+  // and the words beside it, the element's target.
+  function menuRecord(x, y, target, mods) {
     var sel = window.getSelection();
     var range = sel && sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0) : null;
-    var word = wordAt(e.clientX, e.clientY);
+    var word = wordAt(x, y);
     var selParent = range ? elementOf(range.commonAncestorContainer) : null;
     var first = range ? firstNonBlank(range) : null;
-    var r = { x: e.clientX, y: e.clientY,
+    var r = { x: x, y: y,
               selectionText: range ? sel.toString() : '', selectionHtml: range ? rangeHtml(range) : '',
               word: word.text, wordParentClass: attr(word.parent, 'class'),
               wordParentValue: attr(word.parent, 'value'),
@@ -500,9 +496,39 @@
               selectionParentValue: attr(selParent, 'value'),
               wordBefore: first ? wordNear(first.node, first.offset, false) : word.before,
               wordAfter: first ? wordNear(first.node, first.offset, true) : word.after,
-              target: pointTarget(e.target, e.clientX, e.clientY) };
-    Object.assign(r, modifiers(e));
-    send('contextMenu', r);
+              target: pointTarget(target, x, y) };
+    Object.assign(r, mods);
+    return r;
+  }
+  // Where the keyboard opens the menu: on the end of the selection, else at the caret, else on
+  // the first text in sight.
+  function keyboardMenuPoint() {
+    var sel = window.getSelection();
+    if (sel && sel.rangeCount > 0) {
+      var rects = sel.getRangeAt(sel.rangeCount - 1).getClientRects();
+      for (var i = rects.length - 1; i >= 0; i--) {
+        var b = rects[i];
+        if (b.bottom > 0 && b.top < window.innerHeight && b.right > 0 && b.left < window.innerWidth)
+          return { x: Math.max(0, Math.min(b.right - 1, window.innerWidth - 1)),
+                   y: Math.round(b.top + b.height / 2) };
+      }
+    }
+    for (var y = 8; y < window.innerHeight; y += 12)
+      for (var x = 8; x < Math.min(window.innerWidth, 400); x += 12) {
+        var r = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+        if (r && r.startContainer.nodeType === 3 && /\S/.test(r.startContainer.data))
+          return { x: x, y: y };
+      }
+    return { x: 8, y: 8 };
+  }
+  document.addEventListener('contextmenu', function (e) {
+    if (config.nativeContextMenu) return;
+    if (config.nativeContextMenuWithCtrl && e.ctrlKey) return;
+    // In editable text the engine still hears of the click, for the spelling of the word under
+    // it; the view keeps the engine's own menu shut.
+    var editable = document.designMode === 'on' || (e.target && e.target.isContentEditable);
+    if (!(config.spellingMenu && editable)) e.preventDefault();
+    send('contextMenu', menuRecord(e.clientX, e.clientY, e.target, modifiers(e)));
   }, true);
 
   // Changes to the page.
@@ -605,6 +631,14 @@
                commands: isEditable() ? commandsState() : { commands: {} } };
     },
     configure: function (c) { Object.assign(config, c); return true; },
+    // The menu the keyboard asks for (Shift+F10, the Menu key), as a right click there gives it.
+    keyboardMenu: function () {
+      var p = keyboardMenuPoint();
+      var target = document.elementFromPoint(p.x, p.y) || document.body;
+      send('contextMenu', menuRecord(p.x, p.y, target,
+                                     { shift: false, ctrl: false, alt: false, meta: false }));
+      return true;
+    },
     // which: "point" (the caret at x, y), "start" or "end" of the selection.
     pointHtml: function (which, x, y) {
       if (which === 'point') {

@@ -38,6 +38,7 @@
 #include "ui/BrowserEncoding.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
+#include "ui/KeyboardMenus.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -179,6 +180,16 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
         return OnResourceRequest(url, picture);
     };
     setPage(FPage);
+    // Shift+F10 and the Menu key: the page's own menu at its selection or caret, as a right click
+    // there gives it (the engine would put it at the page's corner with nothing chosen).
+    SetKeyboardMenuHandler(*this, [this] {
+        if (FNativeContextMenu) {
+            if (QWidget* proxy = focusProxy())
+                SendKeyboardMenuEvent(*proxy, proxy->rect().center());
+            return;
+        }
+        CallBridge("keyboardMenu", {});
+    });
     FChannel = new QWebChannel(this);
     FBridge = new TBrowserBridge(this);
     FChannel->registerObject(kBridgeObjectName, FBridge);

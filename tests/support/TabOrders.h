@@ -1,6 +1,7 @@
 // The order Tab goes round a shown, active dialog, and the order its layouts place the same
 // controls in (depth first through nested layouts, group boxes and the shown page of a tab
-// widget), so that a test can say that Tab follows the layout.
+// widget), so that a test can say that Tab follows the layout; on each page it goes round, the
+// access keys of what is shown are checked too (support/AccessKeyChecks.h).
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 #include "support/Waits.h"
+
+#include "support/AccessKeyChecks.h"
 
 namespace orinthe::test {
 
@@ -168,6 +171,8 @@ inline std::string Mismatch(QWidget* dialog) {
         if (round != layout)
             mismatch += "page " + std::to_string(page) + ": Tab goes " + Joined(round) +
                         "; the layout places " + Joined(layout) + "\n";
+        if (const std::string keys = AccessKeyFaults(dialog); !keys.empty())
+            mismatch += "page " + std::to_string(page) + ": access keys: " + keys + "\n";
     }
     return mismatch;
 }
@@ -175,8 +180,8 @@ inline std::string Mismatch(QWidget* dialog) {
 }  // namespace tab_orders
 
 // Shows the dialog, makes it active and goes round it with Tab on every page of its tab widget
-// (it stays shown); empty when Tab follows the layout, else what Tab visited beside what the
-// layout places.
+// (it stays shown); empty when Tab follows the layout and the access keys are each their own,
+// else what Tab visited beside what the layout places, and the keys at fault.
 inline std::string TabOrderMismatch(QWidget* dialog) {
     if (!tab_orders::ShowActive(dialog)) return "the dialog did not become active";
     return tab_orders::Mismatch(dialog);

@@ -5,24 +5,25 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWheelEvent>
@@ -38,6 +39,7 @@
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
 #include "support/Waits.h"
+#include "ui/KeyboardMenus.h"
 
 namespace orinthe {
 namespace {
@@ -702,6 +704,46 @@ TEST_F(BrowserViewTest, ContextMenuRequestArrivesWithItsData) {
     EXPECT_EQ(onImage.Target.Tag, "IMG");
     EXPECT_FALSE(onImage.Target.ImageSrc.empty());
     EXPECT_TRUE(onImage.Modifiers & Qt::ControlModifier);
+}
+
+// The Menu key opened the page's menu at its corner with nothing chosen ("Search for "" in...").
+TEST_F(BrowserViewTest, TheKeyboardsMenuOpensAtTheSelectionWithWhatARightClickThereGives) {
+    Load(
+        "<html><body style=\"margin:0;font-size:30px\"><p class=\"verse\">Alpha beta "
+        "<b id=\"g\" class=\"fsstrongsnum\" value=\"g2316\">gamma</b> delta</p></body></html>");
+    InstallKeyboardMenus(true);
+    QSignalSpy spy(view.get(), &TBrowserView::ContextMenuRequested);
+    Eval(
+        "var r = document.createRange(); r.selectNodeContents(document.getElementById('g'));"
+        "getSelection().removeAllRanges(); getSelection().addRange(r); true");
+    QWidget* input = Input();
+    input->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kWaitMs));
+    QTest::keyClick(input, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, kWaitMs));
+    const auto request = spy.at(0).at(0).value<TContextMenuRequest>();
+    EXPECT_EQ(request.SelectionText, "gamma");
+    EXPECT_EQ(request.Target.Tag, "B");
+    EXPECT_EQ(request.WordParentValue, "g2316");
+    const QJsonArray box =
+        Eval(
+            "(function(){var b=document.getElementById('g').getBoundingClientRect();"
+            "return [b.left, b.top, b.right, b.bottom];})()")
+            .toArray();
+    ASSERT_EQ(box.size(), 4);
+    const QRectF word(QPointF(box[0].toDouble(), box[1].toDouble()),
+                      QPointF(box[2].toDouble(), box[3].toDouble()));
+    EXPECT_TRUE(word.contains(request.ClientPos))
+        << request.ClientPos.x() << "," << request.ClientPos.y() << " outside the selected word";
+    // Nothing chosen: on the first text in sight, not the corner.
+    Eval("getSelection().removeAllRanges(); true");
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), input->mapToGlobal(QPoint()));
+    QApplication::sendEvent(input, &menuKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 1; }, kWaitMs));
+    const auto bare = spy.at(1).at(0).value<TContextMenuRequest>();
+    EXPECT_EQ(bare.SelectionText, "");
+    EXPECT_EQ(bare.Word, "Alpha");
+    InstallKeyboardMenus(false);
 }
 
 TEST_F(BrowserViewTest, LinkHoverCarriesTheLinkAndItsScreenRectangle) {

@@ -740,6 +740,9 @@ void TBookContentFrame::ShowPosition(int32_t position) {
         if (entry >= 0) text = toc->GetPath(entry, " - ");
     }
     FStatusText->setText(Q(text));
+    // A screen reader names the page by its book and place.
+    const std::string caption = GetCaption();
+    FBrowser->setAccessibleName(Q(text.empty() ? caption : caption + ", " + text));
     FTOCPane->SelectPosition(position);
     FNotes->ShowNotes(position);
 }

@@ -1,5 +1,6 @@
 #include "shell/Content/ContentFrames.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -91,7 +92,14 @@ void TContentFrame::StepHistory(bool forward) {
 std::vector<QWidget*> TContentFrame::KeyPanes() {
     std::vector<QWidget*> panes;
     if (QWidget* navigator = NavigatorWidget()) panes.push_back(navigator);
-    panes.push_back(this);
+    // The frame's view (a tree, a list), else the frame itself.
+    QWidget* view = this;
+    for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>())
+        if (area->isVisibleTo(this) && (area->focusPolicy() & Qt::TabFocus)) {
+            view = area;
+            break;
+        }
+    panes.push_back(view);
     return panes;
 }
 

@@ -91,7 +91,8 @@ class TContentFrame : public QWidget {
     virtual void FocusNavigator() {}
     // The panes F6 steps through inside the frame, in order: its navigator, then its page (and,
     // in frames that have them, the contents and notes panes); the hidden ones are passed over.
-    // By default the navigator (when there is one) and the frame itself.
+    // By default the navigator (when there is one) and the frame's first shown view that takes
+    // Tab (its tree or list), else the frame itself.
     virtual std::vector<QWidget*> KeyPanes();
     // Gives the keys to one of its KeyPanes in its own way; false leaves it to the shell.
     virtual bool FocusKeyPane(QWidget* /*pane*/) { return false; }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "ui/FocusFrames.h"
+
 namespace orinthe {
 
 namespace {
@@ -83,7 +85,9 @@ void TCaptionTreeView::keyboardSearch(const QString& search) {
 
 QItemSelectionModel::SelectionFlags TCaptionTreeView::selectionCommand(const QModelIndex& index,
                                                                        const QEvent* event) const {
-    if (ShowsSelection && !ShowsSelection()) return QItemSelectionModel::NoUpdate;
+    // Where a click chooses nothing, the keys still move a selection the user can see.
+    const bool key = event && event->type() == QEvent::KeyPress;
+    if (ShowsSelection && !ShowsSelection() && !key) return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
 }
 
@@ -132,6 +136,13 @@ void TCaptionTreeView::SetHot(const QModelIndex& index) {
 
 void TCaptionTreeView::keyPressEvent(QKeyEvent* event) {
     if (OnKey && OnKey(event)) return;
+    // Enter on a node is a click on its caption.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && OnEntryClick &&
+        currentIndex().isValid()) {
+        FClickModifiers = event->modifiers();
+        OnEntryClick(currentIndex());
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -143,6 +154,14 @@ void TCaptionTreeDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     if (index == FTree->HotIndex() && FTree->IsHot && FTree->IsHot(index))
         option->font.setUnderline(true);
+}
+
+void TCaptionTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    // The style's own focus frame is faint or missing (Fusion): the current node shows one.
+    if ((option.state & QStyle::State_HasFocus) && FTree->hasFocus())
+        DrawFocusFrame(*painter, option.rect, option.palette);
 }
 
 }  // namespace orinthe

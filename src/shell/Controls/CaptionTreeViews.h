@@ -5,7 +5,9 @@
 // node under the mouse is the hot node: when IsHot says it is a link it shows the hand cursor and
 // the default delegate underlines it. Typing finds the first node in tree order whose caption
 // begins with the typed text. Used by the library pane, a book's table of contents, topic outlines
-// and the community's trees; owners run their reactions through the command guard.
+// and the community's trees; owners run their reactions through the command guard. Enter on the
+// current node is a click on it; the keys move a selection even where clicks choose nothing, and
+// the current node of a focused tree shows a focus frame.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -73,10 +75,14 @@ class TCaptionTreeView : public QTreeView {
     QElapsedTimer FTyped;
 };
 
-// Underlines the hot node of its caption tree when the tree says it is a link.
+// Underlines the hot node of its caption tree when the tree says it is a link, and frames the
+// current node while the tree has the focus.
 class TCaptionTreeDelegate : public QStyledItemDelegate {
   public:
     explicit TCaptionTreeDelegate(TCaptionTreeView* tree);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

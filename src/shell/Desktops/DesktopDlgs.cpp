@@ -81,7 +81,7 @@ TManageDesktopsDlg::TManageDesktopsDlg(QWidget* parent) : QDialog(parent) {
     setProperty(kHelpContextProperty, kDesktopsHelpContext);
     setWindowTitle("Manage Desktops");
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel("&Desktops", this);
+    auto* label = new QLabel("De&sktops", this);
     FList = new QListWidget(this);
     FList->setObjectName("DesktopList");
     label->setBuddy(FList);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <filesystem>
 #include <functional>
@@ -112,6 +113,14 @@ class TRestoreIntoWindows : public IRestoreTarget {
             FWindows.BringWindowToFront(window);
             window->SetActive(true);
         }
+    }
+    void OrderBar(const std::vector<int>& windows) override {
+        TWindowBar* bar = FWindows.WindowBar();
+        if (!bar) return;
+        std::vector<TFrameWindow*> order;
+        for (const int index : windows)
+            if (TFrameWindow* window = Window(index)) order.push_back(window);
+        bar->OrderButtons(order);
     }
 
   private:
@@ -270,8 +279,9 @@ void TDesktopLayout::ApplyPlacement(const TMainPlacement& placement) {
     const TPlacementSteps steps = PlanMainPlacement(placement, shown, maximised,
                                                     ToTRect(FForm.geometry()), ToTRect(normal));
     const QRect bounds = ToQRect(placement.Normal);
-    FHeldNormal = steps.HoldNormal ? std::optional<QRect>(bounds) : std::nullopt;
-    if (steps.HoldNormal) WatchRestore();
+    // Held until the window is next restored, when it is maximised now.
+    FNormal.SetNormal(placement.Normal);
+    WatchNormalBounds();
     if (steps.SetBoundsFirst) FForm.setGeometry(bounds);
     if (steps.SetState) {
         const Qt::WindowStates state = FForm.windowState() & ~Qt::WindowMaximized;
@@ -283,25 +293,58 @@ void TDesktopLayout::ApplyPlacement(const TMainPlacement& placement) {
 
 namespace {
 
-// Puts the held normal bounds on the main window once it leaves the maximised state.
-class TRestoreWatch : public QObject {
+// Keeps the main window's normal bounds apart from its maximised frame (TNormalBounds), and puts
+// them back on the window once it leaves the maximised state elsewhere.
+class TNormalBoundsWatch : public QObject {
   public:
-    TRestoreWatch(QWidget& form, std::function<std::optional<QRect>()> take)
-        : QObject(&form), FForm(form), FTake(std::move(take)) {
+    TNormalBoundsWatch(QWidget& form, TNormalBounds& normal, std::function<bool()> settled)
+        : QObject(&form), FForm(form), FNormal(normal), FSettled(std::move(settled)) {
         form.installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &FForm && event->type() == QEvent::WindowStateChange &&
-            !(FForm.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-            if (const std::optional<QRect> bounds = FTake())
-                // After Qt has taken the new state in.
-                PostCall(this, "RestoreBounds", [this, bounds] { FForm.setGeometry(*bounds); });
+        if (watched != &FForm) return false;
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                if (FForm.isVisible()) Seen();
+                break;
+            case QEvent::WindowStateChange: {
+                const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+                if ((change->oldState() & Qt::WindowMaximized) && IsNormal() && FWasMaximised &&
+                    FSettled())
+                    // After Qt has taken the new state and the manager's bounds in.
+                    PostCall(this, "RestoreBounds", [this] {
+                        if (IsNormal() && FNormal.PutBackOnRestore(ToTRect(FForm.geometry())))
+                            FForm.setGeometry(ToQRect(FNormal.Normal()));
+                    });
+                if (FForm.isVisible()) Seen();
+                break;
+            }
+            default:
+                break;
+        }
         return false;
     }
 
   private:
+    bool IsNormal() const {
+        return !(FForm.windowState() &
+                 (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    }
+    void Seen() {
+        if (const QScreen* screen = FForm.screen())
+            FNormal.SetWorkArea(ToTRect(screen->availableGeometry()));
+        if (FForm.isMaximized()) {
+            FWasMaximised = true;
+            FNormal.SeenMaximised(ToTRect(FForm.geometry()));
+        } else if (IsNormal()) {
+            FNormal.SeenNormal(ToTRect(FForm.geometry()));
+        }
+    }
     QWidget& FForm;
-    std::function<std::optional<QRect>()> FTake;
+    TNormalBounds& FNormal;
+    std::function<bool()> FSettled;
+    bool FWasMaximised = false;
 };
 
 }  // namespace
@@ -354,22 +397,21 @@ void TDesktopLayout::WatchStartMaximised(QSize normal) {
     FStartMaximisedWatch = new TStartMaximisedWatch(FForm, normal);
 }
 
-void TDesktopLayout::WatchRestore() {
-    if (FRestoreWatch) return;
-    FRestoreWatch = new TRestoreWatch(FForm, [this] {
-        std::optional<QRect> held = FHeldNormal;
-        FHeldNormal.reset();
-        return held;
-    });
+void TDesktopLayout::WatchNormalBounds() {
+    if (FNormalWatch) return;
+    // While a window mapped maximised is still being made so, its state is not the user's.
+    FNormalWatch = new TNormalBoundsWatch(FForm, FNormal, [this] { return !FStartMaximisedWatch; });
 }
 
 void TDesktopLayout::SaveWindowPosition() {
     TDesktop* desktop = CurrentDesktop();
     if (!desktop) return;
+    // A maximised window's normal bounds are those kept apart from its frame (Qt's can be the
+    // maximised size the window was mapped at).
     QRect normal =
         FForm.isMaximized() || FForm.isMinimized() ? FForm.normalGeometry() : FForm.geometry();
-    // A desktop loaded while maximised keeps its own normal bounds.
-    if (FHeldNormal && FForm.isMaximized()) normal = *FHeldNormal;
+    if ((FForm.isMaximized() || FForm.isMinimized()) && FNormal.HasNormal())
+        normal = ToQRect(FNormal.Normal());
     WriteMainPlacement(*desktop->OpenCategory(kMainFormCategory),
                        {ToTRect(normal.isValid() ? normal : FForm.geometry()),
                         FForm.isMaximized() && !FForm.isMinimized()});
@@ -398,6 +440,8 @@ TStoredLayout TDesktopLayout::CollectLayout() const {
         stored.Bounds = ToTRect(bounds);
         window->Container().CollectContentURLs(stored.Links);
         stored.Selected = window->Container().SelectedTab();
+        if (const TWindowBar* bar = FWindows.WindowBar())
+            stored.BarPosition = bar->ButtonIndex(window);
         layout.push_back(std::move(stored));
     }
     return layout;

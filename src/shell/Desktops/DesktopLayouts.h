@@ -117,7 +117,7 @@ class TDesktopLayout : public IRestartHost {
   private:
     TStoredLayout CollectLayout() const;
     void ApplyPlacement(const TMainPlacement& placement);
-    void WatchRestore();
+    void WatchNormalBounds();
     void WatchStartMaximised(QSize normal);
 
     QMainWindow& FForm;
@@ -125,9 +125,9 @@ class TDesktopLayout : public IRestartHost {
     TContentOpener& FOpener;
     IDesktopLayoutHost* FHost;
     IReadingForShell* FReading = nullptr;
-    // The normal bounds of a desktop loaded while the window stayed maximised.
-    std::optional<QRect> FHeldNormal;
-    QPointer<QObject> FRestoreWatch;
+    // The main window's normal bounds, apart from its maximised frame.
+    TNormalBounds FNormal;
+    QPointer<QObject> FNormalWatch;
     QPointer<QObject> FStartMaximisedWatch;
 };
 

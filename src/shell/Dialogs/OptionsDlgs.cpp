@@ -97,7 +97,7 @@ TOptionsDlg::TOptionsDlg(int page, QWidget* parent)
     auto* aol = new QGroupBox(" AOL Options ", connection);
     aol->setEnabled(false);
     auto* a = new QVBoxLayout(aol);
-    a->addWidget(new QCheckBox("&Prompt me before starting AOL", aol));
+    a->addWidget(new QCheckBox("Prompt &me before starting AOL", aol));
     a->addWidget(new QLabel("AOL program location:", aol));
     auto* aolProgram = new QLineEdit(QString::fromStdString(FModel.AOLProgram), aol);
     aolProgram->setReadOnly(true);

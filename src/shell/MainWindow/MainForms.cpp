@@ -58,6 +58,7 @@
 #include "shell/Startup/Core/StartupTraces.h"
 #include "ui/AccessKeys.h"
 #include "ui/BrowserCompositing.h"
+#include "ui/KeyboardMenus.h"
 #include "ui/ModalFocus.h"
 #include "ui/OneInst.h"
 #include "ui/PostedCalls.h"
@@ -117,6 +118,7 @@ TMainForm::TMainForm(TInstanceBus* bus, QWidget* parent)
     InstallWindowOwners(this);
     InstallModalFocus(true);
     InstallAccessKeys(true);
+    InstallKeyboardMenus(true);
 }
 
 void TMainForm::InitContentOpening() {

@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include "shell/Toolbars/Core/ToolbarLayouts.h"
+#include "ui/FocusFrames.h"
 
 namespace orinthe {
 
@@ -354,12 +355,7 @@ void TImageButton::paintEvent(QPaintEvent* /*event*/) {
         painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
         painter.drawLine(r.right(), r.bottom(), r.left(), r.bottom());
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = r.adjusted(2, 2, -2, -2);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    if (hasFocus()) DrawFocusFrame(painter, r.adjusted(2, 2, -2, -2), palette());
     if (HasArrowPart()) {
         const QRect arrow = ArrowPart();
         const int shift = FPressedArrow ? 1 : 0;

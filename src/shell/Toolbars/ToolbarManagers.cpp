@@ -84,6 +84,21 @@ QWidget* Place(QWidget* control, const TXMLToolbarType& def, const TXMLItemType&
     return control;
 }
 
+std::string AccessibleItemName(const TXMLItemType& item, TItemKind kind) {
+    if (!item.Hint.empty()) return item.Hint;
+    if (!item.Caption.empty()) return item.Caption;
+    switch (kind) {
+        case TItemKind::ikScriptureCombo:
+            return "Scripture reference";
+        case TItemKind::ikVirtualCombo:
+            return "Go to";
+        case TItemKind::ikDatePicker:
+            return "Date";
+        default:
+            return item.Name;
+    }
+}
+
 }  // namespace
 
 // TFolderPictures -------------------------------------------------------------------------------
@@ -251,6 +266,9 @@ TUIToolbar* TToolbarManager::CreateToolbar(std::string_view name, QWidget* paren
             }
         }
         control->setObjectName(QString::fromStdString(item.Name));
+        // A screen reader names every control: its hint, else its caption, else what it takes.
+        if (control->accessibleName().isEmpty())
+            control->setAccessibleName(QString::fromStdString(AccessibleItemName(item, *kind)));
         x += control->width();
         x += row.RightMargin;
     }

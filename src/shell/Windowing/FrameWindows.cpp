@@ -10,6 +10,7 @@
 #include "shell/Content/ContentContainers.h"
 #include "shell/Content/ContentFrames.h"
 #include "shell/Windowing/WindowRects.h"
+#include "ui/AccessibleParts.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -41,12 +42,27 @@ TFrameWindow::TFrameWindow(QWidget* workArea) : QWidget(workArea) {
     resize(kFrameInitialWidth, kFrameInitialHeight);
     FNormalBounds = geometry();
     Relayout();
+    SetAccessibleRole(*this, QAccessible::Window);
+    // The caption buttons are painted: a screen reader is told of them and can press them.
+    SetAccessibleParts(*this, [this] {
+        const bool maximised = FState == TWindowState::wsMaximised;
+        return std::vector<TAccessiblePart>{
+            {"Help", ToQRect(FLayout.Help),
+             [this] { PressCaptionButton(THitArea::haHelp, false); }},
+            {"Minimise", ToQRect(FLayout.Minimise),
+             [this] { PressCaptionButton(THitArea::haMinimise, false); }},
+            {maximised ? "Restore" : "Maximise", ToQRect(FLayout.Maximise),
+             [this] { PressCaptionButton(THitArea::haMaximise, false); }},
+            {"Close", ToQRect(FLayout.Close),
+             [this] { PressCaptionButton(THitArea::haClose, false); }}};
+    });
 }
 
 TFrameWindow::~TFrameWindow() = default;
 
 void TFrameWindow::SetCaption(const std::string& caption) {
     FCaption = caption;
+    setAccessibleName(QString::fromStdString(caption));
     CaptionEvent.Fire(this);
     update(ToQRect(FLayout.Caption));
 }
@@ -318,7 +334,11 @@ void TFrameWindow::mouseReleaseEvent(QMouseEvent* event) {
     FPushed = false;
     update();
     if (HitAt(event->position().toPoint()) != down) return;
-    switch (down) {
+    PressCaptionButton(down, event->modifiers() & Qt::ShiftModifier);
+}
+
+void TFrameWindow::PressCaptionButton(THitArea button, bool shift) {
+    switch (button) {
         case THitArea::haHelp:
             if (HelpHook) HelpHook(FContainer->Current());
             break;
@@ -332,7 +352,7 @@ void TFrameWindow::mouseReleaseEvent(QMouseEvent* event) {
                                         : TWindowState::wsMaximised);
             break;
         case THitArea::haClose:
-            CloseButton(event->modifiers() & Qt::ShiftModifier);
+            CloseButton(shift);
             break;
         default:
             break;

@@ -63,6 +63,8 @@ class TFrameWindow : public QWidget {
     // Closes without asking (the frames already agreed, or left).
     void CloseNow();
     void CloseButton(bool shift);
+    // What a click on a caption button does (Shift with the close button closes the tab only).
+    void PressCaptionButton(THitArea button, bool shift);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -98,6 +98,32 @@ TWindowButton* TWindowBar::FindButton(const TFrameWindow* window) const {
     return nullptr;
 }
 
+int TWindowBar::ButtonIndex(const TFrameWindow* window) const {
+    for (size_t i = 0; i < FButtons.size(); ++i)
+        if (FButtons[i]->Window == window) return static_cast<int>(i);
+    return -1;
+}
+
+TFrameWindow* TWindowBar::ButtonWindow(int index) const {
+    if (index < 0 || index >= ButtonCount()) return nullptr;
+    return FButtons[static_cast<size_t>(index)]->Window.data();
+}
+
+void TWindowBar::OrderButtons(const std::vector<TFrameWindow*>& windows) {
+    std::vector<TWindowButton*> ordered;
+    for (TFrameWindow* window : windows)
+        if (TWindowButton* b = FindButton(window);
+            b && std::find(ordered.begin(), ordered.end(), b) == ordered.end())
+            ordered.push_back(b);
+    for (TWindowButton* b : FButtons)
+        if (std::find(ordered.begin(), ordered.end(), b) == ordered.end()) ordered.push_back(b);
+    FButtons = std::move(ordered);
+    // Tab goes along the bar as it stands.
+    for (size_t i = 1; i < FButtons.size(); ++i) setTabOrder(FButtons[i - 1], FButtons[i]);
+    LayoutButtons();
+    if (OnChange) OnChange();
+}
+
 TFrameWindow* TWindowBar::PopupWindow() const {
     return FPopupButton ? FPopupButton->Window.data() : nullptr;
 }

@@ -33,6 +33,12 @@ class TWindowBar : public QWidget {
     void RemoveButton(TFrameWindow* window);
     void SelectButton(TFrameWindow* window, bool down);
     TWindowButton* FindButton(const TFrameWindow* window) const;
+    // The button's place from the left; -1 for a window without one.
+    int ButtonIndex(const TFrameWindow* window) const;
+    // The window of the button at that place; null past the last.
+    TFrameWindow* ButtonWindow(int index) const;
+    // The buttons of these windows, left to right, before the others (which keep their order).
+    void OrderButtons(const std::vector<TFrameWindow*>& windows);
     // The window of the button last right-clicked (none once it is gone).
     TFrameWindow* PopupWindow() const;
     QMenu* WindowPopup() const { return FWindowPopup; }

@@ -1,15 +1,23 @@
 #include "shell/Windowing/WindowButtons.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
 #include "shell/Windowing/FrameWindows.h"
+#include "ui/AccessibleParts.h"
+
+#include "ui/FocusFrames.h"
 
 namespace orinthe {
 
 TWindowButton::TWindowButton(TFrameWindow* window, QWidget* bar) : QWidget(bar), Window(window) {
     setObjectName("WindowButton");
+    // Reached by Tab; a click leaves the keys in the windows.
+    setFocusPolicy(Qt::TabFocus);
+    SetAccessibleRole(*this, QAccessible::PushButton);
 }
 
 void TWindowButton::SetCaption(const QString& caption) {
@@ -44,6 +52,24 @@ void TWindowButton::paintEvent(QPaintEvent*) {
     if (Down) text.translate(1, 1);
     const QString shown = QFontMetrics(f).elidedText(FCaption, Qt::ElideRight, text.width());
     p.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (hasFocus()) DrawFocusFrame(p, rect().adjusted(3, 3, -3, -3), palette());
+}
+
+void TWindowButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (OnClick) OnClick(this);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void TWindowButton::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard) return;
+    if (OnRightClick) OnRightClick(this, mapToGlobal(rect().bottomLeft()));
 }
 
 void TWindowButton::mousePressEvent(QMouseEvent* event) {

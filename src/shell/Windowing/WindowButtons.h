@@ -1,5 +1,6 @@
 // One button of the window bar, standing for one frame window: pressed for the active window
-// (checkerboard face, bold caption).
+// (checkerboard face, bold caption). It takes the focus by Tab and a click; Space or Enter
+// activates its window, Shift+F10 or the Menu key opens the window popup.
 //
 // Thread-safety: GUI thread only.
 #pragma once
@@ -31,6 +32,8 @@ class TWindowButton : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     QString FCaption;

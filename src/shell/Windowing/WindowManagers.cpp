@@ -27,6 +27,7 @@ struct TResetFlag {
 
 TWindowManager::TWindowManager(QWidget* parent) : QWidget(parent) {
     setObjectName("WindowManager");
+    setAccessibleName("Windows");
     setAcceptDrops(true);
     connect(&TDocumentDrag::Current(), &TDocumentDrag::Began, this,
             &TWindowManager::ShowDropTargets);

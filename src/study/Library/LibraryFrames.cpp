@@ -84,6 +84,7 @@ TLibraryFrame::TLibraryFrame(QWidget* parent) : QWidget(parent) {
     auto* tree = new TCaptionTreeView(this);
     FTree = tree;
     tree->setObjectName("Tree");
+    tree->setAccessibleName("Library");
     tree->setIndentation(kIndent);
     tree->setRootIsDecorated(true);
     tree->setIconSize(QSize(16, 16));

@@ -19,6 +19,7 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Startup/Core/StartupStages.h"
 #include "study/Library/LibraryFrames.h"
+#include "ui/AccessibleParts.h"
 
 namespace orinthe {
 
@@ -33,6 +34,8 @@ std::string CurrentDesktopName() {
 
 TNavigatorTabRow::TNavigatorTabRow(QWidget* parent) : QWidget(parent) {
     setObjectName("NavigatorTabs");
+    SetAccessibleRole(*this, QAccessible::PageTabList);
+    setAccessibleName("Navigator pages");
     FGroup = new QButtonGroup(this);
     FGroup->setExclusive(true);
     connect(FGroup, &QButtonGroup::idClicked, this, &TNavigatorTabRow::TabClicked);
@@ -43,6 +46,8 @@ TNavigatorTabRow::TNavigatorTabRow(QWidget* parent) : QWidget(parent) {
 
 void TNavigatorTabRow::AddTab(const QString& caption) {
     auto* tab = new QToolButton(this);
+    // Read as the page tabs they stand for, not as check boxes.
+    SetAccessibleRole(*tab, QAccessible::PageTab);
     tab->setText(caption);
     tab->setCheckable(true);
     tab->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -113,6 +118,7 @@ TNavigatorFrame::TNavigatorFrame(QWidget* parent) : QWidget(parent) {
     FTabs = new TNavigatorTabRow(this);
     FPages = new QTabWidget(this);
     FPages->setObjectName("NavigatorPages");
+    FPages->setAccessibleName("Navigator");
     FPages->setDocumentMode(true);
     // The button row stands in for the tab bar, which cannot wrap.
     FPages->tabBar()->setVisible(false);

@@ -124,7 +124,7 @@ QWidget* TSearchDlg::BuildBooksPage() {
     auto* page = new QWidget;
     page->setObjectName("BooksTab");
     auto* label = WrappedLabel(
-        "Enter the &search text below. You may use the AND, OR, or NEAR keywords for special "
+        "Enter the search te&xt below. You may use the AND, OR, or NEAR keywords for special "
         "searching. Enclose the search text in quotes for phrase searches. Click the Help button "
         "for more information.",
         page);
@@ -193,7 +193,7 @@ QWidget* TSearchDlg::BuildStrongsPage() {
         "numbers.)",
         page);
     label->setObjectName("Label6");
-    auto* numberLabel = new QLabel("&Strong's number", page);
+    auto* numberLabel = new QLabel("Strong's &number", page);
     numberLabel->setObjectName("Label9");
     FStrongsEdit = new QLineEdit(page);
     FStrongsEdit->setObjectName("StrongsEdit");
@@ -205,7 +205,7 @@ QWidget* TSearchDlg::BuildStrongsPage() {
     FStrongsEdit->setMaximumWidth(80);
     FStrongsEdit->installEventFilter(this);
     numberLabel->setBuddy(FStrongsEdit);
-    FHebrewRadio = new QRadioButton("&Hebrew (Old Testament)", page);
+    FHebrewRadio = new QRadioButton("Hebrew (&Old Testament)", page);
     FHebrewRadio->setObjectName("HebrewRadio");
     FHebrewRadio->setToolTip(QString("Hebrew numbers range from 1 -  %1").arg(kMaxHebrewStrongs));
     FHebrewRadio->setChecked(true);
@@ -254,7 +254,7 @@ QGroupBox* TSearchDlg::BuildOptions() {
     FSearchInBooks = new QCheckBox("&Books", box);
     FSearchInBooks->setObjectName("SearchInBooks");
     FSearchInBooks->setChecked(true);
-    FSearchInNotes = new QCheckBox("Note&s", box);
+    FSearchInNotes = new QCheckBox("Not&es", box);
     FSearchInNotes->setObjectName("SearchInNotes");
 
     auto* layout = new QGridLayout(box);

@@ -3,6 +3,10 @@
 // last showed.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QPointer>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,7 +31,11 @@
 #include "shell/MainWindow/MainForms.h"
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
+#include "shell/Windowing/FrameWindows.h"
+#include "shell/Windowing/WindowBars.h"
+#include "shell/Windowing/WindowButtons.h"
 #include "shell/Windowing/WindowManagers.h"
+#include "support/AccessibleWalks.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
 
@@ -269,6 +277,67 @@ TEST_F(DesktopLinkingTest, TheFirstStartOnASetShowsTheVerseItsBoxAndMarkerSay) {
         EXPECT_EQ(verses->PositionToLocation(position, false).Start, john31);
         EXPECT_EQ(frame.BoxLocation(), john31);
         EXPECT_TRUE(WaitFor([&] { return marked(frame) == "1"; })) << marked(frame);
+    }
+}
+
+}  // namespace orinthe::test
+
+namespace orinthe::test {
+
+// A screen reader heard nothing for the frame windows, the panes and the verse boxes, and the
+// pages had no name.
+TEST_F(DesktopLinkingTest, EveryFocusableObjectOfTheMainWindowWithThreeFramesHasAName) {
+    NewForm();
+    Form->LoadDesktop();
+    for (int32_t pub : {61, 62, 61})
+        ASSERT_NE(OpenBookWindow(*Form->WindowManager(), Reading->Opener(), Bible(pub),
+                                 VerseParams(Bible(pub), MakeVerseRef(43, 3, 1))),
+                  nullptr);
+    std::vector<TScriptureContentFrame*> frames = Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_TRUE(WaitFor([&] { return Settled(frames); }));
+    int focusable = 0;
+    const std::vector<std::string> unnamed = UnnamedFocusableObjects(*Form, &focusable);
+    EXPECT_GT(focusable, 12);
+    std::string list;
+    for (const std::string& u : unnamed) list += u + "\n";
+    EXPECT_EQ(list, "");
+    // Each page is named by its book and place.
+    for (TScriptureContentFrame* f : frames) {
+        const QString page = f->Browser()->accessibleName();
+        EXPECT_TRUE(page.startsWith(QString::fromStdString(f->GetCaption()) + ", "))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains("John")) << page.toStdString();
+    }
+    // Each frame window is named by its caption and holds its caption buttons, which press.
+    TFrameWindow* window = Form->WindowManager()->GetWindow(0);
+    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->text(QAccessible::Name).toStdString(), window->Caption());
+    QStringList buttons;
+    QAccessibleInterface* close = nullptr;
+    for (int i = 0; i < own->childCount(); ++i)
+        if (QAccessibleInterface* child = own->child(i);
+            child && child->role() == QAccessible::PushButton && !child->object()) {
+            buttons << child->text(QAccessible::Name);
+            if (child->text(QAccessible::Name) == "Close") close = child;
+            EXPECT_EQ(child->parent(), own);
+            EXPECT_FALSE(child->rect().isEmpty());
+        }
+    EXPECT_EQ(buttons, (QStringList{"Help", "Minimise", "Maximise", "Close"}));
+    ASSERT_NE(close, nullptr);
+    QPointer<TFrameWindow> closed(window);
+    close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(WaitFor([&] { return !closed; }));
+    EXPECT_EQ(Form->WindowManager()->GetWindowCount(), 2);
+    // The window bar's buttons take the focus by Tab and are named by their windows.
+    TWindowBar* bar = Form->WindowManager()->WindowBar();
+    ASSERT_NE(bar, nullptr);
+    for (TWindowButton* button : bar->findChildren<TWindowButton*>()) {
+        if (!button->isVisible()) continue;
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty());
     }
 }
 

@@ -5,7 +5,12 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include "foundation/Settings/PropertyStreamImpl.h"
 #include "reading/Frames/ScriptureContentFrames.h"
 #include "reading/ReadingTestSupport.h"
+#include "reading/XRefs/Core/XRefWindows.h"
 #include "reading/XRefs/XRefContentFrames.h"
 #include "shell/Content/Core/ContentLinks.h"
 #include "shell/Controls/CaptionTreeViews.h"
@@ -278,6 +284,51 @@ TEST_F(XRefContentFrameTest, OpensUnlinkedAtGenesisAndNavigates) {
     EXPECT_EQ(GetParamValue(read, "caption"), "A&B=C%D") << link;
     EXPECT_EQ(GetParamValue(read, "ref"), "Jn 3:17") << link;
     EXPECT_EQ(GetParamValue(read, "book"), "893") << link;
+}
+
+// Keys only: neither the focus nor the selection was drawn, and Enter followed nothing.
+TEST_F(XRefContentFrameTest, TheKeysMoveAVisibleSelectionAndEnterFollowsTheReference) {
+    TXRefContentFrame& frame = Open({"ref=Jn 3:16"});
+    std::vector<std::string> followed;
+    frame.OnFollowLink = [&](TContentFrame*, const std::string& link) { followed.push_back(link); };
+    TCaptionTreeView* tree = frame.Tree();
+    // F6 reaches the tree after the navigator (it went past the frame to the library pane).
+    const std::vector<QWidget*> panes = frame.KeyPanes();
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_EQ(panes[1], tree);
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    const QModelIndex root = tree->model()->index(0, 0);
+    tree->setCurrentIndex(root);
+    // Down to the first reference (past any heading).
+    size_t reference = 0;
+    while (reference < frame.Items().size() && IsXRefHeading(frame.Items()[reference])) ++reference;
+    ASSERT_LT(reference, frame.Items().size());
+    for (size_t i = 0; i <= reference; ++i) QTest::keyClick(tree, Qt::Key_Down);
+    const QModelIndex row = tree->model()->index(static_cast<int>(reference), 0, root);
+    EXPECT_EQ(tree->currentIndex(), row);
+    EXPECT_TRUE(tree->selectionModel()->isSelected(row)) << "the current row is drawn chosen";
+    // The current row is painted with a focus frame.
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = QRect(0, 0, 120, 18);
+    QImage plain(120, 18, QImage::Format_ARGB32);
+    QImage focused(120, 18, QImage::Format_ARGB32);
+    for (QImage* image : {&plain, &focused}) {
+        image->fill(Qt::white);
+        QPainter painter(image);
+        QStyleOptionViewItem o = option;
+        o.state.setFlag(QStyle::State_HasFocus, image == &focused);
+        tree->itemDelegate()->paint(&painter, o, row);
+    }
+    EXPECT_NE(plain, focused) << "no focus frame";
+    QTest::keyClick(tree, Qt::Key_Return);
+    tree->setCurrentIndex(root);
+    QTest::keyClick(tree, Qt::Key_Enter);
+    EXPECT_EQ(followed, (std::vector<std::string>{XRefItemLink(frame.Items()[reference]),
+                                                  XRefRootLink(MakeVerseRef(43, 3, 16))}));
 }
 
 TEST_F(XRefContentFrameTest, StepsStopAtTheEndsOfTheBible) {

@@ -185,6 +185,35 @@ TEST_F(DesktopLayoutTest, TheLayoutComesBackAsItWasSaved) {
     EXPECT_EQ(Windows().GetWindow(0)->IsActive(), true);
 }
 
+// Stored most recently active first, the windows came back in that order: the bar turned round
+// at every restart (KJV | Planner | MHCC, then MHCC | Planner | KJV).
+TEST_F(DesktopLayoutTest, TheWindowBarKeepsItsOrderThroughRestarts) {
+    const auto barBooks = [this] {
+        std::vector<int32_t> books;
+        TWindowBar* bar = Windows().WindowBar();
+        for (int i = 0; bar && i < bar->ButtonCount(); ++i)
+            books.push_back(bar->ButtonWindow(i)->Container().Frame(0)->BookID.Book);
+        return books;
+    };
+    const auto stackedBooks = [this] {
+        std::vector<int32_t> books;
+        for (const TShown& shown : Shown()) books.push_back(shown.Books.front());
+        return books;
+    };
+    for (int n : {1, 2, 3}) Open(n, false);
+    ASSERT_EQ(barBooks(), (std::vector<int32_t>{1, 2, 3}));
+    for (int n : {1, 3}) Windows().BringWindowToFront(Windows().FindWindowByBook({80, n}));
+    ASSERT_EQ(stackedBooks(), (std::vector<int32_t>{3, 1, 2}));
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart);
+        ASSERT_TRUE(Form->Layout().FormCloseQuery());
+        NewForm();
+        Form->LoadDesktop();
+        EXPECT_EQ(barBooks(), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(stackedBooks(), (std::vector<int32_t>{3, 1, 2}));
+    }
+}
+
 TEST_F(DesktopLayoutTest, TheLinkedLocationIsKeptWithTheLayout) {
     // The reading views keep the linked location; this one stores a fixed one and notes what
     // comes back.

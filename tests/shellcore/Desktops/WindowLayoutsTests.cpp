@@ -141,12 +141,14 @@ class TFakeTarget : public IRestoreTarget {
     void SetBounds(int window, const TRect& bounds) override { Windows[window].Bounds = bounds; }
     void SelectTab(int window, int tab) override { Windows[window].Selected = tab; }
     void BringToFront(int window) override { Fronts.push_back(window); }
+    void OrderBar(const std::vector<int>& windows) override { Bar = windows; }
     bool Fails(const TRestoreTab& tab) const {
         return tab.Kind == ckFile && tab.FileName == FailingFile;
     }
 
     std::vector<TWindow> Windows;
     std::vector<int> Fronts;
+    std::vector<int> Bar;
     std::string FailingFile = "/broken";
 };
 
@@ -218,6 +220,45 @@ TEST(RestorePlan, BoundsAndSelectionGoToTheCurrentWindowAndTheFirstStoredEndsOnT
     EXPECT_EQ(target.Fronts, (std::vector<int>{2, 1, 0})) << "the first made ends on top";
 }
 
+// The bar stood KJV | Planner | MHCC with MHCC active; the windows are stored most recently
+// active first, so a restore in that order alone turned the bar round.
+TEST_F(WindowLayouts, TheWindowBarComesBackInTheOrderItStoodIn) {
+    struct TCase {
+        const char* Name;
+        std::vector<int32_t> Places;
+        std::vector<int> Bar;
+    };
+    const TCase cases[] = {
+        {"stored places", {2, 0, 1}, {1, 2, 0}},
+        {"no places: the order of the layout", {-1, -1, -1}, {0, 1, 2}},
+        {"unknown places go last", {-1, 0, -1}, {1, 0, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStoredLayout layout;
+        for (const int32_t place : c.Places) {
+            TStoredWindow window{{}, {"FILE:/f" + std::to_string(layout.size())}, 0};
+            window.BarPosition = place;
+            layout.push_back(window);
+        }
+        TFakeTarget target;
+        RestoreWindowLayout(layout, ResolveBook, target);
+        EXPECT_EQ(target.Bar, c.Bar);
+    }
+    // A document splits a window in two: both stand where the stored one stood, in order.
+    TStoredLayout split = {{{}, {"FILE:/a"}, 0}, {{}, {"FILE:/b", "EDIT:/d.html"}, 0}};
+    split[0].BarPosition = 1;
+    split[1].BarPosition = 0;
+    TFakeTarget target;
+    RestoreWindowLayout(split, ResolveBook, target);
+    EXPECT_EQ(target.Bar, (std::vector<int>{1, 2, 0}));
+    // And the place is kept in the desktop.
+    auto stream = Stream();
+    auto category = stream->GetCategory("WindowState");
+    WriteWindowLayout(*category, split);
+    EXPECT_EQ(ReadWindowLayout(*category, 100), split);
+}
+
 TEST(RestorePlan, SelectedClamp) {
     const std::vector<std::tuple<int32_t, int32_t, int32_t>> cases = {
         {5, 2, 1}, {-3, 2, 0}, {1, 2, 1}, {0, 1, 0}, {0, 0, -1}, {2147483647, 3, 2}};
@@ -275,6 +316,41 @@ TEST(MainPlacement, AShownWindowChangesOnlyWhatDiffersAndItsStateOnce) {
         EXPECT_EQ(PlanMainPlacement(c.Wanted, c.Shown, c.Maximised, c.Current, c.CurrentNormal),
                   c.Steps)
             << c.Name;
+}
+
+// icewm restored the window to the size Qt mapped it at, the maximised one: Restore did nothing
+// and that size was then saved as the normal bounds.
+TEST(MainPlacement, TheNormalBoundsAreKeptApartFromTheMaximisedFrame) {
+    const TRect area{0, 19, 1400, 874};
+    const TRect normal{87, 54, 1312, 819};
+    const TRect maximised{0, 19, 1400, 874};
+    TNormalBounds bounds;
+    bounds.SetWorkArea(area);
+    bounds.SetNormal(normal);
+    bounds.SeenNormal(maximised);  // mapped at the maximised size before the state came
+    bounds.SeenMaximised({0, 40, 1400, 874});
+    EXPECT_EQ(bounds.Normal(), normal);
+    struct TCase {
+        const char* Name;
+        TRect RestoredAt;
+        bool PutBack;
+    };
+    const TCase cases[] = {
+        {"left at the mapped size", maximised, true},
+        {"left at the maximised frame", {0, 40, 1400, 874}, true},
+        {"put at the normal bounds by the manager", normal, false},
+        {"elsewhere", {10, 10, 600, 500}, true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(bounds.PutBackOnRestore(c.RestoredAt), c.PutBack) << c.Name;
+    // What the user moves or sizes the normal window to is kept; the maximised size never is.
+    bounds.SeenNormal({100, 100, 900, 700});
+    EXPECT_EQ(bounds.Normal(), (TRect{100, 100, 900, 700}));
+    bounds.SeenNormal({5, 40, 1405, 874});
+    EXPECT_EQ(bounds.Normal(), (TRect{100, 100, 900, 700})) << "the maximised size, moved";
+    bounds.SeenNormal({0, 0, 1400, 900});
+    EXPECT_EQ(bounds.Normal(), (TRect{100, 100, 900, 700})) << "over the whole work area";
+    EXPECT_FALSE(TNormalBounds().PutBackOnRestore(normal)) << "nothing kept: nothing put back";
 }
 
 TEST(MainPlacement, ARectangleOnNoScreenMovesOntoThePrimaryOne) {

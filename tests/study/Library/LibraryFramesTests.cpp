@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -38,6 +42,7 @@
 #include "study/Library/LibraryTreeModels.h"
 #include "study/Library/NavigatorFrames.h"
 #include "study/StudyLayers.h"
+#include "support/AccessibleWalks.h"
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
@@ -427,16 +432,27 @@ class TRecordingBookActions : public ILibraryBookActions {
     std::vector<std::string> Shown;
 };
 
+// A main window with the reading and study layers, whose study step made the navigator; the
+// layer was given these book actions.
+struct TNavigatorWindow {
+    TMainForm Form{nullptr};
+    TReadingLayer Reading{Form};
+    TStudyLayer Study{Form, Reading};
+    TRecordingBookActions Actions;
+    std::unique_ptr<test::TConnectedLayers> Layers;
+    TNavigatorWindow() {
+        Study.Connect(Actions);
+        Layers = std::make_unique<test::TConnectedLayers>(Form, &Reading, &Study);
+        Study.CreateNavigator();
+    }
+};
+
 // The book actions the study layer was given reach the navigator's pane its step makes; a pane
 // without them offers no "Properties".
 TEST_F(LibraryFrameTest, TheNavigatorsPaneOffersTheBookActionsTheStudyLayerWasGiven) {
-    TMainForm form(nullptr);
-    TReadingLayer readingLayer(form);
-    TStudyLayer study(form, readingLayer);
-    TRecordingBookActions actions;
-    study.Connect(actions);
-    test::TConnectedLayers layers(form, &readingLayer, &study);
-    study.CreateNavigator();
+    TNavigatorWindow window;
+    TMainForm& form = window.Form;
+    TRecordingBookActions& actions = window.Actions;
     ASSERT_TRUE(Navigator(form));
     TLibraryFrame& navigatorPane = *Navigator(form)->LibraryPane();
     navigatorPane.SetLibraryManager(Library.get(), "");
@@ -455,6 +471,51 @@ TEST_F(LibraryFrameTest, TheNavigatorsPaneOffersTheBookActionsTheStudyLayerWasGi
     }
     EXPECT_EQ(actions.Shown, std::vector<std::string>{"Easton"});
     navigatorPane.SetLibraryManager(nullptr, "");
+}
+
+// Shift+F10 and the Menu key opened no menu on the library tree: a book's properties could not
+// be reached by keys.
+TEST_F(LibraryFrameTest, ShiftF10AndTheMenuKeyOpenTheBooksMenuWhosePropertiesShowIt) {
+    TNavigatorWindow window;
+    TMainForm& form = window.Form;
+    TRecordingBookActions& actions = window.Actions;
+    ASSERT_TRUE(Navigator(form));
+    TLibraryFrame& pane = *Navigator(form)->LibraryPane();
+    pane.SetLibraryManager(Library.get(), "");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTreeView* tree = pane.Tree();
+    QAbstractItemModel* model = tree->model();
+    const QModelIndexList easton = model->match(model->index(0, 0), Qt::DisplayRole, "Easton", 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(easton.size(), 1);
+    for (const bool menuKey : {false, true}) {
+        SCOPED_TRACE(menuKey ? "Menu key" : "Shift+F10");
+        tree->setCurrentIndex(easton.front());
+        tree->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree; }));
+        if (menuKey) {
+            // As Qt's window hands the key on: a keyboard menu event at the tree's corner.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(),
+                                    tree->mapToGlobal(QPoint()));
+            QApplication::sendEvent(tree, &event);
+        } else {
+            QTest::keyClick(form.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        EXPECT_EQ(menu->objectName(), "LocalMenu");
+        QAction* properties = menu->findChild<QAction*>("PropertiesAction");
+        ASSERT_NE(properties, nullptr);
+        menu->close();
+        properties->trigger();
+    }
+    EXPECT_EQ(actions.Shown, (std::vector<std::string>{"Easton", "Easton"}));
+    pane.SetLibraryManager(nullptr, "");
 }
 
 }  // namespace
@@ -500,6 +561,37 @@ TEST_F(LibraryFrameTest, TheNavigatorsTabsWrapWithEveryCaptionWhole) {
     navigator.ShowPage(1);
     EXPECT_TRUE(navigator.Tabs()->Tab(1)->isChecked());
     EXPECT_FALSE(navigator.Tabs()->Tab(2)->isChecked());
+}
+
+// Library, Discuss and Community were read as check boxes; the library tree had no name.
+TEST_F(LibraryFrameTest, AScreenReaderHearsTheNavigatorsTabsAsPageTabsAndTheTreeByItsName) {
+    TNavigatorFrame navigator;
+    navigator.AddPage(new QWidget, "Discuss");
+    navigator.AddPage(new QWidget, "Community");
+    navigator.resize(400, 500);
+    navigator.show();
+    navigator.ShowPage(1);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(navigator.Tabs());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::PageTabList);
+    QStringList names;
+    for (int i = 0; i < navigator.Tabs()->Count(); ++i) {
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(navigator.Tabs()->Tab(i));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->state().selected, i == 1);
+        names << tab->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, (QStringList{"Library", "Discuss", "Community"}));
+    // Pressed by the reader, a tab shows its page.
+    QAccessible::queryAccessibleInterface(navigator.Tabs()->Tab(2))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(navigator.PageIndex(), 2);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(navigator.LibraryPane()->Tree())
+                     ->text(QAccessible::Name)
+                     .isEmpty());
+    EXPECT_EQ(test::UnnamedFocusableObjects(navigator), std::vector<std::string>{});
 }
 
 }  // namespace

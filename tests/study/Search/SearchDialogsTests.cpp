@@ -342,6 +342,28 @@ TEST_F(SearchDialog, TabGoesRoundBothPagesInTheOrderOfTheLayout) {
         ASSERT_FALSE(layout.empty());
         EXPECT_EQ(test::TabStopNames(test::TabRound(dialog.get(), layout.front())),
                   test::TabStopNames(layout));
+        EXPECT_EQ(test::AccessKeyFaults(dialog.get()), "");
+    }
+}
+
+// "Enter the &search text" and "Note&s" took Alt+S from the Search button.
+TEST_F(SearchDialog, AltSSearchesOnEitherPage) {
+    for (const int page : {spBooksAndNotes, spStrongs}) {
+        SCOPED_TRACE(page);
+        auto dialog = Open();
+        ClickCaption(*dialog, "King James Version");
+        dialog->PageControl()->setCurrentIndex(page);
+        QTest::keyClicks(page == spBooksAndNotes ? static_cast<QWidget*>(dialog->QueryEdit())
+                                                 : dialog->StrongsEdit(),
+                         page == spBooksAndNotes ? "law" : "25");
+        ASSERT_TRUE(dialog->SearchButton()->isEnabled());
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        AssignAccessKeys(*dialog);
+        const bool notes = dialog->findChild<QCheckBox*>("SearchInNotes")->isChecked();
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }));
+        EXPECT_EQ(dialog->findChild<QCheckBox*>("SearchInNotes")->isChecked(), notes);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "shell/Desktops/Core/WindowLayouts.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "foundation/GlobalUtils.h"
 #include "foundation/Scripture/BibleRefs.h"
@@ -58,6 +60,8 @@ void WriteWindowLayout(IPropertyCategory& category, const TStoredLayout& layout)
         category.WriteInteger(WindowKey(i, kContentCountSuffix), written);
         category.WriteInteger(WindowKey(i, kSelectedSuffix),
                               std::min(selected, std::max(written - 1, 0)));
+        if (window.BarPosition >= 0)
+            category.WriteInteger(WindowKey(i, kBarPositionSuffix), window.BarPosition);
     }
 }
 
@@ -74,6 +78,8 @@ TStoredLayout ReadWindowLayout(IPropertyCategory& category, size_t heldKeys) {
         for (int32_t j = 0; j < contents; ++j)
             window.Links.push_back(category.ReadString(ContentKey(i, j), ""));
         window.Selected = category.ReadInteger(WindowKey(i, kSelectedSuffix), 0);
+        window.BarPosition =
+            std::max(category.ReadInteger(WindowKey(i, kBarPositionSuffix), -1), -1);
         layout.push_back(std::move(window));
     }
     return layout;
@@ -153,7 +159,18 @@ int32_t ClampSelected(int32_t selected, int32_t tabCount) {
 std::vector<int> RestoreWindowLayout(const TStoredLayout& layout,
                                      const TBookLinkResolver& resolveBook, IRestoreTarget& target) {
     std::vector<int> made;
-    for (const TStoredWindow& stored : layout) {
+    // Per window made: its stored bar place (unknown ones last, in layout order) and its rank.
+    struct TBarPlace {
+        int64_t Place;
+        size_t Made;
+        int Window;
+    };
+    std::vector<TBarPlace> bar;
+    for (size_t w = 0; w < layout.size(); ++w) {
+        const TStoredWindow& stored = layout[w];
+        const int64_t place = stored.BarPosition >= 0
+                                  ? stored.BarPosition
+                                  : static_cast<int64_t>(INT32_MAX) + static_cast<int64_t>(w);
         int current = -1;
         for (const std::string& link : stored.Links) {
             if (link.empty()) continue;
@@ -163,6 +180,7 @@ std::vector<int> RestoreWindowLayout(const TStoredLayout& layout,
                 const int window = target.OpenWindow(tab);
                 if (window < 0) continue;
                 current = window;
+                bar.push_back({place, made.size(), window});
                 made.push_back(window);
             } else {
                 target.AddTab(current, tab);
@@ -174,6 +192,12 @@ std::vector<int> RestoreWindowLayout(const TStoredLayout& layout,
         if (selected >= 0) target.SelectTab(current, selected);
     }
     for (auto it = made.rbegin(); it != made.rend(); ++it) target.BringToFront(*it);
+    std::stable_sort(bar.begin(), bar.end(), [](const TBarPlace& a, const TBarPlace& b) {
+        return a.Place != b.Place ? a.Place < b.Place : a.Made < b.Made;
+    });
+    std::vector<int> order;
+    for (const TBarPlace& b : bar) order.push_back(b.Window);
+    if (!order.empty()) target.OrderBar(order);
     return made;
 }
 
@@ -228,6 +252,29 @@ TPlacementSteps PlanMainPlacement(const TMainPlacement& wanted, bool shown, bool
         steps.HoldNormal = !(currentNormal == wanted.Normal);
     }
     return steps;
+}
+
+bool TNormalBounds::IsMaximisedSize(const TRect& bounds) const {
+    const int32_t width = bounds.Right - bounds.Left;
+    const int32_t height = bounds.Bottom - bounds.Top;
+    if (!IsEmptyRect(FMaximised) && width == FMaximised.Right - FMaximised.Left &&
+        height == FMaximised.Bottom - FMaximised.Top)
+        return true;
+    return !IsEmptyRect(FWorkArea) && width >= FWorkArea.Right - FWorkArea.Left &&
+           height >= FWorkArea.Bottom - FWorkArea.Top;
+}
+
+void TNormalBounds::SeenMaximised(const TRect& bounds) {
+    if (!IsEmptyRect(bounds)) FMaximised = bounds;
+}
+
+void TNormalBounds::SeenNormal(const TRect& bounds) {
+    if (IsEmptyRect(bounds) || IsMaximisedSize(bounds)) return;
+    FNormal = bounds;
+}
+
+bool TNormalBounds::PutBackOnRestore(const TRect& bounds) const {
+    return !IsEmptyRect(FNormal) && !(bounds == FNormal);
 }
 
 int32_t LibraryPaneWidth(int32_t stored, int32_t formWidth) {

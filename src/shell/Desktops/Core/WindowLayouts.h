@@ -7,12 +7,15 @@
 //   Window<i>Content<j>         the content link of tab j (a "BOOK:" or "FILE:" link with its
 //                               query parameters sorted)
 //   Window<i>Selected           the selected tab
+//   Window<i>BarPosition        the window's place on the window bar, from 0 left (a layout
+//                               without it keeps the bar in the order of the windows)
 // A damaged file cannot make a load run on: the counts are never taken above the keys the
 // category holds.
 //
 // The restore turns each stored tab into a frame: the first tab of a stored window makes the
 // window, later ones join it, except a document ("EDIT:"), which opens its own window and takes
-// the tabs after it. The windows end stacked as they were saved, the stored first one on top.
+// the tabs after it. The windows end stacked as they were saved, the stored first one on top, and
+// their buttons stand on the window bar in the order they stood in.
 //
 // The main window's place is kept in "MainForm" ("FormPos", "FormState"); with none stored it
 // opens maximised over seven eighths of the work area, centred.
@@ -38,6 +41,7 @@ inline constexpr const char* kWindowCountKey = "WindowCount";
 inline constexpr const char* kPositionSuffix = "Position";
 inline constexpr const char* kContentCountSuffix = "ContentCount";
 inline constexpr const char* kSelectedSuffix = "Selected";
+inline constexpr const char* kBarPositionSuffix = "BarPosition";
 inline constexpr const char* kFormPosKey = "FormPos";
 inline constexpr const char* kFormStateKey = "FormState";
 inline constexpr const char* kShowLibraryKey = "ShowLibrary";
@@ -57,6 +61,8 @@ struct TStoredWindow {
     // Content links in tab order; an empty one is a tab that cannot be saved.
     std::vector<std::string> Links;
     int32_t Selected = 0;
+    // Where its button stood on the window bar; -1 for not known.
+    int32_t BarPosition = -1;
     bool operator==(const TStoredWindow&) const = default;
 };
 using TStoredLayout = std::vector<TStoredWindow>;
@@ -118,11 +124,15 @@ class IRestoreTarget {
     virtual void SetBounds(int window, const TRect& bounds) = 0;
     virtual void SelectTab(int window, int tab) = 0;
     virtual void BringToFront(int window) = 0;
+    // The windows' buttons on the window bar, left to right.
+    virtual void OrderBar(const std::vector<int>& windows) = 0;
 };
 
 // Makes the windows of the layout; the windows made, in the order made. A stored window whose
 // tabs all failed makes none. Afterwards the windows are brought to the front last made first,
-// so the first one made ends on top.
+// so the first one made ends on top, and the bar is put in the stored order (a window a document
+// split off stands right of the one it came from; windows without a stored place keep the order
+// of the layout, after those with one).
 std::vector<int> RestoreWindowLayout(const TStoredLayout& layout,
                                      const TBookLinkResolver& resolveBook, IRestoreTarget& target);
 
@@ -162,6 +172,32 @@ struct TPlacementSteps {
 };
 TPlacementSteps PlanMainPlacement(const TMainPlacement& wanted, bool shown, bool maximised,
                                   const TRect& current, const TRect& currentNormal);
+
+// The main window's normal bounds, kept apart from its maximised frame. Some window managers
+// (icewm) restore a maximised window to the size it was mapped at, which Qt can make the
+// maximised size: the window must then be put back at its own normal bounds. What the window is
+// seen at while normal is the user's (moved or sized), unless it covers the work area or is the
+// maximised size, which a restore that did nothing leaves.
+class TNormalBounds {
+  public:
+    void SetNormal(const TRect& normal) { FNormal = normal; }
+    const TRect& Normal() const { return FNormal; }
+    bool HasNormal() const { return FNormal.Right > FNormal.Left && FNormal.Bottom > FNormal.Top; }
+    void SetWorkArea(const TRect& area) { FWorkArea = area; }
+    // The window was seen maximised at these bounds.
+    void SeenMaximised(const TRect& bounds);
+    // The window was seen normal (not maximised or minimised) at these bounds.
+    void SeenNormal(const TRect& bounds);
+    // The window has just left the maximised state and stands at these bounds: true when it is
+    // to be put at Normal().
+    bool PutBackOnRestore(const TRect& bounds) const;
+
+  private:
+    bool IsMaximisedSize(const TRect& bounds) const;
+    TRect FNormal;
+    TRect FMaximised;
+    TRect FWorkArea;
+};
 
 // The library pane's width: the stored one, or 200 when it is negative or wider than the form.
 int32_t LibraryPaneWidth(int32_t stored, int32_t formWidth);
