@@ -718,9 +718,9 @@ TEST_F(BrowserViewTest, TheKeyboardsMenuOpensAtTheSelectionWithWhatARightClickTh
         "getSelection().removeAllRanges(); getSelection().addRange(r); true");
     QWidget* input = Input();
     input->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return input->hasFocus(); }, kWaitMs));
     QTest::keyClick(input, Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return spy.count() > 0; }, kWaitMs));
     const auto request = spy.at(0).at(0).value<TContextMenuRequest>();
     EXPECT_EQ(request.SelectionText, "gamma");
     EXPECT_EQ(request.Target.Tag, "B");
@@ -739,7 +739,7 @@ TEST_F(BrowserViewTest, TheKeyboardsMenuOpensAtTheSelectionWithWhatARightClickTh
     Eval("getSelection().removeAllRanges(); true");
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), input->mapToGlobal(QPoint()));
     QApplication::sendEvent(input, &menuKey);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 1; }, kWaitMs));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return spy.count() > 1; }, kWaitMs));
     const auto bare = spy.at(1).at(0).value<TContextMenuRequest>();
     EXPECT_EQ(bare.SelectionText, "");
     EXPECT_EQ(bare.Word, "Alpha");

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -51,7 +52,7 @@ TEST(KeyboardMenus, ShiftF10AndTheMenuKeyOpenATreesAndAListsMenuAtTheCurrentItem
     window.resize(300, 500);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(orinthe::test::WaitActive(&window));
 
     std::optional<QString> opened;
     const auto watch = [&](QAbstractItemView* view) {
@@ -81,13 +82,13 @@ TEST(KeyboardMenus, ShiftF10AndTheMenuKeyOpenATreesAndAListsMenuAtTheCurrentItem
         SCOPED_TRACE(c.Name);
         opened.reset();
         c.View->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.View; }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return QApplication::focusWidget() == c.View; }));
         c.Press(*c.View);
         EXPECT_EQ(opened.value_or("(no menu)").toStdString(), c.Item);
     }
     // Any other widget gets a keyboard menu event at its caret.
     edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return QApplication::focusWidget() == edit; }));
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
     std::optional<QPoint> at;
     QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [&](QPoint p) { at = p; });

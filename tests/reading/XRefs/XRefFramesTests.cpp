@@ -36,6 +36,7 @@
 #include "shell/Toolbars/ToolbarManagers.h"
 #include "shell/Toolbars/UIToolbars.h"
 #include "support/RegisteredInstances.h"
+#include "support/Waits.h"
 
 namespace orinthe::test {
 namespace {
@@ -297,9 +298,9 @@ TEST_F(XRefContentFrameTest, TheKeysMoveAVisibleSelectionAndEnterFollowsTheRefer
     ASSERT_EQ(panes.size(), 2u);
     EXPECT_EQ(panes[1], tree);
     frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(orinthe::test::WaitActive(&frame));
     tree->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    ASSERT_TRUE(orinthe::test::WaitFor([&] { return tree->hasFocus(); }));
     const QModelIndex root = tree->model()->index(0, 0);
     tree->setCurrentIndex(root);
     // Down to the first reference (past any heading).

@@ -46,6 +46,7 @@
 #include "support/FakeShell.h"
 #include "support/LayerFakes.h"
 #include "support/RegisteredInstances.h"
+#include "support/Waits.h"
 
 namespace orinthe {
 namespace {
@@ -484,7 +485,7 @@ TEST_F(LibraryFrameTest, ShiftF10AndTheMenuKeyOpenTheBooksMenuWhosePropertiesSho
     pane.SetLibraryManager(Library.get(), "");
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(orinthe::test::WaitActive(&form));
     QTreeView* tree = pane.Tree();
     QAbstractItemModel* model = tree->model();
     const QModelIndexList easton = model->match(model->index(0, 0), Qt::DisplayRole, "Easton", 1,
@@ -494,7 +495,7 @@ TEST_F(LibraryFrameTest, ShiftF10AndTheMenuKeyOpenTheBooksMenuWhosePropertiesSho
         SCOPED_TRACE(menuKey ? "Menu key" : "Shift+F10");
         tree->setCurrentIndex(easton.front());
         tree->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == tree; }));
+        ASSERT_TRUE(orinthe::test::WaitFor([&] { return QApplication::focusWidget() == tree; }));
         if (menuKey) {
             // As Qt's window hands the key on: a keyboard menu event at the tree's corner.
             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(),
@@ -504,7 +505,7 @@ TEST_F(LibraryFrameTest, ShiftF10AndTheMenuKeyOpenTheBooksMenuWhosePropertiesSho
             QTest::keyClick(form.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
         }
         QMenu* menu = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(orinthe::test::WaitFor([&] {
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return menu != nullptr;
         }));

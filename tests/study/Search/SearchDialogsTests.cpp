@@ -358,11 +358,11 @@ TEST_F(SearchDialog, AltSSearchesOnEitherPage) {
                          page == spBooksAndNotes ? "law" : "25");
         ASSERT_TRUE(dialog->SearchButton()->isEnabled());
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(orinthe::test::WaitActive(dialog.get()));
         AssignAccessKeys(*dialog);
         const bool notes = dialog->findChild<QCheckBox*>("SearchInNotes")->isChecked();
         QTest::keyClick(dialog->windowHandle(), Qt::Key_S, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->result() == QDialog::Accepted; }));
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return dialog->result() == QDialog::Accepted; }));
         EXPECT_EQ(dialog->findChild<QCheckBox*>("SearchInNotes")->isChecked(), notes);
     }
 }
