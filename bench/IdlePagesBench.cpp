@@ -7,7 +7,8 @@
 // median).
 //
 // Usage: bench_IdlePagesBench [seconds]. Runs on the offscreen platform unless QT_QPA_PLATFORM
-// names another (under Xvfb the pages are drawn as on a desktop).
+// names another (under Xvfb the pages are drawn as on a desktop). ORINTHE_IDLE_SHOT names a PNG
+// file for the still page's window as it is drawn.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -178,10 +179,12 @@ std::string Movers(TBrowserView& view) {
     std::string text;
     bool done = false;
     view.RunScript(
-        "document.querySelectorAll('marquee').length + ' marquees, ' + "
-        "document.querySelectorAll('animate').length + ' SVG animations, ' + "
-        "document.getAnimations().filter(function (a) { return a.playState === 'running'; })"
-        ".length + ' running CSS animations'",
+        "(function () { var svg = document.querySelectorAll('svg'), paused = 0;"
+        " for (var i = 0; i < svg.length; i++) if (svg[i].animationsPaused()) ++paused;"
+        " return document.querySelectorAll('marquee').length + ' marquees, ' +"
+        " document.querySelectorAll('animate').length + ' SVG animations (' + paused + ' of ' +"
+        " svg.length + ' SVG paused), ' + document.getAnimations().filter(function (a) {"
+        " return a.playState === 'running'; }).length + ' CSS animations running'; })()",
         [&](const QJsonValue& v) {
             text = v.toString().toStdString();
             done = true;
@@ -244,6 +247,12 @@ int main(int argc, char** argv) {
         auto window = OpenWindow(books[i].first, books[i].second);
         TBrowserView& view = *window->Frame->Browser();
         std::string movers = Movers(view);
+        // The still page as it is drawn, to set beside another build's.
+        if (const char* shot = std::getenv("ORINTHE_IDLE_SHOT");
+            shot && *shot && i == 0 && !hidden) {
+            Idle(1000);
+            window->Frame->grab().save(QString::fromLocal8Bit(shot));
+        }
         if (hidden) window->Frame->hide();
         Idle(1000);
         if (hidden) {
@@ -263,7 +272,8 @@ int main(int argc, char** argv) {
         const double program = CpuSeconds(QCoreApplication::applicationPid()) - programBefore;
         double rendererCpu = 0, others = 0;
         for (qint64 pid : helpers) {
-            const double used = CpuSeconds(pid) - before[pid];
+            // A helper gone meanwhile counts for nothing.
+            const double used = std::max(0.0, CpuSeconds(pid) - before[pid]);
             (pid == renderer ? rendererCpu : others) += used;
         }
         auto percent = [wall](double cpu) { return 100.0 * cpu / wall; };
