@@ -31,6 +31,7 @@
 
 #include "OffscreenBrowsers.h"
 #include "bookwriter/BookWriter.h"
+#include "bookwriter/MovingPages.h"
 #include "engine/Books/FileOpeners.h"
 #include "engine/Readers/Readers.h"
 #include "foundation/Containers/Registrations.h"
@@ -44,66 +45,6 @@ using namespace orinthe;
 
 constexpr QSize kWindowSize(900, 700);
 constexpr int kFirstViews = 9;
-
-struct TIdlePage {
-    const char* Name;
-    std::string Head;
-    std::string Body;
-};
-
-std::string Paragraphs(int count) {
-    std::string html;
-    for (int i = 1; i <= count; ++i)
-        html += "<p>Paragraph " + std::to_string(i) +
-                ": In the beginning was the Word, and the Word was with God, and the Word was "
-                "God. The same was in the beginning with God.</p>";
-    return html;
-}
-
-std::vector<TIdlePage> IdlePages() {
-    std::string marquees;
-    for (int i = 1; i <= 200; ++i)
-        marquees +=
-            "<marquee scrollamount=\"40\" scrolldelay=\"1\" truespeed "
-            "style=\"width:400px\">Fast marquee " +
-            std::to_string(i) + "</marquee>";
-    return {
-        {"still page", "", Paragraphs(30)},
-        {"1 ms CSS animation",
-         "<style>@keyframes blink{from{background-color:#fff}to{background-color:#ffe}}"
-         "@keyframes turn{from{transform:rotate(0deg)}to{transform:rotate(360deg)}}"
-         ".blink{animation:blink 1ms linear infinite}"
-         ".turn{display:inline-block;animation:turn 1ms linear infinite}</style>",
-         "<div class=\"blink\"><span class=\"turn\">*</span>" + Paragraphs(30) + "</div>"},
-        {"200 fast marquees", "", marquees + Paragraphs(5)},
-        {"animated SVG filter", "<style>.f{filter:url(#wave)}</style>",
-         "<svg width=\"0\" height=\"0\" style=\"position:absolute\"><filter id=\"wave\">"
-         "<feTurbulence type=\"fractalNoise\" baseFrequency=\"0.01\" numOctaves=\"4\">"
-         "<animate attributeName=\"baseFrequency\" dur=\"2s\" values=\"0.01;0.05;0.01\" "
-         "repeatCount=\"indefinite\"/></feTurbulence>"
-         "<feDisplacementMap in=\"SourceGraphic\" scale=\"20\"/></filter></svg>"
-         "<div class=\"f\">" +
-             Paragraphs(30) + "</div>"},
-    };
-}
-
-TBookDesc PageBook(int32_t pub, const TIdlePage& page) {
-    TBookDesc book;
-    book.Pub = pub;
-    book.Book = 1;
-    book.BookType = TBookType::btLiterature;
-    book.UTF8 = true;
-    THeadBlockDesc head;
-    head.SecondHead = "<title>Idle</title>\r\n" + page.Head;
-    TTextBlockDesc block;
-    TUnitDesc unit;
-    unit.Html = page.Body;
-    block.Units = {unit};
-    head.Blocks = {block};
-    book.HeadBlocks = {head};
-    book.Contents.Entries = {{0, 1, false, "All", "", {}}};
-    return book;
-}
 
 // User and system time of a process, in seconds; 0 when it is gone.
 double CpuSeconds(qint64 pid) {
@@ -210,10 +151,10 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
 
-    const std::vector<TIdlePage> pages = IdlePages();
+    const std::vector<TMovingPage> pages = MovingPages();
     std::vector<std::pair<TLibraryBookPtr, std::string>> books;
     for (size_t i = 0; i < pages.size(); ++i) {
-        const TBookDesc desc = PageBook(static_cast<int32_t>(20 + i), pages[i]);
+        const TBookDesc desc = MovingPagesBook(static_cast<int32_t>(20 + i), 1, "Idle", {pages[i]});
         const std::string dat =
             WriteBook(desc, folder.filePath(QStringLiteral("idle%1.dat").arg(i)).toStdString());
         auto book = std::make_shared<TLibraryBook>();
@@ -277,9 +218,9 @@ int main(int argc, char** argv) {
             (pid == renderer ? rendererCpu : others) += used;
         }
         auto percent = [wall](double cpu) { return 100.0 * cpu / wall; };
-        std::printf("%-22s %7.1f%% %8.1f%% %7.1f%% %7.1f%%  %s\n", pages[i].Name, percent(program),
-                    percent(rendererCpu), percent(others), percent(program + rendererCpu + others),
-                    movers.c_str());
+        std::printf("%-22s %7.1f%% %8.1f%% %7.1f%% %7.1f%%  %s\n", pages[i].Name.c_str(),
+                    percent(program), percent(rendererCpu), percent(others),
+                    percent(program + rendererCpu + others), movers.c_str());
         std::fflush(stdout);
     }
     std::printf("still page, creation to ready: first %.1f ms; later median %.1f ms (%d views)\n",
