@@ -2,33 +2,43 @@
 // animations end at once in their end state and transitions jump (a style sheet of the program's
 // own, adopted by the document before its first style: no page markup, never saved with it, and
 // its first cascade layer, whose !important rules win over the page's); an animation or
-// transition the sheet cannot reach (an inline !important one) is stopped as it starts; marquees
-// stand at their start and SVG animations at their first frame once the document is parsed. It
-// runs at document creation in an isolated world, in every frame of a content page.
+// transition the sheet cannot reach (an inline !important one, a pseudo-element's) is stopped
+// as it starts; marquees stand at their start and SVG animations at their first frame once the
+// document is parsed. It runs at document creation in an isolated world, in every frame of a
+// content page.
 (function () {
   'use strict';
+  // Elements only: a rule for ::before and ::after would have the engine work out both for every
+  // element of every page; theirs are stopped as they start, below.
   var sheet = new CSSStyleSheet();
   sheet.replaceSync(
-    '@layer orinthe-still { *, ::before, ::after {' +
+    '@layer orinthe-still { * {' +
     ' animation-duration: 0s !important; animation-delay: 0s !important;' +
     ' animation-iteration-count: 1 !important;' +
     ' transition-duration: 0s !important; transition-delay: 0s !important; } }');
   document.adoptedStyleSheets = [sheet].concat(document.adoptedStyleSheets);
 
-  // Ends what moves on the element: a finite animation at its end, an endless one at its start.
-  function still(element) {
-    element.getAnimations().forEach(function (a) {
-      if (a.playState !== 'running') return;
-      if (isFinite(a.effect.getComputedTiming().endTime)) {
-        a.finish();
-      } else {
-        a.pause();
-        a.currentTime = 0;
-      }
-    });
+  // Ends what moves all the same: a finite animation at its end, an endless one at its start.
+  function still(a) {
+    if (a.playState !== 'running') return;
+    if (isFinite(a.effect.getComputedTiming().endTime)) {
+      a.finish();
+    } else {
+      a.pause();
+      a.currentTime = 0;
+    }
   }
   function started(event) {
-    if (event.target instanceof Element) still(event.target);
+    var target = event.target;
+    if (!(target instanceof Element)) return;
+    if (!event.pseudoElement) {
+      target.getAnimations().forEach(still);
+      return;
+    }
+    document.getAnimations().forEach(function (a) {
+      if (a.effect && a.effect.target === target && a.effect.pseudoElement === event.pseudoElement)
+        still(a);
+    });
   }
   document.addEventListener('animationstart', started, true);
   document.addEventListener('transitionrun', started, true);
