@@ -42,4 +42,9 @@ QString PolicyScriptSource(const std::string& policy, const std::string& frameSa
                     Json(QString::fromStdString(frameSandbox)));
 }
 
+QString MotionScriptSource() {
+    static const QString script = ScriptResource(QStringLiteral(":/orinthe/ui/BrowserMotion.js"));
+    return script;
+}
+
 }  // namespace orinthe

@@ -74,5 +74,8 @@ QString BridgeScriptSource(const QJsonObject& config);
 // The script that puts the content policy into every document of a content page, and the
 // sandbox (empty for none) on every frame of those documents (BrowserPolicy.js).
 QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox);
+// The script that holds a content page's animations, transitions, marquees and SVG animations
+// still, in every document it shows (BrowserMotion.js).
+QString MotionScriptSource();
 
 }  // namespace orinthe

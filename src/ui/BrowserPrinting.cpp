@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/PdfPages.h"
 #include "ui/BrowserView.h"
+#include "ui/PageRests.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -40,8 +41,12 @@ void TBrowserPrinting::MakePdf(const QPrinter& printer, std::function<void(std::
     FView->WhenReady([self, layout, title, done = std::move(done)](bool ok) {
         TBrowserPrinting* printing = self.data();
         if (!printing || !ok) return done({});
+        // A page at rest prints nothing until it wakes.
+        QPointer<TPageRest> rest(&printing->FView->PageRest());
+        rest->CallMade();
         printing->FView->page()->printToPdf(
-            [layout, title, done](const QByteArray& bytes) {
+            [layout, title, done, rest](const QByteArray& bytes) {
+                if (rest) rest->CallAnswered();
                 if (bytes.isEmpty()) return done({});
                 const QMarginsF margins = layout.margins(QPageLayout::Point);
                 platform::TPdfHeaderPlace place;

@@ -39,6 +39,7 @@
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
 #include "ui/KeyboardMenus.h"
+#include "ui/PageRests.h"
 #include "ui/PostedCalls.h"
 
 namespace orinthe {
@@ -47,6 +48,7 @@ namespace {
 
 const QString kBridgeScriptName = QStringLiteral("orinthe-bridge");
 const QString kPolicyScriptName = QStringLiteral("orinthe-policy");
+const QString kMotionScriptName = QStringLiteral("orinthe-motion");
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -190,6 +192,7 @@ TBrowserView::TBrowserView(QWidget* parent) : QWebEngineView(parent) {
         }
         CallBridge("keyboardMenu", {});
     });
+    FRest = new TPageRest(*this);
     FChannel = new QWebChannel(this);
     FBridge = new TBrowserBridge(this);
     FChannel->registerObject(kBridgeObjectName, FBridge);
@@ -345,7 +348,7 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
     // The bridge shares the page's world only on the program's own pages.
     const quint32 world = BridgeWorld();
     QWebEngineScriptCollection& scripts = FPage->scripts();
-    for (const QString& name : {kBridgeScriptName, kPolicyScriptName})
+    for (const QString& name : {kBridgeScriptName, kPolicyScriptName, kMotionScriptName})
         for (const QWebEngineScript& old : scripts.find(name)) scripts.remove(old);
     QWebEngineScript script;
     script.setName(kBridgeScriptName);
@@ -366,6 +369,16 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
         policy.setSourceCode(
             PolicyScriptSource(FContentPolicy, TBrowserPolicy::FrameSandbox(FTrust).value_or("")));
         scripts.insert(policy);
+    }
+    // Content pages hold still; the program's own pages move as they were made to.
+    if (content) {
+        QWebEngineScript motion;
+        motion.setName(kMotionScriptName);
+        motion.setWorldId(QWebEngineScript::ApplicationWorld);
+        motion.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        motion.setRunsOnSubFrames(true);
+        motion.setSourceCode(MotionScriptSource());
+        scripts.insert(motion);
     }
     FPage->setWebChannel(FChannel, world);
 }
@@ -817,12 +830,12 @@ void TBrowserView::RunScriptOn(const QString& source, TValueCallback done, bool 
             return;
         }
         const quint32 world = BridgeWorld();
-        if (done)
-            FPage->runJavaScript(source, world, [done, alive = FAlive](const QVariant& v) {
-                if (*alive) done(QJsonValue::fromVariant(v));
-            });
-        else
-            FPage->runJavaScript(source, world);
+        FRest->CallMade();
+        FPage->runJavaScript(source, world, [this, done, alive = FAlive](const QVariant& v) {
+            if (!*alive) return;
+            FRest->CallAnswered();
+            if (done) done(QJsonValue::fromVariant(v));
+        });
     });
 }
 

@@ -43,6 +43,7 @@ namespace orinthe {
 
 class TBrowserBridge;
 class TBrowserPrinting;
+class TPageRest;
 
 // Copy, cut and paste keys (Ctrl+C, Ctrl+Insert; Ctrl+X, Shift+Delete; Ctrl+V, Shift+Insert).
 enum class TEditKey { ekCopy, ekCut, ekPaste };
@@ -257,6 +258,10 @@ class TBrowserView : public QWebEngineView {
     void AfterPendingInput(std::function<void()> done);
     static constexpr int kInputWaitMs = 5000;
 
+    // The rest of a content page while the view is hidden (PageRests.h); a call into the page
+    // that does not go through RunScript tells it.
+    TPageRest& PageRest() const { return *FRest; }
+
     // Zoom in percent of the normal size (25 to 500).
     void SetZoomPercent(int32_t percent);
     int32_t ZoomPercent() const;
@@ -388,6 +393,7 @@ class TBrowserView : public QWebEngineView {
     bool FOpened = false;
     std::vector<std::pair<std::string, QString>> FBridgeModules;
     TBrowserPrinting* FPrinting = nullptr;
+    TPageRest* FRest = nullptr;
     // False once the view is being destroyed: the page answers its pending scripts then, and
     // their callers may be gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -29,6 +29,9 @@
 //   library/Walk/WalkMany/        "WalkMany" (77-5) as installed: its old text
 //   library/Walk/WalkGroups/      "WalkGroups" (77-11), a UTF-8 word book whose headword groups
 //                       have code-page names ("Gr\xE9ek", "Hebr\xE4isch")
+//   library/Walk/WalkMotion/      "WalkMotion" (77-12), whose sections move by themselves
+//                       without a script: a still page, a 1 ms CSS animation, 200 fast marquees
+//                       and an animated SVG filter (bookwriter/MovingPages.h)
 //   disc/library/Walk/WalkDisc/   the first book as a library disc holds it, beside
 //                       "disc/library/sets/evildisc.set" listing the WEB and the KJV (refused)
 //   disc/library/Walk/WalkMany/   WalkMany's new copy with 20,000 one-byte files, dated an hour
@@ -69,6 +72,7 @@
 #include "bookwriter/BookWriter.h"
 #include "bookwriter/LibraryWriter.h"
 #include "bookwriter/LyingZips.h"
+#include "bookwriter/MovingPages.h"
 #include "bookwriter/SwfWriter.h"
 #include "platform/Files.h"
 #include "platform/ZipArchives.h"
@@ -129,12 +133,13 @@ TBookDesc FramesBook() {
                                {},
                                {},
                                {}});
-    block.Units.push_back({"<p>Framed inline, refreshing itself:</p><iframe srcdoc=\"<meta "
-                           "http-equiv=refresh content=0><p>INLINE FRAME</p>\" width=\"600\" "
-                           "height=\"60\"></iframe>",
-                           {},
-                           {},
-                           {}});
+    block.Units.push_back(
+        {"<p>Framed inline, refreshing itself:</p><iframe srcdoc=\"<meta "
+         "http-equiv=refresh content=0><p>INLINE FRAME</p>\" width=\"600\" "
+         "height=\"60\"></iframe>",
+         {},
+         {},
+         {}});
     block.Units.push_back(
         {"<p>As an object: the link to /etc/passwd</p><object data=\"passwd\" "
          "type=\"text/plain\" width=\"600\" height=\"60\"></object>",
@@ -385,6 +390,13 @@ int main(int argc, char** argv) {
 
         WriteWalkAtlas(out / "library/Walk/WalkAtlas");
         WriteWalkGroups(out / "library/Walk/WalkGroups");
+        {
+            const fs::path motion = out / "library/Walk/WalkMotion";
+            fs::create_directories(motion);
+            WriteBook(MovingPagesBook(77, 12, "WalkMotion", MovingPages()),
+                      (motion / "77-12.dat").string());
+            WriteBookProperties(WalkProperties(12, "WalkMotion"), (motion / "77-12.mbp").string());
+        }
         WriteWalkBook((out / "library/Walk/WalkMany/").string(), 5, "WalkMany (old)");
         {
             const fs::path disc = out / "disc/library/Walk/WalkMany";
