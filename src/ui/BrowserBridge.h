@@ -69,7 +69,10 @@ class TBrowserBridge : public QObject {
 // in.
 QString BridgeScriptSource(const QJsonObject& config);
 // The script that puts the content policy into every document of a content page, and the
-// sandbox (empty for none) on every frame of those documents (BrowserPolicy.js).
-QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox);
+// sandbox (empty for none) on every frame of those documents (BrowserPolicy.js). framelessMark
+// (empty for none) is the token of the view's frameless mark (TBrowserView::kFramelessMarkName):
+// a top document that carries it is watched for frames only from the end of its parse.
+QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox,
+                           const std::string& framelessMark = {});
 
 }  // namespace orinthe
