@@ -1,8 +1,8 @@
 #include "ui/BrowserView.h"
 
 #include <QChildEvent>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
