@@ -281,6 +281,8 @@ TSizeResult MeasureSize(std::size_t bytes, int32_t runs) {
                   QStringLiteral("scrollTo(0, 0); document.body.contentEditable = 'true';"
                                  " document.body.focus();"
                                  " getSelection().collapse(document.body, 0); 0"));
+        // The view hears of the page's scroll after the script's answer.
+        UntilTrue([&] { return bare.Page->scrollPosition().y() <= 0; });
         start = std::chrono::steady_clock::now();
         if (!PressToEnd(bare.View, true))
             std::fprintf(stderr, "the editable bare view did not reach the end\n");
