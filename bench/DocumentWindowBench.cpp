@@ -5,7 +5,10 @@
 // the bare view's alternating, with the medians, the ratios ours / bare and the largest size's
 // time over the smallest's. The bare view shows the same text on the program's profile, over a
 // page address as ours does above BrowserView's data limit, scrolls by the same key and saves
-// the engine's own serialization as UTF-8. Then the parts of the 1 MB document timed alone
+// the engine's own serialization as UTF-8. Ctrl+End is timed a second time in the bare view with
+// its body made editable and focused, the caret at its start, as the editor's is: the engine's
+// own price of a caret, the yardstick of ours; and the 10 MB / 1 MB growth of ours is printed over
+// the bare view's own. Then the parts of the 1 MB document timed alone
 // (--table skips them): the file read with its hits, the compiler's index of it, the bridge's
 // hand-over of the edited document and the bytes written (UTF-8 as character references).
 // The document has headings, paragraphs with accented letters and curly quotes, and scripture
@@ -241,7 +244,8 @@ double Median(std::vector<double> times) {
 }
 
 struct TSideTimes {
-    std::vector<double> Open, Scroll, Save;
+    // EditableScroll: the bare view's Ctrl+End with an editable focused body.
+    std::vector<double> Open, Scroll, Save, EditableScroll;
 };
 
 struct TSizeResult {
@@ -273,6 +277,17 @@ TSizeResult MeasureSize(std::size_t bytes, int32_t runs) {
         start = std::chrono::steady_clock::now();
         if (!PressToEnd(bare.View, true)) std::fprintf(stderr, "the bare view did not reach the end\n");
         result.Bare.Scroll.push_back(Seconds(start));
+        RunScript(bare.Page,
+                  QStringLiteral("scrollTo(0, 0); document.body.contentEditable = 'true';"
+                                 " document.body.focus();"
+                                 " getSelection().collapse(document.body, 0); 0"));
+        // The view hears of the page's scroll after the script's answer.
+        UntilTrue([&] { return bare.Page->scrollPosition().y() <= 0; });
+        start = std::chrono::steady_clock::now();
+        if (!PressToEnd(bare.View, true))
+            std::fprintf(stderr, "the editable bare view did not reach the end\n");
+        result.Bare.EditableScroll.push_back(Seconds(start));
+        RunScript(bare.Page, QStringLiteral("document.body.removeAttribute('contenteditable'); 0"));
 
         start = std::chrono::steady_clock::now();
         if (!f.Save()) std::fprintf(stderr, "the document was not saved\n");
@@ -280,16 +295,19 @@ TSizeResult MeasureSize(std::size_t bytes, int32_t runs) {
         start = std::chrono::steady_clock::now();
         bare.Save(f.Root + "bare.html");
         result.Bare.Save.push_back(Seconds(start));
-        std::fprintf(stderr, "%zu bytes, run %d: ours %.3f / %.3f / %.3f s, bare %.3f / %.3f / %.3f s\n",
+        std::fprintf(stderr,
+                     "%zu bytes, run %d: ours %.3f / %.3f / %.3f s, bare %.3f / %.3f (editable "
+                     "%.3f) / %.3f s\n",
                      result.Bytes, run + 1, result.Ours.Open.back(), result.Ours.Scroll.back(),
                      result.Ours.Save.back(), result.Bare.Open.back(), result.Bare.Scroll.back(),
-                     result.Bare.Save.back());
+                     result.Bare.EditableScroll.back(), result.Bare.Save.back());
     }
     return result;
 }
 
 void PrintTable(const std::vector<TSizeResult>& results) {
-    std::printf("%-10s %-8s %10s %10s %7s\n", "document", "step", "ours s", "bare s", "ratio");
+    std::printf("%-10s %-8s %10s %10s %7s %12s %7s\n", "document", "step", "ours s", "bare s",
+                "ratio", "editable s", "ratio");
     struct TStep {
         const char* Name;
         std::vector<double> TSideTimes::*Times;
@@ -300,8 +318,14 @@ void PrintTable(const std::vector<TSizeResult>& results) {
     for (const TSizeResult& r : results)
         for (const TStep& step : steps) {
             const double ours = Median(r.Ours.*step.Times), bare = Median(r.Bare.*step.Times);
-            std::printf("%-10zu %-8s %10.3f %10.3f %7.2f\n", r.Bytes, step.Name, ours, bare,
+            std::printf("%-10zu %-8s %10.3f %10.3f %7.2f", r.Bytes, step.Name, ours, bare,
                         bare > 0 ? ours / bare : 0.0);
+            // Ctrl+End beside the bare view whose body is editable and focused.
+            if (step.Times == &TSideTimes::Scroll) {
+                const double editable = Median(r.Bare.EditableScroll);
+                std::printf(" %12.3f %7.2f", editable, editable > 0 ? ours / editable : 0.0);
+            }
+            std::printf("\n");
         }
     if (results.size() < 2) return;
     const TSizeResult &small = results.front(), &large = results.back();
@@ -309,9 +333,10 @@ void PrintTable(const std::vector<TSizeResult>& results) {
                 static_cast<double>(large.Bytes) / static_cast<double>(small.Bytes));
     for (const TStep& step : steps) {
         const double ours = Median(small.Ours.*step.Times), bare = Median(small.Bare.*step.Times);
-        std::printf(" %s ours %.1fx bare %.1fx;", step.Name,
-                    ours > 0 ? Median(large.Ours.*step.Times) / ours : 0.0,
-                    bare > 0 ? Median(large.Bare.*step.Times) / bare : 0.0);
+        const double oursGrowth = ours > 0 ? Median(large.Ours.*step.Times) / ours : 0.0;
+        const double bareGrowth = bare > 0 ? Median(large.Bare.*step.Times) / bare : 0.0;
+        std::printf(" %s ours %.1fx bare %.1fx (ours / bare %.2f);", step.Name, oursGrowth,
+                    bareGrowth, bareGrowth > 0 ? oursGrowth / bareGrowth : 0.0);
     }
     std::printf("\n");
 }

@@ -34,12 +34,16 @@ QString BridgeScriptSource(const QJsonObject& config) {
            QStringLiteral("\n})(%1, %2);\n").arg(Json(config), Json(QString(kBridgeObjectName)));
 }
 
-QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox) {
+QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox,
+                           const std::string& framelessMark) {
     static const QString script = ScriptResource(QStringLiteral(":/orinthe/ui/BrowserPolicy.js"));
-    return QStringLiteral("(function (ORINTHE_POLICY, ORINTHE_FRAME_SANDBOX) {\n") + script +
-           QStringLiteral("\n})(%1, %2);\n")
+    return QStringLiteral(
+               "(function (ORINTHE_POLICY, ORINTHE_FRAME_SANDBOX, ORINTHE_FRAMELESS) {\n") +
+           script +
+           QStringLiteral("\n})(%1, %2, %3);\n")
                .arg(Json(QString::fromStdString(policy)),
-                    Json(QString::fromStdString(frameSandbox)));
+                    Json(QString::fromStdString(frameSandbox)),
+                    Json(QString::fromStdString(framelessMark)));
 }
 
 QString MotionScriptSource() {

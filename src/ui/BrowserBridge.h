@@ -72,8 +72,11 @@ class TBrowserBridge : public QObject {
 // in.
 QString BridgeScriptSource(const QJsonObject& config);
 // The script that puts the content policy into every document of a content page, and the
-// sandbox (empty for none) on every frame of those documents (BrowserPolicy.js).
-QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox);
+// sandbox (empty for none) on every frame of those documents (BrowserPolicy.js). framelessMark
+// (empty for none) is the token of the view's frameless mark (TBrowserView::kFramelessMarkName):
+// a top document that carries it is watched for frames only from the end of its parse.
+QString PolicyScriptSource(const std::string& policy, const std::string& frameSandbox,
+                           const std::string& framelessMark = {});
 // The script that holds a content page's animations, transitions, marquees and SVG animations
 // still, in every document it shows (BrowserMotion.js).
 QString MotionScriptSource();

@@ -3,8 +3,12 @@
 // makes the HEAD, before any script element can be reached; and the frame sandbox on every IFRAME
 // as it comes into the document (it holds from the frame's next load on, so a frame that moves
 // itself is sandboxed before its next page). It runs at document creation in an isolated world;
-// the view passes ORINTHE_POLICY and ORINTHE_FRAME_SANDBOX (empty for none).
-/* global ORINTHE_POLICY, ORINTHE_FRAME_SANDBOX */
+// the view passes ORINTHE_POLICY, ORINTHE_FRAME_SANDBOX (empty for none) and ORINTHE_FRAMELESS,
+// the token of its frameless mark (empty for none). A top document whose HEAD carries that mark
+// holds no frame in its HTML: nothing can frame it until its parse is over, so the frames are
+// watched from DOMContentLoaded on, and the parser's every node costs nothing. Any other
+// document is watched from its start.
+/* global ORINTHE_POLICY, ORINTHE_FRAME_SANDBOX, ORINTHE_FRAMELESS */
 (function () {
   'use strict';
   if (ORINTHE_FRAME_SANDBOX) {
@@ -15,13 +19,36 @@
         if (frames[i].getAttribute('sandbox') !== ORINTHE_FRAME_SANDBOX)
           frames[i].setAttribute('sandbox', ORINTHE_FRAME_SANDBOX);
     };
-    new MutationObserver(function (records) {
+    var frameWatch = new MutationObserver(function (records) {
       records.forEach(function (r) {
         if (r.type === 'attributes') sandbox(r.target);
         else for (var i = 0; i < r.addedNodes.length; i++) sandbox(r.addedNodes[i]);
       });
-    }).observe(document, { childList: true, subtree: true, attributes: true,
-                           attributeFilter: ['sandbox', 'srcdoc', 'src'] });
+    });
+    // Where the watch began, for the view's tests: "start" or "DOMContentLoaded".
+    var watchFrames = function (event) {
+      window.__orintheFramesWatched = event ? event.type : 'start';
+      if (document.documentElement) sandbox(document.documentElement);
+      frameWatch.observe(document, { childList: true, subtree: true, attributes: true,
+                                     attributeFilter: ['sandbox', 'srcdoc', 'src'] });
+    };
+    watchFrames();
+    if (ORINTHE_FRAMELESS && window === window.top) {
+      var markWatch = new MutationObserver(function () {
+        var mark = document.head &&
+          document.head.querySelector('meta[name="orinthe-frameless"][data-orinthe-view]');
+        if (mark && mark.getAttribute('content') === ORINTHE_FRAMELESS) {
+          markWatch.disconnect();
+          frameWatch.disconnect();
+          if (document.readyState === 'loading')
+            document.addEventListener('DOMContentLoaded', watchFrames);
+          else watchFrames({ type: 'DOMContentLoaded' });
+        } else if (document.body || document.readyState !== 'loading') {
+          markWatch.disconnect();
+        }
+      });
+      markWatch.observe(document, { childList: true, subtree: true });
+    }
   }
   function insert() {
     var meta = document.createElement('meta');

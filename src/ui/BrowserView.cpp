@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QUuid>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHttpRequest>
@@ -87,6 +88,24 @@ std::pair<QJsonArray, bool> MarkerList(const std::vector<TPageMarker>& markers) 
         raw = raw || !m.Html.empty();
     }
     return {list, raw};
+}
+
+// Whether parsing the HTML may make a frame or a plugin: one's tag anywhere in it (comments and
+// text count too), or bytes the ASCII scan cannot read (UTF-16).
+bool MayHoldFrames(std::string_view html) {
+    if (html.find('\0') != std::string_view::npos) return true;
+    static constexpr std::string_view kTags[] = {"iframe", "frame",  "object",
+                                                 "embed",  "portal", "fencedframe"};
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    };
+    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1))
+        for (std::string_view tag : kTags) {
+            const std::string_view name = html.substr(at + 1, tag.size());
+            if (std::equal(name.begin(), name.end(), tag.begin(), tag.end(), sameLetter))
+                return true;
+        }
+    return false;
 }
 
 // Every request of one page but its navigations, which the page's own callback decides.
@@ -277,6 +296,7 @@ void TBrowserView::LoadUrl(const QUrl& url, TPageTrust trust) {
 }
 
 void TBrowserView::LoadRequest(const QWebEngineHttpRequest& request, TPageTrust trust) {
+    FFramelessMark.clear();
     StartLoad(trust, request.url(), request.url());
     FPage->load(request);
 }
@@ -297,6 +317,13 @@ void TBrowserView::LoadBytes(const QByteArray& bytes, const QUrl& baseUrl, TPage
     // (its update races the navigation), and its records would count as stale forever.
     head += std::string("<meta name=\"") + kLoadMarkName + "\" content=\"" +
             std::to_string(FLoad + 1) + "\" data-orinthe-view>";
+    // A content page without frames: its policy script may leave frames alone during the parse.
+    FFramelessMark.clear();
+    if (trust == TPageTrust::ptContent && !MayHoldFrames(html)) {
+        FFramelessMark = S(QUuid::createUuid().toString(QUuid::Id128));
+        head += std::string("<meta name=\"") + kFramelessMarkName + "\" content=\"" +
+                FFramelessMark + "\" data-orinthe-view>";
+    }
     html = InsertHeadMarkup(html, head);
     if (large) {
         const QUrl stored = TPageStore::Add(QByteArray::fromStdString(html));
@@ -366,8 +393,8 @@ void TBrowserView::ApplyTrust(TPageTrust trust) {
         policy.setWorldId(QWebEngineScript::ApplicationWorld);
         policy.setInjectionPoint(QWebEngineScript::DocumentCreation);
         policy.setRunsOnSubFrames(true);
-        policy.setSourceCode(
-            PolicyScriptSource(FContentPolicy, TBrowserPolicy::FrameSandbox(FTrust).value_or("")));
+        policy.setSourceCode(PolicyScriptSource(
+            FContentPolicy, TBrowserPolicy::FrameSandbox(FTrust).value_or(""), FFramelessMark));
         scripts.insert(policy);
     }
     // Content pages hold still; the program's own pages move as they were made to.

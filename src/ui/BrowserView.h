@@ -85,6 +85,10 @@ class TBrowserView : public QWebEngineView {
     static constexpr std::size_t kDataLimit = 500'000;
     // The name of the meta element that marks a page the view loads with its load's number.
     static constexpr const char* kLoadMarkName = "orinthe-load";
+    // The name of the meta element that marks a content page whose HTML holds no frame, with a
+    // token of its load's; the policy script (BrowserPolicy.js, by this name) trusts no page
+    // without it.
+    static constexpr const char* kFramelessMarkName = "orinthe-frameless";
     // How long a loaded page may wait for its bridge before it counts as ready anyway.
     static constexpr int kBridgeWaitMs = 3000;
     // How long a navigation made again waits for the engine to drop the one it replaces.
@@ -384,6 +388,8 @@ class TBrowserView : public QWebEngineView {
     bool FBridgeConnected = false;
     bool FReady = false;
     QUrl FStoredPage;
+    // The token of the load in hand when its HTML holds no frame, else empty.
+    std::string FFramelessMark;
     std::deque<std::function<void(bool)>> FContinuations;
     // The opening recorded for the next load, while it is recorded, and whether the page shown
     // made its own.

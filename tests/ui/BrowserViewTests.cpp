@@ -36,6 +36,8 @@
 #include "foundation/Logs/AppLogs.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
+#include "support/Waits.h"
+#include "ui/BrowserPolicies.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
 #include "support/Waits.h"
@@ -592,6 +594,104 @@ TEST_F(BrowserViewTest, BookPagesFrameOnlyTheirOwnFolder) {
     ASSERT_TRUE(orinthe::test::WaitFor([&] { return text("in") == "inside"; }, kWaitMs));
     EXPECT_EQ(text("out"), "");
     EXPECT_EQ(text("etc"), "");
+}
+
+// Every frame of a content page is sandboxed: during the parse of a page whose HTML holds one,
+// and from its parse's end on for one that holds none, whatever adds the frame later.
+class BrowserFrameWatchTest : public BrowserViewTest {
+  protected:
+    std::string Watched() {
+        return Eval("window.__orintheFramesWatched || ''").toString().toStdString();
+    }
+    // Whether every frame of the page carries the content sandbox, and how many there are.
+    int SandboxedFrames() {
+        const std::string sandbox = *TBrowserPolicy::FrameSandbox(TPageTrust::ptContent);
+        return Eval(QString("(function(){var f=document.getElementsByTagName('iframe');"
+                            "for(var i=0;i<f.length;i++)if(f[i].getAttribute('sandbox')!=='%1')"
+                            "return -1;return f.length;})()")
+                        .arg(QString::fromStdString(sandbox)))
+            .toInt();
+    }
+    void ExpectSandboxed(int frames, const std::string& what) {
+        EXPECT_TRUE(orinthe::test::WaitFor([&] { return SandboxedFrames() == frames; }, kWaitMs))
+            << what << ": " << SandboxedFrames() << " frames sandboxed of " << frames;
+    }
+};
+
+TEST_F(BrowserFrameWatchTest, APageWithAFrameInItsHtmlIsWatchedFromItsStart) {
+    const std::string filler(TBrowserView::kDataLimit, 'x');
+    const struct {
+        const char* what;
+        std::string html;
+    } cases[] = {
+        {"a frame", "<body><p>a</p><IFrame srcdoc=\"<p>in</p>\"></IFrame></body>"},
+        {"a frame in a big page", "<body><p>" + filler + "</p><iframe></iframe></body>"},
+        {"a frame set", "<frameset><frame src=\"about:blank\"></frameset>"},
+        {"an object", "<body><OBJECT data=\"x.html\"></OBJECT></body>"},
+        {"a frame's tag in a comment", "<body><!-- <iframe> --><p>a</p></body>"},
+        {"a page marked as frameless by itself",
+         "<head><meta name=\"orinthe-frameless\" content=\"x\" data-orinthe-view></head>"
+         "<body><iframe></iframe></body>"},
+    };
+    for (const auto& c : cases) {
+        Load(c.html);
+        EXPECT_EQ(Watched(), "start") << c.what;
+        const int frames = Eval("document.getElementsByTagName('iframe').length").toInt();
+        ExpectSandboxed(frames, c.what);
+    }
+}
+
+TEST_F(BrowserFrameWatchTest, FramesAddedToAFramelessPageAreSandboxed) {
+    const std::string filler(TBrowserView::kDataLimit, 'x');
+    for (const std::string& html : {std::string("<body><p id=\"p\">a</p></body>"),
+                                    "<body><p id=\"p\">" + filler + "</p></body>"}) {
+        Load(html);
+        EXPECT_EQ(Watched(), "DOMContentLoaded");
+        Eval(
+            "document.body.insertAdjacentHTML('beforeend', '<iframe "
+            "srcdoc=\"<p>1</p>\"></iframe>');"
+            "var f = document.createElement('iframe'); document.body.appendChild(f); 0");
+        ExpectSandboxed(2, "added by the program");
+        Eval(
+            "document.getElementsByTagName('iframe')[0].setAttribute('sandbox', 'allow-scripts');"
+            "document.getElementById('p').innerHTML = '<span><iframe></iframe></span>'; 0");
+        ExpectSandboxed(3, "changed by the program");
+    }
+}
+
+TEST_F(BrowserFrameWatchTest, AFramePastedIntoAFramelessEditablePageIsSandboxed) {
+    Load("<body><p id=\"p\">text</p></body>");
+    EXPECT_EQ(Watched(), "DOMContentLoaded");
+    view->SetContentEditable(true);
+    view->setFocus();
+    Eval("document.body.focus(); getSelection().collapse(document.getElementById('p'), 1); 0");
+    auto* data = new QMimeData;
+    data->setHtml("<p>pasted</p><iframe id=\"pasted\" srcdoc=\"<p>in</p>\"></iframe>");
+    data->setText("pasted");
+    QApplication::clipboard()->setMimeData(data);
+    view->ExecCommand("paste");
+    ASSERT_TRUE(orinthe::test::WaitFor(
+        [&] { return Eval("document.getElementById('pasted') !== null").toBool(); }, kWaitMs))
+        << Eval("document.body.innerHTML").toString().toStdString();
+    ExpectSandboxed(1, "pasted");
+}
+
+// A page whose HTML the view did not read carries no mark of this load's, even one copied from a
+// page the view marked.
+TEST_F(BrowserFrameWatchTest, APageLoadedByAddressIsWatchedFromItsStart) {
+    Load("<body><p>a</p></body>");
+    const QString mark =
+        Eval("document.querySelector('meta[name=\"orinthe-frameless\"]').content").toString();
+    ASSERT_FALSE(mark.isEmpty());
+    test::TTempDir dir;
+    dir.Write("copy.html", "<head><meta name=\"orinthe-frameless\" content=\"" +
+                               mark.toStdString() +
+                               "\" data-orinthe-view></head><body><iframe></iframe></body>");
+    view->LoadUrl(QUrl::fromLocalFile(QString::fromStdString(dir.Folder() + "copy.html")),
+                  TPageTrust::ptContent);
+    WaitReady();
+    EXPECT_EQ(Watched(), "start");
+    ExpectSandboxed(1, "by address");
 }
 
 // A book page whose folder holds a link "shelf" to a folder outside: every kind of resource
