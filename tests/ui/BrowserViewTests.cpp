@@ -40,7 +40,6 @@
 #include "ui/BrowserPolicies.h"
 #include "ui/BrowserPrinting.h"
 #include "ui/BrowserSchemes.h"
-#include "support/Waits.h"
 #include "ui/KeyboardMenus.h"
 
 namespace orinthe {
