@@ -1,11 +1,6 @@
 # Sourced by the tests that run the program under a virtual X server.
 
-# scaled <n>: n stretched by ORINTHE_TEST_TIMEOUT_SCALE (a factor, 1 unless set), rounded up; the
-# number of tries or seconds a wait below gives a slow machine. A wait ends when its state comes.
-scaled() {
-  awk -v n="$1" -v f="${ORINTHE_TEST_TIMEOUT_SCALE:-1}" \
-    'BEGIN { if (f + 0 <= 0) f = 1; v = n * f; printf "%d\n", (v == int(v)) ? v : int(v) + 1 }'
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/deadlines.sh"
 
 # settle_screen <pid> <shot prefix> <out.png> [seconds between shots] [shots first]: waits until
 # the screen stops changing (the same screen twice in a row, once the pages had time to come:

@@ -21,7 +21,6 @@ TaskBarShowApm=0
 TaskBarShowTray=0
 ShowPopupsAbovePointer=0
 PREFS
-ICEWM_PRIVCFG="$config" icewm > "$config/icewm.log" 2>&1 &
-wm=$!
+start_icewm() { ICEWM_PRIVCFG="$config" exec icewm; }
 . "$(dirname "$0")/wm-session.sh"
-run_under_wm icewm "$@"
+run_under_wm icewm start_icewm -- "$@"

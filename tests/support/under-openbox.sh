@@ -11,7 +11,6 @@ done
 [ -n "${DISPLAY:-}" ] || { echo "under-openbox.sh: no DISPLAY (run it inside xvfb-run)"; exit 2; }
 config="$(mktemp -d)"
 # The packaged configuration, without a session manager or the user's own settings.
-XDG_CONFIG_HOME="$config" openbox --sm-disable > "$config/openbox.log" 2>&1 &
-wm=$!
+start_openbox() { XDG_CONFIG_HOME="$config" exec openbox --sm-disable; }
 . "$(dirname "$0")/wm-session.sh"
-run_under_wm openbox "$@"
+run_under_wm openbox start_openbox -- "$@"
